@@ -1,0 +1,12 @@
+// The core utility library, whole.
+#pragma once
+
+#include "corekit/datetime.h"
+#include "corekit/errors.h"
+#include "corekit/filelists.h"
+#include "corekit/filetypes.h"
+#include "corekit/genlist.h"
+#include "corekit/limits.h"
+#include "corekit/pathtokens.h"
+#include "corekit/segments.h"
+#include "corekit/texthelp.h"

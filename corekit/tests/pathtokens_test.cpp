@@ -1,0 +1,83 @@
+#include "corekit/pathtokens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class PathTokens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RUSetNormalisationVariables("C:\\Windows", "C:\\Windows\\System", "C:\\Program Files",
+                                "C:\\Apps\\talvo\\");
+  }
+  static std::string Relative(const char* path) {
+    char p[261];
+    snprintf(p, sizeof p, "%s", path);
+    RUConvertToRelative(p);
+    return p;
+  }
+};
+
+TEST_F(PathTokens, RelativiseByKind) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"C:\\Apps\\talvo\\media\\a.wav", "?TALVORWQDIR?a.wav"},
+      {"C:\\Apps\\talvo\\bin\\tool.exe", "?TALVOHOMEDIR?bin\\tool.exe"},
+      {"C:\\WINDOWS\\SYSTEM\\desk.cpl", "?WINDOWSSYSDIR?\\desk.cpl"},
+      {"D:\\Other\\prog.exe", "D:\\Other\\prog.exe"},
+      {"C:\\PROGRA~1\\Viewer\\view.exe", "?WINDOWSPROGDIR?\\Viewer\\view.exe"},
+      {"C:\\Apps\\talvo\\plugins\\film_rsi.dll", "?TALVORWQDIR?film_rsi.dll"},
+      {"c:/windows/notepad.exe", "?WINDOWSDIR?/notepad.exe"},
+      {"wall.bmp", "wall.bmp"},
+      {"?TALVORWQDIR?x.bmp", "?TALVORWQDIR?x.bmp"},
+      {"", ""},
+      {"   ", "   "},
+      {"/home/u/worlds/w/wall.bmp", "?TALVORWQDIR?wall.bmp"},
+  };
+  for (auto& c : cases) EXPECT_EQ(Relative(c.in), c.out) << c.in;
+  // Relativising twice leaves the path as after the first time.
+  EXPECT_EQ(Relative(Relative("C:\\Apps\\talvo\\bin\\tool.exe").c_str()), "?TALVOHOMEDIR?bin\\tool.exe");
+}
+
+TEST_F(PathTokens, ExpandBack) {
+  char p[261] = "?WINDOWSPROGDIR?\\Viewer\\view.exe";
+  EXPECT_EQ(RUSubstitute4Variable(p, RU_TOKEN_WORLDDIR, "D:\\w\\"), 1);
+  EXPECT_STREQ(p, "C:\\Program Files\\Viewer\\view.exe");
+
+  char q[261] = "?TALVOHOMEDIR?media\\door.wav";
+  RUSubstitute4Variable(q, RU_TOKEN_WORLDDIR, "D:\\w\\");
+  EXPECT_STREQ(q, "C:\\Apps\\talvo\\media\\door.wav");
+
+  char r[261] = "?TALVORWQDIR?wall.bmp";
+  ASSERT_EQ(RUDeRelativiseFileName("D:\\Worlds\\Home\\home.rwq", r), 1);
+  EXPECT_STREQ(r, "D:\\Worlds\\Home\\wall.bmp");
+  char s[261] = "?TALVORWQDIR?wall.bmp";
+  RUDeRelativiseFileName("D:\\Worlds\\Home", s);
+  EXPECT_STREQ(s, "D:\\Worlds\\wall.bmp");
+  char t[261] = "?talvorwqdir?wall.bmp";
+  EXPECT_EQ(RUIsVariablised(t), 0);
+  EXPECT_EQ(RUDeRelativiseFileName("D:\\Worlds\\Home\\home.rwq", t), 0);
+  EXPECT_STREQ(t, "?talvorwqdir?wall.bmp");
+  char u[261] = "plain.bmp";
+  EXPECT_EQ(RUSubstitute4Variable(u, RU_TOKEN_WORLDDIR, "D:\\"), 0);
+}
+
+TEST_F(PathTokens, LinuxFoldersRoundTrip) {
+  RUSetNormalisationVariables("/usr", "/usr/bin", "/opt", "/home/u/.local/share/talvo3d/");
+  char p[261] = "/home/u/.local/share/talvo3d/bin/oxelpad";
+  RUConvertToRelative(p);
+  EXPECT_STREQ(p, "?TALVOHOMEDIR?bin/oxelpad");
+  RUSubstitute4Variable(p, RU_TOKEN_WORLDDIR, "/w/");
+  EXPECT_STREQ(p, "/home/u/.local/share/talvo3d/bin/oxelpad");
+  char q[261] = "/usr/bin/xdg-open";
+  RUConvertToRelative(q);
+  EXPECT_STREQ(q, "?WINDOWSSYSDIR?/xdg-open");
+  // Long results are cut to a path buffer, never overflowing it.
+  std::string longName = "?TALVORWQDIR?" + std::string(250, 'n') + ".bmp";
+  char r[261];
+  snprintf(r, sizeof r, "%s", longName.c_str());
+  RUDeRelativiseFileName("/a/very/long/folder/name/that/pushes/past/the/limit/x.rwq", r);
+  EXPECT_EQ(std::string(r).size(), 260u);
+}

@@ -1,0 +1,19 @@
+// Local time and the millisecond tick, behind a switch so that tests can set the date and time.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+
+namespace platform::sys {
+
+// Fills out with the local time; false when none can be had.
+bool LocalTime(std::tm& out);
+
+// Replaces the source of LocalTime (an empty function restores the system clock).
+void SetLocalTimeSource(std::function<bool(std::tm&)> source);
+
+// Milliseconds since an arbitrary start, monotonic (the tick count of the world's timer).
+uint32_t TickCount();
+
+}  // namespace platform::sys

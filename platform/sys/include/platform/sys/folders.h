@@ -1,0 +1,16 @@
+// Folders that stand in for the Windows folders of stored paths (?WINDOWSDIR? and the others).
+// Each can be set by an environment variable so that a user or a test chooses where they lie.
+#pragma once
+
+#include <string>
+
+namespace platform::sys {
+
+std::string WindowsFolder();       // $TALVO_WINDOWS_DIR, else "/usr"
+std::string SystemFolder();        // $TALVO_SYSTEM_DIR, else "/usr/bin"
+std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
+
+// $name when set and not empty, else fallback.
+std::string EnvOr(const char* name, const std::string& fallback);
+
+}  // namespace platform::sys

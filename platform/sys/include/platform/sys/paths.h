@@ -1,0 +1,27 @@
+// Stored paths on Linux: files written on Windows name their paths with backslashes and in any
+// case. Every read of a stored path goes through NativePath, which accepts both separators and,
+// when a name does not exist with its exact case, looks it up without case.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform::sys {
+
+// True for '/' and '\\': both separate folders in a stored path.
+inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The native form of a stored path: the path itself when it exists; else with '\\' read as '/';
+// else each component looked up without case, as far as the folders exist (the rest as written,
+// so that a new file can be created under a folder that differs only in case).
+std::string NativePath(std::string_view stored);
+
+// fopen of NativePath(stored); nullptr for an empty name.
+FILE* OpenFile(std::string_view stored, const char* mode);
+
+// Kind of what a stored path names, without following a final symbolic link.
+enum class PathKind { Missing, File, Folder, Link, Other };
+PathKind KindOf(std::string_view stored);
+
+}  // namespace platform::sys

@@ -1,0 +1,50 @@
+#include "platform/sys/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::sys::KindOf;
+using platform::sys::NativePath;
+using platform::sys::PathKind;
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("talvo_paths_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Worlds" / "Home");
+    std::ofstream(root / "Worlds" / "Home" / "Wall.BMP") << "BM";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(PathsTest, ExactPathIsKept) {
+  std::string p = (root / "Worlds" / "Home" / "Wall.BMP").string();
+  EXPECT_EQ(NativePath(p), p);
+}
+
+TEST_F(PathsTest, BackslashesAndCaseAreResolved) {
+  std::string stored = root.string() + "\\worlds\\HOME\\wall.bmp";
+  EXPECT_EQ(NativePath(stored), (root / "Worlds" / "Home" / "Wall.BMP").string());
+  EXPECT_EQ(KindOf(stored), PathKind::File);
+  EXPECT_EQ(KindOf(root.string() + "/WORLDS"), PathKind::Folder);
+}
+
+TEST_F(PathsTest, MissingTailKeepsResolvedFolders) {
+  std::string stored = root.string() + "\\worlds\\home\\new.rwq";
+  EXPECT_EQ(NativePath(stored), (root / "Worlds" / "Home" / "new.rwq").string());
+  EXPECT_EQ(KindOf(stored), PathKind::Missing);
+}
+
+TEST_F(PathsTest, OpenFileReadsThroughStoredForm) {
+  FILE* f = platform::sys::OpenFile(root.string() + "\\WORLDS\\home\\WALL.bmp", "rb");
+  ASSERT_NE(f, nullptr);
+  char b[2];
+  EXPECT_EQ(fread(b, 1, 2, f), 2u);
+  fclose(f);
+  EXPECT_EQ(platform::sys::OpenFile("", "rb"), nullptr);
+}
