@@ -35,7 +35,7 @@ function(talvo_tests label)
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE
-    TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${exe}
