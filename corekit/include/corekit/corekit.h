@@ -1,6 +1,7 @@
 // The core utility library, whole.
 #pragma once
 
+#include "corekit/d3dtypes.h"
 #include "corekit/datetime.h"
 #include "corekit/errors.h"
 #include "corekit/filelists.h"
