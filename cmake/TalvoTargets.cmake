@@ -67,3 +67,17 @@ function(talvo_fuzzer name)
   add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")
 endfunction()
+
+# talvo_benchmark(<name> SOURCES ... LINKS ...)
+# A Google Benchmark program in build/bench/. CTest runs it once, briefly (label "bench"), so that a
+# benchmark that no longer builds or crashes shows up; the figures come from running it by hand.
+function(talvo_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(TALVO_BUILD_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    set_tests_properties(${name} PROPERTIES LABELS bench)
+  endif()
+endfunction()
