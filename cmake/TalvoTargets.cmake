@@ -42,3 +42,42 @@ function(talvo_tests label)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
+
+# talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder> [RUNS n])
+# A libFuzzer target under AddressSanitizer (clang only). List the reader's own sources in SOURCES so
+# that they are instrumented too. CTest replays the seed corpus and then fuzzes a bounded number of runs.
+function(talvo_fuzzer name)
+  if(NOT TALVO_BUILD_TESTS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL;CORPUS;RUNS" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 -max_len=65536 ${work} ${ARG_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" FIXTURES_REQUIRED ${name}_dir)
+  add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+  set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")
+endfunction()
+
+# talvo_benchmark(<name> SOURCES ... LINKS ...)
+# A Google Benchmark program in build/bench/. CTest runs it once, briefly (label "bench"), so that a
+# benchmark that no longer builds or crashes shows up; the figures come from running it by hand.
+function(talvo_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(TALVO_BUILD_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    set_tests_properties(${name} PROPERTIES LABELS bench)
+  endif()
+endfunction()

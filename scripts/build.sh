@@ -4,6 +4,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVO_BUILD_DIR:-$top/build}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja "$@"
+  # clang, so that the readers' fuzz targets (libFuzzer) build in the same tree.
+  compilers=()
+  if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  fi
+  cmake -S "$top" -B "$build" -G Ninja "${compilers[@]}" "$@"
 fi
 cmake --build "$build" --parallel "$(nproc)"
