@@ -208,21 +208,18 @@ int CRFootPrint::FPIsBoundaryCrossed(const D3DVECTOR* pos, const D3DVECTOR* move
   const D3DVECTOR end = {pos->x + move->x, 0.0f, pos->z + move->z};
   for (CRVertex* v = first; v; v = v->next) {
     const D3DVECTOR from = Ground(v->attrib->position), to = Ground(EdgeEnd(v));
-    D3DVECTOR e, w;
-    RUVectorSubtract(&e, &to, &from);
-    RUVectorSubtract(&w, &end, &from);
-    double pe = 0, pw = 0;
-    RUGetRotationalAngle(e.z, e.x, &pe);
-    RUGetRotationalAngle(w.z, w.x, &pw);
-    double distance = std::fabs(std::sin(pw - pe)) * std::sqrt(GroundLength2(w));
-    if (distance > kMargin) continue;
-    // Beside the edge: the end projects strictly between its two ends.
+    // Beside the edge: the end projects strictly between its two ends. Cheap, so it goes first.
     D3DVECTOR a, b, c;
     RUVectorSubtract(&a, &from, &to);
     RUVectorSubtract(&b, &end, &from);
     RUVectorSubtract(&c, &to, &end);
-    double a2 = GroundLength2(a), b2 = GroundLength2(b), c2 = GroundLength2(c);
-    if (b2 + a2 > c2 && c2 + a2 > b2) return 1;
+    const double a2 = GroundLength2(a), b2 = GroundLength2(b), c2 = GroundLength2(c);
+    if (!(b2 + a2 > c2 && c2 + a2 > b2)) continue;
+    // Near the edge's line, by the angle between the edge and the way to the end.
+    double pe = 0, pw = 0;
+    RUGetRotationalAngle(-a.z, -a.x, &pe);
+    RUGetRotationalAngle(b.z, b.x, &pw);
+    if (std::fabs(std::sin(pw - pe)) * std::sqrt(b2) <= kMargin) return 1;
   }
   return 0;
 }
