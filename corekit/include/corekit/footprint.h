@@ -79,6 +79,14 @@ class CRVertex {
   CRVertex* next = nullptr;
 };
 
+// Outcome of the last line intersection.
+enum {
+  RLR_NONE = -1,
+  RLR_POINT = 0,     // the lines meet in one point
+  RLR_SAME = 1,      // the same line
+  RLR_PARALLEL = 2,  // parallel and apart
+};
+
 // Bits of CRFootPrint::flags.
 enum : int32_t {
   RFP_CLEARANCE_SET = 1,  // the box's vertical extent
@@ -211,7 +219,7 @@ class CRFootPrint {
   D3DVECTOR centre{};
   D3DVECTOR external{};             // a point known to lie outside
   D3DVECTOR crossing{};             // the last crossing found by the line tests
-  int lineRelation = -1;            // of the last intersection: RLR_*
+  int lineRelation = RLR_NONE;      // of the last intersection
   int32_t flags = 0;                // RFP_*
   D3DRMBOX box{};
   tagRPlaneEquation plane{0, 0, 0, 0, RPC_NONE, 0};
@@ -234,12 +242,4 @@ class CRFootPrint {
   }
   int TurnAll(const D3DVECTOR& axis, float angle);
   int GrowCrossingBox(const CRVertex* edge, D3DRMBOX* box, bool* any);
-};
-
-// Outcome of the last line intersection.
-enum {
-  RLR_NONE = -1,
-  RLR_POINT = 0,     // the lines meet in one point
-  RLR_SAME = 1,      // the same line
-  RLR_PARALLEL = 2,  // parallel and apart
 };
