@@ -285,3 +285,21 @@ TEST_F(InfoTest, StringTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sheets an install ships (copied into the build tree's bin) name every core failure.
+TEST(ShippedSheets, CoverTheCoreFailureIds) {
+  CTalvoInfo info;
+  ASSERT_EQ(info.RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
+  std::vector<unsigned> ids = {80, 800, 930, 8007, 8008, 8009, 8010, 8011};
+  for (unsigned id = 100; id <= 111; ++id) ids.push_back(id);
+  for (unsigned id : ids) EXPECT_NE(info.RIFetchStringForID(id), nullptr) << id;
+  ASSERT_EQ(RULoadStringInitialise(TALVO_BINARY_DIR "/bin/RStrings.ifs"), 1);
+  char caption[261];
+  EXPECT_EQ(RULoadString(5, caption, sizeof caption), 1);
+  EXPECT_STREQ(caption, "TALVO Message");
+  RULoadStringTerminate();
+}
+
+}  // namespace
