@@ -66,6 +66,9 @@ class DesktopEnv {
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_DIRS", (root / "sys").c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(Get().root); });
+  }
+  ~DesktopEnv() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
   }
 };

@@ -114,23 +114,28 @@ class Statement {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-// One open connection per file and process. A child made by fork opens its own.
+// One open connection per file and process. A child made by fork opens its own, and a file that was
+// deleted or replaced since it was opened is opened again, so that no write goes to a lost file.
 struct Connection {
   sqlite3* db = nullptr;
   pid_t pid = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
 
 std::mutex g_mutex;  // one store call at a time per process, so transactions never interleave
 std::map<std::string, Connection> g_open;
 
 sqlite3* Open(const std::string& file, bool create) {
-  auto it = g_open.find(file);
-  if (it != g_open.end()) {
-    if (it->second.pid == getpid()) return it->second.db;
-    g_open.erase(it);  // the parent's handle is left alone: it belongs to the parent
-  }
   struct stat st;
   bool exists = stat(file.c_str(), &st) == 0;
+  auto it = g_open.find(file);
+  if (it != g_open.end()) {
+    const Connection& c = it->second;
+    if (c.pid == getpid() && exists && c.dev == st.st_dev && c.ino == st.st_ino) return c.db;
+    if (c.pid == getpid()) sqlite3_close_v2(c.db);  // a parent's handle is left alone: it is the parent's
+    g_open.erase(it);
+  }
   if (!exists && !create) return nullptr;
   if (!exists) MakeFolders(file);
   sqlite3* db = nullptr;
@@ -154,7 +159,11 @@ sqlite3* Open(const std::string& file, bool create) {
       }
     }
   }
-  g_open[file] = Connection{db, getpid()};
+  if (stat(file.c_str(), &st) != 0) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  g_open[file] = Connection{db, getpid(), st.st_dev, st.st_ino};
   return db;
 }
 

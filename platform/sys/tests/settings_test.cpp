@@ -91,6 +91,17 @@ TEST_F(SettingsTest, SubKeysAndDeletingATree) {
   EXPECT_TRUE(SettingsSubKeys(SettingsRoot::CurrentUser, "Base").empty());
 }
 
+TEST_F(SettingsTest, AFileDeletedWhileOpenIsMadeAgain) {
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "a", "1"), SettingsStatus::Ok);
+  fs::remove_all(root / "user");
+  std::string v;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "a", v), SettingsStatus::NoKey);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "b", "2"), SettingsStatus::Ok);
+  ASSERT_TRUE(fs::exists(root / "user" / "user.db"));
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "b", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "2");
+}
+
 TEST_F(SettingsTest, ConcurrentProcessesLoseNoValue) {
   constexpr int kProcesses = 8;
   constexpr int kWrites = 40;
