@@ -46,8 +46,10 @@ int StoredBitCount(const std::string& file) {
   return h[14] == 12 ? h[24] : h[28];
 }
 
+constexpr const char* kConvert = "/usr/bin/convert";  // ImageMagick's, as Debian installs it
+
 std::optional<pktest::Rgb> Reference(const std::string& file) {
-  auto pnm = pktest::Run({"/usr/bin/convert", file, "-depth", "8", "ppm:-"});
+  auto pnm = pktest::Run({kConvert, file, "-depth", "8", "ppm:-"});
   return pnm ? pktest::ParsePNM(*pnm) : std::nullopt;
 }
 
@@ -73,8 +75,9 @@ void CheckSupported(const std::string& file) {
   EXPECT_EQ(loaded, 1);
   auto ours = pktest::ReadAsRgb(file);
   ASSERT_TRUE(ours);
+  if (!fs::exists(kConvert)) GTEST_SKIP() << "ImageMagick is not installed";
   auto theirs = Reference(file);
-  if (!theirs) GTEST_SKIP() << "ImageMagick is not installed or cannot read the file";
+  ASSERT_TRUE(theirs) << "ImageMagick cannot read it";
   EXPECT_EQ(ours->width, theirs->width);
   EXPECT_EQ(ours->height, theirs->height);
   if (StoredBitCount(file) != 1) EXPECT_TRUE(ours->pixels == theirs->pixels);
