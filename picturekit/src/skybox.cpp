@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corekit/vectormath.h"
 #include "picturekit/bitmap.h"
 
 namespace {
@@ -11,14 +12,11 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 2 * kPi;
 
-// The direction of the planar vector (x, y) from the x axis, in (-pi, pi]; 0 for the zero
-// vector. A vector along the y axis is taken a hair off it, as the core's angle routine does.
+// The direction of the planar vector (x, y) from the x axis, as the core's angle routine gives it.
 double PlanarAngle(float x, float y) {
-  if (x == 0 && y == 0) return 0;
-  if (x == 0) x = 0.0001f;
-  double t = std::atan(std::fabs(double(y)) / std::fabs(double(x)));
-  if (y < 0) return x < 0 ? t - M_PI : -t;
-  return x < 0 ? M_PI - t : t;
+  double a = 0;
+  RUGetRotationalAngle(x, y, &a);
+  return a;
 }
 
 // truncate(tiles x position) wrapped into 0 .. size-1.
