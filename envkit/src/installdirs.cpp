@@ -111,8 +111,11 @@ int RSGetTALVOHome(char* out) {
   if (!out) return 0;
   if (RMUGetMenuBase(out)) return 1;
   if (!g_home[0]) {
+    // Without a registered folder, the installation these libraries run from: an install that
+    // nobody registered, or a build tree run in place.
     std::string home = MachineHome();
-    if (home.empty() || !Put(g_home, home)) return 0;
+    if (home.empty()) home = platform::sys::InstallFolder() + "/";
+    if (!Put(g_home, home)) return 0;
   }
   return Put(out, g_home);
 }

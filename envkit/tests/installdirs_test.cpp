@@ -16,6 +16,7 @@
 #include "corekit/registry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +52,12 @@ class EnvTest : public ScratchTest {
 };
 
 // Runs first in this program: no install folder has been read yet.
-TEST_F(EnvTest, WithoutAnInstallFolderNothingIsFound) {
-  EXPECT_EQ(Get(RSGetTALVOHome), "0:untouched");
-  EXPECT_EQ(Get(RSGetBinDir), "0:untouched");
-  EXPECT_EQ(Get(RSGetTempDir), "0:untouched");
-  EXPECT_EQ(Get(RSGetTempName), "0:untouched");
-  EXPECT_EQ(Get(RSGetUserWallPaperFileName), "0:untouched");
-  EXPECT_EQ(RSDeleteAllTempFiles(), 0);
-  EXPECT_EQ(RSDeleteAllRUDFiles(), 0);
+TEST_F(EnvTest, WithoutARegisteredHomeTheRunningInstallationIsUsed) {
+  // A build tree runs in place: its bin holds these libraries.
+  const std::string running = platform::sys::InstallFolder() + "/";
+  EXPECT_TRUE(fs::exists(running + "bin"));
+  EXPECT_EQ(Get(RSGetTALVOHome), running);
+  EXPECT_EQ(Get(RSGetBinDir), running + "bin");
 }
 
 TEST_F(EnvTest, FoldersAndStandardFiles) {

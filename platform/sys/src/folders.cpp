@@ -1,5 +1,7 @@
 #include "platform/sys/folders.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace platform::sys {
@@ -7,6 +9,20 @@ namespace platform::sys {
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : fallback;
+}
+
+std::string InstallFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&InstallFolder), &info) || !info.dli_fname) return ".";
+  char* real = realpath(info.dli_fname, nullptr);
+  std::string path = real ? real : info.dli_fname;
+  std::free(real);
+  for (int up = 0; up < 2; ++up) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    path.erase(slash == 0 ? 1 : slash);
+  }
+  return path;
 }
 
 std::string WindowsFolder() { return EnvOr("TALVO_WINDOWS_DIR", "/usr"); }

@@ -50,21 +50,6 @@ bool IsUserRoot(SettingsRoot root) {
   return root == SettingsRoot::CurrentUser || root == SettingsRoot::Users;
 }
 
-// The install folder: the parent of the folder this library was loaded from (its "bin").
-std::string InstallFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&InstallFolder), &info) || !info.dli_fname) return ".";
-  char* real = realpath(info.dli_fname, nullptr);
-  std::string path = real ? real : info.dli_fname;
-  std::free(real);
-  for (int up = 0; up < 2; ++up) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    path.erase(slash == 0 ? 1 : slash);
-  }
-  return path;
-}
-
 std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
   size_t start = 0;

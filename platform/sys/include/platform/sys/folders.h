@@ -6,6 +6,10 @@
 
 namespace platform::sys {
 
+// The folder of this installation: the parent of the "bin" folder our libraries were loaded from
+// (an install under ~/.local/share/talvo3d, or a build tree run in place). No trailing separator.
+std::string InstallFolder();
+
 std::string WindowsFolder();       // $TALVO_WINDOWS_DIR, else "/usr"
 std::string SystemFolder();        // $TALVO_SYSTEM_DIR, else "/usr/bin"
 std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
