@@ -38,6 +38,8 @@ size_t FieldBytes(const TagField& f) {
       return sizeof(float);
     case FieldType::Text:
       return f.width;
+    case FieldType::Custom:
+      return 0;
   }
   return 0;
 }
@@ -59,6 +61,8 @@ void SetFieldDefaults(const TagField* fields, size_t count, void* record) {
         break;
       case FieldType::Text:
         CopyBounded(&At<char>(record, f.offset), f.text ? f.text : "", f.width - 1u);
+        break;
+      case FieldType::Custom:
         break;
     }
   }
@@ -98,11 +102,15 @@ int MakeFieldSegment(const TagField& f, const void* record, char* out) {
       RUMkLineSegment(out, f.tag, copy, &n);
       break;
     }
+    case FieldType::Custom:
+      out[0] = '\0';
+      break;
   }
   return n;
 }
 
 void ReadFieldValue(const TagField& f, void* record, const char* value, size_t len) {
+  if (f.type == FieldType::Custom) return;
   if (f.type == FieldType::Text) {
     CopySpan(&At<char>(record, f.offset), value, len, f.width - 1u);
     return;

@@ -13,6 +13,7 @@ enum class FieldType : uint8_t {
   Long,   // 32-bit long, written "%ld"
   Float,  // float, written "%.6f"
   Text,   // char buffer of `width` bytes, written as it stands
+  Custom, // written and read by the table's owner (a list, say); the helpers here pass it over
 };
 
 enum FieldFlags : uint8_t {
