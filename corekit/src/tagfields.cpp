@@ -1,6 +1,5 @@
 #include "corekit/tagfields.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "corekit/segments.h"
@@ -21,11 +20,14 @@ const T& At(const void* record, uint32_t offset) {
   return *reinterpret_cast<const T*>(static_cast<const char*>(record) + offset);
 }
 
-// The three letters between the brackets; tags of a table are unique by them.
-uint32_t KeyOf(const char* tag5) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(tag5[1])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(tag5[2])) << 8 |
-         static_cast<unsigned char>(tag5[3]);
+// Position of a tag of three capital letters among all such tags; -1 for any other tag.
+int SlotOf(const char* tag5) {
+  int slot = 0;
+  for (int i = 1; i <= 3; ++i) {
+    if (tag5[i] < 'A' || tag5[i] > 'Z') return -1;
+    slot = slot * 26 + (tag5[i] - 'A');
+  }
+  return slot;
 }
 
 size_t FieldBytes(const TagField& f) {
@@ -129,19 +131,27 @@ void ReadFieldValue(const TagField& f, void* record, const char* value, size_t l
   }
 }
 
-TagIndex::TagIndex(const TagField* fields, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (fields[i].tag) entries.push_back({KeyOf(fields[i].tag), &fields[i]});
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), slots(26 * 26 * 26, 0) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!table[i].tag) continue;
+    int slot = SlotOf(table[i].tag);
+    if (slot >= 0)
+      slots[static_cast<size_t>(slot)] = static_cast<uint16_t>(i + 1);
+    else
+      others.push_back(&table[i]);
+  }
 }
 
 const TagField* TagIndex::Find(const char* tag5) const {
   if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
-  const uint32_t key = KeyOf(tag5);
-  auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                             [](const Entry& e, uint32_t k) { return e.key < k; });
-  return it != entries.end() && it->key == key ? it->field : nullptr;
+  int slot = SlotOf(tag5);
+  if (slot >= 0) {
+    uint16_t at = slots[static_cast<size_t>(slot)];
+    return at ? &fields[at - 1] : nullptr;
+  }
+  for (const TagField* f : others)
+    if (std::memcmp(f->tag, tag5, 5) == 0) return f;
+  return nullptr;
 }
 
 }  // namespace corekit

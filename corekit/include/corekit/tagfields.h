@@ -44,18 +44,17 @@ int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
 void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
 
-// Finds a table's field by the five characters of a tag.
+// Finds a table's field by the five characters of a tag, in one step for tags of three capital
+// letters (every tag of the system's tables).
 class TagIndex {
  public:
   TagIndex(const TagField* fields, size_t count);
   const TagField* Find(const char* tag5) const;
 
  private:
-  struct Entry {
-    uint32_t key;
-    const TagField* field;
-  };
-  std::vector<Entry> entries;
+  const TagField* fields;
+  std::vector<uint16_t> slots;         // by the three letters: table position + 1, or 0
+  std::vector<const TagField*> others; // tags of other characters
 };
 
 }  // namespace corekit
