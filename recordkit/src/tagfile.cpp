@@ -443,6 +443,7 @@ int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CIte
 
 int FFDecryptOnRead(const char* key) {
   LibraryState& state = State();
+  std::memset(state.key, 0, sizeof state.key);  // leave nothing of an earlier key behind
   RUSafeStrncpy(state.key, key ? key : "", static_cast<int>(kMaxKey));
   state.decipher = false;
   if (state.key[0]) {
