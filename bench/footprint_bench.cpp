@@ -85,4 +85,3 @@ BENCHMARK(BM_BoundaryCrossedWithMargin)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(BM_BoundaryCrossedNoMargin)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(BM_PointInside)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(BM_CrossingBox)->Arg(4)->Arg(64)->Arg(1024);
-BENCHMARK_MAIN();

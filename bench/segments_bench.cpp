@@ -41,4 +41,3 @@ static void BM_WriteFloatSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteFloatSegment);
 
-BENCHMARK_MAIN();

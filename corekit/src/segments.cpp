@@ -1,7 +1,6 @@
 #include "corekit/segments.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "textcopy.h"
@@ -11,8 +10,13 @@ namespace {
 int WriteSegment(char* out, const char* tag, const char* value, size_t valueLen, int* written) {
   size_t tagLen = std::strlen(tag);
   std::memcpy(out, tag, tagLen);
-  int head = std::snprintf(out + tagLen, 24, "[%zu]", valueLen);
-  std::memcpy(out + tagLen + head, value, valueLen);
+  // to_chars rather than printf: world files hold hundreds of thousands of segments.
+  char* p = out + tagLen;
+  *p++ = '[';
+  p = std::to_chars(p, p + 20, valueLen).ptr;
+  *p++ = ']';
+  size_t head = static_cast<size_t>(p - (out + tagLen));
+  std::memmove(out + tagLen + head, value, valueLen);
   size_t total = tagLen + head + valueLen;
   out[total] = '\0';
   if (written) *written = static_cast<int>(total);
@@ -36,7 +40,7 @@ int RUMkLineSegment(char* out, const char* tag, const char* value, int* written)
 
 int RUMkNumSegment(char* out, const char* tag, int value, int* written) {
   char text[16];
-  int n = std::snprintf(text, sizeof text, "%d", value);
+  size_t n = static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
   return WriteSegment(out, tag, text, n, written);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "surfacerecord.h"
+#include "corekit/comptext.h"
 
 namespace {
 

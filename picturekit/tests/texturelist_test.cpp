@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "picturekit/texturelist.h"
-#include "surfacerecord.h"
+#include "corekit/comptext.h"
 
 namespace {
 

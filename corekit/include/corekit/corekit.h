@@ -1,6 +1,7 @@
 // The core utility library, whole.
 #pragma once
 
+#include "corekit/comptext.h"
 #include "corekit/d3dtypes.h"
 #include "corekit/datetime.h"
 #include "corekit/errors.h"
@@ -9,9 +10,19 @@
 #include "corekit/footprint.h"
 #include "corekit/framerotation.h"
 #include "corekit/genlist.h"
+#include "corekit/guihooks.h"
+#include "corekit/lightfog.h"
 #include "corekit/limits.h"
+#include "corekit/markers.h"
+#include "corekit/panels.h"
 #include "corekit/pathtokens.h"
+#include "corekit/registry.h"
 #include "corekit/segments.h"
+#include "corekit/shell.h"
+#include "corekit/tagfields.h"
+#include "corekit/talvoinfo.h"
+#include "corekit/textcipher.h"
+#include "corekit/textfiles.h"
 #include "corekit/texthelp.h"
 #include "corekit/trianglesplit.h"
 #include "corekit/vectormath.h"

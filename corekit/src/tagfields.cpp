@@ -1,0 +1,157 @@
+#include "corekit/tagfields.h"
+
+#include <cstring>
+
+#include "corekit/segments.h"
+#include "corekit/texthelp.h"
+#include "textcopy.h"
+
+namespace corekit {
+
+namespace {
+
+template <class T>
+T& At(void* record, uint32_t offset) {
+  return *reinterpret_cast<T*>(static_cast<char*>(record) + offset);
+}
+
+template <class T>
+const T& At(const void* record, uint32_t offset) {
+  return *reinterpret_cast<const T*>(static_cast<const char*>(record) + offset);
+}
+
+// Position of a tag of three capital letters among all such tags; -1 for any other tag.
+int SlotOf(const char* tag5) {
+  int slot = 0;
+  for (int i = 1; i <= 3; ++i) {
+    if (tag5[i] < 'A' || tag5[i] > 'Z') return -1;
+    slot = slot * 26 + (tag5[i] - 'A');
+  }
+  return slot;
+}
+
+size_t FieldBytes(const TagField& f) {
+  switch (f.type) {
+    case FieldType::Int:
+      return sizeof(int);
+    case FieldType::Long:
+      return sizeof(int32_t);
+    case FieldType::Float:
+      return sizeof(float);
+    case FieldType::Text:
+      return f.width;
+    case FieldType::Custom:
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetFieldDefaults(const TagField* fields, size_t count, void* record) {
+  for (size_t i = 0; i < count; ++i) {
+    const TagField& f = fields[i];
+    switch (f.type) {
+      case FieldType::Int:
+        At<int>(record, f.offset) = static_cast<int>(f.number);
+        break;
+      case FieldType::Long:
+        At<int32_t>(record, f.offset) = static_cast<int32_t>(f.number);
+        break;
+      case FieldType::Float:
+        At<float>(record, f.offset) = static_cast<float>(f.number);
+        break;
+      case FieldType::Text:
+        CopyBounded(&At<char>(record, f.offset), f.text ? f.text : "", f.width - 1u);
+        break;
+      case FieldType::Custom:
+        break;
+    }
+  }
+}
+
+void CopyFields(const TagField* fields, size_t count, void* to, const void* from) {
+  if (to == from) return;
+  for (size_t i = 0; i < count; ++i) {
+    const TagField& f = fields[i];
+    if (f.flags & kFieldNoCopy) continue;
+    std::memcpy(static_cast<char*>(to) + f.offset, static_cast<const char*>(from) + f.offset,
+                FieldBytes(f));
+  }
+}
+
+bool IsFieldWritten(const TagField& field, const void* record) {
+  return field.tag && (field.onlyIf < 0 || At<int>(record, static_cast<uint32_t>(field.onlyIf)) != 0);
+}
+
+int MakeFieldSegment(const TagField& f, const void* record, char* out) {
+  int n = 0;
+  switch (f.type) {
+    case FieldType::Int:
+      RUMkNumSegment(out, f.tag, At<int>(record, f.offset), &n);
+      break;
+    case FieldType::Long:
+      RUMkLongSegment(out, f.tag, At<int32_t>(record, f.offset), &n);
+      break;
+    case FieldType::Float:
+      RUMkFloatSegment(out, f.tag, At<float>(record, f.offset), &n);
+      break;
+    case FieldType::Text: {
+      // A text field always holds its terminator; strnlen guards a record filled by hand.
+      const char* text = &At<char>(record, f.offset);
+      char copy[1025];
+      CopySpan(copy, text, strnlen(text, f.width - 1u), sizeof copy - 1);
+      RUMkLineSegment(out, f.tag, copy, &n);
+      break;
+    }
+    case FieldType::Custom:
+      out[0] = '\0';
+      break;
+  }
+  return n;
+}
+
+void ReadFieldValue(const TagField& f, void* record, const char* value, size_t len) {
+  if (f.type == FieldType::Custom) return;
+  if (f.type == FieldType::Text) {
+    CopySpan(&At<char>(record, f.offset), value, len, f.width - 1u);
+    return;
+  }
+  char number[64];
+  CopySpan(number, value, len, sizeof number - 1);
+  if (f.type == FieldType::Float) {
+    RUSafeATOF(number, &At<float>(record, f.offset));
+  } else {
+    int v = 0;
+    RUSafeATOI(number, &v);
+    if (f.type == FieldType::Int)
+      At<int>(record, f.offset) = v;
+    else
+      At<int32_t>(record, f.offset) = v;
+  }
+}
+
+TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), slots(26 * 26 * 26, 0) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!table[i].tag) continue;
+    int slot = SlotOf(table[i].tag);
+    if (slot >= 0)
+      slots[static_cast<size_t>(slot)] = static_cast<uint16_t>(i + 1);
+    else
+      others.push_back(&table[i]);
+  }
+}
+
+const TagField* TagIndex::Find(const char* tag5) const {
+  if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
+  int slot = SlotOf(tag5);
+  if (slot >= 0) {
+    uint16_t at = slots[static_cast<size_t>(slot)];
+    return at ? &fields[at - 1] : nullptr;
+  }
+  for (const TagField* f : others)
+    if (std::memcmp(f->tag, tag5, 5) == 0) return f;
+  return nullptr;
+}
+
+}  // namespace corekit

@@ -1,0 +1,66 @@
+// Tag files: world files (".rwq"), item and group files (".riq") and request files. A file is a
+// run of blocks, one per record: [WORL] ... [LROW] for a world, [SECT] ... [TCES] for a room,
+// [ITEM] ... [METI] for an item; inside a block the record's fields are tagged segments packed
+// into lines. Lines are written with CR LF and read with CR LF or LF.
+#pragma once
+#include <cstdio>
+
+#include "recordkit/itemprop.h"
+#include "recordkit/roomprop.h"
+#include "recordkit/worldprop.h"
+
+// Error ids of the property library (5: none, or a read stopped by a callback).
+enum {
+  FF_ERR_ROOM_LOAD = 5000,
+  FF_ERR_ROOM_SAVE = 5001,
+  FF_ERR_ITEM_LOAD = 5002,
+  FF_ERR_ITEM_SAVE = 5003,
+  FF_ERR_READING = 5006,        // reading started, and nothing later went wrong
+  FF_ERR_NO_LENGTH_END = 5011,  // a segment's length has no closing "]" on its line
+  FF_ERR_BAD_LENGTH = 5012,     // a segment's length is 266 or more, or negative
+  FF_ERR_NO_LENGTH = 5013,      // no "[" after the tag
+  FF_ERR_UNKNOWN_TAG = 5014,    // the tag is unknown for this kind of block
+  FF_ERR_WORLD_LOAD = 5053,
+  FF_ERR_WORLD_SAVE = 5054,
+};
+
+// Reading modes: the first block of one kind, or every block through the callbacks.
+enum { FF_MODE_WORLD = 0, FF_MODE_ROOM = 1, FF_MODE_ITEM = 2, FF_MODE_ALL = 3 };
+
+typedef int (*FFWorldCallback)(CWorldProp* world);
+typedef int (*FFRoomCallback)(CRoomProp* room);
+typedef int (*FFItemCallback)(CItemProp* item);
+
+// Read the first block of the kind from a file into a record the caller has initialised.
+int FFLoadWorldProp(const char* path, CWorldProp* world);
+int FFLoadRoomProp(const char* path, CRoomProp* room);
+int FFLoadItemProp(const char* path, CItemProp* item);
+
+// Append one block to a file, creating it when missing. The file is replaced as a whole (a new
+// copy is written and renamed over it), so a failed save leaves it as it was.
+int FFSaveWorldProp(const char* path, CWorldProp* world);
+int FFSaveRoomProp(const char* path, CRoomProp* room);
+int FFSaveItemProp(const char* path, CItemProp* item);
+
+// Write one block to an open file; 0 when the file reports a write error.
+int FFWriteWorldProp(FILE* file, CWorldProp* world);
+int FFWriteRoomProp(FILE* file, CRoomProp* room);
+int FFWriteItemProp(FILE* file, CItemProp* item);
+
+// Reads blocks from an open file. Records and callbacks may be null. In FF_MODE_ALL each finished
+// block goes to the callback of its kind, which returns 1 to go on; then every given record is
+// terminated and initialised again. 1 when at least one block was read and no callback refused.
+int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, CRoomProp* room,
+                  FFRoomCallback roomCallback, CItemProp* item, FFItemCallback itemCallback,
+                  int mode);
+int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CItemProp* item,
+                  FFItemCallback itemCallback, int mode);
+
+// Deciphers every line read from then on with this key (the text cipher); an empty key switches
+// deciphering off. Each read starts the cipher afresh, so every file deciphers on its own.
+int FFDecryptOnRead(const char* key);
+
+int FFSetError(unsigned int id);
+int FFGetError(unsigned int* id);
+int FFSetComment(const char* text);
+int FFGetComment(char* out);  // 0 when the comment is empty

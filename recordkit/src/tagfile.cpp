@@ -1,0 +1,477 @@
+#include "recordkit/tagfile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "corekit/segments.h"
+#include "corekit/tagfields.h"
+#include "corekit/textcipher.h"
+#include "corekit/texthelp.h"
+#include "corekit/vectormath.h"
+#include "fieldtables.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
+
+using corekit::TagField;
+using recordkit::FieldTable;
+
+namespace {
+
+constexpr int kMaxLine = 266;       // segments are packed into lines of at most this many characters
+constexpr int kMaxValueLength = 265;
+constexpr const char* kNewline = "\r\n";
+constexpr size_t kMaxKey = 263;
+
+enum class Kind { World, Room, Item };
+
+struct BlockKind {
+  const char* opener;
+  const char* closer;
+};
+constexpr BlockKind kBlocks[] = {
+    {"[WORL]", "[LROW]"},
+    {"[SECT]", "[TCES]"},
+    {"[ITEM]", "[METI]"},
+};
+
+const BlockKind& BlockOf(Kind kind) { return kBlocks[static_cast<int>(kind)]; }
+
+struct LibraryState {
+  unsigned int lastError = 0;
+  char comment[RU_MAX_PATH + 1] = "Talvo property library";
+  char key[kMaxKey + 1] = "";
+  bool decipher = false;  // a key is set and the cipher took it
+  tagMarkerItem marker;   // the marker being read, kept from one marker and one read to the next
+  LibraryState() {
+    CRMarkerList defaults;
+    defaults.MLInitMarker(&marker);
+  }
+};
+
+LibraryState& State() {
+  static LibraryState state;
+  return state;
+}
+
+// Lookup of each record's tags, built once.
+struct Indexes {
+  corekit::TagIndex item{recordkit::ItemFields().fields, recordkit::ItemFields().count};
+  corekit::TagIndex room{recordkit::RoomFields().fields, recordkit::RoomFields().count};
+  corekit::TagIndex world{recordkit::WorldFields().fields, recordkit::WorldFields().count};
+  corekit::TagIndex marker{MarkerFields(), MarkerCount()};
+
+  static const TagField* MarkerFields() {
+    size_t n = 0;
+    return RUMarkerFields(&n);
+  }
+  static size_t MarkerCount() {
+    size_t n = 0;
+    RUMarkerFields(&n);
+    return n;
+  }
+};
+
+const Indexes& Index() {
+  static const Indexes indexes;
+  return indexes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone.
+class BlockWriter {
+ public:
+  BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
+    text += kNewline;
+    text += BlockOf(kind).opener;
+    text += kNewline;
+  }
+
+  void Segment(const char* segment, int len) {
+    if (count > 0 && count + len > kMaxLine) {
+      text += kNewline;
+      count = 0;
+    }
+    text.append(segment, static_cast<size_t>(len));
+    count += len;
+  }
+
+  void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
+    char segment[corekit::kMaxFieldSegment + 1];
+    for (size_t i = 0; i < table.count; ++i) {
+      const TagField& f = table.fields[i];
+      if (f.type == corekit::FieldType::Custom) {
+        FloorVertices(vertices);
+      } else if (corekit::IsFieldWritten(f, record)) {
+        Segment(segment, corekit::MakeFieldSegment(f, record, segment));
+      }
+    }
+  }
+
+  // Writes what is gathered, so that others may write to the file in between.
+  bool Flush() {
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    text.clear();
+    return ok;
+  }
+
+  bool Finish() {
+    text += kNewline;
+    text += BlockOf(kind).closer;
+    text += kNewline;
+    bool ok = Flush();
+    return std::fflush(file) == 0 && ok && !std::ferror(file);
+  }
+
+ private:
+  void FloorVertices(const CRGenList* vertices) {
+    if (!vertices) return;
+    auto* list = const_cast<CRGenList*>(vertices);  // walking moves only the list's position
+    char value[RU_MAX_PATH + 1];
+    char segment[RU_MAX_PATH + 16];
+    int n = 0;
+    D3DVECTOR* v = nullptr;
+    for (int more = list->GLFirst(&v); more; more = list->GLNext(&v)) {
+      RUMkVertexSegment(value, v);
+      RUMkLineSegment(segment, recordkit::kFloorVertexTag, value, &n);
+      Segment(segment, n);
+    }
+  }
+
+  FILE* file;
+  Kind kind;
+  std::string text;
+  int count = 0;
+};
+
+int WriteBlock(FILE* file, Kind kind, const FieldTable& table, const void* record,
+               const CRGenList* vertices, CRMarkerList* markers) {
+  FFSetError(RU_NO_ERROR);
+  if (!file || !record) return 0;
+  BlockWriter writer(file, kind);
+  writer.Fields(table, record, vertices);
+  bool ok = true;
+  if (markers) {
+    ok = writer.Flush();
+    ok = markers->MLSaveToFile(file) && ok;
+  }
+  return writer.Finish() && ok ? 1 : 0;
+}
+
+// Appends one block to the file at path by writing a new copy of the file and renaming it over.
+template <class Write>
+int SaveBlock(const char* path, unsigned int openError, Write write) {
+  FFSetError(RU_NO_ERROR);
+  platform::sys::ReplaceFile replacement;
+  if (!path || !replacement.Open(path, true)) {
+    FFSetError(openError);
+    return 0;
+  }
+  if (!write(replacement.File())) return 0;
+  if (!replacement.Commit()) {
+    FFSetError(openError);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+struct Records {
+  CWorldProp* world;
+  FFWorldCallback worldCallback;
+  CRoomProp* room;
+  FFRoomCallback roomCallback;
+  CItemProp* item;
+  FFItemCallback itemCallback;
+};
+
+void ReadFloorVertex(CRoomProp* room, const char* value, size_t len) {
+  char text[kMaxValueLength + 1];
+  std::memcpy(text, value, len);
+  text[len] = '\0';
+  D3DVECTOR v = {0.0f, 0.0f, 0.0f};
+  RUExtractVertexSegment(&v, text);  // missing numbers stay 0
+  RUUpdateVertexList(&room->floorVertices, &v);
+}
+
+// One tagged segment's value, into the record of the block being read (dropped without one).
+void StoreValue(Kind kind, const TagField* field, const TagField* markerField, const Records& r,
+                const char* tag, const char* value, size_t len) {
+  LibraryState& state = State();
+  switch (kind) {
+    case Kind::Item:
+      if (r.item && field) corekit::ReadFieldValue(*field, r.item, value, len);
+      break;
+    case Kind::Room:
+      if (!r.room || !field) break;
+      if (field->type == corekit::FieldType::Custom)
+        ReadFloorVertex(r.room, value, len);
+      else
+        corekit::ReadFieldValue(*field, r.room, value, len);
+      break;
+    case Kind::World:
+      if (!r.world) break;
+      if (field) {
+        corekit::ReadFieldValue(*field, r.world, value, len);
+      } else if (markerField) {
+        corekit::ReadFieldValue(*markerField, &state.marker, value, len);
+      } else if (r.world->markers) {
+        if (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0)
+          r.world->markers->MLInitMarker(&state.marker);
+        else
+          r.world->markers->MLAddMarker(&state.marker);
+      }
+      break;
+  }
+}
+
+// Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
+void ParseLine(Kind kind, const char* line, size_t len, const Records& r) {
+  const Indexes& index = Index();
+  size_t pos = 0;
+  while (pos < len) {
+    const char* tag = line + pos;
+    const bool isGroup = len - pos >= 5 && tag[0] == '[' && tag[4] == ']';
+    const TagField* field = nullptr;
+    const TagField* markerField = nullptr;
+    bool known = false;
+    if (isGroup) {
+      switch (kind) {
+        case Kind::Item:
+          field = index.item.Find(tag);
+          break;
+        case Kind::Room:
+          field = index.room.Find(tag);
+          break;
+        case Kind::World:
+          field = index.world.Find(tag);
+          if (!field) markerField = index.marker.Find(tag);
+          break;
+      }
+      known = field || markerField ||
+              (kind == Kind::World && (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0 ||
+                                       std::strncmp(tag, RU_MARKER_CLOSE, 5) == 0));
+    }
+    // Rooms and items pass over tags they do not know; a world block accepts only its own.
+    if (!known && !(isGroup && kind != Kind::World)) {
+      FFSetError(FF_ERR_UNKNOWN_TAG);
+      return;
+    }
+    if (len - pos < 6 || tag[5] != '[') {
+      FFSetError(FF_ERR_NO_LENGTH);
+      return;
+    }
+    int n = 0;
+    RUSafeATOI(tag + 6, &n);
+    if (n < 0 || n > kMaxValueLength) {
+      FFSetError(FF_ERR_BAD_LENGTH);
+      return;
+    }
+    const char* close = static_cast<const char*>(std::memchr(tag + 6, ']', len - pos - 6));
+    if (!close) {
+      FFSetError(FF_ERR_NO_LENGTH_END);
+      return;
+    }
+    const size_t start = static_cast<size_t>(close - line) + 1;
+    const size_t take = std::min(static_cast<size_t>(n), len - start);
+    if (known) StoreValue(kind, field, markerField, r, tag, line + start, take);
+    pos = start + take;
+  }
+}
+
+void ResetRecords(const Records& r) {
+  if (r.world) {
+    r.world->WPTerminate();
+    r.world->WPInitialise();
+  }
+  if (r.room) {
+    r.room->RPTerminate();
+    r.room->RPInitialise();
+  }
+  if (r.item) {
+    r.item->IPTerminate();
+    r.item->IPInitialise();
+  }
+}
+
+int CallBack(Kind kind, const Records& r) {
+  switch (kind) {
+    case Kind::World:
+      return r.worldCallback ? r.worldCallback(r.world) : 1;
+    case Kind::Room:
+      return r.roomCallback ? r.roomCallback(r.room) : 1;
+    case Kind::Item:
+      return r.itemCallback ? r.itemCallback(r.item) : 1;
+  }
+  return 1;
+}
+
+bool Accepts(int mode, Kind kind) {
+  return mode == FF_MODE_ALL || mode == static_cast<int>(kind);
+}
+
+int ReadBlocks(FILE* file, const Records& r, int mode) {
+  FFSetError(FF_ERR_READING);
+  if (!file) return 0;
+  LibraryState& state = State();
+  if (state.decipher) {
+    // Every file deciphers from a fresh key setting, whatever was read before it.
+    char key[kMaxKey + 1];
+    std::memcpy(key, state.key, sizeof key);
+    shy11(key);
+  }
+
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  bool inside = false;
+  Kind kind = Kind::World;
+  int blocks = 0;
+  int result = -1;  // decided: 0 or 1
+  ssize_t got;
+  while (result < 0 && (got = getline(&buffer, &capacity, file)) >= 0) {
+    // Whole lines: a segment longer than a packed line stands alone on its line and comes back
+    // whole. The line ends at its first line break (or NUL).
+    size_t len = strnlen(buffer, static_cast<size_t>(got));
+    if (char* end = static_cast<char*>(std::memchr(buffer, '\r', len))) len = static_cast<size_t>(end - buffer);
+    if (char* end = static_cast<char*>(std::memchr(buffer, '\n', len))) len = static_cast<size_t>(end - buffer);
+    buffer[len] = '\0';
+    if (state.decipher) shy16(buffer, 1);
+
+    if (!inside) {
+      if (len < 6) continue;
+      for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
+        if (Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
+          inside = true;
+          kind = k;
+          break;
+        }
+      }
+      continue;
+    }
+    if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
+      if (mode != FF_MODE_ALL) {
+        ++blocks;
+        result = 1;
+        break;
+      }
+      if (CallBack(kind, r) != 1) {
+        FFSetError(RU_NO_ERROR);
+        result = 0;
+        break;
+      }
+      ++blocks;
+      ResetRecords(r);
+      inside = false;
+      continue;
+    }
+    ParseLine(kind, buffer, len, r);
+  }
+  std::free(buffer);
+  if (result >= 0) return result;
+  return blocks > 0 ? 1 : 0;
+}
+
+int LoadFirst(const char* path, unsigned int openError, Records r, int mode) {
+  FFSetError(RU_NO_ERROR);
+  FILE* file = path ? platform::sys::OpenFile(path, "rb") : nullptr;
+  if (!file) {
+    FFSetError(openError);
+    return 0;
+  }
+  int result = ReadBlocks(file, r, mode);
+  std::fclose(file);
+  return result;
+}
+
+}  // namespace
+
+int FFWriteWorldProp(FILE* file, CWorldProp* world) {
+  return WriteBlock(file, Kind::World, recordkit::WorldFields(), world, nullptr,
+                    world ? world->markers : nullptr);
+}
+
+int FFWriteRoomProp(FILE* file, CRoomProp* room) {
+  return WriteBlock(file, Kind::Room, recordkit::RoomFields(), room,
+                    room ? room->floorVertices : nullptr, nullptr);
+}
+
+int FFWriteItemProp(FILE* file, CItemProp* item) {
+  return WriteBlock(file, Kind::Item, recordkit::ItemFields(), item, nullptr, nullptr);
+}
+
+int FFSaveWorldProp(const char* path, CWorldProp* world) {
+  return SaveBlock(path, FF_ERR_WORLD_SAVE, [&](FILE* f) { return FFWriteWorldProp(f, world); });
+}
+
+int FFSaveRoomProp(const char* path, CRoomProp* room) {
+  return SaveBlock(path, FF_ERR_ROOM_SAVE, [&](FILE* f) { return FFWriteRoomProp(f, room); });
+}
+
+int FFSaveItemProp(const char* path, CItemProp* item) {
+  return SaveBlock(path, FF_ERR_ITEM_SAVE, [&](FILE* f) { return FFWriteItemProp(f, item); });
+}
+
+int FFLoadWorldProp(const char* path, CWorldProp* world) {
+  return LoadFirst(path, FF_ERR_WORLD_LOAD,
+                               {world, nullptr, nullptr, nullptr, nullptr, nullptr}, FF_MODE_WORLD);
+}
+
+int FFLoadRoomProp(const char* path, CRoomProp* room) {
+  return LoadFirst(path, FF_ERR_ROOM_LOAD,
+                              {nullptr, nullptr, room, nullptr, nullptr, nullptr}, FF_MODE_ROOM);
+}
+
+int FFLoadItemProp(const char* path, CItemProp* item) {
+  return LoadFirst(path, FF_ERR_ITEM_LOAD,
+                              {nullptr, nullptr, nullptr, nullptr, item, nullptr}, FF_MODE_ITEM);
+}
+
+int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, CRoomProp* room,
+                  FFRoomCallback roomCallback, CItemProp* item, FFItemCallback itemCallback,
+                  int mode) {
+  return ReadBlocks(file, {world, worldCallback, room, roomCallback, item, itemCallback}, mode);
+}
+
+int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CItemProp* item,
+                  FFItemCallback itemCallback, int mode) {
+  return ReadBlocks(file, {nullptr, nullptr, room, roomCallback, item, itemCallback}, mode);
+}
+
+int FFDecryptOnRead(const char* key) {
+  LibraryState& state = State();
+  std::memset(state.key, 0, sizeof state.key);  // leave nothing of an earlier key behind
+  RUSafeStrncpy(state.key, key ? key : "", static_cast<int>(kMaxKey));
+  state.decipher = false;
+  if (state.key[0]) {
+    char copy[kMaxKey + 1];
+    std::memcpy(copy, state.key, sizeof copy);
+    state.decipher = shy11(copy) == 1;
+  }
+  return 1;
+}
+
+int FFSetError(unsigned int id) {
+  State().lastError = id;
+  return 1;
+}
+
+int FFGetError(unsigned int* id) {
+  *id = State().lastError;
+  return 1;
+}
+
+int FFSetComment(const char* text) {
+  RUSafeStrncpy(State().comment, text ? text : "", RU_MAX_PATH);
+  return 1;
+}
+
+int FFGetComment(char* out) {
+  const LibraryState& state = State();
+  if (!state.comment[0]) return 0;
+  std::memcpy(out, state.comment, std::strlen(state.comment) + 1);
+  return 1;
+}

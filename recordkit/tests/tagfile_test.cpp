@@ -1,0 +1,555 @@
+#include "recordkit/tagfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../src/fieldtables.h"
+#include "corekit/textcipher.h"
+#include "corekit/vectormath.h"
+#include "testfiles.h"
+
+using rktest::Reading;
+using rktest::Written;
+
+namespace {
+
+template <class T>
+T* At(void* record, uint32_t offset) {
+  return reinterpret_cast<T*>(static_cast<char*>(record) + offset);
+}
+
+// Gives every stored field of a record a value of its own, unlike any default; texts carry
+// brackets, and the first text is as long as a text field holds.
+void FillAll(const recordkit::FieldTable& table, void* record, int seed) {
+  bool first = true;
+  for (size_t i = 0; i < table.count; ++i) {
+    const corekit::TagField& f = table.fields[i];
+    if (!f.tag) continue;
+    const int v = seed + static_cast<int>(i);
+    switch (f.type) {
+      case corekit::FieldType::Int:
+        *At<int>(record, f.offset) = v;
+        break;
+      case corekit::FieldType::Long:
+        *At<int32_t>(record, f.offset) = -100000 * v;
+        break;
+      case corekit::FieldType::Float:
+        *At<float>(record, f.offset) = static_cast<float>(v) + 0.123456f;
+        break;
+      case corekit::FieldType::Text: {
+        std::string text = "t" + std::to_string(v) + " a]b[c\\d";
+        if (first && f.width > 200) text = std::string(f.width - 1u, 'L');
+        first = false;
+        std::snprintf(At<char>(record, f.offset), f.width, "%s", text.c_str());
+        break;
+      }
+      case corekit::FieldType::Custom:
+        break;
+    }
+  }
+}
+
+// The stored fields that differ between two records.
+std::vector<std::string> Differences(const recordkit::FieldTable& table, void* a, void* b) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < table.count; ++i) {
+    const corekit::TagField& f = table.fields[i];
+    if (!f.tag) continue;
+    bool same = true;
+    switch (f.type) {
+      case corekit::FieldType::Int:
+      case corekit::FieldType::Long:
+        same = *At<int32_t>(a, f.offset) == *At<int32_t>(b, f.offset);
+        break;
+      case corekit::FieldType::Float:
+        same = std::abs(*At<float>(a, f.offset) - *At<float>(b, f.offset)) < 1e-5f;
+        break;
+      case corekit::FieldType::Text:
+        same = std::strcmp(At<char>(a, f.offset), At<char>(b, f.offset)) == 0;
+        break;
+      case corekit::FieldType::Custom:
+        break;
+    }
+    if (!same) out.push_back(f.tag);
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+unsigned int LastError() {
+  unsigned int id = 0;
+  FFGetError(&id);
+  return id;
+}
+
+struct Fresh {
+  Fresh() {
+    item.IPInitialise();
+    room.RPInitialise();
+    world.WPInitialise();
+  }
+  CItemProp item;
+  CRoomProp room;
+  CWorldProp world;
+};
+
+int g_items = 0, g_rooms = 0, g_worlds = 0, g_refuseAt = -1;
+std::vector<std::string> g_targets;
+int CountItem(CItemProp* item) {
+  g_targets.push_back(item->target);
+  return ++g_items == g_refuseAt ? 0 : 1;
+}
+int CountRoom(CRoomProp*) { return ++g_rooms, 1; }
+int CountWorld(CWorldProp*) { return ++g_worlds, 1; }
+void ResetCounts() {
+  g_items = g_rooms = g_worlds = 0;
+  g_refuseAt = -1;
+  g_targets.clear();
+}
+
+// A world file of one world, two rooms and three items (two in the first room).
+std::string SmallWorld() {
+  return Written([](FILE* f) {
+    Fresh r;
+    std::strcpy(r.world.name, "Small");
+    FFWriteWorldProp(f, &r.world);
+    for (int room = 0; room < 2; ++room) {
+      CRoomProp rp;
+      rp.RPInitialise();
+      std::snprintf(rp.name, sizeof rp.name, "Room %d", room);
+      FFWriteRoomProp(f, &rp);
+      for (int i = 0; i < 2 - room; ++i) {
+        CItemProp ip;
+        ip.IPInitialise();
+        if (i == 0) std::snprintf(ip.target, sizeof ip.target, "target %d", room);
+        FFWriteItemProp(f, &ip);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+TEST(TagTables, TagsAreUniqueAndCounted) {
+  struct Case {
+    recordkit::FieldTable table;
+    size_t tags;
+  };
+  for (Case c : {Case{recordkit::ItemFields(), 86}, Case{recordkit::RoomFields(), 108},
+                 Case{recordkit::WorldFields(), 36}}) {
+    std::set<std::string> tags;
+    size_t count = 0;
+    for (size_t i = 0; i < c.table.count; ++i) {
+      if (!c.table.fields[i].tag) continue;
+      ++count;
+      tags.insert(c.table.fields[i].tag);
+    }
+    EXPECT_EQ(count, c.tags);
+    EXPECT_EQ(tags.size(), count);
+  }
+}
+
+TEST(TagFile, FreshItemBlockLayout) {
+  Fresh r;
+  const std::string text = Written([&](FILE* f) { EXPECT_EQ(FFWriteItemProp(f, &r.item), 1); });
+  ASSERT_EQ(text.substr(0, 10), "\r\n[ITEM]\r\n");
+  ASSERT_GE(text.size(), 10u);
+  EXPECT_EQ(text.substr(text.size() - 10), "\r\n[METI]\r\n");
+  for (const std::string& line : Lines(text)) EXPECT_LE(line.size(), 266u) << line;
+  EXPECT_EQ(text.find("[LOF]"), std::string::npos);
+  EXPECT_EQ(text.find("[SAA]"), std::string::npos);
+  EXPECT_NE(text.find("[ITI][2]-1[IPS][2]-1[IGP][2]-1[INA][0][TGT][0]"), std::string::npos);
+  EXPECT_EQ(LastError(), 5u);
+
+  // A fresh record comes back fresh: the groups not written keep their defaults.
+  CItemProp back;
+  back.IPInitialise();
+  back.lightOn = 1;  // shows whether the reader touched it
+  FILE* f = Reading(text);
+  EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, nullptr, nullptr, &back, nullptr, FF_MODE_ITEM), 1);
+  std::fclose(f);
+  EXPECT_EQ(back.lightOn, 1);
+  back.lightOn = 0;
+  EXPECT_TRUE(Differences(recordkit::ItemFields(), &back, &r.item).empty());
+}
+
+TEST(TagFile, ConditionalGroupsFollowTheirPlace) {
+  Fresh r;
+  r.item.lightOn = 1;
+  const std::string text = Written([&](FILE* f) { FFWriteItemProp(f, &r.item); });
+  std::string flat;
+  for (const std::string& line : Lines(text)) flat += line;
+  EXPECT_NE(flat.find("[FON][0][LOF][1]1[LCL][8]13684944[LAT][8]0.000000[LUM][9]60.000000"
+                      "[LSH][2]-1[LCC][1]1"),
+            std::string::npos);
+
+  const std::string room = Written([&](FILE* f) { FFWriteRoomProp(f, &r.room); });
+  EXPECT_EQ(room.find("[FVE]"), std::string::npos);
+  EXPECT_EQ(room.find("[SAA]"), std::string::npos);
+  EXPECT_EQ(room.find("[CST]"), std::string::npos);
+  EXPECT_EQ(room.find("[FTS]"), std::string::npos);
+  EXPECT_NE(room.find("[CSA][1]0"), std::string::npos);
+  EXPECT_NE(room.find("[FSA][1]0"), std::string::npos);
+}
+
+TEST(TagFile, PackingBreaksLinesAt266) {
+  struct Case {
+    size_t targetLength;
+    size_t firstLine;
+  };
+  // [ITI] [IPS] [IGP] make 30 characters and a title of 200 makes 210 more: 240 on the line.
+  for (Case c : {Case{21, 240}, Case{17, 266}}) {
+    Fresh r;
+    std::memset(r.item.title, 'x', 200);
+    r.item.title[200] = '\0';
+    std::memset(r.item.target, 'y', c.targetLength);
+    r.item.target[c.targetLength] = '\0';
+    std::vector<std::string> lines =
+        Lines(Written([&](FILE* f) { FFWriteItemProp(f, &r.item); }));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].size(), c.firstLine) << c.targetLength;
+  }
+}
+
+TEST(TagFile, LongValuesComeBackWhole) {
+  Fresh r;
+  std::memset(r.item.title, 'T', 260);
+  r.item.title[260] = '\0';
+  std::strcpy(r.item.target, "after");
+  const std::string text = Written([&](FILE* f) { FFWriteItemProp(f, &r.item); });
+  std::vector<std::string> lines = Lines(text);
+  EXPECT_EQ(lines[3], "[INA][260]" + std::string(260, 'T'));  // stands alone on its line
+
+  CItemProp back;
+  back.IPInitialise();
+  FILE* f = Reading(text);
+  EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, nullptr, nullptr, &back, nullptr, FF_MODE_ITEM), 1);
+  std::fclose(f);
+  EXPECT_EQ(std::string(back.title), std::string(260, 'T'));
+  EXPECT_STREQ(back.target, "after");
+  EXPECT_EQ(LastError(), 5006u);
+}
+
+TEST(TagFile, RoundTripsByteForByte) {
+  // An item, a room with a floor outline and a world with markers, every field set.
+  Fresh r;
+  FillAll(recordkit::ItemFields(), &r.item, 10);
+  FillAll(recordkit::RoomFields(), &r.room, 300);
+  FillAll(recordkit::WorldFields(), &r.world, 600);
+  for (float x : {0.0f, 8.25f, -3.5f}) {
+    D3DVECTOR v{x, 0.0f, x / 3.0f};
+    RUUpdateVertexList(&r.room.floorVertices, &v);
+  }
+  tagMarkerItem m;
+  r.world.markers->MLInitMarker(&m);
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(m.name, sizeof m.name, "goto: Hall [%d]", i);
+    m.indexNumber = i;
+    m.position.x = 2.5f * static_cast<float>(i);
+    r.world.markers->MLAddMarker(&m);
+  }
+  auto writeAll = [](Fresh& records) {
+    return Written([&](FILE* f) {
+      EXPECT_EQ(FFWriteWorldProp(f, &records.world), 1);
+      EXPECT_EQ(FFWriteRoomProp(f, &records.room), 1);
+      EXPECT_EQ(FFWriteItemProp(f, &records.item), 1);
+    });
+  };
+  const std::string first = writeAll(r);
+  EXPECT_NE(first.find("\r\n[LROW]\r\n\r\n[SECT]\r\n"), std::string::npos);
+  EXPECT_NE(first.find("[DVA][12]t322 a]b[c\\d[FVE][20]0.0000,0.0000,0.0000[FVE][20]8.2500,"
+                       "0.0000,2.7500[FVE][22]-3.5000,0.0000,-1.1667[HSN]"),
+            std::string::npos);
+
+  Fresh back;
+  for (int mode : {FF_MODE_WORLD, FF_MODE_ROOM, FF_MODE_ITEM}) {
+    FILE* f = Reading(first);
+    EXPECT_EQ(FFReadTagFile(f, &back.world, nullptr, &back.room, nullptr, &back.item, nullptr, mode),
+              1);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(Differences(recordkit::ItemFields(), &back.item, &r.item).empty());
+  EXPECT_TRUE(Differences(recordkit::RoomFields(), &back.room, &r.room).empty());
+  EXPECT_TRUE(Differences(recordkit::WorldFields(), &back.world, &r.world).empty());
+  tagMarkerItem* found = nullptr;
+  ASSERT_EQ(back.world.markers->MLFindMarkerByName(&found, "goto: Hall [1]"), 1);
+  EXPECT_EQ(found->position.x, 2.5f);
+  EXPECT_EQ(writeAll(back), first);
+}
+
+TEST(TagFile, ReaderErrorsInAnItemBlock) {
+  struct Case {
+    const char* line;
+    const char* title;
+    unsigned int error;
+  };
+  const Case cases[] = {
+      {"[INA][x]", "", 5006},
+      {"[INA]5]", "", 5013},
+      {"[INA][300]", "", 5012},
+      {"[INA][-1]a", "", 5012},
+      {"[INA][5", "", 5011},
+      {"[ZZZ][3]abc[INA][2]ok", "ok", 5006},  // an unknown tag is passed over in an item
+      {"[INA][2]ok junk", "ok", 5014},
+      {"[INA][9]short", "short", 5006},
+      {"[INA]", "", 5013},
+  };
+  for (const Case& c : cases) {
+    CItemProp item;
+    item.IPInitialise();
+    FILE* f = Reading(std::string("[ITEM]\n") + c.line + "\n[TGT][1]x\n[METI]\n");
+    EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, nullptr, nullptr, &item, nullptr, FF_MODE_ITEM), 1)
+        << c.line;
+    std::fclose(f);
+    EXPECT_STREQ(item.title, c.title) << c.line;
+    EXPECT_STREQ(item.target, "x") << c.line;  // the next line is read
+    EXPECT_EQ(LastError(), c.error) << c.line;
+  }
+}
+
+TEST(TagFile, UnknownTagInAWorldBlockDropsTheRestOfItsLine) {
+  Fresh r;
+  FILE* f = Reading("[WORL]\r\n[ZZZ][3]abc[NAM][1]x\r\n[MAP][1]1\r\n[LROW]\r\n");
+  EXPECT_EQ(FFReadTagFile(f, &r.world, nullptr, nullptr, nullptr, nullptr, nullptr, FF_MODE_WORLD),
+            1);
+  std::fclose(f);
+  EXPECT_EQ(LastError(), 5014u);
+  EXPECT_STREQ(r.world.name, "");
+  EXPECT_EQ(r.world.mapView, 1);
+}
+
+TEST(TagFile, MarkersReadIntoTheWorld) {
+  Fresh r;
+  FILE* f = Reading(
+      "[WORL]\n[NAM][1]w\n[MKJ][5]dummy\n[MKN][1]a\n[MKS][1]4\n[MKO][8]2.000000\n[MKE][5]dummy\n"
+      "[MKN][1]b\n[MKE][5]dummy\n[LROW]\n");
+  EXPECT_EQ(FFReadTagFile(f, &r.world, nullptr, nullptr, nullptr, nullptr, nullptr, FF_MODE_WORLD),
+            1);
+  std::fclose(f);
+  tagMarkerItem* m = nullptr;
+  ASSERT_EQ(r.world.markers->MLSelectFirstMarker(&m), 1);
+  EXPECT_STREQ(m->name, "a");
+  EXPECT_EQ(m->room, 4);
+  ASSERT_EQ(r.world.markers->MLSelectNextMarker(&m), 1);
+  EXPECT_STREQ(m->name, "b");  // no [MKJ]: the rest comes from the marker before
+  EXPECT_EQ(m->room, 4);
+  EXPECT_EQ(m->walkingZoom, 2.0f);
+  EXPECT_EQ(r.world.markers->MLSelectNextMarker(&m), 0);
+}
+
+TEST(TagFile, ModesAndCallbacks) {
+  const std::string world = SmallWorld();
+  EXPECT_NE(world.find("\r\n[LROW]\r\n\r\n[SECT]\r\n"), std::string::npos);
+  EXPECT_NE(world.find("\r\n[METI]\r\n\r\n[ITEM]\r\n"), std::string::npos);
+
+  Fresh r;
+  FILE* f = Reading(world);
+  EXPECT_EQ(FFReadTagFile(f, &r.room, nullptr, nullptr, nullptr, FF_MODE_ROOM), 1);
+  std::fclose(f);
+  EXPECT_STREQ(r.room.name, "Room 0");
+
+  // Every item reaches its callback; world and room blocks are read over.
+  ResetCounts();
+  CItemProp item;
+  item.IPInitialise();
+  f = Reading(world);
+  EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, nullptr, nullptr, &item, CountItem, FF_MODE_ALL), 1);
+  std::fclose(f);
+  EXPECT_EQ(g_items, 3);
+  // Records start afresh for every block.
+  EXPECT_EQ(g_targets, (std::vector<std::string>{"target 0", "", "target 1"}));
+
+  ResetCounts();
+  Fresh all;
+  f = Reading(world);
+  EXPECT_EQ(FFReadTagFile(f, &all.world, CountWorld, &all.room, CountRoom, &all.item, CountItem,
+                          FF_MODE_ALL),
+            1);
+  std::fclose(f);
+  EXPECT_EQ(g_worlds, 1);
+  EXPECT_EQ(g_rooms, 2);
+  EXPECT_EQ(g_items, 3);
+  EXPECT_STREQ(all.world.name, "");  // reset after its block
+
+  ResetCounts();
+  g_refuseAt = 2;
+  f = Reading(world);
+  EXPECT_EQ(FFReadTagFile(f, &all.world, CountWorld, &all.room, CountRoom, &all.item, CountItem,
+                          FF_MODE_ALL),
+            0);
+  std::fclose(f);
+  EXPECT_EQ(g_items, 2);
+  EXPECT_EQ(g_rooms, 1);
+  EXPECT_EQ(LastError(), 5u);
+}
+
+TEST(TagFile, IncompleteAndEmptyInput) {
+  struct Case {
+    const char* text;
+    int mode;
+    int result;
+  };
+  const Case cases[] = {
+      {"[ITEM]\n[INA][1]a\n", FF_MODE_ITEM, 0},  // no closer
+      {"", FF_MODE_ALL, 0},
+      {"text before\n[ITEM]\n[METI]\ntext after\n", FF_MODE_ITEM, 1},
+      {"[ITEM]\n[METI]\n", FF_MODE_ROOM, 0},  // no block of that kind
+      {"[ITEM]\n[METI]\n", FF_MODE_ALL, 1},
+  };
+  for (const Case& c : cases) {
+    Fresh r;
+    FILE* f = Reading(c.text);
+    EXPECT_EQ(FFReadTagFile(f, &r.world, nullptr, &r.room, nullptr, &r.item, nullptr, c.mode),
+              c.result)
+        << c.text;
+    std::fclose(f);
+  }
+  EXPECT_EQ(FFReadTagFile(nullptr, nullptr, nullptr, nullptr, nullptr, FF_MODE_ALL), 0);
+}
+
+TEST(TagFile, LoadAndSaveByPath) {
+  rktest::ScratchFolder dir;
+  const std::string missing = (dir / "none" / "x.rwq").string();
+  Fresh r;
+  struct Case {
+    int result;
+    unsigned int error;
+  };
+  auto check = [](int result, unsigned int error, const char* what) {
+    EXPECT_EQ(result, 0) << what;
+    EXPECT_EQ(LastError(), error) << what;
+  };
+  check(FFLoadWorldProp(missing.c_str(), &r.world), 5053, "load world");
+  check(FFLoadRoomProp(missing.c_str(), &r.room), 5000, "load room");
+  check(FFLoadItemProp(missing.c_str(), &r.item), 5002, "load item");
+  check(FFSaveWorldProp(missing.c_str(), &r.world), 5054, "save world");
+  check(FFSaveRoomProp(missing.c_str(), &r.room), 5001, "save room");
+  check(FFSaveItemProp(missing.c_str(), &r.item), 5003, "save item");
+
+  // Saving appends a block; a file that holds no item gives 0.
+  const std::string path = (dir / "group.riq").string();
+  std::strcpy(r.item.title, "one");
+  ASSERT_EQ(FFSaveItemProp(path.c_str(), &r.item), 1);
+  std::strcpy(r.item.title, "two");
+  ASSERT_EQ(FFSaveItemProp(path.c_str(), &r.item), 1);
+  const std::string two = rktest::ReadAll(path);
+  ResetCounts();
+  CItemProp item;
+  item.IPInitialise();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, &item, CountItem, FF_MODE_ALL), 1);
+  std::fclose(f);
+  EXPECT_EQ(g_items, 2);
+  CItemProp first;
+  first.IPInitialise();
+  EXPECT_EQ(FFLoadItemProp(path.c_str(), &first), 1);
+  EXPECT_STREQ(first.title, "one");
+  EXPECT_EQ(FFLoadRoomProp(path.c_str(), &r.room), 0);
+
+  // A save that cannot finish leaves the file as it was.
+  if (getuid() != 0) {
+    chmod(dir.path.c_str(), 0500);
+    EXPECT_EQ(FFSaveItemProp(path.c_str(), &r.item), 0);
+    EXPECT_EQ(LastError(), 5003u);
+    chmod(dir.path.c_str(), 0700);
+    EXPECT_EQ(rktest::ReadAll(path), two);
+  }
+}
+
+TEST(TagFile, ReadsAFileWrittenOnWindows) {
+  // CR LF lines and backslashes, opened through a path with a backslash in it.
+  const std::string path = std::string(TALVO_TEST_DATA) + "\\windows.rwq";
+  Fresh r;
+  ASSERT_EQ(FFLoadWorldProp(path.c_str(), &r.world), 1);
+  EXPECT_STREQ(r.world.name, "Windows World");
+  EXPECT_STREQ(r.world.failSafeTexture, "?TALVOHOMEDIR?media\\Default.bmp");
+  EXPECT_EQ(r.world.fogColor, 0x802020);
+  ASSERT_EQ(FFLoadRoomProp(path.c_str(), &r.room), 1);
+  EXPECT_STREQ(r.room.wallTexture, "?TALVORWQDIR?Wall.bmp");
+  EXPECT_EQ(r.room.walls, 4);
+  ASSERT_NE(r.room.floorVertices, nullptr);
+  int vertices = 0;
+  D3DVECTOR* v = nullptr;
+  for (int more = r.room.floorVertices->GLFirst(&v); more; more = r.room.floorVertices->GLNext(&v))
+    ++vertices;
+  EXPECT_EQ(vertices, 4);
+  ASSERT_EQ(FFLoadItemProp(path.c_str(), &r.item), 1);
+  EXPECT_STREQ(r.item.target, "C:\\Program Files\\Editor\\edit.exe");
+  EXPECT_STREQ(r.item.workingFolder, "C:\\Documents\\");
+  EXPECT_FLOAT_EQ(r.item.position.x, -2.5f);
+  EXPECT_EQ(LastError(), 5006u);
+}
+
+TEST(TagFile, EncipheredFileReadBackWithItsKey) {
+  struct KeyOff {
+    ~KeyOff() { FFDecryptOnRead(""); }
+  } keyOff;
+  rktest::ScratchFolder dir;
+  Fresh r;
+  std::strcpy(r.world.name, "Hidden World");
+  r.world.itemCount = 12;
+  std::strcpy(r.item.target, "/home/user/plan.txt");
+  const std::string plain = Written([&](FILE* f) {
+    FFWriteWorldProp(f, &r.world);
+    FFWriteItemProp(f, &r.item);
+  });
+  std::string key = "a key of ours";
+  shy11(key.data());
+  std::string secret;
+  for (std::string line : Lines(plain)) {
+    shy16(line.data(), 0);
+    secret += line + "\r\n";
+  }
+  const std::string path = (dir / "hidden.rwq").string();
+  rktest::WriteAll(path, secret);
+  EXPECT_EQ(secret.find("Hidden"), std::string::npos);
+
+  FFDecryptOnRead("a key of ours");
+  for (int twice = 0; twice < 2; ++twice) {  // each read starts the cipher afresh
+    Fresh back;
+    ASSERT_EQ(FFLoadWorldProp(path.c_str(), &back.world), 1) << twice;
+    EXPECT_STREQ(back.world.name, "Hidden World");
+    EXPECT_EQ(back.world.itemCount, 12);
+    ASSERT_EQ(FFLoadItemProp(path.c_str(), &back.item), 1);
+    EXPECT_STREQ(back.item.target, "/home/user/plan.txt");
+  }
+  FFDecryptOnRead("other key");
+  Fresh wrong;
+  EXPECT_EQ(FFLoadWorldProp(path.c_str(), &wrong.world), 0);
+  FFDecryptOnRead("");
+  EXPECT_EQ(FFLoadWorldProp(path.c_str(), &wrong.world), 0);
+  testing::internal::CaptureStderr();
+  FFDecryptOnRead("abc");  // refused by the cipher: lines stay as they are
+  testing::internal::GetCapturedStderr();
+  rktest::WriteAll(path, plain);
+  EXPECT_EQ(FFLoadWorldProp(path.c_str(), &wrong.world), 1);
+}
+
+TEST(TagFile, ErrorAndComment) {
+  char comment[RU_MAX_PATH + 1];
+  EXPECT_EQ(FFGetComment(comment), 1);
+  EXPECT_GT(std::strlen(comment), 0u);
+  FFSetComment("world.rwq");
+  EXPECT_EQ(FFGetComment(comment), 1);
+  EXPECT_STREQ(comment, "world.rwq");
+  FFSetComment("");
+  EXPECT_EQ(FFGetComment(comment), 0);
+  FFSetError(5012);
+  EXPECT_EQ(LastError(), 5012u);
+}
