@@ -6,17 +6,19 @@
 
 namespace corekit {
 
-// Reads one whole line from file into line without its line break, cut at its first CR. Lines of
-// any length are consumed whole, so a long line is never taken for two; at most keep characters
-// are kept. false at the end of the file when nothing was read.
-inline bool ReadTextLine(FILE* file, std::string& line, size_t keep) {
+// Reads one line from file into line without its line break, cut at its first CR. At most max
+// characters are taken; the rest of a longer line is left for the next call, so that a file
+// without line breaks (or a device) cannot keep one call reading. false at the end of the file
+// when nothing was read.
+inline bool ReadTextLine(FILE* file, std::string& line, size_t max) {
   line.clear();
   int c = std::getc(file);
   if (c == EOF) return false;
   bool cut = false;
-  for (; c != EOF && c != '\n'; c = std::getc(file)) {
+  for (size_t taken = 0; c != EOF && c != '\n'; c = std::getc(file)) {
     if (c == '\r') cut = true;
-    if (!cut && line.size() < keep) line.push_back(static_cast<char>(c));
+    if (!cut) line.push_back(static_cast<char>(c));
+    if (++taken == max) break;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // A row may continue over several lines and a line may hold several rows; "#" starts a comment;
 // a line that begins with the closing tag ends the statements.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +23,8 @@ using namespace corekit::oxel;
 
 namespace {
 
-// Lines are read whole, so that a row written with a long text reads back complete; this only
-// bounds what one line may cost.
+// Lines are read far beyond the longest row a file holds (DE_MAX_ROW_TEXT), so that a row with a
+// long text reads back complete.
 constexpr size_t kMaxLine = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -90,6 +91,12 @@ struct RowWriter {
     // "nan" and "inf" would not read back as numbers: they get a sign.
     if (!std::isfinite(value) && !std::signbit(value)) Add("+");
     corekit::FixedText(text, sizeof text, value, 6);
+    float back = 0.0f;
+    if (std::isfinite(value) && (!RUSafeATOF(text, &back) || back != value)) {
+      // Six decimals would lose it: the shortest text that reads back the same.
+      auto res = std::to_chars(text, text + sizeof text - 1, value);
+      *res.ptr = '\0';
+    }
     Token(text);
   }
   void Count(int value) {
@@ -326,7 +333,10 @@ int CRDecide::RowText(CRActionRow* row, char* out) {
   switch (keyword ? action : AR_ACTION_UNSET) {
     case AR_CALL: case AR_REPLACE: case AR_PLAY: case AR_LOAD: case AR_RUN: case AR_PING:
     case AR_GOTO: case AR_PLAYBACK: case AR_USERGOTO:
-      if (text[0]) AddText(w, text);
+      // RUN alone reads back without a text, but would take a BY or FOR after it for its text;
+      // the others need at least an empty word.
+      if (text[0] || action != AR_RUN || row->m_magnitude != 0.0f || row->m_repeat != -1)
+        AddText(w, text);
       break;
     case AR_MOVE:
       w.Token(MotionKeyword(row->m_motion));
@@ -342,12 +352,10 @@ int CRDecide::RowText(CRActionRow* row, char* out) {
       wroteMagnitude = true;
       break;
     case AR_AVISTART: case AR_FOG:
-      if (text[0]) {
-        AddText(w, text);
-        w.Token("BY");
-        w.Number(row->m_magnitude);
-        wroteMagnitude = true;
-      }
+      AddText(w, text);
+      w.Token("BY");
+      w.Number(row->m_magnitude);
+      wroteMagnitude = true;
       break;
     default:
       break;

@@ -170,3 +170,13 @@ TEST_F(RecordedInput, RecordingPlaysBackAsStored) {
   EXPECT_FLOAT_EQ(got[3].magnitude, 0.02f);
   EXPECT_EQ(got[4].text, "a place with blanks [and] brackets");
 }
+
+TEST_F(RecordedInput, AFileWithoutLineBreaksEndsPlayback) {
+  CRInputRecord r;
+  r.IRInitialise();
+  r.IRSetFileName("/dev/zero", 1);
+  int c, f;
+  float m;
+  char text[RU_MAX_PATH + 1];
+  EXPECT_EQ(r.IRGetCommand(&c, &f, &m, text), 0);
+}

@@ -194,12 +194,16 @@ TEST_F(StatementFile, EveryAcceptedRowIsWrittenAndReadsBack) {
       "ON select AVISTOP BY 4\n"
       "ON select PLAY \"" + longText + "\" FOR 3\n"
       "ON select RUN\n"
+      "ON select FOR 2 RUN\n"
       "AT M2007AAAAAAAAAAAA NULL FOR 0\n"
-      "ON select BY -inf\n";
+      "ON select BY -inf\n"
+      "ON select CALL \"\" FOR 1\n"
+      "ON open FOG \"\" BY 0.0000001\n"
+      "ON cut ZOOMOUT BY 1.23456789\n";
   char comment[64] = "";
   ASSERT_EQ(LoadText(table, source), 1) << (table.DEGetComment(comment), comment);
   std::string before = Describe(table);
-  ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 8) << before;
+  ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 12) << before;
 
   std::string path = Path("round.rvc");
   EXPECT_EQ(table.DEStoreToFile(path.c_str()), 1);
