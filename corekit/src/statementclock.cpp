@@ -40,8 +40,10 @@ void CallStackOf(const char* group, char* out) {
 
 }  // namespace
 
-bool CRDecide::InState(const CRActionRow* row, const char* state) {
-  return std::strcmp(row->m_runState, state) == 0;
+// States are the four-letter words "idle", "busy", "flag" and "next": compared with their
+// terminator, which the compiler turns into one load.
+inline bool CRDecide::InState(const CRActionRow* row, const char* state) {
+  return std::memcmp(row->m_runState, state, 5) == 0;
 }
 
 void CRDecide::SetState(CRActionRow* row, const char* state) {
