@@ -1,7 +1,9 @@
-#include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "linkbox/linkbox.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
 
 namespace {
@@ -327,14 +329,16 @@ void SMSetNameSource(SMNameSource source) { State().nameSource = source; }
 int SMDefaultMappingName(char* out) {
   if (!out) return 0;
   char value[SM_TEXT_SIZE] = {};
-  SMNameSource source = State().nameSource;
   bool set = false;
-  if (source) {
+  if (SMNameSource source = State().nameSource) {
     set = source(value, SM_TEXT_SIZE) == 1;
     value[SM_TEXT_SIZE - 1] = '\0';
-  } else if (const char* env = std::getenv("TALVO_SHARED_MEMORY")) {
-    CopyField(value, env, SM_TEXT_SIZE);
-    set = true;
+  } else {
+    std::string text;
+    set = platform::sys::ReadSettingText(platform::sys::SettingsRoot::CurrentUser,
+                                         "Software\\talvo3d\\Talvo\\CurrentVersion", "SharedMemory",
+                                         text) == platform::sys::SettingsStatus::Ok;
+    CopyField(value, text.c_str(), SM_TEXT_SIZE);
   }
   CopyField(out, set && value[0] ? value : "linkbox.dll", SM_TEXT_SIZE);
   return 1;

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "peer.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
 
 namespace {
@@ -416,43 +418,52 @@ TEST_F(Channel, LocalValueAndMappingName) {
   SMSetMappingName("linkbox.dll");
 }
 
-int g_sourceCalls = 0;
-
 TEST_F(Channel, MappingNameComesFromTheSetting) {
+  namespace sys = platform::sys;
+  char folder[] = "/tmp/linkbox-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const char* saved = std::getenv("TALVO_USER_SETTINGS");
+  std::string savedValue = saved ? saved : "";
+  setenv("TALVO_USER_SETTINGS", (std::string(folder) + "/user.db").c_str(), 1);
+  auto setting = [](const char* text) {
+    return sys::WriteSettingText(sys::SettingsRoot::CurrentUser,
+                                 "Software\\talvo3d\\Talvo\\CurrentVersion", "SharedMemory", text);
+  };
+
   struct Case {
     const char* label;
     SMNameSource source;
-    const char* env;
+    const char* stored;  // the per-user setting, nullptr for none
     const char* expected;
   };
   SMNameSource set = [](char* out, int size) {
-    ++g_sourceCalls;
-    std::snprintf(out, size, "%s", "talvo-shared");
+    std::snprintf(out, size, "%s", "from-source");
     return 1;
   };
-  SMNameSource unset = [](char*, int) {
-    ++g_sourceCalls;
-    return 0;
-  };
+  SMNameSource unset = [](char*, int) { return 0; };
   const Case cases[] = {
       {"nothing set", nullptr, nullptr, "linkbox.dll"},
-      {"environment without a source", nullptr, "from-env", "from-env"},
-      {"source set", set, "from-env", "talvo-shared"},
-      {"source not set", unset, "from-env", "linkbox.dll"},
+      {"the setting", nullptr, "talvo-shared", "talvo-shared"},
+      {"an empty setting", nullptr, "", "linkbox.dll"},
+      {"a source overrides the store", set, "talvo-shared", "from-source"},
+      {"a source without the setting", unset, "talvo-shared", "linkbox.dll"},
   };
   for (const Case& c : cases) {
+    if (c.stored) {
+      EXPECT_EQ(setting(c.stored), sys::SettingsStatus::Ok) << c.label;
+    }
     SMSetNameSource(c.source);
-    if (c.env)
-      setenv("TALVO_SHARED_MEMORY", c.env, 1);
-    else
-      unsetenv("TALVO_SHARED_MEMORY");
     char name[SM_TEXT_SIZE] = "";
     EXPECT_EQ(SMDefaultMappingName(name), 1) << c.label;
     EXPECT_STREQ(name, c.expected) << c.label;
   }
-  EXPECT_EQ(g_sourceCalls, 2);
+
   SMSetNameSource(nullptr);
-  unsetenv("TALVO_SHARED_MEMORY");
+  if (saved)
+    setenv("TALVO_USER_SETTINGS", savedValue.c_str(), 1);
+  else
+    unsetenv("TALVO_USER_SETTINGS");
+  std::filesystem::remove_all(folder);
 }
 
 // Master and slave run flat out against each other with no other synchronisation than the slot

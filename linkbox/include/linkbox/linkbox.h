@@ -98,9 +98,10 @@ int SMGetMappingName(char* name);
 int SMProbeRunning(int* running, const char* name, int* window);
 
 // Where the name of the block comes from: "linkbox.dll", replaced by the per-user setting
-// "SharedMemory" when that is set. The setting is read through the source installed here (it
-// writes the value into out, at most size bytes with the terminator, and returns 1 when the setting
-// is set); with no source installed, the environment variable TALVO_SHARED_MEMORY stands in.
+// "SharedMemory" when that is set. By default the setting is read from the user's settings store; a
+// program whose settings are redirected (a menu base) installs a source that reads it its own way:
+// the source writes the value into out (at most size bytes with the terminator) and returns 1 when
+// the setting is set. A null source restores the default.
 typedef int (*SMNameSource)(char* out, int size);
 void SMSetNameSource(SMNameSource source);
 // Writes the name that master, slaves and probes meet under into out (SM_TEXT_SIZE bytes); 1.
