@@ -31,52 +31,26 @@ uint32_t Rgb(int r, int g, int b) {
          static_cast<uint32_t>(b);
 }
 
-const std::vector<PALETTEENTRY>& SystemPalette() {
-  static const std::vector<PALETTEENTRY> table = [] {
-    static const uint8_t low[10][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},
-                                       {128, 128, 0}, {0, 0, 128},     {128, 0, 128},
-                                       {0, 128, 128}, {192, 192, 192}, {192, 220, 192},
-                                       {166, 202, 240}};
-    static const uint8_t high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
-                                        {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                        {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
-                                        {255, 255, 255}};
-    std::vector<PALETTEENTRY> t(256);
-    for (int i = 0; i < 10; ++i) {
-      t[i] = {low[i][0], low[i][1], low[i][2], 0};
-      t[246 + i] = {high[i][0], high[i][1], high[i][2], 0};
-    }
-    int n = 10;
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 6; ++g)
-        for (int b = 0; b < 6; ++b)
-          t[n++] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
-    for (int i = 0; n < 246; ++i) {
-      uint8_t v = uint8_t(8 + i * 12);
-      t[n++] = {v, v, v, 0};
-    }
-    return t;
-  }();
-  return table;
-}
-
-std::vector<RGBQUAD> QuadsOf(const std::vector<PALETTEENTRY>& entries, size_t count) {
-  std::vector<RGBQUAD> q(count, RGBQUAD{0, 0, 0, 0});
-  for (size_t i = 0; i < count && i < entries.size(); ++i)
-    q[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-  return q;
-}
-
-// The default colour table of a new bitmap of a depth up to 8.
+// The colour table a bitmap of a depth up to 8 starts with: black and white for 1 bit; for 4 bits
+// red, green and blue bits with an intensity bit; for 8 bits the 3-3-2 colour cube (red in the
+// low bits), the layout an 8-bit OpenGL picture comes in.
 std::vector<RGBQUAD> DefaultTable(int bits) {
-  if (bits == 1) return {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  if (bits == 4) {
-    const auto& s = SystemPalette();
-    std::vector<PALETTEENTRY> sixteen(s.begin(), s.begin() + 8);
-    sixteen.insert(sixteen.end(), s.begin() + 248, s.end());
-    return QuadsOf(sixteen, 16);
+  const int n = 1 << bits;
+  std::vector<RGBQUAD> t(n);
+  for (int i = 0; i < n; ++i) {
+    if (bits == 1) {
+      const uint8_t v = i ? 255 : 0;
+      t[i] = {v, v, v, 0};
+    } else if (bits == 4) {
+      const int level = (i & 8) ? 255 : 128;
+      t[i] = {uint8_t((i & 4) ? level : 0), uint8_t((i & 2) ? level : 0),
+              uint8_t((i & 1) ? level : 0), 0};
+    } else {
+      t[i] = {uint8_t((i >> 6) * 85), uint8_t(((i >> 3) & 7) * 255 / 7),
+              uint8_t((i & 7) * 255 / 7), 0};
+    }
   }
-  return QuadsOf(SystemPalette(), 256);
+  return t;
 }
 
 Bitmap* NewBitmap(int width, int height, int bits) {
@@ -294,14 +268,6 @@ int DisplayWidth() { return Display().width; }
 int DisplayHeight() { return Display().height; }
 int DisplayBitsPerPixel() { return Display().bits; }
 
-int SystemPaletteEntries(int start, int count, PALETTEENTRY* out) {
-  const auto& s = SystemPalette();
-  if (!out || start < 0 || count <= 0 || start >= 256) return 0;
-  const int n = std::min(count, 256 - start);
-  std::copy(s.begin() + start, s.begin() + start + n, out);
-  return n;
-}
-
 // ---- Views -------------------------------------------------------------------------------------
 
 HWND CreateView(int width, int height) {
@@ -407,7 +373,6 @@ int DeleteMemoryDC(HDC dc) {
   if (!dc || dc->kind != DCKind::Memory) return 0;
   DetachRender(*dc);
   if (dc->bitmap) dc->bitmap->holder = nullptr;
-  if (dc->palette) --dc->palette->selections;
   delete dc;
   return 1;
 }
@@ -515,7 +480,7 @@ int DescribeBitmap(HBITMAP b, BitmapDesc* out) {
 }
 
 int ReadDibBits(HDC dc, HBITMAP bitmap, int start, int lines, void* bits, BITMAPINFO* info,
-                int usage) {
+                int usage, const RGBQUAD* given) {
   if (!bitmap || !info || usage != DIB_RGB_COLORS) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
@@ -543,10 +508,10 @@ int ReadDibBits(HDC dc, HBITMAP bitmap, int start, int lines, void* bits, BITMAP
     const size_t n = size_t(1) << outBits;
     if (bitmap->bits == outBits) {
       table = bitmap->colours;
-    } else if (dc && dc->palette) {
-      table = QuadsOf(dc->palette->entries, n);
+    } else if (given) {
+      table.assign(given, given + n);
     } else {
-      table = QuadsOf(SystemPalette(), n);
+      table = DefaultTable(outBits);
     }
     std::copy(table.begin(), table.end(), info->bmiColors);
   } else if (fields) {
@@ -651,48 +616,6 @@ int StretchArea(HDC target, int x, int y, int w, int h, HDC source, int sx, int 
     return SourcePixel(*source, sx + static_cast<int>(static_cast<int64_t>(dx) * sw / w),
                        sy + static_cast<int>(static_cast<int64_t>(dy) * sh / h));
   });
-}
-
-// ---- Palettes ----------------------------------------------------------------------------------
-
-HPALETTE CreatePalette(const PALETTEENTRY* entries, int count) {
-  if (!entries || count < 1 || count > 256) return nullptr;
-  auto* p = new (std::nothrow) Palette;
-  if (!p) return nullptr;
-  p->entries.assign(entries, entries + count);
-  return p;
-}
-
-int DeletePalette(HPALETTE palette) {
-  if (!palette || palette->selections > 0) return 0;
-  delete palette;
-  return 1;
-}
-
-int PaletteEntries(HPALETTE palette, int start, int count, PALETTEENTRY* out) {
-  if (!palette) return 0;
-  const int size = static_cast<int>(palette->entries.size());
-  if (!out) return size;
-  if (start < 0 || count <= 0 || start >= size) return 0;
-  const int n = std::min(count, size - start);
-  std::copy(palette->entries.begin() + start, palette->entries.begin() + start + n, out);
-  return n;
-}
-
-HPALETTE SelectPalette(HDC dc, HPALETTE palette) {
-  if (!dc) return nullptr;
-  HPALETTE previous = dc->palette;
-  if (previous) --previous->selections;
-  dc->palette = palette;
-  if (palette) ++palette->selections;
-  return previous;
-}
-
-HPALETTE SelectedPalette(HDC dc) { return dc ? dc->palette : nullptr; }
-
-int RealizePalette(HDC dc) {
-  if (!dc || !dc->palette || DisplayBitsPerPixel() > 8) return 0;
-  return static_cast<int>(dc->palette->entries.size());
 }
 
 // ---- Pixel formats -----------------------------------------------------------------------------

@@ -8,11 +8,6 @@
 
 namespace platform::gl {
 
-struct Palette {
-  std::vector<PALETTEENTRY> entries;
-  int selections = 0;
-};
-
 struct Bitmap {
   int width = 0, height = 0, bits = 32;
   bool section = false;   // pixel memory handed to the caller
@@ -42,7 +37,6 @@ struct DeviceContext {
   HWND view = nullptr;
   int deviceBits = 32;  // the depth of the device a memory context is compatible with
   HBITMAP bitmap = nullptr;
-  HPALETTE palette = nullptr;
   StretchMode stretch = StretchMode::ColourOnColour;
   int pixelFormat = 0;
   int savedStates = 0;

@@ -140,7 +140,7 @@ TEST(Drawing, ReadDibBitsDescribesAndConverts) {
   EXPECT_EQ(out[14], 1);
 }
 
-TEST(Drawing, BitmapsAndPalettesInUseAreNotDeleted) {
+TEST(Drawing, BitmapsInUseAreNotDeleted) {
   HDC dc = pg::CreateMemoryDC(nullptr);
   HBITMAP b = pg::CreateDeviceBitmap(dc, 2, 2);
   EXPECT_EQ(pg::SelectBitmap(dc, b), nullptr);
@@ -150,12 +150,6 @@ TEST(Drawing, BitmapsAndPalettesInUseAreNotDeleted) {
   EXPECT_EQ(pg::SelectedBitmap(other), nullptr);
   EXPECT_EQ(pg::SelectBitmap(dc, nullptr), b);
   EXPECT_TRUE(pg::DeleteBitmap(b));
-  PALETTEENTRY e[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
-  HPALETTE p = pg::CreatePalette(e, 2);
-  pg::SelectPalette(dc, p);
-  EXPECT_FALSE(pg::DeletePalette(p));
-  pg::SelectPalette(dc, nullptr);
-  EXPECT_TRUE(pg::DeletePalette(p));
   pg::DeleteMemoryDC(other);
   pg::DeleteMemoryDC(dc);
 }

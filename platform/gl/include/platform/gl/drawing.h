@@ -1,4 +1,4 @@
-// Off-screen drawing objects: the display, host views, device contexts, bitmaps and palettes.
+// Off-screen drawing objects: the display, host views, device contexts and bitmaps.
 //
 // Nothing here reaches a window system. A view (HWND) stands for a host's window: the host makes it,
 // tells it its size and where it shows it, and gets each finished picture through its presenter
@@ -21,10 +21,6 @@ int SetDisplayMode(int width, int height, int bitsPerPixel);
 int DisplayWidth();
 int DisplayHeight();
 int DisplayBitsPerPixel();
-
-// The display's 256 palette entries: the twenty static colours at 0-9 and 246-255 and a colour cube
-// between. Copies up to count entries from start; returns how many.
-int SystemPaletteEntries(int start, int count, PALETTEENTRY* out);
 
 // ---- Views -------------------------------------------------------------------------------------
 
@@ -100,10 +96,10 @@ int DescribeBitmap(HBITMAP bitmap, BitmapDesc* out);
 //   the colour table (up to 8 bits) or the three masks (BI_BITFIELDS); returns 1.
 // - bits set: converts rows start..start+lines-1 (counted from the bottom) into bits, fills the
 //   colour table as above; returns the rows written.
-// Colour tables of 8 bits or fewer come from the bitmap's own table when it has one of that size,
-// else from the palette selected into dc (the system palette without one). 0 on bad arguments.
+// Colour tables of 8 bits or fewer are the bitmap's own when it has that depth, else the given
+// table (2 to the depth entries; a built-in colour cube without one). 0 on bad arguments.
 int ReadDibBits(HDC dc, HBITMAP bitmap, int start, int lines, void* bits, BITMAPINFO* info,
-                int usage);
+                int usage, const RGBQUAD* table = nullptr);
 // The colour table of the bitmap selected into a memory context; returns the entries set.
 int SetDibColours(HDC memory, int start, int count, const RGBQUAD* colours);
 int GetDibColours(HDC memory, int start, int count, RGBQUAD* out);
@@ -122,18 +118,6 @@ int CopyArea(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy)
 // the average of the source pixels it covers, otherwise the nearest one.
 int StretchArea(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw,
                 int sh);
-
-// ---- Palettes ----------------------------------------------------------------------------------
-
-HPALETTE CreatePalette(const PALETTEENTRY* entries, int count);  // 1 to 256 entries
-int DeletePalette(HPALETTE palette);  // 0 while selected into a context
-// Copies entries of a palette; returns how many (the palette's size when out is null).
-int PaletteEntries(HPALETTE palette, int start, int count, PALETTEENTRY* out);
-// Selects a palette into a context; returns the one it held (null meaning the default one).
-HPALETTE SelectPalette(HDC dc, HPALETTE palette);
-HPALETTE SelectedPalette(HDC dc);
-// Maps the selected palette onto the display: the entries it mapped, 0 on a true-colour display.
-int RealizePalette(HDC dc);
 
 // ---- Pixel formats -----------------------------------------------------------------------------
 

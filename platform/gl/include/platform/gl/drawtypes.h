@@ -1,6 +1,6 @@
 // The drawing records and handles the image library and the render drivers pass around: window
 // rectangles, bitmap headers and colour tables as BMP files lay them out, pixel-format descriptors,
-// and handles to our own drawing objects (views, device contexts, bitmaps, palettes, GL contexts).
+// and handles to our own drawing objects (views, device contexts, bitmaps, GL contexts).
 // The handles point at objects of platform/gl; nothing here talks to a window system.
 #pragma once
 
@@ -14,10 +14,6 @@ typedef uint32_t COLORREF;  // 0x00BBGGRR
 
 struct RGBQUAD {
   uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
-};
-
-struct PALETTEENTRY {
-  uint8_t peRed, peGreen, peBlue, peFlags;
 };
 
 // The 40-byte bitmap header of BMP files and packed bitmaps.
@@ -104,7 +100,6 @@ namespace platform::gl {
 struct View;
 struct DeviceContext;
 struct Bitmap;
-struct Palette;
 struct RenderContext;
 }  // namespace platform::gl
 
@@ -112,5 +107,4 @@ typedef void* HINSTANCE;  // a module; the drivers keep it but never need it
 typedef platform::gl::View* HWND;
 typedef platform::gl::DeviceContext* HDC;
 typedef platform::gl::Bitmap* HBITMAP;
-typedef platform::gl::Palette* HPALETTE;
 typedef platform::gl::RenderContext* HGLRC;
