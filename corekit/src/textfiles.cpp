@@ -1,0 +1,55 @@
+#include "corekit/textfiles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/sys/paths.h"
+#include "replacefile.h"
+
+int RUAppendLine(const char* fileName, const char* text) {
+  if (!fileName || !text) return 0;
+  FILE* f = platform::sys::OpenFile(fileName, "ab");
+  if (!f) return 0;
+  size_t len = std::strlen(text);
+  bool ok = std::fwrite(text, 1, len, f) == len && std::fflush(f) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 1 : 0;
+}
+
+int RUCountLinesInFile(const char* fileName, long* count) {
+  if (!fileName || !count) return 0;
+  FILE* f = platform::sys::OpenFile(fileName, "rb");
+  if (!f) return 0;
+  char line[266];
+  long n = 0;
+  while (std::fgets(line, sizeof line, f)) ++n;
+  std::fclose(f);
+  *count = n;
+  return 1;
+}
+
+int RUClipFile(const char* fileName, long first, long last) {
+  if (!fileName || std::strlen(fileName) >= 256) return 0;
+  std::string target = platform::sys::NativePath(fileName);
+  FILE* in = std::fopen(target.c_str(), "rb");
+  if (!in) return 0;
+  std::string copyName;
+  FILE* out = corekit::BeginReplace(target, copyName);
+  if (!out) {
+    std::fclose(in);
+    return 0;
+  }
+  char line[260];
+  long number = 0;
+  bool any = false;
+  while (std::fgets(line, sizeof line, in)) {
+    ++number;
+    if (number >= first && number <= last) {
+      std::fputs(line, out);
+      any = true;
+    }
+  }
+  std::fclose(in);
+  return corekit::EndReplace(out, copyName, target, any) ? 1 : 0;
+}

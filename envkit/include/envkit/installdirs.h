@@ -1,0 +1,49 @@
+// Where the system lies: the install folder and its subfolders, the standard files in them,
+// temporary and undo files with their clean-up, the desktop's associations and icons, the
+// wallpaper file, the folders behind the path tokens, and the library's last error and comment.
+// Every function returns 1 for success and 0 for failure; output buffers hold RU_MAX_PATH + 1
+// characters and are left as they were on failure.
+#pragma once
+
+// Install folder ("Home" of the machine-wide settings, ending in a separator; while a menu base is
+// set, the menu base). The first value read is kept for the life of the process.
+int RSGetTALVOHome(char* out);
+int RSSetTALVOHome(const char* folder);
+int RSGetUserDesktop(char* out);  // the user's desktop world file
+int RSSetUserDesktop(const char* path);
+int RSGetProgramFilesDir(char* out);
+int RSInit();
+
+int RSGetBinDir(char* out);
+int RSGetMediaDir(char* out);
+int RSGetPluginDir(char* out);
+int RSGetWorldDir(char* out);
+int RSGetTempDir(char* out);
+int RSGetTALVOHelpFile(char* out);
+int RSGetFileTypeFile(char* out);
+int RSGetLoadStringFile(char* out);
+
+// Temporary files. The names are created as empty files private to the user, so that two programs
+// never get the same one and no one else can put a file or link in their place.
+int RSGetTempName(char* out);  // temp/Rt0000.tmp ... Rt9998.tmp, the first free one
+int RSGetRUDName(char* out);   // temp/Worldhhmmss.rud
+int RSDeleteAllTempFiles();
+int RSDeleteAllLumbrixTempFiles();
+int RSDeleteAllRUDFiles();
+
+// The desktop's default application for an ending (".txt"), and icons by ending or content type.
+int RSResolveAssociation(const char* ending, char* program, char* command);
+int RSFindIconForEnding(const char* ending, char* iconFile, char* index);
+int RSFindIconForFileType(const char* type, char* iconFile, char* index);
+
+int RSGetUserWallPaperFileName(char* out);
+int RSApplyUserWallPaperFile(const char* path);
+
+// Hands this machine's folders to the core library's path tokens.
+int RSSetNormalisationVariables();
+
+// A last error and comment that callers keep here; nothing in the library sets them.
+int RSSetError(int id);
+int RSGetError(int* id);  // 0 while none was stored
+int RSSetComment(const char* text);
+int RSGetComment(char* out);  // 0 when empty

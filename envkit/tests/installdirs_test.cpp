@@ -1,0 +1,288 @@
+#include "envkit/installdirs.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "../../corekit/tests/desktopenv.h"
+#include "../../corekit/tests/scratch.h"
+#include "corekit/pathtokens.h"
+#include "corekit/registry.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/desktop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The install folder is the same for every test of a process, as the library keeps the first one
+// it reads; each test gets it fresh and empty.
+class EnvTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    home = fs::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "temp");
+    fs::permissions(home / "temp", fs::perms::owner_all);
+    homeText = home.string() + "/";
+    setenv("TALVO_PROGRAMS_DIR", Path("programs").c_str(), 1);
+  }
+  void TearDown() override {
+    RMUSetMenuBase("");
+    platform::sys::SetLocalTimeSource(nullptr);
+    fs::remove_all(home);
+    ScratchTest::TearDown();
+  }
+  void Install() { ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1); }
+  std::string Temp(const std::string& name = "") const { return (home / "temp").string() + (name.empty() ? "" : "/" + name); }
+  static std::string Get(int (*fn)(char*)) {
+    char out[261] = "untouched";
+    return fn(out) ? out : "0:" + std::string(out);
+  }
+  fs::path home;
+  std::string homeText;
+};
+
+// Runs first in this program: no install folder has been read yet.
+TEST_F(EnvTest, WithoutAnInstallFolderNothingIsFound) {
+  EXPECT_EQ(Get(RSGetTALVOHome), "0:untouched");
+  EXPECT_EQ(Get(RSGetBinDir), "0:untouched");
+  EXPECT_EQ(Get(RSGetTempDir), "0:untouched");
+  EXPECT_EQ(Get(RSGetTempName), "0:untouched");
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName), "0:untouched");
+  EXPECT_EQ(RSDeleteAllTempFiles(), 0);
+  EXPECT_EQ(RSDeleteAllRUDFiles(), 0);
+}
+
+TEST_F(EnvTest, FoldersAndStandardFiles) {
+  Install();
+  EXPECT_EQ(Get(RSGetTALVOHome), homeText);
+  EXPECT_EQ(Get(RSGetBinDir), homeText + "bin");
+  EXPECT_EQ(Get(RSGetMediaDir), homeText + "media");
+  EXPECT_EQ(Get(RSGetPluginDir), homeText + "plugins");
+  EXPECT_EQ(Get(RSGetWorldDir), homeText + "worlds");
+  EXPECT_EQ(Get(RSGetTempDir), homeText + "temp");
+  EXPECT_EQ(Get(RSGetTALVOHelpFile), homeText + "bin/RHelp.hlp");
+  EXPECT_EQ(Get(RSGetFileTypeFile), homeText + "worlds/TALVO.rft");
+  EXPECT_EQ(Get(RSGetLoadStringFile), homeText + "bin/RStrings.ifs");
+  EXPECT_EQ(Get(RSGetProgramFilesDir), Path("programs"));
+
+  // The folder read first stays for the life of the process; the store has the new one.
+  ASSERT_EQ(RSSetTALVOHome("/elsewhere/"), 1);
+  EXPECT_EQ(Get(RSGetTALVOHome), homeText);
+  char stored[261];
+  ASSERT_EQ(RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", stored), 1);
+  EXPECT_STREQ(stored, "/elsewhere/");
+
+  EXPECT_EQ(Get(RSGetUserDesktop), "0:untouched");
+  RSSetUserDesktop("/home/u/desk.rwq");
+  EXPECT_EQ(Get(RSGetUserDesktop), "/home/u/desk.rwq");
+}
+
+TEST_F(EnvTest, MenuBaseIsTheInstallFolderButTempStaysOnDisk) {
+  Install();
+  Get(RSGetTALVOHome);
+  RMUSetMenuBase("/media/cdrom/");
+  EXPECT_EQ(Get(RSGetBinDir), "/media/cdrom/bin");
+  // Nothing registered for the presentation player: a fixed folder under the programs folder.
+  EXPECT_EQ(Get(RSGetTempDir), Path("programs") + "/talvo3d/Talvo/temp");
+  RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MENU_KEY, "Home", "/home/u/lumbrix/");
+  EXPECT_EQ(Get(RSGetTempDir), "/home/u/lumbrix/temp");
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName),
+            "/home/u/lumbrix/temp/_" + platform::sys::UserName() + "_TALVO3D.bmp");
+  RMUSetMenuBase("");
+  EXPECT_EQ(Get(RSGetTempDir), homeText + "temp");
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName), homeText + "media/_" + platform::sys::UserName() + "_TALVO3D.bmp");
+}
+
+TEST_F(EnvTest, TempNamesTakeTheFirstFreeNumber) {
+  Install();
+  std::ofstream(Temp("Rt0000.tmp"));
+  std::ofstream(Temp("Rt0002.tmp"));
+  EXPECT_EQ(Get(RSGetTempName), Temp("Rt0001.tmp"));
+  EXPECT_EQ(Get(RSGetTempName), Temp("Rt0003.tmp"));
+  EXPECT_TRUE(fs::exists(Temp("Rt0003.tmp")));  // the name is taken at once
+
+  // A link planted under the next name is passed over, and what it points at stays untouched.
+  std::ofstream(Path("victim")) << "keep";
+  fs::create_symlink(Path("victim"), Temp("Rt0004.tmp"));
+  EXPECT_EQ(Get(RSGetTempName), Temp("Rt0005.tmp"));
+  std::ifstream in(Path("victim"));
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "keep");
+  EXPECT_EQ(fs::status(Temp("Rt0005.tmp")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(EnvTest, TempFolderOthersCanChangeIsRefused) {
+  Install();
+  fs::permissions(Temp(), fs::perms::all);
+  EXPECT_EQ(Get(RSGetTempName), "0:untouched");
+  EXPECT_EQ(Get(RSGetRUDName), "0:untouched");
+  chmod(Temp().c_str(), 01777);  // sticky: others cannot remove what is ours
+  EXPECT_EQ(Get(RSGetTempName), Temp("Rt0000.tmp"));
+  // A missing temp folder is made, private to the user.
+  fs::remove_all(Temp());
+  EXPECT_EQ(Get(RSGetTempName), Temp("Rt0000.tmp"));
+  EXPECT_EQ(fs::status(Temp()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(EnvTest, EightProgramsAtOnceGetDistinctTempNames) {
+  Install();
+  constexpr int kPrograms = 8, kEach = 5;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t children[kPrograms];
+  for (int p = 0; p < kPrograms; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      close(fds[0]);
+      for (int i = 0; i < kEach; ++i) {
+        char name[261] = "";
+        RSGetTempName(name);
+        char line[262];
+        int n = std::snprintf(line, sizeof line, "%s\n", name);
+        if (write(fds[1], line, n) != n) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  close(fds[1]);
+  std::string all;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) all.append(buf, n);
+  close(fds[0]);
+  for (pid_t c : children) waitpid(c, nullptr, 0);
+  std::set<std::string> names;
+  size_t count = 0;
+  for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string name = all.substr(start, end - start);
+    EXPECT_FALSE(name.empty());
+    names.insert(name);
+    ++count;
+  }
+  EXPECT_EQ(count, size_t{kPrograms * kEach});
+  EXPECT_EQ(names.size(), size_t{kPrograms * kEach});
+}
+
+TEST_F(EnvTest, UndoNameFromTheClock) {
+  Install();
+  platform::sys::SetLocalTimeSource([](std::tm& t) {
+    t = {};
+    t.tm_hour = 3;
+    t.tm_min = 4;
+    t.tm_sec = 5;
+    return true;
+  });
+  EXPECT_EQ(Get(RSGetRUDName), Temp("World030405.rud"));
+  EXPECT_EQ(Get(RSGetRUDName), "0:untouched");  // same second: no second try
+}
+
+TEST_F(EnvTest, CleanUpDeletesOnlyItsOwnFiles) {
+  Install();
+  for (const char* f : {"Rt0001.tmp", "rt0002.TMP", "Other.tmp", "World120000.rud", "World.txt", "a.rsf", "b.RVC",
+                        "ravi.dat", "keep.rvcx"})
+    std::ofstream(Temp(f)) << "x";
+  std::ofstream(Path("outside.tmp")) << "keep";
+  fs::create_symlink(Path("outside.tmp"), Temp("Rt0009.tmp"));
+  fs::create_directories(Temp("Rt0100.tmp"));
+
+  EXPECT_EQ(RSDeleteAllTempFiles(), 1);
+  for (const char* gone : {"Rt0001.tmp", "rt0002.TMP", "Rt0009.tmp", "ravi.dat"}) EXPECT_FALSE(fs::exists(fs::symlink_status(Temp(gone)))) << gone;
+  EXPECT_TRUE(fs::exists(Path("outside.tmp")));
+  EXPECT_TRUE(fs::is_directory(Temp("Rt0100.tmp")));
+  EXPECT_TRUE(fs::exists(Temp("Other.tmp")));
+  fs::remove(Temp("Rt0100.tmp"));
+  EXPECT_EQ(RSDeleteAllTempFiles(), 0);
+
+  EXPECT_EQ(RSDeleteAllRUDFiles(), 1);
+  EXPECT_FALSE(fs::exists(Temp("World120000.rud")));
+  EXPECT_TRUE(fs::exists(Temp("World.txt")));
+  EXPECT_EQ(RSDeleteAllRUDFiles(), 0);
+
+  EXPECT_EQ(RSDeleteAllLumbrixTempFiles(), 1);
+  EXPECT_FALSE(fs::exists(Temp("a.rsf")));
+  EXPECT_FALSE(fs::exists(Temp("b.RVC")));
+  EXPECT_TRUE(fs::exists(Temp("keep.rvcx")));
+  std::ofstream(Temp("c.rsf"));
+  EXPECT_EQ(RSDeleteAllLumbrixTempFiles(), 0);  // the result follows the statement files only
+  EXPECT_FALSE(fs::exists(Temp("c.rsf")));
+}
+
+TEST_F(EnvTest, AssociationsAndIconsComeFromTheDesktop) {
+  DesktopEnv::Get();
+  char program[261] = "", command[261] = "", icon[261] = "", index[17] = "";
+  ASSERT_EQ(RSResolveAssociation(".talvotest", program, command), 1);
+  EXPECT_STREQ(program, "/bin/cp");
+  EXPECT_EQ(std::string(command).rfind("/bin/cp %f ", 0), 0u);
+  EXPECT_EQ(RSResolveAssociation(".zzqx", program, command), 0);
+  ASSERT_EQ(RSFindIconForEnding(".talvotest", icon, index), 1);
+  EXPECT_STREQ(icon, "application-x-talvo-test");
+  EXPECT_STREQ(index, "1");
+  ASSERT_EQ(RSFindIconForFileType("application/x-talvo-test", icon, index), 1);
+  EXPECT_STREQ(icon, "application-x-talvo-test");
+}
+
+TEST_F(EnvTest, WallPaperName) {
+  Install();
+  std::string user = platform::sys::UserName();
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName), homeText + "media/_" + user + "_TALVO3D.bmp");
+  RMUSetMenuBase("/cd/");
+  std::string longHome = "/" + std::string(244 - user.size() - 5, 'h') + "/";
+  RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MENU_KEY, "Home", longHome.c_str());
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName), "0:untouched");  // folder and user over 243 characters
+}
+
+TEST_F(EnvTest, WallPaperIsHandedToTheDesktop) {
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas", 1);
+  if (!fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
+    GTEST_SKIP() << "the desktop's background settings are not installed";
+  EXPECT_EQ(RSApplyUserWallPaperFile(Path("_u_TALVO3D.bmp").c_str()), 1);
+  EXPECT_EQ(RSApplyUserWallPaperFile(""), 0);
+}
+
+TEST_F(EnvTest, MachineFoldersReachThePathTokens) {
+  setenv("TALVO_WINDOWS_DIR", "/srv/win", 1);
+  unsetenv("TALVO_SYSTEM_DIR");
+  Install();
+  ASSERT_EQ(RSSetNormalisationVariables(), 1);
+  struct {
+    const char* stored;
+    std::string expanded;
+  } cases[] = {{"?WINDOWSDIR?\\a.bmp", "/srv/win\\a.bmp"},
+               {"?WINDOWSSYSDIR?\\b", "/usr/bin\\b"},
+               {"?WINDOWSPROGDIR?\\c", Path("programs") + "\\c"},
+               {"?TALVOHOMEDIR?media\\d", homeText + "media\\d"}};
+  for (const auto& c : cases) {
+    char path[261];
+    std::strcpy(path, c.stored);
+    RUSubstitute4Variable(path, "?TALVORWQDIR?", "");
+    EXPECT_EQ(path, c.expanded) << c.stored;
+  }
+  unsetenv("TALVO_WINDOWS_DIR");
+}
+
+TEST(EnvState, ErrorAndCommentAreAStoreForCallers) {
+  int id = 0;
+  char text[261];
+  EXPECT_EQ(RSGetError(&id), 0);
+  ASSERT_EQ(RSGetComment(text), 1);
+  EXPECT_STREQ(text, "envkit.dll");
+  RSSetError(5003);
+  ASSERT_EQ(RSGetError(&id), 1);
+  EXPECT_EQ(id, 5003);
+  RSSetComment("");
+  EXPECT_EQ(RSGetComment(text), 0);
+  EXPECT_EQ(RSInit(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// The image library, whole.
+#pragma once
+
+#include "picturekit/bitmap.h"
+#include "picturekit/bmptypes.h"
+#include "picturekit/imagebase.h"
+#include "picturekit/palet.h"
+#include "picturekit/screen.h"
+#include "picturekit/texturelist.h"

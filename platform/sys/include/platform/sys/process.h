@@ -1,0 +1,45 @@
+// Starting other programs and opening documents. Programs start from an argument vector, never
+// through a shell; nothing waits for them, and every child is reaped so none is left a zombie.
+// Documents, folders and web addresses open with the desktop's default application.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::sys {
+
+enum class LaunchError {
+  None,
+  NotFound,               // the program or document does not exist
+  PathNotFound,           // its folder (or the working folder) does not exist
+  AccessDenied,
+  NoAssociation,          // no application is set for this kind of document or address
+  AssociationIncomplete,  // the application set for it cannot be started
+  OutOfMemory,
+  BadFormat,              // the file cannot be run
+  Failed,
+};
+
+// Starts program (a path) with args as argv[1...], in folder (empty: this process's folder).
+LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& folder);
+
+// Opens an existing file or folder with the desktop's default application for its content type.
+LaunchError OpenPath(const std::string& path);
+
+// Opens a web address or another URI ("https:", "mailto:", ...) with the default application.
+LaunchError OpenAddress(const std::string& uri);
+
+// True when text begins with a URI scheme of two or more characters followed by ':' (a drive
+// letter such as "C:" is not a scheme).
+bool IsAddress(std::string_view text);
+
+// Splits a parameter text into arguments: blanks separate them, double quotes group blanks into
+// one argument and are dropped. Nothing else is interpreted.
+std::vector<std::string> SplitArguments(std::string_view text);
+
+// The executable file named by a bare program name along $PATH; "" when none.
+std::string FindProgram(std::string_view name);
+
+}  // namespace platform::sys

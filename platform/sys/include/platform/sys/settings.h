@@ -1,0 +1,59 @@
+// The settings store: a tree of keys holding named, typed values, in two SQLite files that several
+// programs share. The per-user file is $TALVO_USER_SETTINGS, else
+// $XDG_CONFIG_HOME/talvo3d/user-settings.db; the machine-wide file is $TALVO_MACHINE_SETTINGS, else
+// machine-settings.db in the install folder (the folder above the one this library lies in).
+//
+// Key paths are names separated by '\'; key and value names compare without case (ASCII). Every
+// call is one transaction, so a value is never half written and concurrent writers lose nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::sys {
+
+// The roots of the tree. CurrentUser and Users live in the per-user file, the others in the
+// machine-wide file.
+enum class SettingsRoot { ClassesRoot, CurrentConfig, CurrentUser, LocalMachine, Users, PerformanceData, DynData };
+
+enum class SettingType { Text = 1, Binary = 3, Number = 4 };
+
+struct SettingValue {
+  SettingType type = SettingType::Text;
+  std::string data;    // Text and Binary
+  int64_t number = 0;  // Number
+};
+
+enum class SettingsStatus {
+  Ok,
+  NoStore,    // the file cannot be opened (or, for a write, created or written)
+  NoKey,      // the key does not exist
+  NoValue,    // the key exists, the value does not
+  WrongType,  // the value is not of the type asked for
+  Failed,     // the store refused the change
+};
+
+// Path of the file that holds root (environment first, then the default place).
+std::string SettingsFile(SettingsRoot root);
+
+SettingsStatus ReadSetting(SettingsRoot root, std::string_view key, std::string_view name, SettingValue& out);
+// Creates the key (and the file) when missing, then sets the value.
+SettingsStatus WriteSetting(SettingsRoot root, std::string_view key, std::string_view name, const SettingValue& value);
+
+// Text values, the form nearly every setting has. A simple read for any program:
+//   std::string v;
+//   if (ReadSettingText(SettingsRoot::CurrentUser, "Software\\talvo3d\\Talvo\\CurrentVersion",
+//                       "SharedMemory", v) == SettingsStatus::Ok) ...
+SettingsStatus ReadSettingText(SettingsRoot root, std::string_view key, std::string_view name, std::string& out);
+SettingsStatus WriteSettingText(SettingsRoot root, std::string_view key, std::string_view name, std::string_view text);
+
+SettingsStatus CreateSettingsKey(SettingsRoot root, std::string_view key);
+bool SettingsKeyExists(SettingsRoot root, std::string_view key);
+// Names of the key's sub-keys, sorted without case; empty when the key is missing.
+std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key);
+// Deletes the key with everything below it. The root itself cannot be deleted (Failed).
+SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
+
+}  // namespace platform::sys

@@ -1,0 +1,138 @@
+#include "platform/sys/desktop.h"
+
+#include <gio/gio.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace platform::sys {
+namespace {
+
+std::string OwnFolder(const char* name) {
+  std::string base = std::string(g_get_user_data_dir()) + "/talvo3d";
+  mkdir(base.c_str(), 0700);
+  std::string folder = base + "/" + name;
+  mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+// The content type that files with this ending have, or "" when the desktop does not know it.
+std::string TypeForEnding(std::string_view ending) {
+  if (ending.empty()) return {};
+  std::string name = "file" + std::string(ending[0] == '.' ? "" : ".") + std::string(ending);
+  gboolean uncertain = FALSE;
+  char* type = g_content_type_guess(name.c_str(), nullptr, 0, &uncertain);
+  std::string result = type && !uncertain ? type : "";
+  g_free(type);
+  return result;
+}
+
+}  // namespace
+
+std::string ShellFolderPath(ShellFolder folder) {
+  switch (folder) {
+    case ShellFolder::Desktop: {
+      g_reload_user_special_dirs_cache();
+      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+      return dir ? dir : std::string(g_get_home_dir()) + "/Desktop";
+    }
+    case ShellFolder::Startup:
+      return std::string(g_get_user_config_dir()) + "/autostart";
+    case ShellFolder::CommonStartMenu: {
+      const char* const* dirs = g_get_system_data_dirs();
+      if (!dirs || !dirs[0]) return {};
+      std::string first = dirs[0];
+      while (!first.empty() && first.back() == '/') first.pop_back();
+      return first + "/applications";
+    }
+    case ShellFolder::Recent: return OwnFolder("Recent");
+    case ShellFolder::SendTo: return OwnFolder("SendTo");
+  }
+  return {};
+}
+
+bool AssociationForEnding(std::string_view ending, Association& out) {
+  std::string type = TypeForEnding(ending);
+  if (type.empty()) return false;
+  GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE);
+  if (!app) return false;
+  const char* exe = g_app_info_get_executable(app);
+  const char* command = g_app_info_get_commandline(app);
+  char* found = exe ? g_find_program_in_path(exe) : nullptr;
+  out.program = found ? found : (exe ? exe : "");
+  out.command = command ? command : out.program;
+  g_free(found);
+  g_object_unref(app);
+  return !out.program.empty();
+}
+
+bool IconForContentType(std::string_view type, std::string& icon) {
+  std::string t(type);
+  if (t.empty()) return false;
+  GIcon* gicon = g_content_type_get_icon(t.c_str());
+  if (!gicon) return false;
+  bool ok = false;
+  if (G_IS_FILE_ICON(gicon)) {
+    char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
+    if (path) {
+      icon = path;
+      ok = true;
+    }
+    g_free(path);
+  } else if (G_IS_THEMED_ICON(gicon)) {
+    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
+    if (names && names[0]) {
+      icon = names[0];
+      ok = true;
+    }
+  }
+  g_object_unref(gicon);
+  return ok;
+}
+
+bool IconForEnding(std::string_view ending, std::string& icon) {
+  std::string type = TypeForEnding(ending);
+  return !type.empty() && IconForContentType(type, icon);
+}
+
+bool SetDesktopWallpaper(const std::string& path) {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema =
+      source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE) : nullptr;
+  if (!schema) return false;
+  bool ok = false;
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri && g_settings_schema_has_key(schema, "picture-uri")) {
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    ok = g_settings_set_string(settings, "picture-uri", uri);
+    if (ok && g_settings_schema_has_key(schema, "picture-uri-dark"))
+      g_settings_set_string(settings, "picture-uri-dark", uri);
+    g_settings_sync();
+    g_object_unref(settings);
+  }
+  g_free(uri);
+  g_settings_schema_unref(schema);
+  return ok;
+}
+
+std::string UserName() {
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return {};
+}
+
+bool SystemVersion(int& major, int& minor, int& build, std::string& text) {
+  struct utsname u;
+  if (uname(&u) != 0) return false;
+  major = minor = build = 0;
+  std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
+  text = u.version;
+  return true;
+}
+
+}  // namespace platform::sys

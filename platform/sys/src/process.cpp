@@ -1,0 +1,172 @@
+#include "platform/sys/process.h"
+
+#include <gio/gio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace platform::sys {
+namespace {
+
+LaunchError FromErrno(int err) {
+  switch (err) {
+    case 0: return LaunchError::None;
+    case ENOENT: return LaunchError::NotFound;
+    case ENOTDIR: return LaunchError::PathNotFound;
+    case EACCES:
+    case EPERM: return LaunchError::AccessDenied;
+    case ENOMEM:
+    case EAGAIN: return LaunchError::OutOfMemory;
+    case ENOEXEC: return LaunchError::BadFormat;
+    default: return LaunchError::Failed;
+  }
+}
+
+LaunchError FromGError(const GError* error, bool opening) {
+  if (!error) return LaunchError::Failed;
+  if (error->domain == G_SPAWN_ERROR) {
+    switch (error->code) {
+      case G_SPAWN_ERROR_NOENT: return LaunchError::AssociationIncomplete;
+      case G_SPAWN_ERROR_ACCES:
+      case G_SPAWN_ERROR_PERM: return LaunchError::AccessDenied;
+      case G_SPAWN_ERROR_NOMEM: return LaunchError::OutOfMemory;
+      default: return LaunchError::Failed;
+    }
+  }
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_NOT_SUPPORTED:
+      case G_IO_ERROR_NOT_FOUND: return opening ? LaunchError::NoAssociation : LaunchError::NotFound;
+      case G_IO_ERROR_PERMISSION_DENIED: return LaunchError::AccessDenied;
+      default: return LaunchError::Failed;
+    }
+  }
+  return LaunchError::Failed;
+}
+
+}  // namespace
+
+LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& folder) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // The child starts clean: its own session, no blocked signals, default handlers.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+
+  pid_t pid = 0;
+  int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return FromErrno(err);
+  // Nobody waits for the program; a small thread collects its exit status so it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return LaunchError::None;
+}
+
+LaunchError OpenPath(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GError* error = nullptr;
+  LaunchError result = LaunchError::None;
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
+                                      nullptr, &error);
+  if (!info) {
+    result = FromGError(error, false);
+  } else {
+    const char* type = g_file_info_get_content_type(info);
+    GAppInfo* app = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
+    if (!app) {
+      result = LaunchError::NoAssociation;
+    } else {
+      GList files{file, nullptr, nullptr};
+      if (!g_app_info_launch(app, &files, nullptr, &error)) result = FromGError(error, true);
+      g_object_unref(app);
+    }
+    g_object_unref(info);
+  }
+  if (error) g_error_free(error);
+  g_object_unref(file);
+  return result;
+}
+
+LaunchError OpenAddress(const std::string& uri) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return LaunchError::None;
+  LaunchError result = FromGError(error, true);
+  g_error_free(error);
+  return result;
+}
+
+bool IsAddress(std::string_view text) {
+  size_t i = 0;
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !alpha(text[0])) return false;
+  while (i < text.size() && (alpha(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '+' ||
+                             text[i] == '-' || text[i] == '.'))
+    ++i;
+  return i >= 2 && i < text.size() && text[i] == ':';
+}
+
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> args;
+  std::string current;
+  bool inQuotes = false, any = false;
+  for (char c : text) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (any) args.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(current);
+  return args;
+}
+
+std::string FindProgram(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return {};
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string candidate = std::string(end > start ? dirs.substr(start, end - start) : ".") + "/" + std::string(name);
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace platform::sys

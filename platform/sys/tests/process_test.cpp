@@ -1,0 +1,81 @@
+#include "platform/sys/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace platform::sys;
+
+namespace {
+
+TEST(Process, SplitArguments) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"", {}},
+      {"  -x  file.rvc ", {"-x", "file.rvc"}},
+      {"-x \"C:\\My Worlds\\a.rvc\"", {"-x", "C:\\My Worlds\\a.rvc"}},
+      {"a\"b c\"d \"\"", {"ab cd", ""}},
+      {"; rm -rf / $(x) `y` | z", {";", "rm", "-rf", "/", "$(x)", "`y`", "|", "z"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitArguments(c.text), c.args) << c.text;
+}
+
+TEST(Process, AddressesAreToldFromPaths) {
+  for (const char* yes : {"https://example.org/", "mailto:someone@example.org", "file:///tmp", "ftp:x"})
+    EXPECT_TRUE(IsAddress(yes)) << yes;
+  for (const char* no : {"C:\\Windows\\notepad.exe", "c:/x", "/usr/bin/cp", "notes.txt", "", "1http:x"})
+    EXPECT_FALSE(IsAddress(no)) << no;
+}
+
+class SpawnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("talvo_spawn_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(SpawnTest, ArgumentsReachTheProgramWhole) {
+  std::ofstream(root / "a b.txt") << "hello";
+  fs::path fifo = root / "out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::string cp = FindProgram("cp");
+  ASSERT_FALSE(cp.empty());
+  // A name with a blank and shell characters in the folder stay one argument each.
+  ASSERT_EQ(StartProgram(cp, {"a b.txt", fifo.string()}, root.string()), LaunchError::None);
+  std::string got;
+  char buf[64];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 20000), 0) << "the program never wrote";
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) got.append(buf, n);
+    if (n == 0 && !got.empty()) break;
+  }
+  close(fd);
+  EXPECT_EQ(got, "hello");
+}
+
+TEST_F(SpawnTest, FailuresAreTold) {
+  EXPECT_EQ(StartProgram((root / "missing").string(), {}, ""), LaunchError::NotFound);
+  std::ofstream(root / "plain") << "#!/bin/sh\n";
+  fs::permissions(root / "plain", fs::perms::owner_read | fs::perms::owner_write);
+  if (geteuid() != 0) EXPECT_EQ(StartProgram((root / "plain").string(), {}, ""), LaunchError::AccessDenied);
+  EXPECT_EQ(FindProgram("no-such-program-anywhere"), "");
+  EXPECT_EQ(FindProgram("a/b"), "");
+}
+
+}  // namespace

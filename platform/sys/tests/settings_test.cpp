@@ -1,0 +1,150 @@
+#include "platform/sys/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace platform::sys;
+
+namespace {
+
+constexpr const char* kKey = "Software\\talvo3d\\Talvo\\CurrentVersion";
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("talvo_settings_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    setenv("TALVO_USER_SETTINGS", (root / "user" / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(SettingsTest, TextRoundTripIgnoresCaseOfKeysAndNames) {
+  std::string v;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", v), SettingsStatus::NoKey);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", "50"), SettingsStatus::Ok);
+  EXPECT_TRUE(fs::exists(root / "user" / "user.db"));
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, "SOFTWARE\\TALVO3D\\talvo\\currentversion", "maintimer", v),
+            SettingsStatus::Ok);
+  EXPECT_EQ(v, "50");
+  // Writing under another case replaces the one value.
+  WriteSettingText(SettingsRoot::CurrentUser, kKey, "MAINTIMER", "75");
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "75");
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "Shimmer", v), SettingsStatus::NoValue);
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, "Software\\other", "MainTimer", v), SettingsStatus::NoKey);
+}
+
+TEST_F(SettingsTest, ValuesKeepTheirType) {
+  SettingValue n;
+  n.type = SettingType::Number;
+  n.number = 4000000000LL;
+  SettingValue b;
+  b.type = SettingType::Binary;
+  b.data = std::string("\0\1\2", 3);
+  ASSERT_EQ(WriteSetting(SettingsRoot::CurrentUser, kKey, "Count", n), SettingsStatus::Ok);
+  ASSERT_EQ(WriteSetting(SettingsRoot::CurrentUser, kKey, "Blob", b), SettingsStatus::Ok);
+  SettingValue got;
+  ASSERT_EQ(ReadSetting(SettingsRoot::CurrentUser, kKey, "Count", got), SettingsStatus::Ok);
+  EXPECT_EQ(got.type, SettingType::Number);
+  EXPECT_EQ(got.number, 4000000000LL);
+  ASSERT_EQ(ReadSetting(SettingsRoot::CurrentUser, kKey, "Blob", got), SettingsStatus::Ok);
+  EXPECT_EQ(got.type, SettingType::Binary);
+  EXPECT_EQ(got.data, b.data);
+  std::string text;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "Count", text), SettingsStatus::WrongType);
+}
+
+TEST_F(SettingsTest, RootsAreSeparateAndMachineRootsShareTheMachineFile) {
+  WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/talvo3d/");
+  WriteSettingText(SettingsRoot::ClassesRoot, kKey, "Home", "classes");
+  EXPECT_TRUE(fs::exists(root / "machine.db"));
+  EXPECT_FALSE(fs::exists(root / "user" / "user.db"));
+  std::string v;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "Home", v), SettingsStatus::NoKey);
+  ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/talvo3d/");
+}
+
+TEST_F(SettingsTest, SubKeysAndDeletingATree) {
+  for (const char* k : {"Base\\beta\\deep", "Base\\Alpha", "Base\\Gamma"})
+    ASSERT_EQ(CreateSettingsKey(SettingsRoot::CurrentUser, k), SettingsStatus::Ok);
+  WriteSettingText(SettingsRoot::CurrentUser, "Base\\beta\\deep", "v", "1");
+  EXPECT_EQ(SettingsSubKeys(SettingsRoot::CurrentUser, "base"),
+            (std::vector<std::string>{"Alpha", "beta", "Gamma"}));
+
+  EXPECT_EQ(DeleteSettingsKey(SettingsRoot::CurrentUser, "BASE\\Beta"), SettingsStatus::Ok);
+  EXPECT_FALSE(SettingsKeyExists(SettingsRoot::CurrentUser, "Base\\beta\\deep"));
+  EXPECT_TRUE(SettingsKeyExists(SettingsRoot::CurrentUser, "Base\\Alpha"));
+  EXPECT_EQ(DeleteSettingsKey(SettingsRoot::CurrentUser, "Base\\beta"), SettingsStatus::NoKey);
+  EXPECT_EQ(DeleteSettingsKey(SettingsRoot::CurrentUser, ""), SettingsStatus::Failed);
+  EXPECT_EQ(DeleteSettingsKey(SettingsRoot::CurrentUser, "Base"), SettingsStatus::Ok);
+  EXPECT_TRUE(SettingsSubKeys(SettingsRoot::CurrentUser, "Base").empty());
+}
+
+TEST_F(SettingsTest, AFileDeletedWhileOpenIsMadeAgain) {
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "a", "1"), SettingsStatus::Ok);
+  fs::remove_all(root / "user");
+  std::string v;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "a", v), SettingsStatus::NoKey);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "b", "2"), SettingsStatus::Ok);
+  ASSERT_TRUE(fs::exists(root / "user" / "user.db"));
+  EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "b", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "2");
+}
+
+TEST_F(SettingsTest, ConcurrentProcessesLoseNoValue) {
+  constexpr int kProcesses = 8;
+  constexpr int kWrites = 40;
+  WriteSettingText(SettingsRoot::CurrentUser, kKey, "start", "1");  // the parent holds a connection too
+  pid_t children[kProcesses];
+  for (int p = 0; p < kProcesses; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
+        if (WriteSettingText(SettingsRoot::CurrentUser, kKey, name, std::to_string(i)) != SettingsStatus::Ok)
+          ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int found = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 0; i < kWrites; ++i) {
+      std::string v;
+      if (ReadSettingText(SettingsRoot::CurrentUser, kKey, "p" + std::to_string(p) + "_" + std::to_string(i), v) ==
+              SettingsStatus::Ok &&
+          v == std::to_string(i))
+        ++found;
+    }
+  }
+  EXPECT_EQ(found, kProcesses * kWrites);
+}
+
+TEST(SettingsFiles, DefaultPlaces) {
+  unsetenv("TALVO_USER_SETTINGS");
+  unsetenv("TALVO_MACHINE_SETTINGS");
+  setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+  EXPECT_EQ(SettingsFile(SettingsRoot::CurrentUser), "/home/u/.cfg/talvo3d/user-settings.db");
+  // The build tree is laid out like an install folder: the library lies in its bin.
+  EXPECT_EQ(SettingsFile(SettingsRoot::LocalMachine), std::string(TALVO_BINARY_DIR) + "/machine-settings.db");
+}
+
+}  // namespace
