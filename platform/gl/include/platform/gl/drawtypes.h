@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-struct RECT {
-  int32_t left, top, right, bottom;
-};
+#include "platform/sys/rect.h"
 
 typedef uint32_t COLORREF;  // 0x00BBGGRR
 
