@@ -1,6 +1,7 @@
 // The core utility library, whole.
 #pragma once
 
+#include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
 #include "corekit/d3dtypes.h"
 #include "corekit/datetime.h"
@@ -16,9 +17,12 @@
 #include "corekit/markers.h"
 #include "corekit/panels.h"
 #include "corekit/pathtokens.h"
+#include "corekit/recordedinput.h"
 #include "corekit/registry.h"
 #include "corekit/segments.h"
 #include "corekit/shell.h"
+#include "corekit/statementrow.h"
+#include "corekit/statementtable.h"
 #include "corekit/tagfields.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/textcipher.h"
