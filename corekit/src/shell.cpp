@@ -16,7 +16,6 @@
 #include "corekit/registry.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/desktop.h"
-#include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
@@ -220,7 +219,8 @@ int RUHasStartMenuWritePerms(void* owner) {
 }
 
 int RUGetScreenSaverDirectory(char* out) {
-  std::string folder = platform::sys::WindowsFolder();
+  // Savers are installed per user, in the user's data folder; no system folder is written.
+  std::string folder = platform::sys::ShellFolderPath(platform::sys::ShellFolder::ScreenSavers);
   if (folder.empty() || !out) return 0;
   CopyBounded(out, folder.c_str(), RU_MAX_PATH);
   return 1;
