@@ -76,8 +76,10 @@ struct RAVOptimiserRun {
   std::unordered_map<int32_t, std::vector<int32_t>> facesOf;  // id -> faces carrying it, once each
   std::vector<Collapse> collapses;
   std::vector<std::vector<int32_t>> collapsesOf;  // face -> collapses that changed it
-  std::vector<Cross> before;                       // face -> its normal before the pass
-  std::vector<char> seen;                          // face -> before is recorded
+  std::vector<char> seen;                          // face -> changed in this pass
+  // Each face's normal as the run found it: turns are measured from there, so that a face cannot
+  // fold over a little at a time over several passes.
+  std::unordered_map<const CRAVBaseTriangle*, Cross> origin;
 
   CRAVBaseTriangle* Face(int32_t i) const { return (*faces)[i]; }
 
@@ -86,7 +88,6 @@ struct RAVOptimiserRun {
     facesOf.clear();
     collapses.clear();
     collapsesOf.assign(all.size(), {});
-    before.assign(all.size(), Cross{});
     seen.assign(all.size(), 0);
     for (size_t i = 0; i < all.size(); ++i) {
       const int32_t* id = all[i]->vertexId;
@@ -162,7 +163,7 @@ struct RAVOptimiserRun {
       for (int32_t g : it->second) {
         CRAVBaseTriangle* u = Face(g);
         if (!seen[g]) {
-          before[g] = FaceCross(u);
+          origin.try_emplace(u, FaceCross(u));
           seen[g] = 1;
         }
         collapsesOf[g].push_back(static_cast<int32_t>(collapses.size()));
@@ -193,9 +194,10 @@ struct RAVOptimiserRun {
   bool TurnedTooFar(int32_t g, double cosLimit) const {
     const CRAVBaseTriangle* t = Face(g);
     if (t->collapsed) return false;
+    const Cross& was = origin.at(t);
     const Cross now = FaceCross(t);
-    const double lengths = before[g].Length() * now.Length();
-    return lengths > 0 && before[g].Dot(now) < cosLimit * lengths;
+    const double lengths = was.Length() * now.Length();
+    return lengths > 0 && was.Dot(now) < cosLimit * lengths;
   }
 };
 
@@ -296,7 +298,11 @@ int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
 
 int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   const double kDegrees = 3.14159265358979323846 / 180.0;
-  const double cosLimit = angleMax > 0 && angleMax < 90 ? std::cos(angleMax * kDegrees) : 0.0;
+  // Each turn is within the limit, yet turns add up over a run and a face ends up as far from the
+  // surface around it as its own turn and its neighbours' together: 45 degrees by default keeps
+  // even heavily reduced rounded meshes facing outward.
+  const double limit = angleMax <= 0 ? 45.0 : angleMax > 90 ? 90.0 : angleMax;
+  const double cosLimit = std::cos(limit * kDegrees);
 
   // Take back every collapse that turned a face too far, until none is left; taking one back can
   // leave a face that two collapses shared turned by the other alone.

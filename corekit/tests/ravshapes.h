@@ -57,6 +57,7 @@ inline void AddGrid(CRAVBuilder& mesh, int n, float size) {
 inline void AddSphere(CRAVBuilder& mesh, int bands, int segments, float radius) {
   const double pi = 3.14159265358979323846;
   auto at = [&](int band, int seg) {
+    if (band == 0 || band == bands) return D3DVECTOR{0, band == 0 ? radius : -radius, 0};
     const double theta = pi * band / bands, phi = 2 * pi * seg / segments;
     return D3DVECTOR{static_cast<float>(radius * std::sin(theta) * std::cos(phi)),
                      static_cast<float>(radius * std::cos(theta)),

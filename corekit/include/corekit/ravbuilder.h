@@ -120,9 +120,9 @@ class CRAVBuilder : public CRFootPrint {
   int VBSetOptimisedPolygonMax(int32_t n);
   int VBSetOptimisedPolygonMin(int32_t n);
   int VBSetOptimisedReductionRatio(float percent);  // of the sizing box's diagonal
-  // Largest turn, in degrees, that a collapse may give a neighbouring face's normal; a collapse
-  // that turns one further is taken back. -1 (and anything from 90 up) allows up to 90 degrees,
-  // which only keeps faces from flipping.
+  // Largest turn, in degrees, that the faces may make during a run; a collapse that turns a face
+  // further from where the run found it is taken back. 0 or less (the default -1) means 45;
+  // anything above 90 means 90, which still keeps every face from folding over.
   int VBSetOptimisedAngleMax(float degrees);
   int VBSetOptimisedLookaheadMax(int32_t n);
   int VBSetMaxRecursion(int passes);
