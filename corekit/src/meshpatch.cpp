@@ -204,20 +204,15 @@ int CRAVBuilder::VBFlattenTriangles(CRGenList* patch) {
   const D3DVECTOR c = {box.min.x + (box.max.x - box.min.x) / 2.0f,
                        box.min.y + (box.max.y - box.min.y) / 2.0f,
                        box.min.z + (box.max.z - box.min.z) / 2.0f};
-  // The projection drops the part of a point along n; adding back c's part along n puts the point
-  // on the plane through the patch's centre.
-  float along = 0;
-  RUVectorDotProduct(&c, &n, &along);
-  D3DVECTOR offset;
-  RUVectorScale(&offset, &n, along);
-  tagRPlaneEquation plane;
-  FPInitPlaneEquation(&plane);
-  FPMakePlaneEquation(&plane, &c, &n);
+  // Each corner goes straight along n onto the plane through the patch's centre.
   for (CRAVBaseTriangle* t : sel) {
     for (int k = 0; k < 3; ++k) {
-      D3DVECTOR p;
-      if (!FPGetPlaneProjectionOf(&plane, &t->vertex[k], &p)) continue;
-      RUVectorAdd(&p, &p, &offset);
+      D3DVECTOR fromCentre, p;
+      float along = 0;
+      RUVectorSubtract(&fromCentre, &t->vertex[k], &c);
+      RUVectorDotProduct(&fromCentre, &n, &along);
+      RUVectorScale(&p, &n, -along);
+      RUVectorAdd(&p, &p, &t->vertex[k]);
       MoveCornerTo(t, k, p);
     }
   }

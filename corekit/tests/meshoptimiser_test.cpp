@@ -13,17 +13,6 @@
 
 namespace {
 
-struct Builder : CRAVBuilder {
-  Builder() { VBInitialise(); }
-};
-
-std::vector<CRAVBaseTriangle*> Walk(CRAVBuilder& mesh) {
-  std::vector<CRAVBaseTriangle*> out;
-  CRAVBaseTriangle* t = nullptr;
-  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) out.push_back(t);
-  return out;
-}
-
 int32_t Count(CRAVBuilder& mesh) { return static_cast<int32_t>(Walk(mesh).size()); }
 
 bool Same(const D3DVECTOR& p, const D3DVECTOR& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }

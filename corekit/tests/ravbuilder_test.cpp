@@ -8,17 +8,6 @@
 
 namespace {
 
-struct Builder : CRAVBuilder {
-  Builder() { VBInitialise(); }
-};
-
-std::vector<CRAVBaseTriangle*> Walk(CRAVBuilder& mesh) {
-  std::vector<CRAVBaseTriangle*> out;
-  CRAVBaseTriangle* t = nullptr;
-  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) out.push_back(t);
-  return out;
-}
-
 void ExpectNear(const D3DVECTOR& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-5);
   EXPECT_NEAR(v.y, y, 1e-5);

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Builder : CRAVBuilder {
-  Builder() { VBInitialise(); }
-};
-
 class RAVFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,8 +5,21 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "corekit/ravbuilder.h"
+
+// A builder prepared on construction.
+struct Builder : CRAVBuilder {
+  Builder() { VBInitialise(); }
+};
+
+inline std::vector<CRAVBaseTriangle*> Walk(CRAVBuilder& mesh) {
+  std::vector<CRAVBaseTriangle*> out;
+  CRAVBaseTriangle* t = nullptr;
+  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) out.push_back(t);
+  return out;
+}
 
 inline int AddFace(CRAVBuilder& mesh, D3DVECTOR a, D3DVECTOR b, D3DVECTOR c, int32_t ia = -1,
                    int32_t ib = -1, int32_t ic = -1) {
