@@ -227,17 +227,17 @@ int CRAVBuilder::VBSetEdgeDetectType(int type) {
   return 1;
 }
 
-int CRAVBuilder::BoxOfModelVertices(D3DRMBOX* box) {
+int CRAVBuilder::BoxOfCorners(D3DRMBOX* box, D3DVECTOR (CRAVBaseTriangle::*corners)[3]) {
   if (faces.empty()) return 0;
-  FPInitBox(box, &faces[0]->vertex[RAV_A]);
+  FPInitBox(box, &(faces[0]->*corners)[RAV_A]);
   for (CRAVBaseTriangle* t : faces)
-    for (const D3DVECTOR& v : t->vertex) FPUpdate3DBoxFromVertex(box, &v);
+    for (const D3DVECTOR& v : t->*corners) FPUpdate3DBoxFromVertex(box, &v);
   current = static_cast<int32_t>(faces.size()) - 1;
   return 1;
 }
 
 int CRAVBuilder::VBUpdateSizingBox() {
-  if (!BoxOfModelVertices(&sizingBox)) return 0;
+  if (!BoxOfCorners(&sizingBox, &CRAVBaseTriangle::vertex)) return 0;
   sizingBoxValid = 1;
   return 1;
 }
@@ -261,11 +261,7 @@ int CRAVBuilder::VBUpdateEnclosingBox() {
     Sort(&enclosingBox.min.z, &enclosingBox.max.z);
     return 1;
   }
-  if (faces.empty()) return 0;
-  FPInitBox(&enclosingBox, &faces[0]->placed[RAV_A]);
-  for (CRAVBaseTriangle* t : faces)
-    for (const D3DVECTOR& v : t->placed) FPUpdate3DBoxFromVertex(&enclosingBox, &v);
-  current = static_cast<int32_t>(faces.size()) - 1;
+  if (!BoxOfCorners(&enclosingBox, &CRAVBaseTriangle::placed)) return 0;
   enclosingBoxValid = 1;
   return 1;
 }

@@ -137,7 +137,8 @@ class CRAVBuilder : public CRFootPrint {
 
  private:
   CRAVBaseTriangle* Current() const { return current >= 0 ? faces[current] : nullptr; }
-  int BoxOfModelVertices(D3DRMBOX* box);
+  // The box of the model or the placed corners of every face.
+  int BoxOfCorners(D3DRMBOX* box, D3DVECTOR (CRAVBaseTriangle::*corners)[3]);
   template <class F>
   int Place(F apply);
   int TurnAll(const D3DVECTOR& axis, double angle);
