@@ -1,6 +1,7 @@
 #include "platform/sys/modules.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "platform/sys/paths.h"
 
@@ -34,6 +35,12 @@ void* LoadModuleFrom(const std::string& folder, std::string_view name, std::stri
 
 void* ModuleSymbol(void* module, const char* symbol) {
   return module && symbol ? dlsym(module, symbol) : nullptr;
+}
+
+std::string ModulePath(void* module) {
+  link_map* map = nullptr;
+  if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return map->l_name;
 }
 
 int FreeModule(void* module) { return module && dlclose(module) == 0 ? 1 : 0; }

@@ -16,6 +16,7 @@ TEST(Modules, LoadOnlyFromTheGivenFolderByLastElement) {
     void* m = ps::LoadModuleFrom(bin, name, nullptr);
     ASSERT_NE(m, nullptr);
     EXPECT_NE(ps::ModuleSymbol(m, "_ZN8platform3sys9BinFolderB5cxx11Ev"), nullptr);
+    EXPECT_EQ(ps::ModulePath(m), bin + "/libplatform_sys.so");
     EXPECT_EQ(ps::FreeModule(m), 1);
   }
   std::string why;
@@ -25,4 +26,5 @@ TEST(Modules, LoadOnlyFromTheGivenFolderByLastElement) {
     EXPECT_FALSE(why.empty());
   }
   EXPECT_EQ(ps::FreeModule(nullptr), 0);
+  EXPECT_EQ(ps::ModulePath(nullptr), "");
 }

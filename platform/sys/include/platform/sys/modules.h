@@ -16,6 +16,8 @@ std::string BinFolder();
 // empty name, "." or "..", or when it cannot be loaded.
 void* LoadModuleFrom(const std::string& folder, std::string_view name, std::string* why);
 void* ModuleSymbol(void* module, const char* symbol);
+// The file a loaded module was opened from; empty for none.
+std::string ModulePath(void* module);
 // 1 when the module was released.
 int FreeModule(void* module);
 
