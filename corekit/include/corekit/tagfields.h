@@ -1,0 +1,60 @@
+// Tables that describe a record's tagged fields: for each field its tag, its type, where it lies
+// in the record and its default. One table per record serves its defaults, its copying, and the
+// writing and reading of its segments, so that no tag is spelt out twice.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace corekit {
+
+enum class FieldType : uint8_t {
+  Int,    // int, written "%d"
+  Long,   // 32-bit long, written "%ld"
+  Float,  // float, written "%.6f"
+  Text,   // char buffer of `width` bytes, written as it stands
+};
+
+enum FieldFlags : uint8_t {
+  kFieldNoCopy = 1,  // run-time state that a copy of the record leaves alone
+};
+
+struct TagField {
+  const char* tag;  // "[ITI]"; nullptr for a field that is kept with the record but never written
+  FieldType type;
+  uint8_t flags;
+  uint16_t width;   // bytes of a text field, terminator included
+  uint32_t offset;  // of the field within its record
+  int32_t onlyIf;   // offset of the int field that must be non-zero for this one to be written; -1
+  double number;    // default of a number field
+  const char* text; // default of a text field
+};
+
+// Longest segment a field can make: a tag, its length and the longest text of the libraries.
+enum { kMaxFieldSegment = 5 + 8 + 1024 };
+
+void SetFieldDefaults(const TagField* fields, size_t count, void* record);
+void CopyFields(const TagField* fields, size_t count, void* to, const void* from);
+
+// Whether the field is written at all: it has a tag, and its controlling field is not 0.
+bool IsFieldWritten(const TagField& field, const void* record);
+// The field's segment at the start of out (kMaxFieldSegment + 1 bytes); its length.
+int MakeFieldSegment(const TagField& field, const void* record, char* out);
+// Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
+void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
+
+// Finds a table's field by the five characters of a tag.
+class TagIndex {
+ public:
+  TagIndex(const TagField* fields, size_t count);
+  const TagField* Find(const char* tag5) const;
+
+ private:
+  struct Entry {
+    uint32_t key;
+    const TagField* field;
+  };
+  std::vector<Entry> entries;
+};
+
+}  // namespace corekit
