@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -32,7 +33,7 @@ bool ReplacingFile::Open(const char* storedPath) {
     if (!S_ISREG(st.st_mode) || ::access(target_.c_str(), W_OK) != 0) return false;
     mode = st.st_mode & 07777;
   }
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp_ = target_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);

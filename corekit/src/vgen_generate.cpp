@@ -160,20 +160,19 @@ int CRVGen::RVIsNormalReversalActive() {
 
 int CRVGen::GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) {
   if (!currentPlane || !selectedGenVertex) return 0;
-  int i = 0;
-  CRVGenVertex* pi = currentPlane->firstVertex;
-  while (pi && pi != selectedGenVertex) {
-    pi = pi->nextVertex;
-    ++i;
-  }
-  if (!Usable(pi)) return 0;  // the selection lies on another plane
-  CRVGenVertex* pj = closing ? currentPlane->firstVertex : pi->nextVertex;
-  if (!Usable(pj)) return 0;
-  const int j = closing ? 0 : i + 1;
   CRVGenPlane* q = currentPlane->prev ? currentPlane->prev : seedPlane;
-  CRVGenVertex* qi = VertexAt(q, i);
-  CRVGenVertex* qj = VertexAt(q, j);
-  if (!qi || !qj) return 0;
+  if (!q) return 0;
+  // Walk both planes together up to the selected vertex: vertex numbers are shared.
+  CRVGenVertex* pi = currentPlane->firstVertex;
+  CRVGenVertex* qi = q->firstVertex;
+  while (pi && pi != selectedGenVertex && qi) {
+    pi = pi->nextVertex;
+    qi = qi->nextVertex;
+  }
+  if (!Usable(pi) || pi != selectedGenVertex || !Usable(qi)) return 0;  // or on another plane
+  CRVGenVertex* pj = closing ? currentPlane->firstVertex : pi->nextVertex;
+  CRVGenVertex* qj = closing ? q->firstVertex : qi->nextVertex;
+  if (!Usable(pj) || !Usable(qj)) return 0;
   const D3DVECTOR &Qi = qi->attrib->position, &Qj = qj->attrib->position;
   const D3DVECTOR &Pi = pi->attrib->position, &Pj = pj->attrib->position;
   if (RVIsNormalReversalActive()) {
