@@ -13,24 +13,21 @@
 #include <cstring>
 
 #include "corekit/guihooks.h"
+#include "qtcolour.h"
 
-// What the libraries paint on: an image, shown in a widget when it stands for one.
+// What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
+// a painter its owner lent.
 struct RUCanvas {
   QImage image;
-  QPainter painter;
+  QPainter own;
+  QPainter* painter = &own;
   QWidget* window = nullptr;
 };
 
 namespace {
 
-QColor ToQColor(uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-uint32_t ToColorRef(const QColor& c) {
-  return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-         static_cast<uint32_t>(c.blue()) << 16;
-}
+using platform::ui::ToColorRef;
+using platform::ui::ToQColor;
 
 // Right and bottom lie outside; a rectangle given the wrong way round covers the same pixels.
 QRect ToQRect(const RECT& r) {
@@ -47,7 +44,7 @@ RUCanvas* Begin(QImage image, QWidget* window) {
   auto* canvas = new RUCanvas;
   canvas->image = std::move(image);
   canvas->window = window;
-  if (!canvas->painter.begin(&canvas->image)) {
+  if (!canvas->own.begin(&canvas->image)) {
     delete canvas;
     return nullptr;
   }
@@ -72,7 +69,7 @@ RUCanvas* OpenImageCanvas(int width, int height) {
 
 void CloseCanvas(RUCanvas* canvas) {
   if (!canvas) return;
-  canvas->painter.end();
+  if (canvas->own.isActive()) canvas->own.end();
   if (canvas->window) {
     QPalette palette = canvas->window->palette();
     palette.setBrush(QPalette::Window, QBrush(canvas->image));
@@ -84,14 +81,14 @@ void CloseCanvas(RUCanvas* canvas) {
 }
 
 int ReadCanvas(RUCanvas* canvas, uint32_t* out) {
-  if (!canvas || canvas->window || !out) return 0;
-  canvas->painter.end();  // everything painted so far is in the image
+  if (!canvas || canvas->window || canvas->painter != &canvas->own || !out) return 0;
+  canvas->own.end();  // everything painted so far is in the image
   const QImage& image = canvas->image;
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
     std::copy(row, row + image.width(), out + static_cast<size_t>(y) * image.width());
   }
-  canvas->painter.begin(&canvas->image);
+  canvas->own.begin(&canvas->image);
   return 1;
 }
 
@@ -114,20 +111,22 @@ uint32_t SystemColour(int element) {
 }
 
 void FillRect(RUCanvas* canvas, const RECT& area, uint32_t colour) {
-  if (canvas) canvas->painter.fillRect(ToQRect(area), ToQColor(colour));
+  if (canvas) canvas->painter->fillRect(ToQRect(area), ToQColor(colour));
 }
 
 void DrawSunkenEdge(RUCanvas* canvas, const RECT& area) {
   if (!canvas) return;
   const QRect r = ToQRect(area);
   const QPalette palette = QGuiApplication::palette();
-  QPainter& p = canvas->painter;
+  QPainter& p = *canvas->painter;
+  p.save();  // a lent painter gets its pen back
   p.setPen(palette.color(QPalette::Dark));
   p.drawLine(r.topLeft(), r.topRight());
   p.drawLine(r.topLeft(), r.bottomLeft());
   p.setPen(palette.color(QPalette::Light));
   p.drawLine(r.bottomLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomRight());
+  p.restore();
 }
 
 QFont ToQFont(const LOGFONTA* description) {
@@ -153,11 +152,13 @@ QFont ToQFont(const LOGFONTA* description) {
 
 void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
   if (!canvas || !text || !*text) return;
-  QPainter& p = canvas->painter;
+  QPainter& p = *canvas->painter;
+  p.save();
   p.setFont(ToQFont(font));
   p.setPen(ToQColor(colour));
   p.setBackgroundMode(Qt::TransparentMode);
   p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
+  p.restore();
 }
 
 const RUGuiHooks kQtHooks = {ShowMessage, OpenWindowCanvas, OpenImageCanvas, CloseCanvas, ReadCanvas,
@@ -168,5 +169,12 @@ const RUGuiHooks kQtHooks = {ShowMessage, OpenWindowCanvas, OpenImageCanvas, Clo
 namespace platform::ui {
 
 void InstallGuiHooks() { RUSetGuiHooks(&kQtHooks); }
+
+RUCanvas* PainterCanvas(QPainter& painter) {
+  if (!painter.isActive()) return nullptr;
+  auto* canvas = new RUCanvas;
+  canvas->painter = &painter;
+  return canvas;
+}
 
 }  // namespace platform::ui

@@ -5,14 +5,9 @@
 
 #include "corekit/shell.h"
 #include "corekit/texthelp.h"
+#include "qtcolour.h"
 
-namespace {
-
-QColor ToQColor(uint32_t colorref) {
-  return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
-}
-
-}  // namespace
+using platform::ui::ToQColor;
 
 CRHyperLink::CRHyperLink(QWidget* parent) : QLabel(parent) {}
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include "corekit/splash.h"
@@ -92,6 +93,25 @@ TEST_F(Painting, SplashShowsInAWidget) {
   splash.SPSetHwnd(&empty);
   empty.resize(0, 0);
   EXPECT_EQ(splash.SPPaint(), 0);
+}
+
+TEST_F(Painting, SplashPaintsWithTheOwnersPainter) {
+  QImage image(640, 480, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  RUCanvas* canvas = platform::ui::PainterCanvas(painter);
+  ASSERT_NE(canvas, nullptr);
+  CRSplash splash;
+  splash.SPInitialise();
+  splash.SPEnable(1);
+  splash.SPSetDisplayMode(1);
+  splash.SPSetProgress(100);
+  EXPECT_EQ(splash.SPPaint(canvas), 1);
+  RUGetGuiHooks().closeCanvas(canvas);
+  painter.end();
+  const QPalette palette = QGuiApplication::palette();
+  EXPECT_EQ(QColor(image.pixel(395, 135)), palette.color(QPalette::HighlightedText));  // a full bar
+  EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::white));  // outside the box
 }
 
 }  // namespace
