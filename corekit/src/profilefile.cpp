@@ -108,7 +108,7 @@ int RMUGetProfileString(const char* file, const char* section, const char* key, 
     while (ReadLine(f, line)) {
       if (!line.empty() && line[0] == section[0]) break;
       TrimEnd(line);
-      if (line.compare(0, keyLen, key) != 0 || line.size() < keyLen) continue;
+      if (line.compare(0, keyLen, key) != 0) continue;
       if (line.size() > keyLen && std::isalnum(static_cast<unsigned char>(line[keyLen]))) continue;
       size_t at = keyLen;
       while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '=')) ++at;

@@ -36,7 +36,7 @@ void CIconharvest::CloseFile() {
 int CIconharvest::GAInitialise() {
   dataFile[0] = '\0';
   GAInitNewEntry();
-  file = nullptr;
+  CloseFile();  // a file still open from an earlier reading is closed, not leaked
   return 1;
 }
 
