@@ -158,3 +158,35 @@ TEST_F(Scene, MapViewLooksDownFromAboveWithoutFog) {
 
 }  // namespace
 }  // namespace scenetest
+
+namespace scenetest {
+namespace {
+
+// A profiled panel goes through the model path, triangle by triangle; laid flat (no depth) it
+// shows its texture where the flat wall would.
+TEST_F(SceneTest, AProfiledPanelIsDrawnInPlace) {
+  CRCompText texture = Loaded(Texture("wall.bmp", kGreen, kBlue));
+  int frame = 0, mesh = 0;
+  AddFrame(-2, -1.5f, 4, &frame, &mesh);
+  CRCompPanel panel;
+  panel.CPInitialise();
+  panel.CPSetEnabled(1);
+  panel.CPSetPanelProfile(0.5f, 0.5f, 0.0f);
+  panel.CPSetTriangleMultiplier(2);
+  D3DVECTOR outline{0, 3, 4};
+  ASSERT_EQ(loader_->VVAddBasePanel(mesh, &outline, &texture, &panel, 0, nullptr), 1);
+  CRLight unlit;
+  unlit.LHInitialise();
+  ASSERT_EQ(loader_->VVSetAmbience(&unlit, &unlit, nullptr, 0), 1);
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 4.5f}), kGreen));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0.5f, 7.5f}), kBlue));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 1.4f, 5.8f}), kGreen));
+  int picked = 0;
+  const Pixel p = Project({-2, 0, 6});
+  ASSERT_EQ(loader_->VVGetFirstFrameFromXY(p.x, p.y, &picked), 1);
+  EXPECT_EQ(picked, frame);
+}
+
+}  // namespace
+}  // namespace scenetest

@@ -30,7 +30,8 @@ void SceneTest::TearDown() {
   platform::gl::DestroyView(view_);
 }
 
-std::string SceneTest::Texture(const std::string& name, uint32_t left, uint32_t right) {
+std::string WriteTexture(const pktest::TempDir& dir, const std::string& name, uint32_t left,
+                         uint32_t right) {
   pktest::BmpSpec spec;
   spec.width = spec.height = 16;
   for (int y = 0; y < 16; ++y) {
@@ -41,7 +42,7 @@ std::string SceneTest::Texture(const std::string& name, uint32_t left, uint32_t 
     }
     spec.rows.push_back(row);
   }
-  return dir_.Write(name, pktest::MakeBMP(spec));
+  return dir.Write(name, pktest::MakeBMP(spec));
 }
 
 CRCompText SceneTest::Loaded(const std::string& file) {

@@ -27,6 +27,10 @@ struct Pixel {
   int x = -1, y = -1;
 };
 
+// A 16 x 16 BMP in the folder: `left` in columns 0 to 7, `right` in 8 to 15 (0x00RRGGBB each).
+std::string WriteTexture(const pktest::TempDir& dir, const std::string& name, uint32_t left,
+                         uint32_t right);
+
 class SceneTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 320, kHeight = 240;
@@ -34,8 +38,9 @@ class SceneTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A 16 x 16 BMP: `left` in columns 0 to 7, `right` in 8 to 15 (0x00RRGGBB each).
-  std::string Texture(const std::string& name, uint32_t left, uint32_t right);
+  std::string Texture(const std::string& name, uint32_t left, uint32_t right) {
+    return WriteTexture(dir_, name, left, right);
+  }
   // A description of the picture, loaded into the driver.
   CRCompText Loaded(const std::string& file);
   // A frame under the root with its mesh builder; the ids go out.
