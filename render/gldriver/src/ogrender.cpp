@@ -27,21 +27,8 @@ void DrawSky() {
   GLint mode = GL_MODULATE;
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  const OGPool& pool = g_og.pools[OG_KIND_SKY];
-  if (g_og.skyFromArrays && pool.groups.count) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
-    for (GLuint i = 0; i < pool.groups.count; ++i) {
-      const OGFaceGroup& g = pool.groups.data[i];
-      if (!g.triangleCount || g.firstTriangle + g.triangleCount > pool.faces.count) continue;
-      glBindTexture(GL_TEXTURE_2D, g.texture);
-      glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
-                     pool.faces.data[g.firstTriangle].v);
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+  if (g_og.skyFromArrays) {
+    OGDrawPoolGroups(g_og.pools[OG_KIND_SKY], false);
   } else {
     glCallList(g_og.skyList);
   }

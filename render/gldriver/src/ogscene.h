@@ -136,6 +136,8 @@ int OGRebuildPools(int kind);
 // The static pool's display list is compiled when it is next needed.
 void OGInvalidateStaticList();
 int OGCompileStaticList();
+// Draws a pool's groups from its arrays, each with its texture; placed: at its frame and turn.
+void OGDrawPoolGroups(const OGPool& pool, bool placed);
 int OGCompileSkyList();
 // The node's own display list for picking, compiled under `list`.
 void OGCompileNodeList(const OGMeshNode* node, GLuint list);

@@ -298,43 +298,49 @@ int OGRebuildPools(int kind) {
 
 void OGInvalidateStaticList() { g_og.staticListStale = 1; }
 
+void OGDrawPoolGroups(const OGPool& pool, bool placed) {
+  if (!pool.groups.count) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
+  for (GLuint i = 0; i < pool.groups.count; ++i) {
+    const OGFaceGroup& g = pool.groups.data[i];
+    if (placed && g.push) {
+      glPushMatrix();
+      glTranslatef(-g.frameX, g.frameY, g.frameZ);
+      if (std::fabs(g.frameAngleY) >= 0.001f) glRotatef(g.frameAngleY, 0, 1, 0);
+      if (std::fabs(g.frameAngleX) >= 0.001f) glRotatef(g.frameAngleX, 1, 0, 0);
+      if (std::fabs(g.frameAngleZ) >= 0.001f) glRotatef(g.frameAngleZ, 0, 0, 1);
+    }
+    if (placed) {
+      glPushMatrix();
+      TurnGroup(g, 0.001f);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
+      glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
+                     pool.faces.data[g.firstTriangle].v);
+    if (placed) {
+      glPopMatrix();
+      if (g.pop) glPopMatrix();
+    }
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 int OGCompileStaticList() {
   g_og.staticListStale = 0;
   if (!g_og.context) return 0;
   if (!g_og.staticList && !(g_og.staticList = glGenLists(1))) return 0;
-  const OGPool& pool = g_og.pools[OG_KIND_STATIC];
   glNewList(g_og.staticList, GL_COMPILE);
   glLoadName(g_og.staticList);
   glColor3f(0, 0, 0);
   glDisable(GL_COLOR_MATERIAL);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
-  if (pool.groups.count) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
-    for (GLuint i = 0; i < pool.groups.count; ++i) {
-      const OGFaceGroup& g = pool.groups.data[i];
-      if (g.push) {
-        glPushMatrix();
-        glTranslatef(-g.frameX, g.frameY, g.frameZ);
-        if (std::fabs(g.frameAngleY) >= 0.001f) glRotatef(g.frameAngleY, 0, 1, 0);
-        if (std::fabs(g.frameAngleX) >= 0.001f) glRotatef(g.frameAngleX, 1, 0, 0);
-        if (std::fabs(g.frameAngleZ) >= 0.001f) glRotatef(g.frameAngleZ, 0, 0, 1);
-      }
-      glPushMatrix();
-      TurnGroup(g, 0.001f);
-      glBindTexture(GL_TEXTURE_2D, g.texture);
-      if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
-        glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
-                       pool.faces.data[g.firstTriangle].v);
-      glPopMatrix();
-      if (g.pop) glPopMatrix();
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-  }
+  OGDrawPoolGroups(g_og.pools[OG_KIND_STATIC], true);
   glEndList();
   return 1;
 }
@@ -342,23 +348,8 @@ int OGCompileStaticList() {
 int OGCompileSkyList() {
   if (!g_og.context) return 0;
   if (!g_og.skyList && !(g_og.skyList = glGenLists(1))) return 0;
-  const OGPool& pool = g_og.pools[OG_KIND_SKY];
   glNewList(g_og.skyList, GL_COMPILE);
-  if (pool.groups.count) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
-    for (GLuint i = 0; i < pool.groups.count; ++i) {
-      const OGFaceGroup& g = pool.groups.data[i];
-      glBindTexture(GL_TEXTURE_2D, g.texture);
-      if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
-        glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
-                       pool.faces.data[g.firstTriangle].v);
-    }
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-  }
+  OGDrawPoolGroups(g_og.pools[OG_KIND_SKY], false);
   glEndList();
   return 1;
 }

@@ -7,17 +7,25 @@ namespace {
 
 class Scene : public SceneTest {
  protected:
-  // A cube of edge 2 at (0, 0, 6); a wall 3 high and 4 long at x = -2 from z = 4 facing +x, its
-  // texture green then blue along its length; a floor 8 x 8 at y = -2 from z = 2, facing up.
-  void Build() {
-    // Unlit, as a world without a dynamic sun sets it.
+  // Unlit, with white fog from `start` to `clip` and the background of `background`.
+  void Fog(int enabled, float start, float clip, uint32_t background = 0x661A1A) {
     CRLight scene, ambient;
     scene.LHInitialise();
     ambient.LHInitialise();
     CRFog fog;
     fog.FGInitialise();
-    fog.FGSetBackgroundColor(0x661A1A);
+    fog.FGSetFogEnabled(enabled);
+    fog.FGSetFogColor(0xFFFFFF);
+    fog.FGSetFogStartDistance(start);
+    fog.FGSetClipDistanceWithFog(clip);
+    fog.FGSetBackgroundColor(background);
     ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+  }
+
+  // A cube of edge 2 at (0, 0, 6); a wall 3 high and 4 long at x = -2 from z = 4 facing +x, its
+  // texture green then blue along its length; a floor 8 x 8 at y = -2 from z = 2, facing up.
+  void Build() {
+    Fog(0, 30, 40);  // unlit, as a world without a dynamic sun sets it
     cubeTexture_ = Loaded(Texture("red.bmp", kRed, kRed));
     wallTexture_ = Loaded(Texture("wall.bmp", kGreen, kBlue));
     floorTexture_ = Loaded(Texture("floor.bmp", kYellow, kYellow));
@@ -101,17 +109,7 @@ TEST_F(Scene, ADeletedFrameLeavesThePictureAndPicking) {
 
 TEST_F(Scene, FogFadesDistantSurfacesAndSetsTheBackground) {
   Build();
-  CRLight scene, ambient;
-  scene.LHInitialise();
-  ambient.LHInitialise();
-  CRFog fog;
-  fog.FGInitialise();
-  fog.FGSetFogEnabled(1);
-  fog.FGSetFogColor(0xFFFFFF);
-  fog.FGSetFogStartDistance(2.0f);
-  fog.FGSetClipDistanceWithFog(8.0f);
-  fog.FGSetBackgroundColor(0x000080);  // 0x00BBGGRR: dark red
-  ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+  Fog(1, 2, 8, 0x000080);  // 0x00BBGGRR: dark red
   Render();
   // The cube's face at distance 5 is mixed with white: (8 - 5) / (8 - 2) of red stays.
   EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), 0xFF8080, 12));
@@ -120,24 +118,14 @@ TEST_F(Scene, FogFadesDistantSurfacesAndSetsTheBackground) {
   EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 7}), 0xFFFFD4, 12));  // a sixth of the yellow stays
   EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 9.5f}), 0x800000));
 
-  fog.FGSetFogEnabled(0);
-  ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+  Fog(0, 2, 8);
   Render();
   EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), kRed));
 }
 
 TEST_F(Scene, MapViewLooksDownFromAboveWithoutFog) {
   Build();
-  CRLight scene, ambient;
-  scene.LHInitialise();
-  ambient.LHInitialise();
-  CRFog fog;
-  fog.FGInitialise();
-  fog.FGSetFogEnabled(1);
-  fog.FGSetFogColor(0xFFFFFF);
-  fog.FGSetFogStartDistance(1.0f);
-  fog.FGSetClipDistanceWithFog(10.0f);
-  ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+  Fog(1, 1, 10);
 
   ASSERT_EQ(loader_->VVSetMapView(1), 1);
   ASSERT_EQ(loader_->VVSetZoomFactor(1.1f), 1);  // the projection takes the new far distance
