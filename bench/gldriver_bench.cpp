@@ -81,7 +81,8 @@ struct Scene {
       OGSetOrientation(frame, &along, &top);
       OGAddBasePanelVector(mesh, &outline, &textures[i % kTextures], nullptr, 0, nullptr);
     }
-    OGRenderScene();
+    // The first frames compile the static list and warm the rasteriser up.
+    for (int i = 0; i < 3; ++i) OGRenderScene();
   }
   ~Scene() {
     OGDestroyScene();
@@ -98,6 +99,7 @@ struct Scene {
   void HandFrame(const std::vector<GLuint>& names) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();  // the driver's frames start from the matrix it left
     glLoadIdentity();
     glRotatef(180, 0, 1, 0);
     for (int i = 0; i < panels; ++i) {
@@ -114,6 +116,7 @@ struct Scene {
       glTexCoord2f(1, 0), glVertex3f(x - 1, y, z);
       glEnd();
     }
+    glPopMatrix();
     glFlush();
     glFinish();
     pg::FinishRender(g_og.surfaceDC);
