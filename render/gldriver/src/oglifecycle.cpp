@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "corekit/comptext.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -35,7 +36,7 @@ int OGCheckGLError() {
 
 namespace {
 
-// Material and light-model colours every scene starts with.
+// Material and light-model colours every opening starts with.
 const GLfloat kModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 const GLfloat kMaterialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 const GLfloat kMaterialDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -49,15 +50,23 @@ void DeleteLoaders() {
   g_og.icon = nullptr;
   g_og.bitmap = nullptr;
   g_og.palette = nullptr;
+  g_og.textures.icon = nullptr;
+  g_og.textures.bitmap = nullptr;
 }
 
-// The unlit state: no lighting, textures replace the surface colour, no blending, flat shading.
-void SetUnlitState() {
-  glDisable(GL_LIGHTING);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glDisable(GL_BLEND);
-  glShadeModel(GL_FLAT);
-  g_og.lighting = 0;
+// The descriptions the driver owns from opening to closing: the sky faces', the fail-safes' and
+// the fog copy. Returns whether there were any.
+int DeleteDescriptions() {
+  int held = TXDeleteFailSafeTextures(&g_og.textures);
+  for (OGSkyFace& face : g_og.sky) {
+    held |= face.description != nullptr;
+    delete face.description;
+    face.description = nullptr;
+  }
+  held |= g_og.fog != nullptr;
+  delete g_og.fog;
+  g_og.fog = nullptr;
+  return held;
 }
 
 int SetOpenGLState() {
@@ -71,7 +80,7 @@ int SetOpenGLState() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
   if (size > 0) g_og.maxTextureSize = size;
   glDisable(GL_DITHER);
-  SetUnlitState();
+  OGSetUnlitState();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glEnable(GL_TEXTURE_2D);
@@ -84,9 +93,9 @@ int SetOpenGLState() {
   GLint lights = 0;
   glGetIntegerv(GL_MAX_LIGHTS, &lights);
   if (lights > 0) g_og.lightCount = lights;
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kModelAmbient);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kMaterialAmbient);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kMaterialDiffuse);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, g_og.modelAmbient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
   return OGCheckGLError();
 }
 
@@ -128,15 +137,31 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
 
   // Everything from a former opening is dropped; the scene's own state is ordinal 3's.
   DeleteLoaders();
+  DeleteDescriptions();
   const OGDriverState fresh;
   g_og.lightCount = fresh.lightCount;
+  g_og.skyFailSafeUsed = 0;
   std::memset(g_og.editorAngles, 0, sizeof g_og.editorAngles);
+  std::memcpy(g_og.modelAmbient, kModelAmbient, sizeof kModelAmbient);
+  std::memcpy(g_og.materialAmbient, kMaterialAmbient, sizeof kMaterialAmbient);
+  std::memcpy(g_og.materialDiffuse, kMaterialDiffuse, sizeof kMaterialDiffuse);
+  std::memcpy(g_og.untexturedAmbient, kMaterialAmbient, sizeof kMaterialAmbient);
+  for (OGSkyFace& face : g_og.sky) {
+    face = OGSkyFace();
+    face.description = new (std::nothrow) CRCompText;
+    if (!face.description) {
+      DeleteDescriptions();
+      return 0;
+    }
+    face.description->CTInitialise();
+  }
 
   g_og.icon = new (std::nothrow) CRmIcon;
   g_og.bitmap = new (std::nothrow) CRmBitmap;
   g_og.palette = new (std::nothrow) CRmPalet;
   if (!g_og.icon || !g_og.bitmap || !g_og.palette) {
     DeleteLoaders();
+    DeleteDescriptions();
     return 0;
   }
   g_og.icon->RIInitialise(instance, window, 32, textureResolution);
@@ -166,6 +191,7 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
   g_og.windowDC = pg::GetViewDC(window);
   if (!g_og.windowDC) {
     DeleteLoaders();
+    DeleteDescriptions();
     return 0;
   }
   g_og.windowSaved = pg::SaveDCState(g_og.windowDC);
@@ -174,6 +200,7 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
     pg::ReleaseViewDC(window, g_og.windowDC);
     g_og.windowDC = nullptr;
     DeleteLoaders();
+    DeleteDescriptions();
     return 0;
   }
   g_og.camera->RTInitialise();
@@ -185,14 +212,16 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
 int OGTerminate() {
   const int held = g_og.camera || g_og.icon || g_og.bitmap || g_og.palette;
   DeleteLoaders();
+  DeleteDescriptions();
+  // The stream plug-ins of the process go with the driver once the core keeps their list.
   return held;
 }
 
 int OGInitScene() {
   g_og.context = nullptr;
   g_og.windowRect = {0, 0, 100, 100};
-  g_og.nextFrameId = 1000;
   g_og.rootFrame = g_og.cameraFrame = -1;
+  g_og.globalLight = -1;
   g_og.lighting = 0;
   g_og.mapView = 0;
   g_og.designMode = 0;
@@ -204,7 +233,7 @@ int OGInitScene() {
   g_og.aviSourceWidth = 800;
   g_og.aviSourceHeight = 600;
   g_og.aviFrameCounter = 0;
-  g_og.farClip = 750.0f;
+  g_og.farClip = 750.0;
   g_og.skyFromArrays = 0;
   return 1;
 }
@@ -219,8 +248,15 @@ int OGBuildScene(RECT* window, float zoom, int* rootFrame, int hardware) {
     if (!g_og.windowDC) return 0;
     g_og.windowSaved = pg::SaveDCState(g_og.windowDC);
   }
-  g_og.rootFrame = g_og.nextFrameId++;
-  g_og.cameraFrame = g_og.nextFrameId++;
+  OGFrame* root = OGAddFrame(0, 0, 0);
+  if (!root) return 0;
+  OGFrame* camera = OGAddFrame(0, 0, 0);
+  if (!camera) {
+    OGRemoveFrame(root);
+    return 0;
+  }
+  g_og.rootFrame = root->id;
+  g_og.cameraFrame = camera->id;
   if (rootFrame) *rootFrame = g_og.rootFrame;
 
   g_og.palette->MGInitStretchInfo(&g_og.stretch, g_og.renderWidth, g_og.renderHeight);
@@ -246,6 +282,12 @@ int OGBuildScene(RECT* window, float zoom, int* rootFrame, int hardware) {
 }
 
 int OGDestroyScene() {
+  // The scene's objects first, while their context is still current.
+  if (g_og.context && pg::CurrentRenderContext() != g_og.context)
+    pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context);
+  OGDestroySceneData();
+  OGDeleteAllTextures();
+  g_og.rootFrame = g_og.cameraFrame = -1;
   if (!g_og.context) return 1;
   pg::MakeRenderCurrent(nullptr, nullptr);
   pg::DeleteRenderContext(g_og.context);

@@ -3,13 +3,21 @@
 
 #include <GL/gl.h>
 
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "corekit/lightfog.h"
 #include "corekit/worldscreen.h"
+#include "drivershare/texturestore.h"
 #include "picturekit/bitmap.h"
 #include "picturekit/drawsurface.h"
 #include "picturekit/icon.h"
 #include "picturekit/palet.h"
 #include "platform/gl/drawtypes.h"
 #include "viewkit/drivercontract.h"
+#include "ogscene.h"
 
 typedef void (*OGColorTableProc)(GLenum, GLenum, GLsizei, GLenum, GLenum, const void*);
 
@@ -42,11 +50,38 @@ struct OGDriverState {
   OGColorTableProc colorTable = nullptr;
 
   RECT windowRect{0, 0, 100, 100};
-  int nextFrameId = 1000;
   int rootFrame = -1, cameraFrame = -1;
 
+  // The scene: frames and nodes in creation order, the pools and their display lists.
+  OGFrame* frames = nullptr;
+  OGFrame* lastFrame = nullptr;
+  OGMeshNode* nodes = nullptr;
+  OGMeshNode* lastNode = nullptr;
+  std::unordered_map<int, OGFrame*> frameById;
+  std::unordered_map<int, OGMeshNode*> nodeById;
+  // Ids handed out so far run up to nextFrameId / nextNodeId; ids freed below that come first.
+  int nextFrameId = OG_FIRST_FRAME_ID, nextNodeId = OG_FIRST_NODE_ID;
+  std::set<int> freeFrameIds, freeNodeIds;
+  OGPool pools[3];  // static, dynamic, sky
+  GLuint staticList = 0, skyList = 0;
+  int staticListStale = 0;  // the static pool changed since its list was compiled
+  OGSkyFace sky[6];
+
+  // Lights: the table of lights in use, the global light's number and the colours in force.
+  std::vector<OGLight> lights;
+  int globalLight = -1;
+  GLfloat modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  GLfloat materialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  GLfloat materialDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  GLfloat untexturedAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  CRFog* fog = nullptr;  // the driver's copy, made by the first ordinal 37
+
+  // Textures: the store and its fail-safe descriptions.
+  TXTextureStore textures;
+  int skyFailSafeUsed = 0;
+
   int lighting = 0, backFaces = 1, mapView = 0, designMode = 0, skyFromArrays = 0;
-  float farClip = 750.0f;
+  double farClip = 750.0;
   int editorAngles[3] = {0, 0, 0};
 
   // Recording state.

@@ -3,25 +3,11 @@
 
 namespace {
 
-// Operations whose work comes with the frame list, the camera transform, textures, geometry,
-// lights and recording; until then they report failure.
-int AddFrameAndMeshBuilder(int, int*, int*, float, float, float) { return 0; }
-int DeleteChildFrame(int, int) { return 0; }
-int SetPosition(int, float, float, float) { return 0; }
-int SetOrientation(int, D3DVECTOR*, D3DVECTOR*) { return 0; }
-int LoadTexture(CRCompText*) { return 0; }
-int AddUnitCube(int, CRCompText*, float, CRLight*) { return 0; }
-int AddBasePanelVector(int, D3DVECTOR*, CRCompText*, CRCompPanel*, int, CRLight*) { return 0; }
-int AddBasePanelFootPrint(int, CRFootPrint*, CRCompText*, CRCompPanel*, int, CRLight*) { return 0; }
+// Operations whose work comes with shape files, the sky box, the object editor and recording;
+// until then they report failure.
 int AddFileToMesh(int, char*, float, CRLight*, CRCompText*) { return 0; }
 int SetSkyTexture(CRCompText*) { return 0; }
-int GetFirstFrameFromXY(int, int, int*) { return 0; }
-int SetMapView(int) { return 0; }
-int SetBackFaces(int) { return 0; }
-int SetFailSafeTexture(CRCompText*) { return 0; }
-int SetAmbience(CRLight*, CRLight*, CRFog*, int) { return 0; }
 int GenericRequest(tagRGenericRequest*) { return 0; }
-int SetDesignMode(int) { return 0; }
 int AVIRecording(int) { return 0; }
 int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 0; }
 
@@ -32,8 +18,6 @@ int SetRotation(int, int, float, float, float, float) { return 1; }
 // A pick reports a single frame.
 int GetNextFrameFromXY(int*) { return 0; }
 int CloseFrameFromXY() { return 1; }
-// Without texture animations there is nothing to tick.
-int AnimationClick() { return 1; }
 
 template <typename F>
 VVProc P(F f) {
@@ -46,15 +30,15 @@ const VVDriverTable kTable = {
      P(&OGBuildScene),          P(&OGDestroyScene),        P(&OGRenderScene),
      P(&OGReDraw),              P(&OGTransform),           P(&OGInverseTransform),
      P(&OGOnPaletteNotice),     P(&OGOnPaletteNotice),     P(&OGOnPaletteNotice),
-     P(&AddFrameAndMeshBuilder), P(&DeleteChildFrame),     P(&DeleteMeshBuilder),
-     P(&OGGetCameraFrameID),    P(&SetPosition),           P(&SetOrientation),
+     P(&OGAddFrameAndMeshBuilder), P(&OGDeleteChildFrame),     P(&DeleteMeshBuilder),
+     P(&OGGetCameraFrameID),    P(&OGSetPosition),           P(&OGSetOrientation),
      P(&SetRotation),           P(&OGStoreWindowToFile),   P(&OGSetZoomFactor),
-     P(&LoadTexture),           P(&AddUnitCube),           P(&AddBasePanelVector),
-     P(&AddBasePanelFootPrint), P(&AddFileToMesh),         P(&SetSkyTexture),
-     P(&GetFirstFrameFromXY),   P(&GetNextFrameFromXY),    P(&CloseFrameFromXY),
-     P(&OGGetComment),          P(&OGGetError),            P(&SetMapView),
-     P(&SetBackFaces),          P(&AnimationClick),        P(&SetFailSafeTexture),
-     P(&SetAmbience),           P(&GenericRequest),        P(&SetDesignMode),
+     P(&OGLoadTexture),           P(&OGAddUnitCube),           P(&OGAddBasePanelVector),
+     P(&OGAddBasePanelFootPrint), P(&AddFileToMesh),         P(&SetSkyTexture),
+     P(&OGGetFirstFrameFromXY),   P(&GetNextFrameFromXY),    P(&CloseFrameFromXY),
+     P(&OGGetComment),          P(&OGGetError),            P(&OGSetMapView),
+     P(&OGSetBackFaces),          P(&OGAnimationClick),        P(&OGSetFailSafeTexture),
+     P(&OGSetAmbience),           P(&GenericRequest),        P(&OGSetDesignMode),
      P(&AVIRecording),          P(&SetAVIRecordData)}};
 
 }  // namespace
