@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
@@ -213,7 +214,7 @@ int OGTerminate() {
   const int held = g_og.camera || g_og.icon || g_og.bitmap || g_og.palette;
   DeleteLoaders();
   DeleteDescriptions();
-  // The stream plug-ins of the process go with the driver once the core keeps their list.
+  RUDropPluginList();  // the stream plug-ins of the process go with the driver
   return held;
 }
 

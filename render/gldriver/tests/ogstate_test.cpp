@@ -1,9 +1,14 @@
 // The driver's state after each step of its life cycle, seen from inside.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "corekit/comptext.h"
+#include "corekit/streamplugin.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -138,3 +143,25 @@ TEST_F(LifeCycle, OpenGLErrorsAreNamedInTheComment) {
 }
 
 }  // namespace
+
+// Ordinal 2 takes the process's stream plug-ins with it: none stays loaded after the driver.
+TEST_F(LifeCycle, TerminatingUnloadsTheStreamPlugins) {
+  const std::string plugin = std::filesystem::canonical(TALVO_BINARY_DIR).string() + "/plugins/teststream_rsi.dll";
+  auto mapped = [&] {
+    void* handle = dlopen(plugin.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+  };
+  ASSERT_EQ(OGInitialise(nullptr, view_, 32, 0, 0, 640, 480), 1);
+  auto* key = new CRCompText;
+  key->CTInitialise();
+  key->CTSetTexture("teststream_rsi.dll");
+  CRPluginList* list = nullptr;
+  CRPlugin* loaded = nullptr;
+  int keep = 1;
+  ASSERT_EQ(RUFindOrLoadPlugin(&list, key, &loaded, &keep), 1);
+  EXPECT_EQ(keep, 0);  // the list owns the key now
+  EXPECT_TRUE(mapped());
+  OGTerminate();
+  EXPECT_FALSE(mapped());
+}
