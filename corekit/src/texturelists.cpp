@@ -40,7 +40,6 @@ std::string FrameLine(const char* name, int index, const char* text) {
 int ReplaceList(const std::string& native, const std::string& text) {
   struct stat st;
   if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  if (!(st.st_mode & S_IWUSR) || access(native.c_str(), W_OK) != 0) return 0;
   platform::sys::ReplaceFile copy;
   if (!copy.Open(native, false)) return 0;
   if (std::fwrite(text.data(), 1, text.size(), copy.File()) != text.size()) return 0;

@@ -15,7 +15,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
 #include "platform/sys/paths.h"
-#include "replacefile.h"
+#include "platform/sys/replacefile.h"
 
 namespace {
 
@@ -239,8 +239,8 @@ void WriteSurface(LineWriter& w, CRVGen* shape, const Surface& s, const SurfaceT
 
 int CRVGen::RVSave(const char* path) {
   if (!path || !path[0]) return 0;
-  corekit::ReplacingFile out;
-  if (!out.Open(path)) return 0;
+  platform::sys::ReplaceFile out;
+  if (!out.Open(path, false)) return 0;
   LineWriter w(out.File());
   w.Plain("[VGEN]");
   w.Int("[NRM]", normalDirection);
