@@ -24,17 +24,6 @@ class StatementNorm : public ScratchTest {
     RUSetMenuTempDir("");
     ScratchTest::TearDown();
   }
-  std::string Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // The text of every row of a statement file, in order.
   static std::vector<std::string> Texts(const std::string& path) {
     CRDecide table;

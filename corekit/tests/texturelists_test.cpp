@@ -27,17 +27,6 @@ class ListsTest : public ScratchTest {
     unsetenv("TALVO_TEST_RSI_FILES");
     ScratchTest::TearDown();
   }
-  std::string Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::string Comment() {
     char text[RU_MAX_PATH + 1] = "";
     RUGetComment(text);

@@ -431,23 +431,30 @@ int CRNormBuilder::NBCopyItem(CItemProp* item) {
   return 1;
 }
 
-int CRNormBuilder::NBCopyList() { return g_head ? NBCopyList(g_head) : 0; }
-
-int CRNormBuilder::NBCopyList(CTheList* list) {
-  if (Refused()) return 0;
-  NormGuardScope scope(this);
-  int result = g_world ? NBCopyWorld(g_world) : 1;
+// Hands each element to its stage while the result stays 1; the progress callback after each.
+int CRNormBuilder::EachElement(CTheList* list, int result, int (CRNormBuilder::*room)(CRoomProp*),
+                               int (CRNormBuilder::*item)(CItemProp*)) {
   for (CTheList* e = list; result == 1 && e; e = e->next) {
     if (e->room) {
-      result = NBCopyRoom(e->room);
+      result = (this->*room)(e->room);
     } else if (e->item) {
-      result = NBCopyItem(e->item);
+      result = (this->*item)(e->item);
     } else {
       Log("        ERROR: <Empty List Element>\n");
       result = 0;
     }
     if (click) click();
   }
+  return result;
+}
+
+int CRNormBuilder::NBCopyList() { return g_head ? NBCopyList(g_head) : 0; }
+
+int CRNormBuilder::NBCopyList(CTheList* list) {
+  if (Refused()) return 0;
+  NormGuardScope scope(this);
+  const int result = EachElement(list, g_world ? NBCopyWorld(g_world) : 1, &CRNormBuilder::NBCopyRoom,
+                                 &CRNormBuilder::NBCopyItem);
   if (result != 1) return result;
 
   char scratch[RU_MAX_PATH + 1];
@@ -581,18 +588,8 @@ int CRNormBuilder::NBRelativize() { return g_head ? NBRelativize(g_head) : 0; }
 int CRNormBuilder::NBRelativize(CTheList* list) {
   if (Refused()) return 0;
   NormGuardScope scope(this);
-  int result = g_world ? NBRevWorld(g_world) : 1;
-  for (CTheList* e = list; result == 1 && e; e = e->next) {
-    if (e->room) {
-      result = NBRevRoom(e->room);
-    } else if (e->item) {
-      result = NBRevItem(e->item);
-    } else {
-      Log("        ERROR: <Empty List Element>\n");
-      result = 0;
-    }
-    if (click) click();
-  }
+  int result = EachElement(list, g_world ? NBRevWorld(g_world) : 1, &CRNormBuilder::NBRevRoom,
+                           &CRNormBuilder::NBRevItem);
   if (result == 1 && targetPointer[0] && targetSettings[0]) {
     result = NBConvertNSSToRelative(targetPointer) && NBConvertToRelative(targetPointer) &&
                      NBConvertRSSToRelative(targetSettings) && NBConvertToRelative(targetSettings)

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../../corekit/tests/scratch.h"
@@ -25,22 +23,6 @@ class InstallHomeTest : public ScratchTest {
     std::filesystem::remove_all(home);
     ScratchTest::TearDown();
   }
-  // Writes a file under the scratch folder (name relative to it), making its folders.
-  std::string Write(const std::string& name, const std::string& text) const {
-    return WriteAt(root / name, text);
-  }
-  static std::string WriteAt(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::filesystem::path home;
   std::string homeText;
 };

@@ -91,6 +91,8 @@ class CRNormBuilder {
  private:
   friend struct NormGuardScope;
   bool Refused();
+  int EachElement(CTheList* list, int result, int (CRNormBuilder::*room)(CRoomProp*),
+                  int (CRNormBuilder::*item)(CItemProp*));
   int CopyStage(char* field, bool plugin, bool list);
   int CopyShapeOrMesh(char* field);
 
