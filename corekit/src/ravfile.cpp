@@ -16,9 +16,12 @@
 #include "corekit/ravbuilder.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
+#include "corekit/texturelists.h"
+#include "corekit/errors.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "ravsources.h"
+#include "remapcopy.h"
 #include "textcopy.h"
 
 namespace {
@@ -279,7 +282,7 @@ int CRAVBuilder::VBStore2RAVFile(char* name) {
 // ------------------------------------------------------------------------- whole-file operations
 
 int corekit::RewriteRAVSources(const char* fileName, int (*step)(char* source, void* context),
-                               void* context) {
+                               void* context, bool write) {
   if (!fileName || !fileName[0] || RUGetFileType(fileName) != RFT_RAV || RUIsVariablised(fileName))
     return 1;
   CRAVBuilder mesh;
@@ -296,6 +299,7 @@ int corekit::RewriteRAVSources(const char* fileName, int (*step)(char* source, v
     }
   }
   if (!stored) return 0;
+  if (!write) return 1;
   char name[RU_MAX_PATH + 1];
   corekit::CopyBounded(name, fileName, RU_MAX_PATH);
   return mesh.VBStore2RAVFile(name);
@@ -321,13 +325,46 @@ int RUConvertRAVToRelative(const char* fileName) {
       nullptr);
 }
 
+int RUCopyRAVFileParts(const char* fileName, const char* target) {
+  struct Job {
+    const char* target;
+    std::string failed;
+  } job{target, {}};
+  RUSetComment(fileName);
+  int result = corekit::RewriteRAVSources(
+      fileName,
+      [](char* source, void* context) {
+        auto* job = static_cast<Job*>(context);
+        char copied[RU_MAX_PATH + 1];
+        std::memcpy(copied, source, sizeof copied);
+        // The frames of a texture list are copied for the list's copy, which is then rewritten.
+        if (!RUCopyRSIDependents(source, job->target, 0) ||
+            !RUCopyToTarget(source, job->target, copied) || !RUCopyANBFileParts(copied, job->target)) {
+          if (job->failed.empty()) job->failed = source;
+          return 0;
+        }
+        std::memcpy(source, copied, sizeof copied);
+        return 1;
+      },
+      &job);
+  // A face whose files could not be gathered makes the whole job fail, though the others were.
+  if (!job.failed.empty()) {
+    RUSetComment(job.failed.c_str());
+    return 0;
+  }
+  return result;
+}
+
 int RUDeRelativiseRAV(const char* folder, const char* fileName) {
-  // Texture lists that a source names keep their own tokens until the list operations expand
-  // them in place.
+  // A world's mesh keeps its tokens on disk (readers expand them, VBDeRelativize); only a copy
+  // in the menu temporary folder is written out expanded.
   return corekit::RewriteRAVSources(
       fileName,
       [](char* source, void* dir) {
-        return RUSubstitute4Variable(source, RU_TOKEN_WORLDDIR, static_cast<const char*>(dir));
+        const char* folder = static_cast<const char*>(dir);
+        if (!RUSubstitute4Variable(source, RU_TOKEN_WORLDDIR, folder)) return 0;
+        RUDeRelativiseANB(source, RU_TOKEN_WORLDDIR, folder);
+        return 1;
       },
-      const_cast<char*>(folder));
+      const_cast<char*>(folder), corekit::IsReMappedCopy(fileName));
 }

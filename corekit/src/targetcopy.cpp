@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,11 +17,14 @@
 #include "corekit/texthelp.h"
 #include "corekit/texturelists.h"
 #include "platform/sys/paths.h"
+#include "remapcopy.h"
 #include "textcopy.h"
 
 namespace {
 
 enum class Copied { Done, Exists, Failed };
+
+const RUCopyGuard* g_guard = nullptr;
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -38,7 +42,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 Copied CopyNewFile(const std::string& from, const std::string& to) {
   const std::string destination = platform::sys::NativePath(to);
   struct stat st;
-  if (lstat(destination.c_str(), &st) == 0) return Copied::Exists;
+  if (lstat(destination.c_str(), &st) == 0)
+    return g_guard && S_ISLNK(st.st_mode) ? Copied::Failed : Copied::Exists;
+  if (g_guard && g_guard->check && !g_guard->check(from.c_str(), g_guard->context))
+    return Copied::Failed;
   int in = open(platform::sys::NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Copied::Failed;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -127,9 +134,20 @@ int RUCopySkyBoxFaces(const char* sourceFace, const char* destinationFace) {
   return 1;
 }
 
+const RUCopyGuard* RUSetCopyGuard(const RUCopyGuard* guard) {
+  const RUCopyGuard* before = g_guard;
+  g_guard = guard;
+  return before;
+}
+
 int RUCopyRSIDependents(char* path, const char* target, int copyFlag) {
   if (!path || RUGetFileType(path) != RFT_STREAM || RUIsVariablised(path)) return 1;
   RUSetComment(path);
+  if (g_guard) {
+    // Gathering a world runs none of its code: the plug-in is not loaded to name its files.
+    if (g_guard->pluginSkipped) g_guard->pluginSkipped(path, g_guard->context);
+    return 1;
+  }
   // The plug-in that runs is always the installed one of that file name, never the world's file.
   CRPlugin plugin;
   char own[RU_MAX_PATH + 1];
@@ -163,10 +181,27 @@ int RUCopyRSIDependents(char* path, const char* target, int copyFlag) {
   return result;
 }
 
-int RUReMapDeRelativiseANB(char* path) {
+std::string corekit::CanonicalPath(const std::string& path) {
+  char* real = realpath(platform::sys::NativePath(path).c_str(), nullptr);
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
+bool corekit::IsReMappedCopy(const char* path) {
   char base[RU_MAX_PATH + 1];
   char temp[RU_MAX_PATH + 1];
-  if (!path || !path[0] || RUGetFileType(path) != RFT_TEXTURELIST || !RMUGetMenuBase(base) ||
+  char folder[RU_MAX_PATH + 1];
+  if (!RMUGetMenuBase(base) || !RUGetMenuTempDir(temp)) return false;
+  RUGetPathFromFile(folder, path);
+  const std::string here = CanonicalPath(folder[0] ? folder : ".");
+  return !here.empty() && here == CanonicalPath(temp);
+}
+
+int corekit::ReMapIntoMenuTemp(char* path, int fileType) {
+  char base[RU_MAX_PATH + 1];
+  char temp[RU_MAX_PATH + 1];
+  if (!path || !path[0] || RUGetFileType(path) != fileType || !RMUGetMenuBase(base) ||
       !RUGetMenuTempDir(temp))
     return 0;
   std::string folder = temp;
@@ -181,3 +216,5 @@ int RUReMapDeRelativiseANB(char* path) {
   corekit::CopyBounded(path, copy.c_str(), RU_MAX_PATH);
   return 1;
 }
+
+int RUReMapDeRelativiseANB(char* path) { return corekit::ReMapIntoMenuTemp(path, RFT_TEXTURELIST); }

@@ -17,6 +17,7 @@
 #include "corekit/texturelists.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
+#include "remapcopy.h"
 #include "textcopy.h"
 
 namespace {
@@ -122,24 +123,6 @@ int ConvertToRelative(const char* path, bool textureList) {
   });
 }
 
-std::string Canonical(const std::string& path) {
-  char* real = realpath(platform::sys::NativePath(path).c_str(), nullptr);
-  std::string result = real ? real : "";
-  std::free(real);
-  return result;
-}
-
-// A copy that RUReMapDeRelativiseANB made: it lies in the menu temporary folder.
-bool IsReMappedCopy(const char* path) {
-  char base[RU_MAX_PATH + 1];
-  char temp[RU_MAX_PATH + 1];
-  char folder[RU_MAX_PATH + 1];
-  if (!RMUGetMenuBase(base) || !RUGetMenuTempDir(temp)) return false;
-  RUGetPathFromFile(folder, path);
-  const std::string here = Canonical(folder[0] ? folder : ".");
-  return !here.empty() && here == Canonical(temp);
-}
-
 int DeRelativise(const char* path, const char* token, const char* folder, bool textureList) {
   auto expand = [&](char* name) {
     if (!RUIsVariablised(name)) return false;
@@ -152,7 +135,7 @@ int DeRelativise(const char* path, const char* token, const char* folder, bool t
   bool changed = false;
   // A world's own list stays as it is on disk; its readers expand the tokens in memory.
   if (!ProcessList(path, job, expand, &changed)) return 0;
-  if (!changed || !IsReMappedCopy(path)) return 1;
+  if (!changed || !corekit::IsReMappedCopy(path)) return 1;
   const std::string native = platform::sys::NativePath(path);
   struct stat st;
   if (stat(native.c_str(), &st) == 0) chmod(native.c_str(), st.st_mode | S_IWUSR);

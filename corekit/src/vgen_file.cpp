@@ -16,6 +16,7 @@
 #include "corekit/vgen.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
+#include "remapcopy.h"
 
 namespace {
 
@@ -486,6 +487,33 @@ int RUCopyRSFFileParts(const char* path, const char* folder) {
     return 1;
   });
 }
+
+int RUDeRelativiseRSF(const char* folder, const char* path) {
+  if (!IsShapeFile(path)) return 1;
+  CRVGen* shape = ReadShape(path, false);
+  if (!shape) return 0;
+  int result = 1;
+  bool changed = false;
+  for (const Surface& s : kSurfaces) {
+    char texture[RU_MAX_PATH + 1];
+    if (!(shape->*s.getPath)(texture) || !RUIsVariablised(texture)) continue;
+    RUSubstitute4Variable(texture, RU_TOKEN_WORLDDIR, folder);
+    RUReMapDeRelativiseANB(texture);
+    if (!RUDeRelativiseANB(texture, RU_TOKEN_WORLDDIR, folder) || !(shape->*s.setPath)(texture)) {
+      result = 0;
+      break;
+    }
+    changed = true;
+  }
+  if (!changed) result = 0;
+  // A world's shape keeps its tokens on disk (RVRestoreDeRelativise expands them as it reads);
+  // only a copy in the menu temporary folder is saved with the expanded paths.
+  if (result && corekit::IsReMappedCopy(path)) result = shape->RVSave(path);
+  delete shape;
+  return result;
+}
+
+int RUReMapDeRelativiseRSF(char* path) { return corekit::ReMapIntoMenuTemp(path, RFT_SHAPE); }
 
 int RUIsRSFFileNormalised(const char* path) {
   CRVGen* shape = ReadShape(path, false);

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "corekit/pathtokens.h"
+#include "corekit/registry.h"
 #include "corekit/ravbuilder.h"
 #include "ravshapes.h"
 
@@ -282,11 +284,60 @@ TEST_F(RAVFile, TokensAreFoundPutInAndExpanded) {
   EXPECT_EQ(RUConvertRAVToRelative(Path("wall.bmp").c_str()), 1);
   EXPECT_EQ(RUConvertRAVToRelative(RU_TOKEN_WORLDDIR "x.rav"), 1);
 
+  // A world's mesh keeps its tokens on disk; a copy in the menu temporary folder is expanded.
   ASSERT_EQ(RUDeRelativiseRAV("D:\\w\\", Path("all.rav").c_str()), 1);
+  EXPECT_EQ(Read(Path("all.rav")), before);
+  fs::create_directories(dir / "menutemp");
+  fs::copy_file(Path("all.rav"), Path("menutemp/all.rav"));
+  RMUSetMenuBase(Path("cd").c_str());
+  RUSetMenuTempDir(Path("menutemp").c_str());
+  EXPECT_EQ(RUDeRelativiseRAV("D:\\w\\", Path("menutemp/all.rav").c_str()), 1);
+  RMUSetMenuBase("");
+  RUSetMenuTempDir("");
   Builder expanded;
-  ASSERT_EQ(expanded.VBLoadFrom3DFile(Path("all.rav").c_str()), 1);
+  ASSERT_EQ(expanded.VBLoadFrom3DFile(Path("menutemp/all.rav").c_str()), 1);
   EXPECT_EQ(Source(First(expanded)), "D:\\w\\a.bmp");
-  EXPECT_EQ(RUDeRelativiseRAV("D:\\w\\", Path("all.rav").c_str()), 0);  // nothing left to expand
+  EXPECT_EQ(RUDeRelativiseRAV("D:\\w\\", Path("menutemp/all.rav").c_str()), 0);  // nothing left
+}
+
+TEST_F(RAVFile, CopyPartsBringsFacesFilesAndListFrames) {
+  // The faces name a picture and a texture list in other folders; the list names its frames.
+  fs::create_directories(dir / "pics");
+  fs::create_directories(dir / "anims");
+  fs::create_directories(dir / "out");
+  Write("pics/wall.bmp", "W");
+  Write("anims/f1.bmp", "1");
+  Write("anims/f2.bmp", "2");
+  const std::string list = Write("anims/run.anb", "# frames\r\n" + Path("anims/f1.bmp") + "|0\r\n" +
+                                                      Path("anims/f2.bmp") + "|1\r\n");
+  const std::string listBefore = Read(list);
+  const std::string wall = Path("pics/wall.bmp");
+  const std::string mesh = Write(
+      "out/m.rav", "[TG]\r\n[FNM][" + std::to_string(wall.size()) + "]" + wall + "\r\n[GT]\r\n" +
+                       "[TG]\r\n[FNM][" + std::to_string(list.size()) + "]" + list + "\r\n[GT]\r\n" +
+                       "[TG]\r\n[FNM][18]?TALVORWQDIR?x.bmp\r\n[GT]\r\n");
+  const std::string out = Path("out/");
+  ASSERT_EQ(RUCopyRAVFileParts(mesh.c_str(), out.c_str()), 1);
+
+  Builder copied;
+  ASSERT_EQ(copied.VBLoadFrom3DFile(mesh.c_str()), 1);
+  CRAVBaseTriangle* t = nullptr;
+  std::vector<std::string> sources;
+  for (int r = copied.VBGetFirstTriangle(&t); r; r = copied.VBGetNextTriangle(&t)) sources.push_back(Source(t));
+  EXPECT_EQ(sources, (std::vector<std::string>{out + "wall.bmp", out + "run.anb", "?TALVORWQDIR?x.bmp"}));
+  EXPECT_EQ(Read(out + "wall.bmp"), "W");
+  EXPECT_EQ(Read(out + "f2.bmp"), "2");
+  EXPECT_EQ(Read(out + "run.anb"), "# frames\r\n" + out + "f1.bmp|0\r\n" + out + "f2.bmp|1\r\n");
+  EXPECT_EQ(Read(list), listBefore);  // the list in its own folder stays as it was
+
+  // A face whose file is missing fails the job; its source is kept, the others are stored.
+  const std::string broken = Write("out/b.rav", "[TG]\r\n[FNM][11]C:\\gone.bmp\r\n[GT]\r\n[TG]\r\n[FNM][" +
+                                                    std::to_string(wall.size()) + "]" + wall + "\r\n[GT]\r\n");
+  EXPECT_EQ(RUCopyRAVFileParts(broken.c_str(), out.c_str()), 0);
+  Builder half;
+  ASSERT_EQ(half.VBLoadFrom3DFile(broken.c_str()), 1);
+  EXPECT_EQ(Source(First(half)), "C:\\gone.bmp");
+  EXPECT_EQ(RUCopyRAVFileParts(Path("out/wall.txt").c_str(), out.c_str()), 1);  // no mesh
 }
 
 }  // namespace

@@ -23,9 +23,13 @@ class ScratchTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
   std::string Path(const std::string& name) const { return (root / name).string(); }
-  // A file of the scratch folder, written or read whole.
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+  // A file of the scratch folder (a name relative to it, or a whole path), written or read whole;
+  // writing makes its folders and gives back the file's path.
+  std::string Write(const std::string& name, const std::string& bytes) const { return WriteAt(Path(name), bytes); }
+  static std::string WriteAt(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "corekit/errors.h"
 #include "corekit/limits.h"
@@ -25,17 +26,6 @@ class ListsTest : public ScratchTest {
     RUSetMenuTempDir("");
     unsetenv("TALVO_TEST_RSI_FILES");
     ScratchTest::TearDown();
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   static std::string Comment() {
     char text[RU_MAX_PATH + 1] = "";
@@ -259,6 +249,51 @@ TEST_F(ListsTest, PluginFilesAreGatheredFromTheInstalledPlugin) {
   }
   std::snprintf(path, sizeof path, "absent_rsi.dll");
   EXPECT_EQ(RUCopyRSIDependents(path, other.c_str(), 1), 0);
+}
+
+TEST_F(ListsTest, GuardDecidesEveryCopyAndRunsNoPlugin) {
+  struct Seen {
+    std::vector<std::string> asked;
+    std::vector<std::string> plugins;
+  } seen;
+  // Files from the folder "no" are refused.
+  const RUCopyGuard guard = {
+      [](const char* source, void* context) {
+        static_cast<Seen*>(context)->asked.push_back(source);
+        return std::string(source).find("/no/") == std::string::npos ? 1 : 0;
+      },
+      [](const char* plugin, void* context) { static_cast<Seen*>(context)->plugins.push_back(plugin); },
+      &seen};
+  Write("yes/a.bmp", "A");
+  Write("no/b.bmp", "B");
+  const std::string list = Write("w/anim.anb", Path("yes/a.bmp") + "|0\r\n" + Path("no/b.bmp") + "|1\r\n");
+  const std::string target = Path("w") + "/";
+  const std::string log = Path("rsi.log");
+  setenv("TALVO_TEST_RSI_LOG", log.c_str(), 1);
+  ASSERT_EQ(RUSetCopyGuard(&guard), nullptr);
+
+  EXPECT_EQ(RUCopyANBFileParts(list.c_str(), target.c_str()), 0);  // one copy refused
+  EXPECT_EQ(Read(target + "a.bmp"), "A");
+  EXPECT_FALSE(fs::exists(target + "b.bmp"));
+  EXPECT_EQ(Comment(), Path("no/b.bmp"));
+  EXPECT_EQ(seen.asked, (std::vector<std::string>{Path("yes/a.bmp"), Path("no/b.bmp")}));
+
+  // No plug-in is loaded: nothing of it runs, nothing of it is copied.
+  char plugin[RU_MAX_PATH + 1] = "teststream_rsi.dll";
+  EXPECT_EQ(RUCopyRSIDependents(plugin, target.c_str(), 1), 1);
+  EXPECT_STREQ(plugin, "teststream_rsi.dll");
+  EXPECT_EQ(seen.plugins, std::vector<std::string>{"teststream_rsi.dll"});
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(target + "teststream_rsi.dll"));
+
+  // A link already at the destination is never used, so nothing is rewritten through it.
+  Write("yes/c.bmp", "C");
+  fs::create_symlink(Path("yes/c.bmp"), target + "c.bmp");
+  char copy[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(RUCopyToTarget(Path("yes/c.bmp").c_str(), target.c_str(), copy), 0);
+
+  EXPECT_EQ(RUSetCopyGuard(nullptr), &guard);
+  unsetenv("TALVO_TEST_RSI_LOG");
 }
 
 }  // namespace

@@ -299,3 +299,36 @@ TEST_F(ShapeFile, TexturePathTokens) {
   EXPECT_EQ(RUIsRSFFileNormalised(Path("plain.rsf").c_str()), 0);
   EXPECT_EQ(RUCopyRSFFileParts(Path("plain.rsf").c_str(), (dir.string() + "/").c_str()), 1);
 }
+
+TEST_F(ShapeFile, CopyPartsBringsTheTextureAndExpandingKeepsTheWorldsFile) {
+  // The shape lies in the target already; its front texture is a picture in another folder.
+  fs::create_directories(dir / "pics");
+  fs::create_directories(dir / "out");
+  Spit(dir / "pics" / "front.bmp", "BM-front");
+  Shape s(kUnitSquare);
+  s->RVSetFrontPlaneTexture(Path("pics/front.bmp").c_str());
+  ASSERT_EQ(s->RVSave(Path("out/s.rsf").c_str()), 1);
+  const std::string out = Path("out") + "/";
+  ASSERT_EQ(RUCopyRSFFileParts(Path("out/s.rsf").c_str(), out.c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "out" / "front.bmp"), "BM-front");
+  Shape copied;
+  ASSERT_EQ(copied->RVRestore(Path("out/s.rsf").c_str()), 1);
+  char text[RU_MAX_PATH + 1];
+  copied->RVGetFrontPlaneTexture(text);
+  EXPECT_EQ(std::string(text), out + "front.bmp");
+
+  // Tokenised, then expanded: the world's own file keeps its tokens.
+  ASSERT_EQ(RUConvertRSFToRelative(Path("out/s.rsf").c_str()), 1);
+  const std::string tokenised = Slurp(dir / "out" / "s.rsf");
+  EXPECT_NE(tokenised.find("?TALVORWQDIR?front.bmp"), std::string::npos);
+  EXPECT_EQ(RUDeRelativiseRSF(out.c_str(), Path("out/s.rsf").c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "out" / "s.rsf"), tokenised);
+  EXPECT_EQ(RUDeRelativiseRSF(out.c_str(), Path("plain.rsf").c_str()), 0);  // cannot be read
+  EXPECT_EQ(RUDeRelativiseRSF(out.c_str(), Path("out/front.bmp").c_str()), 1);  // no shape
+
+  // Without a menu base nothing is re-mapped.
+  char path[RU_MAX_PATH + 1];
+  std::snprintf(path, sizeof path, "%s", Path("out/s.rsf").c_str());
+  EXPECT_EQ(RUReMapDeRelativiseRSF(path), 0);
+  EXPECT_EQ(std::string(path), Path("out/s.rsf"));
+}

@@ -181,5 +181,12 @@ inline int32_t RAVRingId(void* object) {
 // Whole RAV files, each through a mesh that lives for the call.
 int RUIsRAVFileNormalised(const char* fileName);  // a face's surface source carries a path token
 int RUConvertRAVToRelative(const char* fileName);  // tokenises the surface sources and rewrites
-// Expands "?TALVORWQDIR?" in the surface sources to folder and rewrites the file.
+// Copies every file the faces use (with a texture list's frames) into target, a folder ending in a
+// separator, and rewrites the RAV file, which lies there already, with the copies' names. 0 when a
+// face's files could not all be gathered (its source is then kept); the comment names the file.
+int RUCopyRAVFileParts(const char* fileName, const char* target);
+// Expands "?TALVORWQDIR?" in the surface sources (and checks the texture lists they name) with
+// folder: 1 when a source carries the token, 0 when none does or the file cannot be read. A
+// world's mesh stays as it is on disk, since readers expand its tokens as they load it; only a
+// copy in the menu temporary folder is rewritten with the expanded sources.
 int RUDeRelativiseRAV(const char* folder, const char* fileName);

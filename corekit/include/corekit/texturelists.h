@@ -26,6 +26,20 @@ int RUCopySkyBoxFaces(const char* sourceFace, const char* destinationFace);
 // path then names the copy. 1 for any other path.
 int RUCopyRSIDependents(char* path, const char* target, int copyFlag);
 
+// A gathering job (the world normaliser) puts a guard in force for as long as it runs. Every file
+// about to be copied into a target folder, by any of the operations here and by those of shapes,
+// meshes and statement files, is first handed to check: 0 makes that copy fail. Under a guard no
+// stream plug-in is loaded to name its files: RUCopyRSIDependents tells pluginSkipped and gathers
+// nothing. A link already lying at a destination counts as a failed copy, so that nothing is
+// rewritten through it. One job at a time, on one thread.
+struct RUCopyGuard {
+  int (*check)(const char* source, void* context);
+  void (*pluginSkipped)(const char* plugin, void* context);
+  void* context;
+};
+// Puts guard in force (nullptr: none) and returns the guard it replaces.
+const RUCopyGuard* RUSetCopyGuard(const RUCopyGuard* guard);
+
 // Texture lists.
 int RUIsANBFileNormalised(const char* path);
 int RUConvertANBToRelative(const char* path);

@@ -274,3 +274,13 @@ int GRVSeedExtruderGlobe(CRVGen* shape, int count, int steps, float radius);
 int RUConvertRSFToRelative(const char* path);  // tokenises the texture paths and saves
 int RUCopyRSFFileParts(const char* path, const char* folder);  // copies what the textures use
 int RUIsRSFFileNormalised(const char* path);  // 1 when a texture path carries a token
+// Expands "?TALVORWQDIR?" with folder in the texture paths (re-mapping texture lists while a menu
+// base is set, and checking the lists' own tokens). 1 when a path carried the token, and for an
+// empty path or another kind of file; 0 when the shape cannot be read, nothing carried the token
+// or a list cannot be read. A world's shape keeps its tokens on disk; only a copy in the menu
+// temporary folder (RUReMapDeRelativiseRSF) is saved with the expanded paths.
+int RUDeRelativiseRSF(const char* folder, const char* path);
+// While a menu base is set: copies the shape file into the menu temporary folder (an older copy
+// is used as it is), makes it writable and points path at the copy; 1. 0, path unchanged, for an
+// empty path, another kind of file or no menu base.
+int RUReMapDeRelativiseRSF(char* path);

@@ -1,0 +1,122 @@
+// The world normaliser: makes a world file (".rwq") or an item or group file (".riq")
+// self-contained. Every file it names (shapes, meshes, textures, texture and sound lists,
+// statement files, its file-type list, its screen-saver settings) is copied into one target folder
+// and every reference rewritten with path tokens, so that the folder can be moved, packed or
+// burnt to a disc. Every step is written to the normaliser log.
+//
+// A run: new, NBInitialise, NBSetListHeadPointer and NBSetWorldPointer with none, callbacks,
+// NBSetItemCount 0, NBSetTargetDirectory, NBLoadFile, NBGetItemCount, creating the target folder,
+// NBCopyList, NBRelativize, NBSaveWorld, NBDeleteAllTheList.
+//
+// What a run never does: write into the source's own folder (a target folder that is the source's
+// folder is refused by every stage that writes), rewrite or delete a file outside the target
+// folder, copy over a file, run a stream plug-in (its files are not gathered; the log says so),
+// or copy a file from outside the source's folder, the install folder and the target folder
+// without the confirm callback's yes (each such file is listed in the log).
+#pragma once
+
+#include "corekit/limits.h"
+
+class CWorldProp;
+class CRoomProp;
+class CItemProp;
+
+// One element of the loaded list: exactly one room or item record, which it owns.
+class CTheList {
+ public:
+  CTheList() {}
+  ~CTheList();
+  CTheList(const CTheList&) = delete;
+  CTheList& operator=(const CTheList&) = delete;
+
+  int TLInitialise();  // clears the three fields without deleting anything; 0
+
+  CRoomProp* room = nullptr;
+  CItemProp* item = nullptr;
+  CTheList* next = nullptr;
+};
+
+// The log: with flag 0 opens it in the desktop's application for it; otherwise appends text
+// (line breaks written as CR LF). Its place is fixed at first use: temp/Normaliz.txt of the
+// install folder, else TALVNORM.LOG in the user's home folder.
+int RSAppendNormaliserLog(const char* text, int flag);
+
+// The loaded world record, the list and the element count are shared by every builder of the
+// process (the tag-file reader's callbacks have no object): one normalisation at a time.
+class CRNormBuilder {
+ public:
+  typedef int (*ClickCallback)();
+  // Asked for each file from outside the source's folder, the install folder and the target
+  // folder before it is copied: 1 copies it. Without a callback such files are not copied.
+  typedef int (*ConfirmCallback)(const char* path);
+
+  CRNormBuilder() {}
+  ~CRNormBuilder() {}  // leaves the loaded world and list alone
+
+  int NBInitialise();
+  int NBSetTargetDirectory(const char* folder);  // a separator is added when it has none
+  int NBSetSourceFile(const char* path);
+  int NBSetClickCallback(ClickCallback callback);
+  int NBSetConfirmCallback(ConfirmCallback callback);
+  int NBSetListHeadPointer(CTheList* head);
+  int NBGetListHeadPointer(CTheList** head);
+  int NBSetWorldPointer(CWorldProp* world);
+  int NBGetWorldPointer(CWorldProp** world);
+  int NBSetItemCount(int count);
+  int NBGetItemCount(int* count);
+
+  int NBLoadFile(const char* path);
+  int NBCopyList();
+  int NBCopyList(CTheList* list);
+  int NBCopyWorld(CWorldProp* world);
+  int NBCopyRoom(CRoomProp* room);
+  int NBCopyItem(CItemProp* item);
+  int NBRelativize();
+  int NBRelativize(CTheList* list);
+  int NBRevWorld(CWorldProp* world);
+  int NBRevRoom(CRoomProp* room);
+  int NBRevItem(CItemProp* item);
+  int NBSaveWorld();
+  int NBSaveWorld(const char* folder, CTheList* list);
+  // Copies source into folder; out (RU_MAX_PATH + 1, may be the source's own buffer) receives the
+  // copy's path. 1 without copying when either is empty.
+  int NBCopyToTarget(const char* source, const char* folder, char* out);
+  int NBConvertToRelative(char* path);
+  int NBConvertRFTToRelative(const char* path);
+  int NBConvertNSSToRelative(const char* path);
+  int NBConvertRSSToRelative(const char* path);
+  int NBDeleteAllTheList();
+  int NBDeleteAllTheList(CTheList* list);
+
+ private:
+  friend struct NormGuardScope;
+  bool Refused();
+  int EachElement(CTheList* list, int result, int (CRNormBuilder::*room)(CRoomProp*),
+                  int (CRNormBuilder::*item)(CItemProp*));
+  int CopyStage(char* field, bool plugin, bool list);
+  int CopyShapeOrMesh(char* field);
+
+  char target[RU_MAX_PATH + 1] = "";
+  char sourceWorld[RU_MAX_PATH + 1] = "";
+  char sourcePointer[RU_MAX_PATH + 1] = "";
+  char sourceSettings[RU_MAX_PATH + 1] = "";
+  char targetPointer[RU_MAX_PATH + 1] = "";
+  char targetSettings[RU_MAX_PATH + 1] = "";
+  char sourceDescription[RU_MAX_PATH + 1] = "";
+  char targetDescription[RU_MAX_PATH + 1] = "";
+  ClickCallback click = nullptr;
+  ConfirmCallback confirm = nullptr;
+  char announced[RU_MAX_PATH + 1] = "";  // the copy NBCopyToTarget has just logged
+};
+
+// The tag-file reader's callbacks while a file is loaded.
+int GWorldFunc(CWorldProp* world);
+int GRoomFunc(CRoomProp* room);
+int GItemFunc(CItemProp* item);
+// A new element holding a copy of the record; counts it and logs it.
+int GNBNewListElement(CRoomProp* room, CTheList** element);
+int GNBNewListElement(CItemProp* item, CTheList** element);
+int GNBAddListElement(CTheList* element, CTheList** head);  // at the end
+// Normalises a group file into folder (its output takes the group file's name there), keeping
+// the loaded world and list of a run in progress.
+int NUNormaliseRIQFile(const char* groupFile, const char* folder);

@@ -1,0 +1,28 @@
+// A scratch folder with private settings and an install folder of the tests' own. The install
+// folder is kept for the life of a process, so every test of a process uses the same one (the
+// same as the other envkit tests), made fresh and empty.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "../../corekit/tests/scratch.h"
+#include "envkit/installdirs.h"
+
+class InstallHomeTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    home = std::filesystem::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    for (const char* sub : {"bin", "media", "temp", "worlds"}) std::filesystem::create_directories(home / sub);
+    homeText = home.string() + "/";
+    ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(home);
+    ScratchTest::TearDown();
+  }
+  std::filesystem::path home;
+  std::string homeText;
+};
