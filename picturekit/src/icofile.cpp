@@ -150,7 +150,7 @@ int ReadIcoImages(const ByteSource& source, IconSink sink) {
   const unsigned count = LE16(header + 4);
   if (count == 0) return 155;  // an icon without images shows nothing
   std::vector<uint8_t> directory(16 * size_t{count});
-  if (!source.Read(6, directory.data(), directory.size())) return 159;
+  if (!ReadInto(source, 6, &directory)) return 159;
   const uint64_t fileSize = source.Size();
   for (unsigned i = 0; i < count; ++i) {
     const uint8_t* d = directory.data() + 16 * size_t{i};
@@ -163,7 +163,7 @@ int ReadIcoImages(const ByteSource& source, IconSink sink) {
     } catch (const std::bad_alloc&) {
       return 160;
     }
-    if (!source.Read(offset, entry.data.data(), size)) return 162;
+    if (!ReadInto(source, offset, &entry.data)) return 162;
     if (!DeriveIconEntry(&entry)) return 164;
     sink(static_cast<int>(i), entry);
   }

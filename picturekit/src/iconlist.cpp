@@ -43,7 +43,15 @@ std::string Utf8(const std::u16string& text) {
 void DisplayChoice::Offer(int i, IconEntry& entry) {
   if (IconEntryRefusal(entry) != 0) return;
   const int d = std::abs(entry.width - 32) + std::abs(entry.height - 32);
-  if (index >= 0 && (d > distance || (d == distance && entry.depth <= chosen.depth))) return;
+  if (index >= 0) {
+    // Equally near: the larger (it shrinks better than the smaller grows), then the deeper.
+    const int64_t area = int64_t{entry.width} * entry.height;
+    const int64_t chosenArea = int64_t{chosen.width} * chosen.height;
+    const bool better = d < distance ||
+                        (d == distance && (area > chosenArea ||
+                                           (area == chosenArea && entry.depth > chosen.depth)));
+    if (!better) return;
+  }
   index = i;
   distance = d;
   chosen = std::move(entry);

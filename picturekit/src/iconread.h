@@ -17,6 +17,12 @@ namespace picturekit {
 // Icon images larger than this a side are refused: no texture is larger.
 constexpr int kMaxIconSide = 4096;
 
+// Reads v.size() bytes from offset at into v (nothing to read for an empty v, whose offset must
+// still lie within the data).
+inline bool ReadInto(const ByteSource& source, uint64_t at, std::vector<uint8_t>* v) {
+  return v->empty() ? at <= source.Size() : source.Read(at, v->data(), v->size());
+}
+
 inline uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t LE32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
@@ -112,7 +118,7 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
                   const std::function<int(IconEntry& entry)>& use);
 
 // The image of an icon that shows best at the pickers' 32 x 32: the nearest size, then the
-// deepest, then the first. Images no stage can decode are passed over.
+// larger, then the deepest, then the first. Images no stage can decode are passed over.
 class DisplayChoice {
  public:
   void Offer(int index, IconEntry& entry);

@@ -58,7 +58,7 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
       } catch (const std::bad_alloc&) {
         return 5037;
       }
-      if (!source.Read(offset, entry.data.data(), entry.data.size())) return 5039;
+      if (!ReadInto(source, offset, &entry.data)) return 5039;
       // Candidates are the 16- and 256-colour images; an image shorter than what its header
       // describes is passed over as well.
       if (size < 16 || (LE16(entry.data.data() + 14) != 4 && LE16(entry.data.data() + 14) != 8) ||

@@ -39,7 +39,7 @@ class PeParser {
     const unsigned sectionCount = LE16(fileHeader + 6);
     const unsigned optionalSize = LE16(fileHeader + 20);
     std::vector<uint8_t> optional(optionalSize);
-    if (optionalSize < 2 || !source.Read(pe + 24, optional.data(), optionalSize)) return false;
+    if (optionalSize < 2 || !ReadInto(source, pe + 24, &optional)) return false;
     // The data directories follow the fixed fields, which are longer in a 64-bit program.
     size_t directories = 0;
     switch (LE16(optional.data())) {
@@ -54,7 +54,7 @@ class PeParser {
       resourceSize = LE32(optional.data() + directories + 2 * 8 + 4);
     }
     std::vector<uint8_t> table(40 * size_t{sectionCount});
-    if (!source.Read(pe + 24 + optionalSize, table.data(), table.size())) return false;
+    if (!ReadInto(source, pe + 24 + optionalSize, &table)) return false;
     for (unsigned i = 0; i < sectionCount; ++i) {
       const uint8_t* s = table.data() + 40 * size_t{i};
       sections.push_back({LE32(s + 12), LE32(s + 8), LE32(s + 16), LE32(s + 20)});
@@ -96,7 +96,7 @@ class PeParser {
   };
 
   bool Read(uint64_t at, void* buffer, size_t n) const {
-    return at <= limit && n <= limit - at && source.Read(base + at, buffer, n);
+    return at <= limit && n <= limit - at && (n == 0 || source.Read(base + at, buffer, n));
   }
 
   bool ReadDirectory(uint32_t at, std::vector<Entry>* entries) const {
@@ -173,7 +173,7 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
   if (g >= groups.size() || !groups[g].found) return 5017;
   const ResourceEntry& group = groups[g];
   std::vector<uint8_t> directory(group.size);
-  if (!source.Read(group.offset, directory.data(), directory.size())) return 5018;
+  if (!ReadInto(source, group.offset, &directory)) return 5018;
   // A 6-byte header whose third word counts the images, then 14 bytes an image, the image's
   // resource id in the last two.
   if (directory.size() < 6) return 405;
@@ -194,7 +194,7 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
     } catch (const std::bad_alloc&) {
       return 5022;
     }
-    if (!icon->found || !source.Read(icon->offset, entry.data.data(), icon->size)) return 5021;
+    if (!icon->found || !ReadInto(source, icon->offset, &entry.data)) return 5021;
     if (!DeriveIconEntry(&entry)) return 405;
     sink(static_cast<int>(i), entry);
   }

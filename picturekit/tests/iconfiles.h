@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corekit/d3dtypes.h"
@@ -156,6 +157,8 @@ struct PeIcon {
   Bytes data;
 };
 struct PeGroup {
+  PeGroup(int id, std::u16string name, std::vector<int> iconIds, Bytes rawDirectory = {})
+      : id(id), name(std::move(name)), iconIds(std::move(iconIds)), rawDirectory(std::move(rawDirectory)) {}
   int id = 0;               // ignored when named
   std::u16string name;      // empty: numbered
   std::vector<int> iconIds;
@@ -275,6 +278,7 @@ inline Bytes Ne(const std::vector<NeImage>& images, unsigned shift = 4) {
     Put16(f, record + 2, static_cast<uint32_t>((data.size() + unit - 1) >> shift));
     Put16(f, record + 6, id >= 0 ? 0x8000u | id : 0);
     f.insert(f.end(), data.begin(), data.end());
+    while (f.size() % unit) f.push_back(0);
   };
   size_t at = table + 2;
   Put16(f, at, 0x8001);  // a cursor image
