@@ -134,8 +134,11 @@ class PeParser {
           !languages.front().subdirectory) {
         uint8_t data[16];
         uint64_t offset = 0, available = 0;
+        // The data must lie within its section and within the file, which a section's
+        // stated size may overrun.
         if (Read(languages.front().offset, data, sizeof data) &&
-            Map(LE32(data), &offset, &available) && LE32(data + 4) <= available) {
+            Map(LE32(data), &offset, &available) && LE32(data + 4) <= available &&
+            offset <= source.Size() && LE32(data + 4) <= source.Size() - offset) {
           r.found = true;
           r.offset = offset;
           r.size = LE32(data + 4);
@@ -188,13 +191,14 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
         break;
       }
     if (!icon) return 5020;
+    if (!icon->found) return 5021;
     IconEntry entry;
     try {
       entry.data.resize(icon->size);
     } catch (const std::bad_alloc&) {
       return 5022;
     }
-    if (!icon->found || !ReadInto(source, icon->offset, &entry.data)) return 5021;
+    if (!ReadInto(source, icon->offset, &entry.data)) return 5021;
     if (!DeriveIconEntry(&entry)) return 405;
     sink(static_cast<int>(i), entry);
   }
