@@ -143,6 +143,19 @@ bool DecodeIconRgba(const IconEntry& e, int* width, int* height, std::vector<uin
   return true;
 }
 
+int ReadImageData(const ByteSource& source, uint64_t offset, uint64_t size, IconEntry* entry,
+                  const ImageReadIds& ids) {
+  const uint64_t fileSize = source.Size();
+  if (offset > fileSize) return ids.beyond;
+  if (size > fileSize - offset) return ids.longer;
+  try {
+    entry->data.resize(size);
+  } catch (const std::bad_alloc&) {
+    return ids.memory;
+  }
+  return ReadInto(source, offset, &entry->data) ? 5 : ids.read;
+}
+
 int ReadIcoImages(const ByteSource& source, IconSink sink) {
   uint8_t header[6];
   if (!source.Read(0, header, sizeof header) || LE16(header) != 0 || LE16(header + 2) != 1)
@@ -151,19 +164,11 @@ int ReadIcoImages(const ByteSource& source, IconSink sink) {
   if (count == 0) return 155;  // an icon without images shows nothing
   std::vector<uint8_t> directory(16 * size_t{count});
   if (!ReadInto(source, 6, &directory)) return 159;
-  const uint64_t fileSize = source.Size();
   for (unsigned i = 0; i < count; ++i) {
     const uint8_t* d = directory.data() + 16 * size_t{i};
     const uint32_t size = LE32(d + 8), offset = LE32(d + 12);
-    if (offset > fileSize) return 161;
-    if (size > fileSize - offset) return 163;
     IconEntry entry;
-    try {
-      entry.data.resize(size);
-    } catch (const std::bad_alloc&) {
-      return 160;
-    }
-    if (!ReadInto(source, offset, &entry.data)) return 162;
+    if (int id = ReadImageData(source, offset, size, &entry, {161, 163, 160, 162}); id != 5) return id;
     if (!DeriveIconEntry(&entry)) return 164;
     sink(static_cast<int>(i), entry);
   }

@@ -45,6 +45,17 @@ struct IconEntry {
   size_t maskRowBytes = 0;
 };
 
+// The error ids a reader gives for each way reading an image's data can fail.
+struct ImageReadIds {
+  int beyond;  // the data starts beyond the end of the file
+  int longer;  // the data runs past the end of the file
+  int memory;  // no memory for it
+  int read;    // it cannot be read
+};
+// Reads size bytes at offset into entry->data; 5, or the id of the step that failed.
+int ReadImageData(const ByteSource& source, uint64_t offset, uint64_t size, IconEntry* entry,
+                  const ImageReadIds& ids);
+
 // Derives the values of an image from its data; false when the data is shorter than the header,
 // colour table, colour rows and mask rows it describes, or the picture has no sensible size.
 bool DeriveIconEntry(IconEntry* entry);

@@ -1,6 +1,5 @@
 // Icon images of 16-bit programs and libraries (the NE format), read straight from the file.
 #include <memory>
-#include <new>
 
 #include "iconread.h"
 #include "picturekit/icon.h"
@@ -33,7 +32,6 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
   const unsigned shift = LE16(word);
   at += 2;
 
-  const uint64_t fileSize = source.Size();
   int error = 5040;  // stays when no image matches
   int candidates = 0;
   for (;;) {
@@ -50,15 +48,9 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
       const uint64_t size = uint64_t{LE16(record + 2)} << shift;
       const unsigned idWord = LE16(record + 6);
       const int id = (idWord & 0x8000) ? static_cast<int>(idWord & 0x7FFF) : -1;  // -1: named
-      if (offset > fileSize) return 5036;
-      if (size > fileSize - offset) return 5039;
       IconEntry entry;
-      try {
-        entry.data.resize(size);
-      } catch (const std::bad_alloc&) {
-        return 5037;
-      }
-      if (!ReadInto(source, offset, &entry.data)) return 5039;
+      if (int id = ReadImageData(source, offset, size, &entry, {5036, 5039, 5037, 5039}); id != 5)
+        return id;
       // Candidates are the 16- and 256-colour images; an image shorter than what its header
       // describes is passed over as well.
       if (size < 16 || (LE16(entry.data.data() + 14) != 4 && LE16(entry.data.data() + 14) != 8) ||

@@ -1,7 +1,6 @@
 // Icon groups of 32- and 64-bit programs and libraries (the PE format), read from the file's
 // resource directory without running or mapping anything.
 #include <cstring>
-#include <new>
 
 #include "corekit/texthelp.h"
 #include "iconread.h"
@@ -193,12 +192,9 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
     if (!icon) return 5020;
     if (!icon->found) return 5021;
     IconEntry entry;
-    try {
-      entry.data.resize(icon->size);
-    } catch (const std::bad_alloc&) {
-      return 5022;
-    }
-    if (!ReadInto(source, icon->offset, &entry.data)) return 5021;
+    if (int id = ReadImageData(source, icon->offset, icon->size, &entry, {5021, 5021, 5022, 5021});
+        id != 5)
+      return id;
     if (!DeriveIconEntry(&entry)) return 405;
     sink(static_cast<int>(i), entry);
   }
