@@ -100,6 +100,7 @@ int CRCompText::CTGetTiling(int* across, int* down) {
 }
 
 int CRCompText::CTCopyFrom(const CRCompText* other) {
+  if (!other) return 0;
   if (other != this) *this = *other;
   return 1;
 }

@@ -5,12 +5,42 @@
 namespace {
 
 void PrintMessage(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+RUCanvas* NoWindowCanvas(void*) { return nullptr; }
+RUCanvas* NoImageCanvas(int, int) { return nullptr; }
+void NoClose(RUCanvas*) {}
+int NoRead(RUCanvas*, uint32_t*) { return 0; }
+int NoWindowRect(void*, RECT*) { return 0; }
+uint32_t Black(int) { return 0; }
+void NoFill(RUCanvas*, const RECT&, uint32_t) {}
+void NoEdge(RUCanvas*, const RECT&) {}
+void NoText(RUCanvas*, int, int, const char*, uint32_t, const LOGFONTA*) {}
 
-const RUGuiHooks kDefault = {PrintMessage};
-const RUGuiHooks* g_hooks = &kDefault;
+const RUGuiHooks kDefault = {PrintMessage, NoWindowCanvas, NoImageCanvas, NoClose, NoRead,
+                             NoWindowRect, Black,          NoFill,        NoEdge,  NoText};
+RUGuiHooks g_hooks = kDefault;
+
+template <typename F>
+void Take(F& member, F given, F fallback) {
+  member = given ? given : fallback;
+}
 
 }  // namespace
 
-void RUSetGuiHooks(const RUGuiHooks* hooks) { g_hooks = hooks ? hooks : &kDefault; }
+void RUSetGuiHooks(const RUGuiHooks* hooks) {
+  if (!hooks) {
+    g_hooks = kDefault;
+    return;
+  }
+  Take(g_hooks.showMessage, hooks->showMessage, kDefault.showMessage);
+  Take(g_hooks.openWindowCanvas, hooks->openWindowCanvas, kDefault.openWindowCanvas);
+  Take(g_hooks.openImageCanvas, hooks->openImageCanvas, kDefault.openImageCanvas);
+  Take(g_hooks.closeCanvas, hooks->closeCanvas, kDefault.closeCanvas);
+  Take(g_hooks.readCanvas, hooks->readCanvas, kDefault.readCanvas);
+  Take(g_hooks.windowRect, hooks->windowRect, kDefault.windowRect);
+  Take(g_hooks.systemColour, hooks->systemColour, kDefault.systemColour);
+  Take(g_hooks.fillRect, hooks->fillRect, kDefault.fillRect);
+  Take(g_hooks.drawSunkenEdge, hooks->drawSunkenEdge, kDefault.drawSunkenEdge);
+  Take(g_hooks.drawText, hooks->drawText, kDefault.drawText);
+}
 
-const RUGuiHooks& RUGetGuiHooks() { return *g_hooks; }
+const RUGuiHooks& RUGetGuiHooks() { return g_hooks; }

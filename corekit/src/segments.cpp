@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "numtext.h"
 #include "textcopy.h"
 
 namespace {
@@ -23,12 +24,10 @@ int WriteSegment(char* out, const char* tag, const char* value, size_t valueLen,
   return 1;
 }
 
-// Fixed-point text that ignores the process locale (a GUI may have set a decimal comma).
 template <class F>
 int WriteFixed(char* out, const char* tag, F value, int decimals, int* written) {
   char text[400];
-  auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  size_t n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - text) : 0;
+  size_t n = corekit::FixedText(text, sizeof text, value, decimals);
   return WriteSegment(out, tag, text, n, written);
 }
 

@@ -16,11 +16,10 @@
 #include "corekit/registry.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/desktop.h"
-#include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
-#include "replacefile.h"
+#include "platform/sys/replacefile.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;
@@ -220,7 +219,8 @@ int RUHasStartMenuWritePerms(void* owner) {
 }
 
 int RUGetScreenSaverDirectory(char* out) {
-  std::string folder = platform::sys::WindowsFolder();
+  // Savers are installed per user, in the user's data folder; no system folder is written.
+  std::string folder = platform::sys::ShellFolderPath(platform::sys::ShellFolder::ScreenSavers);
   if (folder.empty() || !out) return 0;
   CopyBounded(out, folder.c_str(), RU_MAX_PATH);
   return 1;
@@ -236,12 +236,12 @@ int RUSetScreenSaver(const char* path) {
     if (in) std::fclose(in);
     return 0;
   }
-  std::string copyName;
-  FILE* out = corekit::BeginReplace(target, copyName);
-  if (!out) {
+  platform::sys::ReplaceFile copy;
+  if (!copy.Open(target, false)) {
     std::fclose(in);
     return 0;
   }
+  FILE* out = copy.File();
   char buffer[65536];
   bool ok = true;
   size_t n;
@@ -250,7 +250,7 @@ int RUSetScreenSaver(const char* path) {
   ok = ok && !std::ferror(in);
   std::fclose(in);
   ok = ok && fchmod(fileno(out), st.st_mode & 0777) == 0;
-  return corekit::EndReplace(out, copyName, target, ok) ? 1 : 0;
+  return ok && copy.Commit() ? 1 : 0;
 }
 
 int RUIsScreenSaver(const char* nameOrPath) {

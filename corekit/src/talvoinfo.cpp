@@ -12,7 +12,7 @@
 #include "corekit/textfiles.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/paths.h"
-#include "replacefile.h"
+#include "platform/sys/replacefile.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;
@@ -120,11 +120,9 @@ int CTalvoInfo::RICreateInfoSheet(const char* text, unsigned int id, CInfoSheet*
 int CTalvoInfo::RISaveFile(const char* fileName) {
   if (!fileName || !fileName[0] || !first) return 0;
   std::string target = platform::sys::NativePath(fileName);
-  std::string copyName;
-  FILE* f = corekit::BeginReplace(target, copyName);
-  if (!f) return 0;
-  int ok = RIWriteAllSheets(f);
-  return corekit::EndReplace(f, copyName, target, ok == 1) ? 1 : 0;
+  platform::sys::ReplaceFile copy;
+  if (!copy.Open(target, false)) return 0;
+  return RIWriteAllSheets(copy.File()) == 1 && copy.Commit() ? 1 : 0;
 }
 
 int CTalvoInfo::RIWriteAllSheets(FILE* file) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/sys/paths.h"
-#include "replacefile.h"
+#include "platform/sys/replacefile.h"
 
 int RUAppendLine(const char* fileName, const char* text) {
   if (!fileName || !text) return 0;
@@ -34,12 +34,12 @@ int RUClipFile(const char* fileName, long first, long last) {
   std::string target = platform::sys::NativePath(fileName);
   FILE* in = std::fopen(target.c_str(), "rb");
   if (!in) return 0;
-  std::string copyName;
-  FILE* out = corekit::BeginReplace(target, copyName);
-  if (!out) {
+  platform::sys::ReplaceFile copy;
+  if (!copy.Open(target, false)) {
     std::fclose(in);
     return 0;
   }
+  FILE* out = copy.File();
   char line[260];
   long number = 0;
   bool any = false;
@@ -51,5 +51,5 @@ int RUClipFile(const char* fileName, long first, long last) {
     }
   }
   std::fclose(in);
-  return corekit::EndReplace(out, copyName, target, any) ? 1 : 0;
+  return any && copy.Commit() ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 class ScratchTest : public ::testing::Test {
@@ -21,5 +23,15 @@ class ScratchTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
   std::string Path(const std::string& name) const { return (root / name).string(); }
+  // A file of the scratch folder, written or read whole.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   std::filesystem::path root;
 };

@@ -86,15 +86,15 @@ TEST_F(ShellTest, ItemListsAndVersion) {
 }
 
 TEST_F(ShellTest, ScreenSaversByName) {
-  setenv("TALVO_WINDOWS_DIR", Path("windows").c_str(), 1);
-  std::filesystem::create_directories(Path("windows"));
-  std::ofstream(Path("Nimbrel.scr")) << "new saver";
-  std::ofstream(Path("windows/Nimbrel.scr")) << "old";
+  // Savers go into the user's data folder.
+  const std::string savers = (DesktopEnv::Get().root / "data" / "talvo3d" / "savers").string();
   char folder[261];
   ASSERT_EQ(RUGetScreenSaverDirectory(folder), 1);
-  EXPECT_EQ(folder, Path("windows"));
+  EXPECT_EQ(folder, savers);
+  std::ofstream(Path("Nimbrel.scr")) << "new saver";
+  std::ofstream(savers + "/Nimbrel.scr") << "old";
   ASSERT_EQ(RUSetScreenSaver(Path("Nimbrel.scr").c_str()), 1);
-  std::ifstream in(Path("windows/Nimbrel.scr"));
+  std::ifstream in(savers + "/Nimbrel.scr");
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "new saver");
   EXPECT_EQ(RUIsScreenSaver("C:\\WINDOWS\\Nimbrel.scr"), 1);
@@ -103,7 +103,6 @@ TEST_F(ShellTest, ScreenSaversByName) {
   EXPECT_EQ(RUIsScreenSaver("Nimbrel.scr"), 0);
   EXPECT_EQ(RUDeleteScreenSaver("Nimbrel.scr"), 0);
   EXPECT_EQ(RUDeleteScreenSaver(".."), 0);
-  unsetenv("TALVO_WINDOWS_DIR");
 }
 
 TEST_F(ShellTest, FailuresGiveTheirOwnIds) {

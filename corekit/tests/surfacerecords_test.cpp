@@ -107,7 +107,8 @@ TEST(CompText, TilingAndSampledValuesCountOnlyWhereTheyApply) {
   EXPECT_EQ(s.CTIsTheSamePropertiesAs(&u), 1);
   u.CTSetSampledAnimDirection(0.5f);
   EXPECT_EQ(s.CTIsTheSamePropertiesAs(&u), 0);
-  u.CTCopyFrom(&s);
+  EXPECT_EQ(u.CTCopyFrom(nullptr), 0);  // nothing to copy: refused, not a crash
+  EXPECT_EQ(u.CTCopyFrom(&s), 1);
   u.CTSetTiling(1, 4);
   EXPECT_EQ(s.CTIsTheSamePropertiesAs(&u), 0);
 

@@ -255,7 +255,8 @@ std::vector<std::string> g_shown;
 void Headless(const char* caption, const char* text) { g_shown = {caption, text}; }
 
 TEST_F(InfoTest, DisplayGoesThroughTheGuiHooks) {
-  static const RUGuiHooks hooks = {Headless};
+  RUGuiHooks hooks{};
+  hooks.showMessage = Headless;
   RUSetGuiHooks(&hooks);
   CTalvoInfo info;
   info.RINewInfoSheet("Window not found", 1017);

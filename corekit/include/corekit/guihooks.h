@@ -2,12 +2,45 @@
 // a program without one (and every test) keeps the default or installs a headless table.
 #pragma once
 
+#include <cstdint>
+
+#include "corekit/fontrecord.h"
+#include "platform/sys/rect.h"
+
+// Where painting goes: a window's surface or an image, made and defined by the GUI module.
+struct RUCanvas;
+
+// Display elements whose colour the painting asks for.
+enum { RU_COLOR_BACKGROUND = 1, RU_COLOR_HIGHLIGHTTEXT = 14 };
+
 struct RUGuiHooks {
   // Shows text in a modal message box with an OK button and returns when the user closes it.
   void (*showMessage)(const char* caption, const char* text);
+
+  // Painting. Colours are 0x00BBGGRR. A canvas is opened, painted and closed on one thread.
+  // A canvas for painting into window now; nullptr when it cannot be had.
+  RUCanvas* (*openWindowCanvas)(void* window);
+  // A width x height image canvas, every pixel black; nullptr for an empty size.
+  RUCanvas* (*openImageCanvas)(int width, int height);
+  // Ends the painting; a window's canvas shows what was painted.
+  void (*closeCanvas)(RUCanvas* canvas);
+  // An image canvas's pixels, top row first, each 0xXXRRGGBB (blue in the lowest byte); 0 for a
+  // window's canvas. out holds width x height values.
+  int (*readCanvas)(RUCanvas* canvas, uint32_t* out);
+  // The window's whole area in its own coordinates; 0 when it cannot be had.
+  int (*windowRect)(void* window, RECT* out);
+  // The user's colour for a display element (RU_COLOR_...).
+  uint32_t (*systemColour)(int element);
+  void (*fillRect)(RUCanvas* canvas, const RECT& area, uint32_t colour);
+  // A sunken one-pixel frame just inside area.
+  void (*drawSunkenEdge)(RUCanvas* canvas, const RECT& area);
+  // One line of text, its cell's top-left corner at (x, y), on a transparent background; font
+  // nullptr is the system font.
+  void (*drawText)(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour,
+                   const LOGFONTA* font);
 };
 
-// Installs the table; the caller keeps it alive. nullptr restores the default, which writes the
-// message to standard error.
+// Installs the table. Members left null keep the default: messages go to standard error, and
+// nothing can be painted (no canvas opens, colours are black).
 void RUSetGuiHooks(const RUGuiHooks* hooks);
 const RUGuiHooks& RUGetGuiHooks();

@@ -27,7 +27,8 @@ int RUCheckForNT(int* family, int* major, int* minor, int* build, char* text);
 int RUHasRegistryWritePerms();            // may the user write machine-wide settings?
 int RUHasStartMenuWritePerms(void* owner);  // may the user add to the machine's menu?
 
-// The folder screen savers are kept in, and the savers in it by name.
+// The folder the user's screen savers are installed in ($XDG_DATA_HOME/talvo3d/savers), and the
+// savers in it by name.
 int RUGetScreenSaverDirectory(char* out);
 int RUSetScreenSaver(const char* path);     // copies the file in, replacing one of its name
 int RUIsScreenSaver(const char* nameOrPath);

@@ -45,6 +45,17 @@ class CRmBitmap : public CPicturekit {
   int RBMkSkyBoxFace(const D3DRMIMAGE* panorama, int face, int tilesAcross, int tilesDown,
                      D3DRMIMAGE* faceImage);
 
+  // Snapshots (capture.cpp); none of them uses or changes the loading state.
+  // A width x height device bitmap of the source's sourceWidth x sourceHeight area, stretched
+  // with halftone where the source can, else copied.
+  int RBGetBitmapFromDC(HDC source, int sourceWidth, int sourceHeight, HBITMAP* out, int width,
+                        int height);
+  // The display's width x height area from its top-left corner.
+  int RBGetBitmapFromWindow(HWND window, int unused1, int unused2, HBITMAP* out, int width,
+                            int height);
+  int RBWindow2BMPFile(HWND window, const char* file);
+  int RBBitmap2BMPFile(HBITMAP bitmap, const char* file);
+
  private:
   // Steps 3 to 6 of a load, on a decoded picture whose blocks stay with the caller.
   int LoadDecoded(D3DRMIMAGE* image, BITMAPINFOHEADER* header, RGBQUAD** palette,

@@ -8,6 +8,7 @@
 
 #include "corekit/d3dtypes.h"
 #include "picturekit/bmptypes.h"
+#include "picturekit/drawsurface.h"
 #include "picturekit/screen.h"
 
 enum { PK_STATIC_COLOURS = 20, PK_STANDARD_COLOURS = 16 };
@@ -62,6 +63,24 @@ class CPicturekit {
   int MGGetPaletteEntries(PKDevice* device, PKPalette* palette, int n, PALETTEENTRY* entries);
   int MGGetSystemPaletteEntries(int* count, PKDevice* device, int start, int n,
                                 PALETTEENTRY* entries);
+
+  // The off-screen drawing surface (drawsurface.cpp). Kind 2 is 24-bit RGBA with a 32-bit depth
+  // buffer, kind 1 8-bit 3-3-2 RGBA with a 16-bit one.
+  int MGInitPixelFormatDescriptor(PIXELFORMATDESCRIPTOR* pfd, int kind);
+  int MGInitStretchInfo(MGSTRETCHINFO* info, int minWidth, int minHeight);
+  int MGCreateDCSurfaceInMemory(HDC* out, HDC window, MGSTRETCHINFO* info, RECT* client,
+                                PIXELFORMATDESCRIPTOR* pfd);
+  // Sizes the surface from the window and replaces its section when the size changed; 1.
+  int MGSizeSurface(HDC window, HDC memory, MGSTRETCHINFO* info, RECT* client);
+  int MGCreateDIBSection(HBITMAP* out, HDC device, PKPalette* palette, int width, int height,
+                         void** bits);
+  // Fills info (room for 256 colours) with the device's own format.
+  int MGGetDeviceFormat(HDC device, PKPalette* palette, BITMAPINFO* info);
+  // Up to four tries a second apart; describes the format set back into wanted.
+  int MGSetPixelFormat(HDC dc, int options, PIXELFORMATDESCRIPTOR* wanted);
+  int MGChoosePixelFormat(HDC dc, int options, PIXELFORMATDESCRIPTOR* wanted);
+  int MGSetSurfaceSystemColours(HDC memory, HDC window);
+  int MGSetDIBSectionColours(HDC memory, HDC device, PKPalette* palette);
 
  protected:
   int rgbConversion = 0;

@@ -3,6 +3,9 @@
 
 #include "picturekit/bitmap.h"
 #include "picturekit/bmptypes.h"
+#include "picturekit/dib.h"
+#include "picturekit/drawsurface.h"
+#include "picturekit/icon.h"
 #include "picturekit/imagebase.h"
 #include "picturekit/palet.h"
 #include "picturekit/screen.h"

@@ -14,7 +14,15 @@ bool LocalTime(std::tm& out) {
   if (Source()) return Source()(out);
   std::time_t now = std::time(nullptr);
   if (now == static_cast<std::time_t>(-1)) return false;
-  return localtime_r(&now, &out) != nullptr;
+  // Every item's statements read the time each frame: convert each second once.
+  thread_local std::time_t lastTime = static_cast<std::time_t>(-1);
+  thread_local std::tm lastLocal{};
+  if (now != lastTime) {
+    if (!localtime_r(&now, &lastLocal)) return false;
+    lastTime = now;
+  }
+  out = lastLocal;
+  return true;
 }
 
 void SetLocalTimeSource(std::function<bool(std::tm&)> source) { Source() = std::move(source); }

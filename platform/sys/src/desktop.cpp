@@ -50,6 +50,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     }
     case ShellFolder::Recent: return OwnFolder("Recent");
     case ShellFolder::SendTo: return OwnFolder("SendTo");
+    case ShellFolder::ScreenSavers: return OwnFolder("savers");
   }
   return {};
 }

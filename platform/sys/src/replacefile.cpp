@@ -57,6 +57,8 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
     target = resolved;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
+  // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
+  if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
 
   temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
   int fd = mkstemp(temp.data());

@@ -40,6 +40,16 @@ class ReplaceFileTest : public testing::Test {
 
 }  // namespace
 
+TEST_F(ReplaceFileTest, ReadOnlyFilesAreNotReplaced) {
+  const fs::path file = dir / "locked.rwq";
+  Write(file, "old");
+  chmod(file.c_str(), 0444);
+  platform::sys::ReplaceFile r;
+  EXPECT_FALSE(r.Open(file.string(), false));
+  EXPECT_EQ(Read(file), "old");
+  EXPECT_EQ(Entries(), 1u);  // no copy left behind
+}
+
 TEST_F(ReplaceFileTest, CommitReplacesAndAbandonKeepsTheOldFile) {
   const fs::path file = dir / "world.rwq";
   Write(file, "old");

@@ -13,6 +13,7 @@ enum class ShellFolder {
   CommonStartMenu,  // the machine's application menu: <first system data folder>/applications
   Recent,           // our own folders where the desktop has none: $XDG_DATA_HOME/talvo3d/Recent
   SendTo,           //   and $XDG_DATA_HOME/talvo3d/SendTo (made on first use, mode 0700)
+  ScreenSavers,     // the user's installed savers: $XDG_DATA_HOME/talvo3d/savers (the same way)
 };
 
 // The folder's path; "" when it cannot be had.

@@ -18,6 +18,7 @@ class ReplaceFile {
 
   // Starts the new version of a stored path; with keepContent it begins as a copy of the current
   // file (when there is one), for appending. A link is followed: the file it names is replaced.
+  // False for anything but a plain file and for a file without write permission (read-only).
   bool Open(std::string_view stored, bool keepContent);
   FILE* File() const { return file; }
   // Flushes, syncs and renames the new version over the file, which keeps its permissions.

@@ -1,0 +1,169 @@
+// The OpenGL driver's frame rate at 800 x 600 for 6 to 10,000 textured panels, beside a minimal
+// hand-written loop drawing the same quads in the same context (the "ratio" counter is the
+// driver's frame time over the loop's), and the time of one pick.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "corekit/comptext.h"
+#include "ogstate.h"
+#include "picturekit/bitmap.h"
+#include "platform/gl/drawing.h"
+#include "platform/gl/rendercontext.h"
+
+namespace pg = platform::gl;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kTextures = 4;
+
+// A 16 x 16 picture of one colour, written through the image library.
+std::string WritePicture(const std::string& file, uint32_t bgr) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = info.bmiHeader.biHeight = 16;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP picture = pg::CreateDibSection(nullptr, &info, DIB_RGB_COLORS, &bits);
+  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = bgr;
+  CRmBitmap writer;
+  writer.RBInitialise(nullptr, 32, 16);
+  writer.RBBitmap2BMPFile(picture, file.c_str());
+  pg::DeleteBitmap(picture);
+  return file;
+}
+
+// The driver opened on an 800 x 600 view with n panels of 1 x 1 in a square grid in front of the
+// camera, several textures taking turns.
+struct Scene {
+  HWND view = nullptr;
+  int panels = 0, side = 0;
+  std::vector<std::string> files;
+
+  explicit Scene(int n) : panels(n) {
+    view = pg::CreateView(kWidth, kHeight);
+    OGInitialise(nullptr, view, 32, 16, 16, kWidth, kHeight);
+    OGInitScene();
+    RECT window{0, 0, kWidth, kHeight};
+    int root = 0;
+    OGBuildScene(&window, 1.1f, &root, 0);
+    CRLight unlit;
+    unlit.LHInitialise();
+    CRFog fog;
+    fog.FGInitialise();
+    OGSetAmbience(&unlit, &unlit, &fog, 0);
+    D3DVECTOR direction{0, 0, 1}, up{0, 1, 0};
+    OGSetOrientation(g_og.cameraFrame, &direction, &up);
+    std::vector<CRCompText> textures(kTextures);
+    for (int t = 0; t < kTextures; ++t) {
+      files.push_back(WritePicture("/tmp/gldriver_bench_" + std::to_string(getpid()) + "_" +
+                                       std::to_string(t) + ".bmp",
+                                   0x203040u * (t + 1)));
+      textures[t].CTInitialise();
+      textures[t].CTSetSource(files.back().c_str());
+      OGLoadTexture(&textures[t]);
+    }
+    while (side * side < n) ++side;
+    for (int i = 0; i < n; ++i) {
+      int frame = 0, mesh = 0;
+      OGAddFrameAndMeshBuilder(root, &frame, &mesh, X(i), Y(i), Z());
+      D3DVECTOR outline{0, 1, 1};
+      // Turned to face the camera: the panel runs along +x instead of +z.
+      D3DVECTOR along{1, 0, 0}, top{0, 1, 0};
+      OGSetOrientation(frame, &along, &top);
+      OGAddBasePanelVector(mesh, &outline, &textures[i % kTextures], nullptr, 0, nullptr);
+    }
+    // The first frames compile the static list and warm the rasteriser up.
+    for (int i = 0; i < 3; ++i) OGRenderScene();
+  }
+  ~Scene() {
+    OGDestroyScene();
+    OGTerminate();
+    pg::DestroyView(view);
+    for (const std::string& f : files) std::remove(f.c_str());
+  }
+  float X(int i) const { return (i % side) * 1.1f - side * 0.55f; }
+  float Y(int i) const { return (i / side) * 1.1f - side * 0.55f; }
+  float Z() const { return side * 1.2f + 2.0f; }
+
+  // The same quads, front and back, with the same textures, each frame cleared, finished, read
+  // back and shown as the driver's frames are.
+  void HandFrame(const std::vector<GLuint>& names) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();  // the driver's frames start from the matrix it left
+    glLoadIdentity();
+    glRotatef(180, 0, 1, 0);
+    for (int i = 0; i < panels; ++i) {
+      glBindTexture(GL_TEXTURE_2D, names[i % kTextures]);
+      const float x = -X(i), y = Y(i), z = Z();
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0), glVertex3f(x, y, z);
+      glTexCoord2f(1, 0), glVertex3f(x - 1, y, z);
+      glTexCoord2f(1, 1), glVertex3f(x - 1, y + 1, z);
+      glTexCoord2f(0, 1), glVertex3f(x, y + 1, z);
+      glTexCoord2f(0, 0), glVertex3f(x, y, z);
+      glTexCoord2f(0, 1), glVertex3f(x, y + 1, z);
+      glTexCoord2f(1, 1), glVertex3f(x - 1, y + 1, z);
+      glTexCoord2f(1, 0), glVertex3f(x - 1, y, z);
+      glEnd();
+    }
+    glPopMatrix();
+    glFlush();
+    glFinish();
+    pg::FinishRender(g_og.surfaceDC);
+    pg::CopyArea(g_og.windowDC, 0, 0, kWidth, kHeight, g_og.surfaceDC, 0, 0);
+  }
+  std::vector<GLuint> TextureNames() const {
+    std::vector<GLuint> names;
+    for (CPicturekitList* r = g_og.textures.head; r; r = r->next) names.push_back(r->textureNumber);
+    return names;
+  }
+};
+
+void BM_DriverFrame(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(OGRenderScene());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  // The hand-written loop over as many frames, for the ratio of the two frame times.
+  const std::vector<GLuint> names = scene.TextureNames();
+  const auto start = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) scene.HandFrame(names);
+  const double hand = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto again = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) OGRenderScene();
+  const double driver =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+  state.counters["ratio"] = hand > 0 ? driver / hand : 0;
+}
+BENCHMARK(BM_DriverFrame)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_HandLoopFrame(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const std::vector<GLuint> names = scene.TextureNames();
+  for (auto _ : state) scene.HandFrame(names);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HandLoopFrame)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One click at the middle of the view, where panels lie.
+void BM_PickPerClick(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    int frame = 0;
+    benchmark::DoNotOptimize(OGGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &frame));
+  }
+}
+BENCHMARK(BM_PickPerClick)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

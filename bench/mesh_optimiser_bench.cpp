@@ -1,0 +1,310 @@
+// The mesh optimiser side by side with meshoptimizer's simplifier on the same meshes: a sphere of
+// 131,072 triangles and real models (Debian's assimp-testmodels) converted to RAV files here.
+// Each run reports triangles per second (of the input) and, in its counters, the triangles left
+// and the geometric error of the result: how far the original vertices lie from the reduced
+// surface, as a fraction of the mesh's box diagonal (mean and largest). meshoptimizer is given
+// the triangle count our optimiser reached, so that both errors are for similar counts.
+#include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "corekit/ravbuilder.h"
+#include "ravshapes.h"
+
+namespace {
+
+// An indexed triangle mesh: the form meshoptimizer takes and the error is measured on.
+struct Indexed {
+  std::vector<float> xyz;  // by vertex id
+  std::vector<unsigned> tri;
+};
+
+Indexed FromRAV(CRAVBuilder& mesh) {
+  Indexed out;
+  for (CRAVBaseTriangle* t : Walk(mesh)) {
+    for (int k = 0; k < 3; ++k) {
+      const size_t id = static_cast<size_t>(t->vertexId[k]);
+      if (out.xyz.size() < 3 * (id + 1)) out.xyz.resize(3 * (id + 1));
+      out.xyz[3 * id] = t->vertex[k].x;
+      out.xyz[3 * id + 1] = t->vertex[k].y;
+      out.xyz[3 * id + 2] = t->vertex[k].z;
+      out.tri.push_back(static_cast<unsigned>(id));
+    }
+  }
+  return out;
+}
+
+void AddIndexed(CRAVBuilder& mesh, const Indexed& m) {
+  auto at = [&](unsigned i) { return D3DVECTOR{m.xyz[3 * i], m.xyz[3 * i + 1], m.xyz[3 * i + 2]}; };
+  for (size_t i = 0; i + 2 < m.tri.size(); i += 3) {
+    const unsigned a = m.tri[i], b = m.tri[i + 1], c = m.tri[i + 2];
+    AddFace(mesh, at(a), at(b), at(c), static_cast<int32_t>(a), static_cast<int32_t>(b),
+            static_cast<int32_t>(c));
+  }
+}
+
+void CopyMesh(CRAVBuilder& from, CRAVBuilder& to) {
+  to.VBInitialise();
+  for (CRAVBaseTriangle* t : Walk(from)) to.VBAddCopyTriangle(t);
+}
+
+// ---------------------------------------------------------------------------- model conversion
+
+// OFF: "OFF", counts, vertices, then faces as a count and indexes (fanned into triangles).
+bool ReadOFF(const std::string& path, Indexed* m) {
+  std::ifstream in(path);
+  std::string magic;
+  size_t nv = 0, nf = 0, ne = 0;
+  if (!(in >> magic >> nv >> nf >> ne) || magic != "OFF") return false;
+  m->xyz.resize(3 * nv);
+  for (float& f : m->xyz)
+    if (!(in >> f)) return false;
+  for (size_t i = 0; i < nf; ++i) {
+    size_t n = 0;
+    if (!(in >> n) || n < 3) return false;
+    std::vector<unsigned> poly(n);
+    for (unsigned& v : poly)
+      if (!(in >> v) || v >= nv) return false;
+    for (size_t k = 1; k + 1 < n; ++k) m->tri.insert(m->tri.end(), {poly[0], poly[k], poly[k + 1]});
+  }
+  return true;
+}
+
+// OBJ: "v x y z" and "f a b c ..." lines (a face corner may read "a/t/n"; negative counts back).
+bool ReadOBJ(const std::string& path, Indexed* m) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string kind;
+    s >> kind;
+    if (kind == "v") {
+      float x = 0, y = 0, z = 0;
+      s >> x >> y >> z;
+      m->xyz.insert(m->xyz.end(), {x, y, z});
+    } else if (kind == "f") {
+      std::vector<unsigned> poly;
+      std::string corner;
+      const long nv = static_cast<long>(m->xyz.size() / 3);
+      while (s >> corner) {
+        long v = std::atol(corner.c_str());
+        v = v < 0 ? nv + v : v - 1;
+        if (v < 0 || v >= nv) return false;
+        poly.push_back(static_cast<unsigned>(v));
+      }
+      for (size_t k = 1; k + 1 < poly.size(); ++k)
+        m->tri.insert(m->tri.end(), {poly[0], poly[k], poly[k + 1]});
+    }
+  }
+  return !m->tri.empty();
+}
+
+// Converts a model to a RAV file and loads it back, as the converters hand meshes over.
+bool LoadModelAsRAV(const std::string& path, CRAVBuilder* mesh) {
+  Indexed m;
+  const bool ok = path.ends_with(".off") ? ReadOFF(path, &m) : ReadOBJ(path, &m);
+  if (!ok) return false;
+  CRAVBuilder built;
+  built.VBInitialise();
+  AddIndexed(built, m);
+  const auto dir = std::filesystem::temp_directory_path() / ("talvo_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  char name[RU_MAX_PATH + 1];
+  std::snprintf(name, sizeof name, "%s/model.rav", dir.c_str());
+  mesh->VBInitialise();
+  const bool stored = built.VBStore2RAVFile(name) && mesh->VBLoadFrom3DFile(name);
+  std::filesystem::remove_all(dir);
+  return stored;
+}
+
+// ----------------------------------------------------------------------------- geometric error
+
+struct Vec {
+  double x, y, z;
+  Vec operator-(const Vec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  Vec operator*(double f) const { return {x * f, y * f, z * f}; }
+  double Dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
+};
+
+// Squared distance from p to the triangle abc.
+double PointTriangle(const Vec& p, const Vec& a, const Vec& b, const Vec& c) {
+  const Vec ab = b - a, ac = c - a, ap = p - a;
+  const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+  if (d1 <= 0 && d2 <= 0) return ap.Dot(ap);
+  const Vec bp = p - b;
+  const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+  if (d3 >= 0 && d4 <= d3) return bp.Dot(bp);
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+    const Vec q = a + ab * (d1 / (d1 - d3)) - p;
+    return q.Dot(q);
+  }
+  const Vec cp = p - c;
+  const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+  if (d6 >= 0 && d5 <= d6) return cp.Dot(cp);
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+    const Vec q = a + ac * (d2 / (d2 - d6)) - p;
+    return q.Dot(q);
+  }
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) {
+    const Vec q = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))) - p;
+    return q.Dot(q);
+  }
+  const double denom = 1 / (va + vb + vc);
+  const Vec q = a + ab * (vb * denom) + ac * (vc * denom) - p;
+  return q.Dot(q);
+}
+
+// Distances from every original vertex to the reduced surface, found through a grid of cells
+// that lists the triangles whose box meets each cell.
+struct Error {
+  double mean = 0, max = 0;
+};
+
+Error SurfaceError(const Indexed& original, const std::vector<Vec>& reduced) {
+  Vec lo = {1e30, 1e30, 1e30}, hi = {-1e30, -1e30, -1e30};
+  for (size_t i = 0; i + 2 < original.xyz.size(); i += 3) {
+    const Vec p = {original.xyz[i], original.xyz[i + 1], original.xyz[i + 2]};
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  const Vec span = hi - lo;
+  const double diagonal = std::sqrt(span.Dot(span));
+  const int n = std::max(1, static_cast<int>(std::cbrt(reduced.size() / 3.0)));
+  const double cell = diagonal / n + 1e-12;
+  auto key = [&](int i, int j, int k) { return (static_cast<long>(i) * 4096 + j) * 4096 + k; };
+  auto index = [&](double v, double origin) { return static_cast<int>((v - origin) / cell); };
+  std::unordered_map<long, std::vector<size_t>> grid;
+  for (size_t t = 0; t + 2 < reduced.size(); t += 3) {
+    const Vec &a = reduced[t], &b = reduced[t + 1], &c = reduced[t + 2];
+    const int i0 = index(std::min({a.x, b.x, c.x}), lo.x), i1 = index(std::max({a.x, b.x, c.x}), lo.x);
+    const int j0 = index(std::min({a.y, b.y, c.y}), lo.y), j1 = index(std::max({a.y, b.y, c.y}), lo.y);
+    const int k0 = index(std::min({a.z, b.z, c.z}), lo.z), k1 = index(std::max({a.z, b.z, c.z}), lo.z);
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j)
+        for (int k = k0; k <= k1; ++k) grid[key(i, j, k)].push_back(t);
+  }
+  Error e;
+  const size_t count = original.xyz.size() / 3;
+  for (size_t v = 0; v < count; ++v) {
+    const Vec p = {original.xyz[3 * v], original.xyz[3 * v + 1], original.xyz[3 * v + 2]};
+    const int pi = index(p.x, lo.x), pj = index(p.y, lo.y), pk = index(p.z, lo.z);
+    double best = 1e300;
+    // Rings of cells outward until no nearer triangle can lie further out.
+    for (int r = 0; r <= 2 * n + 2; ++r) {
+      for (int i = pi - r; i <= pi + r; ++i)
+        for (int j = pj - r; j <= pj + r; ++j)
+          for (int k = pk - r; k <= pk + r; ++k) {
+            if (std::max({std::abs(i - pi), std::abs(j - pj), std::abs(k - pk)}) != r) continue;
+            auto it = grid.find(key(i, j, k));
+            if (it == grid.end()) continue;
+            for (size_t t : it->second)
+              best = std::min(best, PointTriangle(p, reduced[t], reduced[t + 1], reduced[t + 2]));
+          }
+      if (best <= (r * cell) * (r * cell)) break;
+    }
+    const double d = std::sqrt(best) / diagonal;
+    e.mean += d;
+    e.max = std::max(e.max, d);
+  }
+  e.mean /= static_cast<double>(count);
+  return e;
+}
+
+// ---------------------------------------------------------------------------------- benchmarks
+
+struct Case {
+  std::string name;
+  CRAVBuilder mesh;
+  Indexed indexed;
+  size_t reducedTriangles = 0;  // what our optimiser reached, for meshoptimizer's target
+};
+
+void Report(benchmark::State& state, size_t in, size_t out, const Error& e) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in));
+  state.counters["triangles_in"] = static_cast<double>(in);
+  state.counters["triangles_out"] = static_cast<double>(out);
+  state.counters["error_mean"] = e.mean;
+  state.counters["error_max"] = e.max;
+}
+
+void RunTalvo(benchmark::State& state, Case* c) {
+  const size_t in = c->indexed.tri.size() / 3;
+  CRAVBuilder work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CopyMesh(c->mesh, work);
+    state.ResumeTiming();
+    if (!work.VBRunOptimise()) state.SkipWithError("the optimiser failed");
+  }
+  std::vector<Vec> reduced;
+  for (CRAVBaseTriangle* t : Walk(work))
+    for (const D3DVECTOR& v : t->vertex) reduced.push_back({v.x, v.y, v.z});
+  c->reducedTriangles = reduced.size() / 3;
+  Report(state, in, c->reducedTriangles, SurfaceError(c->indexed, reduced));
+}
+
+void RunMeshoptimizer(benchmark::State& state, Case* c) {
+  const Indexed& m = c->indexed;
+  const size_t in = m.tri.size() / 3;
+  const size_t target = 3 * (c->reducedTriangles ? c->reducedTriangles : in / 2);
+  std::vector<unsigned> out(m.tri.size());
+  size_t got = 0;
+  for (auto _ : state) {
+    got = meshopt_simplify(out.data(), m.tri.data(), m.tri.size(), m.xyz.data(), m.xyz.size() / 3,
+                           3 * sizeof(float), target, 1.0f, 0, nullptr);
+    benchmark::DoNotOptimize(out.data());
+  }
+  std::vector<Vec> reduced;
+  for (size_t i = 0; i < got; ++i)
+    reduced.push_back({m.xyz[3 * out[i]], m.xyz[3 * out[i] + 1], m.xyz[3 * out[i] + 2]});
+  Report(state, in, got / 3, SurfaceError(m, reduced));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Case*> cases;
+  auto* sphere = new Case{"sphere131k", {}, {}, 0};
+  sphere->mesh.VBInitialise();
+  AddSphere(sphere->mesh, 257, 256, 1.0f);
+  sphere->indexed = FromRAV(sphere->mesh);
+  cases.push_back(sphere);
+  // Models that are missing (the test-model package is not installed) are left out.
+  const std::string models = TALVO_ASSIMP_MODELS;
+  for (const char* file : {"OFF/Wuson.off", "OBJ/spider.obj"}) {
+    auto* c = new Case{std::filesystem::path(file).stem().string(), {}, {}, 0};
+    if (!LoadModelAsRAV(models + "/" + file, &c->mesh)) {
+      std::fprintf(stderr, "skipping %s: not found or not readable\n", file);
+      delete c;
+      continue;
+    }
+    c->indexed = FromRAV(c->mesh);
+    cases.push_back(c);
+  }
+  for (Case* c : cases) {
+    benchmark::RegisterBenchmark(("Talvo/" + c->name).c_str(), RunTalvo, c)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("meshoptimizer/" + c->name).c_str(), RunMeshoptimizer, c)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (Case* c : cases) delete c;
+  return 0;
+}

@@ -1,0 +1,62 @@
+// CRInputRecord: records a stream of input commands into a recording file (".rkp") and plays such
+// a file back command by command. Runs of equal commands are stored as one line of tagged
+// segments: [CM] command, [MG] flags, [TX] text, [RP] further repeats, [MX] magnitude.
+#pragma once
+
+#include <cstdio>
+
+#include "corekit/limits.h"
+
+enum {
+  RECORD_NULL_PAIR = 0x4,  // a command of a pair that must reach the world together
+  RECORD_PAIR_NEXT = 0x8   // set on a delivered command whose partner follows at once
+};
+
+class CRInputRecord {
+ public:
+  static constexpr int kMaxName = 263;
+
+  CRInputRecord() {}
+  ~CRInputRecord();
+  CRInputRecord(const CRInputRecord&) = delete;
+  CRInputRecord& operator=(const CRInputRecord&) = delete;
+
+  int IRInitialise();
+  // Writes the pending run (when recording), closes the file and starts over with no name.
+  int IRTerminate();
+  // mode 0 records, 1 plays back; the file opens on first use.
+  int IRSetFileName(const char* name, int mode);
+  int IRGetFileName(char* name);  // 0 when no name is set
+  int IRIsStoring();
+  int IRIsPlaying();
+  // 1 when the command was counted or a line written; 0 when dropped or the file is unusable.
+  int IRStoreCommand(int command, int flags, float magnitude, const char* text, int extra);
+  int IRSetNULLCancelling(int value);
+  // The next played-back command; 0 at the end of the recording or when the file is unusable.
+  int IRGetCommand(int* command, int* flags, float* magnitude, char* text);
+
+ private:
+  struct Command {
+    int command;
+    int flags;
+    float magnitude;
+    char text[RU_MAX_PATH + 1];
+  };
+
+  int OpenFor(const char* mode);
+  int WriteRun();
+  // Reads the next line; 1 when it holds a [CM] segment, which is then stored in m_current
+  // (magnitude only when [MX] is present) with its repeats in *repeats.
+  int ReadCommandLine(int* repeats);
+  void Deliver(int* command, int* flags, float* magnitude, char* text) const;
+
+  FILE* m_file = nullptr;
+  char m_name[kMaxName + 1] = "";
+  int m_mode = -1;
+  Command m_previous{0, -1, 1.0f, ""};
+  Command m_current{0, 0, 1.0f, ""};
+  int m_runCount = 0;
+  int m_remaining = 0;
+  int m_nullMarker = 0;
+  int m_nullCancelling = 0;
+};

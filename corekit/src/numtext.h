@@ -1,0 +1,20 @@
+// Number text of the system's files, independent of the process locale (a GUI may have set a
+// decimal comma).
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+
+namespace corekit {
+
+// value in fixed-point form with the given decimals, as "%.*f" writes it in the C locale.
+// Returns the length written; out must hold 400 characters (a float or double at its largest).
+template <class F>
+size_t FixedText(char* out, size_t size, F value, int decimals) {
+  auto res = std::to_chars(out, out + size, value, std::chars_format::fixed, decimals);
+  size_t n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - out) : 0;
+  if (n < size) out[n] = '\0';
+  return n;
+}
+
+}  // namespace corekit

@@ -1,0 +1,333 @@
+// RAV files: one block of tagged segment lines a triangle, between "[TG]" and "[GT]" lines.
+// Written with CR LF; read with CR LF or LF.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "corekit/filetypes.h"
+#include "corekit/limits.h"
+#include "corekit/pathtokens.h"
+#include "corekit/ravbuilder.h"
+#include "corekit/segments.h"
+#include "corekit/texthelp.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
+#include "ravsources.h"
+#include "textcopy.h"
+
+namespace {
+
+// The segment lines of a block, in the order they are written.
+enum Field {
+  F_VAX, F_VAY, F_VAZ, F_VBX, F_VBY, F_VBZ, F_VCX, F_VCY, F_VCZ,
+  F_SXA, F_SYA, F_SZA, F_SXB, F_SYB, F_SZB, F_SXC, F_SYC, F_SZC,
+  F_FNM, F_COL, F_AAA, F_BBB, F_CCC, F_IID, F_DOM, F_RSI, F_RSN,
+  F_SAA, F_SAT, F_SAD, F_SAI, F_SAR, F_SAW, F_SAH, F_TLE, F_TLV,
+  F_ALP, F_ALC, F_PAR, F_COUNT
+};
+
+constexpr const char* kTags[F_COUNT] = {
+    "[VAX]", "[VAY]", "[VAZ]", "[VBX]", "[VBY]", "[VBZ]", "[VCX]", "[VCY]", "[VCZ]",
+    "[SXA]", "[SYA]", "[SZA]", "[SXB]", "[SYB]", "[SZB]", "[SXC]", "[SYC]", "[SZC]",
+    "[FNM]", "[COL]", "[AAA]", "[BBB]", "[CCC]", "[IID]", "[DOM]", "[RSI]", "[RSN]",
+    "[SAA]", "[SAT]", "[SAD]", "[SAI]", "[SAR]", "[SAW]", "[SAH]", "[TLE]", "[TLV]",
+    "[ALP]", "[ALC]", "[PAR]"};
+
+constexpr size_t kTagLen = 5;
+constexpr int kLineChars = 291;  // a longer line is read in pieces, each a line of its own
+
+bool Begins(const char* line, const char* tag) { return std::strncmp(line, tag, kTagLen) == 0; }
+
+float& Axis(D3DVECTOR& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// A whole number read as the old readers did (text that does not begin with a digit or a sign is
+// 0), checked against [lo, hi]: false when it lies outside or does not fit 32 bits.
+bool ReadChecked(const char* text, int64_t lo, int64_t hi, int64_t* out) {
+  int64_t v = 0;
+  const char c = text[0];
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
+    const char* p = c == '+' ? text + 1 : text;
+    auto res = std::from_chars(p, p + std::strlen(p), v);
+    if (res.ec == std::errc::result_out_of_range) return false;
+    if (res.ec != std::errc()) v = 0;  // a sign without digits
+  }
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Stores one segment's value in the face; false when the value is one the mesh cannot hold.
+bool ReadField(int f, const char* value, CRAVBaseTriangle& t) {
+  CRCompText& s = *t.surface;
+  int64_t n = 0;
+  int i = 0;
+  float x = 0;
+  if (f <= F_VCZ) {
+    RUSafeATOF(value, &x);
+    Axis(t.vertex[f / 3], f % 3) = x;
+    return std::isfinite(x);
+  }
+  if (f <= F_SZC) {
+    RUSafeATOF(value, &x);
+    Axis(t.texture[(f - F_SXA) / 3], (f - F_SXA) % 3) = x;
+    return std::isfinite(x);
+  }
+  switch (f) {
+    case F_FNM: return s.CTSetSource(value);
+    case F_IID: return s.CTSetIconIndex(value);
+    case F_COL: return RUSafeATOI(value, &t.colour), true;
+    case F_PAR: return RUSafeATOI(value, &t.parameterised), true;
+    case F_DOM: return RUSafeATOI(value, &i), s.CTSetIsDecalOrLight(i);
+    case F_RSI: return RUSafeATOI(value, &i), s.CTSetIsStreamInterface(i);
+    case F_SAA: return RUSafeATOI(value, &i), s.CTSetIsSampledAnimation(i);
+    case F_SAT: return RUSafeATOI(value, &i), s.CTSetSampledAnimType(i);
+    case F_SAI: return RUSafeATOI(value, &i), s.CTSetSampledAnimDelay(i);
+    case F_ALP: return RUSafeATOI(value, &i), s.CTSetIsTransparency(i);
+    case F_AAA:
+    case F_BBB:
+    case F_CCC:
+      if (!ReadChecked(value, -1, INT32_MAX, &n)) return false;
+      t.vertexId[f - F_AAA] = static_cast<int32_t>(n);
+      return true;
+    case F_RSN:
+      return ReadChecked(value, -1, INT32_MAX, &n) && s.CTSetStreamChannelID(static_cast<int>(n));
+    case F_TLE:
+    case F_TLV: {
+      if (!ReadChecked(value, 1, INT32_MAX, &n)) return false;
+      int across = 1, down = 1;
+      s.CTGetTiling(&across, &down);
+      if (f == F_TLE) across = static_cast<int>(n);
+      else down = static_cast<int>(n);
+      return s.CTSetTiling(across, down);
+    }
+    case F_ALC:  // a 32-bit colour; the writer's negative form and the unsigned one both read
+      if (!ReadChecked(value, INT32_MIN, UINT32_MAX, &n)) return false;
+      return s.CTSetTransparencyColor(static_cast<uint32_t>(n));
+    default: {  // the sampled-animation floats
+      RUSafeATOF(value, &x);
+      if (f == F_SAD) s.CTSetSampledAnimDirection(x);
+      else if (f == F_SAR) s.CTSetSampledAnimDistance(x);
+      else if (f == F_SAW) s.CTSetSampledAnimWidth(x);
+      else s.CTSetSampledAnimHeight(x);
+      return std::isfinite(x);
+    }
+  }
+}
+
+// One segment line of face t, without its line end.
+void WriteField(int f, CRAVBaseTriangle& t, char* out) {
+  CRCompText& s = *t.surface;
+  const char* tag = kTags[f];
+  char text[RU_MAX_PATH + 1];
+  int i = 0, j = 0;
+  float x = 0;
+  uint32_t u = 0;
+  if (f <= F_VCZ) {
+    RUMkFloatSegment(out, tag, Axis(t.vertex[f / 3], f % 3), nullptr);
+    return;
+  }
+  if (f <= F_SZC) {
+    RUMkFloatSegment(out, tag, Axis(t.texture[(f - F_SXA) / 3], (f - F_SXA) % 3), nullptr);
+    return;
+  }
+  switch (f) {
+    case F_FNM:
+    case F_IID:
+      if (f == F_FNM) s.CTGetSource(text);
+      else s.CTGetIconIndex(text);
+      RUNoNewLine(text);  // a line break inside a value would start a line of its own
+      RUMkLineSegment(out, tag, text, nullptr);
+      return;
+    case F_COL: i = t.colour; break;
+    case F_PAR: i = t.parameterised; break;
+    case F_AAA:
+    case F_BBB:
+    case F_CCC: i = t.vertexId[f - F_AAA]; break;
+    case F_DOM: s.CTGetIsDecalOrLight(&i); break;
+    case F_RSI: s.CTGetIsStreamInterface(&i); break;
+    case F_RSN: s.CTGetStreamChannelID(&i); break;
+    case F_SAA: s.CTGetIsSampledAnimation(&i); break;
+    case F_SAT: s.CTGetSampledAnimType(&i); break;
+    case F_SAI: s.CTGetSampledAnimDelay(&i); break;
+    case F_ALP: s.CTGetIsTransparency(&i); break;
+    case F_TLE: s.CTGetTiling(&i, &j); break;
+    case F_TLV: s.CTGetTiling(&j, &i); break;
+    case F_ALC: s.CTGetTransparencyColor(&u); i = static_cast<int32_t>(u); break;
+    default:
+      if (f == F_SAD) s.CTGetSampledAnimDirection(&x);
+      else if (f == F_SAR) s.CTGetSampledAnimDistance(&x);
+      else if (f == F_SAW) s.CTGetSampledAnimWidth(&x);
+      else s.CTGetSampledAnimHeight(&x);
+      RUMkFloatSegment(out, tag, x, nullptr);
+      return;
+  }
+  RUMkLongSegment(out, tag, i, nullptr);
+}
+
+// Writes the new file beside the old one and renames it into place, so that a crash or a full disk
+// never leaves a half-written mesh; the file keeps its permissions.
+template <class Writer>
+bool ReplaceFileWith(const char* stored, Writer write) {
+  platform::sys::ReplaceFile file;
+  if (!file.Open(stored, false)) return false;
+  if (!write(file.File())) return false;
+  return file.Commit();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------- reading
+
+int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
+  if (!name || !name[0] || !RUIsFileReadable(name) || !RUFileHasEnding(name, ".rav")) return 0;
+  FILE* f = platform::sys::OpenFile(name, "rb");
+  if (!f) return 0;
+
+  CRAVBaseTriangle tmpl;
+  tmpl.VTInitialise();
+  int result = 0;
+  bool broken = !tmpl.VTGetMemory();
+  bool inBlock = false;
+  char line[kLineChars + 1];
+  char value[RU_MAX_PATH + 1];
+  while (!broken && std::fgets(line, sizeof line, f)) {
+    line[std::strcspn(line, "\r\n")] = '\0';
+    if (!inBlock) {
+      inBlock = Begins(line, "[TG]");
+      continue;
+    }
+    if (Begins(line, "[GT]")) {
+      if (tmpl.parameterised && paramTexture) tmpl.VTCopyFrom(paramTexture);
+      result = VBAddCopyTriangle(&tmpl);
+      tmpl.VTReset();
+      inBlock = false;
+      continue;
+    }
+    for (int fld = 0; fld < F_COUNT; ++fld) {
+      if (!Begins(line, kTags[fld])) continue;
+      // A malformed segment leaves the field at its default.
+      if (RUExtractField(kTags[fld], line, value, RU_MAX_PATH) && !ReadField(fld, value, tmpl))
+        broken = true;
+      break;
+    }
+  }
+  // A read error is a broken file too; so is a mesh the builder could not take.
+  if (std::ferror(f)) broken = true;
+  std::fclose(f);
+
+  if (broken || !result) {
+    VBTerminate();
+    return 0;
+  }
+  corekit::CopyBounded(fileName, name, RU_MAX_PATH);
+  return 1;
+}
+
+int CRAVBuilder::VBGetFileName(char* out) {
+  if (!fileName[0]) return 0;
+  std::memcpy(out, fileName, std::strlen(fileName) + 1);
+  return 1;
+}
+
+int CRAVBuilder::VBDeRelativize() {
+  char source[RU_MAX_PATH + 1];
+  for (CRAVBaseTriangle* t : faces) {
+    t->surface->CTGetSource(source);
+    RUDeRelativiseFileName(fileName, source);
+    t->surface->CTSetSource(source);
+  }
+  if (faces.empty()) return 0;
+  current = static_cast<int32_t>(faces.size()) - 1;
+  return 1;
+}
+
+// ------------------------------------------------------------------------------------- writing
+
+int CRAVBuilder::VBStore2RAVFile(char* name) {
+  if (!name || !name[0]) return 0;
+  if (!RUFileHasEnding(name, ".rav")) {
+    const size_t len = std::strlen(name);
+    if (len + 4 > RU_MAX_PATH) return 0;  // the full name would not fit the caller's buffer
+    std::memcpy(name + len, ".rav", 5);
+  }
+  current = -1;
+  // An empty mesh is not written: storing it would only wipe an existing file.
+  if (faces.empty()) return 0;
+  return ReplaceFileWith(name, [this](FILE* f) {
+           char line[RU_MAX_PATH + 64];
+           bool ok = true;
+           for (size_t i = 0; ok && i < faces.size(); ++i) {
+             ok = std::fputs("[TG]\r\n", f) >= 0;
+             for (int fld = 0; ok && fld < F_COUNT; ++fld) {
+               WriteField(fld, *faces[i], line);
+               ok = std::fputs(line, f) >= 0 && std::fputs("\r\n", f) >= 0;
+             }
+             ok = ok && std::fputs("[GT]\r\n", f) >= 0;
+           }
+           return ok;
+         })
+             ? 1
+             : 0;
+}
+
+// ------------------------------------------------------------------------- whole-file operations
+
+int corekit::RewriteRAVSources(const char* fileName, int (*step)(char* source, void* context),
+                               void* context) {
+  if (!fileName || !fileName[0] || RUGetFileType(fileName) != RFT_RAV || RUIsVariablised(fileName))
+    return 1;
+  CRAVBuilder mesh;
+  mesh.VBInitialise();
+  if (!mesh.VBLoadFrom3DFile(fileName)) return 0;
+  char source[RU_MAX_PATH + 1];
+  bool stored = false;
+  CRAVBaseTriangle* t = nullptr;
+  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) {
+    t->surface->CTGetSource(source);
+    if (step(source, context)) {
+      t->surface->CTSetSource(source);
+      stored = true;
+    }
+  }
+  if (!stored) return 0;
+  char name[RU_MAX_PATH + 1];
+  corekit::CopyBounded(name, fileName, RU_MAX_PATH);
+  return mesh.VBStore2RAVFile(name);
+}
+
+int RUIsRAVFileNormalised(const char* fileName) {
+  CRAVBuilder mesh;
+  mesh.VBInitialise();
+  if (!mesh.VBLoadFrom3DFile(fileName)) return 0;
+  char source[RU_MAX_PATH + 1];
+  CRAVBaseTriangle* t = nullptr;
+  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) {
+    t->surface->CTGetSource(source);
+    if (RUDeRelativiseFileName(fileName, source)) return 1;
+  }
+  return 0;
+}
+
+int RUConvertRAVToRelative(const char* fileName) {
+  return corekit::RewriteRAVSources(
+      fileName,
+      [](char* source, void*) { return RUIsVariablised(source) ? 0 : RUConvertToRelative(source); },
+      nullptr);
+}
+
+int RUDeRelativiseRAV(const char* folder, const char* fileName) {
+  // Texture lists that a source names keep their own tokens until the list operations expand
+  // them in place.
+  return corekit::RewriteRAVSources(
+      fileName,
+      [](char* source, void* dir) {
+        return RUSubstitute4Variable(source, RU_TOKEN_WORLDDIR, static_cast<const char*>(dir));
+      },
+      const_cast<char*>(folder));
+}

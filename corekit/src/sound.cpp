@@ -1,0 +1,119 @@
+#include "corekit/sound.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "corekit/pathtokens.h"
+#include "corekit/texthelp.h"
+#include "platform/media/soundout.h"
+#include "platform/sys/paths.h"
+#include "textcopy.h"
+
+using corekit::CopyBounded;
+
+namespace {
+
+constexpr int kLineMax = 259;
+constexpr int kInterruptAbove = 100;
+
+}  // namespace
+
+CRSound::~CRSound() {
+  SOClearSound();
+  ClearList();
+}
+
+void CRSound::ClearList() {
+  background.clear();
+  backgroundCount = 0;
+  cursor = -1;
+}
+
+int CRSound::SOInitialise() {
+  listFile[0] = '\0';
+  ClearList();
+  chanceDivisor = 10;
+  enabled = 0;
+  current[0] = queued[0] = '\0';
+  currentPriority = queuedPriority = -1;
+  random.seed(static_cast<unsigned>(std::time(nullptr)));
+  return 1;
+}
+
+int CRSound::SOEnableSound(int on) {
+  enabled = on;
+  return 1;
+}
+
+int CRSound::SOIsSoundEnabled() { return enabled; }
+
+int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
+  ClearList();
+  if (!path || !*path) return 0;
+  CopyBounded(listFile, path, sizeof listFile - 1);
+  chanceDivisor = divisor;
+  FILE* f = platform::sys::OpenFile(listFile, "rb");
+  if (!f) return 0;
+  char folder[RU_MAX_PATH + 1] = {};
+  RUGetPathFromFile(folder, listFile);
+  char line[kLineMax + 1];
+  while (std::fgets(line, sizeof line, f)) {
+    RUNoNewLine(line);
+    if (!line[0] || line[0] == '#' || RUIsAllSpaces(line)) continue;
+    char file[RU_MAX_PATH + 1];
+    CopyBounded(file, line, RU_MAX_PATH);
+    RUSubstitute4Variable(file, RU_TOKEN_WORLDDIR, folder);
+    if (!RUIsFileReadable(file)) continue;
+    background.emplace_back(file);
+    ++backgroundCount;
+  }
+  std::fclose(f);
+  cursor = background.empty() ? -1 : 0;
+  return 1;
+}
+
+int CRSound::SORequestSound(const char* path, int priority) {
+  if (!path) return 1;
+  if (!current[0] || currentPriority < priority) {
+    CopyBounded(current, path, RU_MAX_PATH);
+    currentPriority = priority;
+  } else if (currentPriority != priority && (!queued[0] || queuedPriority < priority)) {
+    CopyBounded(queued, path, RU_MAX_PATH);
+    queuedPriority = priority;
+  }
+  return 1;
+}
+
+int CRSound::SOClearSound() {
+  current[0] = queued[0] = '\0';
+  currentPriority = queuedPriority = -1;
+  platform::media::StopSound();
+  return 1;
+}
+
+int CRSound::SOPlaySound() {
+  // A divisor below 1 counts as 1: every step tries a background sound.
+  const unsigned divisor = chanceDivisor > 1 ? static_cast<unsigned>(chanceDivisor) : 1;
+  if (!background.empty() && random() % divisor == 0) {
+    int pick = static_cast<int>(random() % background.size());
+    const char* path = background[pick].c_str();
+    if (!current[0]) {
+      cursor = pick;
+      CopyBounded(current, path, RU_MAX_PATH);
+      currentPriority = 0;
+    } else if (!queued[0]) {
+      cursor = pick;
+      CopyBounded(queued, path, RU_MAX_PATH);
+      queuedPriority = 0;
+    }
+  }
+  if (!current[0]) return 0;
+  int outcome = 1;
+  if (enabled == 1)
+    outcome = platform::media::PlaySoundFile(current, currentPriority <= kInterruptAbove) ? 1 : 0;
+  CopyBounded(current, queued, RU_MAX_PATH);
+  currentPriority = queuedPriority;
+  queued[0] = '\0';
+  queuedPriority = -1;
+  return outcome;
+}

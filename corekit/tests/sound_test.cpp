@@ -1,0 +1,132 @@
+#include "corekit/sound.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/media/soundout.h"
+#include "scratch.h"
+
+namespace {
+
+// An 8-bit mono wave file of silence, long enough to be still playing whenever a test looks.
+std::string SilentWave(int seconds) {
+  const uint32_t rate = 8000, data = rate * seconds;
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4) +
+         le(rate, 4) + le(1, 2) + le(8, 2) + "data" + le(data, 4) + std::string(data, '\x80');
+}
+
+class SoundTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // no device, but sounds take their real time
+    sound.SOInitialise();
+    sound.SOEnableSound(1);
+  }
+  void TearDown() override {
+    sound.SOClearSound();
+    ScratchTest::TearDown();
+  }
+  // A sound file named after its priority.
+  std::string Wave(int priority) {
+    std::string name = "p" + std::to_string(priority) + ".wav";
+    Write(name, SilentWave(10));
+    return Path(name);
+  }
+  // The sounds each play step started, "-" for a step that started none.
+  std::string PlayAll() {
+    std::string played;
+    for (int step = 0; step < 4; ++step) {
+      std::string before = platform::media::PlayingSound();
+      if (!sound.SOPlaySound()) break;
+      std::string now = platform::media::PlayingSound();
+      played += (now == before ? std::string("-") : now.substr(now.rfind('/') + 1)) + " ";
+    }
+    return played;
+  }
+  CRSound sound;
+};
+
+TEST_F(SoundTest, PrioritiesChooseTheSlots) {
+  // Above 100 every sound cuts off the one before, so each play step shows what it played.
+  struct Case {
+    std::vector<int> requests;
+    const char* played;
+  } cases[] = {
+      {{220, 140}, "p220.wav p140.wav "},
+      {{140, 220}, "p220.wav "},  // the lower sound is dropped
+      {{150, 150}, "p150.wav "},  // an equal one is ignored
+      {{220, 140, 160}, "p220.wav p160.wav "},
+      {{220, 160, 140}, "p220.wav p160.wav "},
+  };
+  for (const Case& c : cases) {
+    for (int p : c.requests) sound.SORequestSound(Wave(p).c_str(), p);
+    EXPECT_EQ(PlayAll(), c.played);
+    sound.SOClearSound();
+  }
+}
+
+TEST_F(SoundTest, LowPrioritySoundDoesNotCutOffAPlayingOne) {
+  sound.SORequestSound(Wave(120).c_str(), 120);
+  sound.SORequestSound(Wave(40).c_str(), 40);
+  EXPECT_EQ(sound.SOPlaySound(), 1);
+  EXPECT_EQ(platform::media::PlayingSound(), Path("p120.wav"));
+  EXPECT_EQ(sound.SOPlaySound(), 0);  // 40 is lost while 120 plays
+  EXPECT_EQ(platform::media::PlayingSound(), Path("p120.wav"));
+  EXPECT_EQ(sound.SOPlaySound(), 0);  // nothing left
+
+  sound.SOClearSound();  // stops what plays
+  EXPECT_EQ(platform::media::PlayingSound(), "");
+  sound.SORequestSound(Wave(40).c_str(), 40);
+  EXPECT_EQ(sound.SOPlaySound(), 1);
+  EXPECT_EQ(platform::media::PlayingSound(), Path("p40.wav"));
+}
+
+TEST_F(SoundTest, DisabledOrUnplayableSoundsAreConsumed) {
+  sound.SOEnableSound(0);
+  EXPECT_EQ(sound.SOIsSoundEnabled(), 0);
+  sound.SORequestSound(Wave(120).c_str(), 120);
+  EXPECT_EQ(sound.SOPlaySound(), 1);
+  EXPECT_EQ(platform::media::PlayingSound(), "");
+  EXPECT_EQ(sound.SOPlaySound(), 0);
+
+  sound.SOEnableSound(1);
+  Write("bad.wav", "not a sound");
+  sound.SORequestSound(Path("bad.wav").c_str(), 120);
+  EXPECT_EQ(sound.SOPlaySound(), 0);
+  sound.SORequestSound(Path("missing.wav").c_str(), 120);
+  EXPECT_EQ(sound.SOPlaySound(), 0);
+  EXPECT_EQ(sound.SOPlaySound(), 0);  // not retried
+}
+
+TEST_F(SoundTest, BackgroundList) {
+  EXPECT_EQ(sound.SOLoadBackgroundList("", 1), 0);
+  EXPECT_EQ(sound.SOLoadBackgroundList(Path("missing.rsl").c_str(), 1), 0);
+
+  Write("skip.rsl", "# comment\r\n\r\n \t\r\n" + Path("missing.wav") + "\r\n");
+  EXPECT_EQ(sound.SOLoadBackgroundList(Path("skip.rsl").c_str(), 1), 1);
+  EXPECT_EQ(sound.SOPlaySound(), 0);  // no entries: nothing to pick
+
+  // Divisor 1 tries the background on every step; the list's own folder stands for the token.
+  Write("bg.wav", SilentWave(10));
+  Write("bg.rsl", "?TALVORWQDIR?bg.wav\n");
+  ASSERT_EQ(sound.SOLoadBackgroundList(Path("bg.rsl").c_str(), 1), 1);
+  EXPECT_EQ(sound.SOPlaySound(), 1);
+  EXPECT_EQ(platform::media::PlayingSound(), Path("bg.wav"));
+
+  // A background sound takes only an empty slot, with priority 0, so any request outranks it.
+  sound.SOClearSound();
+  sound.SORequestSound(Wave(120).c_str(), 120);
+  EXPECT_EQ(sound.SOPlaySound(), 1);  // 120 plays, the background waits
+  sound.SORequestSound(Wave(110).c_str(), 110);
+  EXPECT_EQ(sound.SOPlaySound(), 1);
+  EXPECT_EQ(platform::media::PlayingSound(), Path("p110.wav"));
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// Shape files: writing, reading, bringing old files up to date, broken files, path tokens.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "corekit/pathtokens.h"
+#include "vgen_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Seed blocks of a triangle, LF line ends.
+const char kTriangleSeed[] =
+    "[SED]\n[SEX][8]0.000000\n[SEY][8]0.000000\n[SEZ][8]0.000000\n[DES]\n"
+    "[SED]\n[SEX][8]1.000000\n[SEY][8]0.000000\n[SEZ][8]0.000000\n[DES]\n"
+    "[SED]\n[SEX][8]0.000000\n[SEY][8]1.000000\n[SEZ][8]0.000000\n[DES]\n";
+
+class ShapeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("talvo_rsf_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  // The files in the folder: no temporary file may be left behind.
+  size_t FileCount() const {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+
+  fs::path dir;
+};
+
+// A shape that uses every field of the file.
+void Fill(Shape& s) {
+  for (const auto& [x, y] : kLShape) s.Add(x, y, 0.25f);
+  s.Instruct(RVI_EXTRUDE, 2.5f);
+  s.Instruct(RVI_ROTATE, 0.5f, {0, 1, 0});
+  s->RVSetNormalDirection(1);
+  s->RVSetDeltaTranslation(12.5f);
+  s->RVSetDeltaRotation(0.25f);
+  s->RVSetFrontPlaneTexture("?TALVORWQDIR?front.bmp");
+  s->RVSetWrapSurfaceTexture("C:\\pics\\wrap.anb");
+  s->RVSetFrontTiling(2);
+  s->RVSetFrontTilingVertical(5);
+  s->RVSetWrapTilingVertical(3);
+  s->RVSetBackIconIndex("7");
+  s->back->CTSetIsTransparency(1);
+  s->back->CTSetTransparencyColor(0xFFFFFFF0u);  // written as a negative number
+  s->wrap->CTSetSampledAnimDirection(-1.5f);
+  s->front->CTSetStreamChannelID(4);
+}
+
+}  // namespace
+
+TEST_F(ShapeFile, WrittenReadAndWrittenAgainUnchanged) {
+  Shape s;
+  Fill(s);
+  ASSERT_EQ(s->RVSave(Path("a.rsf").c_str()), 1);
+  const std::string a = Slurp(dir / "a.rsf");
+  EXPECT_EQ(a.rfind("[VGEN]\r\n[NRM][1]1\r\n[DTA][9]12.500000\r\n", 0), 0u);
+  EXPECT_NE(a.find("\r\n[BVR][3]480\r\n"), std::string::npos);
+  EXPECT_NE(a.find("\r\n[CLC][3]-16\r\n"), std::string::npos);
+  EXPECT_NE(a.find("\r\n[BPT][0]\r\n"), std::string::npos);
+  EXPECT_EQ(a.substr(a.size() - 8), "[NEGV]\r\n");
+  EXPECT_EQ(a.find('\n', 0), a.find("\r\n", 0) + 1);
+
+  Shape r;
+  ASSERT_EQ(r->RVRestore(Path("a.rsf").c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "a.rsf"), a);  // a current file is not written back
+  ASSERT_EQ(r->RVSave(Path("b.rsf").c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "b.rsf"), a);
+  EXPECT_EQ(FileCount(), 2u);
+
+  int n = 0;
+  r->RVGetFrontTilingVertical(&n);
+  EXPECT_EQ(n, 5);  // the vertical tilings of a new shape survive its first reading
+  uint32_t colour = 0;
+  r->back->CTGetTransparencyColor(&colour);
+  EXPECT_EQ(colour, 0xFFFFFFF0u);
+  r->RVGetVersion(&n);
+  EXPECT_EQ(n, 480);
+  // A read shape has its seed footprint, but no tessellation or generated planes yet.
+  D3DRMBOX* box = nullptr;
+  EXPECT_EQ(r->RVGetSeedFaceBox(&box), 1);
+  EXPECT_EQ(r->tessellation, nullptr);
+  EXPECT_EQ(r->genPlanes, nullptr);
+
+  // Read with LF line ends alone: the same shape.
+  std::string lf = a;
+  for (size_t i; (i = lf.find("\r\n")) != std::string::npos;) lf.erase(i, 1);
+  Spit(dir / "lf.rsf", lf);
+  Shape l;
+  ASSERT_EQ(l->RVRestore(Path("lf.rsf").c_str()), 1);
+  ASSERT_EQ(l->RVSave(Path("c.rsf").c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "c.rsf"), a);
+}
+
+TEST_F(ShapeFile, OldVersionsAreBroughtUpToDate) {
+  const struct {
+    const char* version;  // the [BVR] line, or none
+    bool rewritten;
+  } cases[] = {{"", true},
+               {"[BVR][3]384\n", true},
+               {"[BVR][3]424\n", true},
+               {"[BVR][3]425\n", false},
+               {"[BVR][3]480\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string text = std::string(c.version) + "[STI][1]4\n[FTL][1]9\n" + kTriangleSeed;
+    Spit(dir / "old.rsf", text);
+    Shape s;
+    ASSERT_EQ(s->RVRestore(Path("old.rsf").c_str()), 1);
+    int down = 0, version = 0;
+    s->RVGetWrapTilingVertical(&down);
+    s->RVGetVersion(&version);
+    EXPECT_EQ(down, c.rewritten ? 4 : 9);
+    EXPECT_EQ(version, 480);
+    const std::string now = Slurp(dir / "old.rsf");
+    if (c.rewritten) {
+      EXPECT_NE(now.find("[BVR][3]480\r\n"), std::string::npos);
+      EXPECT_NE(now.find("[FTL][1]4\r\n"), std::string::npos);
+      EXPECT_NE(now.find("[NEGV]"), std::string::npos);
+    } else {
+      EXPECT_EQ(now, text);
+    }
+  }
+}
+
+TEST_F(ShapeFile, BrokenAndOddFiles) {
+  const struct {
+    const char* name;
+    std::string text;
+    int result;
+    int vertices;
+  } cases[] = {
+      {"no seed", "[VGEN]\n[NRM][1]0\n[NEGV]\n", 0, 0},
+      {"code in a seed block", std::string("[SED]\n[CMD][1]3\n[DES]\n") + kTriangleSeed, 0, 4},
+      {"unknown lines are ignored", std::string("junk\n[XYZ][1]1\n\n") + kTriangleSeed, 1, 3},
+      {"no frame lines, lines after the end", std::string("[NEGV]\n") + kTriangleSeed, 1, 3},
+      {"top-level close ends the reading",
+       std::string(kTriangleSeed) + "[DES]\n[SED]\n[CMD][1]3\n[DES]\n", 1, 3},
+      {"one vertex has no footprint", "[SED]\n[SEX][1]1\n[DES]\n", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(dir / "x.rsf", c.text);
+    Shape s;
+    EXPECT_EQ(s->RVRestore(Path("x.rsf").c_str()), c.result);
+    int n = 0;
+    s->RVGetNumVertices(&n);
+    EXPECT_EQ(n, c.vertices);
+  }
+
+  // A file that cannot be read leaves an emptied shape with its defaults.
+  Shape s(kUnitSquare);
+  s->RVSetVersion(480);
+  EXPECT_EQ(s->RVRestore(Path("missing.rsf").c_str()), 0);
+  EXPECT_EQ(s->RVRestore(""), 0);
+  int version = 0;
+  s->RVGetVersion(&version);
+  EXPECT_EQ(version, 384);
+  EXPECT_EQ(s->seedPlane, nullptr);
+}
+
+TEST_F(ShapeFile, FieldValues) {
+  Spit(dir / "v.rsf", std::string("[BVR][3]480\n[SAD][3]abc\n[SAW][4]2.5x\n[FPT][0]\n[ALC][2]-1\n"
+                                  "[FIC][3]abc\n[NRM][3]xyz\n") +
+                          kTriangleSeed +
+                          "[INS]\n[IVX][1]1\n[SNI]\n[INS]\n[CMD][1]5\n[IMG][3]0.5\n[SNI]\n");
+  Shape s;
+  s->RVSetFrontPlaneTexture("stale.bmp");
+  ASSERT_EQ(s->RVRestore(Path("v.rsf").c_str()), 1);
+  float f = -1;
+  s->front->CTGetSampledAnimDirection(&f);
+  EXPECT_FLOAT_EQ(f, 0.0f);
+  s->front->CTGetSampledAnimWidth(&f);
+  EXPECT_FLOAT_EQ(f, 2.5f);
+  char text[RU_MAX_PATH + 1];
+  EXPECT_EQ(s->RVGetFrontPlaneTexture(text), 0);
+  uint32_t colour = 0;
+  s->front->CTGetTransparencyColor(&colour);
+  EXPECT_EQ(colour, 0xFFFFFFFFu);
+  EXPECT_EQ(s->RVGetFrontIconIndex(text), 1);
+  EXPECT_STREQ(text, "abc");
+  int n = -1;
+  EXPECT_EQ(s->RVGetNormalDirection(&n), 1);
+  EXPECT_EQ(n, 0);
+
+  // Missing values take the block's starting ones: code -1 (a copy) and magnitude 1.
+  int code = 0;
+  D3DVECTOR v;
+  float m = 0;
+  ASSERT_EQ(s->RVGetFirstInstruction(&code, &v, &m), 1);
+  EXPECT_EQ(code, -1);
+  EXPECT_FLOAT_EQ(m, 1.0f);
+  ExpectVec(v, {1, 0, 0});
+  ASSERT_EQ(s->RVGetNextInstruction(&code, &v, &m), 1);
+  EXPECT_EQ(code, 5);
+  EXPECT_FLOAT_EQ(m, 0.5f);
+  ExpectVec(v, {0, 0, 0});
+}
+
+TEST_F(ShapeFile, SavingReplacesTheFileWhole) {
+  Shape s(kUnitSquare);
+  EXPECT_EQ(s->RVSave(""), 0);
+  EXPECT_EQ(s->RVSave(Path("no/such/folder/a.rsf").c_str()), 0);
+  EXPECT_EQ(FileCount(), 0u);
+
+  Spit(dir / "a.rsf", "old");
+  chmod(Path("a.rsf").c_str(), 0640);
+  ASSERT_EQ(s->RVSave(Path("a.rsf").c_str()), 1);
+  EXPECT_NE(Slurp(dir / "a.rsf"), "old");
+  EXPECT_EQ(fs::status(dir / "a.rsf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(FileCount(), 1u);
+
+  // A read-only file stays as it is.
+  Spit(dir / "ro.rsf", "kept");
+  chmod(Path("ro.rsf").c_str(), 0444);
+  if (access(Path("ro.rsf").c_str(), W_OK) != 0) {  // root may write anyway
+    EXPECT_EQ(s->RVSave(Path("ro.rsf").c_str()), 0);
+    EXPECT_EQ(Slurp(dir / "ro.rsf"), "kept");
+  }
+  // A stored path with backslashes and another case names the same file.
+  ASSERT_EQ(s->RVSave((dir.string() + "\\A.RSF").c_str()), 1);
+  EXPECT_EQ(FileCount(), 2u);
+}
+
+TEST_F(ShapeFile, TexturePathTokens) {
+  // Expanded against the shape file's folder; an old file is brought up to date with its tokens.
+  Spit(dir / "t.rsf", std::string("[FPT][22]?TALVORWQDIR?front.bmp\n[BPT][10]/abs/b.bmp\n"
+                                  "[FST][22]?TALVORWQDIR?sub\\w.bmp\n") +
+                          kTriangleSeed);
+  Shape s;
+  ASSERT_EQ(s->RVRestoreDeRelativise(Path("t.rsf").c_str()), 1);
+  char text[RU_MAX_PATH + 1];
+  s->RVGetFrontPlaneTexture(text);
+  EXPECT_EQ(std::string(text), dir.string() + "/front.bmp");
+  s->RVGetBackPlaneTexture(text);
+  EXPECT_STREQ(text, "/abs/b.bmp");
+  s->RVGetWrapSurfaceTexture(text);
+  EXPECT_EQ(std::string(text), dir.string() + "/sub\\w.bmp");
+  EXPECT_NE(Slurp(dir / "t.rsf").find("[FPT][22]?TALVORWQDIR?front.bmp\r\n"), std::string::npos);
+  EXPECT_EQ(RUIsRSFFileNormalised(Path("t.rsf").c_str()), 1);
+
+  // Tokenising: the world-folder token in place of each picture's folder.
+  Shape a;
+  for (const auto& [x, y] : kUnitSquare) a.Add(x, y);
+  a->RVSetFrontPlaneTexture("/pics/front.bmp");
+  a->RVSetWrapSurfaceTexture("?TALVORWQDIR?w.bmp");
+  ASSERT_EQ(a->RVSave(Path("n.rsf").c_str()), 1);
+  EXPECT_EQ(RUConvertRSFToRelative(Path("n.rsf").c_str()), 1);
+  Shape b;
+  ASSERT_EQ(b->RVRestore(Path("n.rsf").c_str()), 1);
+  b->RVGetFrontPlaneTexture(text);
+  EXPECT_STREQ(text, "?TALVORWQDIR?front.bmp");
+  b->RVGetWrapSurfaceTexture(text);
+  EXPECT_STREQ(text, "?TALVORWQDIR?w.bmp");
+  const std::string once = Slurp(dir / "n.rsf");
+  EXPECT_EQ(RUConvertRSFToRelative(Path("n.rsf").c_str()), 1);  // already tokenised: the same
+  EXPECT_EQ(Slurp(dir / "n.rsf"), once);
+
+  // Files that are no shape files, or cannot be read.
+  Spit(dir / "pic.bmp", "BM");
+  EXPECT_EQ(RUConvertRSFToRelative(Path("pic.bmp").c_str()), 1);
+  EXPECT_EQ(Slurp(dir / "pic.bmp"), "BM");
+  EXPECT_EQ(RUConvertRSFToRelative("?TALVORWQDIR?x.rsf"), 1);
+  EXPECT_EQ(RUConvertRSFToRelative(Path("gone.rsf").c_str()), 0);
+  EXPECT_EQ(RUCopyRSFFileParts(Path("pic.bmp").c_str(), Path("").c_str()), 1);
+  EXPECT_EQ(RUCopyRSFFileParts(Path("gone.rsf").c_str(), Path("").c_str()), 0);
+  EXPECT_EQ(RUIsRSFFileNormalised(Path("gone.rsf").c_str()), 0);
+
+  // A shape without textures is not normalised, and has nothing to copy.
+  Shape plain(kUnitSquare);
+  ASSERT_EQ(plain->RVSave(Path("plain.rsf").c_str()), 1);
+  EXPECT_EQ(RUIsRSFFileNormalised(Path("plain.rsf").c_str()), 0);
+  EXPECT_EQ(RUCopyRSFFileParts(Path("plain.rsf").c_str(), (dir.string() + "/").c_str()), 1);
+}

@@ -1,0 +1,84 @@
+// Screen-saver settings: which world the saver journeys through and how, its graphics, and the
+// pages and texts of its configuration wizard. A settings file (".rss") holds one record as tagged
+// lines; a pointer file beside the world (the world's name with ".nss") names the settings file to
+// use for it; the per-user value "UseWorld" under "Software\<saver name>\Screensaver\Settings"
+// names the saver's world. The saver name is the saver program's file name without folder and
+// ending, blanks made hyphens; "Nimbrel" by default.
+//
+// The saver program is installed into the user's own saver folder (RUGetScreenSaverDirectory).
+// Every function returns 1 for success and 0 for failure.
+#pragma once
+
+#define SS_DEFAULT_SAVER "Nimbrel"
+#define SS_SAVER_FILE "Nimbrel.scr"
+
+// Fixed-width texts, each terminated; a longer value is cut to fit. Page flags: "YES" shows the
+// wizard's page, anything else hides it.
+struct SSSetup {
+  char settingsFile[261];       // where the record was read from; not written to the file
+  char previewKind[16];         // [PRE] "DYNAMIC": the preview runs the world; else its picture
+  char title[128];              // [TIT] the configuration wizard's title
+  char showWelcome[8];          // [IPA]
+  char showGeneral[8];          // [WAA] the page that loads and saves settings files
+  char welcomeText[256];        // [WEL]
+  char welcomeHint[256];        // [WXT]
+  char welcomePageText[256];    // [LIC] what the welcome page shows
+  char world[256];              // [WOR]
+  char journeyType[32];         // [TYP] "PREDEFINED": the camera moves by itself; "CUSTOM"
+  char journeyName[256];        // [JNA]
+  char journeyFile[256];        // [JFN] a statement file (.rvc) or a recorded input (.rkp)
+  char address[256];            // [URL]
+  char aboutText[256];          // [WAB] when set, shown by the About command instead of its box
+  char showWorld[8];            // [WPA]
+  char worldText[256];          // [WTX]
+  char showJourney[8];          // [WJR]
+  char journeyText[256];        // [JTX]
+  char stepInterval[8];         // [JOC] milliseconds between two steps
+  char journeyRepeat[8];        // [JRP] "-1": a recorded journey starts again at its end
+  char showGraphics[8];         // [GPA]
+  char graphicsText[256];       // [GTX]
+  char renderSize[32];          // [GRS] "800x600"
+  char displayMode[32];         // [DMO] "Current display" or "%dx%d %d bit"
+  char textureResolution[32];   // [GTS] "auto" (0): the world engine chooses
+  char skyResolution[32];       // [GSS]
+  char renderDriver[256];       // [GFX] title of a render-driver entry
+  char hardware[8];             // [GAC] "YES": ask the driver for hardware acceleration
+  char graphicsExtra[256];      // [GAX]
+  char showOptions[8];          // [OPA]
+  char optionsText[256];        // [OPX]
+  char soundOff[8];             // [OSM] "NO": the world's sounds play; else they are off
+  char showThingsToTry[8];      // [TTA]
+  char firstLink[256];          // [TBL] address of the links page's first link
+  char showExport[8];           // [EPA]
+  char showLinks[8];            // [WWW]
+  char firstLinkLabel[256];     // [WBR]
+  char secondLinkLabel[256];    // [XWS]
+  char secondLink[256];         // [XWU] address of the second link
+};
+
+int SSClearSetup(SSSetup* setup);       // empties every field
+int SSSetDefaultSetup(SSSetup* setup);  // the fields that have a default get it; the rest stay
+// Clears, sets the defaults, notes path as the settings file and reads it. 1 also when the file
+// could not be read (the record then holds the defaults).
+int SSLoadSetupFile(const char* path, SSSetup* setup);
+// Reads the file's tagged lines over what the record holds; unknown lines are skipped. A link
+// address is taken only when it is a web (http, https) or mail (mailto) address.
+int SSReadSetupFile(SSSetup* setup, const char* path);
+int SSWriteSetupFile(const SSSetup* setup, const char* path);  // one line per non-empty field
+
+// saverName is a buffer of at least 8 bytes: an empty name becomes SS_DEFAULT_SAVER in it. Paths
+// and worlds are buffers of RU_MAX_PATH + 1.
+int SSGetSetupWorld(char* saverName, char* world);  // the saver's world, else the user's, else the standard
+int SSGetSetupFileForWorld(const char* world, char* settingsFile);
+int SSLoadCurrentSetup(char* saverName, SSSetup* setup);  // 1 when the world's settings file was read
+// Writes the settings file to path, the world's pointer file naming path, and "UseWorld".
+int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup);
+int SSSetSetupWorld(const char* world, char* saverName);
+// A path that begins with "?TALVORWQDIR?" gets the folder of reference in place of the token;
+// 0, with the path unchanged, when reference has no folder or the result would not fit.
+int SSExpandWorldFolder(char* path, const char* reference);
+
+int RSSetDefaultScreensaver();  // the standard world becomes the default saver's world
+int RSIsScreensaverInstalled();
+int RSInstallScreensaver();     // copies bin's saver program into the saver folder
+int RSUnInstallScreensaver();

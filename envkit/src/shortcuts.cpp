@@ -1,0 +1,397 @@
+#include "envkit/shortcuts.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "corekit/limits.h"
+#include "corekit/shell.h"
+#include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
+#include "platform/sys/folders.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+#include "platform/sys/replacefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEnding = ".desktop";
+constexpr const char* kStartupLink = "TALVO 3D Desktop.desktop";
+constexpr const char* kSetupLink = "TALVO Setup and Start.desktop";
+constexpr const char* kMenuFolder = "TALVO";  // the system's own submenu
+
+struct MenuLink {
+  const char* file;
+  const char* program;
+  const char* description;
+};
+constexpr MenuLink kMenuLinks[] = {
+    {"Lumbrix.desktop", "lumbrixmaker", "Lumbrix"},
+    {"Normalizer.desktop", "worldpacker", "Normalizer"},
+    {"TALVO Setup and Start.desktop", "deskprefs", "TALVO Setup and Start"},
+};
+constexpr const char* kSetupProgram = "deskprefs";
+constexpr const char* kDesktopProgram = "Talvo";
+
+int Put(char* out, const std::string& text, int size = RU_MAX_PATH) {
+  if (!out || text.empty() || static_cast<int>(text.size()) > size) return 0;
+  return RUSafeStrncpy(out, text.c_str(), size);
+}
+
+// ---- Desktop entry files -----------------------------------------------------------------------
+
+bool HasControl(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// A value as the file holds it: backslashes doubled, a leading blank kept with \s.
+std::string EscapeValue(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\') out += "\\\\";
+    else if (i == 0 && v[i] == ' ') out += "\\s";
+    else out += v[i];
+  }
+  return out;
+}
+
+std::string UnescapeValue(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    char c = v[++i];
+    out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+// The program as one quoted argument of an Exec line, before the value's own escaping.
+std::string QuoteProgram(std::string_view path) {
+  std::string out = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out + "\"";
+}
+
+// The first argument of an Exec line: quoted or bare, with its escapes undone.
+std::string ExecProgram(std::string_view exec) {
+  size_t i = exec.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  std::string arg;
+  if (exec[i] == '"') {
+    for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+      if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+      arg += exec[i];
+    }
+  } else {
+    for (; i < exec.size() && exec[i] != ' '; ++i) arg += exec[i];
+  }
+  std::string plain;  // "%%" stands for one '%'
+  for (size_t k = 0; k < arg.size(); ++k) {
+    plain += arg[k];
+    if (arg[k] == '%' && k + 1 < arg.size() && arg[k + 1] == '%') ++k;
+  }
+  return plain;
+}
+
+// The keys of a file's "Desktop Entry" group; false when the file cannot be read or has none.
+bool ReadEntry(const std::string& stored, std::map<std::string, std::string>& keys) {
+  FILE* f = platform::sys::OpenFile(stored, "rb");
+  if (!f) return false;
+  bool inGroup = false, found = false;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, f)) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[Desktop Entry]";
+      found = found || inGroup;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (!inGroup || eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    size_t start = line.find_first_not_of(' ', eq + 1);
+    keys.emplace(key, UnescapeValue(start == std::string::npos ? "" : std::string_view(line).substr(start)));
+  }
+  std::fclose(f);
+  return found;
+}
+
+std::string Key(const std::map<std::string, std::string>& keys, const char* name) {
+  auto it = keys.find(name);
+  return it == keys.end() ? std::string() : it->second;
+}
+
+// ---- Folders -----------------------------------------------------------------------------------
+
+// The user's applications folder, where menu entries of the user's own live.
+std::string UserApplications() {
+  std::string home = platform::sys::EnvOr("HOME", "");
+  std::string data = platform::sys::EnvOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+  return data.empty() ? std::string() : data + "/applications";
+}
+
+std::string BinFolder() {
+  char bin[RU_MAX_PATH + 1];
+  return RSGetBinDir(bin) ? platform::sys::NativePath(bin) : std::string();
+}
+
+bool WriteLink(const std::string& bin, const std::string& program, const std::string& link,
+               const char* description) {
+  CRShortcut shortcut;
+  return shortcut.SHInitialise() &&
+         shortcut.SHCreateShortcut((bin + "/" + program).c_str(), link.c_str(), description);
+}
+
+std::vector<std::string> FilesOf(const std::string& folder, bool withFolders) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    if (!withFolders && e.is_directory(ec)) continue;
+    out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The desktop's settings programs: the entries of the applications folders in the Settings
+// category that the menu shows. An entry of the user's own hides the system's of the same name.
+std::vector<std::string> SettingsPrograms() {
+  std::vector<std::string> folders = {UserApplications()};
+  std::string dirs = platform::sys::EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    if (end > start) folders.push_back(dirs.substr(start, end - start) + "/applications");
+    start = end + 1;
+  }
+  std::map<std::string, std::string> byName;
+  for (const std::string& folder : folders) {
+    if (folder.empty() || folder[0] != '/') continue;
+    for (const std::string& path : FilesOf(folder, false)) {
+      std::string name = fs::path(path).filename().string();
+      if (!name.ends_with(kEnding) || byName.count(name)) continue;
+      std::map<std::string, std::string> keys;
+      byName[name] = "";
+      if (!ReadEntry(path, keys) || Key(keys, "Type") != "Application") continue;
+      if (Key(keys, "NoDisplay") == "true" || Key(keys, "Hidden") == "true") continue;
+      std::string categories = ";" + Key(keys, "Categories") + ";";
+      if (categories.find(";Settings;") != std::string::npos) byName[name] = path;
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& [name, path] : byName)
+    if (!path.empty()) out.push_back(path);
+  return out;
+}
+
+}  // namespace
+
+int EnvkitInitialise() { return 0; }
+int EnvkitTerminate() { return 0; }
+
+// ---- CRShortcut --------------------------------------------------------------------------------
+
+int CRShortcut::SHInitialise() {
+  ready = 1;
+  return 1;
+}
+
+int CRShortcut::SHTerminate() {
+  ready = 0;
+  return 1;
+}
+
+int CRShortcut::SHResolve(void*, const char* linkFile, char* target, char* description, char* iconFile,
+                          char* iconIndex) {
+  if (!ready || !linkFile || !*linkFile || !target) return 0;
+  std::map<std::string, std::string> keys;
+  if (!ReadEntry(linkFile, keys)) return 0;
+  std::string type = Key(keys, "Type");
+  std::string resolved;
+  if (type == "Link") {
+    resolved = Key(keys, "URL");
+  } else if (type == "Application") {
+    resolved = ExecProgram(Key(keys, "Exec"));
+    if (!resolved.empty() && resolved.find('/') == std::string::npos) {
+      std::string found = platform::sys::FindProgram(resolved);
+      if (!found.empty()) resolved = found;
+    }
+  }
+  if (!Put(target, resolved)) return 0;
+  std::string comment = Key(keys, "Comment");
+  if (description && !comment.empty()) RUSafeStrncpy(description, comment.c_str(), RU_MAX_PATH);
+  std::string icon = Key(keys, "Icon");
+  if (iconFile && iconIndex && !icon.empty() && Put(iconFile, icon)) RUSafeStrncpy(iconIndex, "0", RU_MAX_PATH);
+  return 1;
+}
+
+int CRShortcut::SHCreateShortcut(const char* target, const char* linkFile, const char* description) {
+  if (!ready || !target || !*target || !linkFile || !*linkFile) return 0;
+  const std::string desc = description ? description : "";
+  if (HasControl(target) || HasControl(desc)) return 0;
+  std::string name = fs::path(platform::sys::NativePath(linkFile)).filename().string();
+  if (name.ends_with(kEnding)) name.resize(name.size() - std::strlen(kEnding));
+  if (name.empty() || HasControl(name)) return 0;
+
+  std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\n";
+  if (!desc.empty()) text += "Comment=" + EscapeValue(desc) + "\n";
+  text += "Exec=" + EscapeValue(QuoteProgram(target)) + "\nTerminal=false\n";
+
+  platform::sys::ReplaceFile file;
+  if (!file.Open(linkFile, false)) return 0;
+  if (std::fwrite(text.data(), 1, text.size(), file.File()) != text.size()) return 0;
+  return file.Commit() ? 1 : 0;
+}
+
+// ---- The system's links ------------------------------------------------------------------------
+
+int RSGetShortcutFile(void* window, char* out) {
+  char folder[RU_MAX_PATH + 1];
+  if (RUGetUserStartupMenuDir(window, folder)) return Put(out, std::string(folder) + "/" + kStartupLink);
+  return RSConstructShortcutFile(out, RU_MAX_PATH);
+}
+
+int RSConstructShortcutFile(char* out, int size) {
+  std::string home = platform::sys::EnvOr("HOME", "");
+  std::string config = platform::sys::EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+  if (config.empty()) return 0;
+  return Put(out, config + "/autostart/" + kStartupLink, size);
+}
+
+int RSIsShortcutInStartUp(void* window) {
+  char link[RU_MAX_PATH + 1];
+  return RSGetShortcutFile(window, link) && RUIsFileReadable(link) ? 1 : 0;
+}
+
+int RSDeleteShortcutFromStartUp(void* window) {
+  char link[RU_MAX_PATH + 1];
+  return RSGetShortcutFile(window, link) && unlink(platform::sys::NativePath(link).c_str()) == 0 ? 1 : 0;
+}
+
+int RSAddShortcutToStartUp(void* window) {
+  char link[RU_MAX_PATH + 1];
+  std::string bin = BinFolder();
+  if (!RSGetShortcutFile(window, link) || bin.empty()) return 0;
+  std::error_code ec;
+  fs::create_directories(fs::path(platform::sys::NativePath(link)).parent_path(), ec);
+  return WriteLink(bin, kDesktopProgram, link, "TALVO 3D desktop") ? 1 : 0;
+}
+
+int RSGetCommonShortcutFile(void*, char* out) {
+  std::string folder = UserApplications();
+  return folder.empty() ? 0 : Put(out, folder + "/" + kSetupLink);
+}
+
+int RSIsShortcutInStartMenu(void* window) {
+  char link[RU_MAX_PATH + 1];
+  return RSGetCommonShortcutFile(window, link) && RUIsFileReadable(link) ? 1 : 0;
+}
+
+int RSAddShortcutToStartMenu(void* window) {
+  char link[RU_MAX_PATH + 1];
+  std::string bin = BinFolder();
+  if (!RSGetCommonShortcutFile(window, link) || bin.empty()) return 0;
+  const std::string menu = UserApplications() + "/" + kMenuFolder;
+  std::error_code ec;
+  fs::create_directories(menu, ec);
+  bool all = WriteLink(bin, kSetupProgram, link, "TALVO Setup and Start");
+  for (const MenuLink& l : kMenuLinks) all = WriteLink(bin, l.program, menu + "/" + l.file, l.description) && all;
+  return all ? 1 : 0;
+}
+
+int RSDeleteShortcutFromStartMenu(void* window) {
+  char link[RU_MAX_PATH + 1];
+  if (!RSGetCommonShortcutFile(window, link)) return 0;
+  unlink(link);
+  const std::string menu = UserApplications() + "/" + kMenuFolder;
+  for (const MenuLink& l : kMenuLinks) unlink((menu + "/" + l.file).c_str());
+  rmdir(menu.c_str());  // only when nothing else is left in it
+  return 1;
+}
+
+// ---- CRFolder ----------------------------------------------------------------------------------
+
+int CRFolder::FOInitialise() {
+  special = -1;
+  entries.clear();
+  next = 0;
+  return 1;
+}
+
+int CRFolder::FOSetParentFolderName(void* window, const char* name) {
+  if (!name) return 0;
+  if (std::strcmp(name, "_control_panel_") == 0) return FOSetParentFolderName(window, 3);
+  if (std::strcmp(name, "_printers_") == 0) return FOSetParentFolderName(window, 4);
+  if (std::strcmp(name, "_desktop_") == 0) return FOSetParentFolderName(window, 0);
+  return 0;
+}
+
+int CRFolder::FOSetParentFolderName(void*, int folder) {
+  FOTerminate();
+  switch (folder) {
+    case 0: case 3: case 7: case 8: case 9: case 16:
+      special = folder;
+      Load();
+      return 1;
+    default: return 0;  // printers and the rest have no folder here
+  }
+}
+
+void CRFolder::Load() {
+  char folder[RU_MAX_PATH + 1] = {};
+  int found = 1;
+  switch (special) {
+    case 0: case 16: found = RUGetWinUserDesktopDir(nullptr, folder); break;
+    case 7: found = RUGetUserStartupMenuDir(nullptr, folder); break;
+    case 8: found = RUGetWinUserRecentDir(nullptr, folder); break;
+    case 9: found = RUGetWinUserSendToDir(nullptr, folder); break;
+  }
+  if (!found) entries.clear();
+  else if (special == 3) entries = SettingsPrograms();
+  else entries = FilesOf(platform::sys::NativePath(folder), special == 0);
+  next = 0;
+}
+
+int CRFolder::FOGetFirstFolderName(char* out) {
+  if (special < 0) return 0;
+  Load();
+  return FOGetNextFolderName(out);
+}
+
+int CRFolder::FOGetNextFolderName(char* out) {
+  if (special < 0) return 0;
+  // A path too long for the caller's buffer is passed over rather than handed out cut short.
+  while (next < entries.size()) {
+    const std::string& path = entries[next++];
+    if (Put(out, path)) return 1;
+  }
+  return 0;
+}
+
+int CRFolder::FOTerminate() {
+  special = -1;
+  entries.clear();
+  next = 0;
+  return 1;
+}

@@ -1,0 +1,180 @@
+#include "platform/gl/drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pg = platform::gl;
+
+namespace {
+
+// A 32-bit section whose pixels the test writes directly (row y counted from the top).
+struct Section {
+  HDC dc = pg::CreateMemoryDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  uint8_t* bits = nullptr;
+  int w, h;
+
+  Section(int width, int height) : w(width), h(height) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bitmap = pg::CreateDibSection(dc, &info, DIB_RGB_COLORS, &p);
+    bits = static_cast<uint8_t*>(p);
+    pg::SelectBitmap(dc, bitmap);
+  }
+  ~Section() {
+    pg::SelectBitmap(dc, nullptr);
+    pg::DeleteBitmap(bitmap);
+    pg::DeleteMemoryDC(dc);
+  }
+  void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = bits + ((h - 1 - y) * w + x) * 4;
+    p[0] = b, p[1] = g, p[2] = r;
+  }
+  uint32_t Get(int x, int y) const {
+    const uint8_t* p = bits + ((h - 1 - y) * w + x) * 4;
+    return (p[2] << 16) | (p[1] << 8) | p[0];
+  }
+};
+
+struct Presented {
+  int calls = 0;
+  pg::ViewFrame last;
+  static void Take(void* user, HWND, const pg::ViewFrame& f) {
+    auto* self = static_cast<Presented*>(user);
+    ++self->calls;
+    self->last = f;
+  }
+};
+
+uint32_t FramePixel(const pg::ViewFrame& f, int x, int y) {
+  const uint8_t* p = f.pixels + y * f.stride + x * 4;
+  return (p[2] << 16) | (p[1] << 8) | p[0];
+}
+
+TEST(Drawing, CopyIntoAViewHandsThePictureToTheHost) {
+  Section s(4, 3);
+  s.Set(0, 0, 255, 0, 0);
+  s.Set(3, 2, 0, 0, 255);
+  HWND view = pg::CreateView(4, 3);
+  Presented host;
+  pg::SetViewPresenter(view, &Presented::Take, &host);
+  HDC vdc = pg::GetViewDC(view);
+  ASSERT_TRUE(pg::CopyArea(vdc, 0, 0, 4, 3, s.dc, 0, 0));
+  EXPECT_EQ(host.calls, 1);
+  ASSERT_EQ(host.last.width, 4);
+  EXPECT_EQ(FramePixel(host.last, 0, 0), 0xFF0000u);  // top row first
+  EXPECT_EQ(FramePixel(host.last, 3, 2), 0x0000FFu);
+  // An offset copy goes through the general path and is clipped to the view.
+  ASSERT_TRUE(pg::CopyArea(vdc, 1, 1, 4, 3, s.dc, 0, 0));
+  EXPECT_EQ(FramePixel(host.last, 1, 1), 0xFF0000u);
+  EXPECT_FALSE(pg::CopyArea(pg::GetViewDC(nullptr), 0, 0, 1, 1, s.dc, 0, 0));  // not the display
+  pg::ReleaseViewDC(view, vdc);
+  pg::DestroyView(view);
+}
+
+// Reading the display sees this process's views where they are shown, and nothing else.
+TEST(Drawing, TheDisplayShowsOnlyViews) {
+  Section s(2, 2);
+  s.Set(0, 0, 10, 20, 30);
+  s.Set(1, 1, 10, 20, 30);
+  HWND view = pg::CreateView(2, 2);
+  ASSERT_TRUE(pg::SetViewScreenRect(view, {100, 50, 102, 52}));
+  HDC vdc = pg::GetViewDC(view);
+  pg::CopyArea(vdc, 0, 0, 2, 2, s.dc, 0, 0);
+  Section grab(4, 4);
+  ASSERT_TRUE(pg::CopyArea(grab.dc, 0, 0, 4, 4, pg::GetViewDC(nullptr), 99, 49));
+  EXPECT_EQ(grab.Get(0, 0), 0u);
+  EXPECT_EQ(grab.Get(1, 1), 0x0A141Eu);
+  EXPECT_EQ(grab.Get(2, 2), 0x0A141Eu);
+  EXPECT_EQ(grab.Get(3, 3), 0u);
+  pg::ReleaseViewDC(view, vdc);
+  pg::DestroyView(view);
+}
+
+TEST(Drawing, HalftoneStretchAveragesAndPlainStretchSamples) {
+  Section s(2, 2);
+  s.Set(0, 0, 200, 0, 0);
+  s.Set(1, 0, 0, 100, 0);
+  s.Set(0, 1, 0, 0, 40);
+  s.Set(1, 1, 100, 100, 100);
+  Section half(1, 1);
+  pg::SetStretchMode(half.dc, pg::StretchMode::Halftone);
+  ASSERT_TRUE(pg::StretchArea(half.dc, 0, 0, 1, 1, s.dc, 0, 0, 2, 2));
+  EXPECT_EQ(half.Get(0, 0), (75u << 16) | (50u << 8) | 35u);
+  Section plain(1, 1);
+  ASSERT_TRUE(pg::StretchArea(plain.dc, 0, 0, 1, 1, s.dc, 0, 0, 2, 2));
+  EXPECT_EQ(plain.Get(0, 0), 200u << 16);
+  Section up(4, 4);  // enlarging repeats source pixels
+  pg::SetStretchMode(up.dc, pg::StretchMode::Halftone);
+  ASSERT_TRUE(pg::StretchArea(up.dc, 0, 0, 4, 4, s.dc, 0, 0, 2, 2));
+  EXPECT_EQ(up.Get(1, 1), 200u << 16);
+  EXPECT_EQ(up.Get(3, 3), 0x646464u);
+}
+
+TEST(Drawing, ReadDibBitsDescribesAndConverts) {
+  Section s(3, 2);
+  s.Set(0, 0, 1, 2, 3);
+  s.Set(2, 1, 4, 5, 6);
+  BITMAPINFO256 info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  ASSERT_TRUE(pg::ReadDibBits(s.dc, s.bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS));
+  EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+  EXPECT_EQ(info.bmiHeader.biCompression, BI_BITFIELDS);
+  EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  ASSERT_TRUE(pg::ReadDibBits(s.dc, s.bitmap, 0, 2, nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS));
+  EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);  // 12-byte rows
+  std::vector<uint8_t> out(24, 0xEE);
+  ASSERT_EQ(pg::ReadDibBits(s.dc, s.bitmap, 0, 2, out.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS), 2);
+  // Bottom row first: (2, 1) is in the first row, (0, 0) in the second.
+  EXPECT_EQ(out[6], 6);
+  EXPECT_EQ(out[8], 4);
+  EXPECT_EQ(out[9], 0);  // padding
+  EXPECT_EQ(out[12], 3);
+  EXPECT_EQ(out[14], 1);
+}
+
+TEST(Drawing, BitmapsInUseAreNotDeleted) {
+  HDC dc = pg::CreateMemoryDC(nullptr);
+  HBITMAP b = pg::CreateDeviceBitmap(dc, 2, 2);
+  EXPECT_EQ(pg::SelectBitmap(dc, b), nullptr);
+  EXPECT_FALSE(pg::DeleteBitmap(b));
+  HDC other = pg::CreateMemoryDC(nullptr);
+  EXPECT_EQ(pg::SelectBitmap(other, b), nullptr);  // held by dc
+  EXPECT_EQ(pg::SelectedBitmap(other), nullptr);
+  EXPECT_EQ(pg::SelectBitmap(dc, nullptr), b);
+  EXPECT_TRUE(pg::DeleteBitmap(b));
+  pg::DeleteMemoryDC(other);
+  pg::DeleteMemoryDC(dc);
+}
+
+TEST(Drawing, PixelFormatsDrawIntoBitmapsOnly) {
+  HDC dc = pg::CreateMemoryDC(nullptr);
+  EXPECT_EQ(pg::DescribePixelFormat(dc, 0, nullptr), 0);  // no bitmap yet
+  HBITMAP b = pg::CreateDeviceBitmap(dc, 2, 2);
+  pg::SelectBitmap(dc, b);
+  PIXELFORMATDESCRIPTOR f{};
+  ASSERT_EQ(pg::DescribePixelFormat(dc, 1, &f), 1);
+  EXPECT_EQ(f.dwFlags & (PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW),
+            PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL);
+  EXPECT_EQ(f.cColorBits, 32);
+  PIXELFORMATDESCRIPTOR wantWindow{};
+  wantWindow.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  EXPECT_EQ(pg::ProposePixelFormat(dc, &wantWindow), 0);
+  HWND view = pg::CreateView(2, 2);
+  EXPECT_EQ(pg::DescribePixelFormat(pg::GetViewDC(view), 0, nullptr), 0);
+  EXPECT_TRUE(pg::SetPixelFormat(dc, 1));
+  EXPECT_FALSE(pg::SetPixelFormat(dc, 2));
+  pg::DestroyView(view);
+  pg::SelectBitmap(dc, nullptr);
+  pg::DeleteBitmap(b);
+  pg::DeleteMemoryDC(dc);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Sound output: one wave file at a time on the default audio device, played while the caller goes
+// on. The device is opened on the first sound; SDL_AUDIODRIVER chooses the driver ("dummy" or
+// "disk" where there is no device, as in tests).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::media {
+
+// Starts the wave file (a stored path: either separator, any case). A sound still playing is cut
+// off, unless keepPlaying is set: then nothing starts and the call fails. False as well when the
+// device cannot be opened or the file cannot be read as a sound.
+bool PlaySoundFile(std::string_view stored, bool keepPlaying);
+
+// Stops the sound that is playing, if any.
+void StopSound();
+
+// The stored path of the sound playing now; "" when none is.
+std::string PlayingSound();
+
+}  // namespace platform::media

@@ -1,0 +1,79 @@
+#include "platform/media/soundout.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/sys/paths.h"
+
+namespace platform::media {
+namespace {
+
+constexpr int kChannel = 0;
+
+// The open device and the sound on its one channel; closed when the process ends.
+struct Output {
+  bool open = false;
+  Mix_Chunk* chunk = nullptr;
+  std::string name;
+
+  bool Open() {
+    if (open) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    Mix_AllocateChannels(1);
+    open = true;
+    return true;
+  }
+
+  bool Playing() const { return open && chunk && Mix_Playing(kChannel); }
+
+  void Stop() {
+    if (!open) return;
+    Mix_HaltChannel(kChannel);
+    if (chunk) Mix_FreeChunk(chunk);
+    chunk = nullptr;
+    name.clear();
+  }
+
+  ~Output() {
+    if (!open) return;
+    Stop();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+};
+
+Output& TheOutput() {
+  static Output output;
+  return output;
+}
+
+}  // namespace
+
+bool PlaySoundFile(std::string_view stored, bool keepPlaying) {
+  Output& out = TheOutput();
+  if (stored.empty() || !out.Open()) return false;
+  if (keepPlaying && out.Playing()) return false;
+  out.Stop();
+  Mix_Chunk* chunk = Mix_LoadWAV(platform::sys::NativePath(stored).c_str());
+  if (!chunk) return false;
+  if (Mix_PlayChannel(kChannel, chunk, 0) < 0) {
+    Mix_FreeChunk(chunk);
+    return false;
+  }
+  out.chunk = chunk;
+  out.name = stored;
+  return true;
+}
+
+void StopSound() { TheOutput().Stop(); }
+
+std::string PlayingSound() {
+  const Output& out = TheOutput();
+  return out.Playing() ? out.name : std::string();
+}
+
+}  // namespace platform::media

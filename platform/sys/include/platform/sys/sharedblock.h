@@ -1,0 +1,82 @@
+// A named block of memory that the processes of one user share (POSIX shared memory, mode 0600).
+//
+// Beside each block lies a lock file, itself a small shared-memory object of the user's own, so
+// that every process finds it whatever its environment. Every user of the block holds a shared lock
+// on it, so an opener that finds no holder knows the block (if any) is stale and makes a new one,
+// and the last user to close removes the block and the file. Locks die with their process, so a
+// process that crashed never leaves anything behind that blocks the next start. The same file
+// carries a gate that serialises opening, closing and short header updates, and one exclusive role
+// (a master) whose holder is alive exactly as long as its lock is held.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::sys {
+
+class SharedBlock {
+ public:
+  enum class Opened {
+    Created,   // no living user had it: a new block, all zero
+    Existing,  // joined a block that other living processes hold
+    NoBlock,   // the block or its lock file could not be created or opened
+    NoView,    // the block exists but could not be mapped
+  };
+
+  SharedBlock() = default;
+  ~SharedBlock() { Close(); }
+  SharedBlock(const SharedBlock&) = delete;
+  SharedBlock& operator=(const SharedBlock&) = delete;
+
+  // Opens (or creates) the block of this user called name, size bytes, mapped for reading and
+  // writing. Closes any block this object held before.
+  Opened Open(std::string_view name, size_t size);
+  // Unmaps the block and leaves its users; the last user removes it. Also drops the role.
+  void Close();
+
+  bool IsOpen() const { return data_ != nullptr; }
+  unsigned char* Data() const { return data_; }
+  size_t Size() const { return size_; }
+  // Writes the mapped bytes back (a no-op on memory-backed systems, but reported).
+  bool Flush();
+
+  // The one exclusive role among the users. TakeRole fails while another living process holds it.
+  bool TakeRole();
+  void DropRole();
+  bool HasRole() const { return role_; }
+  bool RoleHeldElsewhere() const;
+
+  // Holds the gate for its lifetime (nothing when the block is not open).
+  class Gate {
+   public:
+    explicit Gate(int fd);
+    ~Gate();
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+   private:
+    int fd_;
+  };
+  [[nodiscard]] Gate Lock() const { return Gate(lockFd_); }
+
+  // The names under which the block and its lock file live in the system (for shm_open); both are
+  // per user, and any name gives one safe component of its own.
+  static std::string SystemName(std::string_view name);
+  static std::string LockName(std::string_view name);
+
+ private:
+  void Reset();
+
+  unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  int lockFd_ = -1;
+  bool role_ = false;
+  pid_t owner_ = 0;
+  std::string systemName_;
+  std::string lockName_;
+};
+
+}  // namespace platform::sys

@@ -1,0 +1,207 @@
+#include "platform/sys/sharedblock.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+namespace platform::sys {
+
+namespace {
+
+// Bytes of the lock file that carry the locks (open file description locks: they belong to the
+// open file, not the process, so they never mix with other locks a program takes on the file).
+constexpr off_t kGateByte = 0;   // held exclusively while opening, closing or updating a header
+constexpr off_t kUsersByte = 1;  // held shared by every user of the block
+constexpr off_t kRoleByte = 2;   // held exclusively by the holder of the role
+
+bool SetLock(int fd, short type, off_t byte, bool wait) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// True when nobody else holds any lock on the byte.
+bool Unheld(int fd, off_t byte) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+}
+
+bool SafeNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+// The block's name as one safe file-name component: other bytes are written as %XX, so that
+// different names never meet; a very long name is cut and told apart by a hash of the whole.
+std::string NameComponent(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    if (SafeNameChar(c)) {
+      out += c;
+    } else {
+      auto b = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  constexpr size_t kMax = 200;  // leaves room for the prefix and ".lock" within NAME_MAX
+  if (out.size() > kMax) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    out.resize(kMax - 17);
+    out += tail;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SharedBlock::SystemName(std::string_view name) {
+  return "/talvo3d-" + std::to_string(geteuid()) + "-" + NameComponent(name);
+}
+
+std::string SharedBlock::LockName(std::string_view name) { return SystemName(name) + ".lock"; }
+
+SharedBlock::Gate::Gate(int fd) : fd_(fd) {
+  if (fd_ >= 0 && !SetLock(fd_, F_WRLCK, kGateByte, true)) fd_ = -1;
+}
+
+SharedBlock::Gate::~Gate() {
+  if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGateByte, false);
+}
+
+SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
+  Close();
+  if (name.empty() || size == 0) return Opened::NoBlock;
+  std::string lockName = LockName(name);
+
+  // Open the lock file and hold its gate. The last user removes the file under the gate, so a
+  // process that waited on a file that is gone starts again with a new one.
+  int lockFd = -1;
+  struct stat st;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 100) return Opened::NoBlock;
+    lockFd = shm_open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) return Opened::NoBlock;
+    if (fstat(lockFd, &st) != 0 || st.st_uid != geteuid() ||
+        ((st.st_mode & 0777) != 0600 && fchmod(lockFd, 0600) != 0) ||
+        !SetLock(lockFd, F_WRLCK, kGateByte, true) || fstat(lockFd, &st) != 0) {
+      close(lockFd);
+      return Opened::NoBlock;
+    }
+    if (st.st_nlink > 0) break;
+    close(lockFd);
+  }
+
+  // Nobody holding the users' lock means nobody alive uses the block: what is there is stale.
+  std::string systemName = SystemName(name);
+  bool alone = SetLock(lockFd, F_WRLCK, kUsersByte, false);
+  int fd = alone ? -1 : shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+  bool created = false;
+  if (fd >= 0) {
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < size) {
+      close(fd);
+      fd = -1;
+    }
+  } else if (alone || errno == ENOENT) {
+    if (alone) shm_unlink(systemName.c_str());
+    fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    created = fd >= 0;
+    // The umask may have taken bits away; the size zero-fills the new block.
+    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+      close(fd);
+      fd = -1;
+      shm_unlink(systemName.c_str());
+    }
+  }
+  Opened result = Opened::NoBlock;
+  if (fd >= 0) {
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (view == MAP_FAILED) {
+      if (created) shm_unlink(systemName.c_str());
+      result = Opened::NoView;
+    } else {
+      data_ = static_cast<unsigned char*>(view);
+      result = created ? Opened::Created : Opened::Existing;
+    }
+  }
+  if (!data_) {
+    if (alone) shm_unlink(lockName.c_str());  // nobody else uses it; the gate dies with the close
+    close(lockFd);
+    return result;
+  }
+  SetLock(lockFd, F_RDLCK, kUsersByte, false);  // join the users
+  SetLock(lockFd, F_UNLCK, kGateByte, false);
+  size_ = size;
+  lockFd_ = lockFd;
+  owner_ = getpid();
+  systemName_ = std::move(systemName);
+  lockName_ = std::move(lockName);
+  return result;
+}
+
+void SharedBlock::Close() {
+  if (!data_) return;
+  munmap(data_, size_);
+  // A forked child shares its parent's open lock file: unlocking here would release the parent's
+  // locks, so it only lets go of its own copies.
+  if (getpid() == owner_) {
+    Gate gate(lockFd_);
+    if (role_) SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+    SetLock(lockFd_, F_UNLCK, kUsersByte, false);
+    if (SetLock(lockFd_, F_WRLCK, kUsersByte, false)) {
+      // The last user removes the block and its lock file.
+      shm_unlink(systemName_.c_str());
+      shm_unlink(lockName_.c_str());
+    }
+  }
+  close(lockFd_);
+  Reset();
+}
+
+void SharedBlock::Reset() {
+  data_ = nullptr;
+  size_ = 0;
+  lockFd_ = -1;
+  role_ = false;
+  owner_ = 0;
+  systemName_.clear();
+  lockName_.clear();
+}
+
+bool SharedBlock::Flush() { return data_ && msync(data_, size_, MS_SYNC) == 0; }
+
+bool SharedBlock::TakeRole() {
+  if (!data_) return false;
+  if (!role_) role_ = SetLock(lockFd_, F_WRLCK, kRoleByte, false);
+  return role_;
+}
+
+void SharedBlock::DropRole() {
+  if (role_) SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+  role_ = false;
+}
+
+bool SharedBlock::RoleHeldElsewhere() const { return data_ && !Unheld(lockFd_, kRoleByte); }
+
+}  // namespace platform::sys

@@ -1,0 +1,163 @@
+// Frames as the contract sees them: adding, deleting, placing and turning them, the camera that
+// follows its frame, and finding the frame under a window point.
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "corekit/vectormath.h"
+#include "ogstate.h"
+
+namespace {
+
+constexpr double kDegrees = 57.29577951308232;
+constexpr float kMapViewRise = 80.0f;
+constexpr GLsizei kSelectionSize = 128;
+
+double AngleOf(float x, float y) {
+  double angle = 0;
+  RUGetRotationalAngle(x, y, &angle);
+  return angle * kDegrees;
+}
+
+// The frame's angles about x, y and z (degrees) from a direction and an up vector.
+void AnglesFrom(const D3DVECTOR& d, const D3DVECTOR& u, OGFrame* frame) {
+  const float h = std::sqrt(d.x * d.x + d.z * d.z);
+  const double yaw = AngleOf(d.z, d.x);
+  const double pitch = AngleOf(h, d.y);
+  frame->angleX = static_cast<float>(-pitch);
+  frame->angleY = static_cast<float>(-yaw);
+  tagRFMATRIX turnY, turnX;
+  RUMtxMakeYRot(-yaw / kDegrees, &turnY);
+  RUMtxMakeXRot(pitch / kDegrees, &turnX);
+  D3DVECTOR once, twice;
+  RUMtxMultiplyVect(&u, &turnY, &once);
+  RUMtxMultiplyVect(&once, &turnX, &twice);
+  frame->angleZ = static_cast<float>(AngleOf(twice.y, twice.x));
+}
+
+}  // namespace
+
+int OGAddFrameAndMeshBuilder(int parent, int* frameId, int* meshBuilder, float x, float y,
+                             float z) {
+  if (!OGFindFrame(parent)) return 0;
+  OGFrame* frame = OGAddFrame(0, 0, 0);
+  if (!frame) return 0;
+  OGMeshNode* node = OGNewMeshNode();
+  if (!node) {
+    OGRemoveFrame(frame);
+    return 0;
+  }
+  frame->node = node;
+  node->frame = frame;
+  frame->parent = parent;
+  OGSetPosition(frame->id, x, y, z);
+  if (frameId) *frameId = frame->id;
+  if (meshBuilder) *meshBuilder = node->id;
+  return 1;
+}
+
+int OGDeleteChildFrame(int, int frameId) {
+  OGFrame* frame = OGFindFrame(frameId);
+  if (!frame) return 0;
+  if (frame->light >= 0) OGRemoveLight(frame->light);
+  int rebuild = -1;
+  if (OGMeshNode* node = frame->node) {
+    if (node->kind != OG_KIND_SKY) rebuild = node->animated ? OG_KIND_DYNAMIC : node->kind;
+    OGDestroyNode(node);
+  }
+  if (frameId == g_og.cameraFrame) g_og.cameraFrame = -1;
+  OGRemoveFrame(frame);
+  if (rebuild >= 0) OGRebuildPools(rebuild);
+  return 1;
+}
+
+int OGSetPosition(int frameId, float x, float y, float z) {
+  if (frameId == g_og.cameraFrame && frameId >= 0) {
+    if (g_og.mapView) y += kMapViewRise;
+    if (OGFrame* camera = OGFindFrame(frameId)) camera->x = x, camera->y = y, camera->z = z;
+    return g_og.camera ? g_og.camera->RTSetCameraPosition(x, y, z) : 0;
+  }
+  OGFrame* frame = OGFindFrame(frameId);
+  if (!frame) return 0;
+  frame->x = x, frame->y = y, frame->z = z;
+  if (frame->light >= 0) OGSetLight(frame->light, nullptr);
+  OGUpdateDynamicPose(frame);
+  return 1;
+}
+
+int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
+  OGFrame* frame = OGFindFrame(frameId);
+  if (!frame || !direction || !up) return 0;
+  const D3DVECTOR d = *direction, u = *up;
+  AnglesFrom(d, u, frame);
+  OGUpdateDynamicPose(frame);
+  int result = 1;
+  if (frameId == g_og.cameraFrame) {
+    if (g_og.mapView) {
+      // Seen from above: looking straight down, the old direction becoming the up vector.
+      const D3DVECTOR down{0, -1, 0}, back{-d.x, -d.y, -d.z};
+      AnglesFrom(down, back, frame);
+      result = g_og.camera ? g_og.camera->RTSetCameraOrientation(&down, &d) : 0;
+    } else {
+      frame->angleY = static_cast<float>(AngleOf(-d.z, -d.x));
+      result = g_og.camera ? g_og.camera->RTSetCameraOrientation(&d, &u) : 0;
+    }
+  }
+  if (frame->light >= 0) OGSetLightDirection(frame->light, &d);
+  return result;
+}
+
+int OGGetFirstFrameFromXY(int x, int y, int* frameId) {
+  if (!g_og.context || !g_og.surfaceDC) return 0;
+  GLuint buffer[kSelectionSize];
+  glSelectBuffer(kSelectionSize, buffer);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glRenderMode(GL_SELECT);
+  glLoadIdentity();
+  // The surface is copied to the window one to one, or stretched to it: the point is scaled by
+  // the surface's size, which is the render size unless the window cut it.
+  const int right = g_og.windowRect.right > 0 ? g_og.windowRect.right : 1;
+  const int bottom = g_og.windowRect.bottom > 0 ? g_og.windowRect.bottom : 1;
+  const int px = static_cast<int>(static_cast<long long>(x) * g_og.surfaceWidth / right);
+  const int py = static_cast<int>(static_cast<long long>(y) * g_og.surfaceHeight / bottom);
+  gluPickMatrix(px, g_og.surfaceHeight - py, 1.0, 1.0, viewport);
+  double vertical = 45.0, horizontal = 0.0, aspect = 1.0;
+  float halfWidth = 0.0f, halfHeight = 0.0f;
+  if (g_og.camera)
+    g_og.camera->RTGetFieldOfView(&vertical, &horizontal, &halfWidth, &halfHeight, &aspect);
+  gluPerspective(vertical, aspect, CRTrans::kNearPlane, g_og.farClip);
+
+  glPushAttrib(GL_ENABLE_BIT);
+  OGDrawSelectionPass();
+  glPopAttrib();
+  const int checked = OGCheckGLError();
+
+  const GLint hits = glRenderMode(GL_RENDER);
+  GLuint best = 0xFFFFFFFFu, name = 0;
+  const GLuint* record = buffer;
+  for (GLint i = 0; i < hits; ++i) {
+    const GLuint names = record[0];
+    if (record + 3 + names > buffer + kSelectionSize) break;
+    if (record[1] < best && names > 0) {
+      best = record[1];
+      name = record[2 + names];
+    }
+    record += 3 + names;
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  if (!checked || best == 0xFFFFFFFFu) return 0;
+  for (OGFrame* f = g_og.frames; f; f = f->next) {
+    if (f->node && f->node->holder && f->node->holder->list == name) {
+      if (frameId) *frameId = f->id;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int OGAnimationClick() { return 1; }

@@ -1,0 +1,162 @@
+// One frame: drawn into the off-screen surface, then copied into the host's view, which hands it
+// to the host. Also the selection pass that picking draws.
+#include <cmath>
+
+#include "ogstate.h"
+#include "platform/gl/drawing.h"
+#include "platform/gl/rendercontext.h"
+
+namespace pg = platform::gl;
+
+namespace {
+
+// The camera's view: its turn about z, x and y, then its position, in OpenGL's coordinates.
+void ApplyCamera() {
+  const OGFrame* camera = OGFindFrame(g_og.cameraFrame);
+  if (!camera) return;
+  glRotatef(camera->angleZ, 0, 0, 1);
+  glRotatef(camera->angleX, 1, 0, 0);
+  glRotatef(camera->angleY, 0, 1, 0);
+  glTranslatef(camera->x, -camera->y, -camera->z);
+}
+
+void DrawSky() {
+  const OGFrame* camera = OGFindFrame(g_og.cameraFrame);
+  glPushMatrix();
+  if (camera) glTranslatef(-camera->x, camera->y, camera->z);
+  GLint mode = GL_MODULATE;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  if (g_og.skyFromArrays) {
+    OGDrawPoolGroups(g_og.pools[OG_KIND_SKY], false);
+  } else {
+    glCallList(g_og.skyList);
+  }
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+  glPopMatrix();
+}
+
+void TurnBy(float y, float x, float z) {
+  if (y != 0.0f) glRotatef(y, 0, 1, 0);
+  if (x != 0.0f) glRotatef(x, 1, 0, 0);
+  if (z != 0.0f) glRotatef(z, 0, 0, 1);
+}
+
+void DrawDynamicPool() {
+  const OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
+  if (!pool.groups.count) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
+  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), pool.vertices.data[0].colour);
+  for (GLuint i = 0; i < pool.groups.count; ++i) {
+    const OGFaceGroup& g = pool.groups.data[i];
+    if (g.push) {
+      glPushMatrix();
+      glTranslatef(-g.frameX, g.frameY, g.frameZ);
+      TurnBy(g.frameAngleY, g.frameAngleX, g.frameAngleZ);
+    }
+    glPushMatrix();
+    TurnBy(g.angleY, g.angleX, g.angleZ);
+    if (g_og.lighting && g.replace) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (g.alphaTest) {
+      glEnable(GL_ALPHA_TEST);
+      glAlphaFunc(GL_GREATER, 0.0f);
+    }
+    if (g.texture) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glDisableClientState(GL_COLOR_ARRAY);
+      glBindTexture(GL_TEXTURE_2D, g.texture);
+    } else {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorMaterial(GL_FRONT, GL_DIFFUSE);
+      glEnable(GL_COLOR_MATERIAL);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.untexturedAmbient);
+    }
+    if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
+      glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
+                     pool.faces.data[g.firstTriangle].v);
+    glColor3f(0, 0, 0);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glDisable(GL_ALPHA_TEST);
+    if (g_og.lighting && g.replace) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glPopMatrix();
+    if (g.pop) glPopMatrix();
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  ApplyCamera();
+  if (g_og.lighting) OGSetUpLights();
+  if (g_og.skyList && !g_og.mapView) DrawSky();
+  if (g_og.staticListStale) OGCompileStaticList();
+  if (g_og.staticList) glCallList(g_og.staticList);
+  DrawDynamicPool();
+  glPopMatrix();
+  glFlush();
+  glFinish();
+}
+
+// One to one when the window is the surface's size, else stretched to the window.
+void CopyToWindow() {
+  const RECT& r = g_og.windowRect;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (r.right == g_og.surfaceWidth && r.bottom == g_og.surfaceHeight) {
+    pg::CopyArea(g_og.windowDC, 0, 0, width, height, g_og.surfaceDC, 0, 0);
+  } else {
+    pg::StretchArea(g_og.windowDC, 0, 0, width, height, g_og.surfaceDC, 0, 0, g_og.surfaceWidth,
+                    g_og.surfaceHeight);
+  }
+}
+
+}  // namespace
+
+void OGDrawSelectionPass() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glInitNames();
+  glPushName(50);
+  ApplyCamera();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  for (const OGFrame* f = g_og.frames; f; f = f->next) {
+    const OGMeshNode* node = f->node;
+    if (!node || !node->holder || !node->holder->list) continue;
+    if (node->designOnly && !g_og.designMode) continue;
+    glPushMatrix();
+    glTranslatef(-f->x, f->y, f->z);
+    TurnBy(f->angleY, f->angleX, f->angleZ);
+    glCallList(node->holder->list);
+    glPopMatrix();
+  }
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glPopMatrix();
+  glFlush();
+  glFinish();
+}
+
+int OGRenderScene() {
+  if (!g_og.context || !g_og.surfaceDC) return 0;
+  if (pg::CurrentRenderContext() != g_og.context &&
+      !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context))
+    return 0;
+  ++g_og.aviFrameCounter;
+  DrawFrame();
+  pg::FinishRender(g_og.surfaceDC);
+  CopyToWindow();
+  return OGCheckGLError();
+}

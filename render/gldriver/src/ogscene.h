@@ -1,0 +1,204 @@
+// The OpenGL driver's scene: frames, the mesh nodes that stand for the contract's mesh builders,
+// and the three pools (static, dynamic, sky) the render pass draws from.
+//
+// Nodes are built in their own arrays and then committed: the store copies them into the pool of
+// the kind they are drawn as and keeps the pools in step when frames move, turn or go. Frames are
+// not drawn as a hierarchy: each is drawn at its own position and angles in world space. OpenGL
+// coordinates negate x: a world point (x, y, z) is drawn at (-x, y, z).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+#include "corekit/d3dtypes.h"
+
+class CRAnimatedImage;
+class CRCompPanel;
+class CRCompText;
+class CRFog;
+class CRFootPrint;
+class CRLight;
+class CPicturekitList;
+
+enum { OG_KIND_STATIC = 0, OG_KIND_DYNAMIC = 1, OG_KIND_SKY = 2, OG_KIND_HIDDEN = -2 };
+enum { OG_FIRST_FRAME_ID = 1000, OG_FIRST_NODE_ID = 2000 };
+
+struct OGVertex {
+  float x, y, z;          // in the node's frame
+  float baseS, baseT;     // as built
+  float s, t;             // as drawn
+  unsigned char colour[4];  // red, green, blue, unused
+  CRAnimatedImage* animated;
+};
+
+struct OGFace {
+  GLuint v[3];
+};
+
+// A run of triangles drawn with one texture and one turn.
+struct OGFaceGroup {
+  GLuint texture;          // 0: vertex colours, no texture
+  GLuint triangleCount;
+  int push, pop;           // first and last group of a node: the frame's transform spans them
+  int replace;             // decal or light: drawn unlit
+  int alphaTest;           // the texture has a transparent colour
+  CRAnimatedImage* animated;
+  float frameX, frameY, frameZ;        // copied from the frame when the group enters a pool
+  float angleX, angleY, angleZ;        // turn the group's triangles into place (degrees)
+  float frameAngleX, frameAngleY, frameAngleZ;
+  GLuint firstTriangle;    // in the pool: where the group's triangles begin
+};
+
+// The node's own display list, for picking.
+struct OGListHolder {
+  GLuint list = 0;
+};
+
+struct OGMeshNode {
+  int id = -1;
+  int kind = -1;  // OG_KIND_*, -1 until a builder fills the node
+  int animated = 0;
+  int designOnly = 0;  // drawn only in design mode
+  GLuint vertexCount = 0, triangleCount = 0, groupCount = 0;
+  GLuint baseVertex = 0, baseTriangle = 0, firstGroup = 0;  // where the node sits in its pool
+  OGVertex* vertices = nullptr;
+  OGFace* faces = nullptr;
+  OGFaceGroup* groups = nullptr;
+  OGListHolder* holder = nullptr;
+  int scrollWave = 0, squirm = 35;
+  OGMeshNode* next = nullptr;
+  struct OGFrame* frame = nullptr;  // the frame that holds the node
+};
+
+struct OGFrame {
+  int id = -1, parent = -1;
+  float x = 0, y = 0, z = 0;
+  float angleX = 0, angleY = 0, angleZ = 0;  // degrees
+  OGMeshNode* node = nullptr;
+  int light = -1;  // the OpenGL light at this frame, -1 for none
+  OGFrame* next = nullptr;
+};
+
+// A growable array of a pool with its count and capacity.
+template <typename T>
+struct OGArray {
+  T* data = nullptr;
+  GLuint count = 0, capacity = 0;
+};
+
+struct OGPool {
+  OGArray<OGVertex> vertices;
+  OGArray<OGFace> faces;
+  OGArray<OGFaceGroup> groups;
+};
+
+struct OGSkyFace {
+  CRCompText* description = nullptr;
+  CRAnimatedImage* animated = nullptr;
+  int group = -1;
+  GLuint texture = 0;
+};
+
+// One OpenGL light in use.
+struct OGLight {
+  int number = -1;
+  float position[4] = {0, 0, 0, 1};
+  float ambient[4] = {0, 0, 0, 1};
+  float spotDirection[4] = {0, 0, -1, 0};
+  float diffuse[4] = {1, 1, 1, 1};
+  float spotCutoff = 180.0f, spotExponent = 0.0f;
+};
+
+// ---- The store (ogstore.cpp) -------------------------------------------------------------------
+
+OGFrame* OGFindFrame(int id);
+OGMeshNode* OGFindNode(int id);
+OGFrame* OGFrameOfNode(const OGMeshNode* node);
+// A frame with the smallest free id from 1000 up, at the end of the frame list.
+OGFrame* OGAddFrame(float x, float y, float z);
+// Unlinks and deletes the frame (not its node).
+int OGRemoveFrame(OGFrame* frame);
+// An empty node with the smallest free id from 2000 up, at the end of the node list.
+OGMeshNode* OGNewMeshNode();
+// Unlinks the node and frees it with its arrays and display list.
+void OGDestroyNode(OGMeshNode* node);
+// Where a node is drawn: OG_KIND_SKY, OG_KIND_HIDDEN (design-only outside design mode),
+// OG_KIND_DYNAMIC for animated nodes, else its own kind.
+int OGEffectiveKind(const OGMeshNode* node);
+// Copies a built node into its pool and gives it its display list; the steps of committing.
+int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, GLuint list, CRCompText* texture,
+                     GLuint textureNumber, int kind);
+// Appends a committed node to the pool it is drawn in; a pool that must grow is rebuilt.
+int OGAppendToPool(OGMeshNode* node);
+// Rebuilds the pool of a kind from the frame list (static: with its display list).
+int OGRebuildPools(int kind);
+// The static pool's display list is compiled when it is next needed.
+void OGInvalidateStaticList();
+int OGCompileStaticList();
+// Draws a pool's groups from its arrays, each with its texture; placed: at its frame and turn.
+void OGDrawPoolGroups(const OGPool& pool, bool placed);
+int OGCompileSkyList();
+// The node's own display list for picking, compiled under `list`.
+void OGCompileNodeList(const OGMeshNode* node, GLuint list);
+void OGAttachHolder(OGMeshNode* node, GLuint list);
+// Merges neighbouring groups of a node that draw alike.
+int OGMergeFaceGroups(OGMeshNode* node);
+// Copies the frame's pose into the node's groups in the dynamic pool.
+void OGUpdateDynamicPose(OGFrame* frame);
+// Frees pools, display lists, lights, nodes and frames.
+void OGDestroySceneData();
+
+// ---- Camera, render pass and picking (ogcamera.cpp, ogrender.cpp) ------------------------------
+
+int OGSetPosition(int frame, float x, float y, float z);
+int OGSetOrientation(int frame, D3DVECTOR* direction, D3DVECTOR* up);
+int OGGetFirstFrameFromXY(int x, int y, int* frame);
+int OGAddFrameAndMeshBuilder(int parent, int* frame, int* meshBuilder, float x, float y, float z);
+int OGDeleteChildFrame(int parent, int frame);
+int OGAnimationClick();
+// The frames' own display lists under the camera, each loading its list number as its name.
+void OGDrawSelectionPass();
+
+// ---- Lights, fog and view modes (oglights.cpp) -------------------------------------------------
+
+int OGSetAmbience(CRLight* scene, CRLight* ambient, CRFog* fog, int wireframe);
+int OGSetMapView(int on);
+int OGSetBackFaces(int on);
+int OGSetDesignMode(int on);
+int OGAttachLight(int frame, CRLight* light);
+int OGSetLight(int number, CRLight* light);
+int OGSetLightDirection(int number, const D3DVECTOR* direction);
+int OGRemoveLight(int number);
+// The lights of the table, set up in the render pass after the camera's transform.
+void OGSetUpLights();
+void OGSetUnlitState();
+
+// ---- Textures (ogtextures.cpp) -----------------------------------------------------------------
+
+int OGLoadTexture(CRCompText* description);
+int OGSetFailSafeTexture(CRCompText* description);
+// The OpenGL texture name of a stored texture, made on first use.
+int OGGetTextureNumber(GLuint* number, GLint wrap, CPicturekitList** record,
+                       CRCompText* description);
+int OGGetTextureNumber(GLuint* number, CRCompText* description);
+void OGDeleteAllTextures();
+
+// ---- Geometry (ogbuilders.cpp, ogmodel.cpp) ----------------------------------------------------
+
+int OGAddUnitCube(int meshBuilder, CRCompText* texture, float edge, CRLight* light);
+int OGAddBasePanelVector(int meshBuilder, D3DVECTOR* outline, CRCompText* texture,
+                         CRCompPanel* panel, int unused, CRLight* light);
+int OGAddBasePanelFootPrint(int meshBuilder, CRFootPrint* outline, CRCompText* texture,
+                            CRCompPanel* panel, int facing, CRLight* light);
+
+// A triangle of a model in the system's coordinates, as the model path takes it.
+struct OGModelTriangle {
+  D3DVECTOR corner[3];
+  float s[3], t[3];
+  uint32_t colour = 0xFFFFFF;  // red in the low byte
+  CRCompText* texture = nullptr;  // owned by the caller, may be null
+};
+// Turns model triangles into a node of one turned face group per triangle (the model path).
+int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count, CRLight* light,
+                         float scale);

@@ -1,0 +1,122 @@
+// The OpenGL driver's state: one per process, as the driver contract has it.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "corekit/lightfog.h"
+#include "corekit/worldscreen.h"
+#include "drivershare/texturestore.h"
+#include "picturekit/bitmap.h"
+#include "picturekit/drawsurface.h"
+#include "picturekit/icon.h"
+#include "picturekit/palet.h"
+#include "platform/gl/drawtypes.h"
+#include "viewkit/drivercontract.h"
+#include "ogscene.h"
+
+typedef void (*OGColorTableProc)(GLenum, GLenum, GLsizei, GLenum, GLenum, const void*);
+
+struct OGDriverState {
+  // The host's view and its device context (held from ordinal 1, released by ordinal 5).
+  HWND window = nullptr;
+  HDC windowDC = nullptr;
+  int windowSaved = 0;
+  int bitsPerPixel = 32;
+  PKDevice paletteDevice;  // the window's device as the palette object sees it
+
+  // The image loaders and the palette object, with its pixel format and stretch information.
+  CRmIcon* icon = nullptr;
+  CRmBitmap* bitmap = nullptr;
+  CRmPalet* palette = nullptr;
+  PIXELFORMATDESCRIPTOR pfd{};
+  PKPixelFormat paletteFormat;
+  MGSTRETCHINFO stretch{};
+  CRTrans* camera = nullptr;  // the camera transform: projection and world-screen mapping
+
+  int textureResolution = 0, skyResolution = 0, renderWidth = 0, renderHeight = 0;
+  int maxTextureSize = 64;
+  int lightCount = 8;
+
+  // The off-screen surface and the rendering context drawing into it.
+  HDC surfaceDC = nullptr;
+  HBITMAP surfaceFirstBitmap = nullptr;
+  int surfaceWidth = 0, surfaceHeight = 0;
+  HGLRC context = nullptr;
+  OGColorTableProc colorTable = nullptr;
+
+  RECT windowRect{0, 0, 100, 100};
+  int rootFrame = -1, cameraFrame = -1;
+
+  // The scene: frames and nodes in creation order, the pools and their display lists.
+  OGFrame* frames = nullptr;
+  OGFrame* lastFrame = nullptr;
+  OGMeshNode* nodes = nullptr;
+  OGMeshNode* lastNode = nullptr;
+  std::unordered_map<int, OGFrame*> frameById;
+  std::unordered_map<int, OGMeshNode*> nodeById;
+  // Ids handed out so far run up to nextFrameId / nextNodeId; ids freed below that come first.
+  int nextFrameId = OG_FIRST_FRAME_ID, nextNodeId = OG_FIRST_NODE_ID;
+  std::set<int> freeFrameIds, freeNodeIds;
+  OGPool pools[3];  // static, dynamic, sky
+  GLuint staticList = 0, skyList = 0;
+  int staticListStale = 0;  // the static pool changed since its list was compiled
+  OGSkyFace sky[6];
+
+  // Lights: the table of lights in use, the global light's number and the colours in force.
+  std::vector<OGLight> lights;
+  int globalLight = -1;
+  GLfloat modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  GLfloat materialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  GLfloat materialDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  GLfloat untexturedAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  CRFog* fog = nullptr;  // the driver's copy, made by the first ordinal 37
+
+  // Textures: the store and its fail-safe descriptions.
+  TXTextureStore textures;
+  int skyFailSafeUsed = 0;
+
+  int lighting = 0, backFaces = 1, mapView = 0, designMode = 0, skyFromArrays = 0;
+  double farClip = 750.0;
+  int editorAngles[3] = {0, 0, 0};
+
+  // Recording state.
+  int aviRecording = 0, aviRecordWidth = 400, aviRecordHeight = 300;
+  int aviSourceWidth = 800, aviSourceHeight = 600, aviFrameCounter = 0;
+
+  char comment[VV_COMMENT_SIZE] = "";
+  unsigned int error = 5;
+};
+
+extern OGDriverState g_og;
+
+// Copies text into the comment, cut to its buffer.
+void OGSetComment(const char* text);
+// Reads the OpenGL error: 1 when there is none, else 0 with the comment saying which.
+int OGCheckGLError();
+// Draws one frame into the surface and shows it in the window.
+int OGRenderScene();
+// A fresh projection from the camera transform's field of view, near 0.7, far the far clipping
+// distance; leaves the projection matrix current.
+void OGSetProjection();
+
+// The operations of the contract that this driver's life cycle answers.
+int OGInitialise(HINSTANCE, HWND, int bitsPerPixel, int textureResolution, int skyResolution,
+                 int renderWidth, int renderHeight);
+int OGTerminate();
+int OGInitScene();
+int OGBuildScene(RECT* window, float zoom, int* rootFrame, int hardware);
+int OGDestroyScene();
+int OGReDraw(HWND window);
+int OGOnPaletteNotice();
+int OGStoreWindowToFile(char* file, int small);
+int OGGetComment(char* out);
+int OGGetError(unsigned int* code);
+int OGGetCameraFrameID(int* frame);
+int OGTransform(D3DRMVECTOR4D* screen, D3DVECTOR* world);
+int OGInverseTransform(D3DVECTOR* world, D3DRMVECTOR4D* screen);
+int OGSetZoomFactor(float zoom);

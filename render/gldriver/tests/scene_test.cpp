@@ -1,0 +1,180 @@
+// Scenes built through the loader, rendered and read back: where the driver's world-to-screen
+// operation puts a point, the picture shows that surface's texture.
+#include "scenetest.h"
+
+namespace scenetest {
+namespace {
+
+class Scene : public SceneTest {
+ protected:
+  // Unlit, with white fog from `start` to `clip` and the background of `background`.
+  void Fog(int enabled, float start, float clip, uint32_t background = 0x661A1A) {
+    CRLight scene, ambient;
+    scene.LHInitialise();
+    ambient.LHInitialise();
+    CRFog fog;
+    fog.FGInitialise();
+    fog.FGSetFogEnabled(enabled);
+    fog.FGSetFogColor(0xFFFFFF);
+    fog.FGSetFogStartDistance(start);
+    fog.FGSetClipDistanceWithFog(clip);
+    fog.FGSetBackgroundColor(background);
+    ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+  }
+
+  // A cube of edge 2 at (0, 0, 6); a wall 3 high and 4 long at x = -2 from z = 4 facing +x, its
+  // texture green then blue along its length; a floor 8 x 8 at y = -2 from z = 2, facing up.
+  void Build() {
+    Fog(0, 30, 40);  // unlit, as a world without a dynamic sun sets it
+    cubeTexture_ = Loaded(Texture("red.bmp", kRed, kRed));
+    wallTexture_ = Loaded(Texture("wall.bmp", kGreen, kBlue));
+    floorTexture_ = Loaded(Texture("floor.bmp", kYellow, kYellow));
+    AddFrame(0, 0, 6, &cube_, &cubeMesh_);
+    ASSERT_EQ(loader_->VVAddUnitCube(cubeMesh_, &cubeTexture_, 2.0f, nullptr), 1);
+    int wallMesh = 0;
+    AddFrame(-2, -1.5f, 4, &wall_, &wallMesh);
+    D3DVECTOR outline{0, 3, 4};
+    CRCompPanel flat;
+    flat.CPInitialise();
+    ASSERT_EQ(loader_->VVAddBasePanel(wallMesh, &outline, &wallTexture_, &flat, 0, nullptr), 1);
+    int floorMesh = 0;
+    AddFrame(0, -2, 0, &floor_, &floorMesh);
+    CRFootPrint outlineFloor;
+    outlineFloor.FPInitialise();
+    for (auto [x, z] : {std::pair{-4, 2}, {4, 2}, {4, 10}, {-4, 10}})
+      outlineFloor.FPAddVertex(float(x), 0, float(z));
+    ASSERT_EQ(loader_->VVAddBasePanel(floorMesh, &outlineFloor, &floorTexture_, &flat, 1, nullptr),
+              1);
+  }
+
+  CRCompText cubeTexture_, wallTexture_, floorTexture_;
+  int cube_ = 0, cubeMesh_ = 0, wall_ = 0, floor_ = 0;
+};
+
+TEST_F(Scene, ProbesShowEachSurfacesTexture) {
+  Build();
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), kRed));
+  EXPECT_TRUE(Near(At(D3DVECTOR{0.8f, 0.8f, 5}), kRed));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 4.5f}), kGreen));  // s runs from the wall's start
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 7.5f}), kBlue));
+  EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 8}), kYellow));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-0.5f, 2, 5}), kClear));  // nothing there
+  // Seen from elsewhere, the probes still land on their surfaces.
+  Look(-1, 1, 1, {0.2f, -0.3f, 1});
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{0.5f, -0.5f, 5}), kRed));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 1, 5}), kGreen));
+  EXPECT_TRUE(Near(At(D3DVECTOR{1, -2, 6}), kYellow));
+}
+
+TEST_F(Scene, PickingFindsTheFrameUnderThePoint) {
+  Build();
+  Render();
+  const Pixel centre = Project({0, 0, 5});
+  int picked = -1;
+  ASSERT_EQ(loader_->VVGetFirstFrameFromXY(centre.x, centre.y, &picked), 1) << Comment();
+  EXPECT_EQ(picked, cube_);
+  EXPECT_EQ(loader_->VVGetNextFrameFromXY(&picked), 0);
+  EXPECT_EQ(loader_->VVCloseFrameFromXY(), 1);
+  const Pixel wall = Project({-2, 0, 6});
+  ASSERT_EQ(loader_->VVGetFirstFrameFromXY(wall.x, wall.y, &picked), 1);
+  EXPECT_EQ(picked, wall_);
+  const Pixel empty = Project({-0.5f, 2, 5});
+  EXPECT_EQ(loader_->VVGetFirstFrameFromXY(empty.x, empty.y, &picked), 0);
+  // A pick leaves the drawing state as it was.
+  Render();
+  EXPECT_TRUE(Near(At(centre), kRed));
+}
+
+TEST_F(Scene, ADeletedFrameLeavesThePictureAndPicking) {
+  Build();
+  const Pixel centre = Project({0, 0, 5});
+  ASSERT_EQ(loader_->VVDeleteChildFrame(root_, cube_), 1);
+  EXPECT_EQ(loader_->VVDeleteChildFrame(root_, cube_), 0);
+  Render();
+  EXPECT_TRUE(Near(At(centre), kClear));
+  int picked = -1;
+  EXPECT_EQ(loader_->VVGetFirstFrameFromXY(centre.x, centre.y, &picked), 0);
+  // The static wall goes from its pool too, and the floor stays.
+  ASSERT_EQ(loader_->VVDeleteChildFrame(root_, wall_), 1);
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 4.5f}), kClear));
+  EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 8}), kYellow));
+  // The freed id is the next one given.
+  int frame = 0, mesh = 0;
+  AddFrame(0, 0, 0, &frame, &mesh);
+  EXPECT_EQ(frame, std::min(cube_, wall_));
+}
+
+TEST_F(Scene, FogFadesDistantSurfacesAndSetsTheBackground) {
+  Build();
+  Fog(1, 2, 8, 0x000080);  // 0x00BBGGRR: dark red
+  Render();
+  // The cube's face at distance 5 is mixed with white: (8 - 5) / (8 - 2) of red stays.
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), 0xFF8080, 12));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-0.5f, 2, 5}), 0x800000));
+  // The fog's clip distance is the far distance: the floor beyond it is not drawn.
+  EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 7}), 0xFFFFD4, 12));  // a sixth of the yellow stays
+  EXPECT_TRUE(Near(At(D3DVECTOR{2.5f, -2, 9.5f}), 0x800000));
+
+  Fog(0, 2, 8);
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), kRed));
+}
+
+TEST_F(Scene, MapViewLooksDownFromAboveWithoutFog) {
+  Build();
+  Fog(1, 1, 10);
+
+  ASSERT_EQ(loader_->VVSetMapView(1), 1);
+  ASSERT_EQ(loader_->VVSetZoomFactor(1.1f), 1);  // the projection takes the new far distance
+  Look(0, 1.6f, 6, {0, 0, 1});
+  Render();
+  // From 81.6 up, the floor lies around the cube's top, unfogged.
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 1, 6}), kRed));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-3, -2, 3}), kYellow));
+  EXPECT_TRUE(Near(At(D3DVECTOR{2, -2, 9}), kYellow));
+
+  // Back to walking: the fog returns once the projection is set again.
+  ASSERT_EQ(loader_->VVSetMapView(0), 1);
+  ASSERT_EQ(loader_->VVSetZoomFactor(1.1f), 1);
+  Look(0, 0, 0, {0, 0, 1});
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5}), 0xFF7171, 12));
+}
+
+}  // namespace
+}  // namespace scenetest
+
+namespace scenetest {
+namespace {
+
+// A profiled panel goes through the model path, triangle by triangle; laid flat (no depth) it
+// shows its texture where the flat wall would.
+TEST_F(SceneTest, AProfiledPanelIsDrawnInPlace) {
+  CRCompText texture = Loaded(Texture("wall.bmp", kGreen, kBlue));
+  int frame = 0, mesh = 0;
+  AddFrame(-2, -1.5f, 4, &frame, &mesh);
+  CRCompPanel panel;
+  panel.CPInitialise();
+  panel.CPSetEnabled(1);
+  panel.CPSetPanelProfile(0.5f, 0.5f, 0.0f);
+  panel.CPSetTriangleMultiplier(2);
+  D3DVECTOR outline{0, 3, 4};
+  ASSERT_EQ(loader_->VVAddBasePanel(mesh, &outline, &texture, &panel, 0, nullptr), 1);
+  CRLight unlit;
+  unlit.LHInitialise();
+  ASSERT_EQ(loader_->VVSetAmbience(&unlit, &unlit, nullptr, 0), 1);
+  Render();
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 4.5f}), kGreen));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0.5f, 7.5f}), kBlue));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 1.4f, 5.8f}), kGreen));
+  int picked = 0;
+  const Pixel p = Project({-2, 0, 6});
+  ASSERT_EQ(loader_->VVGetFirstFrameFromXY(p.x, p.y, &picked), 1);
+  EXPECT_EQ(picked, frame);
+}
+
+}  // namespace
+}  // namespace scenetest
