@@ -123,6 +123,9 @@ int OGRemoveFrame(OGFrame* frame);
 OGMeshNode* OGNewMeshNode();
 // Unlinks the node and frees it with its arrays and display list.
 void OGDestroyNode(OGMeshNode* node);
+// Fresh zeroed arrays of these counts for the node; whatever it held before goes. 0, with the
+// counts 0, when memory runs out.
+int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups);
 // Where a node is drawn: OG_KIND_SKY, OG_KIND_HIDDEN (design-only outside design mode),
 // OG_KIND_DYNAMIC for animated nodes, else its own kind.
 int OGEffectiveKind(const OGMeshNode* node);

@@ -120,6 +120,21 @@ OGMeshNode* OGFindNode(int id) {
 
 OGFrame* OGFrameOfNode(const OGMeshNode* node) { return node ? node->frame : nullptr; }
 
+int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups) {
+  std::free(node->vertices);
+  std::free(node->faces);
+  std::free(node->groups);
+  node->vertices = static_cast<OGVertex*>(std::calloc(vertices, sizeof(OGVertex)));
+  node->faces = static_cast<OGFace*>(std::calloc(triangles, sizeof(OGFace)));
+  node->groups = static_cast<OGFaceGroup*>(std::calloc(groups, sizeof(OGFaceGroup)));
+  node->vertexCount = node->triangleCount = node->groupCount = 0;
+  if (!node->vertices || !node->faces || !node->groups) return 0;
+  node->vertexCount = vertices;
+  node->triangleCount = triangles;
+  node->groupCount = groups;
+  return 1;
+}
+
 OGFrame* OGAddFrame(float x, float y, float z) {
   auto* frame = new (std::nothrow) OGFrame;
   if (!frame) return nullptr;
