@@ -121,14 +121,18 @@ int MakeSurfaceAndContext(RECT* window) {
 
 }  // namespace
 
-void OGSetProjection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
+void OGApplyPerspective() {
   double vertical = 45.0, horizontal = 0.0, aspect = 1.0;
   float halfWidth = 0.0f, halfHeight = 0.0f;
   if (g_og.camera)
     g_og.camera->RTGetFieldOfView(&vertical, &horizontal, &halfWidth, &halfHeight, &aspect);
   gluPerspective(vertical, aspect, CRTrans::kNearPlane, g_og.farClip);
+}
+
+void OGSetProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  OGApplyPerspective();
 }
 
 int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureResolution,

@@ -100,8 +100,10 @@ void OGSetComment(const char* text);
 int OGCheckGLError();
 // Draws one frame into the surface and shows it in the window.
 int OGRenderScene();
-// A fresh projection from the camera transform's field of view, near 0.7, far the far clipping
-// distance; leaves the projection matrix current.
+// The camera transform's perspective (its field of view, near 0.7, far the far clipping
+// distance), applied to the current matrix.
+void OGApplyPerspective();
+// A fresh projection of that perspective; leaves the projection matrix current.
 void OGSetProjection();
 
 // The operations of the contract that this driver's life cycle answers.
