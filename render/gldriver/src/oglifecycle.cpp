@@ -7,6 +7,7 @@
 
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
+#include "corekit/texthelp.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -16,8 +17,7 @@ namespace pg = platform::gl;
 OGDriverState g_og;
 
 void OGSetComment(const char* text) {
-  std::strncpy(g_og.comment, text ? text : "", VV_COMMENT_SIZE - 1);
-  g_og.comment[VV_COMMENT_SIZE - 1] = '\0';
+  RUSafeStrncpy(g_og.comment, text ? text : "", VV_COMMENT_SIZE - 1);
 }
 
 int OGCheckGLError() {

@@ -94,7 +94,7 @@ struct OGDriverState {
 
 extern OGDriverState g_og;
 
-// Copies text into the comment, cut to its buffer.
+// Copies text into the comment, cut to its buffer (never inside a character).
 void OGSetComment(const char* text);
 // Reads the OpenGL error: 1 when there is none, else 0 with the comment saying which.
 int OGCheckGLError();
