@@ -164,6 +164,7 @@ int CRoomProp::RPCopyFrom(const CRoomProp* other) {
 }
 
 int CRoomProp::RPSeedProperties(const char* folder) {
+  RPTerminate();  // the defaults forget an outline; free it first
   RPInitialise();
   std::strcpy(name, "Desktop Room");
   position = {0.0f, 0.0f, 0.0f};

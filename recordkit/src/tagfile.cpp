@@ -169,8 +169,7 @@ int SaveBlock(const char* path, unsigned int openError, Write write) {
     FFSetError(openError);
     return 0;
   }
-  if (!write(replacement.File())) return 0;
-  if (!replacement.Commit()) {
+  if (!write(replacement.File()) || !replacement.Commit()) {
     FFSetError(openError);
     return 0;
   }

@@ -462,7 +462,10 @@ TEST(TagFile, LoadAndSaveByPath) {
   EXPECT_STREQ(first.title, "one");
   EXPECT_EQ(FFLoadRoomProp(path.c_str(), &r.room), 0);
 
-  // A save that cannot finish leaves the file as it was.
+  // A save that cannot finish leaves the file as it was and says why.
+  EXPECT_EQ(FFSaveItemProp(path.c_str(), nullptr), 0);
+  EXPECT_EQ(LastError(), 5003u);
+  EXPECT_EQ(rktest::ReadAll(path), two);
   if (getuid() != 0) {
     chmod(dir.path.c_str(), 0500);
     EXPECT_EQ(FFSaveItemProp(path.c_str(), &r.item), 0);

@@ -383,9 +383,11 @@ int SaveDCState(HDC dc) { return dc ? ++dc->savedStates : 0; }
 
 int RestoreDCState(HDC dc, int saved) {
   if (!dc) return 0;
-  const int level = saved < 0 ? dc->savedStates + saved : saved;
-  if (level < 0 || level > dc->savedStates || dc->savedStates == 0) return 0;
-  dc->savedStates = level > 0 ? level - 1 : 0;
+  // A positive number is what a save returned: back to the depth before that save. A negative
+  // one counts saves back from the latest.
+  const int depth = saved > 0 ? saved - 1 : saved < 0 ? dc->savedStates + saved : 0;
+  if (depth < 0 || depth >= dc->savedStates) return 0;
+  dc->savedStates = depth;
   return 1;
 }
 

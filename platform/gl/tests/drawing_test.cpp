@@ -154,6 +154,21 @@ TEST(Drawing, BitmapsInUseAreNotDeleted) {
   pg::DeleteMemoryDC(dc);
 }
 
+TEST(Drawing, SavedStatesRestoreByNumberOrCountBack) {
+  HDC dc = pg::CreateMemoryDC(nullptr);
+  EXPECT_EQ(pg::RestoreDCState(dc, -1), 0);  // nothing saved
+  for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(pg::SaveDCState(dc), depth);
+  EXPECT_EQ(pg::RestoreDCState(dc, -1), 1);  // the latest save goes: depth 2
+  EXPECT_EQ(pg::SaveDCState(dc), 3);
+  EXPECT_EQ(pg::RestoreDCState(dc, 2), 1);  // back to before save 2: depth 1
+  EXPECT_EQ(pg::SaveDCState(dc), 2);
+  EXPECT_EQ(pg::RestoreDCState(dc, 3), 0);   // never made at this depth
+  EXPECT_EQ(pg::RestoreDCState(dc, -3), 0);  // more than were saved
+  EXPECT_EQ(pg::RestoreDCState(dc, -2), 1);
+  EXPECT_EQ(pg::SaveDCState(dc), 1);
+  pg::DeleteMemoryDC(dc);
+}
+
 TEST(Drawing, PixelFormatsDrawIntoBitmapsOnly) {
   HDC dc = pg::CreateMemoryDC(nullptr);
   EXPECT_EQ(pg::DescribePixelFormat(dc, 0, nullptr), 0);  // no bitmap yet

@@ -36,6 +36,7 @@ int GXFootPrintOutline(CRFootPrint* footprint, int tilingS, int tilingT,
 
 void GXSplitToDepth(const tagBASETRIANGLE& triangle, int depth,
                     std::vector<tagBASETRIANGLE>* out) {
+  depth = std::min(depth, static_cast<int>(GX_MAX_SPLIT_DEPTH));
   if (depth <= 1) {
     out->push_back(triangle);
     return;

@@ -2,7 +2,6 @@
 // flat panels from a footprint. Node coordinates negate x: a node point (x, y, z) is the world's
 // (-x, y, z) relative to the frame.
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "corekit/comptext.h"
@@ -37,22 +36,6 @@ int Begin(int meshBuilder, CRCompText* description, Build* b) {
   return b->list != 0;
 }
 
-// Fresh arrays for the node; whatever it held before goes.
-int Allocate(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups) {
-  std::free(node->vertices);
-  std::free(node->faces);
-  std::free(node->groups);
-  node->vertices = static_cast<OGVertex*>(std::calloc(vertices, sizeof(OGVertex)));
-  node->faces = static_cast<OGFace*>(std::calloc(triangles, sizeof(OGFace)));
-  node->groups = static_cast<OGFaceGroup*>(std::calloc(groups, sizeof(OGFaceGroup)));
-  node->vertexCount = node->triangleCount = node->groupCount = 0;
-  if (!node->vertices || !node->faces || !node->groups) return 0;
-  node->vertexCount = vertices;
-  node->triangleCount = triangles;
-  node->groupCount = groups;
-  return 1;
-}
-
 void SetVertex(OGVertex* v, float x, float y, float z, float s, float t) {
   *v = OGVertex{x, y, z, s, t, s, t, {kGrey, kGrey, kGrey, 0}, nullptr};
 }
@@ -82,7 +65,7 @@ int FlatPanel(int meshBuilder, const D3DVECTOR& outline, CRCompText* description
   if (!Begin(meshBuilder, description, &b)) return 0;
   const float W = std::sqrt(outline.x * outline.x + outline.z * outline.z), H = outline.y;
   const bool back = g_og.backFaces != 0;
-  if (!Allocate(b.node, back ? 8 : 4, back ? 4 : 2, back ? 2 : 1)) {
+  if (!OGAllocateNode(b.node, back ? 8 : 4, back ? 4 : 2, back ? 2 : 1)) {
     glDeleteLists(b.list, 1);
     return 0;
   }
@@ -176,7 +159,7 @@ int ProfiledPanel(int meshBuilder, const D3DVECTOR& outline, CRCompText* descrip
 int OGAddUnitCube(int meshBuilder, CRCompText* description, float edge, CRLight* light) {
   Build b;
   if (!Begin(meshBuilder, description, &b)) return 0;
-  if (!Allocate(b.node, 24, 12, 6)) {
+  if (!OGAllocateNode(b.node, 24, 12, 6)) {
     glDeleteLists(b.list, 1);
     return 0;
   }
@@ -233,7 +216,7 @@ int OGAddBasePanelFootPrint(int meshBuilder, CRFootPrint* outline, CRCompText* d
   const bool direction0 = facing != 1;
   const GLuint n = static_cast<GLuint>(points.size());
   const GLuint faces = (direction1 ? 1 : 0) + (direction0 ? 1 : 0);
-  if (!Allocate(b.node, faces * n, faces * (n - 2), faces)) {
+  if (!OGAllocateNode(b.node, faces * n, faces * (n - 2), faces)) {
     glDeleteLists(b.list, 1);
     return 0;
   }

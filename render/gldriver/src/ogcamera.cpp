@@ -124,11 +124,7 @@ int OGGetFirstFrameFromXY(int x, int y, int* frameId) {
   const int px = static_cast<int>(static_cast<long long>(x) * g_og.surfaceWidth / right);
   const int py = static_cast<int>(static_cast<long long>(y) * g_og.surfaceHeight / bottom);
   gluPickMatrix(px, g_og.surfaceHeight - py, 1.0, 1.0, viewport);
-  double vertical = 45.0, horizontal = 0.0, aspect = 1.0;
-  float halfWidth = 0.0f, halfHeight = 0.0f;
-  if (g_og.camera)
-    g_og.camera->RTGetFieldOfView(&vertical, &horizontal, &halfWidth, &halfHeight, &aspect);
-  gluPerspective(vertical, aspect, CRTrans::kNearPlane, g_og.farClip);
+  OGApplyPerspective();
 
   glPushAttrib(GL_ENABLE_BIT);
   OGDrawSelectionPass();

@@ -7,6 +7,7 @@
 
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
+#include "corekit/texthelp.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -16,8 +17,7 @@ namespace pg = platform::gl;
 OGDriverState g_og;
 
 void OGSetComment(const char* text) {
-  std::strncpy(g_og.comment, text ? text : "", VV_COMMENT_SIZE - 1);
-  g_og.comment[VV_COMMENT_SIZE - 1] = '\0';
+  RUSafeStrncpy(g_og.comment, text ? text : "", VV_COMMENT_SIZE - 1);
 }
 
 int OGCheckGLError() {
@@ -121,14 +121,18 @@ int MakeSurfaceAndContext(RECT* window) {
 
 }  // namespace
 
-void OGSetProjection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
+void OGApplyPerspective() {
   double vertical = 45.0, horizontal = 0.0, aspect = 1.0;
   float halfWidth = 0.0f, halfHeight = 0.0f;
   if (g_og.camera)
     g_og.camera->RTGetFieldOfView(&vertical, &horizontal, &halfWidth, &halfHeight, &aspect);
   gluPerspective(vertical, aspect, CRTrans::kNearPlane, g_og.farClip);
+}
+
+void OGSetProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  OGApplyPerspective();
 }
 
 int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureResolution,

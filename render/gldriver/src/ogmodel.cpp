@@ -2,7 +2,6 @@
 // face group per triangle. Each triangle is stored turned into a plane of constant z, and its
 // group turns it back into place, so that OpenGL's default normal (0, 0, 1) stands on it.
 #include <cmath>
-#include <cstdlib>
 
 #include "corekit/comptext.h"
 #include "corekit/footprint.h"
@@ -84,19 +83,10 @@ int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count,
   }
 
   const GLuint n = static_cast<GLuint>(count);
-  std::free(node->vertices);
-  std::free(node->faces);
-  std::free(node->groups);
-  node->vertices = static_cast<OGVertex*>(std::calloc(3 * n, sizeof(OGVertex)));
-  node->faces = static_cast<OGFace*>(std::calloc(n, sizeof(OGFace)));
-  node->groups = static_cast<OGFaceGroup*>(std::calloc(n, sizeof(OGFaceGroup)));
-  if (!node->vertices || !node->faces || !node->groups) {
-    node->vertexCount = node->triangleCount = node->groupCount = 0;
+  if (!OGAllocateNode(node, 3 * n, n, n)) {
     glDeleteLists(list, 1);
     return 0;
   }
-  node->vertexCount = 3 * n;
-  node->triangleCount = node->groupCount = n;
   node->kind = OG_KIND_DYNAMIC;
 
   const D3DVECTOR yAxis{0, 1, 0}, xAxis{1, 0, 0};

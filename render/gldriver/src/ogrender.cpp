@@ -1,6 +1,5 @@
 // One frame: drawn into the off-screen surface, then copied into the host's view, which hands it
 // to the host. Also the selection pass that picking draws.
-#include <cmath>
 
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
@@ -36,12 +35,6 @@ void DrawSky() {
   glPopMatrix();
 }
 
-void TurnBy(float y, float x, float z) {
-  if (y != 0.0f) glRotatef(y, 0, 1, 0);
-  if (x != 0.0f) glRotatef(x, 1, 0, 0);
-  if (z != 0.0f) glRotatef(z, 0, 0, 1);
-}
-
 void DrawDynamicPool() {
   const OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
   if (!pool.groups.count) return;
@@ -51,13 +44,7 @@ void DrawDynamicPool() {
   glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), pool.vertices.data[0].colour);
   for (GLuint i = 0; i < pool.groups.count; ++i) {
     const OGFaceGroup& g = pool.groups.data[i];
-    if (g.push) {
-      glPushMatrix();
-      glTranslatef(-g.frameX, g.frameY, g.frameZ);
-      TurnBy(g.frameAngleY, g.frameAngleX, g.frameAngleZ);
-    }
-    glPushMatrix();
-    TurnBy(g.angleY, g.angleX, g.angleZ);
+    OGEnterGroup(g);
     if (g_og.lighting && g.replace) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     if (g.alphaTest) {
       glEnable(GL_ALPHA_TEST);
@@ -85,8 +72,7 @@ void DrawDynamicPool() {
     glAlphaFunc(GL_ALWAYS, 0.0f);
     glDisable(GL_ALPHA_TEST);
     if (g_og.lighting && g.replace) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glPopMatrix();
-    if (g.pop) glPopMatrix();
+    OGLeaveGroup(g);
   }
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -138,7 +124,7 @@ void OGDrawSelectionPass() {
     if (node->designOnly && !g_og.designMode) continue;
     glPushMatrix();
     glTranslatef(-f->x, f->y, f->z);
-    TurnBy(f->angleY, f->angleX, f->angleZ);
+    OGTurn(f->angleY, f->angleX, f->angleZ);
     glCallList(node->holder->list);
     glPopMatrix();
   }

@@ -123,6 +123,9 @@ int OGRemoveFrame(OGFrame* frame);
 OGMeshNode* OGNewMeshNode();
 // Unlinks the node and frees it with its arrays and display list.
 void OGDestroyNode(OGMeshNode* node);
+// Fresh zeroed arrays of these counts for the node; whatever it held before goes. 0, with the
+// counts 0, when memory runs out.
+int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups);
 // Where a node is drawn: OG_KIND_SKY, OG_KIND_HIDDEN (design-only outside design mode),
 // OG_KIND_DYNAMIC for animated nodes, else its own kind.
 int OGEffectiveKind(const OGMeshNode* node);
@@ -136,6 +139,12 @@ int OGRebuildPools(int kind);
 // The static pool's display list is compiled when it is next needed.
 void OGInvalidateStaticList();
 int OGCompileStaticList();
+// Turns about y, then x, then z (degrees); turns below a thousandth of a degree are left out.
+void OGTurn(float y, float x, float z);
+// Around drawing a pool's group: its frame's place and turn (from the node's first group to its
+// last), then the group's own turn.
+void OGEnterGroup(const OGFaceGroup& g);
+void OGLeaveGroup(const OGFaceGroup& g);
 // Draws a pool's groups from its arrays, each with its texture; placed: at its frame and turn.
 void OGDrawPoolGroups(const OGPool& pool, bool placed);
 int OGCompileSkyList();

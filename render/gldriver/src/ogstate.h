@@ -94,14 +94,16 @@ struct OGDriverState {
 
 extern OGDriverState g_og;
 
-// Copies text into the comment, cut to its buffer.
+// Copies text into the comment, cut to its buffer (never inside a character).
 void OGSetComment(const char* text);
 // Reads the OpenGL error: 1 when there is none, else 0 with the comment saying which.
 int OGCheckGLError();
 // Draws one frame into the surface and shows it in the window.
 int OGRenderScene();
-// A fresh projection from the camera transform's field of view, near 0.7, far the far clipping
-// distance; leaves the projection matrix current.
+// The camera transform's perspective (its field of view, near 0.7, far the far clipping
+// distance), applied to the current matrix.
+void OGApplyPerspective();
+// A fresh projection of that perspective; leaves the projection matrix current.
 void OGSetProjection();
 
 // The operations of the contract that this driver's life cycle answers.

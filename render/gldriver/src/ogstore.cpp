@@ -100,13 +100,29 @@ void AppendNode(OGPool* pool, OGMeshNode* node) {
   pool->groups.count += node->groupCount;
 }
 
-void TurnGroup(const OGFaceGroup& g, float threshold) {
-  if (std::fabs(g.angleY) >= threshold) glRotatef(g.angleY, 0, 1, 0);
-  if (std::fabs(g.angleX) >= threshold) glRotatef(g.angleX, 1, 0, 0);
-  if (std::fabs(g.angleZ) >= threshold) glRotatef(g.angleZ, 0, 0, 1);
+}  // namespace
+
+void OGTurn(float y, float x, float z) {
+  constexpr float kLeast = 0.001f;
+  if (std::fabs(y) >= kLeast) glRotatef(y, 0, 1, 0);
+  if (std::fabs(x) >= kLeast) glRotatef(x, 1, 0, 0);
+  if (std::fabs(z) >= kLeast) glRotatef(z, 0, 0, 1);
 }
 
-}  // namespace
+void OGEnterGroup(const OGFaceGroup& g) {
+  if (g.push) {
+    glPushMatrix();
+    glTranslatef(-g.frameX, g.frameY, g.frameZ);
+    OGTurn(g.frameAngleY, g.frameAngleX, g.frameAngleZ);
+  }
+  glPushMatrix();
+  OGTurn(g.angleY, g.angleX, g.angleZ);
+}
+
+void OGLeaveGroup(const OGFaceGroup& g) {
+  glPopMatrix();
+  if (g.pop) glPopMatrix();
+}
 
 OGFrame* OGFindFrame(int id) {
   const auto it = g_og.frameById.find(id);
@@ -119,6 +135,21 @@ OGMeshNode* OGFindNode(int id) {
 }
 
 OGFrame* OGFrameOfNode(const OGMeshNode* node) { return node ? node->frame : nullptr; }
+
+int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups) {
+  std::free(node->vertices);
+  std::free(node->faces);
+  std::free(node->groups);
+  node->vertices = static_cast<OGVertex*>(std::calloc(vertices, sizeof(OGVertex)));
+  node->faces = static_cast<OGFace*>(std::calloc(triangles, sizeof(OGFace)));
+  node->groups = static_cast<OGFaceGroup*>(std::calloc(groups, sizeof(OGFaceGroup)));
+  node->vertexCount = node->triangleCount = node->groupCount = 0;
+  if (!node->vertices || !node->faces || !node->groups) return 0;
+  node->vertexCount = vertices;
+  node->triangleCount = triangles;
+  node->groupCount = groups;
+  return 1;
+}
 
 OGFrame* OGAddFrame(float x, float y, float z) {
   auto* frame = new (std::nothrow) OGFrame;
@@ -205,7 +236,7 @@ void OGCompileNodeList(const OGMeshNode* node, GLuint list) {
     const OGFaceGroup& g = node->groups[i];
     const GLuint count = first + g.triangleCount <= node->triangleCount ? g.triangleCount : 0;
     glPushMatrix();
-    TurnGroup(g, 0.001f);
+    OGTurn(g.angleY, g.angleX, g.angleZ);
     if (count) glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, node->faces[first].v);
     glPopMatrix();
     first += count;
@@ -306,25 +337,12 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed) {
   glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
   for (GLuint i = 0; i < pool.groups.count; ++i) {
     const OGFaceGroup& g = pool.groups.data[i];
-    if (placed && g.push) {
-      glPushMatrix();
-      glTranslatef(-g.frameX, g.frameY, g.frameZ);
-      if (std::fabs(g.frameAngleY) >= 0.001f) glRotatef(g.frameAngleY, 0, 1, 0);
-      if (std::fabs(g.frameAngleX) >= 0.001f) glRotatef(g.frameAngleX, 1, 0, 0);
-      if (std::fabs(g.frameAngleZ) >= 0.001f) glRotatef(g.frameAngleZ, 0, 0, 1);
-    }
-    if (placed) {
-      glPushMatrix();
-      TurnGroup(g, 0.001f);
-    }
+    if (placed) OGEnterGroup(g);
     glBindTexture(GL_TEXTURE_2D, g.texture);
     if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
       glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
                      pool.faces.data[g.firstTriangle].v);
-    if (placed) {
-      glPopMatrix();
-      if (g.pop) glPopMatrix();
-    }
+    if (placed) OGLeaveGroup(g);
   }
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "drivershare/panelgeometry.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "scenetest.h"
@@ -328,13 +329,17 @@ TEST_F(Store, CubesAndFlatPanelsAreLaidOutInTheirNodes) {
 }
 
 // Profiled panels: four triangles round the apex, each split m - 1 times; twice that with back
-// faces.
+// faces. A multiplier read from a file splits no deeper than the limit.
 TEST_F(Store, ProfiledPanelsSplitTheirTriangles) {
   ASSERT_EQ(OGLoadTexture(&red_), 1);
   struct Case {
     int multiplier, backFaces;
     GLuint triangles;
-  } cases[] = {{1, 0, 4}, {1, 1, 8}, {3, 0, 16}, {3, 1, 32}};
+  } cases[] = {{1, 0, 4},
+               {1, 1, 8},
+               {3, 0, 16},
+               {3, 1, 32},
+               {1000, 0, 4u << (GX_MAX_SPLIT_DEPTH - 1)}};
   for (const Case& c : cases) {
     OGSetBackFaces(c.backFaces);
     CRCompPanel panel;
@@ -347,6 +352,7 @@ TEST_F(Store, ProfiledPanelsSplitTheirTriangles) {
     ASSERT_EQ(OGAddBasePanelVector(node->id, &outline, &red_, &panel, 0, nullptr), 1);
     EXPECT_EQ(node->triangleCount, c.triangles);
     EXPECT_EQ(node->kind, OG_KIND_DYNAMIC);
+    if (c.multiplier > GX_MAX_SPLIT_DEPTH) continue;  // leaves too small for a float plane
     // Each triangle lies flat in z (to the core angle routine's precision); its group turns it
     // into place.
     for (GLuint i = 0; i < node->triangleCount; ++i) {

@@ -23,6 +23,10 @@ struct GXOutlinePoint {
 int GXFootPrintOutline(CRFootPrint* footprint, int tilingS, int tilingT,
                        std::vector<GXOutlinePoint>* out);
 
+// The deepest split: the depth comes with a world's panel settings, and each level doubles the
+// triangles, so a larger depth counts as this one (2048 triangles from each).
+enum { GX_MAX_SPLIT_DEPTH = 12 };
+
 // Appends the leaves of splitting the triangle in halves across its longest side, depth - 1
 // times over: 2^(depth - 1) triangles, the triangle itself for a depth of 1 or less.
 void GXSplitToDepth(const tagBASETRIANGLE& triangle, int depth,
