@@ -7,22 +7,6 @@
 
 namespace {
 
-// The icon loader reads icon files and programs' icons once it has its readers; until then an
-// icon loads as a picture that cannot be read would.
-template <typename Icon>
-int LoadIconFile(Icon* icon, D3DRMIMAGE* image, const char* file) {
-  if constexpr (requires { icon->RILoadICOIconIntoDX(image, file); })
-    return icon->RILoadICOIconIntoDX(image, file);
-  return 0;
-}
-
-template <typename Icon>
-int LoadProgramIcon(Icon* icon, D3DRMIMAGE* image, const char* file, const char* index) {
-  if constexpr (requires { icon->RILoadEXEIconIntoDX(image, file, index); })
-    return icon->RILoadEXEIconIntoDX(image, file, index);
-  return 0;
-}
-
 // A failed load that the fail-safe did not rescue reports the loader's error as the driver's:
 // the comment names the source, and the loader's error is cleared.
 void TakeOverLoaderError(TXTextureStore* store, const char* source) {
@@ -84,7 +68,7 @@ int TXLoadImageRecord(TXTextureStore* store, CRCompText* description, CPictureki
   switch (RUGetFileType(name)) {
     case RFT_ICON:
       if (!store->icon || !store->icon->MGMallocNewDXImage(&record->image)) return 0;
-      loaded = LoadIconFile(store->icon, record->image, name);
+      loaded = store->icon->RILoadICOIconIntoDX(record->image, name);
       break;
     case RFT_BITMAP:
       if (!store->bitmap || !store->bitmap->MGMallocNewDXImage(&record->image)) return 0;
@@ -95,7 +79,7 @@ int TXLoadImageRecord(TXTextureStore* store, CRCompText* description, CPictureki
     case RFT_CONTROLPANEL:
     case RFT_SCREENSAVER:
       if (!store->icon || !store->icon->MGMallocNewDXImage(&record->image)) return 0;
-      loaded = LoadProgramIcon(store->icon, record->image, name, index);
+      loaded = store->icon->RILoadEXEIconIntoDX(record->image, name, index);
       break;
     case RFT_PIXMAP:
       return 0;
