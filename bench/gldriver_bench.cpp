@@ -1,13 +1,17 @@
 // The OpenGL driver's frame rate at 800 x 600 for 6 to 10,000 textured panels, beside a minimal
-// hand-written loop drawing the same quads in the same context (the "ratio" counter is the
-// driver's frame time over the loop's), and the time of one pick.
+// hand-written loop drawing the same quads in the same context, and the time of one pick. Each
+// frame ends with glFinish and the read-back into the host's view, so llvmpipe's work is inside the
+// timing, and times are wall-clock. After the runs a short report gives the driver's frame time
+// over the loop's for each panel count.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,7 +85,7 @@ struct Scene {
       OGSetOrientation(frame, &along, &top);
       OGAddBasePanelVector(mesh, &outline, &textures[i % kTextures], nullptr, 0, nullptr);
     }
-    // The first frames compile the static list and warm the rasteriser up.
+    // The first frames compile the static list and llvmpipe's shaders.
     for (int i = 0; i < 3; ++i) OGRenderScene();
   }
   ~Scene() {
@@ -129,41 +133,138 @@ struct Scene {
   }
 };
 
+// The driver's picture and the loop's must match, or the ratio compares different work.
+bool SamePicture(Scene& scene, const std::vector<GLuint>& names, std::string* why) {
+  OGRenderScene();
+  const pg::ViewFrame driver = pg::ViewPicture(scene.view);
+  const std::vector<uint8_t> kept(driver.pixels, driver.pixels + driver.stride * driver.height);
+  scene.HandFrame(names);
+  const pg::ViewFrame hand = pg::ViewPicture(scene.view);
+  long differing = 0;
+  for (int y = 0; y < hand.height; ++y)
+    for (int x = 0; x < hand.width; ++x) {
+      const uint8_t* a = kept.data() + y * driver.stride + 4 * x;
+      const uint8_t* b = hand.pixels + y * hand.stride + 4 * x;
+      if (std::memcmp(a, b, 3) != 0) ++differing;
+    }
+  // Edges may round differently; anything more is a different picture.
+  if (differing > kWidth * kHeight / 200) {
+    *why = "the hand-written loop draws another picture: " + std::to_string(differing) +
+           " pixels differ";
+    return false;
+  }
+  return true;
+}
+
 void BM_DriverFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(OGRenderScene());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
-  // The hand-written loop over as many frames, for the ratio of the two frame times.
-  const std::vector<GLuint> names = scene.TextureNames();
-  const auto start = std::chrono::steady_clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) scene.HandFrame(names);
-  const double hand = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto again = std::chrono::steady_clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) OGRenderScene();
-  const double driver =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
-  state.counters["ratio"] = hand > 0 ? driver / hand : 0;
 }
-BENCHMARK(BM_DriverFrame)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverFrame)
+    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HandLoopFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const std::vector<GLuint> names = scene.TextureNames();
+  std::string why;
+  if (!SamePicture(scene, names, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (int i = 0; i < 3; ++i) scene.HandFrame(names);
   for (auto _ : state) scene.HandFrame(names);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HandLoopFrame)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandLoopFrame)
+    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One click at the middle of the view, where panels lie.
 void BM_PickPerClick(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
+  int first = 0;
+  OGGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &first);  // compiles the selection shaders
   for (auto _ : state) {
     int frame = 0;
     benchmark::DoNotOptimize(OGGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &frame));
   }
 }
-BENCHMARK(BM_PickPerClick)->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickPerClick)
+    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The console table, then the driver's frame time over the loop's for each panel count that both
+// measured: the mean over repetitions, taken from the runs or, when only aggregates are shown,
+// from the "mean" aggregate.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if (run.run_type != Run::RT_Iteration && !mean) continue;
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      std::vector<double>& into =
+          (mean ? means_ : frames_)[std::stol(run.run_name.args)][run.run_name.function_name];
+      into.push_back(seconds);
+    }
+  }
+  void Finalize() override {
+    std::ostream& out = GetOutputStream();
+    bool header = false;
+    for (const auto& [panels, byName] : frames_.empty() ? means_ : frames_) {
+      const auto driver = byName.find("BM_DriverFrame"), hand = byName.find("BM_HandLoopFrame");
+      if (driver == byName.end() || hand == byName.end()) continue;
+      const double d = Mean(driver->second), h = Mean(hand->second);
+      if (!header) out << "\nDriver frame / hand-written loop frame\n";
+      header = true;
+      char line[128];
+      std::snprintf(line, sizeof line, "%6ld panels: %5.2f  (%.2f ms / %.2f ms)\n", panels, d / h,
+                    d * 1e3, h * 1e3);
+      out << line;
+    }
+    ConsoleReporter::Finalize();
+  }
+
+ private:
+  static double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+  }
+  using Times = std::map<long, std::map<std::string, std::vector<double>>>;
+  Times frames_, means_;
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // Mesa's display-list replay takes a large block from the heap each frame and frees it again.
+  // With glibc's default trimming that block goes back to the kernel and the next frame faults it
+  // in anew, until the thresholds happen to adapt, which depends on what the process allocated
+  // before: the same frame then takes 2 ms or 50 ms by the order of the runs. A fixed threshold
+  // keeps the heap in one steady state for every run.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  bool console = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 &&
+        std::strcmp(argv[i] + 19, "console") != 0)
+      console = false;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (console) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+  return 0;
+}
