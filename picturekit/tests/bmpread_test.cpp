@@ -8,7 +8,7 @@
 #include "picturekit/bitmap.h"
 #include "pktest.h"
 
-using pktest::BmpSpec;
+using pktest::BmpLayout;
 using pktest::Decoded;
 using pktest::MakeBMP;
 using pktest::ReadAsRgb;
@@ -25,8 +25,8 @@ std::vector<uint8_t> Colours(std::initializer_list<RGBQUAD> top_down) {
 }
 
 // A 3 x 2 picture: top row red, green, blue; bottom row blue, blue, red.
-BmpSpec EightBit(uint32_t headerSize) {
-  BmpSpec s;
+BmpLayout EightBit(uint32_t headerSize) {
+  BmpLayout s;
   s.width = 3;
   s.height = 2;
   s.bits = 8;
@@ -43,7 +43,7 @@ const std::vector<uint8_t> kEightBitPicture = Colours({kRed, kGreen, kBlue, kBlu
 class BmpRead : public ::testing::Test {
  protected:
   pktest::TempDir dir;
-  std::string Write(const BmpSpec& spec) { return dir.Write("t.bmp", MakeBMP(spec)); }
+  std::string Write(const BmpLayout& layout) { return dir.Write("t.bmp", MakeBMP(layout)); }
 };
 
 // Every header form that BMP files carry, stored either way up, gives the same picture.
@@ -51,7 +51,7 @@ TEST_F(BmpRead, HeaderFormsAndRowOrder) {
   for (uint32_t size : {12u, 40u, 52u, 56u, 108u, 124u}) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE(testing::Message() << "header " << size << (topDown ? " top-down" : ""));
-      BmpSpec s = EightBit(size);
+      BmpLayout s = EightBit(size);
       if (topDown) {
         if (size == 12) continue;  // the core header's height is unsigned
         s.height = -2;
@@ -69,7 +69,7 @@ TEST_F(BmpRead, HeaderFormsAndRowOrder) {
 // The colour table holds as many entries as the header counts, the pixels start where the file
 // header says, and the table handed on still has an entry for every index.
 TEST_F(BmpRead, ColourCountAndPixelOffset) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 5;
   s.height = 1;
   s.bits = 4;
@@ -97,7 +97,7 @@ TEST_F(BmpRead, ColourCountAndPixelOffset) {
 TEST_F(BmpRead, RowLengthFromWidth) {
   for (int64_t sizeImage : {int64_t{0}, int64_t{8}, int64_t{40}}) {
     SCOPED_TRACE(sizeImage);
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.sizeImage = sizeImage;
@@ -138,7 +138,7 @@ TEST_F(BmpRead, DirectColourMasks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec s;
+    BmpLayout s;
     s.bits = c.bits;
     s.headerSize = c.headerSize;
     s.compression = c.compression;
@@ -154,7 +154,7 @@ TEST_F(BmpRead, DirectColourMasks) {
 // the caller's image.
 TEST_F(BmpRead, RefusesMalformedFiles) {
   auto base = [] {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
@@ -162,31 +162,31 @@ TEST_F(BmpRead, RefusesMalformedFiles) {
   };
   std::map<std::string, std::vector<uint8_t>> files;
   auto add = [&](const std::string& name, auto change) {
-    BmpSpec s = base();
+    BmpLayout s = base();
     change(s);
     files[name] = MakeBMP(s);
   };
-  add("first word BA", [](BmpSpec& s) { s.magic = "BA"; });
-  add("header size 64", [](BmpSpec& s) { s.headerSize = 64; });
-  add("2 bits", [](BmpSpec& s) { s.bits = 2; });
-  add("width 0", [](BmpSpec& s) { s.width = 0; });
-  add("height 0", [](BmpSpec& s) { s.height = 0; });
-  add("absurd width", [](BmpSpec& s) { s.width = 0x40000001; });
-  add("absurd height", [](BmpSpec& s) { s.width = 1, s.height = 1509949441; });
-  add("absurd area", [](BmpSpec& s) { s.width = 60000, s.height = 60000; });
-  add("unknown compression", [](BmpSpec& s) { s.compression = 4; });
-  add("bit fields on 24 bits", [](BmpSpec& s) { s.compression = BI_BITFIELDS, s.masks = {1, 2, 4}; });
-  add("run length without size", [](BmpSpec& s) {
+  add("first word BA", [](BmpLayout& s) { s.magic = "BA"; });
+  add("header size 64", [](BmpLayout& s) { s.headerSize = 64; });
+  add("2 bits", [](BmpLayout& s) { s.bits = 2; });
+  add("width 0", [](BmpLayout& s) { s.width = 0; });
+  add("height 0", [](BmpLayout& s) { s.height = 0; });
+  add("absurd width", [](BmpLayout& s) { s.width = 0x40000001; });
+  add("absurd height", [](BmpLayout& s) { s.width = 1, s.height = 1509949441; });
+  add("absurd area", [](BmpLayout& s) { s.width = 60000, s.height = 60000; });
+  add("unknown compression", [](BmpLayout& s) { s.compression = 4; });
+  add("bit fields on 24 bits", [](BmpLayout& s) { s.compression = BI_BITFIELDS, s.masks = {1, 2, 4}; });
+  add("run length without size", [](BmpLayout& s) {
     s.bits = 8, s.compression = BI_RLE8, s.sizeImage = 0, s.table = {kRed};
   });
-  add("run length on 24 bits", [](BmpSpec& s) { s.compression = BI_RLE8; });
-  add("top-down run length", [](BmpSpec& s) {
+  add("run length on 24 bits", [](BmpLayout& s) { s.compression = BI_RLE8; });
+  add("top-down run length", [](BmpLayout& s) {
     s.bits = 8, s.compression = BI_RLE8, s.height = -2, s.table = {kRed}, s.rawData = {0, 1};
   });
-  add("offset inside the header", [](BmpSpec& s) { s.dataOffset = 30; });
-  add("offset past the end", [](BmpSpec& s) { s.dataOffset = 1000; });
-  add("palette without a table", [](BmpSpec& s) { s.bits = 8, s.rows = {{0, 0}, {0, 0}}; });
-  add("run length past the end", [](BmpSpec& s) {
+  add("offset inside the header", [](BmpLayout& s) { s.dataOffset = 30; });
+  add("offset past the end", [](BmpLayout& s) { s.dataOffset = 1000; });
+  add("palette without a table", [](BmpLayout& s) { s.bits = 8, s.rows = {{0, 0}, {0, 0}}; });
+  add("run length past the end", [](BmpLayout& s) {
     s.bits = 8, s.compression = BI_RLE8, s.table = {kRed}, s.rawData = {0, 1}, s.sizeImage = 100;
   });
   auto truncated = MakeBMP(base());
@@ -225,7 +225,7 @@ TEST_F(BmpRead, RefusesMalformedFiles) {
 
 // A 1-bit picture becomes 8 bits of 0 and 255 on a grey ramp, whatever its two colours.
 TEST_F(BmpRead, MonochromeWidensToGrey) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 3;
   s.height = 2;
   s.bits = 1;
@@ -277,7 +277,7 @@ TEST_F(BmpRead, PaletteFromFile) {
   EXPECT_EQ(table[1].rgbGreen, 255);
   std::free(table);
   for (int bits : {24, 32}) {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = bits;
     s.rows = {std::vector<uint8_t>(bits / 8, 7)};
     EXPECT_EQ(loader.RBCreatePaletteFromBMP(Write(s).c_str(), &table, &n), 0) << bits;
@@ -286,7 +286,7 @@ TEST_F(BmpRead, PaletteFromFile) {
 
 // Run-length files are read as they are stored but no texture is made of them.
 TEST_F(BmpRead, RunLengthReadButNotLoaded) {
-  BmpSpec s = EightBit(40);
+  BmpLayout s = EightBit(40);
   s.compression = BI_RLE8;
   s.rawData = {3, 0, 0, 0, 3, 2, 0, 1};  // two runs of three, end of picture
   s.rows.clear();
@@ -307,16 +307,16 @@ TEST_F(BmpRead, RunLengthReadButNotLoaded) {
 TEST_F(BmpRead, LoadUnderDriverSettings) {
   // OpenGL: every depth ends blue, green, red, fourth byte, 32-bit files included.
   struct Case {
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<uint8_t> first;  // the texture's first pixel
   };
-  BmpSpec plain24;
+  BmpLayout plain24;
   plain24.rows = {{10, 20, 30}};  // blue 10, green 20, red 30
-  BmpSpec plain32 = plain24;
+  BmpLayout plain32 = plain24;
   plain32.bits = 32;
   plain32.rows = {{10, 20, 30, 0}};
-  BmpSpec palette8 = EightBit(40);
-  for (const auto& [spec, first] : std::vector<Case>{{plain24, {10, 20, 30, 0}},
+  BmpLayout palette8 = EightBit(40);
+  for (const auto& [layout, first] : std::vector<Case>{{plain24, {10, 20, 30, 0}},
                                                      {plain32, {10, 20, 30, 0}},
                                                      {palette8, {255, 0, 0, 0}}}) {
     CRmBitmap gl;
@@ -325,7 +325,7 @@ TEST_F(BmpRead, LoadUnderDriverSettings) {
     gl.MGSetBGRSwapping(1);
     gl.MGSetForceResolution(1);
     D3DRMIMAGE image{};
-    ASSERT_EQ(gl.RBLoadBMPIntoDX(&image, Write(spec).c_str()), 1);
+    ASSERT_EQ(gl.RBLoadBMPIntoDX(&image, Write(layout).c_str()), 1);
     EXPECT_EQ(image.depth, 32);
     EXPECT_EQ(image.rgb, 1);
     EXPECT_EQ(image.width, 16);
@@ -343,7 +343,7 @@ TEST_F(BmpRead, LoadUnderDriverSettings) {
   d3d.RBInitialise(nullptr, 16, 256);
   d3d.MGSetBGRSwapping(1);
   d3d.MGSetForceResolution(1);
-  BmpSpec four;
+  BmpLayout four;
   four.width = 2;
   four.bits = 4;
   four.table = {kRed, kGreen, kBlue};

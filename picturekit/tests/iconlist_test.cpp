@@ -149,7 +149,7 @@ TEST_F(Pickers, FirstIconOfAnyFile) {
     EXPECT_EQ(Rgb(*icon), c.colour);
   }
 
-  pktest::BmpSpec bmp;
+  pktest::BmpLayout bmp;
   struct Refused {
     std::string file;
     int error;

@@ -48,7 +48,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeBMP(const BmpSpec& s) {
+std::vector<uint8_t> MakeBMP(const BmpLayout& s) {
   std::vector<uint8_t> data;
   for (const auto& row : s.rows) {
     data.insert(data.end(), row.begin(), row.end());

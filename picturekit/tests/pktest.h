@@ -27,7 +27,7 @@ class TempDir {
 };
 
 // A BMP file as the tests want it, well formed unless a field says otherwise.
-struct BmpSpec {
+struct BmpLayout {
   int width = 1;
   int height = 1;            // negative: rows stored top row first
   int bits = 24;
@@ -44,7 +44,7 @@ struct BmpSpec {
   const char* magic = "BM";
 };
 
-std::vector<uint8_t> MakeBMP(const BmpSpec& spec);
+std::vector<uint8_t> MakeBMP(const BmpLayout& layout);
 
 // Runs a program (an argument vector, no shell) and returns what it wrote to its output, or
 // nothing when it could not run or failed.

@@ -26,6 +26,7 @@
 #include "corekit/shell.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
+#include "corekit/statementnorm.h"
 #include "corekit/statementrow.h"
 #include "corekit/statementtable.h"
 #include "corekit/streamcontract.h"

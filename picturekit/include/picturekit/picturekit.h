@@ -8,5 +8,8 @@
 #include "picturekit/icon.h"
 #include "picturekit/imagebase.h"
 #include "picturekit/palet.h"
+#include "picturekit/sampledanim.h"
 #include "picturekit/screen.h"
+#include "picturekit/textmap.h"
+#include "picturekit/textureanim.h"
 #include "picturekit/texturelist.h"
