@@ -92,11 +92,8 @@ int RUSafeATOF(const char* text, float* value) {
   const char* p = c == '+' ? text + 1 : text;
   float v = 0.0f;
   auto res = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range) {
-    v = 0.0f;
-  } else if (res.ec != std::errc()) {
-    v = 0.0f;  // "+", "-" or "-x": a sign without a number reads as 0
-  }
+  // A number out of range, or a sign without a number ("+", "-" or "-x"), reads as 0.
+  if (res.ec != std::errc()) v = 0.0f;
   *value = v;
   return 1;
 }
