@@ -168,7 +168,7 @@ int RUDeleteDirectory(const char* path) {
   CopyBounded(copy, path ? path : "", RU_MAX_PATH);
   if (!copy[0] || RUIsAllSpaces(copy)) return 0;
   size_t len = std::strlen(copy);
-  if (len > 1 && corekit::IsSep(copy[len - 1])) copy[len - 1] = '\0';
+  if (len > 1 && platform::sys::IsSeparator(copy[len - 1])) copy[len - 1] = '\0';
   std::string native = platform::sys::NativePath(copy);
   struct stat st;
   if (lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;

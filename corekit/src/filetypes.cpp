@@ -119,7 +119,7 @@ int RUIsFileDirectory(const char* path) {
   corekit::CopyBounded(copy, path ? path : "", RU_MAX_PATH);
   if (!copy[0] || RUIsAllSpaces(copy)) return 0;
   size_t len = std::strlen(copy);
-  if (len > 1 && corekit::IsSep(copy[len - 1])) copy[len - 1] = '\0';
+  if (len > 1 && platform::sys::IsSeparator(copy[len - 1])) copy[len - 1] = '\0';
   struct stat st;
   if (stat(platform::sys::NativePath(copy).c_str(), &st) != 0) return 0;
   return S_ISDIR(st.st_mode) ? 1 : 0;

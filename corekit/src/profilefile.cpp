@@ -7,13 +7,14 @@
 #include <string>
 
 #include "corekit/limits.h"
+#include "linereader.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "textcopy.h"
 
 namespace {
 
-constexpr int kLineMax = 511;
+constexpr size_t kLineMax = 511;
 constexpr int kBuildNumber = 480;
 constexpr size_t kFieldSize = 32;
 constexpr size_t kFontFileSize = 5 * kFieldSize + sizeof(LOGFONTA);
@@ -24,14 +25,8 @@ void TrimEnd(std::string& s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
 }
 
-// One line of at most kLineMax characters (a longer line comes back in pieces), without its LF.
-bool ReadLine(FILE* f, std::string& line) {
-  char buffer[kLineMax + 1];
-  if (!std::fgets(buffer, sizeof buffer, f)) return false;
-  line = buffer;
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return true;
-}
+// One line of at most kLineMax characters (a longer line comes back in pieces).
+bool ReadLine(FILE* f, std::string& line) { return corekit::ReadTextLine(f, line, kLineMax); }
 
 bool IsHeader(std::string line, const char* section) {
   line = line.substr(0, line.find(';'));

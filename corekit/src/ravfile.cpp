@@ -1,9 +1,5 @@
 // RAV files: one block of tagged segment lines a triangle, between "[TG]" and "[GT]" lines.
 // Written with CR LF; read with CR LF or LF.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -173,16 +169,6 @@ void WriteField(int f, CRAVBaseTriangle& t, char* out) {
   RUMkLongSegment(out, tag, i, nullptr);
 }
 
-// Writes the new file beside the old one and renames it into place, so that a crash or a full disk
-// never leaves a half-written mesh; the file keeps its permissions.
-template <class Writer>
-bool ReplaceFileWith(const char* stored, Writer write) {
-  platform::sys::ReplaceFile file;
-  if (!file.Open(stored, false)) return false;
-  if (!write(file.File())) return false;
-  return file.Commit();
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------- reading
@@ -262,21 +248,21 @@ int CRAVBuilder::VBStore2RAVFile(char* name) {
   current = -1;
   // An empty mesh is not written: storing it would only wipe an existing file.
   if (faces.empty()) return 0;
-  return ReplaceFileWith(name, [this](FILE* f) {
-           char line[RU_MAX_PATH + 64];
-           bool ok = true;
-           for (size_t i = 0; ok && i < faces.size(); ++i) {
-             ok = std::fputs("[TG]\r\n", f) >= 0;
-             for (int fld = 0; ok && fld < F_COUNT; ++fld) {
-               WriteField(fld, *faces[i], line);
-               ok = std::fputs(line, f) >= 0 && std::fputs("\r\n", f) >= 0;
-             }
-             ok = ok && std::fputs("[GT]\r\n", f) >= 0;
-           }
-           return ok;
-         })
-             ? 1
-             : 0;
+  // A crash or a full disk never leaves a half-written mesh.
+  platform::sys::ReplaceFile out;
+  if (!out.Open(name, false)) return 0;
+  FILE* f = out.File();
+  char line[RU_MAX_PATH + 64];
+  bool ok = true;
+  for (size_t i = 0; ok && i < faces.size(); ++i) {
+    ok = std::fputs("[TG]\r\n", f) >= 0;
+    for (int fld = 0; ok && fld < F_COUNT; ++fld) {
+      WriteField(fld, *faces[i], line);
+      ok = std::fputs(line, f) >= 0 && std::fputs("\r\n", f) >= 0;
+    }
+    ok = ok && std::fputs("[GT]\r\n", f) >= 0;
+  }
+  return ok && out.Commit() ? 1 : 0;
 }
 
 // ------------------------------------------------------------------------- whole-file operations

@@ -17,8 +17,7 @@ using platform::sys::SettingsStatus;
 
 namespace {
 
-char g_menuBase[RU_MAX_PATH + 1] = "";
-bool g_menuBaseSet = false;
+char g_menuBase[RU_MAX_PATH + 1] = "";  // empty: no menu base
 char g_menuTempDir[RU_MAX_PATH + 1] = "";
 
 SettingsRoot ToRoot(RUHKEY root) {
@@ -36,7 +35,7 @@ SettingsRoot ToRoot(RUHKEY root) {
 
 // While a menu base is set, the product's own keys lead to the presentation player's key.
 const char* Redirect(const char* key) {
-  if (g_menuBaseSet && (strcasecmp(key, RU_REG_USER_KEY) == 0 || strcasecmp(key, RU_REG_USER_SETTINGS_KEY) == 0))
+  if (g_menuBase[0] && (strcasecmp(key, RU_REG_USER_KEY) == 0 || strcasecmp(key, RU_REG_USER_SETTINGS_KEY) == 0))
     return RU_REG_MENU_KEY;
   return key;
 }
@@ -201,12 +200,11 @@ int RUIsRegKeyReadable(RUHKEY root, const char* key) {
 
 int RMUSetMenuBase(const char* base) {
   corekit::CopyBounded(g_menuBase, base ? base : "", RU_MAX_PATH);
-  g_menuBaseSet = g_menuBase[0] != '\0';
   return 1;
 }
 
 int RMUGetMenuBase(char* out) {
-  if (!g_menuBaseSet) return 0;
+  if (!g_menuBase[0]) return 0;
   corekit::CopyBounded(out, g_menuBase, RU_MAX_PATH);
   return 1;
 }

@@ -42,14 +42,6 @@ bool BindAll(const RSIOperationTable& from, RSIOperationTable& to) {
          take(&T::RSIGetNextCommand) && take(&T::RSIDoCommand);
 }
 
-// The file name of a plug-in path, without its folders.
-const char* FileNameOf(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (corekit::IsSep(*p)) name = p + 1;
-  return name;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------- CRPlugin
@@ -216,18 +208,20 @@ int CRPluginList::PLAddPlugin(CRCompText* key, CRPlugin* plugin) {
 
 int CRPluginList::PLFindPlugin(CRCompText* description, CRPlugin** plugin) {
   if (!list || !description) return 0;
+  // Plug-ins load by file name alone, so two paths that end in the same name are one plug-in.
+  char path[RU_MAX_PATH + 1];
   char wanted[RU_MAX_PATH + 1];
-  description->CTGetTexture(wanted);
+  description->CTGetTexture(path);
+  RUGetLastPathElement(wanted, path);
+  const size_t wantedLen = std::strlen(wanted);
   CRPlugin* candidate = nullptr;
   CRCompText* key = nullptr;
   for (int more = list->GLFirst(&candidate, &key); more; more = list->GLNext(&candidate, &key)) {
-    // Plug-ins load by file name alone, so two paths that end in the same name are one plug-in.
     char listed[RU_MAX_PATH + 1];
-    key->CTGetTexture(listed);
-    const char* a = FileNameOf(listed);
-    const char* b = FileNameOf(wanted);
-    const bool sameFile = std::strlen(a) == std::strlen(b) &&
-                          RUstrNIcmp(a, b, static_cast<int>(std::strlen(a)));
+    key->CTGetTexture(path);
+    RUGetLastPathElement(listed, path);
+    const bool sameFile = std::strlen(listed) == wantedLen &&
+                          RUstrNIcmp(listed, wanted, static_cast<int>(wantedLen));
     if (key->CTIsTheSamePluginAs(description) || sameFile) {
       if (plugin) *plugin = candidate;
       return 1;

@@ -205,7 +205,7 @@ int corekit::ReMapIntoMenuTemp(char* path, int fileType) {
       !RUGetMenuTempDir(temp))
     return 0;
   std::string folder = temp;
-  if (!corekit::IsSep(folder.back())) folder += '/';
+  if (!platform::sys::IsSeparator(folder.back())) folder += '/';
   std::string copy;
   if (!TargetName(folder.c_str(), path, &copy)) return 0;
   // An older copy of that name is used when this one cannot be made.

@@ -38,7 +38,6 @@ inline size_t CopySpan(char* out, const char* src, size_t srcLen, size_t max) {
   return n;
 }
 
-inline bool IsSep(char c) { return c == '/' || c == '\\'; }
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace corekit

@@ -14,7 +14,7 @@
 
 using corekit::CopyBounded;
 using corekit::CopySpan;
-using corekit::IsSep;
+using platform::sys::IsSeparator;
 using corekit::Upper;
 
 int RUNoNewLine(char* text) {
@@ -37,7 +37,7 @@ int RUSafeStrncpy(char* out, const char* text, int n) {
 int RUstrNIcmp(const char* a, const char* b, int n) {
   for (int i = 0; i < n; ++i) {
     char ca = a[i], cb = b[i];
-    if (IsSep(ca) && IsSep(cb)) continue;
+    if (IsSeparator(ca) && IsSeparator(cb)) continue;
     if (Upper(ca) != Upper(cb)) return 0;
     if (ca == '\0') return 1;  // both ended together
   }
@@ -52,7 +52,7 @@ int RUGetLastPathElement(char* out, const char* path) {
   }
   size_t start = 0;
   for (size_t i = 0; i + 1 < len; ++i)  // a separator in the last position does not count
-    if (IsSep(path[i])) start = i + 1;
+    if (IsSeparator(path[i])) start = i + 1;
   CopySpan(out, path + start, len - start, RU_MAX_PATH);
   return 1;
 }
@@ -92,11 +92,8 @@ int RUSafeATOF(const char* text, float* value) {
   const char* p = c == '+' ? text + 1 : text;
   float v = 0.0f;
   auto res = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range) {
-    v = 0.0f;
-  } else if (res.ec != std::errc()) {
-    v = 0.0f;  // "+", "-" or "-x": a sign without a number reads as 0
-  }
+  // A number out of range, or a sign without a number ("+", "-" or "-x"), reads as 0.
+  if (res.ec != std::errc()) v = 0.0f;
   *value = v;
   return 1;
 }
@@ -182,7 +179,7 @@ int RUGetPathFromFile(char* out, const char* path) {
   size_t len = std::strlen(path);
   size_t keep = 0;
   for (size_t i = 0; i < len; ++i)
-    if (IsSep(path[i])) keep = i + 1;
+    if (IsSeparator(path[i])) keep = i + 1;
   if (keep == 0 && len >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
     keep = 2;  // "C:name": the drive alone
