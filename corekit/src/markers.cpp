@@ -1,5 +1,6 @@
 #include "corekit/markers.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -185,9 +186,10 @@ int CRMarkerList::MLGetNextIndexNumber(int* next) {
   tagMarkerItem* m = nullptr;
   for (int more = list->GLFirst(&m); more; more = list->GLNext(&m))
     if (m->indexNumber > largest) largest = m->indexNumber;
-  *next = largest + 1;
   selected = nullptr;
   list->GLFirst(&selected);
+  if (largest == INT_MAX) return 0;  // a file's numbers leave none after them
+  *next = largest + 1;
   return 1;
 }
 

@@ -1,3 +1,4 @@
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,6 +78,13 @@ TEST(Markers, AddingCreatesTheListAndSelectsTheFirst) {
   unnumbered.MLAddMarker(&u);
   EXPECT_EQ(unnumbered.MLGetNextIndexNumber(&next), 1);
   EXPECT_EQ(next, 1);
+
+  // A marker file may carry the largest number there is: no next one, rather than an overflow.
+  tagMarkerItem last = Marker("last", INT_MAX);
+  unnumbered.MLAddMarker(&last);
+  next = 5;
+  EXPECT_EQ(unnumbered.MLGetNextIndexNumber(&next), 0);
+  EXPECT_EQ(next, 5);
 }
 
 TEST(Markers, FailedSearchLeavesTheLastSelected) {
