@@ -97,12 +97,19 @@ int MeshToRelative(const char* path) {
 // list and statement operations make) is checked here, and no stream plug-in is run.
 struct NormGuardScope {
   explicit NormGuardScope(CRNormBuilder* b) : builder(b) {
+    // The stages nest (a list, its elements, each copy): a guard of this builder already in force
+    // stays, so that the folders are looked up once a run, not once a file.
+    previous = RUSetCopyGuard(nullptr);
+    if (previous && previous->check == &Check && static_cast<NormGuardScope*>(previous->context)->builder == b) {
+      RUSetCopyGuard(previous);
+      return;
+    }
     for (const std::string& folder : {FolderOf(b->sourceWorld), HomeFolder(), std::string(b->target)}) {
       const std::string real = folder.empty() ? "" : Canonical(folder.c_str());
       if (!real.empty()) roots.push_back(real == "/" ? "" : real);
     }
     guard = {&Check, &PluginSkipped, this};
-    previous = RUSetCopyGuard(&guard);
+    RUSetCopyGuard(&guard);
   }
   ~NormGuardScope() { RUSetCopyGuard(previous); }
 
