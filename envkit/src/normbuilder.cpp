@@ -77,6 +77,15 @@ bool IsFile(const char* path) {
   return path[0] && platform::sys::KindOf(path) == platform::sys::PathKind::File;
 }
 
+// Whether folder is the one the source file lies in (logged: no output may go there).
+bool IsSourceFolder(const char* folder, const char* sourceFile) {
+  const std::string here = Canonical(folder);
+  const std::string source = FolderOf(sourceFile);
+  if (here.empty() || source.empty() || here != Canonical(source.c_str())) return false;
+  Log("        ERROR: the target folder is the source's own folder.\n");
+  return true;
+}
+
 // A mesh whose sources all carry tokens already is done, though tokenising it again finds nothing.
 int MeshToRelative(const char* path) {
   return RUConvertRAVToRelative(path) || RUIsRAVFileNormalised(path) ? 1 : 0;
@@ -88,12 +97,19 @@ int MeshToRelative(const char* path) {
 // list and statement operations make) is checked here, and no stream plug-in is run.
 struct NormGuardScope {
   explicit NormGuardScope(CRNormBuilder* b) : builder(b) {
+    // The stages nest (a list, its elements, each copy): a guard of this builder already in force
+    // stays, so that the folders are looked up once a run, not once a file.
+    previous = RUSetCopyGuard(nullptr);
+    if (previous && previous->check == &Check && static_cast<NormGuardScope*>(previous->context)->builder == b) {
+      RUSetCopyGuard(previous);
+      return;
+    }
     for (const std::string& folder : {FolderOf(b->sourceWorld), HomeFolder(), std::string(b->target)}) {
       const std::string real = folder.empty() ? "" : Canonical(folder.c_str());
       if (!real.empty()) roots.push_back(real == "/" ? "" : real);
     }
     guard = {&Check, &PluginSkipped, this};
-    previous = RUSetCopyGuard(&guard);
+    RUSetCopyGuard(&guard);
   }
   ~NormGuardScope() { RUSetCopyGuard(previous); }
 
@@ -322,13 +338,7 @@ bool CRNormBuilder::Refused() {
     Log("        ERROR: no target folder.\n");
     return true;
   }
-  const std::string here = Canonical(target);
-  const std::string source = FolderOf(sourceWorld);
-  if (!here.empty() && !source.empty() && here == Canonical(source.c_str())) {
-    Log("        ERROR: the target folder is the source's own folder.\n");
-    return true;
-  }
-  return false;
+  return IsSourceFolder(target, sourceWorld);
 }
 
 int CRNormBuilder::NBLoadFile(const char* path) {
@@ -604,12 +614,7 @@ int CRNormBuilder::NBSaveWorld() { return target[0] && g_head ? NBSaveWorld(targ
 int CRNormBuilder::NBSaveWorld(const char* folder, CTheList* list) {
   char leaf[RU_MAX_PATH + 1];
   if (!folder || !folder[0] || !RUGetLastPathElement(leaf, sourceWorld)) return 0;
-  const std::string source = FolderOf(sourceWorld);
-  const std::string there = Canonical(folder);
-  if (!there.empty() && !source.empty() && there == Canonical(source.c_str())) {
-    Log("        ERROR: the target folder is the source's own folder.\n");
-    return 0;
-  }
+  if (IsSourceFolder(folder, sourceWorld)) return 0;
   std::string output = folder;
   if (!platform::sys::IsSeparator(output.back())) output += '/';
   output += leaf;

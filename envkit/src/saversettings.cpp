@@ -230,8 +230,9 @@ int SSGetSetupFileForWorld(const char* world, char* settingsFile) {
   std::string pointer = BesideWorld(world, ".nss");
   if (pointer.empty() || !settingsFile) return 0;
   if (FILE* in = platform::sys::OpenFile(pointer, "rb")) {
-    char line[RU_MAX_PATH];
-    bool read = std::fgets(line, sizeof line, in) != nullptr;
+    // Up to 259 characters are read; the expanded name may grow to a whole path.
+    char line[RU_MAX_PATH + 1];
+    bool read = std::fgets(line, RU_MAX_PATH, in) != nullptr;
     std::fclose(in);
     if (read) {
       RUNoNewLine(line);

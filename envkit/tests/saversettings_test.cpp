@@ -204,6 +204,16 @@ TEST_F(SaverTest, SettingsFileOfAWorld) {
   std::ofstream(Path("isle.nss"), std::ios::binary) << "/elsewhere/isle.rss";
   ASSERT_EQ(SSGetSetupFileForWorld(world.c_str(), file), 1);
   EXPECT_STREQ(file, "/elsewhere/isle.rss");
+
+  // A pointer that expands to a name of the longest length a path may have.
+  const std::string folder = Path("");
+  ASSERT_GE(folder.size(), 14u);  // the line itself stays within 259 characters
+  ASSERT_LT(folder.size(), 200u);
+  const std::string longest = "?TALVORWQDIR?" + std::string(256 - folder.size(), 's') + ".rss";
+  std::ofstream(Path("isle.nss"), std::ios::binary) << longest << "\r\n";
+  ASSERT_EQ(SSGetSetupFileForWorld(world.c_str(), file), 1);
+  EXPECT_EQ(std::strlen(file), 260u);
+  EXPECT_EQ(file, folder + longest.substr(13));
 }
 
 TEST_F(SaverTest, CurrentWorldAndItsSettings) {

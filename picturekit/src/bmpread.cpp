@@ -59,9 +59,6 @@ namespace {
 constexpr int64_t kMaxSide = 65536;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 bool IsHeaderSize(uint32_t size) {
   switch (size) {
     case 12: case 40: case 52: case 56: case 108: case 124: return true;
@@ -89,22 +86,22 @@ int DecodeBMP(const ByteSource& src, BITMAPINFOHEADER** headerOut, RGBQUAD** pal
   if (!headerOut || !paletteOut || !pixelsOut) return 0;
   const uint64_t fileSize = src.Size();
   uint8_t fileHeader[14];
-  if (!src.Read(0, fileHeader, sizeof fileHeader) || U16(fileHeader) != 0x4D42) return 0;
-  const uint64_t dataOffset = U32(fileHeader + 10);
+  if (!src.Read(0, fileHeader, sizeof fileHeader) || LE16(fileHeader) != 0x4D42) return 0;
+  const uint64_t dataOffset = LE32(fileHeader + 10);
 
   uint8_t info[124] = {};
   if (!src.Read(14, info, 4)) return 0;
-  const uint32_t infoSize = U32(info);
+  const uint32_t infoSize = LE32(info);
   if (!IsHeaderSize(infoSize) || !src.Read(14, info, infoSize)) return 0;
 
   // The fields every later stage reads, from either header form.
   BITMAPINFOHEADER h{};
   bool core = infoSize == 12;  // width and height as 16-bit words, three-byte colour entries
   if (core) {
-    h.biWidth = U16(info + 4);
-    h.biHeight = U16(info + 6);
-    h.biPlanes = U16(info + 8);
-    h.biBitCount = U16(info + 10);
+    h.biWidth = LE16(info + 4);
+    h.biHeight = LE16(info + 6);
+    h.biPlanes = LE16(info + 8);
+    h.biBitCount = LE16(info + 10);
   } else {
     std::memcpy(&h, info, sizeof h);
   }

@@ -9,6 +9,12 @@
 
 namespace picturekit {
 
+// Little-endian numbers as files keep them.
+inline uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t LE32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;

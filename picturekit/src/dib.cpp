@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gl/drawing.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
 
 namespace pg = platform::gl;
 
@@ -178,9 +178,10 @@ int DIBWriteFile(HGLOBAL dib, const char* file) {
   PutLE(fileHeader + 2, static_cast<uint32_t>(dibSize + 14), 4);
   PutLE(fileHeader + 10, 14 + h.biSize + static_cast<uint32_t>(tableSize), 4);
 
-  FILE* out = std::fopen(platform::sys::NativePath(file).c_str(), "wb");
-  if (!out) return 0;
-  const bool written = std::fwrite(fileHeader, 1, sizeof fileHeader, out) == sizeof fileHeader &&
-                       std::fwrite(dib, 1, dibSize, out) == dibSize;
-  return (std::fclose(out) == 0 && written) ? 1 : 0;
+  // An earlier picture of the same name stays whole until the new one is.
+  platform::sys::ReplaceFile out;
+  if (!out.Open(file, false)) return 0;
+  const bool written = std::fwrite(fileHeader, 1, sizeof fileHeader, out.File()) == sizeof fileHeader &&
+                       std::fwrite(dib, 1, dibSize, out.File()) == dibSize;
+  return written && out.Commit() ? 1 : 0;
 }

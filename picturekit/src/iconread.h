@@ -23,11 +23,6 @@ inline bool ReadInto(const ByteSource& source, uint64_t at, std::vector<uint8_t>
   return v->empty() ? at <= source.Size() : source.Read(at, v->data(), v->size());
 }
 
-inline uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t LE32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
-}
-
 // One image of an icon as stored: a bitmap (info header with twice the image height, colour
 // table, colour rows, then the one-bit mask rows, all bottom row first) or, as large images of
 // newer icons are kept, a whole PNG file.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +142,41 @@ TEST(BmpWriter, WritesTheLayoutOfEachDepth) {
   EXPECT_EQ(loader.RBBitmap2BMPFile(nullptr, nothing.c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(nothing));
   EXPECT_EQ(DIBWriteFile(nullptr, nothing.c_str()), 0);
+}
+
+// A write that cannot finish (here: the file size limit) leaves an earlier file of the name whole.
+TEST(BmpWriter, AFailedWriteKeepsTheEarlierFile) {
+  pktest::TempDir dir;
+  const std::vector<uint8_t> earlier(1000, 0x5A);
+  const std::string file = dir.Write("shot.bmp", earlier);
+  auto* dib = static_cast<uint8_t*>(std::calloc(1, 40 + 64 * 64 * 3));
+  ASSERT_NE(dib, nullptr);
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = 64;
+  h.biHeight = 64;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  std::memcpy(dib, &h, sizeof h);
+  // In a child, so that the limit ends with it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(DIBWriteFile(dib, file.c_str()));
+  }
+  std::free(dib);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(now, earlier);
 }
 
 // What the writer writes, another reader reads back pixel for pixel.
