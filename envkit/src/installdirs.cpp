@@ -216,7 +216,7 @@ int RSResolveAssociation(const char* ending, char* program, char* command) {
   platform::sys::Association app;
   if (!ending || !program || !command || !platform::sys::AssociationForEnding(ending, app)) return 0;
   if (app.program.size() > RU_MAX_PATH) return 0;
-  Put(command, app.command.substr(0, RU_MAX_PATH));
+  RUSafeStrncpy(command, app.command.c_str(), RU_MAX_PATH);  // cut on a character boundary
   return Put(program, app.program);
 }
 
