@@ -43,6 +43,21 @@ function(talvo_tests label)
     PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
+# talvo_fuzz_library(<name> SOURCES ... LINKS ... INCLUDES ...)
+# A library's sources built once with the fuzzers' instrumentation, for several fuzz targets to link
+# (clang only; nothing is made otherwise).
+function(talvo_fuzz_library name)
+  if(NOT TALVO_BUILD_TESTS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                         -fno-sanitize-recover=undefined)
+endfunction()
+
 # talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder> [RUNS n])
 # A libFuzzer target under AddressSanitizer (clang only). List the reader's own sources in SOURCES so
 # that they are instrumented too. CTest replays the seed corpus and then fuzzes a bounded number of runs.
