@@ -51,13 +51,13 @@ class ShapeFiles : public SceneTest {
   }
 
   // Two squares side by side in the plane z = 0 (x 0 to 1 textured red, x 1 to 2 with a missing
-  // texture and the colour green) and a floor square at y = 0 from z = 0 to -1 (blue, no
-  // texture): extents 2, 1, 1.
+  // texture and the colour green) and a floor square at y = 0 from z = 0 to -1 (white, no
+  // texture, but it takes the parameterised texture given with the file): extents 2, 1, 1.
   std::string WriteModel(const std::string& name) {
     CRAVBuilder model;
     model.VBInitialise();
     auto quad = [&](D3DVECTOR a, D3DVECTOR b, D3DVECTOR c, D3DVECTOR d, const std::string& source,
-                    int32_t colour) {
+                    int32_t colour, int parameterised = 0) {
       for (const auto& corners : {std::array{a, c, b}, std::array{a, d, c}}) {
         CRAVBaseTriangle t;
         t.VTInitialise();
@@ -68,12 +68,13 @@ class ShapeFiles : public SceneTest {
           t.texture[k] = {corners[k].x, corners[k].y, 0};
         }
         t.colour = colour;
+        t.parameterised = parameterised;
         model.VBAddCopyTriangle(&t);
       }
     };
     quad({0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, red_, 0xFFFFFF);
     quad({1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, Path("missing.bmp"), 0x00FF00);
-    quad({0, 0, 0}, {2, 0, 0}, {2, 0, -1}, {0, 0, -1}, "", 0xFF0000);  // red in the low byte
+    quad({0, 0, 0}, {2, 0, 0}, {2, 0, -1}, {0, 0, -1}, "", 0xFFFFFF, 1);
     char buffer[RU_MAX_PATH + 1];
     std::snprintf(buffer, sizeof buffer, "%s", Path(name).c_str());
     EXPECT_EQ(model.VBStore2RAVFile(buffer), 1);
@@ -146,12 +147,15 @@ TEST_F(ShapeFiles, ARavModelIsScaledColouredAndPicked) {
   int frame = 0, mesh = 0;
   AddFrame(0, -1, 10, &frame, &mesh);
   // Scale 4 over the largest extent 2: twice the size.
-  ASSERT_EQ(Add(mesh, WriteModel("model.rav"), 4.0f), 1);
+  CRCompText parameterised;
+  parameterised.CTInitialise();
+  parameterised.CTSetSource(blue_.c_str());
+  ASSERT_EQ(Add(mesh, WriteModel("model.rav"), 4.0f, &parameterised), 1);
   Render();
   EXPECT_TRUE(Near(At(D3DVECTOR{1, 0, 10}), kRed));
   EXPECT_TRUE(Near(At(D3DVECTOR{1.9f, 0.9f, 10}), kRed));
   EXPECT_TRUE(Near(At(D3DVECTOR{3, 0, 10}), kGreen));  // missing texture: its own colour
-  EXPECT_TRUE(Near(At(D3DVECTOR{1, -1, 9}), kBlue));   // the flat square lies in place
+  EXPECT_TRUE(Near(At(D3DVECTOR{1, -1, 9}), kBlue));   // flat, in place, parameterised
   EXPECT_TRUE(Near(At(D3DVECTOR{-1, 0, 10}), kClear));
   EXPECT_TRUE(Near(At(D3DVECTOR{1, 1.3f, 10}), kClear));
   EXPECT_EQ(Picked({3, 0, 10}), frame);
