@@ -1,11 +1,11 @@
 // The driver's one export: its table of operations in ordinal order.
+#include "ogshapes.h"
 #include "ogstate.h"
 
 namespace {
 
-// Operations whose work comes with shape files, the sky box, the object editor and recording;
+// Operations whose work comes with the sky box, the object editor and recording;
 // until then they report failure.
-int AddFileToMesh(int, char*, float, CRLight*, CRCompText*) { return 0; }
 int SetSkyTexture(CRCompText*) { return 0; }
 int GenericRequest(tagRGenericRequest*) { return 0; }
 int AVIRecording(int) { return 0; }
@@ -34,7 +34,7 @@ const VVDriverTable kTable = {
      P(&OGGetCameraFrameID),    P(&OGSetPosition),           P(&OGSetOrientation),
      P(&SetRotation),           P(&OGStoreWindowToFile),   P(&OGSetZoomFactor),
      P(&OGLoadTexture),           P(&OGAddUnitCube),           P(&OGAddBasePanelVector),
-     P(&OGAddBasePanelFootPrint), P(&AddFileToMesh),         P(&SetSkyTexture),
+     P(&OGAddBasePanelFootPrint), P(&OGAddFileToMesh),       P(&SetSkyTexture),
      P(&OGGetFirstFrameFromXY),   P(&GetNextFrameFromXY),    P(&CloseFrameFromXY),
      P(&OGGetComment),          P(&OGGetError),            P(&OGSetMapView),
      P(&OGSetBackFaces),          P(&OGAnimationClick),        P(&OGSetFailSafeTexture),
