@@ -159,7 +159,7 @@ TEST_F(Animation, AStreamChannelsFramesReachEveryPanelShowingIt) {
   stream.CTSetIsStreamInterface(1);
   stream.CTSetStreamChannelID(0);
   ASSERT_EQ(loader_->VVLoadTexture(&stream), 1) << Comment();
-  Panel(&stream);
+  const int near = Panel(&stream);
   CRCompText second = Describe("teststream_rsi.dll");
   second.CTSetTexture("teststream_rsi.dll");
   second.CTSetIsStreamInterface(1);
@@ -175,6 +175,11 @@ TEST_F(Animation, AStreamChannelsFramesReachEveryPanelShowingIt) {
     EXPECT_EQ(At(D3DVECTOR{-2, 0, 5}) & 0xFF, first + tick);
     EXPECT_EQ(At(D3DVECTOR{-2, 0, 10}) & 0xFF, first + tick);
   }
+  // A panel that goes leaves the animation; the other one keeps changing.
+  ASSERT_EQ(loader_->VVDeleteChildFrame(root_, near), 1);
+  ASSERT_EQ(loader_->VVAnimationClick(), 1);
+  Render();
+  EXPECT_EQ(At(D3DVECTOR{-2, 0, 10}) & 0xFF, first + 4);
 
   // A channel that has no picture yet fails the load.
   CRCompText quiet = Describe("teststream_rsi.dll");
