@@ -156,4 +156,3 @@ int OGGetFirstFrameFromXY(int x, int y, int* frameId) {
   return 0;
 }
 
-int OGAnimationClick() { return 1; }

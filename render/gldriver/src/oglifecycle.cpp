@@ -219,6 +219,7 @@ int OGTerminate() {
   DeleteLoaders();
   DeleteDescriptions();
   RUDropPluginList();  // the stream plug-ins of the process go with the driver
+  g_og.animations.plugins = nullptr;
   return held;
 }
 
@@ -291,6 +292,7 @@ int OGDestroyScene() {
   if (g_og.context && pg::CurrentRenderContext() != g_og.context)
     pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context);
   OGDestroySceneData();
+  OGDeleteAnimations();  // after the nodes, which leave their animations as they go
   OGDeleteAllTextures();
   g_og.rootFrame = g_og.cameraFrame = -1;
   if (!g_og.context) return 1;

@@ -10,6 +10,7 @@
 
 #include "corekit/lightfog.h"
 #include "corekit/worldscreen.h"
+#include "drivershare/textureanimation.h"
 #include "drivershare/texturestore.h"
 #include "picturekit/bitmap.h"
 #include "picturekit/drawsurface.h"
@@ -79,6 +80,7 @@ struct OGDriverState {
   // Textures: the store and its fail-safe descriptions.
   TXTextureStore textures;
   int skyFailSafeUsed = 0;
+  TXAnimationStore animations;  // the animation registry and the stream plug-ins
 
   int lighting = 0, backFaces = 1, mapView = 0, designMode = 0, skyFromArrays = 0;
   double farClip = 750.0;
@@ -122,3 +124,16 @@ int OGGetCameraFrameID(int* frame);
 int OGTransform(D3DRMVECTOR4D* screen, D3DVECTOR* world);
 int OGInverseTransform(D3DVECTOR* world, D3DRMVECTOR4D* screen);
 int OGSetZoomFactor(float zoom);
+
+// The shared stores with this driver's side filled in.
+TXTextureStore* OGTextureStore();
+TXAnimationStore* OGAnimationStore();
+// Ordinal 22 for texture lists, sampled and stream animations.
+int OGLoadAnimatedTexture(CRCompText* description);
+// A committed node showing an animated texture joins its animation; a node going leaves it.
+void OGLinkAnimation(OGMeshNode* node, CRCompText* texture);
+void OGUnlinkAnimation(OGMeshNode* node);
+// The animation callback: applies one tick of the image to the node and its pool copy.
+int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame);
+// Deletes the animation registry with every animated image (the scene goes).
+void OGDeleteAnimations();

@@ -207,6 +207,7 @@ void OGDestroyNode(OGMeshNode* node) {
   g_og.nodeById.erase(node->id);
   GiveBackId(node->id, &g_og.nextNodeId, &g_og.freeNodeIds);
   if (node->frame) node->frame->node = nullptr;
+  OGUnlinkAnimation(node);
   std::free(node->vertices);
   std::free(node->faces);
   std::free(node->groups);
@@ -276,6 +277,7 @@ int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, GLuint list, CRCompText* 
     node->groups[i].texture = textureNumber;
     node->groups[i].triangleCount = share;
   }
+  OGLinkAnimation(node, texture);
   // The pick list draws the groups' triangles, so it follows their shares.
   OGCompileNodeList(node, list);
   // The holder marks the node as committed, so that a pool rebuilt while it grows takes it in.

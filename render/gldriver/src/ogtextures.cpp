@@ -18,25 +18,24 @@ class OGTextureSide : public TXDriverSide {
 
 OGTextureSide g_side;
 
-TXTextureStore* Store() {
+}  // namespace
+
+TXTextureStore* OGTextureStore() {
   g_og.textures.side = &g_side;
   g_og.textures.bitmap = g_og.bitmap;
   g_og.textures.icon = g_og.icon;
   return &g_og.textures;
 }
 
-}  // namespace
-
 int OGLoadTexture(CRCompText* description) {
   if (!description) return 0;
-  // Texture lists, sampled and stream animations are loaded by the animation store.
-  if (description->CTIsAnimated()) return 0;
-  return TXLoadStaticTexture(Store(), description);
+  if (description->CTIsAnimated()) return OGLoadAnimatedTexture(description);
+  return TXLoadStaticTexture(OGTextureStore(), description);
 }
 
 int OGSetFailSafeTexture(CRCompText* description) {
   if (!OGLoadTexture(description)) return 0;
-  return TXKeepFailSafeTexture(Store(), description);
+  return TXKeepFailSafeTexture(OGTextureStore(), description);
 }
 
 int OGGetTextureNumber(GLuint* number, GLint wrap, CPicturekitList** record,

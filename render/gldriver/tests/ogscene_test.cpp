@@ -15,18 +15,10 @@ using scenetest::WriteTexture;
 class Store : public ::testing::Test {
  protected:
   void SetUp() override {
-    view_ = platform::gl::CreateView(64, 64);
-    ASSERT_EQ(OGInitialise(nullptr, view_, 32, 16, 16, 64, 64), 1);
-    ASSERT_EQ(OGInitScene(), 1);
-    RECT window{0, 0, 64, 64};
-    ASSERT_EQ(OGBuildScene(&window, 1.1f, &root_, 0), 1) << g_og.comment;
+    scenetest::OpenInside(64, &view_, &root_);
     red_ = Description(WriteTexture(dir_, "red.bmp", scenetest::kRed, scenetest::kRed));
   }
-  void TearDown() override {
-    OGDestroyScene();
-    OGTerminate();
-    platform::gl::DestroyView(view_);
-  }
+  void TearDown() override { scenetest::CloseInside(view_); }
   CRCompText Description(const std::string& source) {
     CRCompText d;
     d.CTInitialise();

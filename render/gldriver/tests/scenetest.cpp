@@ -1,5 +1,7 @@
 #include "scenetest.h"
 
+#include "ogstate.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -97,6 +99,20 @@ std::string SceneTest::Comment() {
                                            << expected;
   }
   return ::testing::AssertionSuccess();
+}
+
+void OpenInside(int size, HWND* view, int* root) {
+  *view = platform::gl::CreateView(size, size);
+  ASSERT_EQ(OGInitialise(nullptr, *view, 32, 16, 16, size, size), 1);
+  ASSERT_EQ(OGInitScene(), 1);
+  RECT window{0, 0, size, size};
+  ASSERT_EQ(OGBuildScene(&window, 1.1f, root, 0), 1) << g_og.comment;
+}
+
+void CloseInside(HWND view) {
+  OGDestroyScene();
+  OGTerminate();
+  platform::gl::DestroyView(view);
 }
 
 }  // namespace scenetest

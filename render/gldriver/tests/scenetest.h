@@ -62,6 +62,11 @@ class SceneTest : public ::testing::Test {
   pktest::TempDir dir_;
 };
 
+// The driver's own routines, without the loader, on a square view of `size` pixels, so that a
+// test can look inside the driver's state; the root frame's id goes out. CloseInside ends it all.
+void OpenInside(int size, HWND* view, int* root);
+void CloseInside(HWND view);
+
 // Colours within a small distance of each other, channel by channel.
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 8);
 

@@ -1,0 +1,129 @@
+// The driver's animated textures: loading them through the shared animation store, linking the
+// mesh nodes that show them, and applying each tick to those nodes and their dynamic-pool copies.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "corekit/comptext.h"
+#include "corekit/pathtokens.h"
+#include "ogstate.h"
+
+namespace {
+
+int TickNode(void* mesh, void* image, CPicturekitList* frame) {
+  return OGTextureTick(static_cast<OGMeshNode*>(mesh), static_cast<CRAnimatedImage*>(image), frame);
+}
+
+class OGAnimationSide : public TXAnimationSide {
+ public:
+  // Frames named from the list's own folder are found there; other tokens stay as written.
+  void TXFramePath(const char* listPath, char* path) override {
+    if (std::strncmp(path, RU_TOKEN_WORLDDIR, std::strlen(RU_TOKEN_WORLDDIR)) == 0)
+      RUDeRelativiseFileName(listPath, path);
+  }
+  // Frames get their OpenGL texture while they load, unlike still textures.
+  int TXFrameStored(CRCompText* frame, int wrap) override {
+    GLuint number = 0;
+    return OGGetTextureNumber(&number, wrap, nullptr, frame);
+  }
+  AIAnimationCallBack TXTickFunction() override { return &TickNode; }
+  int TXPluginColorDepth() override { return 32; }
+};
+
+OGAnimationSide g_animationSide;
+
+constexpr int kScrollWavePeriod = 722, kSquirmPeriod = 544;
+
+float Wave(float c, int n, int period, float amplitude) {
+  const float swing = static_cast<float>(std::sin(2.0 * std::numbers::pi * n / period) * period);
+  return swing * amplitude * c;
+}
+
+}  // namespace
+
+TXAnimationStore* OGAnimationStore() {
+  g_og.animations.textures = OGTextureStore();
+  g_og.animations.side = &g_animationSide;
+  return &g_og.animations;
+}
+
+int OGLoadAnimatedTexture(CRCompText* description) {
+  return TXLoadAnimatedTexture(OGAnimationStore(), description, GL_REPEAT);
+}
+
+int OGAnimationClick() {
+  if (!g_og.animations.registry) return 1;
+  return g_og.animations.registry->ACClick();
+}
+
+void OGLinkAnimation(OGMeshNode* node, CRCompText* texture) {
+  CRAnimatedImage* image = nullptr;
+  if (!node || !texture || !texture->CTIsAnimated() || !g_og.animations.registry ||
+      !g_og.animations.registry->ACFindAnimatedImage(texture, &image))
+    return;
+  image->AIAddMeshReference(node);
+  for (GLuint i = 0; i < node->groupCount; ++i) node->groups[i].animated = image;
+  for (GLuint i = 0; i < node->vertexCount; ++i) node->vertices[i].animated = image;
+}
+
+void OGUnlinkAnimation(OGMeshNode* node) {
+  if (!node || !node->groups) return;
+  CRAnimatedImage* last = nullptr;
+  for (GLuint i = 0; i < node->groupCount; ++i) {
+    CRAnimatedImage* image = node->groups[i].animated;
+    if (image && image != last) image->AIDeleteMeshReference(node);
+    last = image;
+  }
+}
+
+int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame) {
+  if (!node || !image || !frame) return 0;
+  // The sky's faces are drawn from their own pool; a hidden node has no pool copy to change.
+  if (node->kind == OG_KIND_SKY || OGEffectiveKind(node) != OG_KIND_DYNAMIC) return 1;
+  OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
+  const bool groupsInPool = node->firstGroup + node->groupCount <= pool.groups.count;
+  const bool verticesInPool = node->baseVertex + node->vertexCount <= pool.vertices.count;
+
+  // A new plug-in frame is converted by the first node that meets it in this tick.
+  if (image->AIIsPluginClick() && !image->AIIsPluginFrameConverted() && frame->image) {
+    image->AIGetPluginImage(frame->image);
+    if (frame->textureNumber && g_og.context) glDeleteTextures(1, &frame->textureNumber);
+    frame->ILSetTextureNumber(0);
+    GLuint number = 0;
+    if (frame->description) OGGetTextureNumber(&number, GL_REPEAT, nullptr, frame->description);
+    image->AISetPluginFrameConverted(1);
+  }
+  if (image->AIIsANBFileTypeClick() || image->AIIsPluginClick()) {
+    for (GLuint i = 0; i < node->groupCount; ++i) {
+      if (node->groups[i].animated != image) continue;
+      node->groups[i].texture = frame->textureNumber;
+      if (groupsInPool) pool.groups.data[node->firstGroup + i].texture = frame->textureNumber;
+    }
+  }
+  if (image->AIIsDeltaSTClick()) {
+    float ds = 0, dt = 0, as = 0, at = 0;
+    int wave = 0;
+    image->AIGetDeltaST(&ds, &dt, &wave);
+    image->AIGetDeltaSTSquirm(&as, &at);
+    for (GLuint i = 0; i < node->vertexCount; ++i) {
+      OGVertex& v = node->vertices[i];
+      if (v.animated != image) continue;
+      if (wave) {
+        v.s = v.baseS + ds * Wave(v.baseS, node->scrollWave, kScrollWavePeriod, as);
+        v.t = v.baseT + dt * Wave(v.baseT, node->squirm, kSquirmPeriod, at);
+      } else {
+        v.s = v.baseS + ds;
+        v.t = v.baseT + dt;
+      }
+      if (verticesInPool) {
+        pool.vertices.data[node->baseVertex + i].s = v.s;
+        pool.vertices.data[node->baseVertex + i].t = v.t;
+      }
+    }
+  }
+  if (++node->scrollWave > kScrollWavePeriod) node->scrollWave = 0;
+  if (++node->squirm > kSquirmPeriod) node->squirm = 0;
+  return 1;
+}
+
+void OGDeleteAnimations() { TXDeleteAnimations(&g_og.animations); }
