@@ -165,7 +165,9 @@ int CRAnimatedImage::AIClick() {
   if (plugin && plugin->PU_RSIAdvanceByOneFrame(channel) == 1) AISetPluginClick(1);
   if (!frames.empty()) {
     ++tick;
-    if (static_cast<unsigned>(tick) <= frames[static_cast<size_t>(currentFrame)].ticks) {
+    // A frame counted 0 is still shown for one tick, the first frame of the list included.
+    const unsigned shown = std::max(frames[static_cast<size_t>(currentFrame)].ticks, 1u);
+    if (static_cast<unsigned>(tick) <= shown) {
       // Still on this frame; its first tick announces it.
       if (tick == 1) {
         frameChange = 1;

@@ -187,6 +187,15 @@ TEST_F(AnimatedTexture, FramesCycleByTheirTickCounts) {
   EXPECT_EQ(Tick(), (std::vector<Heard>{{meshA, 0, 1, 0, 0}}));
 }
 
+// A frame counted 0 shows for one tick, also when it opens the list.
+TEST_F(AnimatedTexture, FrameCountedZeroShowsForOneTick) {
+  image.AIAddImage(&g_frames[0], 0);
+  image.AIAddImage(&g_frames[1], 0);
+  const std::vector<std::vector<Heard>> expected = {
+      {{meshA, 0, 1, 0, 0}}, {{meshA, 1, 1, 0, 0}}, {{meshA, 0, 1, 0, 0}}, {{meshA, 1, 1, 0, 0}}};
+  for (size_t t = 0; t < expected.size(); ++t) EXPECT_EQ(Tick(), expected[t]) << "tick " << t + 1;
+}
+
 TEST_F(AnimatedTexture, SingleFrameRestartsWithoutTheFlag) {
   image.AIAddImage(&g_frames[0], 2);
   const std::vector<std::vector<Heard>> expected = {
