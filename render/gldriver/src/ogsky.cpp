@@ -122,16 +122,20 @@ int OGMakeSkyFaceGroup(OGMeshNode* node, OGFrame* frame, GLuint texture, GLuint 
 int OGSkyFaceTextures(CRCompText* description, GLuint textures[6]) {
   CRCompText work;
   work.CTInitialise();
-  work.CTCopyFrom(description);
   const bool keep = description->CTIsANBFileType() || description->CTIsSampledAnimation();
   for (int face = 0; face < TX_SKY_FACES; ++face) {
     char name[RU_MAX_PATH + 1] = "";
     if (!TXSkyFaceFileName(description, face, name)) return 0;
+    // Afresh for every face: a fail-safe that stood in for the last face changed the copy.
+    work.CTCopyFrom(description);
     work.CTSetIconIndex("");
     work.CTSetSource(name);
     CRCompText* entry = g_og.sky[kEntryOfFace[face]].description;
     if (keep && entry) entry->CTCopyFrom(&work);
-    if (!OGLoadTexture(&work)) return 0;
+    // A face list that cannot be read shows the sky fail-safe, as a missing picture does.
+    if (!OGLoadTexture(&work) &&
+        !(work.CTIsAnimated() && TXLoadStaticTexture(OGTextureStore(), &work)))
+      return 0;
     if (!OGGetTextureNumber(&textures[face], GL_REPEAT, nullptr, &work)) return 0;
   }
   return 1;

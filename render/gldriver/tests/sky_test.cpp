@@ -1,6 +1,5 @@
 // The sky box: its cube, six face pictures on their sides, a panorama cut into faces, one picture
 // on every face, a missing face standing in with the fail-safe, and removing the sky.
-#include <cmath>
 
 #include "ogstate.h"
 #include "scenetest.h"
@@ -8,7 +7,8 @@
 namespace scenetest {
 namespace {
 
-constexpr uint32_t kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kWhite = 0xFFFFFF;
+constexpr uint32_t kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kWhite = 0xFFFFFF,
+                   kGrey = 0x808080;
 
 TEST(SkyCube, CornersTexturesAndGroupsFollowTheCubesLayout) {
   std::vector<OGVertex> v(OG_SKY_VERTICES + 4);
@@ -98,6 +98,50 @@ TEST_F(Sky, AMissingFaceShowsTheFailSafeAndAnEmptySourceRemovesTheSky) {
   EXPECT_EQ(loader_->VVSetSkyTexture(&none), 1);
   ASSERT_EQ(loader_->VVSetSkyTexture(&sky), 1) << Comment();
   EXPECT_TRUE(Near(Seen({1, 0, 0}), kGreen));
+}
+
+TEST_F(Sky, TextureListFacesTakeTheirNewFramesEachOnItsOwnSide) {
+  const std::string white = Texture("white.bmp", kWhite, kWhite);
+  for (int i = 0; i < 6; ++i) {
+    const std::string own =
+        Texture(std::string("own") + kEndings[i] + ".bmp", kFaceColours[i], kFaceColours[i]);
+    const std::string text = own + "|1\r\n" + white + "|1\r\n";
+    dir_.Write(std::string("list") + kEndings[i] + ".anb",
+               std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  CRCompText sky = Describe(dir_.Path() + "/list_up.anb");
+  ASSERT_EQ(loader_->VVSetSkyTexture(&sky), 1) << Comment();
+  std::vector<uint32_t> ahead, behind;
+  for (int tick = 0; tick < 4; ++tick) {
+    ASSERT_EQ(loader_->VVAnimationClick(), 1);
+    ahead.push_back(Seen({0, 0, 1}));
+    behind.push_back(Seen({0, 0, -1}));
+  }
+  // Each face alternates between its own colour and white.
+  for (int tick = 0; tick < 4; ++tick) {
+    EXPECT_TRUE(Near(ahead[tick], kRed) || Near(ahead[tick], kWhite)) << tick;
+    EXPECT_TRUE(Near(behind[tick], kBlue) || Near(behind[tick], kWhite)) << tick;
+    if (tick) EXPECT_NE(Near(ahead[tick], kWhite), Near(ahead[tick - 1], kWhite)) << tick;
+  }
+  EXPECT_EQ(Near(ahead[0], kWhite), Near(behind[0], kWhite));
+
+  // With one face list missing the sky stands still, the fail-safe on that face.
+  CRCompText failSafe = Loaded(Texture("failsafe.bmp", kGrey, kGrey));
+  ASSERT_EQ(loader_->VVSetFailSafeTexture(&failSafe), 1);
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) continue;  // no left face
+    const std::string text = white + "|1\r\n" + dir_.Path() + "/own" + kEndings[i] + ".bmp|1\r\n";
+    dir_.Write(std::string("gap") + kEndings[i] + ".anb",
+               std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  CRCompText still = Describe(dir_.Path() + "/gap_fw.anb");
+  ASSERT_EQ(loader_->VVSetSkyTexture(&still), 1) << Comment();
+  EXPECT_TRUE(Near(Seen({-1, 0, 0}), kGrey));
+  const uint32_t before = Seen({0, 0, 1});
+  for (int tick = 0; tick < 3; ++tick) {
+    ASSERT_EQ(loader_->VVAnimationClick(), 1);
+    EXPECT_EQ(Seen({0, 0, 1}), before) << tick;
+  }
 }
 
 TEST(SkyInside, APanoramaIsCutIntoSixStoredFacesOnce) {
