@@ -39,6 +39,44 @@ float Wave(float c, int n, int period, float amplitude) {
   return swing * amplitude * c;
 }
 
+void RaiseCounters(OGMeshNode* node) {
+  if (++node->scrollWave > kScrollWavePeriod) node->scrollWave = 0;
+  if (++node->squirm > kSquirmPeriod) node->squirm = 0;
+}
+
+// The sky: faces showing the image take its new frame; a scroll moves every sky pool vertex that
+// shows the image, the wave added to the offset and scaled by the sky's first group's image.
+int SkyTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame) {
+  OGPool& pool = g_og.pools[OG_KIND_SKY];
+  if (image->AIIsANBFileTypeClick()) {
+    for (OGSkyFace& face : g_og.sky) {
+      if (face.animated != image) continue;
+      face.texture = frame->textureNumber;
+      if (face.group >= 0 && GLuint(face.group) < pool.groups.count)
+        pool.groups.data[face.group].texture = frame->textureNumber;
+    }
+  }
+  if (image->AIIsDeltaSTClick()) {
+    float ds = 0, dt = 0, as = 0, at = 0;
+    int wave = 0;
+    image->AIGetDeltaST(&ds, &dt, &wave);
+    CRAnimatedImage* first = node->groupCount ? node->groups[0].animated : nullptr;
+    if (first) first->AIGetDeltaSTSquirm(&as, &at);
+    for (GLuint i = 0; i < pool.vertices.count; ++i) {
+      OGVertex& v = pool.vertices.data[i];
+      if (v.animated != image) continue;
+      v.s = v.baseS + ds;
+      v.t = v.baseT + dt;
+      if (wave) {
+        v.s += Wave(v.baseS, node->scrollWave, kScrollWavePeriod, as);
+        v.t += Wave(v.baseT, node->squirm, kSquirmPeriod, at);
+      }
+    }
+  }
+  RaiseCounters(node);
+  return 1;
+}
+
 }  // namespace
 
 TXAnimationStore* OGAnimationStore() {
@@ -67,6 +105,7 @@ void OGLinkAnimation(OGMeshNode* node, CRCompText* texture) {
 }
 
 void OGUnlinkAnimation(OGMeshNode* node) {
+  if (node && node->kind == OG_KIND_SKY && node->animated) OGUnlinkSkyFaces(node);
   if (!node || !node->groups) return;
   CRAnimatedImage* last = nullptr;
   for (GLuint i = 0; i < node->groupCount; ++i) {
@@ -78,8 +117,9 @@ void OGUnlinkAnimation(OGMeshNode* node) {
 
 int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame) {
   if (!node || !image || !frame) return 0;
-  // The sky's faces are drawn from their own pool; a hidden node has no pool copy to change.
-  if (node->kind == OG_KIND_SKY || OGEffectiveKind(node) != OG_KIND_DYNAMIC) return 1;
+  if (node->kind == OG_KIND_SKY) return SkyTick(node, image, frame);
+  // A hidden node has no pool copy to change.
+  if (OGEffectiveKind(node) != OG_KIND_DYNAMIC) return 1;
   OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
   const bool groupsInPool = node->firstGroup + node->groupCount <= pool.groups.count;
   const bool verticesInPool = node->baseVertex + node->vertexCount <= pool.vertices.count;
@@ -121,8 +161,7 @@ int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* fra
       }
     }
   }
-  if (++node->scrollWave > kScrollWavePeriod) node->scrollWave = 0;
-  if (++node->squirm > kSquirmPeriod) node->squirm = 0;
+  RaiseCounters(node);
   return 1;
 }
 

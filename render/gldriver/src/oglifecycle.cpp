@@ -227,6 +227,7 @@ int OGInitScene() {
   g_og.context = nullptr;
   g_og.windowRect = {0, 0, 100, 100};
   g_og.rootFrame = g_og.cameraFrame = -1;
+  g_og.skyFrame = g_og.skyMesh = -1;
   g_og.globalLight = -1;
   g_og.lighting = 0;
   g_og.mapView = 0;
@@ -295,6 +296,7 @@ int OGDestroyScene() {
   OGDeleteAnimations();  // after the nodes, which leave their animations as they go
   OGDeleteAllTextures();
   g_og.rootFrame = g_og.cameraFrame = -1;
+  g_og.skyFrame = g_og.skyMesh = -1;
   if (!g_og.context) return 1;
   pg::MakeRenderCurrent(nullptr, nullptr);
   pg::DeleteRenderContext(g_og.context);

@@ -211,3 +211,22 @@ struct OGModelTriangle {
 // Turns model triangles into a node of one turned face group per triangle (the model path).
 int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count, CRLight* light,
                          float scale);
+
+// ---- Sky box (ogsky.cpp) -----------------------------------------------------------------------
+
+enum { OG_SKY_VERTICES = 192, OG_SKY_TRIANGLES = 96, OG_SKY_FACE_TRIANGLES = 16 };
+// The cube of side 800 around the sky frame, eight cells a face, faces z+, z-, x+, x-, y+, y-.
+int OGBuildSkyBox(OGVertex* vertices, OGFace* faces);
+int OGBuildSkyFace(int face, OGVertex* vertices, OGFace* faces, int n, int m, int l, float a,
+                   float b, float c, int* triangle, int* vertex);
+int OGMakeSkyFaceGroup(OGMeshNode* node, OGFrame* frame, GLuint texture, GLuint triangles);
+int OGSetSkyTexture(CRCompText* description);
+int OGLoadSkyTextures(CRCompText* description, GLuint textures[6]);
+int OGSkyFaceTextures(CRCompText* description, GLuint textures[6]);
+int OGFindCutSkyFaces(CRCompText* description, GLuint textures[6]);
+int OGCutSkyFaces(CRCompText* description, GLuint textures[6]);
+int OGPrepareSkyMesh();
+int OGBuildSkyMesh(CRCompText* description, GLuint textures[6]);
+int OGAssembleSkyNode(OGFrame* frame, OGMeshNode* node, GLuint list, GLuint textures[6]);
+// Takes the sky node out of the animations of the six faces and clears their entries.
+void OGUnlinkSkyFaces(OGMeshNode* node);

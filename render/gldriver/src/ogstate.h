@@ -66,7 +66,8 @@ struct OGDriverState {
   OGPool pools[3];  // static, dynamic, sky
   GLuint staticList = 0, skyList = 0;
   int staticListStale = 0;  // the static pool changed since its list was compiled
-  OGSkyFace sky[6];
+  OGSkyFace sky[6];  // entries forward, back, right, left, up, down (the sky pool's groups)
+  int skyFrame = -1, skyMesh = -1;
 
   // Lights: the table of lights in use, the global light's number and the colours in force.
   std::vector<OGLight> lights;

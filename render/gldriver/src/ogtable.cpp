@@ -6,7 +6,7 @@ namespace {
 
 // Operations whose work comes with the sky box, the object editor and recording;
 // until then they report failure.
-int SetSkyTexture(CRCompText*) { return 0; }
+
 int GenericRequest(tagRGenericRequest*) { return 0; }
 int AVIRecording(int) { return 0; }
 int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 0; }
@@ -34,7 +34,7 @@ const VVDriverTable kTable = {
      P(&OGGetCameraFrameID),    P(&OGSetPosition),           P(&OGSetOrientation),
      P(&SetRotation),           P(&OGStoreWindowToFile),   P(&OGSetZoomFactor),
      P(&OGLoadTexture),           P(&OGAddUnitCube),           P(&OGAddBasePanelVector),
-     P(&OGAddBasePanelFootPrint), P(&OGAddFileToMesh),       P(&SetSkyTexture),
+     P(&OGAddBasePanelFootPrint), P(&OGAddFileToMesh),       P(&OGSetSkyTexture),
      P(&OGGetFirstFrameFromXY),   P(&GetNextFrameFromXY),    P(&CloseFrameFromXY),
      P(&OGGetComment),          P(&OGGetError),            P(&OGSetMapView),
      P(&OGSetBackFaces),          P(&OGAnimationClick),        P(&OGSetFailSafeTexture),

@@ -15,12 +15,7 @@ class Animation : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    CRLight scene, ambient;
-    scene.LHInitialise();
-    ambient.LHInitialise();
-    CRFog fog;
-    fog.FGInitialise();
-    ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+    DefaultAmbience();
   }
 
   // A wall 3 high and 4 long at x = -2 from z = 4, facing the camera's side, showing `texture`.
@@ -38,12 +33,6 @@ class Animation : public SceneTest {
     return dir_.Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
 
-  CRCompText Describe(const std::string& source) {
-    CRCompText text;
-    text.CTInitialise();
-    text.CTSetSource(source.c_str());
-    return text;
-  }
 
   // The colour at the probe after each of `ticks` ticks, as 0x00RRGGBB.
   std::vector<uint32_t> Run(int ticks, D3DVECTOR probe = {-2, 0, 5}) {

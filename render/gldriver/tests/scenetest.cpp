@@ -55,6 +55,22 @@ CRCompText SceneTest::Loaded(const std::string& file) {
   return text;
 }
 
+CRCompText SceneTest::Describe(const std::string& source) {
+  CRCompText text;
+  text.CTInitialise();
+  text.CTSetSource(source.c_str());
+  return text;
+}
+
+void SceneTest::DefaultAmbience() {
+  CRLight scene, ambient;
+  scene.LHInitialise();
+  ambient.LHInitialise();
+  CRFog fog;
+  fog.FGInitialise();
+  ASSERT_EQ(loader_->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
+}
+
 void SceneTest::AddFrame(float x, float y, float z, int* frame, int* mesh) {
   ASSERT_EQ(loader_->VVAddFrameAndMeshBuilder(root_, frame, mesh, x, y, z), 1);
 }

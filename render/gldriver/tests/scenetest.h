@@ -43,6 +43,10 @@ class SceneTest : public ::testing::Test {
   }
   // A description of the picture, loaded into the driver.
   CRCompText Loaded(const std::string& file);
+  // A fresh description with this source, not loaded.
+  static CRCompText Describe(const std::string& source);
+  // Default lights and fog (unlit, no fog), so that textures show their own colours.
+  void DefaultAmbience();
   // A frame under the root with its mesh builder; the ids go out.
   void AddFrame(float x, float y, float z, int* frame, int* mesh);
   // The camera at the point, looking along the direction with y up.
