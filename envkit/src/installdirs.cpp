@@ -17,6 +17,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
+#include "fitcopy.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ int g_error = -1;
 bool g_errorStored = false;
 char g_comment[RU_MAX_PATH + 1] = "envkit.dll";
 
-// Copies text to out when it fits a path buffer.
-int Put(char* out, const std::string& text) {
-  if (!out || text.size() > RU_MAX_PATH) return 0;
-  RUSafeStrncpy(out, text.c_str(), RU_MAX_PATH);
-  return 1;
-}
+int Put(char* out, const std::string& text) { return envkit::PutWhole(out, text); }
 
 int HomePlus(const char* sub, char* out) {
   char home[RU_MAX_PATH + 1];

@@ -28,6 +28,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
+#include "fitcopy.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ std::string FolderOf(const char* path) {
 // A field worth gathering or tokenising: set, and not tokenised already.
 bool Open(const char* field) { return field[0] && !RUIsVariablised(field); }
 
-bool Put(char* field, const std::string& text) {
-  if (text.size() > RU_MAX_PATH) return false;
-  std::memcpy(field, text.c_str(), text.size() + 1);
-  return true;
-}
+bool Put(char* field, const std::string& text) { return envkit::PutWhole(field, text) == 1; }
 
 // The first line of a file without its line break (at most 259 characters); false when the file
 // cannot be read.

@@ -17,6 +17,7 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
+#include "fitcopy.h"
 
 namespace {
 
@@ -99,11 +100,7 @@ bool IsPathField(const TagField& field) {
   return field.offset == offsetof(SSSetup, world) || field.offset == offsetof(SSSetup, journeyFile);
 }
 
-int Put(char* out, const std::string& text) {
-  if (!out || text.size() > RU_MAX_PATH) return 0;
-  RUSafeStrncpy(out, text.c_str(), RU_MAX_PATH);
-  return 1;
-}
+int Put(char* out, const std::string& text) { return envkit::PutWhole(out, text); }
 
 // The world's name with its last four characters (".rwq") replaced; "" for four or fewer.
 std::string BesideWorld(const char* world, const char* ending) {

@@ -19,6 +19,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/replacefile.h"
+#include "fitcopy.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,7 @@ constexpr const char* kSetupProgram = "deskprefs";
 constexpr const char* kDesktopProgram = "Talvo";
 
 int Put(char* out, const std::string& text, int size = RU_MAX_PATH) {
-  if (!out || text.empty() || static_cast<int>(text.size()) > size) return 0;
-  return RUSafeStrncpy(out, text.c_str(), size);
+  return !text.empty() && envkit::PutWhole(out, text, size) ? 1 : 0;
 }
 
 // ---- Desktop entry files -----------------------------------------------------------------------
