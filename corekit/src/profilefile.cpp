@@ -7,7 +7,7 @@
 #include <string>
 
 #include "corekit/limits.h"
-#include "linereader.h"
+#include "corekit/linereader.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "textcopy.h"

@@ -6,7 +6,7 @@
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
-#include "linereader.h"
+#include "corekit/linereader.h"
 #include "platform/sys/paths.h"
 #include "textcopy.h"
 

@@ -13,7 +13,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "keywordtables.h"
-#include "linereader.h"
+#include "corekit/linereader.h"
 #include "numtext.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"

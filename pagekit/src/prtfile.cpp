@@ -2,6 +2,7 @@
 #include <new>
 #include <string>
 
+#include "corekit/linereader.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
 #include "pagekit/pagekit.h"
@@ -26,20 +27,6 @@ constexpr struct {
 } kTags[] = {{"[PBX]", Tag::PBX}, {"[WLT]", Tag::WLT}, {"[WTX]", Tag::WTX}, {"[FRM]", Tag::FRM},
              {"[MRF]", Tag::MRF}, {"[SID]", Tag::SID}, {"[HID]", Tag::HID}, {"[HOV]", Tag::HOV},
              {"[PTX]", Tag::PTX}, {"[BIT]", Tag::BIT}, {"[GOT]", Tag::GOT}, {"[MTH]", Tag::MTH}};
-
-// One line without its line end (CR LF or LF; cut at the first CR), at most kLineChars of it.
-// False at the end of the file when nothing was read.
-bool ReadLine(FILE* file, std::string& line) {
-  line.clear();
-  int c = std::getc(file);
-  if (c == EOF) return false;
-  bool cut = false;
-  for (; c != EOF && c != '\n'; c = std::getc(file)) {
-    if (c == '\r' || line.size() == kLineChars) cut = true;
-    if (!cut) line.push_back(static_cast<char>(c));
-  }
-  return true;
-}
 
 // The value of the line's segment, cut to max characters; empty when the segment is malformed.
 void Value(const char* tag, const std::string& line, char* out, int max) {
@@ -79,7 +66,7 @@ bool ReadPresentation(FILE* file, std::list<CPagekit>* slides, char* version, ch
   char value[kValueChars + 1];
   std::string line;
   line.reserve(kLineChars);
-  while (kept && ReadLine(file, line)) {
+  while (kept && corekit::ReadTextLine(file, line, kLineChars, true)) {
     Tag tag = Tag::None;
     const char* name = nullptr;
     for (const auto& t : kTags) {

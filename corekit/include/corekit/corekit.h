@@ -15,6 +15,7 @@
 #include "corekit/guihooks.h"
 #include "corekit/lightfog.h"
 #include "corekit/limits.h"
+#include "corekit/linereader.h"
 #include "corekit/markers.h"
 #include "corekit/panels.h"
 #include "corekit/pathtokens.h"

@@ -7,10 +7,11 @@
 namespace corekit {
 
 // Reads one line from file into line without its line break, cut at its first CR. At most max
-// characters are taken; the rest of a longer line is left for the next call, so that a file
-// without line breaks (or a device) cannot keep one call reading. false at the end of the file
-// when nothing was read.
-inline bool ReadTextLine(FILE* file, std::string& line, size_t max) {
+// characters are taken. The rest of a longer line is left for the next call, so that a file
+// without line breaks (or a device) cannot keep one call reading; with dropRest it is read and
+// dropped instead, so that its tail is never taken for a line of its own. false at the end of the
+// file when nothing was read.
+inline bool ReadTextLine(FILE* file, std::string& line, size_t max, bool dropRest = false) {
   line.clear();
   int c = std::getc(file);
   if (c == EOF) return false;
@@ -18,7 +19,10 @@ inline bool ReadTextLine(FILE* file, std::string& line, size_t max) {
   for (size_t taken = 0; c != EOF && c != '\n'; c = std::getc(file)) {
     if (c == '\r') cut = true;
     if (!cut) line.push_back(static_cast<char>(c));
-    if (++taken == max) break;
+    if (++taken == max) {
+      if (!dropRest) break;
+      cut = true;
+    }
   }
   return true;
 }
