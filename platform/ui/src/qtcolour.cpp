@@ -1,16 +1,12 @@
-// Colours as the libraries pass them (0x00BBGGRR) and as Qt takes them.
-#pragma once
-
-#include <QColor>
-#include <cstdint>
+#include "platform/ui/qtcolour.h"
 
 namespace platform::ui {
 
-inline QColor ToQColor(uint32_t colorref) {
+QColor ToQColor(uint32_t colorref) {
   return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
 
-inline uint32_t ToColorRef(const QColor& c) {
+uint32_t ToColorRef(const QColor& c) {
   return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
          static_cast<uint32_t>(c.blue()) << 16;
 }

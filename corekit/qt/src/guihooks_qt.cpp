@@ -1,4 +1,4 @@
-#include "platform/ui/guihooks_qt.h"
+#include "corekit/guihooks_qt.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "corekit/guihooks.h"
-#include "qtcolour.h"
+#include "platform/ui/qtcolour.h"
 
 // What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
 // a painter its owner lent.

@@ -1,11 +1,11 @@
-#include "platform/ui/hyperlink.h"
+#include "envkit/hyperlink.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "corekit/shell.h"
 #include "corekit/texthelp.h"
-#include "qtcolour.h"
+#include "platform/ui/qtcolour.h"
 
 using platform::ui::ToQColor;
 
