@@ -1,8 +1,9 @@
 // RAV files: one block of tagged segment lines a triangle, between "[TG]" and "[GT]" lines.
 // Written with CR LF; read with CR LF or LF.
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,33 +39,24 @@ constexpr const char* kTags[F_COUNT] = {
     "[SAA]", "[SAT]", "[SAD]", "[SAI]", "[SAR]", "[SAW]", "[SAH]", "[TLE]", "[TLV]",
     "[ALP]", "[ALC]", "[PAR]"};
 
-constexpr size_t kTagLen = 5;
 constexpr int kLineChars = 291;  // a longer line is read in pieces, each a line of its own
 
-bool Begins(const char* line, const char* tag) { return std::strncmp(line, tag, kTagLen) == 0; }
+// Lines are recognised by their beginning: "[TG] first face" opens a block as "[TG]" does.
+bool Begins(const char* line, const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; }
 
 float& Axis(D3DVECTOR& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-// A whole number read as the old readers did (text that does not begin with a digit or a sign is
-// 0), checked against [lo, hi]: false when it lies outside or does not fit 32 bits.
-bool ReadChecked(const char* text, int64_t lo, int64_t hi, int64_t* out) {
-  int64_t v = 0;
-  const char c = text[0];
-  if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
-    const char* p = c == '+' ? text + 1 : text;
-    auto res = std::from_chars(p, p + std::strlen(p), v);
-    if (res.ec == std::errc::result_out_of_range) return false;
-    if (res.ec != std::errc()) v = 0;  // a sign without digits
-  }
-  if (v < lo || v > hi) return false;
-  *out = v;
-  return true;
+// A long number as atol reads it (leading blanks, a sign, the digits; anything else 0), held to
+// [lo, hi] as a 32-bit long would hold it: values beyond are the nearest end.
+int64_t ReadLong(const char* text, int64_t lo, int64_t hi) {
+  return std::clamp<int64_t>(std::strtoll(text, nullptr, 10), lo, hi);
 }
 
-// Stores one segment's value in the face; false when the value is one the mesh cannot hold.
+// Stores one segment's value in the face as it stands: ids, channels and tilings out of their
+// usual range are kept, since nothing indexes with them. False for a coordinate that is no finite
+// number, which no mesh can hold.
 bool ReadField(int f, const char* value, CRAVBaseTriangle& t) {
   CRCompText& s = *t.surface;
-  int64_t n = 0;
   int i = 0;
   float x = 0;
   if (f <= F_VCZ) {
@@ -91,23 +83,20 @@ bool ReadField(int f, const char* value, CRAVBaseTriangle& t) {
     case F_AAA:
     case F_BBB:
     case F_CCC:
-      if (!ReadChecked(value, -1, INT32_MAX, &n)) return false;
-      t.vertexId[f - F_AAA] = static_cast<int32_t>(n);
+      t.vertexId[f - F_AAA] = static_cast<int32_t>(ReadLong(value, INT32_MIN, INT32_MAX));
       return true;
-    case F_RSN:
-      return ReadChecked(value, -1, INT32_MAX, &n) && s.CTSetStreamChannelID(static_cast<int>(n));
+    case F_RSN: return RUSafeATOI(value, &i), s.CTSetStreamChannelID(i);
     case F_TLE:
     case F_TLV: {
-      if (!ReadChecked(value, 1, INT32_MAX, &n)) return false;
+      RUSafeATOI(value, &i);
       int across = 1, down = 1;
       s.CTGetTiling(&across, &down);
-      if (f == F_TLE) across = static_cast<int>(n);
-      else down = static_cast<int>(n);
+      if (f == F_TLE) across = i;
+      else down = i;
       return s.CTSetTiling(across, down);
     }
     case F_ALC:  // a 32-bit colour; the writer's negative form and the unsigned one both read
-      if (!ReadChecked(value, INT32_MIN, UINT32_MAX, &n)) return false;
-      return s.CTSetTransparencyColor(static_cast<uint32_t>(n));
+      return s.CTSetTransparencyColor(static_cast<uint32_t>(ReadLong(value, INT32_MIN, UINT32_MAX)));
     default: {  // the sampled-animation floats
       RUSafeATOF(value, &x);
       if (f == F_SAD) s.CTSetSampledAnimDirection(x);
@@ -180,6 +169,7 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
 
   CRAVBaseTriangle tmpl;
   tmpl.VTInitialise();
+  const size_t before = faces.size();
   int result = 0;
   bool broken = !tmpl.VTGetMemory();
   bool inBlock = false;
@@ -210,8 +200,12 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
   if (std::ferror(f)) broken = true;
   std::fclose(f);
 
+  // A failed load leaves the mesh as it was: the triangles it held stay, and none of the file's.
   if (broken || !result) {
-    VBTerminate();
+    for (size_t i = before; i < faces.size(); ++i) delete faces[i];
+    faces.resize(before);
+    triangleCount = static_cast<int32_t>(before);
+    vertexCount = 3 * triangleCount;
     return 0;
   }
   corekit::CopyBounded(fileName, name, RU_MAX_PATH);

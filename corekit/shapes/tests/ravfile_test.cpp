@@ -201,29 +201,72 @@ TEST_F(RAVFile, ParameterisedFacesTakeTheBuildersTexture) {
   EXPECT_EQ(Source(t), "b.bmp");
 }
 
-TEST_F(RAVFile, BrokenFilesFailAndEmptyTheBuilder) {
+TEST_F(RAVFile, BlockMarkersAreRecognisedByTheirBeginning) {
+  for (const char* text : {"[TG] \r\n[VAX][1]2\r\n[GT] \r\n", "[TG] first face\r\n[VAX][1]2\r\n[GT]end\r\n",
+                           "[TG]\t\n[VAX][1]2\n[GT]\t\n"}) {
+    SCOPED_TRACE(text);
+    const std::string name = Write("marked.rav", text);
+    Builder mesh;
+    AddFace(mesh, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});
+    ASSERT_EQ(mesh.VBLoadFrom3DFile(name.c_str()), 1);
+    const std::vector<CRAVBaseTriangle*> faces = Walk(mesh);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[1]->vertex[RAV_A].x, 2.0f);
+  }
+}
+
+TEST_F(RAVFile, ValuesOutsideTheirUsualRangeReadAsTheyStand) {
+  const std::string name = Write("wide.rav",
+                                 "[TG]\r\n[AAA][2]-2\r\n[BBB][10]4294967296\r\n[CCC][11]-4294967296\r\n"
+                                 "[TLE][1]0\r\n[TLV][2]-3\r\n[RSN][2]-5\r\n[ALC][10]4294967296\r\n[GT]\r\n"
+                                 "[TG]\r\n[AAA][3] 12\r\n[ALC][11]-2147483649\r\n[GT]\r\n");
+  Builder mesh;
+  ASSERT_EQ(mesh.VBLoadFrom3DFile(name.c_str()), 1);
+  const std::vector<CRAVBaseTriangle*> faces = Walk(mesh);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0]->vertexId[RAV_A], -2);
+  EXPECT_EQ(faces[0]->vertexId[RAV_B], INT32_MAX);  // held to 32 bits
+  EXPECT_EQ(faces[0]->vertexId[RAV_C], INT32_MIN);
+  int across = 1, down = 1, channel = 0;
+  uint32_t colour = 0;
+  faces[0]->surface->CTGetTiling(&across, &down);
+  faces[0]->surface->CTGetStreamChannelID(&channel);
+  faces[0]->surface->CTGetTransparencyColor(&colour);
+  EXPECT_EQ(across, 0);
+  EXPECT_EQ(down, -3);
+  EXPECT_EQ(channel, -5);
+  EXPECT_EQ(colour, 0xFFFFFFFFu);
+  EXPECT_EQ(faces[1]->vertexId[RAV_A], 12);  // read as atol reads it
+  faces[1]->surface->CTGetTransparencyColor(&colour);
+  EXPECT_EQ(colour, 0x80000000u);
+}
+
+TEST_F(RAVFile, BrokenFilesFailAndKeepTheMesh) {
+  const std::string before = Write("before.rav", "[TG]\r\n[VAX][1]3\r\n[GT]\r\n");
   const struct {
     const char* what;
     const char* text;
   } cases[] = {
       {"no block", "[VAX][1]1\r\n"},
-      {"id below -1", "[TG]\r\n[AAA][2]-2\r\n[GT]\r\n"},
-      {"id beyond 32 bits", "[TG]\r\n[BBB][10]4294967296\r\n[GT]\r\n"},
-      {"no tiles", "[TG]\r\n[TLE][1]0\r\n[GT]\r\n"},
-      {"negative tiles", "[TG]\r\n[TLV][2]-3\r\n[GT]\r\n"},
-      {"channel below -1", "[TG]\r\n[RSN][2]-5\r\n[GT]\r\n"},
-      {"colour beyond 32 bits", "[TG]\r\n[ALC][10]4294967296\r\n[GT]\r\n"},
+      {"no end", "[TG]\r\n[VAX][1]1\r\n"},
       {"coordinate not a number", "[TG]\r\n[VAY][4]-nan\r\n[GT]\r\n"},
-      {"endless coordinate", "[TG]\r\n[SXC][4]+inf\r\n[GT]\r\n"},
+      {"endless coordinate", "[TG]\r\n[VAX][1]1\r\n[GT]\r\n[TG]\r\n[SXC][4]+inf\r\n[GT]\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = Write("broken.rav", c.text);
     Builder mesh;
-    AddFace(mesh, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});
+    ASSERT_EQ(mesh.VBLoadFrom3DFile(before.c_str()), 1);
     EXPECT_EQ(mesh.VBLoadFrom3DFile(name.c_str()), 0);
-    CRAVBaseTriangle* t = nullptr;
-    EXPECT_EQ(mesh.VBGetFirstTriangle(&t), 0);
+    const std::vector<CRAVBaseTriangle*> faces = Walk(mesh);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->vertex[RAV_A].x, 3.0f);
+    int32_t n = 0;
+    mesh.VBGetNumTriangles(&n);
+    EXPECT_EQ(n, 1);
+    char file[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(mesh.VBGetFileName(file), 1);
+    EXPECT_EQ(file, before);
   }
 }
 

@@ -110,7 +110,8 @@ class CRAVBuilder : public CRFootPrint {
   int VBSetParameterisedTexture(const CRCompText* s);
 
   // RAV files.
-  int VBLoadFrom3DFile(const char* fileName);  // appends the file's triangles
+  // Appends the file's triangles; a failed load leaves the mesh as it was.
+  int VBLoadFrom3DFile(const char* fileName);
   // Appends ".rav" to name (a buffer of RU_MAX_PATH + 1) when it lacks the ending.
   int VBStore2RAVFile(char* name);
   int VBGetFileName(char* out);
