@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "texts.h"
+
 namespace {
 
 // Texts are kept and handed out only whole: a world file or command cut short names something else.
@@ -14,10 +16,7 @@ int SetText(char (&field)[RD_TEXT], const char* text) {
 }
 
 int GetText(const char (&field)[RD_TEXT], char* out, int size) {
-  const size_t length = std::strlen(field);
-  if (length == 0 || !out || size <= 0 || length >= static_cast<size_t>(size)) return 0;
-  std::memcpy(out, field, length + 1);
-  return 1;
+  return field[0] && size > 0 ? WHCopyOut(out, static_cast<size_t>(size), field) : 0;
 }
 
 // The cursor a number stands for: its own, or "ERROR_2_CURSOR" for a number without one.
@@ -25,6 +24,9 @@ int CursorFor(int number) {
   if ((number >= RH_CURSOR_ARROW && number <= RH_CURSOR_LUMBRIX) || number == RH_CURSOR_ERROR1) return number;
   return RH_CURSOR_ERROR2;
 }
+
+// What a replaced cursor leaves to restore: nothing when no cursor was shown.
+int Replaced(int shown) { return shown == RH_CURSOR_NONE ? 0 : shown; }
 
 int ShowOnHost(int cursor) {
   const RHHostTable& host = RHGetHostTable();
@@ -73,7 +75,7 @@ int CRDisplay::RDSetCursor(int number) {
   if (number == 0 && savedCursor != 0) {
     const int restore = savedCursor;
     if (ShowOnHost(restore)) {
-      savedCursor = shownCursor;
+      savedCursor = Replaced(shownCursor);
       shownCursor = restore;
     } else {
       savedCursor = 0;
@@ -85,7 +87,7 @@ int CRDisplay::RDSetCursor(int number) {
     savedCursor = 0;
     return 0;
   }
-  savedCursor = shownCursor;
+  savedCursor = Replaced(shownCursor);
   shownCursor = cursor;
   return 1;
 }
