@@ -88,23 +88,6 @@ Token TextLexer::Next() {
 
 Token BinaryLexer::Next() {
   for (;;) {
-    if (listLeft) {
-      --listLeft;
-      Token t = Of(Tok::number);
-      if (!listOfFloats) {
-        t.number = U32(at);
-        at += 4;
-      } else if (floatSize == 4) {
-        float f;
-        std::memcpy(&f, at, 4);
-        t.number = f;
-        at += 4;
-      } else {
-        std::memcpy(&t.number, at, 8);
-        at += 8;
-      }
-      return t;
-    }
     if (at == end) return Of(Tok::end);
     if (!Has(2)) return Of(Tok::error);
     const uint16_t code = U16(at);
@@ -141,11 +124,15 @@ Token BinaryLexer::Next() {
         if (!Has(4)) return Of(Tok::error);
         const uint32_t n = U32(at);
         at += 4;
-        listOfFloats = code == kFloatList;
-        const size_t each = listOfFloats ? floatSize : 4;
+        Token t = Of(Tok::list);
+        t.floats = code == kFloatList;
+        t.floatSize = floatSize;
+        const size_t each = t.floats ? floatSize : 4;
         if (n > static_cast<size_t>(end - at) / each) return Of(Tok::error);
-        listLeft = n;
-        continue;
+        t.list = at;
+        t.count = n;
+        at += n * each;
+        return t;
       }
       case kOpenBrace:
         return Of(Tok::open);
@@ -161,6 +148,24 @@ Token BinaryLexer::Next() {
         if ((code >= 0x0C && code <= 0x12) || (code >= 0x28 && code <= 0x34)) return Of(Tok::other);
         return Of(Tok::error);
     }
+  }
+}
+
+void AppendList(const Token& t, std::vector<double>& out) {
+  const size_t first = out.size();
+  out.resize(first + t.count);
+  double* o = out.data() + first;
+  const uint8_t* p = t.list;
+  if (!t.floats) {
+    for (uint32_t i = 0; i < t.count; ++i, p += 4) o[i] = U32(p);
+  } else if (t.floatSize == 4) {
+    for (uint32_t i = 0; i < t.count; ++i, p += 4) {
+      float f;
+      std::memcpy(&f, p, 4);
+      o[i] = f;
+    }
+  } else {
+    std::memcpy(o, p, size_t{t.count} * 8);
   }
 }
 

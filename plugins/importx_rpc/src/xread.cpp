@@ -78,6 +78,9 @@ class Parser {
         case Tok::number:
           pool[index].values.push_back(t.number);
           break;
+        case Tok::list:
+          AppendList(t, pool[index].values);
+          break;
         case Tok::string:
           pool[index].strings.push_back(t.text);
           break;
