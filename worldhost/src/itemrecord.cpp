@@ -30,12 +30,7 @@ tagItemPose ViewToPose(const CItemProp::View& view) { return {view.position, vie
 // The record's light and face words, [LOF] .. [SHV], with [TUV], to and from the item's.
 template <typename Item, typename Record>
 void CopyFace(Item& face, Record& record, bool toRecord) {
-  auto copy = [toRecord](auto& mine, auto& theirs) {
-    if (toRecord)
-      theirs = mine;
-    else
-      mine = theirs;
-  };
+  auto copy = [toRecord](auto& mine, auto& theirs) { WHCopyField(mine, theirs, toRecord); };
   copy(face.lof, record.lightOn);
   copy(face.lcl, record.lightColor);
   copy(face.lat, record.lightAttenuation);
@@ -66,12 +61,7 @@ void CopyFace(Item& face, Record& record, bool toRecord) {
 // [WCG] .. [VRL].
 template <typename Map, typename Record>
 void CopyMap(Map& map, Record& record, bool toRecord) {
-  auto copy = [toRecord](auto& mine, auto& theirs) {
-    if (toRecord)
-      theirs = mine;
-    else
-      mine = theirs;
-  };
+  auto copy = [toRecord](auto& mine, auto& theirs) { WHCopyField(mine, theirs, toRecord); };
   copy(map.wcg, record.centreOfGravity);
   copy(map.mpe, record.panelEnabled);
   copy(map.mps, record.panelMissingFace);

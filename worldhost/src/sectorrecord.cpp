@@ -19,69 +19,53 @@ namespace {
 // A join's state in [FJG] and [CJG], and in the floor's or ceiling's [TUV].
 enum { kJoinNone = 0, kJoinClosed = 1, kJoinOpen = 2 };
 
-template <typename A, typename B>
-void Copy(A& mine, B& theirs, bool toRecord) {
-  if (toRecord)
-    theirs = mine;
-  else
-    mine = theirs;
-}
-
-template <std::size_t N, std::size_t M>
-void CopyText(char (&mine)[N], char (&theirs)[M], bool toRecord) {
-  if (toRecord)
-    WHCopyText(theirs, mine);
-  else
-    WHCopyText(mine, theirs);
-}
-
 // One surface's picture, tilings and settings between the room's look and the record's fields.
 void CopySurface(tagRoomFace& face, char (&picture)[RK_TEXT], char (&icon)[RK_ICONINDEX],
                  int& tileAcross, CRoomProp::Surface& s, bool toRecord) {
-  CopyText(face.picture, picture, toRecord);
-  CopyText(face.iconIndex, icon, toRecord);
-  Copy(face.tileAcross, tileAcross, toRecord);
-  Copy(face.decal, s.decalOrLight, toRecord);
-  Copy(face.stream, s.streamInterface, toRecord);
-  Copy(face.channel, s.streamChannel, toRecord);
-  Copy(face.sampled, s.sampled, toRecord);
-  Copy(face.sampledType, s.sampledType, toRecord);
-  Copy(face.sampledDirection, s.sampledDirection, toRecord);
-  Copy(face.sampledDelay, s.sampledDelay, toRecord);
-  Copy(face.sampledDistance, s.sampledDistance, toRecord);
-  Copy(face.sampledWidth, s.sampledWidth, toRecord);
-  Copy(face.sampledHeight, s.sampledHeight, toRecord);
-  Copy(face.tileDown, s.tileDown, toRecord);
-  Copy(face.transparency, s.transparency, toRecord);
-  Copy(face.transparentColour, s.transparentColor, toRecord);
+  WHCopyField(face.picture, picture, toRecord);
+  WHCopyField(face.iconIndex, icon, toRecord);
+  WHCopyField(face.tileAcross, tileAcross, toRecord);
+  WHCopyField(face.decal, s.decalOrLight, toRecord);
+  WHCopyField(face.stream, s.streamInterface, toRecord);
+  WHCopyField(face.channel, s.streamChannel, toRecord);
+  WHCopyField(face.sampled, s.sampled, toRecord);
+  WHCopyField(face.sampledType, s.sampledType, toRecord);
+  WHCopyField(face.sampledDirection, s.sampledDirection, toRecord);
+  WHCopyField(face.sampledDelay, s.sampledDelay, toRecord);
+  WHCopyField(face.sampledDistance, s.sampledDistance, toRecord);
+  WHCopyField(face.sampledWidth, s.sampledWidth, toRecord);
+  WHCopyField(face.sampledHeight, s.sampledHeight, toRecord);
+  WHCopyField(face.tileDown, s.tileDown, toRecord);
+  WHCopyField(face.transparency, s.transparency, toRecord);
+  WHCopyField(face.transparentColour, s.transparentColor, toRecord);
 }
 
 // The fields that go both ways unchanged.
 void CopyCommon(CRSector& room, CRoomProp& record, bool toRecord) {
-  Copy(room.id, record.roomIndex, toRecord);
-  Copy(room.parentRoom, record.parentRoom, toRecord);
-  Copy(room.parentDoor, record.parentDoor, toRecord);
-  Copy(room.joinKind, record.pit, toRecord);
-  CopyText(room.name, record.name, toRecord);
-  CopyText(room.gatherFolder, record.folder, toRecord);
-  Copy(room.position, record.position, toRecord);
-  Copy(room.direction, record.forward, toRecord);
-  Copy(room.up, record.up, toRecord);
-  Copy(room.pull, record.gravity, toRecord);
-  Copy(room.eyeLevel, record.elh, toRecord);
-  Copy(room.wallCounter, record.nextItemNumber, toRecord);
-  Copy(room.sides, record.walls, toRecord);
-  Copy(room.untagged, record.spare, toRecord);
-  Copy(room.sideLength, record.wallLength, toRecord);
-  Copy(room.height, record.wallHeight, toRecord);
-  Copy(room.motionMode, record.movementMode, toRecord);
-  Copy(room.look.sky, record.sky, toRecord);
-  Copy(room.stepKind, record.adt, toRecord);
-  Copy(room.joinState, record.joinMode, toRecord);
-  Copy(room.iss, record.iss, toRecord);
-  Copy(room.isb, record.isb, toRecord);
-  Copy(room.terminalSpeed, record.maxSpeed, toRecord);
-  Copy(room.speedFactor, record.friction, toRecord);
+  WHCopyField(room.id, record.roomIndex, toRecord);
+  WHCopyField(room.parentRoom, record.parentRoom, toRecord);
+  WHCopyField(room.parentDoor, record.parentDoor, toRecord);
+  WHCopyField(room.joinKind, record.pit, toRecord);
+  WHCopyField(room.name, record.name, toRecord);
+  WHCopyField(room.gatherFolder, record.folder, toRecord);
+  WHCopyField(room.position, record.position, toRecord);
+  WHCopyField(room.direction, record.forward, toRecord);
+  WHCopyField(room.up, record.up, toRecord);
+  WHCopyField(room.pull, record.gravity, toRecord);
+  WHCopyField(room.eyeLevel, record.elh, toRecord);
+  WHCopyField(room.wallCounter, record.nextItemNumber, toRecord);
+  WHCopyField(room.sides, record.walls, toRecord);
+  WHCopyField(room.untagged, record.spare, toRecord);
+  WHCopyField(room.sideLength, record.wallLength, toRecord);
+  WHCopyField(room.height, record.wallHeight, toRecord);
+  WHCopyField(room.motionMode, record.movementMode, toRecord);
+  WHCopyField(room.look.sky, record.sky, toRecord);
+  WHCopyField(room.stepKind, record.adt, toRecord);
+  WHCopyField(room.joinState, record.joinMode, toRecord);
+  WHCopyField(room.iss, record.iss, toRecord);
+  WHCopyField(room.isb, record.isb, toRecord);
+  WHCopyField(room.terminalSpeed, record.maxSpeed, toRecord);
+  WHCopyField(room.speedFactor, record.friction, toRecord);
   tagRoomFace* faces = room.look.face;
   CopySurface(faces[RAP_SURFACE_CEILING], record.ceilingTexture, record.ceilingIcon,
               record.ceilingTileAcross, record.ceilingSurface, toRecord);
@@ -89,24 +73,24 @@ void CopyCommon(CRSector& room, CRoomProp& record, bool toRecord) {
               record.floorTileAcross, record.floorSurface, toRecord);
   CopySurface(faces[RAP_SURFACE_WALL], record.wallTexture, record.wallIcon, record.wallTileAcross,
               record.wallSurface, toRecord);
-  CopyText(room.doorTexture, record.doorTexture, toRecord);
-  CopyText(room.doorStatements, record.doorStatements, toRecord);
-  CopyText(room.hitSound, record.hitSound, toRecord);
-  CopyText(room.walkSound, record.moveSound, toRecord);
-  CopyText(room.backgroundSounds, record.backgroundSound, toRecord);
-  Copy(room.soundChance, record.soundDelay, toRecord);
-  Copy(room.lwa, record.lwa, toRecord);
-  Copy(room.wse, record.wse, toRecord);
-  CopyText(room.wsh, record.wsh, toRecord);
-  CopyText(room.zoneList, record.dimensions, toRecord);
+  WHCopyField(room.doorTexture, record.doorTexture, toRecord);
+  WHCopyField(room.doorStatements, record.doorStatements, toRecord);
+  WHCopyField(room.hitSound, record.hitSound, toRecord);
+  WHCopyField(room.walkSound, record.moveSound, toRecord);
+  WHCopyField(room.backgroundSounds, record.backgroundSound, toRecord);
+  WHCopyField(room.soundChance, record.soundDelay, toRecord);
+  WHCopyField(room.lwa, record.lwa, toRecord);
+  WHCopyField(room.wse, record.wse, toRecord);
+  WHCopyField(room.wsh, record.wsh, toRecord);
+  WHCopyField(room.zoneList, record.dimensions, toRecord);
   tagRoomPanel& panel = room.look.wallPanel;
-  Copy(panel.enabled, record.panelEnabled, toRecord);
-  Copy(panel.missingFace, record.panelMissingFace, toRecord);
-  Copy(panel.profileX, record.panelAcross, toRecord);
-  Copy(panel.profileY, record.panelUp, toRecord);
-  Copy(panel.profileZ, record.panelDepth, toRecord);
-  Copy(panel.multiplier, record.panelMultiplier, toRecord);
-  Copy(room.customFloor, record.ownFloor, toRecord);
+  WHCopyField(panel.enabled, record.panelEnabled, toRecord);
+  WHCopyField(panel.missingFace, record.panelMissingFace, toRecord);
+  WHCopyField(panel.profileX, record.panelAcross, toRecord);
+  WHCopyField(panel.profileY, record.panelUp, toRecord);
+  WHCopyField(panel.profileZ, record.panelDepth, toRecord);
+  WHCopyField(panel.multiplier, record.panelMultiplier, toRecord);
+  WHCopyField(room.customFloor, record.ownFloor, toRecord);
 }
 
 // A join's state for the record: none without an opening, open while the item has a frame.
