@@ -7,10 +7,13 @@
 #include "viewkit/viewkit.h"
 #include "worldhost/inputmap.h"
 #include "worldhost/item.h"
+#include "worldhost/location.h"
+#include "worldhost/sector.h"
 
 CRWorld::~CRWorld() = default;
 
 int CRWorld::WOInitialise() {
+  m_firstRoom = nullptr;
   m_runList.clear();
   m_hasFocus = false;
   m_firstLight = nullptr;
@@ -24,6 +27,15 @@ int CRWorld::WOInitialise() {
   m_selectedItem = nullptr;
   m_currentGroup = nullptr;
   m_inputMap = std::make_unique<CRInputMap>();
+  return 1;
+}
+
+int CRWorld::WOAppendRoom(CRSector* room) {
+  if (!room) return 0;
+  room->next = nullptr;
+  CRSector** link = &m_firstRoom;
+  while (*link) link = &(*link)->next;
+  *link = room;
   return 1;
 }
 
@@ -146,3 +158,10 @@ int CRWorld::WOOnKillFocus() {
 int CRWorld::WOOnPaletteChanged() { return WHDriver().VVOnPaletteChanged(); }
 int CRWorld::WOOnQueryNewPalette() { return WHDriver().VVOnQueryNewPalette(); }
 int CRWorld::WOOnSysColorChange() { return WHDriver().VVOnSysColorChange(); }
+int CRWorld::WOCollectRoomLists(char* out) {
+  if (!out) return 0;
+  out[0] = '\0';
+  for (CRSector* room = m_firstRoom; room; room = room->next)
+    CRLocation::LOMergeLists(out, room->zoneList);
+  return 1;
+}
