@@ -10,6 +10,7 @@
 #include "worldhost/location.h"
 #include "worldhost/sector.h"
 
+CRWorld::CRWorld() = default;
 CRWorld::~CRWorld() = default;
 
 int CRWorld::WOInitialise() {
@@ -128,7 +129,7 @@ int CRWorld::WOSetShimmer(int flag) {
 
 int CRWorld::WOClearSelection() {
   if (!m_selectedItem) return 0;
-  m_selectedItem->ITSelect(0);
+  if (m_selectedRoom) m_selectedRoom->SEDeselectItem(m_selectedItem);
   m_selectedRoom = nullptr;
   m_selectedItem = nullptr;
   return 1;
@@ -158,6 +159,18 @@ int CRWorld::WOOnKillFocus() {
 int CRWorld::WOOnPaletteChanged() { return WHDriver().VVOnPaletteChanged(); }
 int CRWorld::WOOnQueryNewPalette() { return WHDriver().VVOnQueryNewPalette(); }
 int CRWorld::WOOnSysColorChange() { return WHDriver().VVOnSysColorChange(); }
+
+int CRWorld::WOCountItems(int* count) {
+  int total = 0;
+  for (CRSector* room = m_firstRoom; room; room = room->next) {
+    int n = 0;
+    room->SECountItems(&n);
+    total += n;
+  }
+  if (count) *count = total;
+  return 1;
+}
+
 int CRWorld::WOCollectRoomLists(char* out) {
   if (!out) return 0;
   out[0] = '\0';

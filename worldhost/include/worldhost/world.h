@@ -16,7 +16,7 @@ class CRInputMap;
 
 class CRWorld {
  public:
-  CRWorld() = default;
+  CRWorld();
   ~CRWorld();
   CRWorld(const CRWorld&) = delete;
   CRWorld& operator=(const CRWorld&) = delete;
@@ -26,6 +26,7 @@ class CRWorld {
   // Rooms, in list order (linked through CRSector::next); the world does not own them here.
   int WOAppendRoom(CRSector* room);
   CRSector* WOFirstRoom() const { return m_firstRoom; }
+  int WOCountItems(int* count);  // the items of every room
 
   // The run list: (item, room) pairs whose statements run while the user is elsewhere.
   int WORunListAdd(CRItem* item, CRSector* room);  // 0 when the item is in it already
