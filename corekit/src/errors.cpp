@@ -1,12 +1,11 @@
 #include "corekit/errors.h"
 
+#include "corekit/errorslot.h"
 #include "corekit/limits.h"
-#include "textcopy.h"
 
 namespace {
 
-int g_lastError = RU_NO_ERROR;
-char g_comment[RU_MAX_PATH + 1] = "Talvo core library";
+constinit corekit::ErrorSlot g_slot("Talvo core library", RU_MAX_PATH);
 
 constexpr int32_t kEFail = static_cast<int32_t>(0x80004005);
 constexpr int32_t kEInvalidArg = static_cast<int32_t>(0x80070057);
@@ -34,26 +33,18 @@ constexpr int32_t kCodes[129] = {
 }  // namespace
 
 int RUSetError(int id) {
-  g_lastError = id;
+  g_slot.SetError(id);
   return 1;
 }
 
-int RUGetError(int* id) {
-  if (g_lastError == RU_NO_ERROR) return 0;
-  *id = g_lastError;
-  return 1;
-}
+int RUGetError(int* id) { return g_slot.GetError(id); }
 
 int RUSetComment(const char* text) {
-  corekit::CopyBounded(g_comment, text ? text : "", RU_MAX_PATH);
+  g_slot.SetComment(text);
   return 1;
 }
 
-int RUGetComment(char* out) {
-  if (!g_comment[0]) return 0;
-  corekit::CopyBounded(out, g_comment, RU_MAX_PATH);
-  return 1;
-}
+int RUGetComment(char* out) { return g_slot.GetComment(out); }
 
 int RUdxrval2rwinfo(int32_t result) {
   if (result == 0) return 800;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "corekit/errors.h"
 #include "corekit/filetypes.h"
@@ -76,10 +77,14 @@ Copied CopyNewFile(const std::string& from, const std::string& to) {
   return ok ? Copied::Done : Copied::Failed;
 }
 
-// Target folder + the file name of name, when it fits a path buffer.
+// Target folder + the file name of name, when it fits a path buffer. A name whose last element is
+// "." or ".." names no file: it would make the target folder itself or its parent the copy.
 bool TargetName(const char* target, const char* name, std::string* out) {
   char leaf[RU_MAX_PATH + 1];
   if (!RUGetLastPathElement(leaf, name)) return false;
+  std::string_view element = leaf;
+  if (!element.empty() && platform::sys::IsSeparator(element.back())) element.remove_suffix(1);
+  if (element == "." || element == "..") return false;
   *out = std::string(target) + leaf;
   return out->size() <= RU_MAX_PATH;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,19 @@ bool FirstLine(const char* path, char* line) {
   return ok;
 }
 
+// A name with "." or ".." elements resolved, so that "<world>/sub/.." is the world's folder and
+// "<world>/.." the folder above it (a folder from outside like any other), never a file named "..".
+std::string WithoutDots(const char* path) {
+  if (RUIsVariablised(path)) return path;
+  const std::filesystem::path native = platform::sys::NativePath(path);
+  bool dots = false;
+  for (const std::filesystem::path& element : native) dots = dots || element == "." || element == "..";
+  if (!dots) return path;
+  std::string resolved = native.lexically_normal().string();
+  while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  return resolved;
+}
+
 bool IsFile(const char* path) {
   return path[0] && platform::sys::KindOf(path) == platform::sys::PathKind::File;
 }
@@ -91,7 +106,8 @@ int MeshToRelative(const char* path) {
 }  // namespace
 
 // While a builder works, every copy into a target folder (its own and those the shape, mesh,
-// list and statement operations make) is checked here, and no stream plug-in is run.
+// list and statement operations make) is checked here, no stream plug-in is run, and no file
+// outside the target folder is rewritten (the fence stops the writers of every file kind).
 struct NormGuardScope {
   explicit NormGuardScope(CRNormBuilder* b) : builder(b) {
     // The stages nest (a list, its elements, each copy): a guard of this builder already in force
@@ -107,6 +123,7 @@ struct NormGuardScope {
     }
     guard = {&Check, &PluginSkipped, this};
     RUSetCopyGuard(&guard);
+    fence.emplace(b->target);
   }
   ~NormGuardScope() { RUSetCopyGuard(previous); }
 
@@ -147,6 +164,7 @@ struct NormGuardScope {
   std::vector<std::string> roots;
   RUCopyGuard guard{};
   const RUCopyGuard* previous = nullptr;
+  std::optional<platform::sys::WriteFence> fence;
 };
 
 // ------------------------------------------------------------------------------------------ log
@@ -265,6 +283,7 @@ int CRNormBuilder::NBInitialise() {
     text[0] = '\0';
   click = nullptr;
   confirm = nullptr;
+  copyFailed = false;
   return 1;
 }
 
@@ -338,11 +357,25 @@ bool CRNormBuilder::Refused() {
   return IsSourceFolder(target, sourceWorld);
 }
 
+// The stages after copying: they would rewrite the source's own files that a failed copy left
+// named, and save a world without the files it names.
+bool CRNormBuilder::Blocked() {
+  if (Refused()) return true;
+  if (copyFailed) Log("        ERROR: a copy failed; nothing more is written.\n");
+  return copyFailed;
+}
+
+int CRNormBuilder::Counted(int copyResult) {
+  if (copyResult != 1) copyFailed = true;
+  return copyResult;
+}
+
 int CRNormBuilder::NBLoadFile(const char* path) {
   char stamp[128] = "";
   RUGetTimeStamp(stamp);
   Log(std::string(stamp) + "\n");
   if (!path || !NBSetSourceFile(path)) return 0;
+  copyFailed = false;
   auto* world = new (std::nothrow) CWorldProp;
   auto* room = new (std::nothrow) CRoomProp;
   auto* item = new (std::nothrow) CItemProp;
@@ -363,7 +396,7 @@ int CRNormBuilder::NBLoadFile(const char* path) {
 int CRNormBuilder::NBCopyToTarget(const char* source, const char* folder, char* out) {
   if (!source || !source[0] || !folder || !folder[0]) return 1;
   char from[RU_MAX_PATH + 1];
-  RUSafeStrncpy(from, source, RU_MAX_PATH);
+  RUSafeStrncpy(from, WithoutDots(source).c_str(), RU_MAX_PATH);
   Log(std::string("        Copying: ") + from + "\n");
   NormGuardScope scope(this);
   std::memcpy(announced, from, sizeof from);
@@ -396,16 +429,20 @@ int CRNormBuilder::NBCopyWorld(CWorldProp* world) {
   if (!world || Refused()) return 0;
   NormGuardScope scope(this);
   if (!world->iconTypeFile[0]) RSGetFileTypeFile(world->iconTypeFile);
-  return NBCopyToTarget(world->iconTypeFile, target, world->iconTypeFile) &&
-                 NBCopyToTarget(world->font, target, world->font) && CopyShapeOrMesh(world->userShape) &&
-                 CopyShapeOrMesh(world->sidekinShape) && CopyStage(world->failSafeTexture, true, true)
-             ? 1
-             : 0;
+  return Counted(NBCopyToTarget(world->iconTypeFile, target, world->iconTypeFile) &&
+                         NBCopyToTarget(world->font, target, world->font) && CopyShapeOrMesh(world->userShape) &&
+                         CopyShapeOrMesh(world->sidekinShape) && CopyStage(world->failSafeTexture, true, true)
+                     ? 1
+                     : 0);
 }
 
 int CRNormBuilder::NBCopyRoom(CRoomProp* room) {
   if (!room || Refused()) return 0;
   NormGuardScope scope(this);
+  return Counted(CopyRoomFiles(room));
+}
+
+int CRNormBuilder::CopyRoomFiles(CRoomProp* room) {
   for (char* texture : {room->ceilingTexture, room->floorTexture, room->wallTexture, room->doorTexture})
     if (!CopyStage(texture, true, true)) return 0;
   if (!NBCopyToTarget(room->doorStatements, target, room->doorStatements) ||
@@ -421,6 +458,10 @@ int CRNormBuilder::NBCopyRoom(CRoomProp* room) {
 int CRNormBuilder::NBCopyItem(CItemProp* item) {
   if (!item || Refused()) return 0;
   NormGuardScope scope(this);
+  return Counted(CopyItemFiles(item));
+}
+
+int CRNormBuilder::CopyItemFiles(CItemProp* item) {
   if (!RUCopyRSIDependents(item->target, target, 1)) return 0;
   const std::string wanted = item->target;
   if (!NBCopyToTarget(item->target, target, item->target)) {
@@ -460,8 +501,9 @@ int CRNormBuilder::NBCopyList() { return g_head ? NBCopyList(g_head) : 0; }
 int CRNormBuilder::NBCopyList(CTheList* list) {
   if (Refused()) return 0;
   NormGuardScope scope(this);
-  const int result = EachElement(list, g_world ? NBCopyWorld(g_world) : 1, &CRNormBuilder::NBCopyRoom,
-                                 &CRNormBuilder::NBCopyItem);
+  copyFailed = false;
+  const int result = Counted(EachElement(list, g_world ? NBCopyWorld(g_world) : 1, &CRNormBuilder::NBCopyRoom,
+                                         &CRNormBuilder::NBCopyItem));
   if (result != 1) return result;
 
   char scratch[RU_MAX_PATH + 1];
@@ -495,7 +537,7 @@ int CRNormBuilder::NBConvertRFTToRelative(const char* path) {
   list->FLInitialise();
   int result = 1;
   if (path && path[0] && list->FLLoadFileTypeList(path)) {
-    if (Refused()) {
+    if (Blocked()) {
       result = 0;
     } else {
       NormGuardScope scope(this);
@@ -509,7 +551,8 @@ int CRNormBuilder::NBConvertRFTToRelative(const char* path) {
 
 int CRNormBuilder::NBConvertNSSToRelative(const char* path) {
   char line[RU_MAX_PATH + 1];
-  if (!path || !path[0] || Refused() || !FirstLine(path, line)) return 0;
+  if (!path || !path[0] || Blocked() || !FirstLine(path, line)) return 0;
+  NormGuardScope scope(this);
   NBConvertToRelative(line);
   platform::sys::ReplaceFile out;
   if (platform::sys::KindOf(path) == platform::sys::PathKind::Link || !out.Open(path, false)) return 0;
@@ -518,7 +561,7 @@ int CRNormBuilder::NBConvertNSSToRelative(const char* path) {
 }
 
 int CRNormBuilder::NBConvertRSSToRelative(const char* path) {
-  if (!path || !path[0] || Refused()) return 0;
+  if (!path || !path[0] || Blocked()) return 0;
   NormGuardScope scope(this);
   SSSetup setup;
   SSLoadSetupFile(path, &setup);
@@ -543,7 +586,7 @@ int CRNormBuilder::NBConvertRSSToRelative(const char* path) {
 }
 
 int CRNormBuilder::NBRevWorld(CWorldProp* world) {
-  if (!world || Refused()) return 0;
+  if (!world || Blocked()) return 0;
   NormGuardScope scope(this);
   if (!NBConvertRFTToRelative(world->iconTypeFile) || !NBConvertToRelative(world->iconTypeFile) ||
       !NBConvertToRelative(world->font))
@@ -556,7 +599,7 @@ int CRNormBuilder::NBRevWorld(CWorldProp* world) {
 }
 
 int CRNormBuilder::NBRevRoom(CRoomProp* room) {
-  if (!room || Refused()) return 0;
+  if (!room || Blocked()) return 0;
   NormGuardScope scope(this);
   NBConvertToRelative(room->folder);
   for (char* texture : {room->ceilingTexture, room->floorTexture, room->wallTexture, room->doorTexture}) {
@@ -572,7 +615,7 @@ int CRNormBuilder::NBRevRoom(CRoomProp* room) {
 }
 
 int CRNormBuilder::NBRevItem(CItemProp* item) {
-  if (!item || Refused()) return 0;
+  if (!item || Blocked()) return 0;
   NormGuardScope scope(this);
   NBConvertToRelative(item->target);
   NBConvertToRelative(item->workingFolder);
@@ -593,7 +636,7 @@ int CRNormBuilder::NBRevItem(CItemProp* item) {
 int CRNormBuilder::NBRelativize() { return g_head ? NBRelativize(g_head) : 0; }
 
 int CRNormBuilder::NBRelativize(CTheList* list) {
-  if (Refused()) return 0;
+  if (Blocked()) return 0;
   NormGuardScope scope(this);
   int result = EachElement(list, g_world ? NBRevWorld(g_world) : 1, &CRNormBuilder::NBRevRoom,
                            &CRNormBuilder::NBRevItem);
@@ -612,6 +655,11 @@ int CRNormBuilder::NBSaveWorld(const char* folder, CTheList* list) {
   char leaf[RU_MAX_PATH + 1];
   if (!folder || !folder[0] || !RUGetLastPathElement(leaf, sourceWorld)) return 0;
   if (IsSourceFolder(folder, sourceWorld)) return 0;
+  if (copyFailed) {
+    Log("        ERROR: a copy failed; nothing more is written.\n");
+    return 0;
+  }
+  platform::sys::WriteFence fence(folder);
   std::string output = folder;
   if (!platform::sys::IsSeparator(output.back())) output += '/';
   output += leaf;

@@ -328,6 +328,75 @@ TEST_F(NormBuilder, FilesFromOutsideAreCopiedOnlyWhenConfirmed) {
   EXPECT_EQ(Snapshot({root / "src", root / "private"}), before);
 }
 
+TEST_F(NormBuilder, NothingIsWrittenAfterAFailedCopyNorOutsideTheTarget) {
+  // The floor texture is missing, or is a link to a file outside that the user declines: the room's
+  // sound list and statement file stay named where they lie in the source.
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "declined link" : "missing texture");
+    for (const char* folder : {"src", "private", "out"}) fs::remove_all(root / folder);
+    const std::string world = MakeWorld();
+    fs::remove(Src("floor.bmp"));
+    if (link) {
+      Write("private/floor.bmp", "BM-private");
+      fs::create_symlink(Path("private/floor.bmp"), Src("floor.bmp"));
+    }
+    const auto before = Snapshot({root / "src", home / "media", home / "worlds"});
+    const std::string out = Path("out") + "/";
+    EXPECT_EQ(Normalise(world, out), -2);
+    EXPECT_EQ(builder.NBRelativize(), 0);
+    EXPECT_EQ(builder.NBSaveWorld(), 0);
+    EXPECT_EQ(Snapshot({root / "src", home / "media", home / "worlds"}), before);
+    EXPECT_FALSE(fs::exists(out + "world.rwq"));
+    builder.NBDeleteAllTheList();
+  }
+  EXPECT_NE(Log().find("        ERROR: a copy failed; nothing more is written.\r\n"), std::string::npos);
+
+  // A caller that leaves out the copying stage: the records still name the source's files (and the
+  // install folder's file-type list), none of which may be rewritten.
+  for (const char* folder : {"src", "private", "out"}) fs::remove_all(root / folder);
+  const std::string world = MakeWorld();
+  const auto before = Snapshot({root / "src", home / "media", home / "worlds"});
+  builder.NBSetTargetDirectory((Path("out") + "/").c_str());
+  ASSERT_EQ(builder.NBLoadFile(world.c_str()), 1);
+  fs::create_directories(Path("out"));
+  EXPECT_EQ(builder.NBRelativize(), 0);
+  CTheList* head = nullptr;
+  builder.NBGetListHeadPointer(&head);
+  EXPECT_EQ(builder.NBRevRoom(head->room), 0);
+  EXPECT_EQ(builder.NBConvertRSSToRelative(Src("world.rss").c_str()), 0);
+  EXPECT_EQ(builder.NBConvertNSSToRelative(Src("world.nss").c_str()), 0);
+  EXPECT_EQ(Snapshot({root / "src", home / "media", home / "worlds"}), before);
+}
+
+TEST_F(NormBuilder, DotsInANameAreResolvedBeforeCopying) {
+  Write("src/floor.bmp", "BM-floor");
+  fs::create_directories(Path("src/sub"));
+  const std::string out = Path("out") + "/";
+  fs::create_directories(out);
+  builder.NBSetSourceFile(Src("w.rwq").c_str());
+  builder.NBSetTargetDirectory(out.c_str());
+  const struct {
+    std::string name;
+    int result;
+    std::string copy;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {Src("sub/.."), 0, out + "src", {}},                         // the world's folder: no file
+      {Src(".."), 0, out + root.filename().string(), {root.string()}},  // a folder from outside
+      {Src("sub/../floor.bmp"), 1, out + "floor.bmp", {}},
+      {Src("./sub/./../floor.bmp"), 1, out + "floor.bmp", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_asked.clear();
+    char copy[RU_MAX_PATH + 1] = "";
+    EXPECT_EQ(builder.NBCopyToTarget(c.name.c_str(), out.c_str(), copy), c.result);
+    EXPECT_EQ(std::string(copy), c.copy);
+    EXPECT_EQ(g_asked, c.asked);
+  }
+  EXPECT_EQ(Read(out + "floor.bmp"), "BM-floor");
+}
+
 TEST_F(NormBuilder, ItemsRunNoPluginAndWarnOnceForTheirTarget) {
   // A stream surface: the plug-in is not loaded to name its files (no such plug-in is even
   // installed here, so loading it would fail the item).

@@ -4,5 +4,5 @@
 enum {
   RU_MAX_PATH = 260,       // characters of a path, name or most texts (buffer: RU_MAX_PATH + 1)
   RU_MAX_ICONINDEX = 16,   // characters of an icon index text (buffer: 17)
-  RU_NO_ERROR = 5          // the error id that means "no error" throughout the system
+  RU_NO_ERROR = 5          // the error id that means "no error" (corekit::kNoError)
 };

@@ -10,7 +10,9 @@
 //
 // What a run never does: write into the source's own folder (a target folder that is the source's
 // folder is refused by every stage that writes), rewrite or delete a file outside the target
-// folder, copy over a file, run a stream plug-in (its files are not gathered; the log says so),
+// folder (each file is checked as it is written, whatever order the stages are called in), run a
+// stage after a failed copy (relativising would rewrite the files the copy did not reach, and the
+// saved world would lack them), copy over a file, run a stream plug-in (its files are not gathered; the log says so),
 // or copy a file from outside the source's folder, the install folder and the target folder
 // without the confirm callback's yes (each such file is listed in the log).
 #pragma once
@@ -91,10 +93,14 @@ class CRNormBuilder {
  private:
   friend struct NormGuardScope;
   bool Refused();
+  bool Blocked();
+  int Counted(int copyResult);
   int EachElement(CTheList* list, int result, int (CRNormBuilder::*room)(CRoomProp*),
                   int (CRNormBuilder::*item)(CItemProp*));
   int CopyStage(char* field, bool plugin, bool list);
   int CopyShapeOrMesh(char* field);
+  int CopyRoomFiles(CRoomProp* room);
+  int CopyItemFiles(CItemProp* item);
 
   char target[RU_MAX_PATH + 1] = "";
   char sourceWorld[RU_MAX_PATH + 1] = "";
@@ -107,6 +113,7 @@ class CRNormBuilder {
   ClickCallback click = nullptr;
   ConfirmCallback confirm = nullptr;
   char announced[RU_MAX_PATH + 1] = "";  // the copy NBCopyToTarget has just logged
+  bool copyFailed = false;                 // since the last load: no later stage runs
 };
 
 // The tag-file reader's callbacks while a file is loaded.

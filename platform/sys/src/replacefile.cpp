@@ -45,7 +45,34 @@ bool CopyInto(FILE* to, const std::string& from) {
   return ok;
 }
 
+thread_local const WriteFence* g_fence = nullptr;
+
+std::string Canonical(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
 }  // namespace
+
+WriteFence::WriteFence(std::string_view where) : folder(Canonical(NativePath(where))), outer(g_fence) {
+  g_fence = this;
+}
+
+WriteFence::~WriteFence() { g_fence = outer; }
+
+bool WriteFence::Admits(const std::string& file) {
+  if (!g_fence) return true;
+  const std::string real = Canonical(FolderOf(file));
+  for (const WriteFence* f = g_fence; f; f = f->outer) {
+    const std::string& root = f->folder;
+    const bool inside = !root.empty() && !real.empty() && real.compare(0, root.size(), root) == 0 &&
+                        (real.size() == root.size() || root == "/" || real[root.size()] == '/');
+    if (!inside) return false;
+  }
+  return true;
+}
 
 bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
   Abandon();
@@ -57,6 +84,7 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
     target = resolved;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
+  if (!WriteFence::Admits(target)) return false;
   // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
   if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
 

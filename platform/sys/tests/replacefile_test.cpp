@@ -100,3 +100,32 @@ TEST_F(ReplaceFileTest, RefusesWhatItCannotReplace) {
   EXPECT_FALSE(r.Open((dir / "missing" / "x.rwq").string(), false));
   EXPECT_FALSE(r.Commit());
 }
+
+TEST_F(ReplaceFileTest, AFenceAdmitsOnlyItsFolder) {
+  fs::create_directories(dir / "in" / "deeper");
+  fs::create_directories(dir / "out");
+  Write(dir / "out" / "far.rsl", "far");
+  fs::create_symlink(dir / "out" / "far.rsl", dir / "in" / "near.rsl");
+  auto replaces = [](const fs::path& file) {
+    platform::sys::ReplaceFile r;
+    return r.Open(file.string(), false);
+  };
+  {
+    platform::sys::WriteFence fence((dir / "in").string());
+    EXPECT_TRUE(replaces(dir / "in" / "a.rwq"));
+    EXPECT_TRUE(replaces(dir / "in" / "deeper" / "b.rwq"));
+    EXPECT_FALSE(replaces(dir / "out" / "far.rsl"));
+    EXPECT_FALSE(replaces(dir / "in" / "near.rsl"));  // a link leading out
+    EXPECT_FALSE(replaces(dir / "in" / ".." / "out" / "c.rwq"));
+    {
+      platform::sys::WriteFence inner((dir / "in" / "deeper").string());
+      EXPECT_FALSE(replaces(dir / "in" / "a.rwq"));  // both fences must admit it
+      EXPECT_TRUE(replaces(dir / "in" / "deeper" / "b.rwq"));
+    }
+    EXPECT_TRUE(replaces(dir / "in" / "a.rwq"));
+    platform::sys::WriteFence nowhere((dir / "missing").string());
+    EXPECT_FALSE(replaces(dir / "in" / "a.rwq"));
+  }
+  EXPECT_TRUE(replaces(dir / "out" / "far.rsl"));
+  EXPECT_EQ(Read(dir / "out" / "far.rsl"), "far");
+}

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "corekit/filetypes.h"
-#include "corekit/ravbuilder.h"
-#include "corekit/vgen.h"
 
 int GXShapeFileKind(const char* file) {
   if (!file) return GX_FILE_OTHER;
@@ -48,4 +46,27 @@ float GXModelScale(CRAVBuilder* model, float scale, float fallback) {
   const float extent = std::max({box->max.x - box->min.x, box->max.y - box->min.y,
                                  box->max.z - box->min.z});
   return extent > 0.0f ? scale / extent : fallback;
+}
+
+int GXReadShapeFile(const char* file, float scale, const CRCompText* parameterised,
+                    GXShapeFile* out) {
+  if (!out) return 0;
+  *out = GXShapeFile();
+  switch (GXShapeFileKind(file)) {
+    case GX_FILE_SHAPE:
+      out->shape = std::make_unique<CRVGen>();
+      if (!GXRestoreShape(out->shape.get(), file) || !GXGenerateShape(out->shape.get())) break;
+      GXShapeScale(out->shape.get(), scale, &out->shapeFactor);
+      out->kind = GX_FILE_SHAPE;
+      return 1;
+    case GX_FILE_MODEL:
+      out->model = std::make_unique<CRAVBuilder>();
+      if (!GXLoadModel(out->model.get(), file, parameterised)) break;
+      out->kind = GX_FILE_MODEL;
+      return 1;
+    default:
+      break;
+  }
+  *out = GXShapeFile();
+  return 0;
 }

@@ -106,7 +106,7 @@ void OGLinkAnimation(OGMeshNode* node, CRCompText* texture) {
 
 void OGUnlinkAnimation(OGMeshNode* node) {
   if (node && node->kind == OG_KIND_SKY && node->animated) OGUnlinkSkyFaces(node);
-  if (!node || !node->groups) return;
+  if (!node || node->groups.empty()) return;
   CRAnimatedImage* last = nullptr;
   for (GLuint i = 0; i < node->groupCount; ++i) {
     CRAnimatedImage* image = node->groups[i].animated;

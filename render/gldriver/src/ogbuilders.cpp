@@ -13,12 +13,13 @@ namespace {
 
 constexpr unsigned char kGrey = 128;
 
-// The node, its frame and a display-list number for a builder; the texture's number first.
+// The node, its frame and a display list for a builder; the texture's number first. The list goes
+// to the node when it is committed, and with the builder otherwise.
 struct Build {
   OGMeshNode* node = nullptr;
   OGFrame* frame = nullptr;
   GLuint texture = 0;
-  GLuint list = 0;
+  OGDisplayList list;
   float S = 1, T = 1;
 };
 
@@ -32,8 +33,8 @@ int Begin(int meshBuilder, CRCompText* description, Build* b) {
   b->node = OGFindNode(meshBuilder);
   b->frame = OGFrameOfNode(b->node);
   if (!b->node || !b->frame) return 0;
-  b->list = glGenLists(1);
-  return b->list != 0;
+  b->list = OGDisplayList::Generate();
+  return static_cast<bool>(b->list);
 }
 
 void SetVertex(OGVertex* v, float x, float y, float z, float s, float t) {
@@ -50,9 +51,7 @@ int PanelKind(CRCompText* description) {
 
 int Commit(Build* b, CRCompText* description, int kind) {
   b->node->animated = description->CTIsAnimated();
-  if (OGCommitMeshNode(b->node, b->frame, b->list, description, b->texture, kind)) return 1;
-  glDeleteLists(b->list, 1);
-  return 0;
+  return OGCommitMeshNode(b->node, b->frame, std::move(b->list), description, b->texture, kind);
 }
 
 // A panel never carries a light: the caller's light stops being dynamic.
@@ -65,18 +64,15 @@ int FlatPanel(int meshBuilder, const D3DVECTOR& outline, CRCompText* description
   if (!Begin(meshBuilder, description, &b)) return 0;
   const float W = std::sqrt(outline.x * outline.x + outline.z * outline.z), H = outline.y;
   const bool back = g_og.backFaces != 0;
-  if (!OGAllocateNode(b.node, back ? 8 : 4, back ? 4 : 2, back ? 2 : 1)) {
-    glDeleteLists(b.list, 1);
-    return 0;
-  }
-  OGVertex* v = b.node->vertices;
+  if (!OGAllocateNode(b.node, back ? 8 : 4, back ? 4 : 2, back ? 2 : 1)) return 0;
+  OGVertex* v = b.node->vertices.data();
   SetVertex(&v[0], W, 0, 0, b.S, 0);
   SetVertex(&v[1], W, H, 0, b.S, b.T);
   SetVertex(&v[2], 0, H, 0, 0, b.T);
   SetVertex(&v[3], 0, 0, 0, 0, 0);
   b.node->faces[0] = {{0, 1, 2}};
   b.node->faces[1] = {{2, 3, 0}};
-  OGFaceGroup* g = b.node->groups;
+  OGFaceGroup* g = b.node->groups.data();
   g[0].push = 1;
   g[0].angleY = -90.0f;
   if (back) {
@@ -159,15 +155,12 @@ int ProfiledPanel(int meshBuilder, const D3DVECTOR& outline, CRCompText* descrip
 int OGAddUnitCube(int meshBuilder, CRCompText* description, float edge, CRLight* light) {
   Build b;
   if (!Begin(meshBuilder, description, &b)) return 0;
-  if (!OGAllocateNode(b.node, 24, 12, 6)) {
-    glDeleteLists(b.list, 1);
-    return 0;
-  }
+  if (!OGAllocateNode(b.node, 24, 12, 6)) return 0;
   const float h = edge / 2.0f;
   // Six copies of the square at z = +h, each group turning its copy onto one face.
   static const float kTurns[6][2] = {{0, 0}, {0, 180}, {0, -90}, {0, 90}, {-90, 0}, {90, 0}};
   for (GLuint k = 0; k < 6; ++k) {
-    OGVertex* v = b.node->vertices + 4 * k;
+    OGVertex* v = b.node->vertices.data() + 4 * k;
     SetVertex(&v[0], h, -h, h, b.S, 0);
     SetVertex(&v[1], h, h, h, b.S, b.T);
     SetVertex(&v[2], -h, h, h, 0, b.T);
@@ -207,22 +200,17 @@ int OGAddBasePanelFootPrint(int meshBuilder, CRFootPrint* outline, CRCompText* d
   Build b;
   if (!Begin(meshBuilder, description, &b)) return 0;
   std::vector<GXOutlinePoint> points;
-  if (!GXFootPrintOutline(outline, static_cast<int>(b.S), static_cast<int>(b.T), &points)) {
-    glDeleteLists(b.list, 1);
+  if (!GXFootPrintOutline(outline, static_cast<int>(b.S), static_cast<int>(b.T), &points))
     return 0;
-  }
   // Code 1 is the face of normal direction 1; code 2 adds it to direction 0's with back faces on.
   const bool direction1 = facing == 1 || (facing == 2 && g_og.backFaces);
   const bool direction0 = facing != 1;
   const GLuint n = static_cast<GLuint>(points.size());
   const GLuint faces = (direction1 ? 1 : 0) + (direction0 ? 1 : 0);
-  if (!OGAllocateNode(b.node, faces * n, faces * (n - 2), faces)) {
-    glDeleteLists(b.list, 1);
-    return 0;
-  }
+  if (!OGAllocateNode(b.node, faces * n, faces * (n - 2), faces)) return 0;
   GLuint face = 0;
   auto fan = [&](bool one) {
-    OGVertex* v = b.node->vertices + face * n;
+    OGVertex* v = b.node->vertices.data() + face * n;
     for (GLuint i = 0; i < n; ++i) {
       // Direction 1 runs in outline order, direction 0 from the last point back.
       const GXOutlinePoint& p = points[one ? i : n - 1 - i];

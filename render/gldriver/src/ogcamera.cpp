@@ -147,8 +147,8 @@ int OGGetFirstFrameFromXY(int x, int y, int* frameId) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   if (!checked || best == 0xFFFFFFFFu) return 0;
-  for (OGFrame* f = g_og.frames; f; f = f->next) {
-    if (f->node && f->node->holder && f->node->holder->list == name) {
+  for (const auto& f : g_og.frames) {
+    if (f->node && f->node->holder && f->node->holder->get() == name) {
       if (frameId) *frameId = f->id;
       return 1;
     }

@@ -61,12 +61,10 @@ int DeleteDescriptions() {
   int held = TXDeleteFailSafeTextures(&g_og.textures);
   for (OGSkyFace& face : g_og.sky) {
     held |= face.description != nullptr;
-    delete face.description;
-    face.description = nullptr;
+    face.description.reset();
   }
   held |= g_og.fog != nullptr;
-  delete g_og.fog;
-  g_og.fog = nullptr;
+  g_og.fog.reset();
   return held;
 }
 
@@ -153,7 +151,7 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
   std::memcpy(g_og.untexturedAmbient, kMaterialAmbient, sizeof kMaterialAmbient);
   for (OGSkyFace& face : g_og.sky) {
     face = OGSkyFace();
-    face.description = new (std::nothrow) CRCompText;
+    face.description.reset(new (std::nothrow) CRCompText);
     if (!face.description) {
       DeleteDescriptions();
       return 0;

@@ -18,8 +18,8 @@ OGLight* FindLight(int number) {
 }
 
 OGFrame* FrameOfLight(int number) {
-  for (OGFrame* f = g_og.frames; f; f = f->next)
-    if (f->light == number) return f;
+  for (const auto& f : g_og.frames)
+    if (f->light == number) return f.get();
   return nullptr;
 }
 
@@ -112,13 +112,13 @@ void OGSetUnlitState() {
 
 int OGSetAmbience(CRLight* scene, CRLight* ambient, CRFog* fog, int wireframe) {
   if (!g_og.fog) {
-    g_og.fog = new (std::nothrow) CRFog;
+    g_og.fog.reset(new (std::nothrow) CRFog);
     if (!g_og.fog) return 0;
     g_og.fog->FGInitialise();
   }
   if (fog) g_og.fog->FGCopyFrom(fog);
   if (!g_og.mapView && g_og.fog->FGIsFogEnabled()) {
-    FogOn(g_og.fog);
+    FogOn(g_og.fog.get());
   } else {
     FogOff();
   }
@@ -144,7 +144,7 @@ int OGSetMapView(int on) {
   g_og.mapView = on;
   if (g_og.fog) {
     if (!on && g_og.fog->FGIsFogEnabled()) {
-      FogOn(g_og.fog);
+      FogOn(g_og.fog.get());
     } else {
       FogOff();
     }

@@ -66,7 +66,7 @@ int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count,
   OGMeshNode* node = OGFindNode(meshBuilder);
   OGFrame* frame = OGFrameOfNode(node);
   if (!node || !frame) return 0;
-  const GLuint list = glGenLists(1);
+  OGDisplayList list = OGDisplayList::Generate();
   if (!list) return 0;
 
   // Scale 0 keeps the model's size; otherwise its largest extent becomes the scale.
@@ -83,10 +83,7 @@ int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count,
   }
 
   const GLuint n = static_cast<GLuint>(count);
-  if (!OGAllocateNode(node, 3 * n, n, n)) {
-    glDeleteLists(list, 1);
-    return 0;
-  }
+  if (!OGAllocateNode(node, 3 * n, n, n)) return 0;
   node->kind = OG_KIND_DYNAMIC;
 
   const D3DVECTOR yAxis{0, 1, 0}, xAxis{1, 0, 0};
@@ -123,11 +120,10 @@ int OGAddTrianglesToNode(int meshBuilder, OGModelTriangle* triangles, int count,
   node->groups[0].push = 1;
   node->groups[n - 1].pop = 1;
   OGMergeFaceGroups(node);
-  OGCompileNodeList(node, list);
-  OGAttachHolder(node, list);
-  if (!node->holder || !OGAppendToPool(node)) {
-    glDeleteLists(list, 1);
-    if (node->holder) node->holder->list = 0;
+  OGCompileNodeList(node, list.get());
+  OGAttachHolder(node, std::move(list));
+  if (!OGAppendToPool(node)) {
+    node->holder->Reset();
     return 0;
   }
   if (light && light->LHIsDynamicLight()) OGAttachLight(frame->id, light);

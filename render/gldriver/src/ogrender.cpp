@@ -29,7 +29,7 @@ void DrawSky() {
   if (g_og.skyFromArrays) {
     OGDrawPoolGroups(g_og.pools[OG_KIND_SKY], false);
   } else {
-    glCallList(g_og.skyList);
+    glCallList(g_og.skyList.get());
   }
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
   glPopMatrix();
@@ -39,9 +39,10 @@ void DrawDynamicPool() {
   const OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
   if (!pool.groups.count) return;
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
-  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), pool.vertices.data[0].colour);
+  const OGVertex* vertices = pool.vertices.data.get();
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(vertices));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), OGVertexTexCoords(vertices));
+  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), OGVertexColours(vertices));
   for (GLuint i = 0; i < pool.groups.count; ++i) {
     const OGFaceGroup& g = pool.groups.data[i];
     OGEnterGroup(g);
@@ -86,7 +87,7 @@ void DrawFrame() {
   if (g_og.lighting) OGSetUpLights();
   if (g_og.skyList && !g_og.mapView) DrawSky();
   if (g_og.staticListStale) OGCompileStaticList();
-  if (g_og.staticList) glCallList(g_og.staticList);
+  if (g_og.staticList) glCallList(g_og.staticList.get());
   DrawDynamicPool();
   glPopMatrix();
   glFlush();
@@ -118,14 +119,14 @@ void OGDrawSelectionPass() {
   glEnableClientState(GL_COLOR_ARRAY);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
-  for (const OGFrame* f = g_og.frames; f; f = f->next) {
+  for (const auto& f : g_og.frames) {
     const OGMeshNode* node = f->node;
-    if (!node || !node->holder || !node->holder->list) continue;
+    if (!node || !node->holder || !*node->holder) continue;
     if (node->designOnly && !g_og.designMode) continue;
     glPushMatrix();
     glTranslatef(-f->x, f->y, f->z);
     OGTurn(f->angleY, f->angleX, f->angleZ);
-    glCallList(node->holder->list);
+    glCallList(node->holder->get());
     glPopMatrix();
   }
   glDisableClientState(GL_COLOR_ARRAY);

@@ -9,9 +9,14 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "corekit/d3dtypes.h"
+#include "ogobjectstore.h"
 
 class CRAnimatedImage;
 class CRCompPanel;
@@ -32,6 +37,18 @@ struct OGVertex {
   CRAnimatedImage* animated;
 };
 
+// Where a vertex array's positions, texture coordinates and colours begin, for OpenGL's array
+// pointers (an empty array gives null).
+inline const void* OGVertexPositions(const OGVertex* v) {
+  return v ? reinterpret_cast<const char*>(v) + offsetof(OGVertex, x) : nullptr;
+}
+inline const void* OGVertexTexCoords(const OGVertex* v) {
+  return v ? reinterpret_cast<const char*>(v) + offsetof(OGVertex, s) : nullptr;
+}
+inline const void* OGVertexColours(const OGVertex* v) {
+  return v ? reinterpret_cast<const char*>(v) + offsetof(OGVertex, colour) : nullptr;
+}
+
 struct OGFace {
   GLuint v[3];
 };
@@ -50,11 +67,10 @@ struct OGFaceGroup {
   GLuint firstTriangle;    // in the pool: where the group's triangles begin
 };
 
-// The node's own display list, for picking.
-struct OGListHolder {
-  GLuint list = 0;
-};
+struct OGFrame;
 
+// A mesh builder of the contract. Its arrays hold at least the counts in use; the node's own
+// display list, for picking, is in its holder, which a node has once it is committed.
 struct OGMeshNode {
   int id = -1;
   int kind = -1;  // OG_KIND_*, -1 until a builder fills the node
@@ -62,28 +78,26 @@ struct OGMeshNode {
   int designOnly = 0;  // drawn only in design mode
   GLuint vertexCount = 0, triangleCount = 0, groupCount = 0;
   GLuint baseVertex = 0, baseTriangle = 0, firstGroup = 0;  // where the node sits in its pool
-  OGVertex* vertices = nullptr;
-  OGFace* faces = nullptr;
-  OGFaceGroup* groups = nullptr;
-  OGListHolder* holder = nullptr;
+  std::vector<OGVertex> vertices;
+  std::vector<OGFace> faces;
+  std::vector<OGFaceGroup> groups;
+  std::optional<OGDisplayList> holder;
   int scrollWave = 0, squirm = 35;
-  OGMeshNode* next = nullptr;
-  struct OGFrame* frame = nullptr;  // the frame that holds the node
+  OGFrame* frame = nullptr;  // the frame that holds the node
 };
 
 struct OGFrame {
   int id = -1, parent = -1;
   float x = 0, y = 0, z = 0;
   float angleX = 0, angleY = 0, angleZ = 0;  // degrees
-  OGMeshNode* node = nullptr;
+  OGMeshNode* node = nullptr;  // owned by the node store
   int light = -1;  // the OpenGL light at this frame, -1 for none
-  OGFrame* next = nullptr;
 };
 
 // A growable array of a pool with its count and capacity.
 template <typename T>
 struct OGArray {
-  T* data = nullptr;
+  std::unique_ptr<T[]> data;
   GLuint count = 0, capacity = 0;
 };
 
@@ -94,7 +108,7 @@ struct OGPool {
 };
 
 struct OGSkyFace {
-  CRCompText* description = nullptr;
+  std::unique_ptr<CRCompText> description;
   CRAnimatedImage* animated = nullptr;
   int group = -1;
   GLuint texture = 0;
@@ -112,16 +126,21 @@ struct OGLight {
 
 // ---- The store (ogstore.cpp) -------------------------------------------------------------------
 
+// The frames and the nodes, each store in creation order.
+using OGFrameStore = OGObjectStore<OGFrame>;
+using OGNodeStore = OGObjectStore<OGMeshNode>;
+
 OGFrame* OGFindFrame(int id);
 OGMeshNode* OGFindNode(int id);
 OGFrame* OGFrameOfNode(const OGMeshNode* node);
 // A frame with the smallest free id from 1000 up, at the end of the frame list.
 OGFrame* OGAddFrame(float x, float y, float z);
-// Unlinks and deletes the frame (not its node).
+// Deletes the frame (not its node, which is left without a frame).
 int OGRemoveFrame(OGFrame* frame);
 // An empty node with the smallest free id from 2000 up, at the end of the node list.
 OGMeshNode* OGNewMeshNode();
-// Unlinks the node and frees it with its arrays and display list.
+// Takes the node out of its animations and its frame and deletes it with its arrays and display
+// list.
 void OGDestroyNode(OGMeshNode* node);
 // Fresh zeroed arrays of these counts for the node; whatever it held before goes. 0, with the
 // counts 0, when memory runs out.
@@ -129,8 +148,9 @@ int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint g
 // Where a node is drawn: OG_KIND_SKY, OG_KIND_HIDDEN (design-only outside design mode),
 // OG_KIND_DYNAMIC for animated nodes, else its own kind.
 int OGEffectiveKind(const OGMeshNode* node);
-// Copies a built node into its pool and gives it its display list; the steps of committing.
-int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, GLuint list, CRCompText* texture,
+// Copies a built node into its pool and gives it its display list, which it takes over whatever
+// the outcome; the steps of committing.
+int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, OGDisplayList list, CRCompText* texture,
                      GLuint textureNumber, int kind);
 // Appends a committed node to the pool it is drawn in; a pool that must grow is rebuilt.
 int OGAppendToPool(OGMeshNode* node);
@@ -150,7 +170,8 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed);
 int OGCompileSkyList();
 // The node's own display list for picking, compiled under `list`.
 void OGCompileNodeList(const OGMeshNode* node, GLuint list);
-void OGAttachHolder(OGMeshNode* node, GLuint list);
+// The node's holder takes the list; a list it held before is deleted.
+void OGAttachHolder(OGMeshNode* node, OGDisplayList list);
 // Merges neighbouring groups of a node that draw alike.
 int OGMergeFaceGroups(OGMeshNode* node);
 // Copies the frame's pose into the node's groups in the dynamic pool.

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "corekit/comptext.h"
-#include "corekit/ravbuilder.h"
-#include "corekit/vgen.h"
 #include "drivershare/shapefiles.h"
 #include "ogstate.h"
 
@@ -124,30 +122,16 @@ int BuildEndPlane(CRVGen* shape, bool front, float scale, CRAVBuilder* out) {
   return any;
 }
 
-int AddShapeFile(int meshBuilder, const char* file, float scale, CRLight* light,
-                 CRCompText* texture) {
-  CRVGen shape;
-  if (!GXRestoreShape(&shape, file) || !GXGenerateShape(&shape)) return 0;
-  float f = 0;
-  GXShapeScale(&shape, scale, &f);
+// The shape's surfaces as triangles in a RAV mesh, drawn through the model path (already scaled).
+int AddShape(int meshBuilder, CRVGen* shape, float f, float scale, CRLight* light) {
   CRAVBuilder model;
   if (!model.VBInitialise()) return 0;
-  if (texture) OGLoadTexture(texture);
-
   // Wrap, front, back; a surface without a texture path is left out.
   char path[RU_MAX_PATH + 1];
-  if (shape.RVGetWrapSurfaceTexture(path) && !BuildShapeGrid(&shape, f, &model)) return 0;
-  if (shape.RVGetFrontPlaneTexture(path) && !BuildEndPlane(&shape, true, scale, &model)) return 0;
-  if (shape.RVGetBackPlaneTexture(path) && !BuildEndPlane(&shape, false, scale, &model)) return 0;
+  if (shape->RVGetWrapSurfaceTexture(path) && !BuildShapeGrid(shape, f, &model)) return 0;
+  if (shape->RVGetFrontPlaneTexture(path) && !BuildEndPlane(shape, true, scale, &model)) return 0;
+  if (shape->RVGetBackPlaneTexture(path) && !BuildEndPlane(shape, false, scale, &model)) return 0;
   return OGAddBuilderToNode(meshBuilder, &model, light, 0.0f);
-}
-
-int AddModelFile(int meshBuilder, const char* file, float scale, CRLight* light,
-                 CRCompText* texture) {
-  CRAVBuilder model;
-  if (!GXLoadModel(&model, file, texture)) return 0;
-  if (texture) OGLoadTexture(texture);
-  return OGAddBuilderToNode(meshBuilder, &model, light, scale);
 }
 
 }  // namespace
@@ -177,14 +161,11 @@ int OGAddBuilderToNode(int meshBuilder, CRAVBuilder* model, CRLight* light, floa
 int OGAddFileToMesh(int meshBuilder, char* file, float scale, CRLight* light,
                     CRCompText* texture) {
   try {
-    switch (GXShapeFileKind(file)) {
-      case GX_FILE_SHAPE:
-        return AddShapeFile(meshBuilder, file, scale, light, texture);
-      case GX_FILE_MODEL:
-        return AddModelFile(meshBuilder, file, scale, light, texture);
-      default:
-        return 0;
-    }
+    GXShapeFile read;
+    if (!GXReadShapeFile(file, scale, texture, &read)) return 0;
+    if (texture) OGLoadTexture(texture);
+    if (read.shape) return AddShape(meshBuilder, read.shape.get(), read.shapeFactor, scale, light);
+    return OGAddBuilderToNode(meshBuilder, read.model.get(), light, scale);
   } catch (const std::bad_alloc&) {
     return 0;
   }

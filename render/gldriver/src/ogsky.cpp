@@ -1,7 +1,7 @@
 // The sky box: its cube, its six face textures (face files, a cut panorama or one picture) and
 // the sky node with its pool and display list.
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <new>
 
 #include "corekit/comptext.h"
 #include "corekit/filetypes.h"
@@ -19,8 +19,7 @@ template <typename T>
 int Reserve(OGArray<T>* a, GLuint needed) {
   a->count = 0;
   if (a->capacity >= needed) return 1;
-  std::free(a->data);
-  a->data = static_cast<T*>(std::malloc(sizeof(T) * needed));
+  a->data.reset(new (std::nothrow) T[needed]);
   a->capacity = a->data ? needed : 0;
   return a->data != nullptr;
 }
@@ -103,11 +102,9 @@ int OGBuildSkyBox(OGVertex* vertices, OGFace* faces) {
 
 int OGMakeSkyFaceGroup(OGMeshNode* node, OGFrame* frame, GLuint texture, GLuint triangles) {
   if (!node || !frame) return 0;
-  if (node->groupCount != 1 || !node->groups) {
-    std::free(node->groups);
+  if (node->groupCount != 1 || node->groups.empty()) {
     node->groupCount = 0;
-    node->groups = static_cast<OGFaceGroup*>(std::calloc(1, sizeof(OGFaceGroup)));
-    if (!node->groups) return 0;
+    node->groups.assign(1, OGFaceGroup{});
     node->groupCount = 1;
   }
   OGFaceGroup& g = node->groups[0];
@@ -130,7 +127,7 @@ int OGSkyFaceTextures(CRCompText* description, GLuint textures[6]) {
     work.CTCopyFrom(description);
     work.CTSetIconIndex("");
     work.CTSetSource(name);
-    CRCompText* entry = g_og.sky[kEntryOfFace[face]].description;
+    CRCompText* entry = g_og.sky[kEntryOfFace[face]].description.get();
     if (keep && entry) entry->CTCopyFrom(&work);
     // A face list that cannot be read shows the sky fail-safe, as a missing picture does.
     if (!OGLoadTexture(&work) &&
@@ -210,7 +207,7 @@ int OGPrepareSkyMesh() {
 }
 
 int OGAssembleSkyNode(OGFrame* frame, OGMeshNode* node, GLuint list, GLuint textures[6]) {
-  if (!node->vertices || !node->faces) {
+  if (node->vertices.size() < OG_SKY_VERTICES || node->faces.size() < OG_SKY_TRIANGLES) {
     if (!OGAllocateNode(node, OG_SKY_VERTICES, OG_SKY_TRIANGLES, 1)) return 0;
   }
   OGPool& pool = g_og.pools[OG_KIND_SKY];
@@ -221,14 +218,14 @@ int OGAssembleSkyNode(OGFrame* frame, OGMeshNode* node, GLuint list, GLuint text
   node->triangleCount = OG_SKY_TRIANGLES;
   node->baseVertex = node->baseTriangle = node->firstGroup = 0;
   node->kind = OG_KIND_SKY;
-  OGBuildSkyBox(node->vertices, node->faces);
+  OGBuildSkyBox(node->vertices.data(), node->faces.data());
   // The pick list holds no triangles: the sky is never picked.
   const GLuint groups = node->groupCount;
   node->groupCount = 0;
   OGCompileNodeList(node, list);
   node->groupCount = groups;
-  std::memcpy(pool.vertices.data, node->vertices, sizeof(OGVertex) * OG_SKY_VERTICES);
-  std::memcpy(pool.faces.data, node->faces, sizeof(OGFace) * OG_SKY_TRIANGLES);
+  std::copy_n(node->vertices.begin(), OG_SKY_VERTICES, pool.vertices.data.get());
+  std::copy_n(node->faces.begin(), OG_SKY_TRIANGLES, pool.faces.data.get());
   pool.vertices.count = OG_SKY_VERTICES;
   pool.faces.count = OG_SKY_TRIANGLES;
   if (!OGMakeSkyFaceGroup(node, frame, 0, OG_SKY_FACE_TRIANGLES)) return 0;
@@ -250,16 +247,13 @@ int OGBuildSkyMesh(CRCompText* description, GLuint textures[6]) {
   OGMeshNode* node = OGFindNode(g_og.skyMesh);
   OGFrame* frame = OGFrameOfNode(node);
   if (!node || !frame) return 0;
-  const GLuint list = glGenLists(1);
+  OGDisplayList list = OGDisplayList::Generate();
   if (!list) return 0;
   const int animated = !g_og.skyFailSafeUsed && description->CTIsAnimated();
   node->animated = animated;
   g_og.skyFromArrays = animated;
-  if (!OGAssembleSkyNode(frame, node, list, textures)) {
-    glDeleteLists(list, 1);
-    return 0;
-  }
-  OGAttachHolder(node, list);
+  if (!OGAssembleSkyNode(frame, node, list.get(), textures)) return 0;
+  OGAttachHolder(node, std::move(list));
   if (!animated || !g_og.animations.registry) return 1;
   OGPool& pool = g_og.pools[OG_KIND_SKY];
   CRAnimatedImage* image = nullptr;
@@ -273,7 +267,7 @@ int OGBuildSkyMesh(CRCompText* description, GLuint textures[6]) {
     char source[RU_MAX_PATH + 1] = "";
     if (!face.description || !face.description->CTGetSource(source) || !source[0]) continue;
     CRAnimatedImage* own = nullptr;
-    if (!g_og.animations.registry->ACFindAnimatedImage(face.description, &own)) continue;
+    if (!g_og.animations.registry->ACFindAnimatedImage(face.description.get(), &own)) continue;
     face.animated = own;
     own->AIAddMeshReference(node);
     if (face.group >= 0 && GLuint(face.group) < pool.groups.count)
@@ -291,8 +285,7 @@ int OGSetSkyTexture(CRCompText* description) {
   if (!OGPrepareSkyMesh()) return 0;
   if (!source[0]) {
     const int result = OGDeleteChildFrame(g_og.rootFrame, g_og.skyFrame);
-    if (g_og.skyList && g_og.context) glDeleteLists(g_og.skyList, 1);
-    g_og.skyList = 0;
+    g_og.skyList.Reset();
     g_og.skyFromArrays = 0;
     OGPool& pool = g_og.pools[OG_KIND_SKY];
     pool.vertices.count = pool.faces.count = pool.groups.count = 0;

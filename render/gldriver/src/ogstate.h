@@ -3,9 +3,7 @@
 
 #include <GL/gl.h>
 
-#include <map>
-#include <set>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "corekit/lightfog.h"
@@ -54,17 +52,10 @@ struct OGDriverState {
   int rootFrame = -1, cameraFrame = -1;
 
   // The scene: frames and nodes in creation order, the pools and their display lists.
-  OGFrame* frames = nullptr;
-  OGFrame* lastFrame = nullptr;
-  OGMeshNode* nodes = nullptr;
-  OGMeshNode* lastNode = nullptr;
-  std::unordered_map<int, OGFrame*> frameById;
-  std::unordered_map<int, OGMeshNode*> nodeById;
-  // Ids handed out so far run up to nextFrameId / nextNodeId; ids freed below that come first.
-  int nextFrameId = OG_FIRST_FRAME_ID, nextNodeId = OG_FIRST_NODE_ID;
-  std::set<int> freeFrameIds, freeNodeIds;
+  OGFrameStore frames{OG_FIRST_FRAME_ID};
+  OGNodeStore nodes{OG_FIRST_NODE_ID};
   OGPool pools[3];  // static, dynamic, sky
-  GLuint staticList = 0, skyList = 0;
+  OGDisplayList staticList, skyList;
   int staticListStale = 0;  // the static pool changed since its list was compiled
   OGSkyFace sky[6];  // entries forward, back, right, left, up, down (the sky pool's groups)
   int skyFrame = -1, skyMesh = -1;
@@ -76,7 +67,7 @@ struct OGDriverState {
   GLfloat materialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   GLfloat materialDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   GLfloat untexturedAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-  CRFog* fog = nullptr;  // the driver's copy, made by the first ordinal 37
+  std::unique_ptr<CRFog> fog;  // the driver's copy, made by the first ordinal 37
 
   // Textures: the store and its fail-safe descriptions.
   TXTextureStore textures;

@@ -1,8 +1,6 @@
 // The frame list, the mesh nodes and the three pools with their display lists.
-#include <climits>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "corekit/comptext.h"
@@ -14,32 +12,8 @@ namespace {
 constexpr GLuint kPoolLimit = 4294966272u;  // 2^32 - 1024
 constexpr GLuint kPoolStep = 1024;
 
-int TakeId(int* next, std::set<int>* freed) {
-  if (!freed->empty()) {
-    const int id = *freed->begin();
-    freed->erase(freed->begin());
-    return id;
-  }
-  if (*next == INT_MAX) return -1;
-  return (*next)++;
-}
-
-void GiveBackId(int id, int* next, std::set<int>* freed) {
-  if (id == *next - 1) {
-    --*next;
-    // Freed ids just below the top close up too.
-    while (!freed->empty() && *freed->rbegin() == *next - 1) {
-      freed->erase(std::prev(freed->end()));
-      --*next;
-    }
-  } else {
-    freed->insert(id);
-  }
-}
-
 template <typename T>
 void FreeArray(OGArray<T>* a) {
-  std::free(a->data);
   *a = OGArray<T>();
 }
 
@@ -52,12 +26,9 @@ int Grow(OGArray<T>* a, GLuint adding, GLuint needed, bool groups) {
   const GLuint step = adding > kPoolStep ? adding : kPoolStep;
   unsigned long long capacity = static_cast<unsigned long long>(a->capacity) + step;
   while (capacity < needed + (groups ? 1ull : 0ull)) capacity += step;
-  std::free(a->data);
-  a->data = nullptr;
-  a->count = 0;
-  a->capacity = 0;
+  FreeArray(a);
   if (capacity > kPoolLimit) return -1;
-  a->data = static_cast<T*>(std::malloc(sizeof(T) * capacity));
+  a->data.reset(new (std::nothrow) T[capacity]);
   if (!a->data) return -1;
   a->capacity = static_cast<GLuint>(capacity);
   return 1;
@@ -79,8 +50,8 @@ void AppendNode(OGPool* pool, OGMeshNode* node) {
   node->baseVertex = pool->vertices.count;
   node->baseTriangle = pool->faces.count;
   node->firstGroup = pool->groups.count;
-  std::memcpy(pool->vertices.data + pool->vertices.count, node->vertices,
-              sizeof(OGVertex) * node->vertexCount);
+  std::copy_n(node->vertices.begin(), node->vertexCount,
+              pool->vertices.data.get() + pool->vertices.count);
   for (GLuint i = 0; i < node->vertexCount; ++i) {
     OGVertex& v = pool->vertices.data[pool->vertices.count + i];
     v.s = v.baseS;
@@ -124,27 +95,25 @@ void OGLeaveGroup(const OGFaceGroup& g) {
   if (g.pop) glPopMatrix();
 }
 
-OGFrame* OGFindFrame(int id) {
-  const auto it = g_og.frameById.find(id);
-  return it == g_og.frameById.end() ? nullptr : it->second;
+void OGDeleteList(GLuint list) {
+  if (list && g_og.context) glDeleteLists(list, 1);
 }
 
-OGMeshNode* OGFindNode(int id) {
-  const auto it = g_og.nodeById.find(id);
-  return it == g_og.nodeById.end() ? nullptr : it->second;
-}
+OGFrame* OGFindFrame(int id) { return g_og.frames.Find(id); }
+
+OGMeshNode* OGFindNode(int id) { return g_og.nodes.Find(id); }
 
 OGFrame* OGFrameOfNode(const OGMeshNode* node) { return node ? node->frame : nullptr; }
 
 int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint groups) {
-  std::free(node->vertices);
-  std::free(node->faces);
-  std::free(node->groups);
-  node->vertices = static_cast<OGVertex*>(std::calloc(vertices, sizeof(OGVertex)));
-  node->faces = static_cast<OGFace*>(std::calloc(triangles, sizeof(OGFace)));
-  node->groups = static_cast<OGFaceGroup*>(std::calloc(groups, sizeof(OGFaceGroup)));
   node->vertexCount = node->triangleCount = node->groupCount = 0;
-  if (!node->vertices || !node->faces || !node->groups) return 0;
+  try {
+    node->vertices.assign(vertices, OGVertex{});
+    node->faces.assign(triangles, OGFace{});
+    node->groups.assign(groups, OGFaceGroup{});
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   node->vertexCount = vertices;
   node->triangleCount = triangles;
   node->groupCount = groups;
@@ -152,70 +121,24 @@ int OGAllocateNode(OGMeshNode* node, GLuint vertices, GLuint triangles, GLuint g
 }
 
 OGFrame* OGAddFrame(float x, float y, float z) {
-  auto* frame = new (std::nothrow) OGFrame;
-  if (!frame) return nullptr;
-  frame->id = TakeId(&g_og.nextFrameId, &g_og.freeFrameIds);
-  if (frame->id < 0) {
-    delete frame;
-    return nullptr;
-  }
-  frame->x = x, frame->y = y, frame->z = z;
-  (g_og.lastFrame ? g_og.lastFrame->next : g_og.frames) = frame;
-  g_og.lastFrame = frame;
-  g_og.frameById[frame->id] = frame;
+  OGFrame* frame = g_og.frames.Add();
+  if (frame) frame->x = x, frame->y = y, frame->z = z;
   return frame;
 }
 
 int OGRemoveFrame(OGFrame* frame) {
-  OGFrame* previous = nullptr;
-  for (OGFrame* f = g_og.frames; f; previous = f, f = f->next) {
-    if (f != frame) continue;
-    (previous ? previous->next : g_og.frames) = f->next;
-    if (g_og.lastFrame == f) g_og.lastFrame = previous;
-    g_og.frameById.erase(f->id);
-    GiveBackId(f->id, &g_og.nextFrameId, &g_og.freeFrameIds);
-    if (f->node) f->node->frame = nullptr;
-    delete f;
-    return 1;
-  }
-  return 0;
+  if (!frame || OGFindFrame(frame->id) != frame) return 0;
+  if (frame->node) frame->node->frame = nullptr;
+  return g_og.frames.Remove(frame);
 }
 
-OGMeshNode* OGNewMeshNode() {
-  auto* node = new (std::nothrow) OGMeshNode;
-  if (!node) return nullptr;
-  node->id = TakeId(&g_og.nextNodeId, &g_og.freeNodeIds);
-  if (node->id < 0) {
-    delete node;
-    return nullptr;
-  }
-  (g_og.lastNode ? g_og.lastNode->next : g_og.nodes) = node;
-  g_og.lastNode = node;
-  g_og.nodeById[node->id] = node;
-  return node;
-}
+OGMeshNode* OGNewMeshNode() { return g_og.nodes.Add(); }
 
 void OGDestroyNode(OGMeshNode* node) {
   if (!node) return;
-  OGMeshNode* previous = nullptr;
-  for (OGMeshNode* n = g_og.nodes; n; previous = n, n = n->next) {
-    if (n != node) continue;
-    (previous ? previous->next : g_og.nodes) = n->next;
-    if (g_og.lastNode == n) g_og.lastNode = previous;
-    break;
-  }
-  g_og.nodeById.erase(node->id);
-  GiveBackId(node->id, &g_og.nextNodeId, &g_og.freeNodeIds);
   if (node->frame) node->frame->node = nullptr;
   OGUnlinkAnimation(node);
-  std::free(node->vertices);
-  std::free(node->faces);
-  std::free(node->groups);
-  if (node->holder) {
-    if (node->holder->list && g_og.context) glDeleteLists(node->holder->list, 1);
-    delete node->holder;
-  }
-  delete node;
+  g_og.nodes.Remove(node);
 }
 
 int OGEffectiveKind(const OGMeshNode* node) {
@@ -230,15 +153,16 @@ void OGCompileNodeList(const OGMeshNode* node, GLuint list) {
   glLoadName(list);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &node->vertices[0].x);
-  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), node->vertices[0].colour);
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(node->vertices.data()));
+  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(OGVertex), OGVertexColours(node->vertices.data()));
   GLuint first = 0;
   for (GLuint i = 0; i < node->groupCount; ++i) {
     const OGFaceGroup& g = node->groups[i];
     const GLuint count = first + g.triangleCount <= node->triangleCount ? g.triangleCount : 0;
     glPushMatrix();
     OGTurn(g.angleY, g.angleX, g.angleZ);
-    if (count) glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, node->faces[first].v);
+    if (count)
+      glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, node->faces.data() + first);
     glPopMatrix();
     first += count;
   }
@@ -247,17 +171,15 @@ void OGCompileNodeList(const OGMeshNode* node, GLuint list) {
   glEndList();
 }
 
-void OGAttachHolder(OGMeshNode* node, GLuint list) {
+void OGAttachHolder(OGMeshNode* node, OGDisplayList list) {
   if (node->holder) {
-    if (node->holder->list) glDeleteLists(node->holder->list, 1);
+    *node->holder = std::move(list);
   } else {
-    node->holder = new (std::nothrow) OGListHolder;
-    if (!node->holder) return;
+    node->holder.emplace(std::move(list));
   }
-  node->holder->list = list;
 }
 
-int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, GLuint list, CRCompText* texture,
+int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, OGDisplayList list, CRCompText* texture,
                      GLuint textureNumber, int kind) {
   if (!node || !frame || !node->groupCount) return 0;
   node->kind = kind;
@@ -279,11 +201,12 @@ int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, GLuint list, CRCompText* 
   }
   OGLinkAnimation(node, texture);
   // The pick list draws the groups' triangles, so it follows their shares.
-  OGCompileNodeList(node, list);
+  OGCompileNodeList(node, list.get());
   // The holder marks the node as committed, so that a pool rebuilt while it grows takes it in.
-  OGAttachHolder(node, list);
-  if (!node->holder) return 0;
-  return OGAppendToPool(node);
+  OGAttachHolder(node, std::move(list));
+  if (OGAppendToPool(node)) return 1;
+  node->holder->Reset();  // committed, but with no pick list
+  return 0;
 }
 
 int OGAppendToPool(OGMeshNode* node) {
@@ -308,8 +231,8 @@ int OGRebuildPools(int kind) {
   if (kind != OG_KIND_STATIC && kind != OG_KIND_DYNAMIC) return 0;
   OGPool* pool = &g_og.pools[kind];
   GLuint vertices = 0, faces = 0, groups = 0;
-  for (OGFrame* f = g_og.frames; f; f = f->next) {
-    OGMeshNode* n = f->node;
+  for (const auto& f : g_og.frames) {
+    const OGMeshNode* n = f->node;
     if (!n || !n->vertexCount || !n->holder || OGEffectiveKind(n) != kind) continue;
     vertices += n->vertexCount;
     faces += n->triangleCount;
@@ -321,7 +244,7 @@ int OGRebuildPools(int kind) {
   pool->vertices.count = pool->faces.count = pool->groups.count = 0;
   if (kind == OG_KIND_STATIC) OGInvalidateStaticList();
   if (grew[0] < 0 || grew[1] < 0 || grew[2] < 0) return 0;
-  for (OGFrame* f = g_og.frames; f; f = f->next) {
+  for (const auto& f : g_og.frames) {
     OGMeshNode* n = f->node;
     // Only committed nodes are drawn.
     if (n && n->vertexCount && n->holder && OGEffectiveKind(n) == kind) AppendNode(pool, n);
@@ -335,8 +258,8 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed) {
   if (!pool.groups.count) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].x);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), &pool.vertices.data[0].s);
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(pool.vertices.data.get()));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), OGVertexTexCoords(pool.vertices.data.get()));
   for (GLuint i = 0; i < pool.groups.count; ++i) {
     const OGFaceGroup& g = pool.groups.data[i];
     if (placed) OGEnterGroup(g);
@@ -353,9 +276,9 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed) {
 int OGCompileStaticList() {
   g_og.staticListStale = 0;
   if (!g_og.context) return 0;
-  if (!g_og.staticList && !(g_og.staticList = glGenLists(1))) return 0;
-  glNewList(g_og.staticList, GL_COMPILE);
-  glLoadName(g_og.staticList);
+  if (!g_og.staticList && !(g_og.staticList = OGDisplayList::Generate())) return 0;
+  glNewList(g_og.staticList.get(), GL_COMPILE);
+  glLoadName(g_og.staticList.get());
   glColor3f(0, 0, 0);
   glDisable(GL_COLOR_MATERIAL);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
@@ -367,8 +290,8 @@ int OGCompileStaticList() {
 
 int OGCompileSkyList() {
   if (!g_og.context) return 0;
-  if (!g_og.skyList && !(g_og.skyList = glGenLists(1))) return 0;
-  glNewList(g_og.skyList, GL_COMPILE);
+  if (!g_og.skyList && !(g_og.skyList = OGDisplayList::Generate())) return 0;
+  glNewList(g_og.skyList.get(), GL_COMPILE);
   OGDrawPoolGroups(g_og.pools[OG_KIND_SKY], false);
   glEndList();
   return 1;
@@ -412,20 +335,13 @@ void OGDestroySceneData() {
     FreeArray(&pool.groups);
   }
   g_og.lights.clear();
-  if (g_og.context) {
-    if (g_og.staticList) glDeleteLists(g_og.staticList, 1);
-    if (g_og.skyList) glDeleteLists(g_og.skyList, 1);
-  }
-  g_og.staticList = g_og.skyList = 0;
+  g_og.staticList.Reset();
+  g_og.skyList.Reset();
   g_og.staticListStale = 0;
-  while (g_og.nodes) OGDestroyNode(g_og.nodes);
-  while (g_og.frames) OGRemoveFrame(g_og.frames);
-  g_og.frameById.clear();
-  g_og.nodeById.clear();
-  g_og.freeFrameIds.clear();
-  g_og.freeNodeIds.clear();
-  g_og.nextFrameId = OG_FIRST_FRAME_ID;
-  g_og.nextNodeId = OG_FIRST_NODE_ID;
+  // Nodes leave their animations before they go; frames go after them.
+  for (const auto& node : g_og.nodes) OGUnlinkAnimation(node.get());
+  g_og.nodes.Clear();
+  g_og.frames.Clear();
   for (OGSkyFace& face : g_og.sky) {
     face.animated = nullptr;
     face.group = -1;

@@ -66,15 +66,25 @@ TEST_F(Store, IdsAreTheSmallestFree) {
   EXPECT_EQ(OGDeleteChildFrame(root_, 4242), 0);
 }
 
+// A node's pick list goes with the node: when its frame is deleted and when the scene goes.
+TEST_F(Store, PickListsGoWithTheirNodes) {
+  OGMeshNode* cube = Cube();
+  const GLuint list = cube->holder->get();
+  ASSERT_TRUE(glIsList(list));
+  ASSERT_EQ(OGDeleteChildFrame(root_, cube->frame->id), 1);
+  EXPECT_FALSE(glIsList(list));
+
+  const GLuint kept = Cube()->holder->get();
+  OGDestroySceneData();
+  EXPECT_FALSE(glIsList(kept));
+  EXPECT_EQ(OGFindFrame(root_), nullptr);
+}
+
 // Pools grow by the larger of what comes and 1024, and are rebuilt from the nodes when they do.
 TEST_F(Store, APoolGrowsByWhatComesOrByAStep) {
   auto commit = [&](GLuint vertices) {
     OGMeshNode* node = NewNode();
-    node->vertices = static_cast<OGVertex*>(std::calloc(vertices, sizeof(OGVertex)));
-    node->faces = static_cast<OGFace*>(std::calloc(1, sizeof(OGFace)));
-    node->groups = static_cast<OGFaceGroup*>(std::calloc(1, sizeof(OGFaceGroup)));
-    node->vertexCount = vertices;
-    node->triangleCount = node->groupCount = 1;
+    ASSERT_EQ(OGAllocateNode(node, vertices, 1, 1), 1);
     node->groups[0].push = node->groups[0].pop = 1;
     ASSERT_EQ(OGCommitMeshNode(node, node->frame, glGenLists(1), nullptr, 0, OG_KIND_STATIC), 1);
   };

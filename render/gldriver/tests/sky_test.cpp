@@ -37,13 +37,12 @@ TEST(SkyCube, CornersTexturesAndGroupsFollowTheCubesLayout) {
   OGMeshNode node;
   OGFrame frame;
   frame.x = 3, frame.angleY = 10;
-  node.groups = static_cast<OGFaceGroup*>(std::calloc(2, sizeof(OGFaceGroup)));
+  node.groups.resize(2);
   node.groupCount = 2;
   ASSERT_EQ(OGMakeSkyFaceGroup(&node, &frame, 7, 16), 1);
   EXPECT_EQ(node.groupCount, 1u);
   EXPECT_EQ(node.groups[0].texture, 7u); EXPECT_EQ(node.groups[0].triangleCount, 16u);
   EXPECT_EQ(node.groups[0].frameX, 3); EXPECT_EQ(node.groups[0].frameAngleY, 10);
-  std::free(node.groups);
 }
 
 class Sky : public SceneTest {

@@ -1,13 +1,31 @@
-// Shape and model files as both render drivers read them: which kind a file is, a generated shape
-// made ready for building its surfaces, a RAV model loaded with its texture paths made absolute,
-// and the two scale rules. The drivers build the surfaces and faces themselves.
+// Shape and model files as both render drivers read them: one call reads either kind (a generated
+// shape made ready for building its surfaces, or a RAV model loaded with its texture paths made
+// absolute); the steps it takes and the two scale rules stand beside it. The drivers build the
+// surfaces and faces themselves.
 #pragma once
 
-class CRAVBuilder;
+#include <memory>
+
+#include "corekit/ravbuilder.h"
+#include "corekit/vgen.h"
+
 class CRCompText;
-class CRVGen;
 
 enum { GX_FILE_OTHER = 0, GX_FILE_SHAPE = 1, GX_FILE_MODEL = 2 };
+
+// A shape or model file, read. Exactly one of shape and model is set.
+struct GXShapeFile {
+  int kind = GX_FILE_OTHER;
+  std::unique_ptr<CRVGen> shape;       // restored, tessellated and generated
+  float shapeFactor = 0.0f;            // the shape's scale factor f; 0 without a seed box
+  std::unique_ptr<CRAVBuilder> model;  // loaded, with the parameterised texture
+};
+
+// Reads a generated shape (".rsf") or a RAV model (".rav") by the file's ending. A shape's factor
+// gives its seed box the size `scale`; the parameterised texture (may be null) goes to a model.
+// 0 for another ending or a file that cannot be read, parsed or generated.
+int GXReadShapeFile(const char* file, float scale, const CRCompText* parameterised,
+                    GXShapeFile* out);
 
 // ".rsf" a generated shape, ".rav" a RAV model (case ignored); anything else neither.
 int GXShapeFileKind(const char* file);

@@ -18,7 +18,8 @@ class ReplaceFile {
 
   // Starts the new version of a stored path; with keepContent it begins as a copy of the current
   // file (when there is one), for appending. A link is followed: the file it names is replaced.
-  // False for anything but a plain file and for a file without write permission (read-only).
+  // False for anything but a plain file, for a file without write permission (read-only) and
+  // for a file outside a write fence standing on this thread.
   bool Open(std::string_view stored, bool keepContent);
   FILE* File() const { return file; }
   // Flushes, syncs and renames the new version over the file, which keeps its permissions.
@@ -31,6 +32,25 @@ class ReplaceFile {
   std::string target;
   std::string temp;
   FILE* file = nullptr;
+};
+
+// While a fence stands, ReplaceFile on this thread writes only inside its folder (and inside
+// every other fence standing): a job that must write nowhere else puts one up, so that no step of
+// it, however it is called, replaces a file elsewhere. Links are followed before the check. A
+// folder that does not exist admits nothing. Fences nest; each one comes down in reverse order.
+class WriteFence {
+ public:
+  explicit WriteFence(std::string_view folder);
+  ~WriteFence();
+  WriteFence(const WriteFence&) = delete;
+  WriteFence& operator=(const WriteFence&) = delete;
+
+  // Whether every fence standing on this thread admits the native path of a file.
+  static bool Admits(const std::string& file);
+
+ private:
+  std::string folder;  // canonical; empty admits nothing
+  const WriteFence* outer;
 };
 
 }  // namespace platform::sys

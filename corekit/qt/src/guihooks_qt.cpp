@@ -1,0 +1,180 @@
+#include "corekit/guihooks_qt.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "corekit/guihooks.h"
+#include "platform/ui/qtcolour.h"
+
+// What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
+// a painter its owner lent.
+struct RUCanvas {
+  QImage image;
+  QPainter own;
+  QPainter* painter = &own;
+  QWidget* window = nullptr;
+};
+
+namespace {
+
+using platform::ui::ToColorRef;
+using platform::ui::ToQColor;
+
+// Right and bottom lie outside; a rectangle given the wrong way round covers the same pixels.
+QRect ToQRect(const RECT& r) {
+  return QRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::abs(r.right - r.left),
+               std::abs(r.bottom - r.top));
+}
+
+void ShowMessage(const char* caption, const char* text) {
+  QMessageBox::information(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text));
+}
+
+RUCanvas* Begin(QImage image, QWidget* window) {
+  if (image.isNull()) return nullptr;
+  auto* canvas = new RUCanvas;
+  canvas->image = std::move(image);
+  canvas->window = window;
+  if (!canvas->own.begin(&canvas->image)) {
+    delete canvas;
+    return nullptr;
+  }
+  return canvas;
+}
+
+// Painting goes onto what the window shows now; closing the canvas makes the result the window's
+// background, so it stays up until painted over.
+RUCanvas* OpenWindowCanvas(void* window) {
+  auto* widget = static_cast<QWidget*>(window);
+  if (!widget || widget->width() < 1 || widget->height() < 1) return nullptr;
+  return Begin(widget->grab().toImage().convertToFormat(QImage::Format_RGB32), widget);
+}
+
+RUCanvas* OpenImageCanvas(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return nullptr;
+  image.fill(Qt::black);
+  return Begin(std::move(image), nullptr);
+}
+
+void CloseCanvas(RUCanvas* canvas) {
+  if (!canvas) return;
+  if (canvas->own.isActive()) canvas->own.end();
+  if (canvas->window) {
+    QPalette palette = canvas->window->palette();
+    palette.setBrush(QPalette::Window, QBrush(canvas->image));
+    canvas->window->setPalette(palette);
+    canvas->window->setAutoFillBackground(true);
+    canvas->window->update();
+  }
+  delete canvas;
+}
+
+int ReadCanvas(RUCanvas* canvas, uint32_t* out) {
+  if (!canvas || canvas->window || canvas->painter != &canvas->own || !out) return 0;
+  canvas->own.end();  // everything painted so far is in the image
+  const QImage& image = canvas->image;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    std::copy(row, row + image.width(), out + static_cast<size_t>(y) * image.width());
+  }
+  canvas->own.begin(&canvas->image);
+  return 1;
+}
+
+int WindowRect(void* window, RECT* out) {
+  auto* widget = static_cast<QWidget*>(window);
+  if (!widget || !out) return 0;
+  *out = RECT{0, 0, widget->width(), widget->height()};
+  return 1;
+}
+
+// The desktop has no background colour of its own here: the selection's colours stand in, text on
+// highlight, which every theme keeps readable.
+uint32_t SystemColour(int element) {
+  const QPalette palette = QGuiApplication::palette();
+  switch (element) {
+    case RU_COLOR_HIGHLIGHTTEXT: return ToColorRef(palette.color(QPalette::HighlightedText));
+    case RU_COLOR_BACKGROUND: return ToColorRef(palette.color(QPalette::Highlight));
+    default: return ToColorRef(palette.color(QPalette::Window));
+  }
+}
+
+void FillRect(RUCanvas* canvas, const RECT& area, uint32_t colour) {
+  if (canvas) canvas->painter->fillRect(ToQRect(area), ToQColor(colour));
+}
+
+void DrawSunkenEdge(RUCanvas* canvas, const RECT& area) {
+  if (!canvas) return;
+  const QRect r = ToQRect(area);
+  const QPalette palette = QGuiApplication::palette();
+  QPainter& p = *canvas->painter;
+  p.save();  // a lent painter gets its pen back
+  p.setPen(palette.color(QPalette::Dark));
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(palette.color(QPalette::Light));
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+  p.restore();
+}
+
+QFont ToQFont(const LOGFONTA* description) {
+  QFont font = QGuiApplication::font();
+  if (!description) return font;
+  const size_t faceLength = strnlen(description->lfFaceName, LF_FACESIZE);
+  if (faceLength) font.setFamily(QString::fromUtf8(description->lfFaceName, static_cast<qsizetype>(faceLength)));
+  const int height = description->lfHeight;
+  if (height < 0) {
+    font.setPixelSize(-height);  // the characters' own height
+  } else if (height > 0) {
+    // The whole cell: scale the characters so that ascent and descent together fill it.
+    font.setPixelSize(height);
+    const int cell = QFontMetrics(font).height();
+    if (cell > 0 && cell != height) font.setPixelSize(std::max(1, height * height / cell));
+  }
+  if (description->lfWeight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(description->lfWeight, 1, 1000)));
+  font.setItalic(description->lfItalic != 0);
+  font.setUnderline(description->lfUnderline != 0);
+  font.setStrikeOut(description->lfStrikeOut != 0);
+  return font;
+}
+
+void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
+  if (!canvas || !text || !*text) return;
+  QPainter& p = *canvas->painter;
+  p.save();
+  p.setFont(ToQFont(font));
+  p.setPen(ToQColor(colour));
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
+  p.restore();
+}
+
+const RUGuiHooks kQtHooks = {ShowMessage, OpenWindowCanvas, OpenImageCanvas, CloseCanvas, ReadCanvas,
+                             WindowRect,  SystemColour,     FillRect,        DrawSunkenEdge, DrawText};
+
+}  // namespace
+
+namespace platform::ui {
+
+void InstallGuiHooks() { RUSetGuiHooks(&kQtHooks); }
+
+RUCanvas* PainterCanvas(QPainter& painter) {
+  if (!painter.isActive()) return nullptr;
+  auto* canvas = new RUCanvas;
+  canvas->painter = &painter;
+  return canvas;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,116 @@
+// CRDecide: the statement table of one item, an ordered list of CRActionRow rows with a selection
+// cursor, read from and written to a statement file (".rvc"), and the clock that runs the rows
+// tick by tick between the item's input and output FIFOs.
+#pragma once
+
+#include <cstdio>
+
+#include "corekit/datetime.h"
+#include "corekit/errorids.h"
+#include "corekit/errorslot.h"
+#include "corekit/statementrow.h"
+
+class CRFIFO;
+
+// Error ids of statement reading (they double as message numbers).
+enum {
+  DE_ERR_ROW_WITHOUT_WORD = corekit::kErrRowWithoutWord,    // 6002
+  DE_ERR_UNKNOWN_WORD = corekit::kErrUnknownWord,           // 6003
+  DE_ERR_MISSING_ARGUMENT = corekit::kErrMissingArgument,   // 6005
+  DE_ERR_UNKNOWN_MOTION = corekit::kErrUnknownMotion        // 6007
+};
+
+enum {
+  DE_MAX_TAG = 15,        // characters of the opening and closing tags
+  DE_MAX_COMMENT = 63,    // characters of the comment (buffer: 64)
+  DE_MAX_ROW_TEXT = 511   // characters of one row as DEWriteRow writes it (buffer: 512)
+};
+
+class CRDecide {
+ public:
+  CRDecide() {}
+  ~CRDecide();
+  CRDecide(const CRDecide&) = delete;
+  CRDecide& operator=(const CRDecide&) = delete;
+
+  // Prepares a new or emptied table; rows are not deleted.
+  int DEInitialise();
+
+  // Rows and the selection cursor. The table owns every row handed to it.
+  int DESelectFirstActionRow(CRActionRow** row);
+  int DESelectNextActionRow(CRActionRow** row);  // 0 at the end (the selection stays)
+  int DEGetSelectedActionRow(CRActionRow** row);
+  int DESetSelectedActionRow(CRActionRow* row);
+  int DEAddActionRow(CRActionRow* row);        // at the end; the selection is unchanged
+  int DEInsertActionRow(CRActionRow* row);     // before the selected row, then selected
+  int DEAppendActionRow(CRActionRow* row);     // after the selected row, then selected
+  int DEDeleteSelectedActionRow();
+  int DEDeleteAllActionRows();
+  // Replaces this table's rows by copies of other's (walking other with its own cursor) and takes
+  // its item scale factor; 0 when other has no rows.
+  int DECopyFrom(CRDecide* other);
+
+  // Statement files.
+  int DESetDelimitingFileTag(const char* tag);
+  int DELoadFromFile(const char* path);
+  int DELoadFromFile(FILE* file);  // appends rows; 0 when reading failed (rows read so far stay)
+  int DEStoreToFile(const char* path);
+  int DEStoreToFile(FILE* file);   // 0 for an empty table or when a row could not be written
+  int DEWriteRow(FILE* file, CRActionRow* row);
+  // One row as text (DE_MAX_ROW_TEXT + 1 bytes), with a "%03d: " number prefix when numbering is on.
+  int DEWriteRow(char* buffer, CRActionRow* row, int number);
+  int DEEnableRowNumbering();
+  int DEDisableRowNumbering();
+  int DEMatchAction(const char* line, int* position, int* action);
+  int DEGetMoveType(int* motion, const char* word);
+  int DESetComment(const char* text);
+  int DEGetComment(char* text);  // 64 bytes
+  int DEGetErrorID(int* id);     // 0 while the error id is 5 (none)
+
+  // The clock.
+  int DEAttachInputFIFO(CRFIFO* fifo);
+  int DEAttachOutputFIFO(CRFIFO* fifo);
+  int DESetItemScaleFactor(float factor);
+  int DEReset();  // every row idle, iterations refilled, no call pending; 0 for an empty table
+  int DEClock();  // one tick; 1 when something ran or was passed on
+
+ private:
+  // Reading.
+  int ReadStatements(FILE* file);
+  int ReadLine(const char* line, CRActionRow** row, bool* stop);
+  int ApplyAction(int action, const char* line, int* position, CRActionRow* row);
+  bool BeginsWithClosingTag(const char* text) const;
+  // Writing: the row's tokens; 0 when the row has no word for its header.
+  int RowText(CRActionRow* row, char* out);
+
+  // Clocking.
+  int RunRow(CRActionRow* row);
+  int RunOnAt(CRActionRow* row);
+  int RunIn(CRActionRow* row);
+  int Perform(CRActionRow* row);
+  int Call(CRActionRow* row);
+  int Return(CRActionRow* row);
+  int PlayBack(CRActionRow* row);
+  int Push(CRActionRow* row, int command, float magnitude, const char* text);
+  int RunEvent(int command);
+  int HasLeadingOnRow(int command) const;
+  int TimeMatches(const char* pattern) const;
+  static bool InState(const CRActionRow* row, const char* state);
+  static void SetState(CRActionRow* row, const char* state);
+  static bool SameGroup(const CRActionRow* a, const CRActionRow* b);
+
+  char m_openingTag[DE_MAX_TAG + 1] = "";
+  char m_closingTag[DE_MAX_TAG + 1] = "";
+  corekit::ErrorSlot m_error{"", DE_MAX_COMMENT};
+  float m_scale = 1.0f;
+  CRFIFO* m_input = nullptr;
+  CRFIFO* m_output = nullptr;
+  tagRDATETIME m_time{};
+  int m_tickCount = -1;
+  int m_lastSecond = -1;
+  int m_clockedOnce = 0;
+  int m_runDepth = 0;
+  CRActionRow* m_selected = nullptr;
+  int m_numbering = 0;
+  CRActionRow* m_first = nullptr;
+};

@@ -1,0 +1,295 @@
+// CRItem: one thing in a room of the running world — an icon panel, a 3D shape, a wall, floor or
+// ceiling, the user's own figure or the Sidekin. It mirrors an item property record (CItemProp)
+// and adds what the engine needs while the world runs: its render frame, its collision
+// footprint, its statements with their three command queues, its group links and a few per-tick
+// flags. Rooms own their items in a singly linked list (next); the world owns the user and the
+// Sidekin.
+//
+// Every operation answers an int: 1 for success or yes, 0 for failure or no.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "corekit/d3dtypes.h"
+#include "corekit/limits.h"
+
+class CItemProp;
+class CRFIFO;
+class CRDecide;
+class CRFootPrint;
+class CRVGen;
+class CRAVBuilder;
+class CRInputRecord;
+class CRGenList;
+class CRItem;
+
+// Text fields: a path or name of RU_MAX_PATH characters and its terminator, a little more for the
+// few fields that have always been a few bytes longer.
+enum { IT_TEXT = RU_MAX_PATH + 1, IT_LONGTEXT = RU_MAX_PATH + 3, IT_ICONINDEX = RU_MAX_ICONINDEX + 1 };
+
+// Item kinds ([SPT]).
+enum {
+  IT_KIND_ICON = 0,
+  IT_KIND_WALL = 1,
+  IT_KIND_FLOOR = 2,
+  IT_KIND_CEILING = 3,
+  IT_KIND_USER = 4,
+  IT_KIND_SIDEKIN = 5,
+  IT_KIND_SHAPE = 9
+};
+
+// Functions ([FUN]).
+enum { IT_FUNCTION_FIXED = 1, IT_FUNCTION_ALWAYS_SHOWN = 2 };
+
+// Collision modes ([FPD]).
+enum { IT_COLLISION_NONE = 0, IT_COLLISION_OUTLINE = 1, IT_COLLISION_FACES = 2 };
+
+// The statement input event sent when a selected item is deselected.
+enum { IT_EVENT_DESELECT = 21 };
+
+// Flag bit of the turning operations: turn a group member about its group parent.
+enum { IT_TURN_ABOUT_PARENT = 0x10 };
+
+// A position with its front and up directions.
+struct tagItemPose {
+  D3DVECTOR position;
+  D3DVECTOR front;
+  D3DVECTOR up;
+};
+
+// The item's light and face: its light (dynamic flag, colour, attenuation, luminosity, source
+// shape, light item visible) and its surface (decal, stream, channel, sampled animation,
+// transparency, vertical tiling), each named by the record tag it mirrors.
+struct tagItemFace {
+  int32_t lof;          // [LOF] dynamic light
+  int32_t lcl;          // [LCL] light colour
+  float lat;            // [LAT] attenuation
+  float lum;            // [LUM] luminosity
+  int32_t lsh;          // [LSH] source shape
+  int32_t lcc;          // [LCC] the light item is visible
+  int32_t dom;          // [DOM] decal or light
+  int32_t rsi;          // [RSI] stream interface
+  int32_t rsn;          // [RSN] stream channel
+  int32_t rse;          // [RSE]
+  int32_t rsx;          // [RSX]
+  int32_t rsc;          // [RSC]
+  int32_t saa;          // [SAA] sampled animation
+  int32_t sat;          // [SAT] type
+  float sad;            // [SAD] direction
+  int32_t sai;          // [SAI] delay
+  float sar;            // [SAR] distance
+  float saw;            // [SAW] width
+  float sah;            // [SAH] height
+  int32_t alp;          // [ALP] transparency
+  int32_t alc;          // [ALC] transparent colour
+  int32_t tlv;          // [TLV] vertical tiling
+  float slh;            // [SLH]
+  float shv;            // [SHV]
+  int32_t tuv;          // [TUV]; for a floor or ceiling the join state the room sets
+};
+
+// The map and panel settings with the size check.
+struct tagItemMap {
+  int32_t wcg;  // [WCG] the item's position is the world's focus point when its record is read
+  int32_t mpe;  // [MPE] panel enabled
+  int32_t mps;  // [MPS] missing face
+  float mpx;    // [MPX] profile x
+  float mpy;    // [MPY] profile y
+  float mpz;    // [MPZ] profile z
+  int32_t mpt;  // [MPT] triangle multiplier
+  int32_t vrb;  // [VRB] size check on
+  int32_t vrl;  // [VRL] recorded program size; -1 while none
+};
+
+class CRItem {
+ public:
+  CRItem();
+  ~CRItem();  // ITTerminate
+  CRItem(const CRItem&) = delete;
+  CRItem& operator=(const CRItem&) = delete;
+
+  // ---- life cycle
+  int ITInitialise(int parentFrameId);  // every field to its default
+  // The footprint (clearance 1.4 / -1.4) and the input, output and held queues, made anew.
+  int ITCreateParts();
+  int ITTerminate();
+  // Takes the frame out of the scene under parentFrameId; 0 for -1 or an item without a frame.
+  int ITRemoveFrame(int parentFrameId);
+
+  // ---- the user and the Sidekin
+  int ITSetToTheUser(const char* shapePath);
+  int ITSetToSidekin(const char* shapePath);
+
+  // ---- statements
+  int ITLoadStatements(const char* path);
+  int ITAttachStatementQueues();
+  int ITReplaceStatements(const char* path);
+  int ITSetSize(float size);
+
+  // ---- selection
+  int ITSelect(int flag);
+  int ITIsSelected();
+
+  // ---- shapes
+  int ITSetCurrentShape(const char* path);
+  int ITGetCurrentShape(char* out);  // out holds IT_LONGTEXT characters
+
+  // ---- groups
+  int ITSetGroupParent(CRItem* parent);
+  int ITGetGroupParent(CRItem** out);
+  int ITGetGroupParentIndex(int* out);
+  int ITAddChild(CRItem* child);
+  int ITRemoveChild(CRItem* child);
+  int ITFirstChild(CRItem** out);
+  int ITNextChild(CRItem** out);
+  int ITDeleteChildList();
+
+  // ---- frame (the shape and footprint builders come with the item's shape handling)
+  // Builds the frame and mesh anew from the current shape: only with a driver, for kinds 9, 5
+  // and 4, and only when the current shape is a readable file.
+  int ITBuildFrame();
+  int ITAddFrame(int parentFrameId);
+
+  // ---- poses kept by the item
+  int ITSaveHomePose();
+  int ITRestoreHomePose();
+  int ITIsAtHomePose();
+
+  // ---- versions
+  int ITUpgradeTiling(int fileVersion);
+
+  // ---- accessors
+  int ITIsTheUser();
+  int ITIsSidekin();
+  int ITIsArchitecture();
+  int ITIsWall();
+  int ITIsFloor();
+  int ITIsCeiling();
+  int ITHasCurrentShape();
+  int ITSetFunction(int function);
+  int ITIsFixed();
+  int ITIsAlwaysShown();
+  int ITHasNothingToLaunch();
+  int ITHasFrame();
+  int ITSetGroupFlag(int flag);
+  int ITIsGroup();
+  int ITIsChild();
+  int ITSetArranged(int flag);
+  int ITIsArranged();
+  int ITIsAlwaysActive();
+  int ITSetAlwaysActive(int flag);
+  int ITHasNoCollision();
+  int ITIsOutlineCollision();
+  int ITIsFaceCollision();
+  int ITSetMoved(int flag);
+  int ITHasMoved();
+  int ITSetGlideSpeed(float speed);
+  float ITGetGlideSpeed();
+  int ITSetContact(int state);
+  int ITIsNewContact();
+
+  // ---- pose, turning and zoom (itempose.cpp)
+  int ITSetPosition(float x, float y, float z);
+  int ITGetPosition(D3DVECTOR* out);
+  int ITApplyPosition();
+  int ITSetDirection(const D3DVECTOR* front, const D3DVECTOR* up);
+  int ITApplyOrientation();
+  int ITTurn(const D3DVECTOR* roomUp, float angle, int motionMode, int flags);
+  int ITPitch(float angle, int flags);
+  int ITLookUp(const D3DVECTOR* roomUp, float angle);
+  int ITLookDown(const D3DVECTOR* roomUp, float angle);
+  int ITRoll(float angle, int flags);
+  int ITAutoLevel(const D3DVECTOR* roomFront, const D3DVECTOR* roomUp);
+  int ITRotateAboutParent(CRItem* parent, int axisKind, float angle);
+  int ITGetDirectionToFocus(D3DVECTOR* out);
+  int ITTransformWithParent(CRItem* parent);
+  int ITTransformByFrame(const D3DVECTOR* translation, const D3DVECTOR* front, const D3DVECTOR* up);
+  int ITResetZoom();
+  int ITZoomIn(float magnitude);
+  int ITZoomOut(float magnitude);
+  int ITApplyZoom();
+  int ITSwapZoomForMapView(int on);
+  int ITCommitPose();
+  int ITShimmer(int frame, int flag);
+
+  // ---- record copies and path tokens (itemrecord.cpp)
+  int ITFillRecord(CItemProp* record);
+  int ITSetFromRecord(CItemProp* record);
+  int ITFillRecordPose(CItemProp* record);
+  int ITSetPoseFromRecord(const CItemProp* record);
+  int ITSetCommittedPoseFromRecord(const CItemProp* record);
+  int ITSetHomePoseFromRecord(const CItemProp* record);
+  int ITCopyLaunchFields(const CItemProp* record);
+  int ITExpandPathTokens(const char* token, const char* folder);
+  int ITExpandPathTokensFor(const char* path);
+
+  // ---- fields, in the order of the record they mirror (tags in brackets)
+  int32_t index;                        // [ITI] 0 the user, 1 the Sidekin
+  int32_t roomIndex;                    // [IPS]
+  int32_t groupParentIndex;             // [IGP] -1: no child
+  char name[IT_TEXT];                   // [INA]
+  char target[IT_TEXT];                 // [TGT]
+  char workingFolder[IT_TEXT];          // [WDR]
+  char command[IT_TEXT];                // [CMD]
+  char fileType[IT_LONGTEXT];           // [FTY]
+  tagItemPose pose;                     // [XCO..ZCO] [FFX..FFZ] [FAX..FAZ]; for a wall front is
+                                        // its run and up.y its height
+  float zoom;                           // [UZO] the camera's zoom while the item runs it
+  float walkingZoom;                    // [MZO] kept while the map view is on
+  float mapZoom;                        // [SZO] kept while the walking view is on
+  char pictureFile[IT_TEXT];            // [PIF]
+  char iconIndex[IT_ICONINDEX];         // [PIX]
+  char statementFile[IT_TEXT];          // [RVC]
+  char collisionSound[IT_TEXT];         // [COS]
+  char selectSound[IT_TEXT];            // [SES]
+  char openSound[IT_TEXT];              // [OPS]
+  char deleteSound[IT_TEXT];            // [XDS]
+  int32_t kind;                         // [SPT]
+  int32_t function;                     // [FUN]
+  int32_t wtp;                          // [WTP] copied only
+  int32_t collisionMode;                // [FPD]
+  int32_t alwaysActive;                 // [ALA]
+  int32_t tileAcross;                   // [TLE]
+  float size;                           // [DSF], also the statements' item scale factor
+  int32_t wse;                          // [WSE] copied only
+  char wsh[IT_LONGTEXT];                // [WSH] copied only
+  tagItemFace face;                     // [LOF] .. [TUV]
+  int32_t worldDynamicLight;            // [WAD] at the last copy to a record
+  int32_t nsi;                          // [NSI] copied only
+  char zoneList[IT_LONGTEXT];           // [BID] empty: shown in every zone
+  int32_t shown;                        // 0 while the zone rules hide the item
+  tagItemMap map;                       // [WCG] .. [VRL]
+  D3DVECTOR motionDirection;            // of the step being executed
+  float stepLength;                     // of the step being executed
+  tagItemPose committedPose;            // after the last accepted command
+  tagItemPose homePose;                 // where recovery returns the item
+  D3DVECTOR panelSize;                  // of a wall, floor or ceiling panel
+  int32_t parentFrameId;                // the scene frame the item's frame hangs under
+  int32_t frameId;                      // -1 while the item has no frame
+  int32_t meshId;
+  std::unique_ptr<CRFIFO> inputQueue;   // events and commands for the statements
+  std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
+  std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
+  std::unique_ptr<CRDecide> statements;
+  std::unique_ptr<CRFootPrint> footprint;
+  std::unique_ptr<CRVGen> shapeGenerator;
+  std::unique_ptr<CRAVBuilder> meshBuilder;
+  std::unique_ptr<CRInputRecord> inputRecorder;
+  CRItem* next;                         // next item of the room's list
+  CRItem* groupParent;
+  std::unique_ptr<CRGenList> children;  // the group's members; they belong to the room's list
+  char shapeFile[IT_TEXT];              // [XFL] shown while not selected
+  char selectedShape[IT_LONGTEXT];      // [SSS] shown while selected
+  int32_t selected;                     // [SEL]
+  int32_t isGroup;                      // [ISG]
+  char currentShape[IT_LONGTEXT];       // the shape now built
+  int32_t moved;
+  int32_t arranged;
+  int32_t newContact;
+  int32_t contactState;                 // 0 free, 1 sliding along an edge, 2 blocked
+  float glideSpeed;
+
+ private:
+  int TurnAbout(const D3DVECTOR* axis, float angle, bool turnUp);
+};

@@ -1,0 +1,40 @@
+// CRItem: expanding the world-folder token in every path the item holds. Files that the paths
+// name (texture lists, statement, shape and mesh files) are never rewritten in a world's folder:
+// the calls below tell the readers which folder the tokens inside those files stand for.
+#include "corekit/pathtokens.h"
+#include "corekit/ravbuilder.h"
+#include "corekit/statementnorm.h"
+#include "corekit/texthelp.h"
+#include "corekit/texturelists.h"
+#include "corekit/vgen.h"
+#include "worldhost/item.h"
+
+int CRItem::ITExpandPathTokens(const char* token, const char* folder) {
+  for (char* path : {target, workingFolder, command}) RUSubstitute4Variable(path, token, folder);
+
+  RUSubstitute4Variable(pictureFile, token, folder);
+  RUReMapDeRelativiseANB(pictureFile);
+  RUDeRelativiseANB(pictureFile, token, folder);
+
+  RUSubstitute4Variable(statementFile, token, folder);
+  RUReMapDeRelativiseRCV(statementFile);
+  RUDeRelativiseRCV(statementFile, folder);
+
+  for (char* shape : {shapeFile, selectedShape, currentShape}) {
+    RUSubstitute4Variable(shape, token, folder);
+    RUReMapDeRelativiseRSF(shape);
+    RUDeRelativiseRSF(folder, shape);
+    RUDeRelativiseRAV(folder, shape);
+  }
+
+  for (char* sound : {collisionSound, selectSound, openSound, deleteSound})
+    RUSubstitute4Variable(sound, token, folder);
+  return 1;
+}
+
+int CRItem::ITExpandPathTokensFor(const char* path) {
+  if (!path || !path[0]) return 0;
+  char folder[RU_MAX_PATH + 1];
+  RUGetPathFromFile(folder, path);
+  return ITExpandPathTokens(RU_TOKEN_WORLDDIR, folder);
+}

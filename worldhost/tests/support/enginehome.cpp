@@ -1,0 +1,78 @@
+#include "support/enginehome.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "envkit/installdirs.h"
+
+namespace whtest {
+
+namespace {
+
+std::filesystem::path Scratch() {
+  static const std::filesystem::path scratch = [] {
+    auto path = std::filesystem::temp_directory_path() / ("talvo_worldhost_" + std::to_string(getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return scratch;
+}
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("TALVO_USER_SETTINGS", (Scratch() / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (Scratch() / "machine.db").c_str(), 1);
+    const auto home = Scratch() / "home";
+    for (const char* sub : {"bin", "media", "temp", "worlds"})
+      std::filesystem::create_directories(home / sub);
+    RSSetTALVOHome((home.string() + "/").c_str());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    // Tests may leave read-only folders behind; give them back their rights first.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(Scratch(), ignored))
+      if (entry.is_directory(ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(Scratch(), ignored);
+  }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+}  // namespace
+
+const std::filesystem::path& Home() {
+  static const std::filesystem::path home = Scratch() / "home";
+  return home;
+}
+
+std::filesystem::path MediaFolder() { return Home() / "media"; }
+
+std::filesystem::path FreshFolder(const std::string& name) {
+  const auto path = Scratch() / name;
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+std::string WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace whtest
