@@ -58,17 +58,28 @@ function(talvo_fuzz_library name)
                                          -fno-sanitize-recover=undefined)
 endfunction()
 
-# talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder> [RUNS n])
+# talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder>... [RUNS n | SECONDS s])
 # A libFuzzer target under AddressSanitizer (clang only). List the reader's own sources in SOURCES so
-# that they are instrumented too. CTest replays the seed corpus and then fuzzes a bounded number of runs.
+# that they are instrumented too. CTest replays the seed corpus (every folder given; folders that do
+# not exist are left out) and then fuzzes a bounded number of runs, or for a number of seconds.
 function(talvo_fuzzer name)
   if(NOT TALVO_BUILD_TESTS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;CORPUS;RUNS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;RUNS;SECONDS" "SOURCES;LINKS;CORPUS" ${ARGN})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 20000)
   endif()
+  set(bound -runs=${ARG_RUNS})
+  if(ARG_SECONDS)
+    set(bound -max_total_time=${ARG_SECONDS})
+  endif()
+  set(corpus)
+  foreach(folder IN LISTS ARG_CORPUS)
+    if(IS_DIRECTORY ${folder})
+      list(APPEND corpus ${folder})
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
@@ -77,7 +88,7 @@ function(talvo_fuzzer name)
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -seed=1 -max_len=65536 ${work} ${ARG_CORPUS})
+            $<TARGET_FILE:${name}> ${bound} -seed=1 -max_len=65536 ${work} ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" FIXTURES_REQUIRED ${name}_dir)
   add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")
@@ -95,4 +106,23 @@ function(talvo_benchmark name)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
     set_tests_properties(${name} PROPERTIES LABELS bench)
   endif()
+endfunction()
+
+# talvo_stream_plugin(<name> SOURCES ... LINKS ...)
+# A stream plug-in: <name>.dll in the plugins folder (the build tree's and the install's), an ELF
+# shared object that exports only RSIGetOperationTable and finds our libraries in the bin beside.
+function(talvo_stream_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/corekit/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  # Inline library templates would be exported too without a list of what may be.
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  file(WRITE ${exports} "{ global: RSIGetOperationTable; local: *; };\n")
+  target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".dll" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins
+    BUILD_RPATH "$ORIGIN/../bin" INSTALL_RPATH "$ORIGIN/../bin")
+  install(TARGETS ${name} LIBRARY DESTINATION plugins)
 endfunction()

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "corekit/commandfifo.h"
+#include "corekit/comptext.h"
+#include "corekit/lightfog.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/genlist.h"
@@ -22,6 +24,7 @@
 #include "envkit/installdirs.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
+#include "worldhost/surfaces.h"
 #include "worldhost/world.h"
 
 namespace {
@@ -402,13 +405,47 @@ int CRItem::ITAddFrame(int parentFrame) {
   return 1;
 }
 
+int CRItem::ITCheckIntegrity(char* message, FILE* log) {
+  constexpr std::size_t kMessage = RU_MAX_PATH + 1;
+  if (!log) {
+    WHCopyOut(message, kMessage, "ERROR: No file pointer: DeskCheck.txt.");
+    return 0;
+  }
+  if (std::fprintf(log, "  Item: [%s]\n", name) < 0) {
+    WHCopyOut(message, kMessage, "ERROR: Cannot write to logfile: DeskCheck.txt.");
+    return 0;
+  }
+  int result = 0;
+  if (footprint) {
+    result = footprint->FPIsUncorrupted();
+    if (!result) {
+      std::fputs("ERROR: FootPrint is corrupted.\n", log);
+      WHCopyOut(message, kMessage, "ERROR: FootPrint is corrupted.");
+    }
+  }
+  if (!shapeGenerator) return result;
+  if (!shapeGenerator->RVCheckIntegrity(message, log)) {
+    std::fputs("ERROR: Extruder is corrupted.\n", log);
+    WHCopyOut(message, kMessage, "ERROR: Extruder is corrupted.");
+    return 0;
+  }
+  return 1;
+}
+
 int CRItem::ITBuildFrame() {
   if (!WHHasDriver()) return 0;
   if (kind != IT_KIND_SHAPE && kind != IT_KIND_SIDEKIN && kind != IT_KIND_USER) return 0;
   if (!currentShape[0] || !RUIsFileReadable(currentShape)) return 0;
   ITRemoveFrame(parentFrameId);
   if (!ITAddFrame(parentFrameId)) return 0;
-  if (!WHDriver().VVAddFileToMesh(meshId, currentShape, size, nullptr, nullptr)) return 0;
+  // The driver copies what it keeps of the light and the texture description.
+  CRLight light;
+  light.LHInitialise();
+  RAPItemToLight(this, &light);
+  CRCompText texture;
+  texture.CTInitialise();
+  RAPItemToTexture(this, &texture);
+  if (!WHDriver().VVAddFileToMesh(meshId, currentShape, size, &light, &texture)) return 0;
   ITApplyPosition();
   ITApplyOrientation();
   return 1;
