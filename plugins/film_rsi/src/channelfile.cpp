@@ -38,8 +38,9 @@ std::string ExpandFolderToken(std::string_view line, std::string_view folder) {
   if (line.substr(0, kFolderToken.size()) != kFolderToken) return std::string(line);
   const std::string_view rest = line.substr(kFolderToken.size());
   const size_t last = LastSeparator(rest);
-  return std::string(folder) +
-         (last == std::string_view::npos ? "/" + std::string(rest) : std::string(rest.substr(last)));
+  const std::string name =
+      last == std::string_view::npos ? "/" + std::string(rest) : std::string(rest.substr(last));
+  return std::string(folder) + name;
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ ChannelEntries ParseChannelFile(std::string_view text, std::string_view folder) 
     bool fits = true;
     for (size_t i = 0; i < kLinesPerSlot; ++i) fits = fits && line(i).size() <= kLongestLine;
     const int id = SlotId(line(0), slot);
-    if (!fits || id == -2) continue;  // left unused; the slots after it keep their lines
+    if (!fits || id == -2) continue;  // left unused; the channels after it keep their lines
     ChannelEntry& e = entries[slot];
     e.id = id;
     if (id == -1) continue;
