@@ -6,6 +6,7 @@
 
 class CRWorld;
 class CRItem;
+class CRSector;
 class CRLocation;
 class CViewkit;
 class CRFileTypeList;
@@ -28,6 +29,13 @@ struct WHEngineState {
   int skyShown = 0;
   char skyZoneList[RU_MAX_PATH + 1] = "";  // the zones in which the sky is shown ([BSL])
 
+  // Whether the running world may start programs, open and print files, load worlds or end the
+  // program from its statements (worldhost/trust.h); 0 until its load decided.
+  int worldTrusted = 0;
+  // The control task a statement asked for (0: load controlPath after the tick), -1 none.
+  int controlTask = -1;
+  char controlPath[RU_MAX_PATH + 1] = "";
+
   // The host's sound and splash objects (the host owns them, like the catalogue and display).
   CRSound* sound = nullptr;
   CRSplash* splash = nullptr;
@@ -47,6 +55,13 @@ struct WHEngineState {
   char presetLibrary[RU_MAX_PATH + 1] = "";    // render library; empty: take the setting
   int presetHardware = 99;                     // 99: take the setting
   int splashItems = 0;                         // items counted on the splash during a load
+
+  // The rooms the user is in and is about to enter (the world owns both).
+  CRSector* currentRoom = nullptr;
+  CRSector* pendingRoom = nullptr;
+  // The group parent added last while a group file is read: its item and room ids, -1 none.
+  int groupItemId = -1;
+  int groupRoomId = -1;
 };
 
 WHEngineState& WHState();
