@@ -1,7 +1,9 @@
 #include "corekit/pathtokens.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
@@ -34,7 +36,61 @@ bool StartsWithFolder(const char* path, const std::string& folder) {
          RUstrNIcmp(path, folder.c_str(), static_cast<int>(folder.size()));
 }
 
+// The token folders that were named, by file (separators made alike).
+struct TokenFolders {
+  std::mutex lock;
+  std::unordered_map<std::string, std::string> byFile;
+};
+
+TokenFolders& Folders() {
+  static TokenFolders folders;
+  return folders;
+}
+
+std::string FileKey(const char* file) {
+  std::string key = file;
+  for (char& c : key)
+    if (c == '\\') c = '/';
+  return key;
+}
+
+// Files whose contents may carry tokens of their own.
+bool HoldsTokens(const char* file) {
+  switch (RUGetFileType(file)) {
+    case RFT_TEXTURELIST:
+    case RFT_SOUNDLIST:
+    case RFT_SHAPE:
+    case RFT_RAV:
+    case RFT_STATEMENTS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+int RUSetTokenFolder(const char* file, const char* folder) {
+  if (!file || !file[0] || !folder || RUIsVariablised(file)) return 0;
+  TokenFolders& folders = Folders();
+  std::lock_guard hold(folders.lock);
+  folders.byFile[FileKey(file)] = folder;
+  return 1;
+}
+
+int RUGetTokenFolder(char* out, const char* file) {
+  if (!out || !file) return 0;
+  {
+    TokenFolders& folders = Folders();
+    std::lock_guard hold(folders.lock);
+    auto it = folders.byFile.find(FileKey(file));
+    if (it != folders.byFile.end()) {
+      corekit::CopyBounded(out, it->second.c_str(), RU_MAX_PATH);
+      return 1;
+    }
+  }
+  return RUGetPathFromFile(out, file);
+}
 
 int RUIsVariablised(const char* path) {
   for (const char* t : {RU_TOKEN_WORLDDIR, RU_TOKEN_HOMEDIR, RU_TOKEN_WINDOWSDIR, RU_TOKEN_SYSDIR,
@@ -110,8 +166,9 @@ int RUConvertToRelative(char* path) {
 
 int RUDeRelativiseFileName(const char* referenceFile, char* path) {
   if (!RUIsVariablised(path)) return 0;
-  char folder[RU_MAX_PATH + 1];
-  RUGetPathFromFile(folder, referenceFile);
+  char folder[RU_MAX_PATH + 1] = "";
+  RUGetTokenFolder(folder, referenceFile);
   RUSubstitute4Variable(path, RU_TOKEN_WORLDDIR, folder);
+  if (HoldsTokens(path)) RUSetTokenFolder(path, folder);
   return 1;
 }

@@ -63,22 +63,8 @@ bool SplitRootPath(const char* path, RUHKEY* root, const char** sub) {
 
 int GetUserText(const char* name, char* out) { return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, out); }
 
-int GetNumber(RUHKEY root, const char* key, const char* name, int* value) {
-  char text[RU_MAX_PATH + 1];
-  int number = 0;
-  if (!RUGetRegText(root, key, name, text) || !RUSafeATOI(text, &number)) return 0;
-  *value = number;
-  return 1;
-}
-
-int SetNumber(RUHKEY root, const char* key, const char* name, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  return RUSetRegText(root, key, name, text);
-}
-
-int GetUser(const char* name, int* value) { return GetNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
-int SetUser(const char* name, int value) { return SetNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
+int GetUser(const char* name, int* value) { return RUGetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
+int SetUser(const char* name, int value) { return RUSetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
 
 // Unsigned settings are written with "%d" as well and read back bit for bit.
 int GetUser(const char* name, unsigned int* value) {
@@ -116,6 +102,20 @@ int RUSetRegText(RUHKEY root, const char* key, const char* name, const char* tex
     case SettingsStatus::NoStore: RUSetError(8007); return 0;
     default: RUSetError(8008); return 0;
   }
+}
+
+int RUGetRegNumber(RUHKEY root, const char* key, const char* name, int* value) {
+  char text[RU_MAX_PATH + 1];
+  int number = 0;
+  if (!value || !RUGetRegText(root, key, name, text) || !RUSafeATOI(text, &number)) return 0;
+  *value = number;
+  return 1;
+}
+
+int RUSetRegNumber(RUHKEY root, const char* key, const char* name, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return RUSetRegText(root, key, name, text);
 }
 
 int RUGetRegHintNumber(unsigned int* v) { return GetUser("HintNumber", v); }
@@ -162,12 +162,12 @@ int RUSetRegSharedMemory(const char* name) {
 
 int RUGetRegBuildNumber(unsigned int* value) {
   int v = 0;
-  if (!GetNumber(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "BuildNumber", &v)) return 0;
+  if (!RUGetRegNumber(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "BuildNumber", &v)) return 0;
   *value = static_cast<unsigned int>(v);
   return 1;
 }
 int RUSetRegBuildNumber(unsigned int value) {
-  return SetNumber(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "BuildNumber", static_cast<int>(value));
+  return RUSetRegNumber(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "BuildNumber", static_cast<int>(value));
 }
 
 int RURegDeleteKey(const char* path) {

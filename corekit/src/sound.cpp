@@ -55,7 +55,7 @@ int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
   FILE* f = platform::sys::OpenFile(listFile, "rb");
   if (!f) return 0;
   char folder[RU_MAX_PATH + 1] = {};
-  RUGetPathFromFile(folder, listFile);
+  RUGetTokenFolder(folder, listFile);
   char line[kLineMax + 1];
   while (std::fgets(line, sizeof line, f)) {
     RUNoNewLine(line);

@@ -175,6 +175,8 @@ int RUConvertANBToRelative(const char* path) {
 }
 
 int RUDeRelativiseANB(const char* path, const char* token, const char* folder) {
+  if (IsTextureList(path) && std::strcmp(token, RU_TOKEN_WORLDDIR) == 0)
+    RUSetTokenFolder(path, folder);
   return IsTextureList(path) ? DeRelativise(path, token, folder, true) : 1;
 }
 
@@ -188,6 +190,7 @@ int RUIsRSLFileNormalised(const char* path) { return IsNormalised(path, false); 
 int RUConvertRSLToRelative(const char* path) { return ConvertToRelative(path, false); }
 
 int RUDeRelativiseRSL(const char* path, const char* token, const char* folder) {
+  if (path && std::strcmp(token, RU_TOKEN_WORLDDIR) == 0) RUSetTokenFolder(path, folder);
   return DeRelativise(path, token, folder, false);
 }
 

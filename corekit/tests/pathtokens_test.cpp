@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "corekit/limits.h"
+
 class PathTokens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,4 +82,22 @@ TEST_F(PathTokens, LinuxFoldersRoundTrip) {
   snprintf(r, sizeof r, "%s", longName.c_str());
   RUDeRelativiseFileName("/a/very/long/folder/name/that/pushes/past/the/limit/x.rwq", r);
   EXPECT_EQ(std::string(r).size(), 260u);
+}
+
+TEST_F(PathTokens, FilesNamedThroughATokenInheritItsFolder) {
+  const std::string world = "/srv/worlds/w";
+  const std::string shape = world + "/shapes/a.rsf", list = world + "/lists/frames.anb";
+  RUSetTokenFolder(shape.c_str(), (world + "/").c_str());
+  // A texture list named from the shape takes the world's folder along; a picture does not need
+  // one, and a file nobody named stands for its own folder.
+  char path[RU_MAX_PATH + 1] = "?TALVORWQDIR?lists/frames.anb";
+  ASSERT_EQ(RUDeRelativiseFileName(shape.c_str(), path), 1);
+  EXPECT_EQ(std::string(path), list);
+  char folder[RU_MAX_PATH + 1];
+  RUGetTokenFolder(folder, list.c_str());
+  EXPECT_EQ(std::string(folder), world + "/");
+  RUGetTokenFolder(folder, (world + "/elsewhere/b.rsf").c_str());
+  EXPECT_EQ(std::string(folder), world + "/elsewhere/");
+  char picture[RU_MAX_PATH + 1] = "pics/plain.bmp";
+  EXPECT_EQ(RUDeRelativiseFileName(list.c_str(), picture), 0);
 }

@@ -1,6 +1,5 @@
 #include "envkit/inputbindings.h"
 
-#include <cstdio>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -45,19 +44,9 @@ const char* const kButtons[RS_JOY_BUTTONS] = {"KeyJoyButtonOne", "KeyJoyButtonTw
 
 // The stored number of name into *value; false, with *value untouched, when it is missing or no
 // number.
-bool Load(const char* name, int* value) {
-  char text[RU_MAX_PATH + 1];
-  int number = 0;
-  if (!RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, text) || !RUSafeATOI(text, &number)) return false;
-  *value = number;
-  return true;
-}
+bool Load(const char* name, int* value) { return RUGetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
 
-int Save(const char* name, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  return RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, text);
-}
+int Save(const char* name, int value) { return RUSetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, value); }
 
 }  // namespace
 

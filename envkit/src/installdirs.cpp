@@ -9,6 +9,7 @@
 #include <string>
 
 #include "corekit/datetime.h"
+#include "corekit/errorslot.h"
 #include "corekit/filelists.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
@@ -22,9 +23,8 @@
 namespace {
 
 char g_home[RU_MAX_PATH + 1] = "";
-int g_error = -1;
-bool g_errorStored = false;
-char g_comment[RU_MAX_PATH + 1] = "envkit.dll";
+constinit corekit::ErrorSlot g_slot("envkit.dll", RU_MAX_PATH);
+bool g_errorStored = false;  // the library reports an error only once a caller stored one, even 5
 
 int Put(char* out, const std::string& text) { return envkit::PutWhole(out, text); }
 
@@ -256,24 +256,20 @@ int RSSetNormalisationVariables() {
 }
 
 int RSSetError(int id) {
-  g_error = id;
+  g_slot.SetError(id);
   g_errorStored = true;
   return 1;
 }
 
 int RSGetError(int* id) {
   if (!g_errorStored || !id) return 0;
-  *id = g_error;
+  *id = g_slot.Error();
   return 1;
 }
 
 int RSSetComment(const char* text) {
-  RUSafeStrncpy(g_comment, text ? text : "", RU_MAX_PATH);
+  g_slot.SetComment(text);
   return 1;
 }
 
-int RSGetComment(char* out) {
-  if (!g_comment[0] || !out) return 0;
-  RUSafeStrncpy(out, g_comment, RU_MAX_PATH);
-  return 1;
-}
+int RSGetComment(char* out) { return g_slot.GetComment(out); }

@@ -87,33 +87,24 @@ int CRmBitmap::RBGetResolution(int* out) {
 }
 
 int CRmBitmap::RBSetError(int id) {
-  error = id;
+  slot.SetError(id);
   return 1;
 }
 
-int CRmBitmap::RBGetError(int* out) {
-  if (error == 5 || !out) return 0;
-  *out = error;
-  return 1;
-}
+int CRmBitmap::RBGetError(int* out) { return slot.GetError(out); }
 
 int CRmBitmap::RBSetComment(const char* text) {
-  RUSafeStrncpy(comment, text ? text : "", RB_COMMENT_SIZE - 1);
+  slot.SetComment(text);
   return 1;
 }
 
-int CRmBitmap::RBGetComment(char* out) {
-  if (!comment[0] || !out) return 0;
-  RUSafeStrncpy(out, comment, RB_COMMENT_SIZE - 1);
-  return 1;
-}
+int CRmBitmap::RBGetComment(char* out) { return slot.GetComment(out); }
 
 int CRmBitmap::RBResetLoad() {
   work = D3DRMIMAGE{};
   work.aspectx = work.aspecty = 1;
   work.depth = 1;
-  error = 5;
-  comment[0] = '\0';
+  slot.Clear();
   return 1;
 }
 

@@ -38,26 +38,18 @@ int CRmIcon::RIInitialise(void* owner, void* ownerWindow, int bits, int resoluti
 }
 
 int CRmIcon::RISetError(int id) {
-  error = id;
+  slot.SetError(id);
   return 1;
 }
 
-int CRmIcon::RIGetError(int* out) {
-  if (error == 5 || !out) return 0;
-  *out = error;
-  return 1;
-}
+int CRmIcon::RIGetError(int* out) { return slot.GetError(out); }
 
 int CRmIcon::RISetComment(const char* text) {
-  RUSafeStrncpy(comment, text ? text : "", RI_COMMENT_SIZE - 1);
+  slot.SetComment(text);
   return 1;
 }
 
-int CRmIcon::RIGetComment(char* out) {
-  if (!comment[0] || !out) return 0;
-  RUSafeStrncpy(out, comment, RI_COMMENT_SIZE - 1);
-  return 1;
-}
+int CRmIcon::RIGetComment(char* out) { return slot.GetComment(out); }
 
 int CRmIcon::RISetBitmapResolution(int resolution) {
   bitmapResolution = resolution;
@@ -86,12 +78,11 @@ void CRmIcon::Reset() {
   image.depth = 8;
   pickClass = pickIndex = -1;
   best64 = best32 = best16 = best8 = -1;
-  error = 5;
-  comment[0] = '\0';
+  slot.Clear();
 }
 
 int CRmIcon::Fail(int id) {
-  error = id;
+  slot.SetError(id);
   return 0;
 }
 

@@ -153,14 +153,14 @@ PKIcon* CRmIcon::RIGetIcoIcon(const char* file) {
   }
   if (auto module = picturekit::PeResources::Open(source))
     return module->Groups().empty() ? nullptr : IconOfGroup(*module, 0);
-  const int keep = error;
+  const int keep = slot.Error();
   if (PKIcon* icon = Icon16From(source, 0)) {
-    error = keep;
+    slot.SetError(keep);
     return icon;
   }
   // A 16-bit program without icons has none to give; anything else is no icon source.
-  if (error == 5040) {
-    error = keep;
+  if (slot.Error() == 5040) {
+    slot.SetError(keep);
     return nullptr;
   }
   Fail(5046);

@@ -74,11 +74,11 @@ int CRmIcon::Load16From(const picturekit::ByteSource& source, D3DRMIMAGE* out,
                         const char* iconIndex) {
   const int id = picturekit::SearchNeIcons(source, picturekit::ParseIconIndex(iconIndex),
                                            [&](picturekit::IconEntry& e) {
-                                             error = 5;
-                                             return LoadEntry(out, e) ? 5 : error;
+                                             slot.SetError(corekit::kNoError);
+                                             return LoadEntry(out, e) ? 5 : slot.Error();
                                            });
   if (id != 5) return Fail(id);
-  error = 5;
+  slot.SetError(corekit::kNoError);
   return 1;
 }
 
@@ -91,6 +91,6 @@ PKIcon* CRmIcon::Icon16From(const picturekit::ByteSource& source, int position) 
         icon = made.release();
         return 5;
       });
-  error = id;
+  slot.SetError(id);
   return icon;
 }

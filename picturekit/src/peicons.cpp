@@ -245,7 +245,7 @@ int CRmIcon::LoadExeFrom(const picturekit::ByteSource& source, D3DRMIMAGE* out,
                          const char* iconIndex) {
   std::unique_ptr<picturekit::PeResources> module = picturekit::PeResources::Open(source);
   if (!module) {
-    error = 165;
+    slot.SetError(165);
     return Load16From(source, out, iconIndex);
   }
   const int group = picturekit::FindIconGroup(module->Groups(), picturekit::ParseIconIndex(iconIndex));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/errorslot.h"
 #include "corekit/segments.h"
 #include "corekit/tagfields.h"
 #include "corekit/textcipher.h"
@@ -38,8 +39,8 @@ constexpr BlockKind kBlocks[] = {
 const BlockKind& BlockOf(Kind kind) { return kBlocks[static_cast<int>(kind)]; }
 
 struct LibraryState {
-  unsigned int lastError = 0;
-  char comment[RU_MAX_PATH + 1] = "Talvo property library";
+  // The last error starts at 0, not at "no error", and is reported whatever it holds.
+  corekit::ErrorSlot slot{"Talvo property library", RU_MAX_PATH, 0};
   char key[kMaxKey + 1] = "";
   bool decipher = false;  // a key is set and the cipher took it
   tagMarkerItem marker;   // the marker being read, kept from one marker and one read to the next
@@ -454,23 +455,20 @@ int FFDecryptOnRead(const char* key) {
 }
 
 int FFSetError(unsigned int id) {
-  State().lastError = id;
+  State().slot.SetError(static_cast<int>(id));
   return 1;
 }
 
 int FFGetError(unsigned int* id) {
-  *id = State().lastError;
+  *id = static_cast<unsigned int>(State().slot.Error());
   return 1;
 }
 
 int FFSetComment(const char* text) {
-  RUSafeStrncpy(State().comment, text ? text : "", RU_MAX_PATH);
+  State().slot.SetComment(text);
   return 1;
 }
 
 int FFGetComment(char* out) {
-  const LibraryState& state = State();
-  if (!state.comment[0]) return 0;
-  std::memcpy(out, state.comment, std::strlen(state.comment) + 1);
-  return 1;
+  return State().slot.GetComment(out);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "texts.h"
+
 namespace {
 
 // Texts are kept and handed out only whole: a world file or command cut short names something else.
@@ -14,10 +16,7 @@ int SetText(char (&field)[RD_TEXT], const char* text) {
 }
 
 int GetText(const char (&field)[RD_TEXT], char* out, int size) {
-  const size_t length = std::strlen(field);
-  if (length == 0 || !out || size <= 0 || length >= static_cast<size_t>(size)) return 0;
-  std::memcpy(out, field, length + 1);
-  return 1;
+  return field[0] && size > 0 ? WHCopyOut(out, static_cast<size_t>(size), field) : 0;
 }
 
 // The cursor a number stands for: its own, or "ERROR_2_CURSOR" for a number without one.

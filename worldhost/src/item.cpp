@@ -9,8 +9,10 @@
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/genlist.h"
+#include "corekit/pathtokens.h"
 #include "corekit/ravbuilder.h"
 #include "corekit/recordedinput.h"
+#include "corekit/statementnorm.h"
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
@@ -171,6 +173,11 @@ int CRItem::ITLoadStatements(const char* path) {
     statements.reset();
     return 0;
   }
+  // The rows keep their tokens on disk; they are expanded here, against the folder the file's
+  // tokens stand for.
+  char folder[RU_MAX_PATH + 1] = "";
+  RUGetTokenFolder(folder, path);
+  RUDeRelativiseRCV(folder, statements.get());
   statements->DESetItemScaleFactor(size);
   if (!ITAttachStatementQueues()) {
     statements.reset();

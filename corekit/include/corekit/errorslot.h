@@ -13,10 +13,11 @@ class ErrorSlot {
  public:
   static constexpr size_t kMaxComment = 263;  // the longest comment a slot keeps
 
-  // A slot with no error and the given comment; commentLimit (at most kMaxComment) is how many
-  // characters the comment keeps. constexpr, so that a library's slot is ready before any use.
-  constexpr explicit ErrorSlot(const char* comment = "", size_t commentLimit = 260)
-      : limit_(commentLimit < kMaxComment ? commentLimit : kMaxComment) {
+  // A slot with the given comment and id (no error unless told); commentLimit (at most
+  // kMaxComment) is how many characters the comment keeps. constexpr, so that a library's slot is
+  // ready before any use.
+  constexpr explicit ErrorSlot(const char* comment = "", size_t commentLimit = 260, int id = kNoError)
+      : id_(id), limit_(commentLimit < kMaxComment ? commentLimit : kMaxComment) {
     size_t n = 0;
     for (; comment && comment[n] && n < limit_; ++n) comment_[n] = comment[n];
     comment_[n] = '\0';

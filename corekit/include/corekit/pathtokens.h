@@ -14,4 +14,14 @@ int RUSetNormalisationVariables(const char* windowsDir, const char* systemDir,
 int RUSubstitute4Variable(char* path, const char* token, const char* folder);
 int RUSubstitute4Directory(char* path);
 int RUConvertToRelative(char* path);
+// Expands "?TALVORWQDIR?" in path with the token folder of referenceFile (below); 0 when path
+// carries no token. A texture list, sound list, shape, mesh or statement file that the expanded
+// path names inherits the same token folder.
 int RUDeRelativiseFileName(const char* referenceFile, char* path);
+
+// The folder that "?TALVORWQDIR?" stands for inside a file. Files in a world are never rewritten
+// to expand their tokens: whoever knows the world (or group) file a file belongs to names its
+// folder here, and every reader of tokens inside the file asks for it. A file that nobody named
+// stands for its own folder. The folder is kept for the life of the process.
+int RUSetTokenFolder(const char* file, const char* folder);
+int RUGetTokenFolder(char* out, const char* file);  // out holds RU_MAX_PATH + 1 characters

@@ -23,6 +23,10 @@ enum RUHKEY {
 // missing or too long, 8010 not text. Writes create the key; errors 8007 key, 8008 value.
 int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out);
 int RUSetRegText(RUHKEY root, const char* key, const char* name, const char* text);
+// One number, kept as decimal text. The getter returns 0 and leaves *value alone when the value is
+// missing or not a number; the setter writes "%d".
+int RUGetRegNumber(RUHKEY root, const char* key, const char* name, int* value);
+int RUSetRegNumber(RUHKEY root, const char* key, const char* name, int value);
 
 // Per-user settings. Getters return 0 and leave *value alone when the value is missing or not a
 // number; setters write the number as decimal text. No defaults are written.

@@ -336,6 +336,7 @@ int RUCopyRAVFileParts(const char* fileName, const char* target) {
 }
 
 int RUDeRelativiseRAV(const char* folder, const char* fileName) {
+  if (fileName && RUGetFileType(fileName) == RFT_RAV) RUSetTokenFolder(fileName, folder);
   // A world's mesh keeps its tokens on disk (readers expand them, VBDeRelativize); only a copy
   // in the menu temporary folder is written out expanded.
   return corekit::RewriteRAVSources(

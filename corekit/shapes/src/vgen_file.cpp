@@ -414,12 +414,12 @@ int CRVGen::RVRestoreDeRelativise(const char* path) {
   const int result = RVUpdateVertexDependencies();
   // An old file is brought up to date with its paths as stored, so that it keeps its tokens.
   if (result && saveBack) RVSave(path);
-  char folder[RU_MAX_PATH + 1];
-  RUGetPathFromFile(folder, path);
+  char folder[RU_MAX_PATH + 1] = "";
+  RUGetTokenFolder(folder, path);
   for (const Surface& s : kSurfaces) {
     char texture[RU_MAX_PATH + 1];
     if (!(this->*s.getPath)(texture)) continue;
-    if (!RUSubstitute4Variable(texture, RU_TOKEN_WORLDDIR, folder)) continue;
+    if (!RUDeRelativiseFileName(path, texture)) continue;
     RUDeRelativiseANB(texture, RU_TOKEN_WORLDDIR, folder);
     if (!(this->*s.setPath)(texture)) break;
   }
@@ -490,6 +490,7 @@ int RUCopyRSFFileParts(const char* path, const char* folder) {
 
 int RUDeRelativiseRSF(const char* folder, const char* path) {
   if (!IsShapeFile(path)) return 1;
+  RUSetTokenFolder(path, folder);
   CRVGen* shape = ReadShape(path, false);
   if (!shape) return 0;
   int result = 1;

@@ -158,14 +158,14 @@ int CRDecide::DEMatchAction(const char* line, int* position, int* action) {
       return 1;
     }
   }
-  m_errorId = DE_ERR_UNKNOWN_WORD;
+  m_error.SetError(DE_ERR_UNKNOWN_WORD);
   return 0;
 }
 
 int CRDecide::DEGetMoveType(int* motion, const char* word) {
   int code = word ? MotionCode(word) : 0;
   if (!code) {
-    m_errorId = DE_ERR_UNKNOWN_MOTION;
+    m_error.SetError(DE_ERR_UNKNOWN_MOTION);
     return 0;
   }
   *motion = code;
@@ -186,7 +186,7 @@ int CRDecide::ApplyAction(int action, const char* line, int* pos, CRActionRow* r
   size_t max = action == AR_CALL ? size_t{AR_MAX_GROUP} : size_t{RU_MAX_PATH};
   Word got = ReadWord(line, pos, word, max);
   if (got == Word::TooLong) {
-    m_errorId = DE_ERR_UNKNOWN_WORD;
+    m_error.SetError(DE_ERR_UNKNOWN_WORD);
     return 0;
   }
   if (got == Word::None) {
@@ -194,7 +194,7 @@ int CRDecide::ApplyAction(int action, const char* line, int* pos, CRActionRow* r
       row->m_action = AR_RUN;
       row->m_textData[0] = '\0';
     } else {
-      m_errorId = DE_ERR_MISSING_ARGUMENT;  // nothing else is left on the line
+      m_error.SetError(DE_ERR_MISSING_ARGUMENT);  // nothing else is left on the line
     }
     return 1;
   }
@@ -241,11 +241,11 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
       size_t max = type == AR_ROW_ON ? size_t{RU_MAX_PATH} : size_t{AR_MAX_GROUP};
       Word got = ReadWord(line, &pos, word, max);
       if (got == Word::None) {
-        m_errorId = DE_ERR_ROW_WITHOUT_WORD;
+        m_error.SetError(DE_ERR_ROW_WITHOUT_WORD);
         return 1;
       }
       if (got == Word::TooLong) {  // a group name or time pattern longer than a row holds
-        m_errorId = DE_ERR_UNKNOWN_WORD;
+        m_error.SetError(DE_ERR_UNKNOWN_WORD);
         return 0;
       }
       auto* added = new CRActionRow;
@@ -263,7 +263,7 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
     int action = 0;
     if (DEMatchAction(line, &pos, &action)) {
       if (!*row) {  // an action before any row header of the file has nothing to act on
-        m_errorId = DE_ERR_UNKNOWN_WORD;
+        m_error.SetError(DE_ERR_UNKNOWN_WORD);
         return 0;
       }
       if (!ApplyAction(action, line, &pos, *row)) return 0;

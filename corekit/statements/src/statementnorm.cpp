@@ -175,6 +175,7 @@ int RUDeRelativiseRCV(const char* folder, CRDecide* table) {
 int RUDeRelativiseRCV(const char* path, const char* folder) {
   CRDecide table;
   if (!path || !Load(&table, path)) return 0;
+  RUSetTokenFolder(path, folder);
   if (!RUDeRelativiseRCV(folder, &table)) return 1;
   // A world's statement file keeps its tokens; only a re-mapped copy is written out expanded.
   if (!corekit::IsReMappedCopy(path)) return 1;

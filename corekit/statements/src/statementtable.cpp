@@ -8,8 +8,7 @@ CRDecide::~CRDecide() { DEDeleteAllActionRows(); }
 
 int CRDecide::DEInitialise() {
   DESetDelimitingFileTag("[RVA]");
-  m_comment[0] = '\0';
-  m_errorId = RU_NO_ERROR;
+  m_error.Clear();
   m_scale = 1.0f;
   m_input = m_output = nullptr;
   m_time = tagRDATETIME{};
@@ -142,17 +141,13 @@ int CRDecide::DEDisableRowNumbering() {
 }
 
 int CRDecide::DESetComment(const char* text) {
-  corekit::CopyBounded(m_comment, text ? text : "", DE_MAX_COMMENT);
+  m_error.SetComment(text);
   return 1;
 }
 
 int CRDecide::DEGetComment(char* text) {
-  corekit::CopyBounded(text, m_comment, DE_MAX_COMMENT);
+  corekit::CopyBounded(text, m_error.Comment(), DE_MAX_COMMENT);  // an empty comment too
   return 1;
 }
 
-int CRDecide::DEGetErrorID(int* id) {
-  if (m_errorId == RU_NO_ERROR) return 0;
-  *id = m_errorId;
-  return 1;
-}
+int CRDecide::DEGetErrorID(int* id) { return m_error.GetError(id); }

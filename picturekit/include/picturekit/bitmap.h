@@ -7,6 +7,7 @@
 // bytes long.
 #pragma once
 
+#include "corekit/errorslot.h"
 #include "picturekit/imagebase.h"
 
 enum { RB_COMMENT_SIZE = 264 };
@@ -65,7 +66,6 @@ class CRmBitmap : public CPicturekit {
   int textureSide = 128;
   int resolution = 0;
   int colourBits = 0;
-  int error = 5;
-  char comment[RB_COMMENT_SIZE] = {};
+  corekit::ErrorSlot slot{"", RB_COMMENT_SIZE - 1};
   D3DRMIMAGE work = {};  // depth, rgb flag, masks and palette size of the image being prepared
 };

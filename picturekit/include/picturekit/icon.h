@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "corekit/d3dtypes.h"
+#include "corekit/errorslot.h"
 #include "picturekit/imagebase.h"
 
 enum { RI_COMMENT_SIZE = 264, RI_FILE_NAME_SIZE = 260 };
@@ -126,6 +127,5 @@ class CRmIcon : public CPicturekit {
   D3DRMIMAGE image = {};
   int pickClass = -1, pickIndex = -1;
   int best64 = -1, best32 = -1, best16 = -1, best8 = -1;
-  int error = 5;
-  char comment[RI_COMMENT_SIZE] = {};
+  corekit::ErrorSlot slot{"", RI_COMMENT_SIZE - 1};
 };

@@ -5,23 +5,25 @@
 #pragma once
 #include <cstdio>
 
+#include "corekit/errorids.h"
+
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/worldprop.h"
 
 // Error ids of the property library (5: none, or a read stopped by a callback).
 enum {
-  FF_ERR_ROOM_LOAD = 5000,
-  FF_ERR_ROOM_SAVE = 5001,
-  FF_ERR_ITEM_LOAD = 5002,
-  FF_ERR_ITEM_SAVE = 5003,
-  FF_ERR_READING = 5006,        // reading started, and nothing later went wrong
-  FF_ERR_NO_LENGTH_END = 5011,  // a segment's length has no closing "]" on its line
-  FF_ERR_BAD_LENGTH = 5012,     // a segment's length is 266 or more, or negative
-  FF_ERR_NO_LENGTH = 5013,      // no "[" after the tag
-  FF_ERR_UNKNOWN_TAG = 5014,    // the tag is unknown for this kind of block
-  FF_ERR_WORLD_LOAD = 5053,
-  FF_ERR_WORLD_SAVE = 5054,
+  FF_ERR_ROOM_LOAD = corekit::kErrRoomLoad,             // 5000
+  FF_ERR_ROOM_SAVE = corekit::kErrRoomSave,             // 5001
+  FF_ERR_ITEM_LOAD = corekit::kErrItemLoad,             // 5002
+  FF_ERR_ITEM_SAVE = corekit::kErrItemSave,             // 5003
+  FF_ERR_READING = corekit::kErrTagReading,             // 5006
+  FF_ERR_NO_LENGTH_END = corekit::kErrTagNoLengthEnd,   // 5011
+  FF_ERR_BAD_LENGTH = corekit::kErrTagBadLength,        // 5012
+  FF_ERR_NO_LENGTH = corekit::kErrTagNoLength,          // 5013
+  FF_ERR_UNKNOWN_TAG = corekit::kErrTagUnknown,         // 5014
+  FF_ERR_WORLD_LOAD = corekit::kErrWorldLoad,           // 5053
+  FF_ERR_WORLD_SAVE = corekit::kErrWorldSave,           // 5054
 };
 
 // Reading modes: the first block of one kind, or every block through the callbacks.

@@ -1,12 +1,16 @@
 // The driver's one export: its table of operations in ordinal order.
+//
+// Implemented: 1-37 and 39 (life cycle and surface, scene store, camera, render pass and picking,
+// lights, fog and view modes, textures and animations, the sky box, cubes, panels, shape and model
+// files); 15, 19, 29 and 30 do what this driver's contract asks of them and no more.
+// Not yet: 38 the object editor's requests, 40 and 41 AVI recording; they answer 0.
 #include "ogshapes.h"
 #include "ogstate.h"
 
 namespace {
 
-// Operations whose work comes with the sky box, the object editor and recording;
-// until then they report failure.
-
+// Operations whose work comes with the object editor and recording; until then they report
+// failure.
 int GenericRequest(tagRGenericRequest*) { return 0; }
 int AVIRecording(int) { return 0; }
 int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 0; }
@@ -19,27 +23,52 @@ int SetRotation(int, int, float, float, float, float) { return 1; }
 int GetNextFrameFromXY(int*) { return 0; }
 int CloseFrameFromXY() { return 1; }
 
-template <typename F>
-VVProc P(F f) {
-  return reinterpret_cast<VVProc>(f);
-}
+// Each ordinal by name, in order: the compiler checks every function against its signature.
+constexpr VVDriverOperations kOperations = {
+    .VVInitialise = &OGInitialise,
+    .VVTerminate = &OGTerminate,
+    .VVInitScene = &OGInitScene,
+    .VVBuildScene = &OGBuildScene,
+    .VVDestroyScene = &OGDestroyScene,
+    .VVRenderScene = &OGRenderScene,
+    .VVReDraw = &OGReDraw,
+    .VVTransform = &OGTransform,
+    .VVInverseTransform = &OGInverseTransform,
+    .VVOnQueryNewPalette = &OGOnPaletteNotice,
+    .VVOnPaletteChanged = &OGOnPaletteNotice,
+    .VVOnSysColorChange = &OGOnPaletteNotice,
+    .VVAddFrameAndMeshBuilder = &OGAddFrameAndMeshBuilder,
+    .VVDeleteChildFrame = &OGDeleteChildFrame,
+    .VVDeleteMeshBuilder = &DeleteMeshBuilder,
+    .VVGetCameraFrameID = &OGGetCameraFrameID,
+    .VVSetPosition = &OGSetPosition,
+    .VVSetOrientation = &OGSetOrientation,
+    .VVSetRotation = &SetRotation,
+    .VVStoreWindowToFile = &OGStoreWindowToFile,
+    .VVSetZoomFactor = &OGSetZoomFactor,
+    .VVLoadTexture = &OGLoadTexture,
+    .VVAddUnitCube = &OGAddUnitCube,
+    .VVAddBasePanelVector = &OGAddBasePanelVector,
+    .VVAddBasePanelFootPrint = &OGAddBasePanelFootPrint,
+    .VVAddFileToMesh = &OGAddFileToMesh,
+    .VVSetSkyTexture = &OGSetSkyTexture,
+    .VVGetFirstFrameFromXY = &OGGetFirstFrameFromXY,
+    .VVGetNextFrameFromXY = &GetNextFrameFromXY,
+    .VVCloseFrameFromXY = &CloseFrameFromXY,
+    .VVGetComment = &OGGetComment,
+    .VVGetError = &OGGetError,
+    .VVSetMapView = &OGSetMapView,
+    .VVSetBackFaces = &OGSetBackFaces,
+    .VVAnimationClick = &OGAnimationClick,
+    .VVSetFailSafeTexture = &OGSetFailSafeTexture,
+    .VVSetAmbience = &OGSetAmbience,
+    .VVGenericRequest = &GenericRequest,
+    .VVSetDesignMode = &OGSetDesignMode,
+    .VVAVIRecording = &AVIRecording,
+    .VVSetAVIRecordData = &SetAVIRecordData,
+};
 
-const VVDriverTable kTable = {
-    VV_DRIVER_ORDINALS,
-    {P(&OGInitialise),          P(&OGTerminate),           P(&OGInitScene),
-     P(&OGBuildScene),          P(&OGDestroyScene),        P(&OGRenderScene),
-     P(&OGReDraw),              P(&OGTransform),           P(&OGInverseTransform),
-     P(&OGOnPaletteNotice),     P(&OGOnPaletteNotice),     P(&OGOnPaletteNotice),
-     P(&OGAddFrameAndMeshBuilder), P(&OGDeleteChildFrame),     P(&DeleteMeshBuilder),
-     P(&OGGetCameraFrameID),    P(&OGSetPosition),           P(&OGSetOrientation),
-     P(&SetRotation),           P(&OGStoreWindowToFile),   P(&OGSetZoomFactor),
-     P(&OGLoadTexture),           P(&OGAddUnitCube),           P(&OGAddBasePanelVector),
-     P(&OGAddBasePanelFootPrint), P(&OGAddFileToMesh),       P(&OGSetSkyTexture),
-     P(&OGGetFirstFrameFromXY),   P(&GetNextFrameFromXY),    P(&CloseFrameFromXY),
-     P(&OGGetComment),          P(&OGGetError),            P(&OGSetMapView),
-     P(&OGSetBackFaces),          P(&OGAnimationClick),        P(&OGSetFailSafeTexture),
-     P(&OGSetAmbience),           P(&GenericRequest),        P(&OGSetDesignMode),
-     P(&AVIRecording),          P(&SetAVIRecordData)}};
+const VVDriverTable kTable = VVDriverTableOf(kOperations);
 
 }  // namespace
 

@@ -11,7 +11,8 @@ unsigned int g_error = 5;
 char g_comment[VV_COMMENT_SIZE] = "";
 
 // The bound operations and the module they belong to (null: none bound).
-VVProc g_table[VV_DRIVER_ORDINALS] = {};
+using Ops = VVDriverOperations;
+Ops g_operations = {};
 void* g_tableModule = nullptr;
 
 // Copies as much of text as fits after offset, never cutting a UTF-8 character in two.
@@ -27,14 +28,23 @@ void PutComment(size_t offset, const char* text) {
 }
 
 void ClearTable() {
-  for (auto& entry : g_table) entry = nullptr;
+  g_operations = {};
   g_tableModule = nullptr;
 }
 
+// Calls a bound operation through its own signature; 0 while none is bound.
 template <typename Proc, typename... Args>
-int Call(int ordinal, Args... args) {
-  VVProc entry = g_table[ordinal - 1];
-  return entry ? reinterpret_cast<Proc>(entry)(args...) : 0;
+int Call(Proc VVDriverOperations::*operation, Args... args) {
+  const Proc entry = g_operations.*operation;
+  return entry ? entry(args...) : 0;
+}
+
+// The first ordinal the table lacks, 0 when it has all of them; looked up from ordinal 1 on.
+int FirstMissingOrdinal(const VVDriverTable* table) {
+  if (!table) return 1;
+  for (uint32_t ordinal = 1; ordinal <= VV_DRIVER_ORDINALS; ++ordinal)
+    if (ordinal > table->count || !table->entries[ordinal - 1]) return static_cast<int>(ordinal);
+  return 0;
 }
 
 }  // namespace
@@ -71,7 +81,7 @@ int CViewkit::Unload() {
   if (!m_module) return 1;
   // Only this object's driver is asked to close: another loader may have bound the table since.
   if (g_tableModule == m_module) {
-    if (Call<VVDestroySceneProc>(5)) Call<VVTerminateProc>(2);
+    if (Call(&Ops::VVDestroyScene)) Call(&Ops::VVTerminate);
     ClearTable();
   }
   const int freed = platform::sys::FreeModule(m_module);
@@ -86,8 +96,8 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
   GVVSetError(5);
   GVVSetComment("viewkit.dll: Initialising interface... ");
 
-  m_module = platform::sys::LoadModuleFrom(platform::sys::BinFolder(), driver ? driver : "",
-                                           nullptr);
+  m_module =
+      platform::sys::LoadModuleFrom(platform::sys::BinFolder(), driver ? driver : "", nullptr);
   if (!m_module) {
     GVVSetError(7000);
   } else {
@@ -95,19 +105,13 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
         platform::sys::ModuleSymbol(m_module, VV_DRIVER_TABLE_EXPORT));
     const VVDriverTable* table = tableOf ? tableOf() : nullptr;
     ClearTable();
-    g_tableModule = m_module;
-    for (int ordinal = 1; ordinal <= VV_DRIVER_ORDINALS; ++ordinal) {
-      VVProc entry = table && static_cast<uint32_t>(ordinal) <= table->count
-                         ? table->entries[ordinal - 1]
-                         : nullptr;
-      if (!entry) {
-        ClearTable();
-        platform::sys::FreeModule(m_module);
-        m_module = nullptr;
-        GVVSetError(7001);
-        break;
-      }
-      g_table[ordinal - 1] = entry;
+    if (FirstMissingOrdinal(table)) {
+      platform::sys::FreeModule(m_module);
+      m_module = nullptr;
+      GVVSetError(7001);
+    } else {
+      g_operations = VVDriverOperationsOf(*table);
+      g_tableModule = m_module;
     }
   }
   if (!m_module) {
@@ -115,94 +119,90 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
     GVVCatComment(driver);
     return 0;
   }
-  return Call<VVInitialiseProc>(1, instance, window, bitsPerPixel, textureResolution,
-                                skyResolution, renderWidth, renderHeight);
+  return Call(&Ops::VVInitialise, instance, window, bitsPerPixel, textureResolution, skyResolution,
+              renderWidth, renderHeight);
 }
 
-int CViewkit::VVInitScene() { return Call<VVInitSceneProc>(3); }
+int CViewkit::VVInitScene() { return Call(&Ops::VVInitScene); }
 int CViewkit::VVBuildScene(RECT* window, float zoom, int* rootFrame, int hardware) {
-  return Call<VVBuildSceneProc>(4, window, zoom, rootFrame, hardware);
+  return Call(&Ops::VVBuildScene, window, zoom, rootFrame, hardware);
 }
-int CViewkit::VVRenderScene() { return Call<VVRenderSceneProc>(6); }
-int CViewkit::VVReDraw(HWND window) { return Call<VVReDrawProc>(7, window); }
+int CViewkit::VVRenderScene() { return Call(&Ops::VVRenderScene); }
+int CViewkit::VVReDraw(HWND window) { return Call(&Ops::VVReDraw, window); }
 int CViewkit::VVTransform(D3DRMVECTOR4D* screen, D3DVECTOR* world) {
-  return Call<VVTransformProc>(8, screen, world);
+  return Call(&Ops::VVTransform, screen, world);
 }
 int CViewkit::VVInverseTransform(D3DVECTOR* world, D3DRMVECTOR4D* screen) {
-  return Call<VVInverseTransformProc>(9, world, screen);
+  return Call(&Ops::VVInverseTransform, world, screen);
 }
-int CViewkit::VVOnQueryNewPalette() { return Call<VVOnQueryNewPaletteProc>(10); }
-int CViewkit::VVOnPaletteChanged() { return Call<VVOnPaletteChangedProc>(11); }
-int CViewkit::VVOnSysColorChange() { return Call<VVOnSysColorChangeProc>(12); }
+int CViewkit::VVOnQueryNewPalette() { return Call(&Ops::VVOnQueryNewPalette); }
+int CViewkit::VVOnPaletteChanged() { return Call(&Ops::VVOnPaletteChanged); }
+int CViewkit::VVOnSysColorChange() { return Call(&Ops::VVOnSysColorChange); }
 int CViewkit::VVAddFrameAndMeshBuilder(int parent, int* frame, int* meshBuilder, float x, float y,
                                        float z) {
-  return Call<VVAddFrameAndMeshBuilderProc>(13, parent, frame, meshBuilder, x, y, z);
+  return Call(&Ops::VVAddFrameAndMeshBuilder, parent, frame, meshBuilder, x, y, z);
 }
 int CViewkit::VVDeleteChildFrame(int parent, int frame) {
-  return Call<VVDeleteChildFrameProc>(14, parent, frame);
+  return Call(&Ops::VVDeleteChildFrame, parent, frame);
 }
 int CViewkit::VVDeleteMeshBuilder(int meshBuilder) {
-  return Call<VVDeleteMeshBuilderProc>(15, meshBuilder);
+  return Call(&Ops::VVDeleteMeshBuilder, meshBuilder);
 }
-int CViewkit::VVGetCameraFrameID(int* frame) { return Call<VVGetCameraFrameIDProc>(16, frame); }
+int CViewkit::VVGetCameraFrameID(int* frame) { return Call(&Ops::VVGetCameraFrameID, frame); }
 int CViewkit::VVSetPosition(int frame, float x, float y, float z) {
-  return Call<VVSetPositionProc>(17, frame, x, y, z);
+  return Call(&Ops::VVSetPosition, frame, x, y, z);
 }
 int CViewkit::VVSetOrientation(int frame, D3DVECTOR* direction, D3DVECTOR* up) {
-  return Call<VVSetOrientationProc>(18, frame, direction, up);
+  return Call(&Ops::VVSetOrientation, frame, direction, up);
 }
 int CViewkit::VVSetRotation(int reference, int frame, float x, float y, float z, float angle) {
-  return Call<VVSetRotationProc>(19, reference, frame, x, y, z, angle);
+  return Call(&Ops::VVSetRotation, reference, frame, x, y, z, angle);
 }
 int CViewkit::VVStoreWindowToFile(char* file, int small) {
-  return Call<VVStoreWindowToFileProc>(20, file, small);
+  return Call(&Ops::VVStoreWindowToFile, file, small);
 }
-int CViewkit::VVSetZoomFactor(float zoom) { return Call<VVSetZoomFactorProc>(21, zoom); }
-int CViewkit::VVLoadTexture(CRCompText* texture) { return Call<VVLoadTextureProc>(22, texture); }
+int CViewkit::VVSetZoomFactor(float zoom) { return Call(&Ops::VVSetZoomFactor, zoom); }
+int CViewkit::VVLoadTexture(CRCompText* texture) { return Call(&Ops::VVLoadTexture, texture); }
 int CViewkit::VVAddUnitCube(int meshBuilder, CRCompText* texture, float edge, CRLight* light) {
-  return Call<VVAddUnitCubeProc>(23, meshBuilder, texture, edge, light);
+  return Call(&Ops::VVAddUnitCube, meshBuilder, texture, edge, light);
 }
 int CViewkit::VVAddBasePanel(int meshBuilder, D3DVECTOR* outline, CRCompText* texture,
                              CRCompPanel* panel, int unused, CRLight* light) {
-  return Call<VVAddBasePanelVectorProc>(24, meshBuilder, outline, texture, panel, unused, light);
+  return Call(&Ops::VVAddBasePanelVector, meshBuilder, outline, texture, panel, unused, light);
 }
 int CViewkit::VVAddBasePanel(int meshBuilder, CRFootPrint* outline, CRCompText* texture,
                              CRCompPanel* panel, int facing, CRLight* light) {
-  return Call<VVAddBasePanelFootPrintProc>(25, meshBuilder, outline, texture, panel, facing,
-                                           light);
+  return Call(&Ops::VVAddBasePanelFootPrint, meshBuilder, outline, texture, panel, facing, light);
 }
 int CViewkit::VVAddFileToMesh(int meshBuilder, char* file, float scale, CRLight* light,
                               CRCompText* texture) {
-  return Call<VVAddFileToMeshProc>(26, meshBuilder, file, scale, light, texture);
+  return Call(&Ops::VVAddFileToMesh, meshBuilder, file, scale, light, texture);
 }
-int CViewkit::VVSetSkyTexture(CRCompText* sky) { return Call<VVSetSkyTextureProc>(27, sky); }
+int CViewkit::VVSetSkyTexture(CRCompText* sky) { return Call(&Ops::VVSetSkyTexture, sky); }
 int CViewkit::VVGetFirstFrameFromXY(int x, int y, int* frame) {
-  return Call<VVGetFirstFrameFromXYProc>(28, x, y, frame);
+  return Call(&Ops::VVGetFirstFrameFromXY, x, y, frame);
 }
-int CViewkit::VVGetNextFrameFromXY(int* frame) {
-  return Call<VVGetNextFrameFromXYProc>(29, frame);
-}
-int CViewkit::VVCloseFrameFromXY() { return Call<VVCloseFrameFromXYProc>(30); }
-int CViewkit::VVGetComment(char* out) { return Call<VVGetCommentProc>(31, out); }
-int CViewkit::VVGetError(unsigned int* code) { return Call<VVGetErrorProc>(32, code); }
-int CViewkit::VVSetMapView(int on) { return Call<VVSetMapViewProc>(33, on); }
-int CViewkit::VVSetBackFaces(int on) { return Call<VVSetBackFacesProc>(34, on); }
-int CViewkit::VVAnimationClick() { return Call<VVAnimationClickProc>(35); }
+int CViewkit::VVGetNextFrameFromXY(int* frame) { return Call(&Ops::VVGetNextFrameFromXY, frame); }
+int CViewkit::VVCloseFrameFromXY() { return Call(&Ops::VVCloseFrameFromXY); }
+int CViewkit::VVGetComment(char* out) { return Call(&Ops::VVGetComment, out); }
+int CViewkit::VVGetError(unsigned int* code) { return Call(&Ops::VVGetError, code); }
+int CViewkit::VVSetMapView(int on) { return Call(&Ops::VVSetMapView, on); }
+int CViewkit::VVSetBackFaces(int on) { return Call(&Ops::VVSetBackFaces, on); }
+int CViewkit::VVAnimationClick() { return Call(&Ops::VVAnimationClick); }
 int CViewkit::VVSetFailSafeTexture(CRCompText* texture) {
-  return Call<VVSetFailSafeTextureProc>(36, texture);
+  return Call(&Ops::VVSetFailSafeTexture, texture);
 }
 int CViewkit::VVSetAmbience(CRLight* scene, CRLight* ambient, CRFog* fog, int wireframe) {
-  return Call<VVSetAmbienceProc>(37, scene, ambient, fog, wireframe);
+  return Call(&Ops::VVSetAmbience, scene, ambient, fog, wireframe);
 }
 int CViewkit::VVGenericRequest(tagRGenericRequest* request) {
-  return Call<VVGenericRequestProc>(38, request);
+  return Call(&Ops::VVGenericRequest, request);
 }
-int CViewkit::VVSetDesignMode(int on) { return Call<VVSetDesignModeProc>(39, on); }
-int CViewkit::VVAVIRecording(int on) { return Call<VVAVIRecordingProc>(40, on); }
+int CViewkit::VVSetDesignMode(int on) { return Call(&Ops::VVSetDesignMode, on); }
+int CViewkit::VVAVIRecording(int on) { return Call(&Ops::VVAVIRecording, on); }
 int CViewkit::VVSetAVIRecordData(char* film, int frameLimit, int recordWidth, int recordHeight,
                                  int sourceWidth, int sourceHeight, int framesPerFile,
                                  int startFrame, int spare) {
-  return Call<VVSetAVIRecordDataProc>(41, film, frameLimit, recordWidth, recordHeight,
-                                      sourceWidth, sourceHeight, framesPerFile, startFrame,
-                                      spare);
+  return Call(&Ops::VVSetAVIRecordData, film, frameLimit, recordWidth, recordHeight, sourceWidth,
+              sourceHeight, framesPerFile, startFrame, spare);
 }

@@ -174,4 +174,26 @@ TEST(ViewkitComment, IsCutToItsBufferWithoutSplittingACharacter) {
   EXPECT_EQ(GVVGetError(&code), 0);
 }
 
+int SetMapView(int) { return 33; }
+int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 41; }
+
+// Typed operations travel through the untyped table and come back at their own ordinals; entries
+// beyond a table's count come back missing.
+TEST(DriverTable, OperationsKeepTheirOrdinalsThroughTheTable) {
+  const VVDriverOperations operations = {.VVSetMapView = &SetMapView,
+                                         .VVSetAVIRecordData = &SetAVIRecordData};
+  VVDriverTable table = VVDriverTableOf(operations);
+  EXPECT_EQ(table.count, uint32_t(VV_DRIVER_ORDINALS));
+  EXPECT_EQ(table.entries[0], nullptr);
+  EXPECT_NE(table.entries[33 - 1], nullptr);
+  VVDriverOperations back = VVDriverOperationsOf(table);
+  ASSERT_EQ(back.VVSetMapView, &SetMapView);
+  EXPECT_EQ(back.VVSetMapView(1), 33);
+  EXPECT_EQ(back.VVSetAVIRecordData, &SetAVIRecordData);
+  EXPECT_EQ(back.VVSetBackFaces, nullptr);
+  table.count = 40;
+  EXPECT_EQ(VVDriverOperationsOf(table).VVSetAVIRecordData, nullptr);
+  EXPECT_EQ(VVDriverOperationsOf(table).VVSetMapView, &SetMapView);
+}
+
 }  // namespace

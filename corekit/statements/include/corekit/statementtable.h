@@ -6,16 +6,18 @@
 #include <cstdio>
 
 #include "corekit/datetime.h"
+#include "corekit/errorids.h"
+#include "corekit/errorslot.h"
 #include "corekit/statementrow.h"
 
 class CRFIFO;
 
 // Error ids of statement reading (they double as message numbers).
 enum {
-  DE_ERR_ROW_WITHOUT_WORD = 6002,   // ON, IN or AT without its word: the row is left out
-  DE_ERR_UNKNOWN_WORD = 6003,       // neither a row nor an action keyword: reading fails
-  DE_ERR_MISSING_ARGUMENT = 6005,   // an action without its argument: the action is left out
-  DE_ERR_UNKNOWN_MOTION = 6007      // MOVE with a word that is not a motion: reading fails
+  DE_ERR_ROW_WITHOUT_WORD = corekit::kErrRowWithoutWord,    // 6002
+  DE_ERR_UNKNOWN_WORD = corekit::kErrUnknownWord,           // 6003
+  DE_ERR_MISSING_ARGUMENT = corekit::kErrMissingArgument,   // 6005
+  DE_ERR_UNKNOWN_MOTION = corekit::kErrUnknownMotion        // 6007
 };
 
 enum {
@@ -99,8 +101,7 @@ class CRDecide {
 
   char m_openingTag[DE_MAX_TAG + 1] = "";
   char m_closingTag[DE_MAX_TAG + 1] = "";
-  char m_comment[DE_MAX_COMMENT + 1] = "";
-  int m_errorId = 5;
+  corekit::ErrorSlot m_error{"", DE_MAX_COMMENT};
   float m_scale = 1.0f;
   CRFIFO* m_input = nullptr;
   CRFIFO* m_output = nullptr;

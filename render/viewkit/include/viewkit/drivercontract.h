@@ -4,9 +4,17 @@
 // function, VVGetDriverTable, returning its table: entry n - 1 is ordinal n, and an entry that is
 // null or beyond the table's count is an ordinal the driver lacks. Drivers hold all their state
 // process-wide; only the driver loader calls these.
+//
+// The table's entries carry no signature. A driver fills a VVDriverOperations, whose members are
+// typed, so that the compiler checks each ordinal's function (designated initialisers bind each
+// function to its ordinal by name), and exports VVDriverTableOf(operations); the loader turns the
+// table back with VVDriverOperationsOf and calls only the typed members. A driver may still fill
+// the entries itself, each cast from its own ordinal's signature.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "corekit/d3dtypes.h"
 #include "platform/gl/drawtypes.h"
@@ -38,7 +46,8 @@ struct tagRGenericRequest {
 
 enum { VV_DRIVER_ORDINALS = 41 };
 
-typedef int (*VVProc)();  // an entry of the table; called through its own signature below
+// An entry of the table: a function of its ordinal's signature below, carried untyped.
+typedef int (*VVProc)();
 
 struct VVDriverTable {
   uint32_t count;  // entries present, VV_DRIVER_ORDINALS for a complete driver
@@ -102,6 +111,118 @@ typedef int (*VVAVIRecordingProc)(int on);                                      
 typedef int (*VVSetAVIRecordDataProc)(char* film, int frameLimit, int recordWidth,
                                       int recordHeight, int sourceWidth, int sourceHeight,
                                       int framesPerFile, int startFrame, int spare);    // 41
+
+// The operations by ordinal, each with its own signature; null for an ordinal the driver lacks.
+struct VVDriverOperations {
+  VVInitialiseProc VVInitialise;                          // 1
+  VVTerminateProc VVTerminate;                            // 2
+  VVInitSceneProc VVInitScene;                            // 3
+  VVBuildSceneProc VVBuildScene;                          // 4
+  VVDestroySceneProc VVDestroyScene;                      // 5
+  VVRenderSceneProc VVRenderScene;                        // 6
+  VVReDrawProc VVReDraw;                                  // 7
+  VVTransformProc VVTransform;                            // 8
+  VVInverseTransformProc VVInverseTransform;              // 9
+  VVOnQueryNewPaletteProc VVOnQueryNewPalette;            // 10
+  VVOnPaletteChangedProc VVOnPaletteChanged;              // 11
+  VVOnSysColorChangeProc VVOnSysColorChange;              // 12
+  VVAddFrameAndMeshBuilderProc VVAddFrameAndMeshBuilder;  // 13
+  VVDeleteChildFrameProc VVDeleteChildFrame;              // 14
+  VVDeleteMeshBuilderProc VVDeleteMeshBuilder;            // 15
+  VVGetCameraFrameIDProc VVGetCameraFrameID;              // 16
+  VVSetPositionProc VVSetPosition;                        // 17
+  VVSetOrientationProc VVSetOrientation;                  // 18
+  VVSetRotationProc VVSetRotation;                        // 19
+  VVStoreWindowToFileProc VVStoreWindowToFile;            // 20
+  VVSetZoomFactorProc VVSetZoomFactor;                    // 21
+  VVLoadTextureProc VVLoadTexture;                        // 22
+  VVAddUnitCubeProc VVAddUnitCube;                        // 23
+  VVAddBasePanelVectorProc VVAddBasePanelVector;          // 24
+  VVAddBasePanelFootPrintProc VVAddBasePanelFootPrint;    // 25
+  VVAddFileToMeshProc VVAddFileToMesh;                    // 26
+  VVSetSkyTextureProc VVSetSkyTexture;                    // 27
+  VVGetFirstFrameFromXYProc VVGetFirstFrameFromXY;        // 28
+  VVGetNextFrameFromXYProc VVGetNextFrameFromXY;          // 29
+  VVCloseFrameFromXYProc VVCloseFrameFromXY;              // 30
+  VVGetCommentProc VVGetComment;                          // 31
+  VVGetErrorProc VVGetError;                              // 32
+  VVSetMapViewProc VVSetMapView;                          // 33
+  VVSetBackFacesProc VVSetBackFaces;                      // 34
+  VVAnimationClickProc VVAnimationClick;                  // 35
+  VVSetFailSafeTextureProc VVSetFailSafeTexture;          // 36
+  VVSetAmbienceProc VVSetAmbience;                        // 37
+  VVGenericRequestProc VVGenericRequest;                  // 38
+  VVSetDesignModeProc VVSetDesignMode;                    // 39
+  VVAVIRecordingProc VVAVIRecording;                      // 40
+  VVSetAVIRecordDataProc VVSetAVIRecordData;              // 41
+};
+
+// Each member stands where its ordinal's entry stands in the table, so the two convert by copying.
+static_assert(sizeof(VVDriverOperations) == sizeof(VVProc) * VV_DRIVER_ORDINALS);
+#define VV_AT_ORDINAL(member, ordinal)                                                   \
+  static_assert(offsetof(VVDriverOperations, member) == sizeof(VVProc) * ((ordinal)-1) && \
+                    sizeof(VVDriverOperations::member) == sizeof(VVProc),                \
+                #member " is ordinal " #ordinal)
+VV_AT_ORDINAL(VVInitialise, 1);
+VV_AT_ORDINAL(VVTerminate, 2);
+VV_AT_ORDINAL(VVInitScene, 3);
+VV_AT_ORDINAL(VVBuildScene, 4);
+VV_AT_ORDINAL(VVDestroyScene, 5);
+VV_AT_ORDINAL(VVRenderScene, 6);
+VV_AT_ORDINAL(VVReDraw, 7);
+VV_AT_ORDINAL(VVTransform, 8);
+VV_AT_ORDINAL(VVInverseTransform, 9);
+VV_AT_ORDINAL(VVOnQueryNewPalette, 10);
+VV_AT_ORDINAL(VVOnPaletteChanged, 11);
+VV_AT_ORDINAL(VVOnSysColorChange, 12);
+VV_AT_ORDINAL(VVAddFrameAndMeshBuilder, 13);
+VV_AT_ORDINAL(VVDeleteChildFrame, 14);
+VV_AT_ORDINAL(VVDeleteMeshBuilder, 15);
+VV_AT_ORDINAL(VVGetCameraFrameID, 16);
+VV_AT_ORDINAL(VVSetPosition, 17);
+VV_AT_ORDINAL(VVSetOrientation, 18);
+VV_AT_ORDINAL(VVSetRotation, 19);
+VV_AT_ORDINAL(VVStoreWindowToFile, 20);
+VV_AT_ORDINAL(VVSetZoomFactor, 21);
+VV_AT_ORDINAL(VVLoadTexture, 22);
+VV_AT_ORDINAL(VVAddUnitCube, 23);
+VV_AT_ORDINAL(VVAddBasePanelVector, 24);
+VV_AT_ORDINAL(VVAddBasePanelFootPrint, 25);
+VV_AT_ORDINAL(VVAddFileToMesh, 26);
+VV_AT_ORDINAL(VVSetSkyTexture, 27);
+VV_AT_ORDINAL(VVGetFirstFrameFromXY, 28);
+VV_AT_ORDINAL(VVGetNextFrameFromXY, 29);
+VV_AT_ORDINAL(VVCloseFrameFromXY, 30);
+VV_AT_ORDINAL(VVGetComment, 31);
+VV_AT_ORDINAL(VVGetError, 32);
+VV_AT_ORDINAL(VVSetMapView, 33);
+VV_AT_ORDINAL(VVSetBackFaces, 34);
+VV_AT_ORDINAL(VVAnimationClick, 35);
+VV_AT_ORDINAL(VVSetFailSafeTexture, 36);
+VV_AT_ORDINAL(VVSetAmbience, 37);
+VV_AT_ORDINAL(VVGenericRequest, 38);
+VV_AT_ORDINAL(VVSetDesignMode, 39);
+VV_AT_ORDINAL(VVAVIRecording, 40);
+VV_AT_ORDINAL(VVSetAVIRecordData, 41);
+#undef VV_AT_ORDINAL
+
+// The table that carries the operations: every ordinal counted, a null member a missing entry.
+inline VVDriverTable VVDriverTableOf(const VVDriverOperations& operations) {
+  VVDriverTable table{};
+  table.count = VV_DRIVER_ORDINALS;
+  std::memcpy(table.entries, &operations, sizeof operations);
+  return table;
+}
+
+// The typed operations a table carries; entries beyond its count are null.
+inline VVDriverOperations VVDriverOperationsOf(const VVDriverTable& table) {
+  VVProc entries[VV_DRIVER_ORDINALS] = {};
+  const uint32_t count = table.count < VV_DRIVER_ORDINALS ? table.count : VV_DRIVER_ORDINALS;
+  std::memcpy(entries, table.entries, sizeof(VVProc) * count);
+  VVDriverOperations operations;
+  std::memcpy(&operations, entries, sizeof operations);
+  return operations;
+}
 
 // Room for a driver's or the loader's comment, terminator included.
 enum { VV_COMMENT_SIZE = 264 };

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Draws the system's own file-kind icons (32 x 32, 32-bit) and writes them as .ico files here.
+
+Items that open a file, folder or drive get one of these when the desktop's own icon for it is not a
+file the image library reads (icon themes are PNG and SVG). Run it again after changing a picture.
+"""
+import math
+import os
+import struct
+
+SIZE = 32
+
+
+def blank():
+    return [[None] * SIZE for _ in range(SIZE)]
+
+
+def rect(img, x0, y0, x1, y1, colour):
+    for y in range(max(0, y0), min(SIZE, y1 + 1)):
+        for x in range(max(0, x0), min(SIZE, x1 + 1)):
+            img[y][x] = colour
+
+
+def frame(img, x0, y0, x1, y1, colour):
+    rect(img, x0, y0, x1, y0, colour)
+    rect(img, x0, y1, x1, y1, colour)
+    rect(img, x0, y0, x0, y1, colour)
+    rect(img, x1, y0, x1, y1, colour)
+
+
+def disc(img, cx, cy, r, colour):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                img[y][x] = colour
+
+
+def page(img, paper=(250, 250, 250)):
+    rect(img, 6, 2, 25, 29, paper)
+    frame(img, 6, 2, 25, 29, (90, 90, 90))
+    rect(img, 20, 2, 25, 7, (210, 210, 210))
+    frame(img, 20, 2, 25, 7, (90, 90, 90))
+
+
+def folder():
+    img = blank()
+    rect(img, 2, 7, 13, 10, (230, 180, 40))
+    rect(img, 2, 10, 29, 27, (245, 200, 60))
+    frame(img, 2, 10, 29, 27, (150, 110, 20))
+    return img
+
+
+def drive():
+    img = blank()
+    rect(img, 2, 10, 29, 23, (170, 170, 175))
+    frame(img, 2, 10, 29, 23, (70, 70, 75))
+    rect(img, 5, 18, 8, 20, (40, 200, 60))
+    rect(img, 12, 19, 26, 19, (90, 90, 95))
+    return img
+
+
+def program():
+    img = blank()
+    rect(img, 2, 4, 29, 27, (235, 235, 240))
+    rect(img, 2, 4, 29, 9, (40, 80, 170))
+    frame(img, 2, 4, 29, 27, (30, 50, 110))
+    rect(img, 25, 5, 27, 7, (220, 60, 50))
+    return img
+
+
+def document():
+    img = blank()
+    page(img)
+    return img
+
+
+def text():
+    img = blank()
+    page(img)
+    for y in range(11, 27, 3):
+        rect(img, 9, y, 22, y, (60, 60, 60))
+    return img
+
+
+def picture():
+    img = blank()
+    page(img)
+    rect(img, 9, 10, 22, 25, (120, 180, 235))
+    disc(img, 18, 14, 2, (250, 220, 60))
+    for x in range(9, 23):
+        top = 25 - max(0, 7 - abs(x - 13))
+        rect(img, x, top, x, 25, (60, 140, 60))
+    return img
+
+
+def sound():
+    img = blank()
+    disc(img, 10, 23, 4, (40, 40, 140))
+    disc(img, 22, 20, 4, (40, 40, 140))
+    rect(img, 13, 6, 14, 23, (40, 40, 140))
+    rect(img, 25, 4, 26, 20, (40, 40, 140))
+    rect(img, 13, 4, 26, 7, (40, 40, 140))
+    return img
+
+
+def film():
+    img = blank()
+    rect(img, 4, 2, 27, 29, (30, 30, 30))
+    for y in range(4, 28, 4):
+        rect(img, 5, y, 6, y + 1, (230, 230, 230))
+        rect(img, 25, y, 26, y + 1, (230, 230, 230))
+    rect(img, 9, 5, 22, 14, (110, 170, 220))
+    rect(img, 9, 17, 22, 26, (220, 150, 90))
+    return img
+
+
+def archive():
+    img = blank()
+    rect(img, 4, 6, 27, 28, (190, 140, 80))
+    frame(img, 4, 6, 27, 28, (110, 70, 30))
+    rect(img, 4, 6, 27, 10, (160, 110, 60))
+    for y in range(6, 28, 2):
+        rect(img, 15, y, 16, y, (240, 240, 240))
+    return img
+
+
+def web():
+    img = blank()
+    disc(img, 15.5, 15.5, 13, (60, 120, 210))
+    for y in range(SIZE):
+        for x in range(SIZE):
+            dx, dy = x - 15.5, y - 15.5
+            if dx * dx + dy * dy <= 169 and (abs(dx) < 0.8 or abs(dy) < 0.8 or
+                                              abs(math.hypot(dx * 2.2, dy) - 13) < 1.0):
+                img[y][x] = (230, 240, 255)
+    return img
+
+
+def write_ico(path, img):
+    # BMP-based icon: 40-byte header (height doubled for the mask), BGRA rows bottom first, then
+    # the 1-bit AND mask (1 = transparent), rows padded to 4 bytes.
+    pixels = b""
+    for y in reversed(range(SIZE)):
+        for x in range(SIZE):
+            c = img[y][x]
+            pixels += bytes((c[2], c[1], c[0], 255)) if c else b"\0\0\0\0"
+    mask = b""
+    for y in reversed(range(SIZE)):
+        bits = 0
+        for x in range(SIZE):
+            bits = (bits << 1) | (1 if img[y][x] is None else 0)
+        mask += struct.pack(">I", bits)
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    data = header + pixels + mask
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(data), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, 1) + entry + data)
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name, draw in [("folder", folder), ("drive", drive), ("program", program), ("document", document),
+                       ("text", text), ("picture", picture), ("sound", sound), ("film", film),
+                       ("archive", archive), ("web", web)]:
+        write_ico(os.path.join(here, name + ".ico"), draw())

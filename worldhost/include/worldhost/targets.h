@@ -1,0 +1,27 @@
+// Completing an item made from a file: following a link to what it opens, and choosing an icon the
+// image library can load for what the item opens.
+//
+// Links: a desktop entry (".desktop") becomes the program or address it opens, with its comment
+// as the item's name; a symbolic link becomes the file it points to. Windows ".lnk" links cannot be
+// followed here and stay as they are. Icons: pictures and icons that the image library reads are
+// used as they are; everything else gets one of the system's own file-kind icons, installed in the
+// install folder's "media/icons" (folder, drive, program, document, text, picture, sound, film,
+// archive, web), because the desktop's icon themes are PNG and SVG files the image library does
+// not read.
+#pragma once
+
+class CRItem;
+
+// Follows the item's target [TGT] when it is a link: [TGT] becomes what the link opens and [WDR]
+// its folder; a desktop entry also gives its comment as [INA] and its icon as [PIF] [PIX] when the
+// icon is a file the image library reads. 1 when there was nothing to follow or it was followed; 0
+// for a link that cannot be followed (broken, unreadable, or a ".lnk"), the item unchanged.
+int RAPResolveShortcut(CRItem* item);
+
+// Chooses [PIF] and [PIX] by the target, only while [PIF] is empty (else 0): programs and icon
+// files (".exe", ".cpl", ".ico") and pictures (".bmp") show themselves; folders, drives, addresses
+// and runnable programs their kind's own icon; other files the icon the desktop registers for
+// their ending when the image library reads it, else the own icon of the kind that icon names;
+// files with only an associated program the program icon. 0, the item without an icon, when none
+// of these applies or the chosen icon file is missing.
+int RAPFindIconForTarget(CRItem* item);

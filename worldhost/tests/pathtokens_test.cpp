@@ -1,0 +1,87 @@
+// Paths stored relative to a world's folder are expanded in memory: the files of a world are
+// never rewritten, and the tokens inside a shape stand for the world's folder wherever the shape
+// lies in it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "corekit/pathtokens.h"
+#include "corekit/vgen.h"
+#include "support/enginehome.h"
+#include "support/glsession.h"
+#include "worldhost/item.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<fs::path, std::string> Contents(const fs::path& folder) {
+  std::map<fs::path, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) out[entry.path()] = whtest::ReadFile(entry.path());
+  return out;
+}
+
+void MakeReadOnly(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write |
+                                      fs::perms::others_write,
+                    fs::perm_options::remove);
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+// A square outline 4 high, extruded, every surface showing the texture path as written.
+void WriteShape(const fs::path& file, const std::string& texture) {
+  CRVGen shape;
+  shape.RVInitialise();
+  for (auto [x, y] : {std::pair{0, -2}, {2, -2}, {2, 2}, {0, 2}}) {
+    const D3DVECTOR p{float(x), float(y), 0};
+    shape.RVAddSeedVertex(&p);
+  }
+  const D3DVECTOR none{0, 0, 0};
+  shape.RVAddInstruction(RVI_EXTRUDE, &none, 2.0f);
+  shape.RVSetWrapSurfaceTexture(texture.c_str());
+  shape.RVSetFrontPlaneTexture(texture.c_str());
+  shape.RVSetBackPlaneTexture(texture.c_str());
+  fs::create_directories(file.parent_path());
+  ASSERT_EQ(shape.RVSave(file.c_str()), 1);
+}
+
+TEST(PathTokens, AShapeInASubfolderOfAReadOnlyWorldShowsItsTokenTexture) {
+  const fs::path world = whtest::FreshFolder("readonly-world") / "garden";
+  whtest::WriteFile(world / "garden.rwq", "[WORLD]\r\n[NAM]Garden[/NAM]\r\n[/WORLD]\r\n");
+  whtest::WriteFile(world / "pics" / "red.bmp", whtest::SolidBmp(whtest::kRed));
+  // Stored as a normalised world stores it: the token stands for the world's folder.
+  WriteShape(world / "shapes" / "box.rsf", "?TALVORWQDIR?pics\\red.bmp");
+  const auto before = Contents(world);
+  MakeReadOnly(world);
+
+  whtest::GlSession gl;
+  ASSERT_TRUE(gl.Open());
+  CRItem item;
+  item.ITInitialise(gl.RootFrame());
+  ASSERT_EQ(item.ITCreateParts(), 1);
+  std::strcpy(item.shapeFile, "?TALVORWQDIR?shapes/box.rsf");
+  item.ITSetCurrentShape(item.shapeFile);
+  item.ITSetSize(4.0f);
+  item.ITSetPosition(0.0f, 0.0f, 8.0f);
+  EXPECT_EQ(item.ITExpandPathTokensFor((world / "garden.rwq").c_str()), 1);
+  EXPECT_EQ(fs::path(item.currentShape), world / "shapes" / "box.rsf");
+  char tokenFolder[RU_MAX_PATH + 1];
+  RUGetTokenFolder(tokenFolder, item.currentShape);
+  EXPECT_EQ(fs::path(tokenFolder), world / "");
+
+  ASSERT_EQ(item.ITBuildFrame(), 1);
+  ASSERT_TRUE(gl.Render());
+  // The shape is drawn mirrored in x, to x -2 to 0.
+  EXPECT_EQ(gl.At({-1.0f, 0.0f, 8.0f}), whtest::kRed);
+
+  EXPECT_EQ(Contents(world), before);
+  item.ITRemoveFrame(gl.RootFrame());
+}
+
+}  // namespace
