@@ -71,6 +71,10 @@ CInfoSheet* CTalvoInfo::Find(unsigned int id) const {
   return nullptr;
 }
 
+CInfoSheet* CTalvoInfo::Current() const {
+  return walked && walked->id == current ? walked : Find(current);
+}
+
 void CTalvoInfo::Append(CInfoSheet* sheet) {
   if (last)
     last->next = sheet;
@@ -165,6 +169,7 @@ int CTalvoInfo::WriteLogEntry(const char* text) {
 
 int CTalvoInfo::RISetInfoMessage(unsigned int id) {
   current = id;
+  walked = nullptr;
   if (id == RU_NO_ERROR || !logFile[0] || infoType == 0) return 0;
   CInfoSheet* s = Find(id);
   return WriteLogEntry(s ? s->text.c_str() : kNoSheetLog);
@@ -177,19 +182,19 @@ int CTalvoInfo::RIGetInfoMessage(unsigned int* id) {
 
 int CTalvoInfo::RIGetInfoText(char* out) {
   if (!out) return 0;
-  CInfoSheet* s = Find(current);
+  CInfoSheet* s = Current();
   CopyBounded(out, s ? s->text.c_str() : kNoSheetText, RU_MAX_PATH);
   return s ? 1 : 0;
 }
 
 int CTalvoInfo::RIGetInfoText(std::string& out) {
-  CInfoSheet* s = Find(current);
+  CInfoSheet* s = Current();
   out = s ? s->text : kNoSheetText;
   return s ? 1 : 0;
 }
 
 int CTalvoInfo::RISetInfoText(const std::string& text) {
-  CInfoSheet* s = Find(current);
+  CInfoSheet* s = Current();
   if (!s) return 0;
   s->text = text;
   return 1;
@@ -261,19 +266,21 @@ int CTalvoInfo::RIConfigForLanguage(const char* fileName) {
 int CTalvoInfo::RISetToFirst() {
   if (!first) return 0;
   current = first->id;
+  walked = first;
   return 1;
 }
 
 int CTalvoInfo::RISetToNext() {
-  CInfoSheet* s = Find(current);
+  CInfoSheet* s = Current();
   if (!s || !s->next) return 0;
   current = s->next->id;
+  walked = s->next;
   return 1;
 }
 
 int CTalvoInfo::RISetToPrevious() {
   if (!first) return 0;
-  CInfoSheet* s = Find(current);
+  CInfoSheet* s = Current();
   if (s == first) return 0;
   CInfoSheet* previous = last;
   if (s) {
@@ -281,6 +288,7 @@ int CTalvoInfo::RISetToPrevious() {
     while (previous->next != s) previous = previous->next;
   }
   RISetInfoMessage(previous->id);
+  walked = previous;
   return 1;
 }
 

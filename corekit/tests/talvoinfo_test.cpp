@@ -209,6 +209,25 @@ TEST_F(InfoTest, WalkingTheSheets) {
   info.RIGetInfoMessage(&id);
   EXPECT_EQ(id, 3u);
 
+  // A repeated id: the walk goes by position, both ways, and ends.
+  CTalvoInfo twice;
+  for (const auto& [text, sheetId] : {std::pair{"a", 10u}, {"b", 11u}, {"c", 10u}, {"d", 12u}})
+    twice.RINewInfoSheet(text, sheetId);
+  using Walked = std::vector<std::pair<unsigned, std::string>>;
+  EXPECT_EQ(Sheets(twice), (Walked{{10, "a"}, {11, "b"}, {10, "c"}, {12, "d"}}));
+  Walked back;
+  for (int more = 1; more; more = twice.RISetToPrevious()) {
+    twice.RIGetInfoMessage(&id);
+    std::string text;
+    twice.RIGetInfoText(text);
+    back.emplace_back(id, text);
+  }
+  EXPECT_EQ(back, (Walked{{12, "d"}, {10, "c"}, {11, "b"}, {10, "a"}}));
+  twice.RISetInfoMessage(10);  // chosen by id: the first sheet of that id
+  std::string first;
+  twice.RIGetInfoText(first);
+  EXPECT_EQ(first, "a");
+
   char text[261];
   info.RISetInfoMessage(77);
   EXPECT_EQ(info.RIGetInfoText(text), 0);

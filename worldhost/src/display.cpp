@@ -25,6 +25,9 @@ int CursorFor(int number) {
   return RH_CURSOR_ERROR2;
 }
 
+// What a replaced cursor leaves to restore: nothing when no cursor was shown.
+int Replaced(int shown) { return shown == RH_CURSOR_NONE ? 0 : shown; }
+
 int ShowOnHost(int cursor) {
   const RHHostTable& host = RHGetHostTable();
   return host.showCursor(host.context, cursor);
@@ -72,7 +75,7 @@ int CRDisplay::RDSetCursor(int number) {
   if (number == 0 && savedCursor != 0) {
     const int restore = savedCursor;
     if (ShowOnHost(restore)) {
-      savedCursor = shownCursor;
+      savedCursor = Replaced(shownCursor);
       shownCursor = restore;
     } else {
       savedCursor = 0;
@@ -84,7 +87,7 @@ int CRDisplay::RDSetCursor(int number) {
     savedCursor = 0;
     return 0;
   }
-  savedCursor = shownCursor;
+  savedCursor = Replaced(shownCursor);
   shownCursor = cursor;
   return 1;
 }

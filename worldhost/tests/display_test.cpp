@@ -40,6 +40,12 @@ TEST_F(DisplayTest, EdgeCases) {
          if (r.RDSetCursor(12) != 1 || h.ShownCursor() != RH_CURSOR_NONE) return false;
          return r.RDSetCursor(0) == 0 && h.ShownCursor() == RH_CURSOR_DESIGN;
        }},
+      {"a cursor shown over a hidden pointer saves nothing: 0 then shows the arrow",
+       [](CRDisplay& r, CRHeadlessHost& h) {
+         r.RDSetCursor(12);
+         r.RDSetCursor(RH_CURSOR_TRACKING);
+         return r.RDSetCursor(0) == 1 && h.ShownCursor() == RH_CURSOR_ARROW;
+       }},
       {"cursor 0 twice swaps back to the cursor shown first",
        [](CRDisplay& r, CRHeadlessHost& h) {
          r.RDSetCursor(RH_CURSOR_LAUNCH);

@@ -48,6 +48,8 @@ class CTalvoInfo {
   int RICatComment(const char* text);
   int RIConfigForLanguage(const char* fileName);
 
+  // Walking the sheets goes by position, so a sheet whose id an earlier sheet has too is reached,
+  // and shown and edited as the sheet it is, without the walk ending or going round.
   int RISetToFirst();
   int RISetToNext();
   int RISetToPrevious();
@@ -55,6 +57,7 @@ class CTalvoInfo {
 
  private:
   CInfoSheet* Find(unsigned int id) const;
+  CInfoSheet* Current() const;  // the sheet a walk stands on, else the first with the current id
   void Append(CInfoSheet* sheet);
   int WriteLogEntry(const char* text);
 
@@ -64,6 +67,7 @@ class CTalvoInfo {
   char comment[259] = "<empty>";
   CInfoSheet* first = nullptr;
   CInfoSheet* last = nullptr;
+  CInfoSheet* walked = nullptr;  // where a walk stands while its id is current
 };
 
 // The process-wide string table.

@@ -468,7 +468,9 @@ int RewriteTextures(const char* path, Change change) {
 int RUConvertRSFToRelative(const char* path) {
   if (!IsShapeFile(path) || RUIsVariablised(path)) return 1;
   return RewriteTextures(path, [](char* texture) {
-    if (RUIsVariablised(texture)) return 1;
+    // A missing texture keeps the path it was stored with: a token would lose where it was.
+    using platform::sys::PathKind;
+    if (RUIsVariablised(texture) || platform::sys::KindOf(texture) == PathKind::Missing) return 1;
     return RUConvertANBToRelative(texture) && RUConvertToRelative(texture) ? 1 : 0;
   });
 }

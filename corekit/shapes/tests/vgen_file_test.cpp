@@ -266,10 +266,14 @@ TEST_F(ShapeFile, TexturePathTokens) {
   EXPECT_NE(Slurp(dir / "t.rsf").find("[FPT][22]?TALVORWQDIR?front.bmp\r\n"), std::string::npos);
   EXPECT_EQ(RUIsRSFFileNormalised(Path("t.rsf").c_str()), 1);
 
-  // Tokenising: the world-folder token in place of each picture's folder.
+  // Tokenising: the world-folder token in place of the folder of each picture that exists; a
+  // missing picture keeps the path it was stored with.
+  fs::create_directories(dir / "pics");
+  Spit(dir / "pics" / "front.bmp", "BM");
   Shape a;
   for (const auto& [x, y] : kUnitSquare) a.Add(x, y);
-  a->RVSetFrontPlaneTexture("/pics/front.bmp");
+  a->RVSetFrontPlaneTexture(Path("pics/front.bmp").c_str());
+  a->RVSetBackPlaneTexture(Path("pics/gone.bmp").c_str());
   a->RVSetWrapSurfaceTexture("?TALVORWQDIR?w.bmp");
   ASSERT_EQ(a->RVSave(Path("n.rsf").c_str()), 1);
   EXPECT_EQ(RUConvertRSFToRelative(Path("n.rsf").c_str()), 1);
@@ -277,6 +281,8 @@ TEST_F(ShapeFile, TexturePathTokens) {
   ASSERT_EQ(b->RVRestore(Path("n.rsf").c_str()), 1);
   b->RVGetFrontPlaneTexture(text);
   EXPECT_STREQ(text, "?TALVORWQDIR?front.bmp");
+  b->RVGetBackPlaneTexture(text);
+  EXPECT_EQ(std::string(text), Path("pics/gone.bmp"));
   b->RVGetWrapSurfaceTexture(text);
   EXPECT_STREQ(text, "?TALVORWQDIR?w.bmp");
   const std::string once = Slurp(dir / "n.rsf");

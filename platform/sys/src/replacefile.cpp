@@ -1,7 +1,10 @@
 #include "platform/sys/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +27,42 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The new version of "name" is written to ".name.talvo-save.XXXXXX" beside it, locked while its
+// save runs, so that one left by a save that never finished (the process was killed) is known.
+constexpr std::string_view kTempMark = ".talvo-save.";
+constexpr size_t kTempRandom = 6;  // mkstemp's XXXXXX
+
+std::string TempPrefix(const std::string& name) { return "." + name + std::string(kTempMark); }
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes what interrupted saves of the file left in folder: its temporary files that are older
+// than this save, belong to this user and are not locked by a save still running.
+void RemoveStaleTemps(const std::string& folder, const std::string& name, const timespec& started) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = TempPrefix(name);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view leaf = entry->d_name;
+    if (leaf.size() != prefix.size() + kTempRandom || leaf.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = folder + "/" + std::string(leaf);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now;
+      // Still the same file under that name: unlinking the name removes the stale copy only.
+      if (lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+        unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(dir);
 }
 
 mode_t NewFileMode() {
@@ -88,12 +127,16 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
   // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
   if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
 
-  temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+  timespec started{};
+  clock_gettime(CLOCK_REALTIME, &started);
+  RemoveStaleTemps(FolderOf(target), NameOf(target), started);
+  temp = FolderOf(target) + "/" + TempPrefix(NameOf(target)) + std::string(kTempRandom, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {
     temp.clear();
     return false;
   }
+  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
   fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
   file = fdopen(fd, "w+b");
   if (!file) {
@@ -111,9 +154,11 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
 bool ReplaceFile::Commit() {
   if (!file) return false;
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
-  ok = std::fclose(file) == 0 && ok;
+  // Renamed while still open, so that its lock tells other saves that it is no stale copy.
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  std::fclose(file);
   file = nullptr;
-  if (ok && rename(temp.c_str(), target.c_str()) == 0) {
+  if (ok) {
     temp.clear();
     int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

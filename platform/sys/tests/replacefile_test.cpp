@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -128,4 +129,42 @@ TEST_F(ReplaceFileTest, AFenceAdmitsOnlyItsFolder) {
   }
   EXPECT_TRUE(replaces(dir / "out" / "far.rsl"));
   EXPECT_EQ(Read(dir / "out" / "far.rsl"), "far");
+}
+
+TEST_F(ReplaceFileTest, TheNextSaveRemovesWhatAnInterruptedSaveLeft) {
+  const fs::path file = dir / "world.rwq";
+  Write(file, "old");
+  Write(dir / ".world.rwq.backup", "mine");  // not a save's temporary file
+  // A save killed before its commit: its temporary file stays beside the file.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::sys::ReplaceFile r;
+    _exit(r.Open(file.string(), false) && std::fputs("half", r.File()) >= 0 && std::fflush(r.File()) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Entries(), 3u);
+  fs::path stale;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(".world.rwq.talvo-save.")) stale = entry.path();
+  ASSERT_FALSE(stale.empty());
+  // The same name for another file, and a save of this file still running, are left alone.
+  const fs::path other = dir / ".other.rwq.talvo-save.abcdef";
+  fs::copy_file(stale, other);
+  fs::last_write_time(other, fs::last_write_time(stale));
+  platform::sys::ReplaceFile running;
+  ASSERT_TRUE(running.Open(file.string(), false));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(Entries(), 4u);  // the file, the backup, the other file's and the running save's
+  platform::sys::ReplaceFile next;
+  ASSERT_TRUE(next.Open(file.string(), false));
+  std::fputs("new", next.File());
+  EXPECT_EQ(Entries(), 5u);
+  ASSERT_TRUE(next.Commit());
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_EQ(Entries(), 4u);  // the running save's copy stays for it
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(Read(dir / ".world.rwq.backup"), "mine");
 }

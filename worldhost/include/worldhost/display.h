@@ -33,8 +33,8 @@ class CRDisplay {
 
   // Shows cursor number (RH_CURSOR_...): 0 shows the saved cursor again and answers 0 (the arrow
   // when none is saved); 12 hides the pointer; numbers without a cursor of their own show
-  // "ERROR_2_CURSOR". The cursor replaced becomes the saved one. A cursor the host lacks answers 0
-  // and forgets the saved cursor.
+  // "ERROR_2_CURSOR". The cursor replaced becomes the saved one (a hidden pointer leaves none). A
+  // cursor the host lacks answers 0 and forgets the saved cursor.
   int RDSetCursor(int cursor);
 
   // Texts of at most RD_TEXT - 1 characters: the world file, the group file being read, the external

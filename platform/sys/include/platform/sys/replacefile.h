@@ -1,6 +1,7 @@
 // Replacing a file safely: the new version is written to a temporary file beside it and put in
 // place with one rename, so that a reader or a crash sees either the old file or the whole new
-// one, never a half-written file.
+// one, never a half-written file. A save that never finished leaves its temporary file
+// (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it.
 #pragma once
 
 #include <cstdio>
