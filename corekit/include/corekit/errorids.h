@@ -25,4 +25,8 @@ inline constexpr int kErrUnknownWord = 6003;       // neither a row nor an actio
 inline constexpr int kErrMissingArgument = 6005;   // an action without its argument: it is left out
 inline constexpr int kErrUnknownMotion = 6007;     // MOVE with a word that is not a motion: reading fails
 
+// The render-driver loader.
+inline constexpr int kErrDriverLoad = 7000;        // the driver's file did not load
+inline constexpr int kErrDriverOrdinal = 7001;     // the driver lacks an operation
+
 }  // namespace corekit

@@ -7,7 +7,6 @@
 
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
-#include "corekit/texthelp.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -16,9 +15,7 @@ namespace pg = platform::gl;
 
 OGDriverState g_og;
 
-void OGSetComment(const char* text) {
-  RUSafeStrncpy(g_og.comment, text ? text : "", VV_COMMENT_SIZE - 1);
-}
+void OGSetComment(const char* text) { g_og.lastError.SetComment(text); }
 
 int OGCheckGLError() {
   const GLenum error = glGetError();
@@ -136,7 +133,7 @@ void OGSetProjection() {
 int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureResolution,
                  int skyResolution, int renderWidth, int renderHeight) {
   OGSetComment("gldriver.dll: Initialising openGL interface... ");
-  g_og.error = 5;
+  g_og.lastError.SetError(corekit::kNoError);
 
   // Everything from a former opening is dropped; the scene's own state is ordinal 3's.
   DeleteLoaders();
@@ -340,16 +337,9 @@ int OGStoreWindowToFile(char* file, int small) {
   return written;
 }
 
-int OGGetComment(char* out) {
-  if (out) std::memcpy(out, g_og.comment, std::strlen(g_og.comment) + 1);
-  return 1;
-}
+int OGGetComment(char* out) { return VVReadComment(g_og.lastError, out); }
 
-int OGGetError(unsigned int* code) {
-  if (g_og.error == 5) return 0;
-  if (code) *code = g_og.error;
-  return 1;
-}
+int OGGetError(unsigned int* code) { return VVReadError(g_og.lastError, code); }
 
 int OGGetCameraFrameID(int* frame) {
   if (g_og.cameraFrame == -1) return 0;

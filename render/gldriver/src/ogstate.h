@@ -82,8 +82,8 @@ struct OGDriverState {
   int aviRecording = 0, aviRecordWidth = 400, aviRecordHeight = 300;
   int aviSourceWidth = 800, aviSourceHeight = 600, aviFrameCounter = 0;
 
-  char comment[VV_COMMENT_SIZE] = "";
-  unsigned int error = 5;
+  // The last error (this driver never sets one) and the comment, its last message.
+  corekit::ErrorSlot lastError{"", VV_COMMENT_SIZE - 1};
 };
 
 extern OGDriverState g_og;

@@ -206,7 +206,7 @@ TEST_F(Store, ItemLightsEndWithTheDevicesLights) {
   EXPECT_EQ(given, g_og.lightCount - 1);
   EXPECT_EQ(g_og.lights.front().number, 1);
   EXPECT_FLOAT_EQ(g_og.lights.front().spotCutoff, 30.0f);
-  EXPECT_EQ(OGRenderScene(), 1) << g_og.comment;
+  EXPECT_EQ(OGRenderScene(), 1) << g_og.lastError.Comment();
 }
 
 TEST_F(Store, TheStoreLoadsEachImageOnce) {
@@ -363,7 +363,7 @@ TEST_F(Store, ProfiledPanelsSplitTheirTriangles) {
       EXPECT_NEAR(node->vertices[f.v[0]].z, node->vertices[f.v[2]].z, 1e-3);
     }
   }
-  EXPECT_EQ(OGRenderScene(), 1) << g_og.comment;
+  EXPECT_EQ(OGRenderScene(), 1) << g_og.lastError.Comment();
 }
 
 TEST_F(Store, FootprintPanelsFanTheirOutline) {

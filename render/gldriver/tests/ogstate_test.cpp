@@ -45,7 +45,7 @@ TEST_F(LifeCycle, DestroyingBeforeBuildingSucceeds) {
 }
 
 TEST_F(LifeCycle, TheSurfaceIsTheRenderSizeCutToTheWindow) {
-  ASSERT_EQ(Open(32, 0, 0, 800, 600), 1) << g_og.comment;
+  ASSERT_EQ(Open(32, 0, 0, 800, 600), 1) << g_og.lastError.Comment();
   EXPECT_EQ(g_og.surfaceWidth, 640);
   EXPECT_EQ(g_og.surfaceHeight, 480);
   EXPECT_EQ(g_og.pfd.cColorBits, 32);  // the format set, described back
@@ -110,7 +110,7 @@ TEST_F(LifeCycle, TheCameraTransformGivesTheProjection) {
 
 TEST_F(LifeCycle, AnEightBitDisplayGetsThe332Format) {
   ASSERT_TRUE(pg::SetDisplayMode(1920, 1080, 8));
-  ASSERT_EQ(Open(8, 0, 0, 640, 480), 1) << g_og.comment;
+  ASSERT_EQ(Open(8, 0, 0, 640, 480), 1) << g_og.lastError.Comment();
   EXPECT_EQ(g_og.pfd.cColorBits, 8);
   EXPECT_EQ(g_og.pfd.cRedBits, 3);
   EXPECT_EQ(g_og.pfd.cGreenShift, 3);
@@ -137,7 +137,7 @@ TEST_F(LifeCycle, OpenGLErrorsAreNamedInTheComment) {
     SCOPED_TRACE(c.comment);
     c.cause();
     EXPECT_EQ(OGCheckGLError(), 0);
-    EXPECT_STREQ(g_og.comment, c.comment);
+    EXPECT_STREQ(g_og.lastError.Comment(), c.comment);
   }
   EXPECT_EQ(OGCheckGLError(), 1);
 }

@@ -122,7 +122,7 @@ void OpenInside(int size, HWND* view, int* root) {
   ASSERT_EQ(OGInitialise(nullptr, *view, 32, 16, 16, size, size), 1);
   ASSERT_EQ(OGInitScene(), 1);
   RECT window{0, 0, size, size};
-  ASSERT_EQ(OGBuildScene(&window, 1.1f, root, 0), 1) << g_og.comment;
+  ASSERT_EQ(OGBuildScene(&window, 1.1f, root, 0), 1) << g_og.lastError.Comment();
 }
 
 void CloseInside(HWND view) {

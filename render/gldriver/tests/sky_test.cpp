@@ -157,7 +157,7 @@ TEST(SkyInside, APanoramaIsCutIntoSixStoredFacesOnce) {
   CRCompText sky;
   sky.CTInitialise();
   sky.CTSetSource(panorama.c_str());
-  ASSERT_EQ(OGSetSkyTexture(&sky), 1) << g_og.comment;
+  ASSERT_EQ(OGSetSkyTexture(&sky), 1) << g_og.lastError.Comment();
   EXPECT_EQ(Count(), 7);  // the picture and its six faces
   char texture[RU_MAX_PATH + 1] = "";
   sky.CTGetTexture(texture);

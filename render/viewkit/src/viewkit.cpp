@@ -1,31 +1,18 @@
 #include "viewkit/viewkit.h"
 
-#include <cstring>
-#include <string>
+#include <cstdio>
 
 #include "platform/sys/modules.h"
 
 namespace {
 
-unsigned int g_error = 5;
-char g_comment[VV_COMMENT_SIZE] = "";
+// The loader's own error and comment.
+constinit corekit::ErrorSlot g_slot("", VV_COMMENT_SIZE - 1);
 
 // The bound operations and the module they belong to (null: none bound).
 using Ops = VVDriverOperations;
 Ops g_operations = {};
 void* g_tableModule = nullptr;
-
-// Copies as much of text as fits after offset, never cutting a UTF-8 character in two.
-void PutComment(size_t offset, const char* text) {
-  if (!text) text = "";
-  size_t n = std::strlen(text);
-  if (offset + n > VV_COMMENT_SIZE - 1) {
-    n = VV_COMMENT_SIZE - 1 - offset;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(g_comment + offset, text, n);
-  g_comment[offset + n] = '\0';
-}
 
 void ClearTable() {
   g_operations = {};
@@ -50,30 +37,26 @@ int FirstMissingOrdinal(const VVDriverTable* table) {
 }  // namespace
 
 int GVVSetError(unsigned int code) {
-  g_error = code;
+  g_slot.SetError(static_cast<int>(code));
   return 1;
 }
 
-int GVVGetError(unsigned int* code) {
-  if (g_error == 5) return 0;
-  if (code) *code = g_error;
-  return 1;
-}
+int GVVGetError(unsigned int* code) { return VVReadError(g_slot, code); }
 
 int GVVSetComment(const char* text) {
-  PutComment(0, text);
+  g_slot.SetComment(text);
   return 1;
 }
 
 int GVVCatComment(const char* text) {
-  PutComment(std::strlen(g_comment), text);
+  // Room for more than the slot keeps, so that it cuts the text on a character boundary.
+  char joined[VV_COMMENT_SIZE + 8];
+  std::snprintf(joined, sizeof joined, "%s%s", g_slot.Comment(), text ? text : "");
+  g_slot.SetComment(joined);
   return 1;
 }
 
-int GVVGetComment(char* out) {
-  if (out) std::memcpy(out, g_comment, std::strlen(g_comment) + 1);
-  return 1;
-}
+int GVVGetComment(char* out) { return VVReadComment(g_slot, out); }
 
 CViewkit::~CViewkit() { Unload(); }
 
@@ -93,13 +76,13 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
                            int textureResolution, int skyResolution, int renderWidth,
                            int renderHeight) {
   m_module = nullptr;
-  GVVSetError(5);
+  GVVSetError(corekit::kNoError);
   GVVSetComment("viewkit.dll: Initialising interface... ");
 
   m_module =
       platform::sys::LoadModuleFrom(platform::sys::BinFolder(), driver ? driver : "", nullptr);
   if (!m_module) {
-    GVVSetError(7000);
+    GVVSetError(corekit::kErrDriverLoad);
   } else {
     auto tableOf = reinterpret_cast<VVGetDriverTableProc>(
         platform::sys::ModuleSymbol(m_module, VV_DRIVER_TABLE_EXPORT));
@@ -108,7 +91,7 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
     if (FirstMissingOrdinal(table)) {
       platform::sys::FreeModule(m_module);
       m_module = nullptr;
-      GVVSetError(7001);
+      GVVSetError(corekit::kErrDriverOrdinal);
     } else {
       g_operations = VVDriverOperationsOf(*table);
       g_tableModule = m_module;

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "corekit/d3dtypes.h"
+#include "corekit/errorslot.h"
 #include "platform/gl/drawtypes.h"
 
 class CRCompText;
@@ -226,3 +227,15 @@ inline VVDriverOperations VVDriverOperationsOf(const VVDriverTable& table) {
 
 // Room for a driver's or the loader's comment, terminator included.
 enum { VV_COMMENT_SIZE = 264 };
+
+// The error and comment reads of the loader and of gldriver (ordinals 32 and 31): the code with 1,
+// or 0 writing nothing while there is no error; the comment copied whole, also when empty, with 1.
+inline int VVReadError(const corekit::ErrorSlot& slot, unsigned int* code) {
+  if (!slot.HasError()) return 0;
+  if (code) *code = static_cast<unsigned int>(slot.Error());
+  return 1;
+}
+inline int VVReadComment(const corekit::ErrorSlot& slot, char* out) {
+  if (out) std::memcpy(out, slot.Comment(), std::strlen(slot.Comment()) + 1);
+  return 1;
+}
