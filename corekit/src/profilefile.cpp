@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr size_t kLineMax = 511;
+// Lines of at most 511 characters; a longer line comes back in pieces.
+constexpr corekit::LinePolicy kLines{511, corekit::LongLine::Split};
 constexpr int kBuildNumber = 480;
 constexpr size_t kFieldSize = 32;
 constexpr size_t kFontFileSize = 5 * kFieldSize + sizeof(LOGFONTA);
@@ -25,8 +26,7 @@ void TrimEnd(std::string& s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
 }
 
-// One line of at most kLineMax characters (a longer line comes back in pieces).
-bool ReadLine(FILE* f, std::string& line) { return corekit::ReadTextLine(f, line, kLineMax); }
+bool ReadLine(FILE* f, std::string& line) { return corekit::ReadTextLine(f, line, kLines); }
 
 bool IsHeader(std::string line, const char* section) {
   line = line.substr(0, line.find(';'));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/texthelp.h"
 #include "platform/media/soundout.h"
@@ -13,7 +14,7 @@ using corekit::CopyBounded;
 
 namespace {
 
-constexpr int kLineMax = 259;
+constexpr corekit::LinePolicy kLines{259, corekit::LongLine::Split};  // a longer line comes in pieces
 constexpr int kInterruptAbove = 100;
 
 }  // namespace
@@ -56,12 +57,11 @@ int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
   if (!f) return 0;
   char folder[RU_MAX_PATH + 1] = {};
   RUGetTokenFolder(folder, listFile);
-  char line[kLineMax + 1];
-  while (std::fgets(line, sizeof line, f)) {
-    RUNoNewLine(line);
-    if (!line[0] || line[0] == '#' || RUIsAllSpaces(line)) continue;
+  std::string line;
+  while (corekit::ReadTextLine(f, line, kLines)) {
+    if (line.empty() || line[0] == '#' || RUIsAllSpaces(line.c_str())) continue;
     char file[RU_MAX_PATH + 1];
-    CopyBounded(file, line, RU_MAX_PATH);
+    CopyBounded(file, line.c_str(), RU_MAX_PATH);
     RUSubstitute4Variable(file, RU_TOKEN_WORLDDIR, folder);
     if (!RUIsFileReadable(file)) continue;
     background.emplace_back(file);

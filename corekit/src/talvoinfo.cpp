@@ -8,6 +8,7 @@
 #include "corekit/errors.h"
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
+#include "corekit/linereader.h"
 #include "corekit/segments.h"
 #include "corekit/textfiles.h"
 #include "corekit/texthelp.h"
@@ -19,7 +20,8 @@ using corekit::CopyBounded;
 
 namespace {
 
-constexpr size_t kSheetLine = 255;     // characters of a sheet line that are read
+// The first 255 characters of a sheet line are read, the rest dropped.
+constexpr corekit::LinePolicy kSheetLines{255, corekit::LongLine::Drop};
 constexpr size_t kSheetText = 128;     // characters of a text that are kept
 constexpr size_t kSheetId = 16;        // characters of an id that are converted
 constexpr size_t kWrittenLine = 263;   // characters of a written sheet line, line break aside
@@ -87,19 +89,17 @@ int CTalvoInfo::RILoadInfoSheets(const char* fileName) {
   FILE* f = platform::sys::OpenFile(fileName ? fileName : "", "rb");
   if (!f) return 0;
   int added = 0;
-  char* line = nullptr;
-  size_t capacity = 0;
-  while (getline(&line, &capacity, f) >= 0) {
-    RUNoNewLine(line);
-    line[strnlen(line, kSheetLine)] = '\0';
+  std::string line;
+  while (corekit::ReadTextLine(f, line, kSheetLines)) {
     char idText[kSheetId + 1];
     char text[kSheetText + 1];
-    if (!RUExtractField("[iid]", line, idText, kSheetId) || !RUExtractField("[itx]", line, text, kSheetText)) continue;
+    if (!RUExtractField("[iid]", line.c_str(), idText, kSheetId) ||
+        !RUExtractField("[itx]", line.c_str(), text, kSheetText))
+      continue;
     if (idText[0] < '0' || idText[0] > '9') continue;  // not a number: not a message line
     unsigned int id = static_cast<unsigned int>(std::strtoul(idText, nullptr, 10));
     if (RINewInfoSheet(text, id)) ++added;
   }
-  std::free(line);
   std::fclose(f);
   return added > 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/linereader.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 
@@ -21,9 +22,10 @@ int RUCountLinesInFile(const char* fileName, long* count) {
   if (!fileName || !count) return 0;
   FILE* f = platform::sys::OpenFile(fileName, "rb");
   if (!f) return 0;
-  char line[266];
+  // A line longer than 265 characters counts once for every piece of that length.
+  std::string line;
   long n = 0;
-  while (std::fgets(line, sizeof line, f)) ++n;
+  while (corekit::ReadTextLine(f, line, {265, corekit::LongLine::Split})) ++n;
   std::fclose(f);
   *count = n;
   return 1;
@@ -40,13 +42,15 @@ int RUClipFile(const char* fileName, long first, long last) {
     return 0;
   }
   FILE* out = copy.File();
-  char line[260];
+  // Lines are counted in pieces of 259 characters, as the counting above does in pieces of its own;
+  // the kept ones are copied as they stand.
+  std::string line, raw;
   long number = 0;
   bool any = false;
-  while (std::fgets(line, sizeof line, in)) {
+  while (corekit::ReadTextLine(in, line, {259, corekit::LongLine::Split}, &raw)) {
     ++number;
     if (number >= first && number <= last) {
-      std::fputs(line, out);
+      std::fputs(raw.c_str(), out);
       any = true;
     }
   }

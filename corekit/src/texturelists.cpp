@@ -11,6 +11,7 @@
 
 #include "corekit/errors.h"
 #include "corekit/filetypes.h"
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/registry.h"
 #include "corekit/texthelp.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-enum { kLinePiece = 260 };  // lines are read up to 259 characters; longer ones come in pieces
+// Lines are read up to 259 characters; longer ones come in pieces.
+constexpr corekit::LinePolicy kListLines{259, corekit::LongLine::Split};
 
 struct ListJob {
   bool textureList = true;
@@ -60,21 +62,18 @@ int ProcessList(const char* path, const ListJob& job, Edit edit, bool* anyChange
   if (!in) return 0;
   std::string text;
   bool changed = false;
-  char piece[kLinePiece];
-  while (std::fgets(piece, sizeof piece, in)) {
-    char line[kLinePiece];
-    std::memcpy(line, piece, sizeof line);
-    RUNoNewLine(line);
+  std::string line, piece;  // piece: the line as it stands, kept for lines that are no entries
+  while (corekit::ReadTextLine(in, line, kListLines, &piece)) {
     char name[RU_MAX_PATH + 1];
     char frameText[RU_MAX_ICONINDEX + 1] = "";
     int index = 0;
     bool entry;
     if (job.textureList) {
-      entry = line[0] && line[0] != '#' && !RUIsAllSpaces(line) &&
-              RUGetImageComponents(line, name, &index, frameText);
+      entry = line[0] && line[0] != '#' && !RUIsAllSpaces(line.c_str()) &&
+              RUGetImageComponents(line.c_str(), name, &index, frameText);
     } else {
       entry = line[0] && line[0] != '#';
-      if (entry) corekit::CopyBounded(name, line, RU_MAX_PATH);
+      if (entry) corekit::CopyBounded(name, line.c_str(), RU_MAX_PATH);
     }
     if (!entry) {
       text += piece;

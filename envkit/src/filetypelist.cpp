@@ -9,6 +9,7 @@
 
 #include "corekit/filetypes.h"
 #include "corekit/genlist.h"
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/ravbuilder.h"
 #include "corekit/segments.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr int kLineChars = 291;  // a longer line is read in pieces, each a line of its own
+// A longer line is read in pieces, each a line of its own.
+constexpr corekit::LinePolicy kLines{291, corekit::LongLine::Split};
 
 // How a field's value is treated when the list is made self-contained or expanded.
 enum class Kind { Plain, Command, Folder, File };
@@ -216,11 +218,11 @@ int CRFileTypeList::FLLoadFileTypeList(const char* path) {
   if (!FLPrepare() || !path || !path[0]) return 0;
   FILE* in = platform::sys::OpenFile(path, "rb");
   if (!in) return 0;
-  char line[kLineChars + 1];
+  std::string text;
   CRFileType* open = nullptr;
   int result = 1;
-  while (result && std::fgets(line, sizeof line, in)) {
-    RUNoNewLine(line);
+  while (result && corekit::ReadTextLine(in, text, kLines)) {
+    const char* line = text.c_str();
     if (!open) {
       if (std::strncmp(line, "[FTLS]", 6) != 0) continue;
       open = new (std::nothrow) CRFileType;

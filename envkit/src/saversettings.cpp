@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corekit/limits.h"
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/registry.h"
 #include "corekit/segments.h"
@@ -20,6 +21,9 @@
 #include "fitcopy.h"
 
 namespace {
+
+// 259 characters a line; a longer one goes on as the next.
+constexpr corekit::LinePolicy kSetupLines{259, corekit::LongLine::Split};
 
 using corekit::FieldType;
 using corekit::TagField;
@@ -174,13 +178,12 @@ int SSReadSetupFile(SSSetup* setup, const char* path) {
   if (!setup || !path || !*path) return 0;
   FILE* in = platform::sys::OpenFile(path, "rb");
   if (!in) return 0;
-  char line[RU_MAX_PATH];  // 259 characters a line; a longer one goes on as the next
-  while (std::fgets(line, sizeof line, in)) {
-    RUNoNewLine(line);
-    if (std::strlen(line) < 5) continue;
-    const TagField* field = Index().Find(line);
+  std::string line;
+  while (corekit::ReadTextLine(in, line, kSetupLines)) {
+    if (std::strlen(line.c_str()) < 5) continue;
+    const TagField* field = Index().Find(line.c_str());
     char value[RU_MAX_PATH + 1];
-    if (!field || !RUExtractField(field->tag, line, value, RU_MAX_PATH)) continue;
+    if (!field || !RUExtractField(field->tag, line.c_str(), value, RU_MAX_PATH)) continue;
     if (IsLinkField(*field) && value[0] && !IsLinkAddress(value)) continue;
     if (IsPathField(*field)) SSExpandWorldFolder(value, setup->settingsFile);
     RUSafeStrncpy(FieldText(setup, *field), value, field->width - 1);
@@ -228,11 +231,12 @@ int SSGetSetupFileForWorld(const char* world, char* settingsFile) {
   if (pointer.empty() || !settingsFile) return 0;
   if (FILE* in = platform::sys::OpenFile(pointer, "rb")) {
     // Up to 259 characters are read; the expanded name may grow to a whole path.
-    char line[RU_MAX_PATH + 1];
-    bool read = std::fgets(line, RU_MAX_PATH, in) != nullptr;
+    std::string first;
+    bool read = corekit::ReadTextLine(in, first, kSetupLines);
     std::fclose(in);
     if (read) {
-      RUNoNewLine(line);
+      char line[RU_MAX_PATH + 1];
+      RUSafeStrncpy(line, first.c_str(), RU_MAX_PATH);
       SSExpandWorldFolder(line, world);
       return Put(settingsFile, line);
     }

@@ -66,7 +66,7 @@ bool ReadPresentation(FILE* file, std::list<CPagekit>* slides, char* version, ch
   char value[kValueChars + 1];
   std::string line;
   line.reserve(kLineChars);
-  while (kept && corekit::ReadTextLine(file, line, kLineChars, true)) {
+  while (kept && corekit::ReadTextLine(file, line, {kLineChars, corekit::LongLine::Drop})) {
     Tag tag = Tag::None;
     const char* name = nullptr;
     for (const auto& t : kTags) {

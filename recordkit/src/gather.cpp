@@ -1,14 +1,16 @@
 #include "recordkit/gather.h"
 
 #include <cstring>
+#include <string>
 
+#include "corekit/linereader.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/paths.h"
 
 namespace {
 
-constexpr int kLineMax = 275;
+constexpr corekit::LinePolicy kLines{275, corekit::LongLine::Split};  // a longer line comes in pieces
 
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
@@ -87,14 +89,14 @@ int CIconharvest::GASelectFirst() {
 int CIconharvest::GASelectNext() {
   if (!file) return 0;
   GAInitNewEntry();
-  char lines[4][kLineMax + 1];
+  std::string lines[4];
   for (auto& line : lines)
-    if (!std::fgets(line, sizeof line, file)) return 0;
+    if (!corekit::ReadTextLine(file, line, kLines)) return 0;
   char id[RU_MAX_PATH + 1] = {};
-  RUExtractField("[TAR]", lines[0], target, RU_MAX_PATH);
-  RUExtractField("[IDX]", lines[1], id, RU_MAX_PATH);
-  RUExtractField("[IFI]", lines[2], iconFile, RU_MAX_PATH);
-  RUExtractField("[IFX]", lines[3], iconIndex, GA_INDEX_SIZE);
+  RUExtractField("[TAR]", lines[0].c_str(), target, RU_MAX_PATH);
+  RUExtractField("[IDX]", lines[1].c_str(), id, RU_MAX_PATH);
+  RUExtractField("[IFI]", lines[2].c_str(), iconFile, RU_MAX_PATH);
+  RUExtractField("[IFX]", lines[3].c_str(), iconIndex, GA_INDEX_SIZE);
   RUSafeATOI(id, &room);  // a missing or non-numeric id gives 0
 
   RUGetPathFromFile(folder, target);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corekit/errorslot.h"
+#include "corekit/linereader.h"
 #include "corekit/segments.h"
 #include "corekit/tagfields.h"
 #include "corekit/textcipher.h"
@@ -325,19 +326,16 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
     shy11(key);
   }
 
-  char* buffer = nullptr;
-  size_t capacity = 0;
+  std::string line;
   bool inside = false;
   Kind kind = Kind::World;
   int blocks = 0;
   int result = -1;  // decided: 0 or 1
-  ssize_t got;
-  while (result < 0 && (got = getline(&buffer, &capacity, file)) >= 0) {
-    // Whole lines: a segment longer than a packed line stands alone on its line and comes back
-    // whole. The line ends at its first line break (or NUL).
-    size_t len = strnlen(buffer, static_cast<size_t>(got));
-    if (char* end = static_cast<char*>(std::memchr(buffer, '\r', len))) len = static_cast<size_t>(end - buffer);
-    if (char* end = static_cast<char*>(std::memchr(buffer, '\n', len))) len = static_cast<size_t>(end - buffer);
+  // Whole lines: a segment longer than a packed line stands alone on its line and comes back
+  // whole. The line ends at its first line break (or NUL).
+  while (result < 0 && corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split})) {
+    char* buffer = line.data();
+    const size_t len = strnlen(buffer, line.size());
     buffer[len] = '\0';
     if (state.decipher) shy16(buffer, 1);
 
@@ -370,7 +368,6 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
     }
     ParseLine(kind, buffer, len, r);
   }
-  std::free(buffer);
   if (result >= 0) return result;
   return blocks > 0 ? 1 : 0;
 }

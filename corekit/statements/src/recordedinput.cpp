@@ -14,6 +14,7 @@ namespace {
 
 // The longest line a recording holds: five segments with a 260-character text.
 constexpr size_t kMaxLine = 512;
+constexpr corekit::LinePolicy kLines{kMaxLine, corekit::LongLine::Split};  // a longer line comes in pieces
 
 bool SameRun(int command, int flags, const char* text, int command2, int flags2,
              const char* text2) {
@@ -127,7 +128,7 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
 int CRInputRecord::ReadCommandLine(int* repeats) {
   std::string line;
   char text[RU_MAX_PATH + 1];
-  if (!corekit::ReadTextLine(m_file, line, kMaxLine)) return 0;
+  if (!corekit::ReadTextLine(m_file, line, kLines)) return 0;
   if (!RUExtractField("[CM]", line.c_str(), text, RU_MAX_PATH)) return 0;
   RUSafeATOI(text, &m_current.command);
   NumberField("[MG]", line.c_str(), &m_current.flags);

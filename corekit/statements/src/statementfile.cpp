@@ -25,7 +25,7 @@ namespace {
 
 // Lines are read far beyond the longest row a file holds (DE_MAX_ROW_TEXT), so that a row with a
 // long text reads back complete.
-constexpr size_t kMaxLine = 64 * 1024;
+constexpr corekit::LinePolicy kLines{64 * 1024, corekit::LongLine::Split};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -281,7 +281,7 @@ int CRDecide::ReadStatements(FILE* file) {
   std::string line;
   CRActionRow* row = nullptr;
   bool stop = false;
-  while (!stop && corekit::ReadTextLine(file, line, kMaxLine)) {
+  while (!stop && corekit::ReadTextLine(file, line, kLines)) {
     const char* text = line.c_str();
     if (text[0] == '#') continue;
     if (BeginsWithClosingTag(text)) break;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "corekit/limits.h"
+#include "corekit/linereader.h"
 #include "corekit/streamplugin.h"
 #include "corekit/texthelp.h"
 #include "picturekit/sampledanim.h"
@@ -34,8 +36,8 @@ bool IsComment(const char* line) {
   return true;
 }
 
-// The lines of a list are read in pieces of at most this many characters.
-constexpr int kListLineBuffer = 292;
+// The lines of a list are read in pieces of at most 291 characters.
+constexpr corekit::LinePolicy kListLines{291, corekit::LongLine::Split};
 
 }  // namespace
 
@@ -89,14 +91,13 @@ int TXReadTextureList(TXAnimationStore* store, FILE* file, CRCompText* descripti
   char listPath[RU_MAX_PATH + 1] = "";
   description->CTGetSource(listPath);
   char index[RU_MAX_ICONINDEX + 1] = "";  // kept from line to line until a line names another
-  char line[kListLineBuffer];
+  std::string line;
   int result = 0;
-  while (std::fgets(line, sizeof line, file)) {
-    RUNoNewLine(line);
-    if (IsComment(line)) continue;
+  while (corekit::ReadTextLine(file, line, kListLines)) {
+    if (IsComment(line.c_str())) continue;
     char path[RU_MAX_PATH + 1] = "";
     int ticks = 0;
-    if (!RUGetImageComponents(line, path, &ticks, index)) continue;
+    if (!RUGetImageComponents(line.c_str(), path, &ticks, index)) continue;
     store->side->TXFramePath(listPath, path);
     work->CTSetSource(path);
     work->CTSetTexture(path);
