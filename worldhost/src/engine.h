@@ -10,12 +10,14 @@ class CRLocation;
 class CViewkit;
 class CRFileTypeList;
 class CRDisplay;
+class CTalvoInfo;
 
 struct WHEngineState {
   CRWorld* world = nullptr;
   CViewkit* driver = nullptr;          // the render-driver loader, once graphics have started
   CRFileTypeList* fileTypes = nullptr;  // the user's file types
   CRDisplay* display = nullptr;        // the host's display record
+  CTalvoInfo* info = nullptr;          // the information catalogue that reports go to
   CRLocation* location = nullptr;
   CRItem* inputItem = nullptr;         // the item whose input recorder records or plays
   int skyShown = 0;

@@ -402,6 +402,33 @@ int CRItem::ITAddFrame(int parentFrame) {
   return 1;
 }
 
+int CRItem::ITCheckIntegrity(char* message, FILE* log) {
+  constexpr std::size_t kMessage = RU_MAX_PATH + 1;
+  if (!log) {
+    WHCopyOut(message, kMessage, "ERROR: No file pointer: DeskCheck.txt.");
+    return 0;
+  }
+  if (std::fprintf(log, "  Item: [%s]\n", name) < 0) {
+    WHCopyOut(message, kMessage, "ERROR: Cannot write to logfile: DeskCheck.txt.");
+    return 0;
+  }
+  int result = 0;
+  if (footprint) {
+    result = footprint->FPIsUncorrupted();
+    if (!result) {
+      std::fputs("ERROR: FootPrint is corrupted.\n", log);
+      WHCopyOut(message, kMessage, "ERROR: FootPrint is corrupted.");
+    }
+  }
+  if (!shapeGenerator) return result;
+  if (!shapeGenerator->RVCheckIntegrity(message, log)) {
+    std::fputs("ERROR: Extruder is corrupted.\n", log);
+    WHCopyOut(message, kMessage, "ERROR: Extruder is corrupted.");
+    return 0;
+  }
+  return 1;
+}
+
 int CRItem::ITBuildFrame() {
   if (!WHHasDriver()) return 0;
   if (kind != IT_KIND_SHAPE && kind != IT_KIND_SIDEKIN && kind != IT_KIND_USER) return 0;

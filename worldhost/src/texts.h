@@ -20,3 +20,20 @@ inline int WHCopyOut(char* out, std::size_t size, const char* text) {
   std::memcpy(out, text, n + 1);
   return 1;
 }
+
+// One field of a copy that goes either way between an engine object and its property record.
+template <typename Mine, typename Theirs>
+void WHCopyField(Mine& mine, Theirs& theirs, bool toRecord) {
+  if (toRecord)
+    theirs = mine;
+  else
+    mine = theirs;
+}
+
+template <std::size_t N, std::size_t M>
+void WHCopyField(char (&mine)[N], char (&theirs)[M], bool toRecord) {
+  if (toRecord)
+    WHCopyText(theirs, mine);
+  else
+    WHCopyText(mine, theirs);
+}

@@ -3,12 +3,24 @@
 #include <algorithm>
 
 #include "corekit/lightfog.h"
+#include "worldhost/location.h"
+#include "worldhost/sector.h"
 
 int CRWorld::WOInitialise() {
+  m_firstRoom = nullptr;
   m_runList.clear();
   m_hasFocus = false;
   m_firstLight = nullptr;
   m_zone = -1;
+  return 1;
+}
+
+int CRWorld::WOAppendRoom(CRSector* room) {
+  if (!room) return 0;
+  room->next = nullptr;
+  CRSector** link = &m_firstRoom;
+  while (*link) link = &(*link)->next;
+  *link = room;
   return 1;
 }
 
@@ -56,3 +68,11 @@ int CRWorld::WOSetZone(int zone) {
   return 1;
 }
 
+
+int CRWorld::WOCollectRoomLists(char* out) {
+  if (!out) return 0;
+  out[0] = '\0';
+  for (CRSector* room = m_firstRoom; room; room = room->next)
+    CRLocation::LOMergeLists(out, room->zoneList);
+  return 1;
+}

@@ -51,6 +51,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::Recent: return OwnFolder("Recent");
     case ShellFolder::SendTo: return OwnFolder("SendTo");
     case ShellFolder::ScreenSavers: return OwnFolder("savers");
+    case ShellFolder::WorldData: return OwnFolder("worlddata");
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "corekit/d3dtypes.h"
@@ -150,6 +151,9 @@ class CRItem {
   // and 4, and only when the current shape is a readable file.
   int ITBuildFrame();
   int ITAddFrame(int parentFrameId);
+  // Writes the item's line to the integrity log and checks its footprint and shape generator;
+  // message (RU_MAX_PATH + 1 characters) takes the first error.
+  int ITCheckIntegrity(char* message, FILE* log);
 
   // ---- poses kept by the item
   int ITSaveHomePose();

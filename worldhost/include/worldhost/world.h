@@ -20,6 +20,10 @@ class CRWorld {
 
   int WOInitialise();
 
+  // Rooms, in list order (linked through CRSector::next); the world does not own them here.
+  int WOAppendRoom(CRSector* room);
+  CRSector* WOFirstRoom() const { return m_firstRoom; }
+
   // The run list: (item, room) pairs whose statements run while the user is elsewhere.
   int WORunListAdd(CRItem* item, CRSector* room);  // 0 when the item is in it already
   int WORunListRemove(CRItem* item);               // 0 when it was not
@@ -37,7 +41,11 @@ class CRWorld {
   int WOSetZone(int zone);
   int WOGetZone() const { return m_zone; }
 
+  // Every room's zone list merged into one ([BWD], [BWL]); out holds 261 characters.
+  int WOCollectRoomLists(char* out);
+
  private:
+  CRSector* m_firstRoom = nullptr;
   std::vector<std::pair<CRItem*, CRSector*>> m_runList;
   bool m_hasFocus = false;
   D3DVECTOR m_focus{};

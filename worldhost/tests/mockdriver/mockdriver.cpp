@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <tuple>
 #include <type_traits>
-#include <utility>
 
 #include "../support/mockdriver.h"
 #include "viewkit/drivercontract.h"
@@ -108,50 +106,63 @@ int DestroyScene() {
   return 1;
 }
 
-template <typename Proc, int N>
-VVProc Entry() {
-  return reinterpret_cast<VVProc>(&Op<N, Proc>::Run);
+// Records the call and answers like a driver that has nothing to report.
+template <int N, typename Proc>
+constexpr Proc Recorder() {
+  return &Op<N, Proc>::Run;
 }
 
-// The signature of each ordinal, in ordinal order.
-using Signatures = std::tuple<
-    VVInitialiseProc, VVTerminateProc, VVInitSceneProc, VVBuildSceneProc, VVDestroySceneProc,
-    VVRenderSceneProc, VVReDrawProc, VVTransformProc, VVInverseTransformProc,
-    VVOnQueryNewPaletteProc, VVOnPaletteChangedProc, VVOnSysColorChangeProc,
-    VVAddFrameAndMeshBuilderProc, VVDeleteChildFrameProc, VVDeleteMeshBuilderProc,
-    VVGetCameraFrameIDProc, VVSetPositionProc, VVSetOrientationProc, VVSetRotationProc,
-    VVStoreWindowToFileProc, VVSetZoomFactorProc, VVLoadTextureProc, VVAddUnitCubeProc,
-    VVAddBasePanelVectorProc, VVAddBasePanelFootPrintProc, VVAddFileToMeshProc,
-    VVSetSkyTextureProc, VVGetFirstFrameFromXYProc, VVGetNextFrameFromXYProc,
-    VVCloseFrameFromXYProc, VVGetCommentProc, VVGetErrorProc, VVSetMapViewProc,
-    VVSetBackFacesProc, VVAnimationClickProc, VVSetFailSafeTextureProc, VVSetAmbienceProc,
-    VVGenericRequestProc, VVSetDesignModeProc, VVAVIRecordingProc, VVSetAVIRecordDataProc>;
-static_assert(std::tuple_size_v<Signatures> == VV_DRIVER_ORDINALS);
+// Each ordinal by name: most only record; those that keep the scene do a little more.
+constexpr VVDriverOperations kOperations = {
+    .VVInitialise = Recorder<1, decltype(VVDriverOperations::VVInitialise)>(),
+    .VVTerminate = Recorder<2, decltype(VVDriverOperations::VVTerminate)>(),
+    .VVInitScene = Recorder<3, decltype(VVDriverOperations::VVInitScene)>(),
+    .VVBuildScene = &BuildScene,
+    .VVDestroyScene = &DestroyScene,
+    .VVRenderScene = Recorder<6, decltype(VVDriverOperations::VVRenderScene)>(),
+    .VVReDraw = Recorder<7, decltype(VVDriverOperations::VVReDraw)>(),
+    .VVTransform = Recorder<8, decltype(VVDriverOperations::VVTransform)>(),
+    .VVInverseTransform = Recorder<9, decltype(VVDriverOperations::VVInverseTransform)>(),
+    .VVOnQueryNewPalette = Recorder<10, decltype(VVDriverOperations::VVOnQueryNewPalette)>(),
+    .VVOnPaletteChanged = Recorder<11, decltype(VVDriverOperations::VVOnPaletteChanged)>(),
+    .VVOnSysColorChange = Recorder<12, decltype(VVDriverOperations::VVOnSysColorChange)>(),
+    .VVAddFrameAndMeshBuilder = &AddFrame,
+    .VVDeleteChildFrame = &DeleteFrame,
+    .VVDeleteMeshBuilder = Recorder<15, decltype(VVDriverOperations::VVDeleteMeshBuilder)>(),
+    .VVGetCameraFrameID = &CameraFrame,
+    .VVSetPosition = Recorder<17, decltype(VVDriverOperations::VVSetPosition)>(),
+    .VVSetOrientation = Recorder<18, decltype(VVDriverOperations::VVSetOrientation)>(),
+    .VVSetRotation = Recorder<19, decltype(VVDriverOperations::VVSetRotation)>(),
+    .VVStoreWindowToFile = Recorder<20, decltype(VVDriverOperations::VVStoreWindowToFile)>(),
+    .VVSetZoomFactor = Recorder<21, decltype(VVDriverOperations::VVSetZoomFactor)>(),
+    .VVLoadTexture = Recorder<22, decltype(VVDriverOperations::VVLoadTexture)>(),
+    .VVAddUnitCube = Recorder<23, decltype(VVDriverOperations::VVAddUnitCube)>(),
+    .VVAddBasePanelVector = Recorder<24, decltype(VVDriverOperations::VVAddBasePanelVector)>(),
+    .VVAddBasePanelFootPrint = Recorder<25, decltype(VVDriverOperations::VVAddBasePanelFootPrint)>(),
+    .VVAddFileToMesh = Recorder<26, decltype(VVDriverOperations::VVAddFileToMesh)>(),
+    .VVSetSkyTexture = Recorder<27, decltype(VVDriverOperations::VVSetSkyTexture)>(),
+    .VVGetFirstFrameFromXY = Recorder<28, decltype(VVDriverOperations::VVGetFirstFrameFromXY)>(),
+    .VVGetNextFrameFromXY = Recorder<29, decltype(VVDriverOperations::VVGetNextFrameFromXY)>(),
+    .VVCloseFrameFromXY = Recorder<30, decltype(VVDriverOperations::VVCloseFrameFromXY)>(),
+    .VVGetComment = &Comment,
+    .VVGetError = Recorder<32, decltype(VVDriverOperations::VVGetError)>(),
+    .VVSetMapView = Recorder<33, decltype(VVDriverOperations::VVSetMapView)>(),
+    .VVSetBackFaces = Recorder<34, decltype(VVDriverOperations::VVSetBackFaces)>(),
+    .VVAnimationClick = Recorder<35, decltype(VVDriverOperations::VVAnimationClick)>(),
+    .VVSetFailSafeTexture = Recorder<36, decltype(VVDriverOperations::VVSetFailSafeTexture)>(),
+    .VVSetAmbience = Recorder<37, decltype(VVDriverOperations::VVSetAmbience)>(),
+    .VVGenericRequest = Recorder<38, decltype(VVDriverOperations::VVGenericRequest)>(),
+    .VVSetDesignMode = Recorder<39, decltype(VVDriverOperations::VVSetDesignMode)>(),
+    .VVAVIRecording = Recorder<40, decltype(VVDriverOperations::VVAVIRecording)>(),
+    .VVSetAVIRecordData = Recorder<41, decltype(VVDriverOperations::VVSetAVIRecordData)>(),
+};
 
-template <std::size_t... I>
-void FillRecorders(VVDriverTable& t, std::index_sequence<I...>) {
-  ((t.entries[I] = Entry<std::tuple_element_t<I, Signatures>, static_cast<int>(I) + 1>()), ...);
-}
-
-VVDriverTable MakeTable() {
-  VVDriverTable t{};
-  t.count = VV_DRIVER_ORDINALS;
-  FillRecorders(t, std::make_index_sequence<VV_DRIVER_ORDINALS>());
-  // The operations that keep the scene.
-  t.entries[4 - 1] = reinterpret_cast<VVProc>(&BuildScene);
-  t.entries[5 - 1] = reinterpret_cast<VVProc>(&DestroyScene);
-  t.entries[13 - 1] = reinterpret_cast<VVProc>(&AddFrame);
-  t.entries[14 - 1] = reinterpret_cast<VVProc>(&DeleteFrame);
-  t.entries[16 - 1] = reinterpret_cast<VVProc>(&CameraFrame);
-  t.entries[31 - 1] = reinterpret_cast<VVProc>(&Comment);
-  return t;
-}
+const VVDriverTable kTable = VVDriverTableOf(kOperations);
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const VVDriverTable* VVGetDriverTable() {
-  static const VVDriverTable table = MakeTable();
-  return &table;
+  return &kTable;
 }
 
 extern "C" __attribute__((visibility("default"))) WHMockDriver* WHMockDriverState() {

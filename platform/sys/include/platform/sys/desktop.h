@@ -14,6 +14,8 @@ enum class ShellFolder {
   Recent,           // our own folders where the desktop has none: $XDG_DATA_HOME/talvo3d/Recent
   SendTo,           //   and $XDG_DATA_HOME/talvo3d/SendTo (made on first use, mode 0700)
   ScreenSavers,     // the user's installed savers: $XDG_DATA_HOME/talvo3d/savers (the same way)
+  WorldData,        // what the system makes for worlds whose own folder it cannot write:
+                    //   $XDG_DATA_HOME/talvo3d/worlddata (the same way)
 };
 
 // The folder's path; "" when it cannot be had.

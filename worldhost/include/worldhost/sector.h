@@ -1,0 +1,162 @@
+// CRSector: one room of the running world — its identity and its join to the room it was entered
+// from, its size and outline, its textures and sounds, its frame in the scene, three footprints
+// and the linked list of its items (CRItem). The world keeps the rooms in a linked list (next).
+// Each field that the room property record carries is named by its tag.
+//
+// Every operation answers an int: 1 for success or yes, 0 for failure or no, unless noted.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "corekit/d3dtypes.h"
+#include "corekit/limits.h"
+#include "recordkit/roomprop.h"
+#include "worldhost/surfaces.h"
+
+class CRFootPrint;
+class CRItem;
+class CRCompText;
+
+enum { SE_NAME = RK_ROOMNAME, SE_TEXT = RU_MAX_PATH + 1 };
+
+// Where the room's arrangement walk stands (see the arrangement operations).
+struct tagRoomSlot {
+  D3DVECTOR position, front, up;
+};
+struct tagRoomArrangement {
+  tagRoomSlot current, rowStart, columnStart;
+  int32_t active;
+  float lastSize;
+};
+
+class CRSector {
+ public:
+  CRSector();
+  ~CRSector();  // SETerminate
+  CRSector(const CRSector&) = delete;
+  CRSector& operator=(const CRSector&) = delete;
+
+  // ---- life
+  int SESetDefaults(int sceneFrame);
+  int SECreateFootprints();
+  int SETerminate();
+  // Deletes every item and the room's frame; 0, and nothing else, for a scene or room frame -1.
+  int SERemoveFromScene(int sceneFrame);
+  int SESetOutsidePoint(float dx, float dy, float dz);
+  int SEArrangeReset();
+
+  // ---- the item list
+  int SECountItems(int* count);
+  int SEAppendItem(CRItem* item);
+  int SEAdoptItem(CRItem* item);
+  int SEDetachItem(CRItem* item);
+  int SEDeleteItem(CRItem* item);
+  int SEDeleteAllItems();
+  int SEFindItem(int id, CRItem** out);
+  int SEFindItemOfKind(int kind, CRItem** out);
+  int SEFindItemByName(const char* name, CRItem** out);
+  int SEFindItemByFrame(int frame, CRItem** out);
+  int SEFindSelectedItem(CRItem** out);
+  int SEFindCeiling(CRItem** out);
+  int SEHoldsItem(CRItem* item);
+  int SENewItemId(CRItem* item);
+  int SEStampItems();
+
+  // ---- selection and launching
+  int SESelectItem(CRItem* item);
+  int SEDeselectItem(CRItem* item);
+  int SEDeselectAll();
+  int SENextLaunchable(CRItem** out);
+  int SEPreviousLaunchable(CRItem** out);
+
+  // ---- statements and poses
+  int SERunsOutside(CRItem* item);
+  int SEUpdateRunList(CRItem* item);
+  int SEHasStatements(CRItem* item);
+  int SEStoreItemPosition(CRItem* item);
+  int SEStorePositions();
+  int SEClearItemMarks();
+  int SEResetGroup(CRItem* group);
+  int SEPointInFront(CRItem* item, float* x, float* y, float* z, float distance);
+  int SECopySkyToCeiling(CRCompText* sky);
+
+  // ---- record copy, paths, bounds, doors and check lines (sectorrecord.cpp)
+  int SEFillRecord(CRoomProp* record);
+  int SESetFromRecord(const CRoomProp* record);
+  int SEApplyJoins(const CRoomProp* record);
+  int SEExpandPathTokens(const char* token, const char* folder);
+  int SEExpandPathTokensFor(const char* path);
+  int SESetArchitectureZones(const char* zones);
+  int SEResetBox();
+  int SEExtendBox(const D3DVECTOR* point);
+  int SECloseBox();
+  // A new door shape file's name (out holds SE_TEXT characters); see sectorrecord.cpp.
+  int SENewDoorShapeName(char* out);
+  int SECheckIntegrity(char* message, FILE* log);
+  int SEWriteWallLines(FILE* file, CRItem* wall);
+  int SEFacesWall(const CItemProp* wall, CRItem* other);
+  int SEUpgradeTiling(int fileVersion);
+  int SEHasNoIndex();
+  int SEClearJoinKind();
+  int SEIsJoinKind2();
+  int SEApplyOrientation();
+
+  // ---- fields
+  int32_t id;                    // [RIX] ids from 1000 upward come from the world
+  int32_t parentRoom;            // [PSX] the room this one was entered from
+  int32_t parentDoor;            // [PIX] the door item in the parent room
+  int32_t joinKind;              // [PIT] 2 below the parent's floor, 3 above its ceiling
+  char name[SE_NAME];            // [RNA]
+  char gatherFolder[SE_TEXT];    // [DNA]
+  D3DVECTOR position;            // [XCS] [YCS] [ZCS]
+  D3DVECTOR direction;           // [SFX] [SFY] [SFZ]
+  D3DVECTOR up;                  // [SAX] [SAY] [SAZ]
+  D3DVECTOR pull;                // [XGV] [YGV] [ZGV] gravity step and pull towards the focus
+  float eyeLevel;                // [ELH]
+  int32_t sides;                 // [NSI]
+  int32_t untagged;              // the record's untagged word after [NSI]
+  float sideLength;              // [LSI]
+  float height;                  // [HSI]
+  int32_t motionMode;            // [PHY]
+  int32_t stepKind;              // [ADT] -1 no steps
+  int32_t joinState;             // [JEN] 2 while a join through a third room is pending
+  int32_t iss;                   // [ISS]
+  int32_t isb;                   // [ISB]
+  uint8_t floorOpening;          // the floor opens into a room below
+  uint8_t ceilingOpening;        // the ceiling opens into a room above
+  char doorTexture[SE_TEXT];     // [DTX]
+  char doorStatements[SE_TEXT];  // [DVA]
+  char hitSound[SE_TEXT];        // [HSN]
+  char walkSound[SE_TEXT];       // [USN]
+  char backgroundSounds[SE_TEXT];  // [BSN]
+  int32_t soundChance;           // [DSN]
+  int32_t customFloor;           // [CUF] the outline comes from the record's vertices
+  float terminalSpeed;           // [TRM]
+  float speedFactor;             // [RST]
+  float lwa;                     // [LWA]
+  int32_t worldDynamicLight;     // [WAD]
+  int32_t wse;                   // [WSE]
+  char wsh[SE_TEXT];             // [WSH]
+  // The three surfaces with their pictures, tilings and settings, the sky flag [SKY] and the
+  // walls' panel shape [PME] .. [PMT].
+  tagRoomLook look;
+  char zoneList[SE_TEXT];        // [BRL]
+  CRItem* items;                 // first item; linked through CRItem::next; owned
+  std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
+  std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
+  std::unique_ptr<CRFootPrint> scratchFootprint;
+  D3DVECTOR outsidePoint;
+  int32_t sceneFrame;
+  int32_t roomFrame;
+  int32_t roomMesh;
+  D3DVECTOR boundsMax, boundsMin;
+  int32_t boundsState;           // 0 empty, 1 collecting, 2 complete
+  int32_t wallCounter;           // [WLN]
+  int32_t passValid;
+  tagRoomArrangement arrangement;
+  int32_t shown;                 // 0 while the zone rules hide the room
+  CRSector* next;
+  int32_t lastResult;
+};

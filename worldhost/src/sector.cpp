@@ -1,0 +1,406 @@
+// CRSector: defaults, footprints, the item list and what the room does with its items.
+#include "worldhost/sector.h"
+
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "corekit/commandfifo.h"
+#include "corekit/comptext.h"
+#include "corekit/footprint.h"
+#include "corekit/statementtable.h"
+#include "engine.h"
+#include "texts.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/item.h"
+#include "worldhost/world.h"
+
+namespace {
+
+constexpr int kFirstNewId = 1000;
+constexpr float kSlotSize = 1.2f;
+constexpr float kPointAhead = 2.4f;
+
+// Each item of the list, in order; the next item is taken before f runs, so f may delete it.
+template <typename F>
+void ForEachItem(CRItem* first, F f) {
+  for (CRItem* item = first; item;) {
+    CRItem* next = item->next;
+    f(item);
+    item = next;
+  }
+}
+
+template <typename P>
+int FindFirst(CRItem* first, CRItem** out, P matches) {
+  for (CRItem* item = first; item; item = item->next) {
+    if (matches(item)) {
+      if (out) *out = item;
+      return 1;
+    }
+  }
+  if (out) *out = nullptr;
+  return 0;
+}
+
+bool Launchable(const CRItem* item) { return item->target[0] != '\0'; }
+
+// Commits the item's pose, and keeps it as its home pose too when the item is fixed.
+void StorePose(CRItem* item) {
+  item->ITCommitPose();
+  if (item->ITIsFixed()) item->ITSaveHomePose();
+}
+
+// The item and each of its children.
+template <typename F>
+int ForGroup(CRItem* group, F f) {
+  if (!f(group)) return 0;
+  CRItem* child = nullptr;
+  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
+    if (!f(child)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
+
+CRSector::~CRSector() {
+  // Items still in the list belong to the room.
+  ForEachItem(items, [](CRItem* item) { delete item; });
+  items = nullptr;
+  SETerminate();
+}
+
+// ----------------------------------------------------------------------------------------- life
+
+int CRSector::SESetDefaults(int scene) {
+  id = parentRoom = parentDoor = joinKind = -1;
+  name[0] = gatherFolder[0] = '\0';
+  position = {0.0f, 0.0f, 0.0f};
+  direction = {0.0f, 0.0f, 1.0f};
+  up = {0.0f, 1.0f, 0.0f};
+  pull = {0.0f, 0.1f, 0.0f};
+  sides = 8;
+  untagged = 0;
+  sideLength = 8.0f;
+  height = 3.0f;
+  motionMode = 0;
+  stepKind = -1;
+  iss = 1;
+  isb = 0;
+  floorOpening = ceilingOpening = 0;
+  doorTexture[0] = doorStatements[0] = '\0';
+  hitSound[0] = walkSound[0] = backgroundSounds[0] = '\0';
+  soundChance = 10;
+  customFloor = 0;
+  terminalSpeed = 0.9f;
+  speedFactor = 0.75f;
+  lwa = 0.0f;
+  worldDynamicLight = -1;
+  wse = 0;
+  wsh[0] = '\0';
+  RAPInitRoomLook(&look);
+  zoneList[0] = '\0';
+  items = nullptr;
+  outsidePoint = {0.0f, 0.0f, 0.0f};
+  sceneFrame = scene;
+  roomFrame = roomMesh = -1;
+  SEResetBox();
+  wallCounter = 1;
+  passValid = 1;
+  SEArrangeReset();
+  shown = 1;
+  next = nullptr;
+  lastResult = 0;
+  eyeLevel = 1.0f;
+  return 1;
+}
+
+int CRSector::SECreateFootprints() {
+  SETerminate();
+  for (auto* footprint : {&floorFootprint, &floorOutline, &scratchFootprint}) {
+    footprint->reset(new (std::nothrow) CRFootPrint);
+    if (!*footprint) {
+      SETerminate();
+      return 0;
+    }
+    (*footprint)->FPInitialise();
+  }
+  return 1;
+}
+
+int CRSector::SETerminate() {
+  floorFootprint.reset();
+  floorOutline.reset();
+  scratchFootprint.reset();
+  return 1;
+}
+
+int CRSector::SERemoveFromScene(int scene) {
+  if (scene == -1 || roomFrame == -1) return 0;
+  SEDeleteAllItems();
+  const int result = WHDriver().VVDeleteChildFrame(scene, roomFrame);
+  roomFrame = -1;
+  return result;
+}
+
+int CRSector::SESetOutsidePoint(float dx, float dy, float dz) {
+  outsidePoint = {position.x + dx, position.y + dy, position.z + dz};
+  return 1;
+}
+
+int CRSector::SEArrangeReset() {
+  tagRoomSlot& slot = arrangement.current;
+  slot.position = {kSlotSize, kSlotSize, kSlotSize};
+  slot.front = {-direction.x, direction.y, -direction.z};
+  slot.up = up;
+  arrangement.rowStart = arrangement.columnStart = slot;
+  arrangement.active = 0;
+  arrangement.lastSize = kSlotSize;
+  return 1;
+}
+
+// ------------------------------------------------------------------------------------ item list
+
+int CRSector::SECountItems(int* count) {
+  int n = 0;
+  for (CRItem* item = items; item; item = item->next) ++n;
+  *count = n;
+  return 1;
+}
+
+int CRSector::SEAppendItem(CRItem* item) {
+  if (!item) return 0;
+  if (item->index == -1) SENewItemId(item);
+  item->roomIndex = id;
+  item->next = nullptr;
+  CRItem** link = &items;
+  while (*link) link = &(*link)->next;
+  *link = item;
+  SEUpdateRunList(item);
+  return 1;
+}
+
+int CRSector::SEAdoptItem(CRItem* item) {
+  if (!item) return 0;
+  if (!item->ITIsTheUser() && !item->ITIsSidekin()) item->index = -1;
+  return SEAppendItem(item);
+}
+
+int CRSector::SEDetachItem(CRItem* item) {
+  for (CRItem** link = &items; *link; link = &(*link)->next) {
+    if (*link == item) {
+      *link = item->next;
+      item->next = nullptr;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Takes the item off the world's run list and out of the engine's hands before it goes.
+static void Forget(CRItem* item) {
+  if (CRWorld* world = WHState().world) world->WORunListRemove(item);
+  if (WHState().inputItem == item) WHState().inputItem = nullptr;
+}
+
+int CRSector::SEDeleteItem(CRItem* item) {
+  if (!items || !item || !SEHoldsItem(item)) return 0;
+  Forget(item);
+  SEDetachItem(item);
+  item->ITRemoveFrame(sceneFrame);
+  delete item;
+  return 1;
+}
+
+int CRSector::SEDeleteAllItems() {
+  if (!items) return 0;
+  CRItem* first = items;
+  // The list is emptied first, so that nothing can reach the deleted items through it.
+  items = nullptr;
+  ForEachItem(first, [this](CRItem* item) {
+    Forget(item);
+    item->ITRemoveFrame(sceneFrame);
+    delete item;
+  });
+  return 1;
+}
+
+int CRSector::SEFindItem(int itemId, CRItem** out) {
+  return FindFirst(items, out, [itemId](CRItem* i) { return i->index == itemId; });
+}
+
+int CRSector::SEFindItemOfKind(int kind, CRItem** out) {
+  return FindFirst(items, out, [kind](CRItem* i) { return i->kind == kind; });
+}
+
+int CRSector::SEFindItemByName(const char* itemName, CRItem** out) {
+  if (!itemName) return FindFirst(items, out, [](CRItem*) { return false; });
+  return FindFirst(items, out, [itemName](CRItem* i) { return std::strcmp(i->name, itemName) == 0; });
+}
+
+int CRSector::SEFindItemByFrame(int frame, CRItem** out) {
+  return FindFirst(items, out, [frame](CRItem* i) { return i->frameId == frame; });
+}
+
+int CRSector::SEFindSelectedItem(CRItem** out) {
+  return FindFirst(items, out, [](CRItem* i) { return i->ITIsSelected() != 0; });
+}
+
+int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
+
+int CRSector::SEHoldsItem(CRItem* item) {
+  return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
+}
+
+int CRSector::SENewItemId(CRItem* item) {
+  std::set<int> taken;
+  for (CRItem* i = items; i; i = i->next) taken.insert(i->index);
+  int candidate = kFirstNewId;
+  while (taken.count(candidate)) ++candidate;
+  item->index = candidate;
+  return 1;
+}
+
+int CRSector::SEStampItems() {
+  if (!items) return 0;
+  for (CRItem* item = items; item; item = item->next) item->roomIndex = id;
+  return 1;
+}
+
+// ---------------------------------------------------------------------- selection and launching
+
+int CRSector::SESelectItem(CRItem* item) {
+  if (!item || !SEHoldsItem(item)) return 0;
+  return item->ITIsSelected() ? 1 : item->ITSelect(1);
+}
+
+int CRSector::SEDeselectItem(CRItem* item) {
+  if (!item || !SEHoldsItem(item) || !item->ITIsSelected()) return 0;
+  return item->ITSelect(0);
+}
+
+int CRSector::SEDeselectAll() {
+  if (!items) return 0;
+  CRItem* input = WHState().inputItem;
+  if (input && !input->ITIsTheUser()) WHState().inputItem = nullptr;
+  for (CRItem* item = items; item; item = item->next)
+    if (item->ITIsSelected()) item->ITSelect(0);
+  return 1;
+}
+
+int CRSector::SENextLaunchable(CRItem** out) {
+  CRItem* selected = nullptr;
+  if (SEFindSelectedItem(&selected)) {
+    for (CRItem* item = selected->next; item; item = item->next) {
+      if (Launchable(item)) {
+        *out = item;
+        return 1;
+      }
+    }
+  }
+  return FindFirst(items, out, Launchable);
+}
+
+int CRSector::SEPreviousLaunchable(CRItem** out) {
+  CRItem* selected = nullptr;
+  if (!SEFindSelectedItem(&selected)) return FindFirst(items, out, Launchable);
+  CRItem* before = nullptr;
+  CRItem* fromSelected = nullptr;
+  bool passed = false;
+  for (CRItem* item = items; item; item = item->next) {
+    if (item == selected) passed = true;
+    if (!Launchable(item)) continue;
+    (passed ? fromSelected : before) = item;
+  }
+  CRItem* found = before ? before : fromSelected;
+  *out = found;
+  return found ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------- statements and poses
+
+int CRSector::SERunsOutside(CRItem* item) {
+  auto runs = [](CRItem* i) { return i->statements && i->ITIsAlwaysActive(); };
+  if (!item) return 0;
+  if (runs(item)) return 1;
+  CRItem* child = nullptr;
+  for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
+    if (runs(child)) return 1;
+  return 0;
+}
+
+int CRSector::SEUpdateRunList(CRItem* item) {
+  CRWorld* world = WHState().world;
+  if (!world || !item) return 0;
+  world->WORunListRemove(item);
+  if (item->ITIsGroup()) {
+    if (SERunsOutside(item)) world->WORunListAdd(item, this);
+  } else if (item->ITIsChild()) {
+    if (item->groupParent && SERunsOutside(item->groupParent))
+      world->WORunListAdd(item->groupParent, this);
+  } else if (item->statements && item->ITIsAlwaysActive()) {
+    world->WORunListAdd(item, this);
+  }
+  return 1;
+}
+
+int CRSector::SEHasStatements(CRItem* item) {
+  if (!item) return 0;
+  if (item->statements) return 1;
+  if (item->ITIsGroup()) {
+    CRItem* child = nullptr;
+    for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
+      if (child->statements) return 1;
+    return 0;
+  }
+  return item->ITIsChild() && item->groupParent ? SEHasStatements(item->groupParent) : 0;
+}
+
+int CRSector::SEStoreItemPosition(CRItem* item) {
+  if (!item) return 0;
+  auto store = [](CRItem* i) {
+    StorePose(i);
+    return 1;
+  };
+  if (item->ITIsGroup()) return ForGroup(item, store);
+  if (item->ITIsChild() && item->groupParent) return ForGroup(item->groupParent, store);
+  return store(item);
+}
+
+int CRSector::SEStorePositions() {
+  for (CRItem* item = items; item; item = item->next)
+    if (!SEStoreItemPosition(item)) return 0;
+  return 1;
+}
+
+int CRSector::SEClearItemMarks() {
+  for (CRItem* item = items; item; item = item->next) item->ITSetArranged(0);
+  return 1;
+}
+
+int CRSector::SEResetGroup(CRItem* group) {
+  if (!group || !group->ITIsGroup()) return 0;
+  return ForGroup(group, [](CRItem* i) {
+    if (i->statements) i->statements->DEReset();
+    if (i->inputQueue) i->inputQueue->FIClearFIFOCommandPipe();
+    return 1;
+  });
+}
+
+int CRSector::SEPointInFront(CRItem* item, float* x, float* y, float* z, float distance) {
+  if (!item) return 0;
+  const float d = distance + kPointAhead;
+  *x = item->pose.position.x + item->pose.front.x * d;
+  *y = item->pose.position.y + item->pose.front.y * d;
+  *z = item->pose.position.z + item->pose.front.z * d;
+  return 1;
+}
+
+int CRSector::SECopySkyToCeiling(CRCompText* skyText) {
+  CRItem* ceiling = nullptr;
+  if (!SEFindCeiling(&ceiling)) return 0;
+  if (ceiling->ITIsAlwaysShown() && skyText) RAPTextureToItem(skyText, ceiling);
+  return 1;
+}

@@ -1,0 +1,217 @@
+#include "worldhost/sector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "corekit/statementtable.h"
+#include "engine.h"
+#include "support/mockdriver.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/item.h"
+#include "worldhost/world.h"
+
+namespace {
+
+class Sector : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(driver.Loaded());
+    world.WOInitialise();
+    WHState().world = &world;
+    room.SESetDefaults(driver.RootFrame());
+    ASSERT_EQ(room.SECreateFootprints(), 1);
+    room.id = 7;
+  }
+  void TearDown() override {
+    WHState().world = nullptr;
+    WHState().inputItem = nullptr;
+  }
+
+  // A new item of the room with that id (-1: the room gives one) and launch target.
+  CRItem* Add(int id, const char* target = "") {
+    auto* item = new CRItem;
+    item->ITInitialise(driver.RootFrame());
+    item->ITCreateParts();
+    item->index = id;
+    std::strcpy(item->target, target);
+    room.SEAppendItem(item);
+    return item;
+  }
+  std::vector<int> Ids() {
+    std::vector<int> ids;
+    for (CRItem* i = room.items; i; i = i->next) ids.push_back(i->index);
+    return ids;
+  }
+
+  whtest::MockDriverSession driver;
+  CRWorld world;
+  CRSector room;
+};
+
+TEST_F(Sector, AppendedItemsTakeTheSmallestFreeIdFrom1000AndTheRoomsId) {
+  Add(1000);
+  Add(1001);
+  CRItem* given = Add(-1);
+  CRItem* kept = Add(12);
+  EXPECT_EQ(given->index, 1002);
+  EXPECT_EQ(kept->index, 12);
+  EXPECT_EQ(given->roomIndex, 7);
+  room.SEDeleteItem(room.items);  // frees 1000
+  EXPECT_EQ(Add(-1)->index, 1000);
+  EXPECT_EQ(Ids(), (std::vector<int>{1001, 1002, 12, 1000}));
+  int count = 0;
+  room.SECountItems(&count);
+  EXPECT_EQ(count, 4);
+
+  // Adopting renumbers every item but the user and the Sidekin.
+  CRItem* user = new CRItem;
+  user->ITInitialise(-1);
+  user->ITSetToTheUser("");
+  room.SEAdoptItem(user);
+  EXPECT_EQ(user->index, 0);
+  CRItem stranger;
+  stranger.ITInitialise(-1);
+  stranger.index = 1001;
+  EXPECT_EQ(room.SEAdoptItem(&stranger), 1);
+  EXPECT_EQ(stranger.index, 1003);
+  EXPECT_EQ(room.SEDetachItem(&stranger), 1);
+  EXPECT_EQ(room.SEDetachItem(&stranger), 0);
+}
+
+TEST_F(Sector, LaunchableItemsAreSteppedThroughWithWrapping) {
+  CRItem* wall = Add(-1);
+  CRItem* a = Add(-1, "/bin/a");
+  CRItem* plain = Add(-1);
+  CRItem* b = Add(-1, "/bin/b");
+  CRItem* found = nullptr;
+  struct Case {
+    CRItem* selected;
+    CRItem* next;
+    CRItem* previous;
+  } cases[] = {{nullptr, a, a}, {a, b, b}, {b, a, a}, {plain, b, a}, {wall, a, b}};
+  for (const Case& c : cases) {
+    for (CRItem* i = room.items; i; i = i->next) i->selected = i == c.selected;
+    ASSERT_EQ(room.SENextLaunchable(&found), 1);
+    EXPECT_EQ(found, c.next);
+    ASSERT_EQ(room.SEPreviousLaunchable(&found), 1);
+    EXPECT_EQ(found, c.previous);
+  }
+  CRSector bare;
+  bare.SESetDefaults(-1);
+  EXPECT_EQ(bare.SENextLaunchable(&found), 0);
+  EXPECT_EQ(bare.SEPreviousLaunchable(&found), 0);
+  a->target[0] = b->target[0] = '\0';
+  a->selected = 1;
+  EXPECT_EQ(room.SENextLaunchable(&found), 0);
+  EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(Sector, RemovingFromTheSceneNeedsBothFramesAndEmptiesTheList) {
+  CRItem* a = Add(-1);
+  EXPECT_EQ(room.SERemoveFromScene(driver.RootFrame()), 0);  // never added to the scene
+  EXPECT_EQ(room.items, a);
+  EXPECT_TRUE(driver.State().calls.empty());
+
+  int frame = -1, mesh = -1;
+  ASSERT_EQ(WHDriver().VVAddFrameAndMeshBuilder(driver.RootFrame(), &frame, &mesh, 0, 0, 0), 1);
+  room.roomFrame = frame;
+  ASSERT_EQ(a->ITAddFrame(driver.RootFrame()), 1);
+  world.WORunListAdd(a, &room);
+  WHState().inputItem = a;
+  driver.Clear();
+  EXPECT_EQ(room.SERemoveFromScene(-1), 0);
+  EXPECT_EQ(room.SERemoveFromScene(driver.RootFrame()), 1);
+  EXPECT_EQ(room.roomFrame, -1);
+  // The deleted items are nowhere to be found any more.
+  EXPECT_EQ(room.items, nullptr);
+  EXPECT_EQ(world.WORunListHolds(a), 0);
+  EXPECT_EQ(WHState().inputItem, nullptr);
+  EXPECT_EQ(driver.CallsOf(14).back(), "1 " + std::to_string(frame));
+  EXPECT_EQ(room.SEDeleteAllItems(), 0);
+}
+
+TEST_F(Sector, DeletingAnItemTheRoomDoesNotHoldChangesNothing) {
+  CRItem* a = Add(-1);
+  CRItem other;
+  other.ITInitialise(-1);
+  EXPECT_EQ(room.SEDeleteItem(&other), 0);
+  EXPECT_EQ(room.items, a);
+  CRSector empty;
+  empty.SESetDefaults(-1);
+  EXPECT_EQ(empty.SEDeleteItem(a), 0);
+}
+
+TEST_F(Sector, TheRunListTakesItemsThatRunFromAnywhere) {
+  auto runs = [](CRItem* item) {
+    item->statements.reset(new CRDecide);
+    item->statements->DEInitialise();
+    item->alwaysActive = 1;
+  };
+  CRItem* loose = Add(-1);
+  runs(loose);
+  room.SEUpdateRunList(loose);
+  EXPECT_EQ(world.WORunListHolds(loose), 1);
+  loose->alwaysActive = 0;
+  room.SEUpdateRunList(loose);
+  EXPECT_EQ(world.WORunListHolds(loose), 0);
+
+  // A group runs when one of its children does; a child puts its group on the list instead.
+  CRItem* group = Add(-1);
+  group->ITSetGroupFlag(1);
+  CRItem* child = new CRItem;
+  child->ITInitialise(-1);
+  child->ITSetGroupParent(group);
+  group->ITAddChild(child);
+  runs(child);
+  room.SEAppendItem(child);
+  EXPECT_EQ(world.WORunListHolds(child), 0);
+  EXPECT_EQ(world.WORunListHolds(group), 1);
+  EXPECT_EQ(room.SEHasStatements(group), 1);
+  EXPECT_EQ(room.SEHasStatements(child), 1);
+  EXPECT_EQ(room.SEHasStatements(nullptr), 0);
+  EXPECT_EQ(room.SEResetGroup(child), 0);
+  EXPECT_EQ(room.SEResetGroup(group), 1);
+}
+
+TEST_F(Sector, StoringPositionsCommitsPosesAndFixedItemsKeepThemAsHome) {
+  CRItem* fixed = Add(-1);
+  fixed->ITSetFunction(IT_FUNCTION_FIXED);
+  CRItem* loose = Add(-1);
+  for (CRItem* i : {fixed, loose}) i->ITSetPosition(4.0f, 0.0f, 4.0f);
+  EXPECT_EQ(room.SEStorePositions(), 1);
+  EXPECT_EQ(fixed->committedPose.position.x, 4.0f);
+  EXPECT_EQ(loose->committedPose.position.x, 4.0f);
+  EXPECT_EQ(fixed->ITIsAtHomePose(), 1);
+  EXPECT_EQ(loose->ITIsAtHomePose(), 0);
+
+  float x = 0, y = 0, z = 0;
+  room.SEPointInFront(loose, &x, &y, &z, 1.0f);
+  EXPECT_FLOAT_EQ(z, 4.0f + 3.4f);
+}
+
+TEST_F(Sector, LookupsFindTheFirstMatch) {
+  CRItem* a = Add(-1);
+  CRItem* ceiling = Add(-1);
+  ceiling->kind = IT_KIND_CEILING;
+  std::strcpy(a->name, "Lamp");
+  a->frameId = 1234;
+  CRItem* found = nullptr;
+  EXPECT_EQ(room.SEFindItemByName("Lamp", &found), 1);
+  EXPECT_EQ(found, a);
+  EXPECT_EQ(room.SEFindItemByName("lamp", &found), 0);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(room.SEFindItemByFrame(1234, &found), 1);
+  EXPECT_EQ(room.SEFindCeiling(&found), 1);
+  EXPECT_EQ(found, ceiling);
+  EXPECT_EQ(room.SEFindItem(ceiling->index, &found), 1);
+  EXPECT_EQ(room.SEFindSelectedItem(&found), 0);
+  EXPECT_EQ(room.SESelectItem(a), 1);
+  EXPECT_EQ(room.SEFindSelectedItem(&found), 1);
+  EXPECT_EQ(found, a);
+  EXPECT_EQ(room.SEDeselectAll(), 1);
+  EXPECT_EQ(a->ITIsSelected(), 0);
+}
+
+}  // namespace
