@@ -1,0 +1,24 @@
+// meshtrim_rpc.dll: the converter plug-in over the polygon-reduction run.
+#include "meshtrim_rpc/reduction.h"
+#include "rpccommon/exportlayer.h"
+
+namespace {
+
+// The polygon toolkit's sheet is not here yet: the dialog answers as a closed one does.
+int ToolkitSheet(char*, char*, RPCReporter&) { return 1; }
+
+const RPCPluginSpec kSpec = {
+    "Reduce the number of polygons in an RAV (arbitrary vertex) shape",
+    "Please enter a .rav source filename",
+    "Please enter a .rav target filename",
+    "3D conversion",
+    "3D conversion",
+    ReduceRAV,
+    ToolkitSheet,
+    nullptr};
+
+}  // namespace
+
+extern "C" RPC_EXPORT const RPCOperationTable* RPCGetOperationTable(void) {
+  return RPCExportTable(kSpec);
+}
