@@ -107,3 +107,22 @@ function(talvo_benchmark name)
     set_tests_properties(${name} PROPERTIES LABELS bench)
   endif()
 endfunction()
+
+# talvo_stream_plugin(<name> SOURCES ... LINKS ...)
+# A stream plug-in: <name>.dll in the plugins folder (the build tree's and the install's), an ELF
+# shared object that exports only RSIGetOperationTable and finds our libraries in the bin beside.
+function(talvo_stream_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/corekit/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  # Inline library templates would be exported too without a list of what may be.
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  file(WRITE ${exports} "{ global: RSIGetOperationTable; local: *; };\n")
+  target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".dll" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins
+    BUILD_RPATH "$ORIGIN/../bin" INSTALL_RPATH "$ORIGIN/../bin")
+  install(TARGETS ${name} LIBRARY DESTINATION plugins)
+endfunction()

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "corekit/commandfifo.h"
+#include "corekit/comptext.h"
+#include "corekit/lightfog.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/genlist.h"
@@ -22,6 +24,7 @@
 #include "envkit/installdirs.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
+#include "worldhost/surfaces.h"
 #include "worldhost/world.h"
 
 namespace {
@@ -435,7 +438,14 @@ int CRItem::ITBuildFrame() {
   if (!currentShape[0] || !RUIsFileReadable(currentShape)) return 0;
   ITRemoveFrame(parentFrameId);
   if (!ITAddFrame(parentFrameId)) return 0;
-  if (!WHDriver().VVAddFileToMesh(meshId, currentShape, size, nullptr, nullptr)) return 0;
+  // The driver copies what it keeps of the light and the texture description.
+  CRLight light;
+  light.LHInitialise();
+  RAPItemToLight(this, &light);
+  CRCompText texture;
+  texture.CTInitialise();
+  RAPItemToTexture(this, &texture);
+  if (!WHDriver().VVAddFileToMesh(meshId, currentShape, size, &light, &texture)) return 0;
   ITApplyPosition();
   ITApplyOrientation();
   return 1;

@@ -43,6 +43,10 @@ int FindFirst(CRItem* first, CRItem** out, P matches) {
   return 0;
 }
 
+// The user and the Sidekin pass through rooms but live as long as the engine: a room lets them go
+// and never deletes them.
+bool EngineOwned(CRItem* item) { return item->ITIsTheUser() || item->ITIsSidekin(); }
+
 bool Launchable(const CRItem* item) { return item->target[0] != '\0'; }
 
 // Commits the item's pose, and keeps it as its home pose too when the item is fixed.
@@ -66,8 +70,10 @@ int ForGroup(CRItem* group, F f) {
 CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 
 CRSector::~CRSector() {
-  // Items still in the list belong to the room.
-  ForEachItem(items, [](CRItem* item) { delete item; });
+  // Items still in the list belong to the room, but for the user and the Sidekin.
+  ForEachItem(items, [](CRItem* item) {
+    if (!EngineOwned(item)) delete item;
+  });
   items = nullptr;
   SETerminate();
 }
@@ -210,7 +216,7 @@ int CRSector::SEDeleteItem(CRItem* item) {
   Forget(item);
   SEDetachItem(item);
   item->ITRemoveFrame(sceneFrame);
-  delete item;
+  if (!EngineOwned(item)) delete item;
   return 1;
 }
 
@@ -222,7 +228,10 @@ int CRSector::SEDeleteAllItems() {
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
     item->ITRemoveFrame(sceneFrame);
-    delete item;
+    if (EngineOwned(item))
+      item->next = nullptr;
+    else
+      delete item;
   });
   return 1;
 }

@@ -65,7 +65,7 @@ TEST_F(Item, SelectingSwapsShapesOnlyWhenThereIsAnotherOne) {
     EXPECT_STREQ(item.currentShape, c.currentAfter.c_str());
     EXPECT_EQ(driver.CallsOf(26).size(), c.rebuilt ? 1u : 0u);
     if (c.rebuilt) EXPECT_EQ(driver.CallsOf(26)[0],
-                  std::to_string(item.meshId) + " " + c.currentAfter + " 1 null null");
+                  std::to_string(item.meshId) + " " + c.currentAfter + " 1 ptr ptr");
   }
 }
 

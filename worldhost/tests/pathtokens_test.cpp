@@ -7,11 +7,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "corekit/pathtokens.h"
 #include "corekit/vgen.h"
+#include "engine.h"
+#include "recordkit/itemprop.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
+#include "worldhost/display.h"
 #include "worldhost/item.h"
 
 namespace {
@@ -55,33 +60,52 @@ TEST(PathTokens, AShapeInASubfolderOfAReadOnlyWorldShowsItsTokenTexture) {
   const fs::path world = whtest::FreshFolder("readonly-world") / "garden";
   whtest::WriteFile(world / "garden.rwq", "[WORLD]\r\n[NAM]Garden[/NAM]\r\n[/WORLD]\r\n");
   whtest::WriteFile(world / "pics" / "red.bmp", whtest::SolidBmp(whtest::kRed));
-  // Stored as a normalised world stores it: the token stands for the world's folder.
+  // Stored as a normalised world stores them: the token stands for the world's folder, in the
+  // shapes and in the texture list one of them names.
   WriteShape(world / "shapes" / "box.rsf", "?TALVORWQDIR?pics\\red.bmp");
+  WriteShape(world / "shapes" / "listed.rsf", "?TALVORWQDIR?lists\\red.anb");
+  whtest::WriteFile(world / "lists" / "red.anb", "?TALVORWQDIR?pics\\red.bmp|1\r\n");
   const auto before = Contents(world);
   MakeReadOnly(world);
 
   whtest::GlSession gl;
   ASSERT_TRUE(gl.Open());
-  CRItem item;
-  item.ITInitialise(gl.RootFrame());
-  ASSERT_EQ(item.ITCreateParts(), 1);
-  std::strcpy(item.shapeFile, "?TALVORWQDIR?shapes/box.rsf");
-  item.ITSetCurrentShape(item.shapeFile);
-  item.ITSetSize(4.0f);
-  item.ITSetPosition(0.0f, 0.0f, 8.0f);
-  EXPECT_EQ(item.ITExpandPathTokensFor((world / "garden.rwq").c_str()), 1);
-  EXPECT_EQ(fs::path(item.currentShape), world / "shapes" / "box.rsf");
-  char tokenFolder[RU_MAX_PATH + 1];
-  RUGetTokenFolder(tokenFolder, item.currentShape);
-  EXPECT_EQ(fs::path(tokenFolder), world / "");
+  CRDisplay display;
+  display.RDInitialise();
+  display.RDSetRWQFile((world / "garden.rwq").c_str());
+  WHState().display = &display;
+  struct Shape {
+    const char* file;
+    float x;
+  } shapes[] = {{"?TALVORWQDIR?shapes\\box.rsf", 0.0f}, {"?TALVORWQDIR?shapes/listed.rsf", 3.0f}};
+  std::vector<std::unique_ptr<CRItem>> items;
+  for (const Shape& s : shapes) {
+    CItemProp record;
+    record.IPInitialise();
+    std::strcpy(record.title, "box");
+    std::strcpy(record.shapeFile, s.file);
+    std::strcpy(record.textureFile, "/nowhere/none.bmp");  // an icon of its own: none is looked for
+    record.scale = 4.0f;
+    record.position = {s.x, 0.0f, 8.0f};
+    auto& item = items.emplace_back(std::make_unique<CRItem>());
+    item->ITInitialise(gl.RootFrame());
+    ASSERT_EQ(item->ITCreateParts(), 1);
+    ASSERT_EQ(item->ITSetFromRecord(&record), 1);
+    EXPECT_EQ(item->kind, IT_KIND_SHAPE);
+    char tokenFolder[RU_MAX_PATH + 1];
+    RUGetTokenFolder(tokenFolder, item->currentShape);
+    EXPECT_EQ(fs::path(tokenFolder), world / "");
+    ASSERT_EQ(item->ITBuildFrame(), 1) << item->currentShape;
+  }
+  WHState().display = nullptr;
 
-  ASSERT_EQ(item.ITBuildFrame(), 1);
   ASSERT_TRUE(gl.Render());
-  // The shape is drawn mirrored in x, to x -2 to 0.
+  // Each shape is drawn mirrored in x, from its position to 2 less.
   EXPECT_EQ(gl.At({-1.0f, 0.0f, 8.0f}), whtest::kRed);
+  EXPECT_EQ(gl.At({2.0f, 0.0f, 8.0f}), whtest::kRed);
 
   EXPECT_EQ(Contents(world), before);
-  item.ITRemoveFrame(gl.RootFrame());
+  for (auto& item : items) item->ITRemoveFrame(gl.RootFrame());
 }
 
 }  // namespace

@@ -132,6 +132,25 @@ TEST_F(Sector, RemovingFromTheSceneNeedsBothFramesAndEmptiesTheList) {
   EXPECT_EQ(room.SEDeleteAllItems(), 0);
 }
 
+TEST_F(Sector, RoomsLetTheUserAndTheSidekinGoWithoutDeletingThem) {
+  CRItem user, sidekin;
+  for (CRItem* i : {&user, &sidekin}) i->ITInitialise(driver.RootFrame());
+  user.ITSetToTheUser("");
+  sidekin.ITSetToSidekin("");
+  CRItem* lamp = Add(-1);
+  room.SEAppendItem(&user);
+  room.SEAppendItem(&sidekin);
+  ASSERT_EQ(user.ITAddFrame(driver.RootFrame()), 1);
+  EXPECT_EQ(room.SEDeleteItem(&sidekin), 1);
+  EXPECT_EQ(room.SEHoldsItem(&sidekin), 0);
+  EXPECT_EQ(room.SEDeleteAllItems(), 1);
+  EXPECT_EQ(room.SEHoldsItem(lamp), 0);
+  // Still alive, out of the scene and out of any list.
+  EXPECT_EQ(user.ITHasFrame(), 0);
+  EXPECT_EQ(user.next, nullptr);
+  EXPECT_STREQ(user.name, " You, The User ");
+}
+
 TEST_F(Sector, DeletingAnItemTheRoomDoesNotHoldChangesNothing) {
   CRItem* a = Add(-1);
   CRItem other;

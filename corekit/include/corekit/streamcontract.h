@@ -15,6 +15,8 @@
 //   }
 #pragma once
 
+#include <cstdio>
+
 #include "corekit/d3dtypes.h"
 
 #define RSI_VERSION_TEXT "RSI 1.4.444"
@@ -81,3 +83,9 @@ struct RSIOperationTable {
 typedef const RSIOperationTable* (*RSIGetOperationTableProc)(void);
 
 }  // extern "C"
+
+// Copies a text into a caller's buffer of RSI_TEXT_SIZE characters, cut to fit; 1.
+inline int RSIPutText(char* out, const char* text) {
+  std::snprintf(out, RSI_TEXT_SIZE, "%s", text);
+  return 1;
+}

@@ -1,6 +1,7 @@
 // importx_rpc.dll: the converter plug-in over the DirectX conversion.
 #include "importx_rpc/convertx.h"
 #include "rpccommon/exportlayer.h"
+#include "rpccommon/progressdialog.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const RPCPluginSpec kSpec = {
     "3D converion",
     ConvertXToRAV,
     nullptr,
-    nullptr};
+    RPCHostReporter};
 
 }  // namespace
 

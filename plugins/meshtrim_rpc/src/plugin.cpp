@@ -1,6 +1,7 @@
 // meshtrim_rpc.dll: the converter plug-in over the polygon-reduction run.
 #include "meshtrim_rpc/reduction.h"
 #include "rpccommon/exportlayer.h"
+#include "rpccommon/progressdialog.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ const RPCPluginSpec kSpec = {
     "3D conversion",
     ReduceRAV,
     ToolkitSheet,
-    nullptr};
+    RPCHostReporter};
 
 }  // namespace
 
