@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "corekit/pathtokens.h"
+#include "corekit/statementrow.h"
+#include "corekit/statementtable.h"
 #include "corekit/vgen.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
@@ -106,6 +108,27 @@ TEST(PathTokens, AShapeInASubfolderOfAReadOnlyWorldShowsItsTokenTexture) {
 
   EXPECT_EQ(Contents(world), before);
   for (auto& item : items) item->ITRemoveFrame(gl.RootFrame());
+}
+
+TEST(PathTokens, StatementRowsExpandInMemoryAgainstTheWorldsFolder) {
+  const fs::path world = whtest::FreshFolder("statement-world") / "garden";
+  whtest::WriteFile(world / "garden.rwq", "[WORLD]\r\n[/WORLD]\r\n");
+  const std::string rows = "ON select PLAY ?TALVORWQDIR?sounds\\ding.wav\r\n";
+  whtest::WriteFile(world / "rows" / "lamp.rvc", rows);
+  MakeReadOnly(world);
+
+  CRItem item;
+  item.ITInitialise(-1);
+  ASSERT_EQ(item.ITCreateParts(), 1);
+  std::strcpy(item.statementFile, "?TALVORWQDIR?rows/lamp.rvc");
+  item.ITExpandPathTokensFor((world / "garden.rwq").c_str());
+  ASSERT_EQ(item.ITLoadStatements(item.statementFile), 1);
+  CRActionRow* row = nullptr;
+  ASSERT_EQ(item.statements->DESelectFirstActionRow(&row), 1);
+  char text[RU_MAX_PATH + 1] = "";
+  row->ARGetTextData(text);
+  EXPECT_EQ(std::string(text), world.string() + "/sounds\\ding.wav");
+  EXPECT_EQ(whtest::ReadFile(world / "rows" / "lamp.rvc"), rows);
 }
 
 }  // namespace

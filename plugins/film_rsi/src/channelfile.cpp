@@ -64,7 +64,7 @@ ChannelEntries ParseChannelFile(std::string_view text, std::string_view folder) 
     bool fits = true;
     for (size_t i = 0; i < kLinesPerSlot; ++i) fits = fits && line(i).size() <= kLongestLine;
     const int id = SlotId(line(0), slot);
-    if (!fits || id == -2) continue;  // left unused; the slots after it keep their lines
+    if (!fits || id == -2) continue;  // left unused; the channels after it keep their lines
     ChannelEntry& e = entries[slot];
     e.id = id;
     if (id == -1) continue;

@@ -1,4 +1,4 @@
-// The channel file: ten slots of three lines each (the id, the film's path, the channel's name),
+// The channel file: ten channels of three lines each (the id, the film's path, the channel's name),
 // kept beside the plug-in as "<plug-in>.cfg", and its relative copy for packing a world, whose
 // film paths name the folder of the channel file that takes its place.
 #pragma once
@@ -31,7 +31,7 @@ std::string ChannelFilePath(std::string_view ownPath);
 std::string FolderOf(std::string_view path);
 
 // Reads the text of a channel file (LF or CR LF lines) that lies in `folder`. Slots the text does
-// not reach, and slots with a line that is too long or an id other than -1 or their own number,
+// not reach, and channels with a line that is too long or an id other than -1 or their own number,
 // come out unused, with no path and no name. A path line beginning with the folder token names
 // `folder` followed by the line's part from its last separator on.
 ChannelEntries ParseChannelFile(std::string_view text, std::string_view folder);

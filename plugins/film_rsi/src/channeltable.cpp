@@ -39,7 +39,7 @@ int CRSIConfig::FullRead() {
   if (channelFile.empty()) return 0;
   const ChannelEntries read = ReadEntries();
   for (int k = 0; k < kSlots; ++k) {
-    Slot& slot = slots[k];
+    Slot& slot = channels[k];
     if (!(slot.stream.IsOpen() && slot.path == read[k].path)) slot.stream.Reset();
     static_cast<ChannelEntry&>(slot) = read[k];
   }
@@ -51,7 +51,7 @@ int CRSIConfig::RefreshRead(bool* changed) {
   if (channelFile.empty()) return 0;
   const ChannelEntries read = ReadEntries();
   for (int k = 0; k < kSlots; ++k) {
-    Slot& slot = slots[k];
+    Slot& slot = channels[k];
     if (slot.path != read[k].path) {
       slot.stream.Close();
       *changed = true;
@@ -62,9 +62,13 @@ int CRSIConfig::RefreshRead(bool* changed) {
   return 1;
 }
 
-bool CRSIConfig::Write() const {
+ChannelEntries CRSIConfig::Entries() const {
   ChannelEntries entries;
-  for (int k = 0; k < kSlots; ++k) entries[k] = slots[k];
+  for (int k = 0; k < kSlots; ++k) entries[k] = channels[k];
+  return entries;
+}
+
+bool CRSIConfig::Write(const ChannelEntries& entries) const {
   const std::string text = FormatChannelFile(entries);
   platform::sys::ReplaceFile out;
   return out.Open(channelFile, false) &&
@@ -90,12 +94,12 @@ std::string CRSIConfig::WriteRelativeCopy() const {
 
 int CRSIConfig::NextUsed(int after) const {
   for (int k = after + 1; k < kSlots; ++k)
-    if (slots[k].Used()) return k;
+    if (channels[k].Used()) return k;
   return -1;
 }
 
 void CRSIConfig::CloseAll() {
-  for (Slot& slot : slots) slot.stream.Close();
+  for (Slot& slot : channels) slot.stream.Close();
 }
 
 }  // namespace film

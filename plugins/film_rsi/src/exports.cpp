@@ -38,7 +38,7 @@ void Put(char* out, const std::string& text) { RSIPutText(out, text.c_str()); }
 
 // The slot of a channel id that a world names; null without a table or outside 0 to 9.
 Slot* SlotOf(int channel) {
-  return g.table && channel >= 0 && channel < kSlots ? &g.table->slots[channel] : nullptr;
+  return g.table && channel >= 0 && channel < kSlots ? &g.table->channels[channel] : nullptr;
 }
 
 bool IsChannel(int channel) { return channel >= 0 && channel < kSlots; }
@@ -78,8 +78,8 @@ int DisplayCommandSetup() { return RunCommandDialog() ? 1 : 0; }
 int HandOut(int slot, int* id, char* name) {
   g.table->enumeration = slot;
   if (slot < 0) return 0;
-  *id = g.table->slots[slot].id;
-  Put(name, g.table->slots[slot].name);
+  *id = g.table->channels[slot].id;
+  Put(name, g.table->channels[slot].name);
   return 1;
 }
 
@@ -145,8 +145,8 @@ int GetNextConfigFileName(char* from, char* as) {
       if (slot < 0) return 0;
       g.configCursor = 3;
       g.configSlot = slot;
-      Put(from, g.table->slots[slot].path);
-      Put(as, g.table->slots[slot].path);
+      Put(from, g.table->channels[slot].path);
+      Put(as, g.table->channels[slot].path);
       return 1;
     }
     default:

@@ -28,7 +28,7 @@ TEST(ChannelFile, ReadsSlotsAndLeavesBadOnesUnused) {
       {"one slot, no final line end", "0\n/f/a.avi\nA", {{0, 0, "/f/a.avi", "A"}}},
       {"CR LF lines", "0\r\n/f/a.avi\r\nA\r\n-1\r\n\r\n\r\n2\r\nb.avi\r\nB\r\n",
        {{0, 0, "/f/a.avi", "A"}, {2, 2, "b.avi", "B"}}},
-      {"short file: the slots it does not reach are unused", "0\na\nA\n1\nb\n",
+      {"short file: the channels it does not reach are unused", "0\na\nA\n1\nb\n",
        {{0, 0, "a", "A"}, {1, 1, "b", ""}}},
       {"an id other than the slot's own spoils that slot only", "0\na\nA\n7\nb\nB\n2\nc\nC\n",
        {{0, 0, "a", "A"}, {2, 2, "c", "C"}}},

@@ -82,7 +82,8 @@ class CRSector {
   int SEPointInFront(CRItem* item, float* x, float* y, float* z, float distance);
   int SECopySkyToCeiling(CRCompText* sky);
 
-  // ---- record copy, paths, bounds, doors and check lines (sectorrecord.cpp)
+  // ---- record copy, paths and joins (sectorrecord.cpp); bounds, doors and check lines
+  // (sectorchecks.cpp). The bounds operations answer 0.
   int SEFillRecord(CRoomProp* record);
   int SESetFromRecord(const CRoomProp* record);
   int SEApplyJoins(const CRoomProp* record);
@@ -92,7 +93,10 @@ class CRSector {
   int SEResetBox();
   int SEExtendBox(const D3DVECTOR* point);
   int SECloseBox();
-  // A new door shape file's name (out holds SE_TEXT characters); see sectorrecord.cpp.
+  // Makes a new, empty door shape file "_door_<first four characters of the name>_<n>.rsf" with
+  // the smallest free n, next to the world file, or in the user's data folder (a folder per world)
+  // when that folder cannot be written; out (SE_TEXT characters) takes its path. 0 without a
+  // world file or when no name is free.
   int SENewDoorShapeName(char* out);
   int SECheckIntegrity(char* message, FILE* log);
   int SEWriteWallLines(FILE* file, CRItem* wall);
