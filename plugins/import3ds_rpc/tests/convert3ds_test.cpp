@@ -131,6 +131,8 @@ struct Sample {
   size_t triangles;
 };
 
+void PrintTo(const Sample& s, std::ostream* out) { *out << s.file; }
+
 class Convert3DSSamples : public Convert3DS, public ::testing::WithParamInterface<Sample> {};
 
 TEST_P(Convert3DSSamples, GiveAssimpsFaceCount) {

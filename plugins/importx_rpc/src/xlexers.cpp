@@ -1,3 +1,4 @@
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -12,6 +13,50 @@ Token Of(Tok kind, std::string_view text = {}) {
   t.kind = kind;
   t.text = text;
   return t;
+}
+
+// Blanks and the separators between values, which the parser never needs.
+constexpr auto kGaps = [] {
+  std::array<bool, 256> gaps{};
+  for (unsigned char c : {' ', '\t', '\r', '\n', ',', ';'}) gaps[c] = true;
+  return gaps;
+}();
+bool IsGap(char c) { return kGaps[static_cast<unsigned char>(c)]; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal numbers as exporters write them ("-0.123456", "2.5e-3") in one pass: the digits into a
+// whole mantissa and a power of ten. Exact (one correctly rounded operation) while the mantissa
+// stays below 2^53 and the power within 22; anything else is left to from_chars (false).
+bool FastNumber(const char*& at, const char* end, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = at;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, power = 0;
+  for (; p < end && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits, --power) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (digits == 0 || digits > 18) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool down = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int e = 0, n = 0;
+    for (; p < end && IsDigit(*p) && n < 4; ++p, ++n) e = e * 10 + (*p - '0');
+    if (n == 0 || (p < end && IsDigit(*p))) return false;
+    power += down ? -e : e;
+  }
+  if (mantissa > (uint64_t{1} << 53) || power < -22 || power > 22) return false;
+  const double value = power < 0 ? static_cast<double>(mantissa) / kPow10[-power]
+                                 : static_cast<double>(mantissa) * kPow10[power];
+  out = negative ? -value : value;
+  at = p;
+  return true;
 }
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -34,8 +79,7 @@ enum : uint16_t {
 
 Token TextLexer::Next() {
   for (;;) {
-    while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n' || *at == ',' || *at == ';'))
-      ++at;
+    while (at < end && IsGap(*at)) ++at;
     if (at == end) return Of(Tok::end);
     const char c = *at;
     if (c == '#' || (c == '/' && end - at > 1 && at[1] == '/')) {
@@ -71,6 +115,7 @@ Token TextLexer::Next() {
     }
     if (IsNumberStart(c)) {
       Token t = Of(Tok::number);
+      if (FastNumber(at, end, t.number)) return t;
       const char* from = at + (c == '+' ? 1 : 0);
       const auto [next, ec] = std::from_chars(from, end, t.number);
       if (ec != std::errc() && ec != std::errc::result_out_of_range) return Of(Tok::error);

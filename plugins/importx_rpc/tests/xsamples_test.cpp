@@ -17,6 +17,8 @@ struct Sample {
   size_t triangles;  // the Faces of `assimp info FILE -ptv`
 };
 
+void PrintTo(const Sample& s, std::ostream* out) { *out << s.file; }
+
 class XSamples : public ScratchFolder, public ::testing::WithParamInterface<Sample> {};
 
 TEST_P(XSamples, GiveAssimpsFaceCount) {

@@ -48,6 +48,8 @@ const PluginCase kPlugins[] = {
      nullptr, ".rav"},
 };
 
+void PrintTo(const PluginCase& p, std::ostream* out) { *out << p.file; }
+
 class ConverterPlugins : public ScratchFolder, public ::testing::WithParamInterface<PluginCase> {
  protected:
   void SetUp() override {
