@@ -11,6 +11,9 @@ class CViewkit;
 class CRFileTypeList;
 class CRDisplay;
 class CTalvoInfo;
+class CRSound;
+class CRSplash;
+class CRPluginList;
 
 struct WHEngineState {
   CRWorld* world = nullptr;
@@ -19,9 +22,31 @@ struct WHEngineState {
   CRDisplay* display = nullptr;        // the host's display record
   CTalvoInfo* info = nullptr;          // the information catalogue that reports go to
   CRLocation* location = nullptr;
+  CRItem* user = nullptr;              // the user's figure, made by the engine's start
+  CRItem* sidekin = nullptr;           // the companion figure
   CRItem* inputItem = nullptr;         // the item whose input recorder records or plays
   int skyShown = 0;
   char skyZoneList[RU_MAX_PATH + 1] = "";  // the zones in which the sky is shown ([BSL])
+
+  // The host's sound and splash objects (the host owns them, like the catalogue and display).
+  CRSound* sound = nullptr;
+  CRSplash* splash = nullptr;
+  CRPluginList* plugins = nullptr;  // the process-wide stream plug-in list, once taken
+
+  // Modes and options of the host's menus.
+  int displayActive = 1;         // 0 after a render failure until the window has the focus again
+  int focusLost = 0;             // the render window has no keyboard focus
+  int lastInputTarget = 0;       // restored when the extruder ends
+  int screensaverMode = 0;
+  int displayChangePromptOff = 0;
+  int autosave = 0;
+  int backgroundRunning = -1;    // -1 until the "Background" setting was read
+  int statementsPaused = 0;
+  int lowColourCountdown = 6;    // calls to the low-colour check before it warns
+  int presetResolution[4] = {-1, -1, -1, -1};  // texture, sky, render width, render height
+  char presetLibrary[RU_MAX_PATH + 1] = "";    // render library; empty: take the setting
+  int presetHardware = 99;                     // 99: take the setting
+  int splashItems = 0;                         // items counted on the splash during a load
 };
 
 WHEngineState& WHState();

@@ -91,7 +91,9 @@ struct RHHostTable {
   int (*setTimerInterval)(void* context, unsigned int milliseconds);
   // Asks the host to end with this exit code once the current call has returned.
   void (*requestExit)(void* context, int code);
-  // Sends the main window behind every other window; 0 when it cannot.
+  // Keeps the main window below every other window: the host marks it once (keep-below, or a
+  // desktop-type window) and never moves or resizes it for this; the engine may ask again and
+  // again. 0 when it cannot.
   int (*sendToBack)(void* context, void* mainWindow);
   // Starts a helper program and does not wait for it: argv[0] is the program's path, the list ends
   // with null; folder is its working folder (null: the host's). 0 when it could not be started.

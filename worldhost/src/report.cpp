@@ -1,0 +1,61 @@
+#include "report.h"
+
+#include "corekit/limits.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
+#include "envkit/installdirs.h"
+#include "worldhost/display.h"
+#include "worldhost/hosttable.h"
+
+void WHSetInfoType(int type) {
+  if (CTalvoInfo* info = WHState().info) info->RISetInfoType(type);
+}
+
+int WHGetInfoType() {
+  int type = -1;
+  if (CTalvoInfo* info = WHState().info; !info || !info->RIGetInfoType(&type)) return -1;
+  return type;
+}
+
+void WHSetInfoMessage(unsigned int message) {
+  if (CTalvoInfo* info = WHState().info) info->RISetInfoMessage(message);
+}
+
+void WHSetComment(const char* comment) {
+  if (CTalvoInfo* info = WHState().info) info->RISetComment(comment);
+}
+
+void WHReport(unsigned int message, int type) {
+  WHSetInfoMessage(message);
+  WHSetInfoType(type);
+}
+
+std::string WHLoadString(int id) {
+  char text[RU_MAX_PATH + 1] = "";
+  const RHHostTable& host = RHGetHostTable();
+  // The host's own strings first, then the process-wide table it may have loaded instead.
+  if (host.loadString(host.context, id, text, sizeof text) || RULoadString(id, text, sizeof text))
+    return text;
+  return "";
+}
+
+int WHMessageBox(const std::string& text, int style) {
+  const std::string caption = WHLoadString(5);
+  void* owner = WHState().display ? WHState().display->RDGetMainCWin() : nullptr;
+  const RHHostTable& host = RHGetHostTable();
+  return host.messageBox(host.context, owner, text.c_str(), caption.empty() ? nullptr : caption.c_str(),
+                         style);
+}
+
+int WHStartHelper(const char* program, const std::vector<std::string>& args) {
+  char bin[RU_MAX_PATH + 1];
+  if (!program || !*program || !RSGetBinDir(bin)) return 0;
+  std::string folder = bin;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::string path = folder + program;
+  std::vector<const char*> argv{path.c_str()};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  const RHHostTable& host = RHGetHostTable();
+  return host.startProgram(host.context, argv.data(), folder.c_str()) ? 1 : 0;
+}
