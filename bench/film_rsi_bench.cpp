@@ -1,7 +1,8 @@
 // The film plug-in stepping ten 640 x 480 motion-JPEG channels (RSIAdvanceByOneFrame and
 // RSIGetFrame each, as a render driver's tick does), beside the bare work underneath: the FFmpeg
 // libraries decoding the same films in order and scaling each frame to the same 1024 x 1024
-// picture. After the runs a line gives the plug-in's time over the bare loop's.
+// picture. After the runs two lines give the plug-in's time over the bare loop's, wall-clock and
+// CPU.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -161,32 +162,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        seconds_[run.run_name.function_name].push_back(
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      real_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / unit);
+      cpu_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
+    }
   }
+  // Wall-clock time, and CPU time, which a busy machine disturbs less.
   void Finalize() override {
-    const double plugin = Mean("BM_PluginTick"), bare = Mean("BM_BareDecodeAndScale");
-    if (plugin > 0 && bare > 0) {
+    for (auto [times, what] : {std::pair{&real_, "real"}, {&cpu_, "CPU"}}) {
+      const double plugin = Mean(*times, "BM_PluginTick");
+      const double bare = Mean(*times, "BM_BareDecodeAndScale");
+      if (plugin <= 0 || bare <= 0) continue;
       char line[160];
       std::snprintf(line, sizeof line,
-                    "\nfilm_rsi tick / bare decode and scale, ten channels: %.2f  (%.2f ms / %.2f ms)\n",
-                    plugin / bare, plugin * 1e3, bare * 1e3);
+                    "film_rsi tick / bare decode and scale, ten channels, %s time: %.2f  "
+                    "(%.2f ms / %.2f ms)\n",
+                    what, plugin / bare, plugin * 1e3, bare * 1e3);
       GetOutputStream() << line;
     }
     ConsoleReporter::Finalize();
   }
 
  private:
-  double Mean(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    if (found == seconds_.end() || found->second.empty()) return 0;
+  using Times = std::map<std::string, std::vector<double>>;
+  static double Mean(const Times& times, const std::string& name) {
+    const auto found = times.find(name);
+    if (found == times.end() || found->second.empty()) return 0;
     double sum = 0;
     for (double s : found->second) sum += s;
     return sum / static_cast<double>(found->second.size());
   }
-  std::map<std::string, std::vector<double>> seconds_;
+  Times real_, cpu_;
 };
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(AviReaderTest, ScalesByDroppingAndRepeatingPixels) {
   ASSERT_TRUE(reader.DrawFrame(0, pixels.data(), 64, 64));
   // Two band rows of eight become a quarter of the picture, to the row (colours through the
   // scaler's own rounding).
-  for (int row : {0, 15}) EXPECT_TRUE(Near(At(pixels, 64, 64, 40, row), testfilms::kBand, 2)) << row;
+  for (int row : {0, 15})
+    EXPECT_TRUE(Near(At(pixels, 64, 64, 40, row), testfilms::kBand, 2)) << row;
   for (int row : {16, 63})
     EXPECT_TRUE(Near(At(pixels, 64, 64, 3, row), testfilms::Colour(0), 2)) << row;
 }

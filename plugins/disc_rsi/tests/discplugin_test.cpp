@@ -168,8 +168,10 @@ TEST(DiscPluginFile, AnswersTheContractAsACdPlayer) {
   for (int more = plugin.PU_RSIGetFirstChannel(&id, text); more;
        more = plugin.PU_RSIGetNextChannel(&id, text))
     seen.emplace_back(id, text);
-  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
-                      {0, "CD player 1"}, {1, "CD player 2"}, {2, "CD player 3"}, {3, "CD player 4"}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{0, "CD player 1"},
+                                                             {1, "CD player 2"},
+                                                             {2, "CD player 3"},
+                                                             {3, "CD player 4"}}));
   EXPECT_EQ(plugin.PU_RSIGetNextChannel(&id, text), 0);  // stays ended
 
   seen.clear();
@@ -194,7 +196,8 @@ TEST(DiscPluginFile, AnswersTheContractAsACdPlayer) {
   D3DRMIMAGE image{};
   EXPECT_EQ(plugin.PU_RSISetResolution(0, 64, 64) + plugin.PU_RSIGetResolution(0, &w, &h) +
                 plugin.PU_RSIIsFrameAvailable(0) + plugin.PU_RSIAdvanceByOneFrame(0) +
-                plugin.PU_RSIGetFrame(0, &image) + plugin.PU_RSIGetFirstConfigFileName(text, other) +
+                plugin.PU_RSIGetFrame(0, &image) +
+                plugin.PU_RSIGetFirstConfigFileName(text, other) +
                 plugin.PU_RSIGetNextConfigFileName(text, other),
             0);
   EXPECT_EQ(plugin.PU_RSIDoCommand(0, 8), 0);

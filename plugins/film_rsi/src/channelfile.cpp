@@ -38,8 +38,9 @@ std::string ExpandFolderToken(std::string_view line, std::string_view folder) {
   if (line.substr(0, kFolderToken.size()) != kFolderToken) return std::string(line);
   const std::string_view rest = line.substr(kFolderToken.size());
   const size_t last = LastSeparator(rest);
-  return std::string(folder) +
-         (last == std::string_view::npos ? "/" + std::string(rest) : std::string(rest.substr(last)));
+  const std::string name =
+      last == std::string_view::npos ? "/" + std::string(rest) : std::string(rest.substr(last));
+  return std::string(folder) + name;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The channel table of the film plug-in: ten channels, each a channel file entry with its film, read
-// from and written to the channel file; the channel dialog works on it too.
+// The channel table of the film plug-in: ten slots, each a channel file entry with its film,
+// read from and written to the channel file; the channel dialog works on it too.
 #pragma once
 
 #include <array>

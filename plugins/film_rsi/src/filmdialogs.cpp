@@ -30,7 +30,9 @@ constexpr int kChannelDialog = 129, kCommandDialog = 132;
 constexpr int kLongestEntry = 255;  // characters of a file name or channel name typed in
 
 // Dialogs need the program's Qt application; a host without one gets none.
-bool CanShowDialogs() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool CanShowDialogs() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 class ChannelDialog : public ui::Dialog {
  public:

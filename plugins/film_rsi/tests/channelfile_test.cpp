@@ -80,7 +80,8 @@ TEST(ChannelFile, WritesThirtyLfLinesThatReadBack) {
 }
 
 TEST(ChannelFile, RelativeCopyNamesFilmsBesideTheChannelFile) {
-  const std::string text = "0\r\nC:\\films\\one.avi\r\nOne\r\n-1\r\n\r\n\r\n2\r\n/films/two.avi\r\nTwo\r\n"
+  const std::string text =
+      "0\r\nC:\\films\\one.avi\r\nOne\r\n-1\r\n\r\n\r\n2\r\n/films/two.avi\r\nTwo\r\n"
                            "3\r\nthree.avi\r\nThree\r\n";
   const std::string copy = RelativeCopy(text);
   EXPECT_EQ(copy,

@@ -10,7 +10,8 @@ namespace {
 
 namespace ui = platform::ui;
 
-enum { kFile = 1000, kName = 1001, kBrowse = 1002, kList = 1004, kAdd = 1005, kEdit = 1006, kDelete = 1007 };
+enum { kFile = 1000, kName = 1001, kBrowse = 1002, kList = 1004 };
+enum { kAdd = 1005, kEdit = 1006, kDelete = 1007 };
 
 // Before any test of this program makes the application: each test runs in a process of its own
 // under CTest, so this one sees none.
@@ -88,7 +89,8 @@ TEST_F(FilmDialogs, AddingAFilmAgainRenamesItsChannelAndOkWritesTheFile) {
 
 TEST_F(FilmDialogs, AFullListTakesNoNewFilm) {
   std::string text;
-  for (int k = 0; k < 10; ++k) text += std::to_string(k) + "\n/f/" + std::to_string(k) + ".avi\nC\n";
+  for (int k = 0; k < 10; ++k)
+    text += std::to_string(k) + "\n/f/" + std::to_string(k) + ".avi\nC\n";
   Channels(text);
   EXPECT_EQ(RunSetup([&](ui::Driver& d) {
               EXPECT_EQ(d.Count(kList), 10);
@@ -103,8 +105,8 @@ TEST_F(FilmDialogs, AFullListTakesNoNewFilm) {
             }),
             0);
   EXPECT_EQ(Said(), (std::vector<std::string>{
-                        "Add new AVI channel: Channel list is full. Please delete\na channel before "
-                        "attempting to add new channel."}));
+                        "Add new AVI channel: Channel list is full. Please delete\na channel "
+                        "before attempting to add new channel."}));
   EXPECT_EQ(ReadFile(channelFile_), text);
 }
 

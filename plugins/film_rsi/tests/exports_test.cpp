@@ -122,7 +122,8 @@ TEST_F(FilmExports, ListsItselfTheRelativeCopyAndEachFilmForPacking) {
   EXPECT_EQ(fs::path(copy).parent_path(), root_ / "temp");  // a private file of the user's
   EXPECT_EQ(fs::path(copy).extension(), ".nfg");
   EXPECT_EQ(ReadFile(copy),
-            "-1\n\n\n1\n?TALVORWQDIR?\\one.avi\nOne\n-1\n\n\n-1\n\n\n4\n?TALVORWQDIR?/two.avi\nTwo\n");
+            "-1\n\n\n1\n?TALVORWQDIR?\\one.avi\nOne\n-1\n\n\n-1\n\n\n"
+            "4\n?TALVORWQDIR?/two.avi\nTwo\n");
 
   std::vector<std::string> films;
   while (plugin_.PU_RSIGetNextConfigFileName(from, as)) {

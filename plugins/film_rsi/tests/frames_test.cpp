@@ -48,7 +48,8 @@ TEST_F(FilmFrames, PicturesAreSquarePowersOfTwoUprightAndOpaque) {
   struct Size {
     int width, height, side;
   };
-  const std::vector<Size> sizes = {{320, 240, 512}, {16, 8, 16}, {1030, 500, 2048}, {3000, 100, 2048}};
+  const std::vector<Size> sizes = {
+      {320, 240, 512}, {16, 8, 16}, {1030, 500, 2048}, {3000, 100, 2048}};
   std::vector<std::string> films;
   for (const Size& s : sizes)
     films.push_back(Film("f" + std::to_string(films.size()) + ".avi", Kind::Pal8, s.width,

@@ -31,7 +31,8 @@ class FilmWall : public FilmTest {
     FilmTest::SetUp();
     view_ = platform::gl::CreateView(kWidth, kHeight);
     platform::gl::SetViewPresenter(view_, &Take, &frame_);
-    ASSERT_EQ(loader_->VVInitialise("gldriver.dll", nullptr, view_, 32, 16, 16, kWidth, kHeight), 1);
+    ASSERT_EQ(loader_->VVInitialise("gldriver.dll", nullptr, view_, 32, 16, 16, kWidth, kHeight),
+              1);
     ASSERT_EQ(loader_->VVInitScene(), 1);
     RECT window{0, 0, kWidth, kHeight};
     ASSERT_EQ(loader_->VVBuildScene(&window, 1.1f, &root_, 0), 1);

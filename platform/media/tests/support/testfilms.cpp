@@ -187,7 +187,8 @@ bool WriteEncoded(const std::string& path, int width, int height, int frames, st
     yuv->height = height;
     ok = avcodec_open2(enc, codec, nullptr) >= 0 &&
          avcodec_parameters_from_context(stream->codecpar, enc) >= 0 &&
-         av_frame_get_buffer(yuv, 0) >= 0 && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+         av_frame_get_buffer(yuv, 0) >= 0 &&
+         avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
   }
   if (ok) {
     stream->time_base = enc->time_base;
