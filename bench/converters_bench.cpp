@@ -1,6 +1,8 @@
 // The 3DS and DirectX converters' reading and mesh building against assimp's import of the same
 // sample file (Debian's assimp-testmodels) without post-processing, in the same run. After the
-// runs a table gives, per file, our time over assimp's (the goal is 0.5 or less).
+// runs a table gives, per file, our time over assimp's (the goal is 0.5 or less), and that of our
+// reading alone: the mesh builder keeps a surface record of its own for every triangle, which
+// costs most of the rest.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -32,8 +34,9 @@ class Quiet : public RPCReporter {
 
 bool Is3DS(const std::string& path) { return path.find("/3DS/") != std::string::npos; }
 
-// Reads the file and builds the RAV mesh in memory, as a conversion does before writing.
-int32_t OursOnce(const std::string& path) {
+// Reads the file and, with build, builds the RAV mesh in memory, as a conversion does before
+// writing. The faces read or the triangles built; -1 when the file does not read.
+int32_t OursOnce(const std::string& path, bool build) {
   std::vector<uint8_t> bytes;
   if (!RPCReadSourceFile(path.c_str(), bytes)) return -1;
   CRAVBuilder mesh;
@@ -41,20 +44,23 @@ int32_t OursOnce(const std::string& path) {
   if (Is3DS(path)) {
     Quiet quiet;
     Model3DS model;
-    if (Read3DSModel(bytes.data(), bytes.size(), model, quiet) != Read3DS::ok || !Build3DSMesh(model, mesh))
-      return -1;
+    if (Read3DSModel(bytes.data(), bytes.size(), model, quiet) != Read3DS::ok) return -1;
+    if (!build) return static_cast<int32_t>(model.objects.size());
+    if (!Build3DSMesh(model, mesh)) return -1;
   } else {
     XModel model;
-    if (!ReadXModel(bytes.data(), bytes.size(), model) || !BuildXMesh(model, mesh, XBuildSteps{})) return -1;
+    if (!ReadXModel(bytes.data(), bytes.size(), model)) return -1;
+    if (!build) return static_cast<int32_t>(model.faces.size());
+    if (!BuildXMesh(model, mesh, XBuildSteps{})) return -1;
   }
   int32_t triangles = 0;
   mesh.VBGetNumTriangles(&triangles);
   return triangles;
 }
 
-void Ours(benchmark::State& state, const std::string& path) {
+void Ours(benchmark::State& state, const std::string& path, bool build) {
   for (auto _ : state) {
-    const int32_t triangles = OursOnce(path);
+    const int32_t triangles = OursOnce(path, build);
     if (triangles < 0) {
       state.SkipWithError("not read");
       return;
@@ -86,22 +92,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      (name.substr(0, slash) == "ours" ? ours : assimp)[name.substr(slash + 1)] = seconds;
+      const std::string kind = name.substr(0, slash);
+      (kind == "ours" ? ours : kind == "read" ? read : assimp)[name.substr(slash + 1)] = seconds;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-36s %12s %12s %8s\n", "file", "ours (us)", "assimp (us)", "ratio");
+    std::printf("\n%-32s %11s %11s %7s %11s %7s\n", "file", "ours (us)", "assimp (us)", "ratio",
+                "read (us)", "ratio");
     for (const auto& [file, seconds] : ours) {
       const auto other = assimp.find(file);
-      if (other == assimp.end() || other->second <= 0) continue;
-      std::printf("%-36s %12.1f %12.1f %8.2f\n", file.c_str(), seconds * 1e6, other->second * 1e6,
-                  seconds / other->second);
+      const auto reading = read.find(file);
+      if (other == assimp.end() || other->second <= 0 || reading == read.end()) continue;
+      std::printf("%-32s %11.1f %11.1f %7.2f %11.1f %7.2f\n", file.c_str(), seconds * 1e6,
+                  other->second * 1e6, seconds / other->second, reading->second * 1e6,
+                  reading->second / other->second);
     }
   }
 
  private:
-  std::map<std::string, double> ours, assimp;
+  std::map<std::string, double> ours, read, assimp;
 };
 
 }  // namespace
@@ -110,7 +120,8 @@ int main(int argc, char** argv) {
   for (const char* file : kFiles) {
     const std::string path = std::string(TALVO_ASSIMP_MODELS) + "/" + file;
     if (!std::filesystem::exists(path)) continue;
-    benchmark::RegisterBenchmark(("ours/" + std::string(file)).c_str(), Ours, path)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("ours/" + std::string(file)).c_str(), Ours, path, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("read/" + std::string(file)).c_str(), Ours, path, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("assimp/" + std::string(file)).c_str(), Theirs, path)->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

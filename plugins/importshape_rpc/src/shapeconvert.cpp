@@ -1,5 +1,6 @@
 #include "importshape_rpc/shapeconvert.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

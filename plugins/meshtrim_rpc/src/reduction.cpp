@@ -1,5 +1,7 @@
 #include "meshtrim_rpc/reduction.h"
 
+#include <memory>
+
 #include "corekit/filetypes.h"
 #include "corekit/ravbuilder.h"
 #include "rpccommon/meshfile.h"
