@@ -74,7 +74,7 @@ CInfoSheet* CTalvoInfo::Find(unsigned int id) const {
 }
 
 CInfoSheet* CTalvoInfo::Current() const {
-  return walked && walked->id == current ? walked : Find(current);
+  return walked && walked->id == Id() ? walked : Find(Id());
 }
 
 void CTalvoInfo::Append(CInfoSheet* sheet) {
@@ -163,31 +163,31 @@ int CTalvoInfo::WriteLogEntry(const char* text) {
   if (RUCountLinesInFile(logFile, &lines) && lines > kLogMaxLines) RUClipFile(logFile, lines - 500, lines);
   int result = RUAppendLine(logFile, entry.c_str());
   RUAppendLine(logFile, "COMMENT: ");
-  RUAppendLine(logFile, (HideSecrets(comment) + "\r\n\r\n").c_str());
+  RUAppendLine(logFile, (HideSecrets(message.Comment()) + "\r\n\r\n").c_str());
   return result;
 }
 
 int CTalvoInfo::RISetInfoMessage(unsigned int id) {
-  current = id;
+  message.SetError(static_cast<int>(id));
   walked = nullptr;
   if (id == RU_NO_ERROR || !logFile[0] || infoType == 0) return 0;
   CInfoSheet* s = Find(id);
   return WriteLogEntry(s ? s->text.c_str() : kNoSheetLog);
 }
 
-int CTalvoInfo::RIGetInfoMessage(unsigned int* id) {
-  if (id) *id = current;
+int CTalvoInfo::RIGetInfoMessage(unsigned int* id) const {
+  if (id) *id = Id();
   return 1;
 }
 
-int CTalvoInfo::RIGetInfoText(char* out) {
+int CTalvoInfo::RIGetInfoText(char* out) const {
   if (!out) return 0;
   CInfoSheet* s = Current();
   CopyBounded(out, s ? s->text.c_str() : kNoSheetText, RU_MAX_PATH);
   return s ? 1 : 0;
 }
 
-int CTalvoInfo::RIGetInfoText(std::string& out) {
+int CTalvoInfo::RIGetInfoText(std::string& out) const {
   CInfoSheet* s = Current();
   out = s ? s->text : kNoSheetText;
   return s ? 1 : 0;
@@ -218,7 +218,7 @@ int CTalvoInfo::RIFlushInfoMessage(const char* text) {
   return WriteLogEntry(text ? text : "");
 }
 
-int CTalvoInfo::RIGetInfoType(int* type) {
+int CTalvoInfo::RIGetInfoType(int* type) const {
   if (type) *type = infoType;
   return 1;
 }
@@ -233,26 +233,23 @@ int CTalvoInfo::RISetLogFileName(const char* fileName) {
   return 1;
 }
 
-int CTalvoInfo::RIGetLogFileName(char* out) {
+int CTalvoInfo::RIGetLogFileName(char* out) const {
   if (!logFile[0] || !out) return 0;
   CopyBounded(out, logFile, RU_MAX_PATH);
   return 1;
 }
 
 int CTalvoInfo::RISetComment(const char* text) {
-  CopyBounded(comment, text ? text : "", sizeof comment - 1);
+  message.SetComment(text);
   return 1;
 }
 
-int CTalvoInfo::RIGetComment(char* out) {
-  if (!comment[0] || !out) return 0;
-  CopyBounded(out, comment, sizeof comment - 1);
-  return 1;
+int CTalvoInfo::RIGetComment(char* out) const {
+  return message.GetComment(out);
 }
 
 int CTalvoInfo::RICatComment(const char* text) {
-  std::string joined = std::string(comment) + "\r\n         " + (text ? text : "");
-  CopyBounded(comment, joined.c_str(), sizeof comment - 1);
+  message.SetComment((std::string(message.Comment()) + "\r\n         " + (text ? text : "")).c_str());
   return 1;
 }
 
@@ -265,7 +262,7 @@ int CTalvoInfo::RIConfigForLanguage(const char* fileName) {
 
 int CTalvoInfo::RISetToFirst() {
   if (!first) return 0;
-  current = first->id;
+  message.SetError(static_cast<int>(first->id));
   walked = first;
   return 1;
 }
@@ -273,7 +270,7 @@ int CTalvoInfo::RISetToFirst() {
 int CTalvoInfo::RISetToNext() {
   CInfoSheet* s = Current();
   if (!s || !s->next) return 0;
-  current = s->next->id;
+  message.SetError(static_cast<int>(s->next->id));
   walked = s->next;
   return 1;
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "corekit/errorslot.h"
+
 // One message of a sheet file.
 class CInfoSheet {
  public:
@@ -31,20 +33,20 @@ class CTalvoInfo {
 
   // Makes id current; logs its text when a log is set, the type is not 0 and id is not 5.
   int RISetInfoMessage(unsigned int id);
-  int RIGetInfoMessage(unsigned int* id);
-  int RIGetInfoText(char* out);  // out holds RU_MAX_PATH + 1 characters
-  int RIGetInfoText(std::string& out);
+  int RIGetInfoMessage(unsigned int* id) const;
+  int RIGetInfoText(char* out) const;  // out holds RU_MAX_PATH + 1 characters
+  int RIGetInfoText(std::string& out) const;
   int RISetInfoText(const std::string& text);
   const char* RIFetchStringForID(unsigned int id);  // owned by the catalogue; nullptr without sheet
   int RIDisplayInfo();
   int RIFlushInfoMessage(const char* text);
 
-  int RIGetInfoType(int* type);
+  int RIGetInfoType(int* type) const;
   int RISetInfoType(int type);  // type 9 can no longer be changed
   int RISetLogFileName(const char* fileName);  // empty: no logging
-  int RIGetLogFileName(char* out);
+  int RIGetLogFileName(char* out) const;
   int RISetComment(const char* text);
-  int RIGetComment(char* out);
+  int RIGetComment(char* out) const;
   int RICatComment(const char* text);
   int RIConfigForLanguage(const char* fileName);
 
@@ -61,10 +63,12 @@ class CTalvoInfo {
   void Append(CInfoSheet* sheet);
   int WriteLogEntry(const char* text);
 
-  unsigned int current = 3;
+  unsigned int Id() const { return static_cast<unsigned int>(message.Error()); }
+
   int infoType = 0;
   char logFile[261] = "";
-  char comment[259] = "<empty>";
+  // The current message id (3 until one is set) and the comment that the error log carries.
+  corekit::ErrorSlot message{"<empty>", 258, 3};
   CInfoSheet* first = nullptr;
   CInfoSheet* last = nullptr;
   CInfoSheet* walked = nullptr;  // where a walk stands while its id is current
