@@ -52,40 +52,40 @@ int CRCompText::CTInitialise() {
 int CRCompText::CTTerminate() { return 1; }
 
 int CRCompText::CTSetSource(const char* text) { return SetText(source, text); }
-int CRCompText::CTGetSource(char* out) { return GetText(source, out); }
+int CRCompText::CTGetSource(char* out) const { return GetText(source, out); }
 int CRCompText::CTSetTexture(const char* text) { return SetText(texture, text); }
-int CRCompText::CTGetTexture(char* out) { return GetText(texture, out); }
+int CRCompText::CTGetTexture(char* out) const { return GetText(texture, out); }
 int CRCompText::CTSetIconIndex(const char* text) { return SetText(iconIndex, text); }
-int CRCompText::CTGetIconIndex(char* out) { return GetText(iconIndex, out); }
+int CRCompText::CTGetIconIndex(char* out) const { return GetText(iconIndex, out); }
 int CRCompText::CTSetDisplayText(const char* text) { return SetText(displayText, text); }
-int CRCompText::CTGetDisplayText(char* out) { return GetText(displayText, out); }
+int CRCompText::CTGetDisplayText(char* out) const { return GetText(displayText, out); }
 
 int CRCompText::CTSetIsSkyFace(int flag) { return Put(&isSkyFace, flag); }
-int CRCompText::CTGetIsSkyFace(int* flag) { return Put(flag, isSkyFace); }
+int CRCompText::CTGetIsSkyFace(int* flag) const { return Put(flag, isSkyFace); }
 int CRCompText::CTSetIsDecalOrLight(int flag) { return Put(&isDecalOrLight, flag); }
-int CRCompText::CTGetIsDecalOrLight(int* flag) { return Put(flag, isDecalOrLight); }
+int CRCompText::CTGetIsDecalOrLight(int* flag) const { return Put(flag, isDecalOrLight); }
 int CRCompText::CTSetIsStreamInterface(int flag) { return Put(&isStreamInterface, flag); }
-int CRCompText::CTGetIsStreamInterface(int* flag) { return Put(flag, isStreamInterface); }
+int CRCompText::CTGetIsStreamInterface(int* flag) const { return Put(flag, isStreamInterface); }
 int CRCompText::CTSetStreamChannelID(int id) { return Put(&streamChannel, id); }
-int CRCompText::CTGetStreamChannelID(int* id) { return Put(id, streamChannel); }
+int CRCompText::CTGetStreamChannelID(int* id) const { return Put(id, streamChannel); }
 int CRCompText::CTSetIsSampledAnimation(int flag) { return Put(&isSampled, flag); }
-int CRCompText::CTGetIsSampledAnimation(int* flag) { return Put(flag, isSampled); }
+int CRCompText::CTGetIsSampledAnimation(int* flag) const { return Put(flag, isSampled); }
 int CRCompText::CTSetSampledAnimType(int type) { return Put(&sampledType, type); }
-int CRCompText::CTGetSampledAnimType(int* type) { return Put(type, sampledType); }
+int CRCompText::CTGetSampledAnimType(int* type) const { return Put(type, sampledType); }
 int CRCompText::CTSetSampledAnimDirection(float d) { return Put(&sampledDirection, d); }
-int CRCompText::CTGetSampledAnimDirection(float* d) { return Put(d, sampledDirection); }
+int CRCompText::CTGetSampledAnimDirection(float* d) const { return Put(d, sampledDirection); }
 int CRCompText::CTSetSampledAnimDelay(int delay) { return Put(&sampledDelay, delay); }
-int CRCompText::CTGetSampledAnimDelay(int* delay) { return Put(delay, sampledDelay); }
+int CRCompText::CTGetSampledAnimDelay(int* delay) const { return Put(delay, sampledDelay); }
 int CRCompText::CTSetSampledAnimDistance(float d) { return Put(&sampledDistance, d); }
-int CRCompText::CTGetSampledAnimDistance(float* d) { return Put(d, sampledDistance); }
+int CRCompText::CTGetSampledAnimDistance(float* d) const { return Put(d, sampledDistance); }
 int CRCompText::CTSetSampledAnimWidth(float w) { return Put(&sampledWidth, w); }
-int CRCompText::CTGetSampledAnimWidth(float* w) { return Put(w, sampledWidth); }
+int CRCompText::CTGetSampledAnimWidth(float* w) const { return Put(w, sampledWidth); }
 int CRCompText::CTSetSampledAnimHeight(float h) { return Put(&sampledHeight, h); }
-int CRCompText::CTGetSampledAnimHeight(float* h) { return Put(h, sampledHeight); }
+int CRCompText::CTGetSampledAnimHeight(float* h) const { return Put(h, sampledHeight); }
 int CRCompText::CTSetIsTransparency(int flag) { return Put(&isTransparency, flag); }
-int CRCompText::CTGetIsTransparency(int* flag) { return Put(flag, isTransparency); }
+int CRCompText::CTGetIsTransparency(int* flag) const { return Put(flag, isTransparency); }
 int CRCompText::CTSetTransparencyColor(uint32_t c) { return Put(&transparentColor, c); }
-int CRCompText::CTGetTransparencyColor(uint32_t* c) { return Put(c, transparentColor); }
+int CRCompText::CTGetTransparencyColor(uint32_t* c) const { return Put(c, transparentColor); }
 
 int CRCompText::CTSetTiling(int across, int down) {
   tileAcross = across;
@@ -93,7 +93,7 @@ int CRCompText::CTSetTiling(int across, int down) {
   return 1;
 }
 
-int CRCompText::CTGetTiling(int* across, int* down) {
+int CRCompText::CTGetTiling(int* across, int* down) const {
   *across = tileAcross;
   *down = tileDown;
   return 1;

@@ -103,29 +103,29 @@ int CRFindFile::FFSelectNextFile() {
   return position + 1 < static_cast<int>(entries.size()) ? 1 : 0;
 }
 
-int CRFindFile::FFIsFileNameDots() {
+int CRFindFile::FFIsFileNameDots() const {
   if (position < 0) return 0;
   const std::string& n = entries[position];
   return (n == "." || n == "..") ? 1 : 0;
 }
 
 // Linux files carry no temporary attribute.
-int CRFindFile::FFIsFileNameTemporary() { return 0; }
+int CRFindFile::FFIsFileNameTemporary() const { return 0; }
 
-int CRFindFile::FFGetFilePathAndName(char* out) {
+int CRFindFile::FFGetFilePathAndName(char* out) const {
   if (position < 0) return 0;
   std::string full = root + (root.empty() || root.back() == '/' ? "" : "/") + entries[position];
   CopyBounded(out, full.c_str(), RU_MAX_PATH);
   return 1;
 }
 
-int CRFindFile::FFGetFilePath(char* out) {
+int CRFindFile::FFGetFilePath(char* out) const {
   if (position < 0) return 0;
   CopyBounded(out, root.c_str(), RU_MAX_PATH);
   return 1;
 }
 
-int CRFindFile::FFGetFileName(char* out) {
+int CRFindFile::FFGetFileName(char* out) const {
   if (position < 0) return 0;
   std::string title = entries[position];
   size_t dot = title.find_last_of('.');

@@ -75,7 +75,7 @@ int CRGenList::GLSelectNextObject(void** object, void** key) {
   return 1;
 }
 
-int CRGenList::GLGetCurrentByAddress(tagHolder** node) {
+int CRGenList::GLGetCurrentByAddress(tagHolder** node) const {
   if (!current) return 0;
   *node = current;
   return 1;

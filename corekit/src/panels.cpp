@@ -10,7 +10,7 @@ int CRCompPanel::CPInitialise() {
 
 int CRCompPanel::CPTerminate() { return 1; }
 
-int CRCompPanel::CPIsEnabled() { return enabled; }
+int CRCompPanel::CPIsEnabled() const { return enabled; }
 
 int CRCompPanel::CPSetEnabled(int flag) {
   enabled = flag;
@@ -24,7 +24,7 @@ int CRCompPanel::CPSetPanelProfile(float across, float up, float depth) {
   return 1;
 }
 
-int CRCompPanel::CPGetPanelProfile(float* across, float* up, float* depth) {
+int CRCompPanel::CPGetPanelProfile(float* across, float* up, float* depth) const {
   *across = profileAcross;
   *up = profileUp;
   *depth = profileDepth;
@@ -36,7 +36,7 @@ int CRCompPanel::CPSetMissingFace(int face) {
   return 1;
 }
 
-int CRCompPanel::CPGetMissingFace(int* face) {
+int CRCompPanel::CPGetMissingFace(int* face) const {
   *face = missingFace;
   return 1;
 }
@@ -46,7 +46,7 @@ int CRCompPanel::CPSetTriangleMultiplier(int multiplier) {
   return 1;
 }
 
-int CRCompPanel::CPGetTriangleMultiplier(int* multiplier) {
+int CRCompPanel::CPGetTriangleMultiplier(int* multiplier) const {
   *multiplier = triangleMultiplier;
   return 1;
 }
@@ -83,7 +83,7 @@ int CRArrange::CASetItemType(int type) {
   return 1;
 }
 
-int CRArrange::CAGetItemType(int* type) {
+int CRArrange::CAGetItemType(int* type) const {
   if (itemType == -1) return 0;
   *type = itemType;
   return 1;
@@ -96,7 +96,7 @@ int CRArrange::CASetFirstPosition(float across, float up, float along) {
   return 1;
 }
 
-int CRArrange::CAGetFirstPosition(float* across, float* up, float* along) {
+int CRArrange::CAGetFirstPosition(float* across, float* up, float* along) const {
   *across = firstAcross;
   *up = firstUp;
   *along = firstAlong;
@@ -109,7 +109,7 @@ int CRArrange::CASetFirstOrientation(const D3DVECTOR* direction, const D3DVECTOR
   return 1;
 }
 
-int CRArrange::CAGetFirstOrientation(D3DVECTOR* direction, D3DVECTOR* up) {
+int CRArrange::CAGetFirstOrientation(D3DVECTOR* direction, D3DVECTOR* up) const {
   *direction = firstDirection;
   *up = firstUpVector;
   return 1;
@@ -127,14 +127,14 @@ int CRArrange::GetStep(const Step& step, int* code, float* amount) {
 }
 
 int CRArrange::CASetDeltaOrientation(int c, float a) { return SetStep(itemTurn, c, a); }
-int CRArrange::CAGetDeltaOrientation(int* c, float* a) { return GetStep(itemTurn, c, a); }
+int CRArrange::CAGetDeltaOrientation(int* c, float* a) const { return GetStep(itemTurn, c, a); }
 int CRArrange::CASetDeltaTranslation(int c, float a) { return SetStep(itemMove, c, a); }
-int CRArrange::CAGetDeltaTranslation(int* c, float* a) { return GetStep(itemMove, c, a); }
+int CRArrange::CAGetDeltaTranslation(int* c, float* a) const { return GetStep(itemMove, c, a); }
 int CRArrange::CASetDRowOrientation(int c, float a) { return SetStep(rowTurn, c, a); }
-int CRArrange::CAGetDRowOrientation(int* c, float* a) { return GetStep(rowTurn, c, a); }
+int CRArrange::CAGetDRowOrientation(int* c, float* a) const { return GetStep(rowTurn, c, a); }
 int CRArrange::CASetDRowTranslation(int c, float a) { return SetStep(rowMove, c, a); }
-int CRArrange::CAGetDRowTranslation(int* c, float* a) { return GetStep(rowMove, c, a); }
+int CRArrange::CAGetDRowTranslation(int* c, float* a) const { return GetStep(rowMove, c, a); }
 int CRArrange::CASetDColOrientation(int c, float a) { return SetStep(colTurn, c, a); }
-int CRArrange::CAGetDColOrientation(int* c, float* a) { return GetStep(colTurn, c, a); }
+int CRArrange::CAGetDColOrientation(int* c, float* a) const { return GetStep(colTurn, c, a); }
 int CRArrange::CASetDColTranslation(int c, float a) { return SetStep(colMove, c, a); }
-int CRArrange::CAGetDColTranslation(int* c, float* a) { return GetStep(colMove, c, a); }
+int CRArrange::CAGetDColTranslation(int* c, float* a) const { return GetStep(colMove, c, a); }

@@ -46,7 +46,7 @@ int CRSound::SOEnableSound(int on) {
   return 1;
 }
 
-int CRSound::SOIsSoundEnabled() { return enabled; }
+int CRSound::SOIsSoundEnabled() const { return enabled; }
 
 int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
   ClearList();

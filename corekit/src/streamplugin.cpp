@@ -63,12 +63,12 @@ int CRPlugin::PUSetDllName(const char* name) {
   return 1;
 }
 
-int CRPlugin::PUGetDllName(char* out) {
+int CRPlugin::PUGetDllName(char* out) const {
   corekit::CopyBounded(out, dllName, RU_MAX_PATH);
   return 1;
 }
 
-int CRPlugin::PUGetLoadedPath(char* out) {
+int CRPlugin::PUGetLoadedPath(char* out) const {
   if (!module || loadedPath.size() > RU_MAX_PATH) return 0;
   corekit::CopyBounded(out, loadedPath.c_str(), RU_MAX_PATH);
   return 1;
@@ -114,9 +114,9 @@ int CRPlugin::PUTerminate() {
 int CRPlugin::PU_RSIInitialise(const char* dllPath) { RSI_FORWARD(RSIInitialise, dllPath); }
 int CRPlugin::PU_RSITerminate() { RSI_FORWARD(RSITerminate); }
 int CRPlugin::PU_RSIRefreshConfig() { RSI_FORWARD(RSIRefreshConfig); }
-int CRPlugin::PU_RSIGetRSIVersion(char* version) { RSI_FORWARD(RSIGetRSIVersion, version); }
-int CRPlugin::PU_RSIGetDescription(char* text) { RSI_FORWARD(RSIGetDescription, text); }
-int CRPlugin::PU_RSIIsChannelSetupAvailable() { RSI_FORWARD(RSIIsChannelSetupAvailable); }
+int CRPlugin::PU_RSIGetRSIVersion(char* version) const { RSI_FORWARD(RSIGetRSIVersion, version); }
+int CRPlugin::PU_RSIGetDescription(char* text) const { RSI_FORWARD(RSIGetDescription, text); }
+int CRPlugin::PU_RSIIsChannelSetupAvailable() const { RSI_FORWARD(RSIIsChannelSetupAvailable); }
 int CRPlugin::PU_RSIDisplayChannelSetup() { RSI_FORWARD(RSIDisplayChannelSetup); }
 int CRPlugin::PU_RSIGetFirstChannel(int* channel, char* name) {
   RSI_FORWARD(RSIGetFirstChannel, channel, name);
@@ -127,23 +127,23 @@ int CRPlugin::PU_RSIGetNextChannel(int* channel, char* name) {
 int CRPlugin::PU_RSISetResolution(int channel, int width, int height) {
   RSI_FORWARD(RSISetResolution, channel, width, height);
 }
-int CRPlugin::PU_RSIGetResolution(int channel, int* width, int* height) {
+int CRPlugin::PU_RSIGetResolution(int channel, int* width, int* height) const {
   RSI_FORWARD(RSIGetResolution, channel, width, height);
 }
 int CRPlugin::PU_RSISetColorDepth(int bits) { RSI_FORWARD(RSISetColorDepth, bits); }
-int CRPlugin::PU_RSIGetColorDepth(int* bits) { RSI_FORWARD(RSIGetColorDepth, bits); }
+int CRPlugin::PU_RSIGetColorDepth(int* bits) const { RSI_FORWARD(RSIGetColorDepth, bits); }
 int CRPlugin::PU_RSIGetFirstConfigFileName(char* file, char* copyName) {
   RSI_FORWARD(RSIGetFirstConfigFileName, file, copyName);
 }
 int CRPlugin::PU_RSIGetNextConfigFileName(char* file, char* copyName) {
   RSI_FORWARD(RSIGetNextConfigFileName, file, copyName);
 }
-int CRPlugin::PU_RSIIsFrameAvailable(int channel) { RSI_FORWARD(RSIIsFrameAvailable, channel); }
+int CRPlugin::PU_RSIIsFrameAvailable(int channel) const { RSI_FORWARD(RSIIsFrameAvailable, channel); }
 int CRPlugin::PU_RSIAdvanceByOneFrame(int channel) { RSI_FORWARD(RSIAdvanceByOneFrame, channel); }
-int CRPlugin::PU_RSIGetFrame(int channel, D3DRMIMAGE* image) {
+int CRPlugin::PU_RSIGetFrame(int channel, D3DRMIMAGE* image) const {
   RSI_FORWARD(RSIGetFrame, channel, image);
 }
-int CRPlugin::PU_RSIIsCommandSetupAvailable() { RSI_FORWARD(RSIIsCommandSetupAvailable); }
+int CRPlugin::PU_RSIIsCommandSetupAvailable() const { RSI_FORWARD(RSIIsCommandSetupAvailable); }
 int CRPlugin::PU_RSIDisplayCommandSetup() { RSI_FORWARD(RSIDisplayCommandSetup); }
 int CRPlugin::PU_RSIGetFirstCommand(int channel, int* command, char* name) {
   RSI_FORWARD(RSIGetFirstCommand, channel, command, name);
@@ -199,7 +199,7 @@ int CRPluginList::PLSetListState(int newState) {
   return 0;
 }
 
-int CRPluginList::PLIsDisabled() { return state == 0 ? 1 : 0; }
+int CRPluginList::PLIsDisabled() const { return state == 0 ? 1 : 0; }
 
 int CRPluginList::PLAddPlugin(CRCompText* key, CRPlugin* plugin) {
   if (!list || state != 1) return 0;

@@ -175,19 +175,19 @@ int CTalvoInfo::RISetInfoMessage(unsigned int id) {
   return WriteLogEntry(s ? s->text.c_str() : kNoSheetLog);
 }
 
-int CTalvoInfo::RIGetInfoMessage(unsigned int* id) {
+int CTalvoInfo::RIGetInfoMessage(unsigned int* id) const {
   if (id) *id = current;
   return 1;
 }
 
-int CTalvoInfo::RIGetInfoText(char* out) {
+int CTalvoInfo::RIGetInfoText(char* out) const {
   if (!out) return 0;
   CInfoSheet* s = Current();
   CopyBounded(out, s ? s->text.c_str() : kNoSheetText, RU_MAX_PATH);
   return s ? 1 : 0;
 }
 
-int CTalvoInfo::RIGetInfoText(std::string& out) {
+int CTalvoInfo::RIGetInfoText(std::string& out) const {
   CInfoSheet* s = Current();
   out = s ? s->text : kNoSheetText;
   return s ? 1 : 0;
@@ -218,7 +218,7 @@ int CTalvoInfo::RIFlushInfoMessage(const char* text) {
   return WriteLogEntry(text ? text : "");
 }
 
-int CTalvoInfo::RIGetInfoType(int* type) {
+int CTalvoInfo::RIGetInfoType(int* type) const {
   if (type) *type = infoType;
   return 1;
 }
@@ -233,7 +233,7 @@ int CTalvoInfo::RISetLogFileName(const char* fileName) {
   return 1;
 }
 
-int CTalvoInfo::RIGetLogFileName(char* out) {
+int CTalvoInfo::RIGetLogFileName(char* out) const {
   if (!logFile[0] || !out) return 0;
   CopyBounded(out, logFile, RU_MAX_PATH);
   return 1;
@@ -244,7 +244,7 @@ int CTalvoInfo::RISetComment(const char* text) {
   return 1;
 }
 
-int CTalvoInfo::RIGetComment(char* out) {
+int CTalvoInfo::RIGetComment(char* out) const {
   if (!comment[0] || !out) return 0;
   CopyBounded(out, comment, sizeof comment - 1);
   return 1;

@@ -322,7 +322,7 @@ int CRNormBuilder::NBSetListHeadPointer(CTheList* head) {
   return 1;
 }
 
-int CRNormBuilder::NBGetListHeadPointer(CTheList** head) {
+int CRNormBuilder::NBGetListHeadPointer(CTheList** head) const {
   if (head) *head = g_head;
   return 1;
 }
@@ -332,7 +332,7 @@ int CRNormBuilder::NBSetWorldPointer(CWorldProp* world) {
   return 1;
 }
 
-int CRNormBuilder::NBGetWorldPointer(CWorldProp** world) {
+int CRNormBuilder::NBGetWorldPointer(CWorldProp** world) const {
   if (world) *world = g_world;
   return 1;
 }
@@ -342,7 +342,7 @@ int CRNormBuilder::NBSetItemCount(int count) {
   return 1;
 }
 
-int CRNormBuilder::NBGetItemCount(int* count) {
+int CRNormBuilder::NBGetItemCount(int* count) const {
   if (count) *count = g_count;
   return 1;
 }

@@ -10,15 +10,17 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/shell.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktopentry.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
-#include "platform/sys/replacefile.h"
 #include "fitcopy.h"
 
 namespace fs = std::filesystem;
@@ -49,90 +51,13 @@ int Put(char* out, const std::string& text, int size = RU_MAX_PATH) {
 
 // ---- Desktop entry files -----------------------------------------------------------------------
 
+// An Exec line holds one line: the program it starts cannot have a control character.
 bool HasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-// A value as the file holds it: backslashes doubled, a leading blank kept with \s.
-std::string EscapeValue(std::string_view v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '\\') out += "\\\\";
-    else if (i == 0 && v[i] == ' ') out += "\\s";
-    else out += v[i];
-  }
-  return out;
-}
-
-std::string UnescapeValue(std::string_view v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
-    }
-    char c = v[++i];
-    out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
-
-// The program as one quoted argument of an Exec line, before the value's own escaping.
-std::string QuoteProgram(std::string_view path) {
-  std::string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out + "\"";
-}
-
-// The first argument of an Exec line: quoted or bare, with its escapes undone.
-std::string ExecProgram(std::string_view exec) {
-  size_t i = exec.find_first_not_of(' ');
-  if (i == std::string_view::npos) return {};
-  std::string arg;
-  if (exec[i] == '"') {
-    for (++i; i < exec.size() && exec[i] != '"'; ++i) {
-      if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-      arg += exec[i];
-    }
-  } else {
-    for (; i < exec.size() && exec[i] != ' '; ++i) arg += exec[i];
-  }
-  std::string plain;  // "%%" stands for one '%'
-  for (size_t k = 0; k < arg.size(); ++k) {
-    plain += arg[k];
-    if (arg[k] == '%' && k + 1 < arg.size() && arg[k + 1] == '%') ++k;
-  }
-  return plain;
-}
-
-// The keys of a file's "Desktop Entry" group; false when the file cannot be read or has none.
 bool ReadEntry(const std::string& stored, std::map<std::string, std::string>& keys) {
-  FILE* f = platform::sys::OpenFile(stored, "rb");
-  if (!f) return false;
-  bool inGroup = false, found = false;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, f)) {
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inGroup = line == "[Desktop Entry]";
-      found = found || inGroup;
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (!inGroup || eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    size_t start = line.find_first_not_of(' ', eq + 1);
-    keys.emplace(key, UnescapeValue(start == std::string::npos ? "" : std::string_view(line).substr(start)));
-  }
-  std::fclose(f);
-  return found;
+  return platform::sys::ReadDesktopEntry(stored, &keys);
 }
 
 std::string Key(const std::map<std::string, std::string>& keys, const char* name) {
@@ -232,7 +157,7 @@ int CRShortcut::SHResolve(void*, const char* linkFile, char* target, char* descr
   if (type == "Link") {
     resolved = Key(keys, "URL");
   } else if (type == "Application") {
-    resolved = ExecProgram(Key(keys, "Exec"));
+    resolved = platform::sys::ProgramOfExec(Key(keys, "Exec"));
     if (!resolved.empty() && resolved.find('/') == std::string::npos) {
       std::string found = platform::sys::FindProgram(resolved);
       if (!found.empty()) resolved = found;
@@ -249,19 +174,16 @@ int CRShortcut::SHResolve(void*, const char* linkFile, char* target, char* descr
 int CRShortcut::SHCreateShortcut(const char* target, const char* linkFile, const char* description) {
   if (!ready || !target || !*target || !linkFile || !*linkFile) return 0;
   const std::string desc = description ? description : "";
-  if (HasControl(target) || HasControl(desc)) return 0;
+  if (HasControl(target)) return 0;
   std::string name = fs::path(platform::sys::NativePath(linkFile)).filename().string();
   if (name.ends_with(kEnding)) name.resize(name.size() - std::strlen(kEnding));
-  if (name.empty() || HasControl(name)) return 0;
+  if (name.empty()) return 0;
 
-  std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + "\n";
-  if (!desc.empty()) text += "Comment=" + EscapeValue(desc) + "\n";
-  text += "Exec=" + EscapeValue(QuoteProgram(target)) + "\nTerminal=false\n";
-
-  platform::sys::ReplaceFile file;
-  if (!file.Open(linkFile, false)) return 0;
-  if (std::fwrite(text.data(), 1, text.size(), file.File()) != text.size()) return 0;
-  return file.Commit() ? 1 : 0;
+  std::vector<std::pair<std::string, std::string>> keys = {{"Type", "Application"}, {"Name", name}};
+  if (!desc.empty()) keys.emplace_back("Comment", desc);
+  keys.emplace_back("Exec", platform::sys::ExecOfProgram(target));
+  keys.emplace_back("Terminal", "false");
+  return platform::sys::WriteDesktopEntry(linkFile, keys) ? 1 : 0;
 }
 
 // ---- The system's links ------------------------------------------------------------------------

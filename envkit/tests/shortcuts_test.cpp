@@ -107,6 +107,18 @@ TEST_F(ShortcutTest, LinksReadBackWhatTheyOpen) {
   EXPECT_STREQ(icon, "kept");
   EXPECT_EQ(sh.SHCreateShortcut("/bin/x\nExec=/bin/evil", link.c_str(), "d"), 0);
 
+  // A description is any text: escaped in the file, given back as it was.
+  for (const char* text : {"two\nlines", "\ttabbed\r\n", " leading blank", "back\\slash [x]=y", "Grüße"}) {
+    ASSERT_EQ(sh.SHCreateShortcut(odd.c_str(), link.c_str(), text), 1) << text;
+    char d[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(sh.SHResolve(nullptr, link.c_str(), target, d, icon, index), 1) << text;
+    EXPECT_STREQ(d, text);
+    EXPECT_EQ(target, odd);
+  }
+  ASSERT_EQ(sh.SHCreateShortcut(odd.c_str(), link.c_str(), "\ttabbed\r\n"), 1);
+  EXPECT_NE(Slurp(link).find("\nComment=\\ttabbed\\r\\n\n"), std::string::npos) << Slurp(link);
+  EXPECT_EQ(sh.SHCreateShortcut(odd.c_str(), link.c_str(), "\xff"), 0);  // no text a menu can show
+
   struct Case {
     const char* text;
     int result;

@@ -80,7 +80,7 @@ int CRmBitmap::RBSetResolution(int res) {
   return 1;
 }
 
-int CRmBitmap::RBGetResolution(int* out) {
+int CRmBitmap::RBGetResolution(int* out) const {
   if (!out) return 0;
   *out = resolution;
   return 1;
@@ -91,14 +91,14 @@ int CRmBitmap::RBSetError(int id) {
   return 1;
 }
 
-int CRmBitmap::RBGetError(int* out) { return slot.GetError(out); }
+int CRmBitmap::RBGetError(int* out) const { return slot.GetError(out); }
 
 int CRmBitmap::RBSetComment(const char* text) {
   slot.SetComment(text);
   return 1;
 }
 
-int CRmBitmap::RBGetComment(char* out) { return slot.GetComment(out); }
+int CRmBitmap::RBGetComment(char* out) const { return slot.GetComment(out); }
 
 int CRmBitmap::RBResetLoad() {
   work = D3DRMIMAGE{};

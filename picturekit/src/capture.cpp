@@ -9,7 +9,7 @@
 namespace pg = platform::gl;
 
 int CRmBitmap::RBGetBitmapFromDC(HDC source, int sourceWidth, int sourceHeight, HBITMAP* out,
-                                 int width, int height) {
+                                 int width, int height) const {
   if (!out) return 0;
   *out = nullptr;
   const bool canStretch = pg::DeviceCaps(source, pg::DeviceCap::CanStretch);
@@ -36,7 +36,7 @@ int CRmBitmap::RBGetBitmapFromDC(HDC source, int sourceWidth, int sourceHeight, 
   return copied ? 1 : 0;
 }
 
-int CRmBitmap::RBGetBitmapFromWindow(HWND, int, int, HBITMAP* out, int width, int height) {
+int CRmBitmap::RBGetBitmapFromWindow(HWND, int, int, HBITMAP* out, int width, int height) const {
   if (!out) return 0;
   RECT area{0, 0, width, height};
   *out = DIBScreenRectToBitmap(&area);

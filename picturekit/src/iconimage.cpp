@@ -42,21 +42,21 @@ int CRmIcon::RISetError(int id) {
   return 1;
 }
 
-int CRmIcon::RIGetError(int* out) { return slot.GetError(out); }
+int CRmIcon::RIGetError(int* out) const { return slot.GetError(out); }
 
 int CRmIcon::RISetComment(const char* text) {
   slot.SetComment(text);
   return 1;
 }
 
-int CRmIcon::RIGetComment(char* out) { return slot.GetComment(out); }
+int CRmIcon::RIGetComment(char* out) const { return slot.GetComment(out); }
 
 int CRmIcon::RISetBitmapResolution(int resolution) {
   bitmapResolution = resolution;
   return 1;
 }
 
-int CRmIcon::RIGetBitmapResolution(int* out) {
+int CRmIcon::RIGetBitmapResolution(int* out) const {
   if (!out) return 0;
   *out = bitmapResolution;
   return 1;

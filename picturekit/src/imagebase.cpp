@@ -98,7 +98,7 @@ int CPicturekit::MGSwapPaletteEntries(PALETTEENTRY* entries, int n) {
   return 1;
 }
 
-int CPicturekit::MGGetRowBytes(int width, int bits, int align, int* out) {
+int CPicturekit::MGGetRowBytes(int width, int bits, int align, int* out) const {
   if (!out || align < 1 || width < 0 || bits < 0) return 0;
   int64_t rowBits = int64_t{width} * bits;
   int64_t unit = int64_t{align} * 8;
@@ -183,14 +183,14 @@ int CPicturekit::MGSetColourTableFromPalette(PKDevice* device, PKPalette* palett
 }
 
 int CPicturekit::MGGetPaletteEntries(PKDevice* device, PKPalette* palette, int n,
-                                     PALETTEENTRY* entries) {
+                                     PALETTEENTRY* entries) const {
   if (palette) return PKGetPaletteEntries(palette, 0, n, entries);
   int count = 0;
   return MGGetSystemPaletteEntries(&count, device, 0, n, entries) ? count : 0;
 }
 
 int CPicturekit::MGGetSystemPaletteEntries(int* count, PKDevice* device, int start, int n,
-                                           PALETTEENTRY* entries) {
+                                           PALETTEENTRY* entries) const {
   if (!count) return 0;
   if (PKGetDeviceColourBits(device) == 4) {
     if (start < 0 || start >= PK_STANDARD_COLOURS) return 0;

@@ -94,7 +94,7 @@ int CRSampled::SAClick() {
   return 1;
 }
 
-int CRSampled::SAGetDeltaST(float* ds, float* dt, int* squirmOut) {
+int CRSampled::SAGetDeltaST(float* ds, float* dt, int* squirmOut) const {
   if (squirm) {
     float distance = 0.0f;
     CTGetSampledAnimDistance(&distance);
@@ -108,14 +108,14 @@ int CRSampled::SAGetDeltaST(float* ds, float* dt, int* squirmOut) {
   return 1;
 }
 
-int CRSampled::SAGetTiling(int* across, int* down) { return CTGetTiling(across, down); }
+int CRSampled::SAGetTiling(int* across, int* down) const { return CTGetTiling(across, down); }
 
 int CRSampled::SASetDeltaSTAbsolute(int flag) {
   absolute = flag;
   return 1;
 }
 
-int CRSampled::SAGetDeltaSTAbsolute(int* flag) {
+int CRSampled::SAGetDeltaSTAbsolute(int* flag) const {
   *flag = absolute;
   return 1;
 }

@@ -63,7 +63,7 @@ int CRAnimatedImage::AIAddImage(CPicturekitList* frame, unsigned ticks) {
   return Append(frames, Frame{frame, ticks}, 16) ? 1 : 0;
 }
 
-int CRAnimatedImage::AIGetNominatedTexture(CPicturekitList** frame) {
+int CRAnimatedImage::AIGetNominatedTexture(CPicturekitList** frame) const {
   if (frames.empty()) return 0;
   *frame = frames.front().texture;
   return 1;
@@ -93,14 +93,14 @@ int CRAnimatedImage::AIAddPluginAnimation(CRPlugin* streamPlugin, int streamChan
   return 1;
 }
 
-int CRAnimatedImage::AIIsDeltaST() { return sampled ? 1 : 0; }
-int CRAnimatedImage::AIIsPluginAnimation() { return plugin ? 1 : 0; }
+int CRAnimatedImage::AIIsDeltaST() const { return sampled ? 1 : 0; }
+int CRAnimatedImage::AIIsPluginAnimation() const { return plugin ? 1 : 0; }
 
-int CRAnimatedImage::AIGetDeltaST(float* ds, float* dt, int* squirm) {
+int CRAnimatedImage::AIGetDeltaST(float* ds, float* dt, int* squirm) const {
   return sampled ? sampled->SAGetDeltaST(ds, dt, squirm) : 0;
 }
 
-int CRAnimatedImage::AIGetTiling(int* across, int* down) {
+int CRAnimatedImage::AIGetTiling(int* across, int* down) const {
   return sampled ? sampled->SAGetTiling(across, down) : 0;
 }
 
@@ -108,17 +108,17 @@ int CRAnimatedImage::AISetDeltaSTAbsolute(int flag) {
   return sampled ? sampled->SASetDeltaSTAbsolute(flag) : 0;
 }
 
-int CRAnimatedImage::AIGetDeltaSTAbsolute(int* flag) {
+int CRAnimatedImage::AIGetDeltaSTAbsolute(int* flag) const {
   return sampled ? sampled->SAGetDeltaSTAbsolute(flag) : 0;
 }
 
-int CRAnimatedImage::AIGetDeltaSTSquirm(float* s, float* t) {
+int CRAnimatedImage::AIGetDeltaSTSquirm(float* s, float* t) const {
   if (!sampled) return 0;
   *s = *t = kSquirmStep;
   return 1;
 }
 
-int CRAnimatedImage::AIGetPluginImage(D3DRMIMAGE* image) {
+int CRAnimatedImage::AIGetPluginImage(D3DRMIMAGE* image) const {
   return plugin ? plugin->PU_RSIGetFrame(channel, image) : 0;
 }
 
@@ -126,32 +126,32 @@ int CRAnimatedImage::AISetANBFileType(int flag) {
   anbFileType = flag;
   return 0;
 }
-int CRAnimatedImage::AIIsANBFileType() { return anbFileType; }
+int CRAnimatedImage::AIIsANBFileType() const { return anbFileType; }
 
 int CRAnimatedImage::AISetANBFileTypeClick(int flag) {
   frameChange = flag;
   return 1;
 }
-int CRAnimatedImage::AIIsANBFileTypeClick() { return frameChange; }
+int CRAnimatedImage::AIIsANBFileTypeClick() const { return frameChange; }
 
 int CRAnimatedImage::AISetDeltaSTClick(int flag) {
   slide = flag;
   return 1;
 }
-int CRAnimatedImage::AIIsDeltaSTClick() { return slide; }
+int CRAnimatedImage::AIIsDeltaSTClick() const { return slide; }
 
 int CRAnimatedImage::AISetPluginClick(int flag) {
   pluginClick = flag;
   pluginFrameConverted = 0;
   return 1;
 }
-int CRAnimatedImage::AIIsPluginClick() { return pluginClick; }
+int CRAnimatedImage::AIIsPluginClick() const { return pluginClick; }
 
 int CRAnimatedImage::AISetPluginFrameConverted(int flag) {
   pluginFrameConverted = flag;
   return 1;
 }
-int CRAnimatedImage::AIIsPluginFrameConverted() { return pluginFrameConverted; }
+int CRAnimatedImage::AIIsPluginFrameConverted() const { return pluginFrameConverted; }
 
 void CRAnimatedImage::TellMeshes() {
   if (!callBack) return;

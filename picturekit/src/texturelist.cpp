@@ -59,7 +59,7 @@ int CPicturekitList::ILSetTextureNumber(unsigned number) {
   return 1;
 }
 
-int CPicturekitList::ILGetTextureNumber(unsigned* out) {
+int CPicturekitList::ILGetTextureNumber(unsigned* out) const {
   if (!textureNumber || !out) return 0;
   *out = textureNumber;
   return 1;

@@ -108,13 +108,13 @@ int CIconharvest::GASelectNext() {
   return 1;
 }
 
-int CIconharvest::GAGetTargetSectorID(int* out) {
+int CIconharvest::GAGetTargetSectorID(int* out) const {
   if (out) *out = room;
   return 1;
 }
 
-int CIconharvest::GAGetFileAndPath(char* out) { return RUSafeStrncpy(out, target, RU_MAX_PATH); }
-int CIconharvest::GAGetTitle(char* out) { return RUSafeStrncpy(out, title, RU_MAX_PATH); }
-int CIconharvest::GAGetDirectory(char* out) { return RUSafeStrncpy(out, folder, RU_MAX_PATH); }
-int CIconharvest::GAGetIconFilePath(char* out) { return RUSafeStrncpy(out, iconFile, RU_MAX_PATH); }
-int CIconharvest::GAGetIconIndex(char* out) { return RUSafeStrncpy(out, iconIndex, GA_INDEX_SIZE); }
+int CIconharvest::GAGetFileAndPath(char* out) const { return RUSafeStrncpy(out, target, RU_MAX_PATH); }
+int CIconharvest::GAGetTitle(char* out) const { return RUSafeStrncpy(out, title, RU_MAX_PATH); }
+int CIconharvest::GAGetDirectory(char* out) const { return RUSafeStrncpy(out, folder, RU_MAX_PATH); }
+int CIconharvest::GAGetIconFilePath(char* out) const { return RUSafeStrncpy(out, iconFile, RU_MAX_PATH); }
+int CIconharvest::GAGetIconIndex(char* out) const { return RUSafeStrncpy(out, iconIndex, GA_INDEX_SIZE); }

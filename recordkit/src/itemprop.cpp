@@ -145,25 +145,25 @@ int CItemProp::IPCopyFrom(const CItemProp* other) {
   return 1;
 }
 
-int CItemProp::IPIsSelected() { return selected != 0 ? 1 : 0; }
-int CItemProp::IPIsThisTheUser() { return itemIndex == 0 ? 1 : 0; }
-int CItemProp::IPIsThisSidekin() { return itemIndex == 1 ? 1 : 0; }
-int CItemProp::IPIsThisArchitecture() { return shapeType >= 1 && shapeType <= 3 ? 1 : 0; }
-int CItemProp::IPIsObjectViable() { return title[0] && scale > 0.0f ? 1 : 0; }
+int CItemProp::IPIsSelected() const { return selected != 0 ? 1 : 0; }
+int CItemProp::IPIsThisTheUser() const { return itemIndex == 0 ? 1 : 0; }
+int CItemProp::IPIsThisSidekin() const { return itemIndex == 1 ? 1 : 0; }
+int CItemProp::IPIsThisArchitecture() const { return shapeType >= 1 && shapeType <= 3 ? 1 : 0; }
+int CItemProp::IPIsObjectViable() const { return title[0] && scale > 0.0f ? 1 : 0; }
 
 int CItemProp::IPSetCOGChanged(int flag) {
   cogChanged = flag;
   return 1;
 }
 
-int CItemProp::IPIsCOGChanged() { return cogChanged; }
+int CItemProp::IPIsCOGChanged() const { return cogChanged; }
 
 int CItemProp::IPSetForceReload(int flag) {
   forceReload = flag;
   return 1;
 }
 
-int CItemProp::IPIsForceReload() { return forceReload; }
+int CItemProp::IPIsForceReload() const { return forceReload; }
 
 int CItemProp::IPSetToTheUser(float s) {
   itemIndex = 0;

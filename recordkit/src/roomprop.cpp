@@ -202,14 +202,14 @@ int CRoomProp::RPSeedDesktop() {
   return 1;
 }
 
-int CRoomProp::RPIsObjectViable() {
+int CRoomProp::RPIsObjectViable() const {
   return name[0] && walls >= 3 && walls <= 64 && wallLength >= 1.0f && wallLength <= 256.0f &&
                  wallHeight <= 256.0f && ceilingTexture[0] && floorTexture[0] && wallTexture[0]
              ? 1
              : 0;
 }
 
-int CRoomProp::RPIsDirectoryViable() { return folder[0] && RUIsFileDirectory(folder) ? 1 : 0; }
+int CRoomProp::RPIsDirectoryViable() const { return folder[0] && RUIsFileDirectory(folder) ? 1 : 0; }
 
 int CRoomProp::RPSetFirstBuild() {
   roomIndex = -1;

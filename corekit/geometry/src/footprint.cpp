@@ -78,14 +78,14 @@ int CRFootPrint::FPTerminate() {
   return 1;
 }
 
-int CRFootPrint::FPIsUncorrupted() { return 1; }
+int CRFootPrint::FPIsUncorrupted() const { return 1; }
 
 int CRFootPrint::FPSetType(int t) {
   type = t;
   return 1;
 }
 
-int CRFootPrint::FPGetType(int* t) {
+int CRFootPrint::FPGetType(int* t) const {
   if (type == -1) return 0;
   *t = type;
   return 1;
@@ -101,7 +101,7 @@ int CRFootPrint::FPSetCentreOfGravity(const D3DVECTOR* c) {
   return 1;
 }
 
-int CRFootPrint::FPGetCentreOfGravity(D3DVECTOR* out) {
+int CRFootPrint::FPGetCentreOfGravity(D3DVECTOR* out) const {
   *out = centre;
   return 1;
 }
@@ -253,7 +253,7 @@ int CRFootPrint::FPSelectPreviousEdgeWrapping() {
   return lastResult = 1;
 }
 
-int CRFootPrint::FPIsSelectedTheFirst() { return selected && selected == first ? 1 : 0; }
+int CRFootPrint::FPIsSelectedTheFirst() const { return selected && selected == first ? 1 : 0; }
 
 int CRFootPrint::FPGetEdgeFromVector(D3DVECTOR* out) {
   if (!selected) return lastResult = 0;
@@ -298,7 +298,7 @@ int CRFootPrint::FPSetThisEdgeResist(int resist) {
   return SetOnEdge(selected, &tagRVertexAttrib::resist, resist);
 }
 
-int CRFootPrint::FPGetThisEdgeResist(int* resist) {
+int CRFootPrint::FPGetThisEdgeResist(int* resist) const {
   return GetFromEdge(selected, &tagRVertexAttrib::resist, resist, false);
 }
 
@@ -312,7 +312,7 @@ int CRFootPrint::FPSetThisEdgeSectorAccess(int sector) {
   return SetOnEdge(selected, &tagRVertexAttrib::sectorAccess, sector);
 }
 
-int CRFootPrint::FPGetThisEdgeSectorAccess(int* sector) {
+int CRFootPrint::FPGetThisEdgeSectorAccess(int* sector) const {
   return GetFromEdge(selected, &tagRVertexAttrib::sectorAccess, sector, true);
 }
 
@@ -325,7 +325,7 @@ int CRFootPrint::FPSetThisEdgeItemAccess(int item) {
   return SetOnEdge(selected, &tagRVertexAttrib::itemAccess, item);
 }
 
-int CRFootPrint::FPGetThisEdgeItemAccess(int* item) {
+int CRFootPrint::FPGetThisEdgeItemAccess(int* item) const {
   return GetFromEdge(selected, &tagRVertexAttrib::itemAccess, item, true);
 }
 
@@ -333,7 +333,7 @@ int CRFootPrint::FPSetThisEdgeProperty(int property) {
   return SetOnEdge(selected, &tagRVertexAttrib::property, property);
 }
 
-int CRFootPrint::FPGetThisEdgeProperty(int* property) {
+int CRFootPrint::FPGetThisEdgeProperty(int* property) const {
   return GetFromEdge(selected, &tagRVertexAttrib::property, property, false);
 }
 

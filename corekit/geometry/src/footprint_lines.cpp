@@ -98,7 +98,7 @@ int CRFootPrint::FPIntersectLines(const tagRLineEquation* l, const tagRLineEquat
 }
 
 int CRFootPrint::FPIsWithinExtent(const D3DVECTOR* p, const D3DVECTOR* a, const D3DVECTOR* b,
-                                  int kind) {
+                                  int kind) const {
   float v = p->z, lo = a->z, hi = b->z;
   if (kind == RLE_GENERAL || kind == RLE_CONST_Z) v = p->x, lo = a->x, hi = b->x;
   if (lo > hi) std::swap(lo, hi);
@@ -146,7 +146,7 @@ int CRFootPrint::FPDoLinesCross(const D3DVECTOR* a1, const D3DVECTOR* a2, const 
   return FPDoLinesCross(&l, b1, b2);
 }
 
-int CRFootPrint::FPGetCrossingPoint(D3DVECTOR* out) {
+int CRFootPrint::FPGetCrossingPoint(D3DVECTOR* out) const {
   *out = crossing;
   return 1;
 }
@@ -204,7 +204,7 @@ int CRFootPrint::FPBoxBoundaryCrossingInclusive(const D3DVECTOR* p1, const D3DVE
   return any ? 1 : 0;
 }
 
-int CRFootPrint::FPIsBoundaryCrossed(const D3DVECTOR* pos, const D3DVECTOR* move) {
+int CRFootPrint::FPIsBoundaryCrossed(const D3DVECTOR* pos, const D3DVECTOR* move) const {
   const D3DVECTOR end = {pos->x + move->x, 0.0f, pos->z + move->z};
   for (CRVertex* v = first; v; v = v->next) {
     const D3DVECTOR from = Ground(v->attrib->position), to = Ground(EdgeEnd(v));
@@ -290,7 +290,7 @@ int CRFootPrint::FPAdjustTranslation(const D3DVECTOR* a, const D3DVECTOR* b, D3D
   return 1;
 }
 
-int CRFootPrint::FPGetEdgeSampleDistance(const D3DVECTOR* p, float dist, float* out) {
+int CRFootPrint::FPGetEdgeSampleDistance(const D3DVECTOR* p, float dist, float* out) const {
   *out = 99.99f;
   if (!selected) return 0;
   const D3DVECTOR from = Ground(selected->attrib->position), to = Ground(EdgeEnd(selected));

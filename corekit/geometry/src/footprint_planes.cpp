@@ -19,7 +19,7 @@ int CRFootPrint::FPInitPlaneEquation(tagRPlaneEquation* eq) {
   return 1;
 }
 
-int CRFootPrint::FPIsPlaneEquationInUse() { return plane.inUse ? 1 : 0; }
+int CRFootPrint::FPIsPlaneEquationInUse() const { return plane.inUse ? 1 : 0; }
 
 int CRFootPrint::FPGetPlaneEquation(tagRPlaneEquation** out) {
   *out = &plane;
@@ -121,7 +121,7 @@ int CRFootPrint::FPSolvePlaneEquationBroadly(const tagRPlaneEquation* eq, const 
 }
 
 int CRFootPrint::FPGetPlaneProjectionOf(const tagRPlaneEquation* eq, const D3DVECTOR* v,
-                                        D3DVECTOR* out) {
+                                        D3DVECTOR* out) const {
   if (!eq->inUse) return 0;
   if (eq->planeClass == RPC_VERTICAL ? Tiny(eq->a) && Tiny(eq->c) : Tiny(eq->b)) return 0;
   const D3DVECTOR n = {eq->a, eq->b, eq->c};
@@ -141,12 +141,12 @@ int CRFootPrint::FPGetPlaneProjectionOf(const tagRPlaneEquation* eq, const D3DVE
   return 1;
 }
 
-int CRFootPrint::FPGetPlaneProjectionOf(const D3DVECTOR* v, D3DVECTOR* out) {
+int CRFootPrint::FPGetPlaneProjectionOf(const D3DVECTOR* v, D3DVECTOR* out) const {
   return FPGetPlaneProjectionOf(&plane, v, out);
 }
 
 int CRFootPrint::FPGetConstYVector(const tagRPlaneEquation* eq, const D3DVECTOR* toward,
-                                   D3DVECTOR* out) {
+                                   D3DVECTOR* out) const {
   if (eq->planeClass != RPC_SLOPED) return 0;
   // The ground direction in which the plane rises or falls: the ground part of its normal.
   D3DVECTOR dir;

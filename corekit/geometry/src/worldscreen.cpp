@@ -47,7 +47,7 @@ int CRTrans::RTSetAspectRatio(const RECT* r) {
   return 1;
 }
 
-int CRTrans::RTGetFieldOfView(double* v, double* h, float* halfW, float* halfH, double* a) {
+int CRTrans::RTGetFieldOfView(double* v, double* h, float* halfW, float* halfH, double* a) const {
   *v = zoom * 45.0;
   *halfH = static_cast<float>(std::tan(*v / kDegreesPerRadian / 2.0) * kNearPlane);
   *halfW = static_cast<float>(*halfH * aspect);

@@ -18,42 +18,42 @@ class CRCompText {
 
   // Texts: setters cut what does not fit; getters need a buffer of the field's width.
   int CTSetSource(const char* text);
-  int CTGetSource(char* out);
+  int CTGetSource(char* out) const;
   int CTSetTexture(const char* text);
-  int CTGetTexture(char* out);
+  int CTGetTexture(char* out) const;
   int CTSetIconIndex(const char* text);
-  int CTGetIconIndex(char* out);
+  int CTGetIconIndex(char* out) const;
   int CTSetDisplayText(const char* text);
-  int CTGetDisplayText(char* out);
+  int CTGetDisplayText(char* out) const;
 
   int CTSetIsSkyFace(int flag);
-  int CTGetIsSkyFace(int* flag);
+  int CTGetIsSkyFace(int* flag) const;
   int CTSetIsDecalOrLight(int flag);
-  int CTGetIsDecalOrLight(int* flag);
+  int CTGetIsDecalOrLight(int* flag) const;
   int CTSetIsStreamInterface(int flag);
-  int CTGetIsStreamInterface(int* flag);
+  int CTGetIsStreamInterface(int* flag) const;
   int CTSetStreamChannelID(int id);
-  int CTGetStreamChannelID(int* id);
+  int CTGetStreamChannelID(int* id) const;
   int CTSetIsSampledAnimation(int flag);
-  int CTGetIsSampledAnimation(int* flag);
+  int CTGetIsSampledAnimation(int* flag) const;
   int CTSetSampledAnimType(int type);
-  int CTGetSampledAnimType(int* type);
+  int CTGetSampledAnimType(int* type) const;
   int CTSetSampledAnimDirection(float direction);
-  int CTGetSampledAnimDirection(float* direction);
+  int CTGetSampledAnimDirection(float* direction) const;
   int CTSetSampledAnimDelay(int delay);
-  int CTGetSampledAnimDelay(int* delay);
+  int CTGetSampledAnimDelay(int* delay) const;
   int CTSetSampledAnimDistance(float distance);
-  int CTGetSampledAnimDistance(float* distance);
+  int CTGetSampledAnimDistance(float* distance) const;
   int CTSetSampledAnimWidth(float width);
-  int CTGetSampledAnimWidth(float* width);
+  int CTGetSampledAnimWidth(float* width) const;
   int CTSetSampledAnimHeight(float height);
-  int CTGetSampledAnimHeight(float* height);
+  int CTGetSampledAnimHeight(float* height) const;
   int CTSetIsTransparency(int flag);
-  int CTGetIsTransparency(int* flag);
+  int CTGetIsTransparency(int* flag) const;
   int CTSetTransparencyColor(uint32_t color);
-  int CTGetTransparencyColor(uint32_t* color);
+  int CTGetTransparencyColor(uint32_t* color) const;
   int CTSetTiling(int across, int down);
-  int CTGetTiling(int* across, int* down);
+  int CTGetTiling(int* across, int* down) const;
 
   int CTCopyFrom(const CRCompText* other);
 

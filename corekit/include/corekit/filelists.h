@@ -31,11 +31,11 @@ class CRFindFile {
   int FFInitialise();
   int FFSetSearchDirectory(const char* pathOrPattern);
   int FFSelectNextFile();  // call once before the first entry; 0 when the new entry is the last
-  int FFIsFileNameDots();
-  int FFIsFileNameTemporary();
-  int FFGetFilePathAndName(char* out);
-  int FFGetFilePath(char* out);  // the search root
-  int FFGetFileName(char* out);  // the entry's title: its name without extension
+  int FFIsFileNameDots() const;
+  int FFIsFileNameTemporary() const;
+  int FFGetFilePathAndName(char* out) const;
+  int FFGetFilePath(char* out) const;  // the search root
+  int FFGetFileName(char* out) const;  // the entry's title: its name without extension
 
  private:
   std::string root;

@@ -21,7 +21,7 @@ class CRGenList {
   int GLRemoveFromList(void* object);
   int GLSelectFirstObject(void** object, void** key);
   int GLSelectNextObject(void** object, void** key);
-  int GLGetCurrentByAddress(tagHolder** node);
+  int GLGetCurrentByAddress(tagHolder** node) const;
   int GLSetCurrentByAddress(tagHolder* node);
 
   // Typed conveniences over the two walking operations.

@@ -11,28 +11,28 @@ class CRLight {
   int LHInitialise();
   int LHTerminate();
 
-  int LHIsDynamicLight();
+  int LHIsDynamicLight() const;
   int LHSetDynamicLight(int flag);
-  int LHIsMobileLight();
+  int LHIsMobileLight() const;
   int LHSetMobileLight(int flag);
-  int LHIsGlobalLight();
+  int LHIsGlobalLight() const;
   int LHSetGlobalLight(int flag);
-  int LHIsLightItemVisible();
+  int LHIsLightItemVisible() const;
   int LHSetLightItemVisible(int flag);
   int LHSetLightColor(uint32_t color);
-  int LHGetLightColor(uint32_t* color);
+  int LHGetLightColor(uint32_t* color) const;
   int LHSetLightAttenuation(float value);
-  int LHGetLightAttenuation(float* value);
+  int LHGetLightAttenuation(float* value) const;
   int LHSetLuminosity(float value);
-  int LHGetLuminosity(float* value);
+  int LHGetLuminosity(float* value) const;
   int LHSetSourceShape(int shape);
-  int LHGetSourceShape(int* shape);
+  int LHGetSourceShape(int* shape) const;
   int LHSetUpDownAngle(float angle);
-  int LHGetUpDownAngle(float* angle);
+  int LHGetUpDownAngle(float* angle) const;
   int LHSetLeftRightAngle(float angle);
-  int LHGetLeftRightAngle(float* angle);
+  int LHGetLeftRightAngle(float* angle) const;
   int LHSetForwardsBackwardsAngle(float angle);
-  int LHGetForwardsBackwardsAngle(float* angle);
+  int LHGetForwardsBackwardsAngle(float* angle) const;
 
   // Copies everything but whether the carrying item is drawn, which belongs to this item.
   int LHCopyFrom(const CRLight* other);
@@ -59,18 +59,18 @@ class CRFog {
   int FGInitialise();
   int FGTerminate();
 
-  int FGIsFogEnabled();
+  int FGIsFogEnabled() const;
   int FGSetFogEnabled(int flag);
   int FGSetFogColor(uint32_t color);
-  int FGGetFogColor(uint32_t* color);
+  int FGGetFogColor(uint32_t* color) const;
   int FGSetFogStartDistance(float value);
-  int FGGetFogStartDistance(float* value);
+  int FGGetFogStartDistance(float* value) const;
   int FGSetFogAttenuation(float value);
-  int FGGetFogAttenuation(float* value);
+  int FGGetFogAttenuation(float* value) const;
   int FGSetClipDistanceWithFog(float value);
-  int FGGetClipDistanceWithFog(float* value);
+  int FGGetClipDistanceWithFog(float* value) const;
   int FGSetBackgroundColor(uint32_t color);
-  int FGGetBackgroundColor(uint32_t* color);
+  int FGGetBackgroundColor(uint32_t* color) const;
 
   int FGCopyFrom(const CRFog* other);
 

@@ -16,7 +16,7 @@ class CRSound {
 
   int SOInitialise();
   int SOEnableSound(int on);
-  int SOIsSoundEnabled();
+  int SOIsSoundEnabled() const;
   // Reads the background list: one wave file per line; empty lines, lines of blanks and lines
   // beginning with '#' are skipped, as are files that cannot be read. ?TALVORWQDIR? stands for the
   // list's own folder. A background sound is tried on one play step in divisor on average.

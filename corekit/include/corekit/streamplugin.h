@@ -26,34 +26,34 @@ class CRPlugin {
 
   int PUInitialise();
   int PUSetDllName(const char* name);
-  int PUGetDllName(char* out);  // out holds RU_MAX_PATH + 1
+  int PUGetDllName(char* out) const;  // out holds RU_MAX_PATH + 1
   // 0 for an empty name or one that does not end in "_rsi.dll"; else loads and binds all 23.
   int PULoadDLL();
   int PUUnLoadDLL();
   int PUTerminate();  // unloads; returns 0
   // The file the plug-in was loaded from (what RSIInitialise wants as its own path); 0 when none.
-  int PUGetLoadedPath(char* out);
+  int PUGetLoadedPath(char* out) const;
 
   // Forwarded to the plug-in; 0 while nothing is loaded.
   int PU_RSIInitialise(const char* dllPath);
   int PU_RSITerminate();
   int PU_RSIRefreshConfig();
-  int PU_RSIGetRSIVersion(char* version);
-  int PU_RSIGetDescription(char* description);
-  int PU_RSIIsChannelSetupAvailable();
+  int PU_RSIGetRSIVersion(char* version) const;
+  int PU_RSIGetDescription(char* description) const;
+  int PU_RSIIsChannelSetupAvailable() const;
   int PU_RSIDisplayChannelSetup();
   int PU_RSIGetFirstChannel(int* channel, char* name);
   int PU_RSIGetNextChannel(int* channel, char* name);
   int PU_RSISetResolution(int channel, int width, int height);
-  int PU_RSIGetResolution(int channel, int* width, int* height);
+  int PU_RSIGetResolution(int channel, int* width, int* height) const;
   int PU_RSISetColorDepth(int bitsPerPixel);
-  int PU_RSIGetColorDepth(int* bitsPerPixel);
+  int PU_RSIGetColorDepth(int* bitsPerPixel) const;
   int PU_RSIGetFirstConfigFileName(char* file, char* copyName);
   int PU_RSIGetNextConfigFileName(char* file, char* copyName);
-  int PU_RSIIsFrameAvailable(int channel);
+  int PU_RSIIsFrameAvailable(int channel) const;
   int PU_RSIAdvanceByOneFrame(int channel);
-  int PU_RSIGetFrame(int channel, D3DRMIMAGE* image);
-  int PU_RSIIsCommandSetupAvailable();
+  int PU_RSIGetFrame(int channel, D3DRMIMAGE* image) const;
+  int PU_RSIIsCommandSetupAvailable() const;
   int PU_RSIDisplayCommandSetup();
   int PU_RSIGetFirstCommand(int channel, int* command, char* name);
   int PU_RSIGetNextCommand(int channel, int* command, char* name);
@@ -79,7 +79,7 @@ class CRPluginList {
   int PLTerminate();  // deletes every plug-in (unloading it) and every key; returns 0
   int PLRemoveAllObjectsFromList();  // 1 when the list was empty, else 0
   int PLSetListState(int state);     // 1 allowed, 0 disabled; returns 0
-  int PLIsDisabled();
+  int PLIsDisabled() const;
   // The list takes over both the key and the plug-in; 0 when it is missing or disabled.
   int PLAddPlugin(CRCompText* key, CRPlugin* plugin);
   int PLFindPlugin(CRCompText* description, CRPlugin** plugin);

@@ -31,20 +31,20 @@ class CTalvoInfo {
 
   // Makes id current; logs its text when a log is set, the type is not 0 and id is not 5.
   int RISetInfoMessage(unsigned int id);
-  int RIGetInfoMessage(unsigned int* id);
-  int RIGetInfoText(char* out);  // out holds RU_MAX_PATH + 1 characters
-  int RIGetInfoText(std::string& out);
+  int RIGetInfoMessage(unsigned int* id) const;
+  int RIGetInfoText(char* out) const;  // out holds RU_MAX_PATH + 1 characters
+  int RIGetInfoText(std::string& out) const;
   int RISetInfoText(const std::string& text);
   const char* RIFetchStringForID(unsigned int id);  // owned by the catalogue; nullptr without sheet
   int RIDisplayInfo();
   int RIFlushInfoMessage(const char* text);
 
-  int RIGetInfoType(int* type);
+  int RIGetInfoType(int* type) const;
   int RISetInfoType(int type);  // type 9 can no longer be changed
   int RISetLogFileName(const char* fileName);  // empty: no logging
-  int RIGetLogFileName(char* out);
+  int RIGetLogFileName(char* out) const;
   int RISetComment(const char* text);
-  int RIGetComment(char* out);
+  int RIGetComment(char* out) const;
   int RICatComment(const char* text);
   int RIConfigForLanguage(const char* fileName);
 

@@ -167,7 +167,7 @@ int CRAVBuilder::VBGetNextTriangle(CRAVBaseTriangle** out) {
   return 1;
 }
 
-int CRAVBuilder::VBGetCurrentTriangle(CRAVBaseTriangle** out) {
+int CRAVBuilder::VBGetCurrentTriangle(CRAVBaseTriangle** out) const {
   if (current < 0) return 0;
   *out = faces[current];
   return 1;
@@ -191,12 +191,12 @@ int CRAVBuilder::VBUpdateTrigVertCount() {
   return 1;
 }
 
-int CRAVBuilder::VBGetNumTriangles(int32_t* out) {
+int CRAVBuilder::VBGetNumTriangles(int32_t* out) const {
   *out = triangleCount;
   return triangleCount != 0 ? 1 : 0;
 }
 
-int CRAVBuilder::VBGetNumVertices(int32_t* out) {
+int CRAVBuilder::VBGetNumVertices(int32_t* out) const {
   *out = vertexCount;
   return vertexCount != 0 ? 1 : 0;
 }
@@ -374,7 +374,7 @@ int CRAVBuilder::VBClearHitFaces() {
   return 1;
 }
 
-int CRAVBuilder::VBIsFaceUsable() { return 1; }
+int CRAVBuilder::VBIsFaceUsable() const { return 1; }
 
 int CRAVBuilder::VBSetFaceHit() {
   CRAVBaseTriangle* t = Current();

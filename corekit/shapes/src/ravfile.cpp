@@ -212,7 +212,7 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
   return 1;
 }
 
-int CRAVBuilder::VBGetFileName(char* out) {
+int CRAVBuilder::VBGetFileName(char* out) const {
   if (!fileName[0]) return 0;
   std::memcpy(out, fileName, std::strlen(fileName) + 1);
   return 1;

@@ -171,43 +171,43 @@ int GetIcon(CRCompText* record, char* out) {
 }  // namespace
 
 int CRVGen::RVSetVersion(int v) { return Store(&version, v); }
-int CRVGen::RVGetVersion(int* v) { return Store(v, version); }
+int CRVGen::RVGetVersion(int* v) const { return Store(v, version); }
 int CRVGen::RVSetNormalDirection(int d) { return Store(&normalDirection, d); }
-int CRVGen::RVGetNormalDirection(int* d) {
+int CRVGen::RVGetNormalDirection(int* d) const {
   return normalDirection == -1 ? 0 : Store(d, normalDirection);
 }
 int CRVGen::RVSetDeltaTranslation(float s) { return Store(&deltaTranslation, s); }
-int CRVGen::RVGetDeltaTranslation(float* s) { return Store(s, deltaTranslation); }
+int CRVGen::RVGetDeltaTranslation(float* s) const { return Store(s, deltaTranslation); }
 int CRVGen::RVSetDeltaRotation(float r) { return Store(&deltaRotation, r); }
-int CRVGen::RVGetDeltaRotation(float* r) { return Store(r, deltaRotation); }
+int CRVGen::RVGetDeltaRotation(float* r) const { return Store(r, deltaRotation); }
 int CRVGen::RVSetEdgeDetectType(int t) { return Store(&edgeDetectType, t); }
-int CRVGen::RVGetEdgeDetectType(int* t) { return Store(t, edgeDetectType); }
-int CRVGen::RVIsEdgeDetectBoxType() { return edgeDetectType == 1 ? 1 : 0; }
+int CRVGen::RVGetEdgeDetectType(int* t) const { return Store(t, edgeDetectType); }
+int CRVGen::RVIsEdgeDetectBoxType() const { return edgeDetectType == 1 ? 1 : 0; }
 
 int CRVGen::RVSetFrontPlaneTexture(const char* p) { return SetSource(front, p); }
 int CRVGen::RVSetBackPlaneTexture(const char* p) { return SetSource(back, p); }
 int CRVGen::RVSetWrapSurfaceTexture(const char* p) { return SetSource(wrap, p); }
-int CRVGen::RVGetFrontPlaneTexture(char* out) { return GetSource(front, out); }
-int CRVGen::RVGetBackPlaneTexture(char* out) { return GetSource(back, out); }
-int CRVGen::RVGetWrapSurfaceTexture(char* out) { return GetSource(wrap, out); }
+int CRVGen::RVGetFrontPlaneTexture(char* out) const { return GetSource(front, out); }
+int CRVGen::RVGetBackPlaneTexture(char* out) const { return GetSource(back, out); }
+int CRVGen::RVGetWrapSurfaceTexture(char* out) const { return GetSource(wrap, out); }
 int CRVGen::RVSetFrontTiling(int n) { return SetTiling(front, n, false); }
 int CRVGen::RVSetBackTiling(int n) { return SetTiling(back, n, false); }
 int CRVGen::RVSetWrapTiling(int n) { return SetTiling(wrap, n, false); }
 int CRVGen::RVSetFrontTilingVertical(int n) { return SetTiling(front, n, true); }
 int CRVGen::RVSetBackTilingVertical(int n) { return SetTiling(back, n, true); }
 int CRVGen::RVSetWrapTilingVertical(int n) { return SetTiling(wrap, n, true); }
-int CRVGen::RVGetFrontTiling(int* n) { return GetTiling(front, n, false); }
-int CRVGen::RVGetBackTiling(int* n) { return GetTiling(back, n, false); }
-int CRVGen::RVGetWrapTiling(int* n) { return GetTiling(wrap, n, false); }
-int CRVGen::RVGetFrontTilingVertical(int* n) { return GetTiling(front, n, true); }
-int CRVGen::RVGetBackTilingVertical(int* n) { return GetTiling(back, n, true); }
-int CRVGen::RVGetWrapTilingVertical(int* n) { return GetTiling(wrap, n, true); }
+int CRVGen::RVGetFrontTiling(int* n) const { return GetTiling(front, n, false); }
+int CRVGen::RVGetBackTiling(int* n) const { return GetTiling(back, n, false); }
+int CRVGen::RVGetWrapTiling(int* n) const { return GetTiling(wrap, n, false); }
+int CRVGen::RVGetFrontTilingVertical(int* n) const { return GetTiling(front, n, true); }
+int CRVGen::RVGetBackTilingVertical(int* n) const { return GetTiling(back, n, true); }
+int CRVGen::RVGetWrapTilingVertical(int* n) const { return GetTiling(wrap, n, true); }
 int CRVGen::RVSetFrontIconIndex(const char* t) { return SetIcon(front, t); }
 int CRVGen::RVSetBackIconIndex(const char* t) { return SetIcon(back, t); }
 int CRVGen::RVSetWrapIconIndex(const char* t) { return SetIcon(wrap, t); }
-int CRVGen::RVGetFrontIconIndex(char* out) { return GetIcon(front, out); }
-int CRVGen::RVGetBackIconIndex(char* out) { return GetIcon(back, out); }
-int CRVGen::RVGetWrapIconIndex(char* out) { return GetIcon(wrap, out); }
+int CRVGen::RVGetFrontIconIndex(char* out) const { return GetIcon(front, out); }
+int CRVGen::RVGetBackIconIndex(char* out) const { return GetIcon(back, out); }
+int CRVGen::RVGetWrapIconIndex(char* out) const { return GetIcon(wrap, out); }
 
 // ------------------------------------------------------------------------------ seed vertices
 
@@ -327,15 +327,15 @@ int TessOf(CRVGenVertex* v, tagRTessVertex** out) {
 
 }  // namespace
 
-int CRVGen::RVGetSelectedSeedVertex(D3DVECTOR* out) { return GetPosition(selectedSeedVertex, out); }
+int CRVGen::RVGetSelectedSeedVertex(D3DVECTOR* out) const { return GetPosition(selectedSeedVertex, out); }
 int CRVGen::RVUpdateSelectedSeedVertex(const D3DVECTOR* v) {
   return SetPosition(selectedSeedVertex, v);
 }
-int CRVGen::RVGetSelectedSeedVertexTessPointer(tagRTessVertex** out) {
+int CRVGen::RVGetSelectedSeedVertexTessPointer(tagRTessVertex** out) const {
   return TessOf(selectedSeedVertex, out);
 }
 
-int CRVGen::RVGetNumVertices(int* count) {
+int CRVGen::RVGetNumVertices(int* count) const {
   int n = corekit::vgen::VertexCount(seedPlane);
   if (n == 0) return 0;
   *count = n;
@@ -391,7 +391,7 @@ int CRVGen::RVDeleteAllInstructions() {
   return 1;
 }
 
-int CRVGen::RVGetNumInstructs(int* count) {
+int CRVGen::RVGetNumInstructs(int* count) const {
   int n = 0;
   for (CRVGenInstruction* in = instructions; in; in = in->next) ++n;
   if (n == 0) return 0;
@@ -438,15 +438,15 @@ int CRVGen::RVSelectGenVertexByNumber(int n) {
   return selectedGenVertex ? 1 : 0;
 }
 
-int CRVGen::RVGetGenVertexByNumber(int n, D3DVECTOR* out) {
+int CRVGen::RVGetGenVertexByNumber(int n, D3DVECTOR* out) const {
   return GetPosition(VertexAt(currentPlane, n < 0 ? 0 : n), out);
 }
 
-int CRVGen::RVGetSelectedGenVertex(D3DVECTOR* out) { return GetPosition(selectedGenVertex, out); }
+int CRVGen::RVGetSelectedGenVertex(D3DVECTOR* out) const { return GetPosition(selectedGenVertex, out); }
 int CRVGen::RVUpdateSelectedGenVertex(const D3DVECTOR* v) {
   return SetPosition(selectedGenVertex, v);
 }
-int CRVGen::RVGetSelectedGenVertexTessPointer(tagRTessVertex** out) {
+int CRVGen::RVGetSelectedGenVertexTessPointer(tagRTessVertex** out) const {
   return TessOf(selectedGenVertex, out);
 }
 
@@ -464,7 +464,7 @@ int CRVGen::RVFootPrintFromSeed(CRFootPrint* fp, int layFlat) {
   return fp->FPUpdateVertexDependencies();
 }
 
-int CRVGen::RVGetSeedFaceBox(D3DRMBOX** out) {
+int CRVGen::RVGetSeedFaceBox(D3DRMBOX** out) const {
   if (!seedPlane || !seedPlane->footPrint) return 0;
   return seedPlane->footPrint->FPGetBox(out);
 }

@@ -193,10 +193,10 @@ void SetMember(CRCompText* r, int member, const char* value) {
 // The three surfaces through the shape's own accessors.
 struct Surface {
   CRCompText* CRVGen::*record;
-  int (CRVGen::*getPath)(char*);
+  int (CRVGen::*getPath)(char*) const;
   int (CRVGen::*setPath)(const char*);
-  int (CRVGen::*getAcross)(int*);
-  int (CRVGen::*getDown)(int*);
+  int (CRVGen::*getAcross)(int*) const;
+  int (CRVGen::*getDown)(int*) const;
   int (CRVGen::*setDown)(int);
 };
 
@@ -214,7 +214,7 @@ void GetPath(CRVGen* shape, const Surface& s, char* out) {
   if (!(shape->*s.getPath)(out)) out[0] = '\0';
 }
 
-int GetCount(CRVGen* shape, int (CRVGen::*get)(int*)) {
+int GetCount(CRVGen* shape, int (CRVGen::*get)(int*) const) {
   int n = 1;
   return (shape->*get)(&n) ? n : 1;
 }

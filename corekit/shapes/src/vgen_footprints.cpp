@@ -82,7 +82,7 @@ int CRVGen::RVFootPrintFromEnclosingBox(CRFootPrint* fp) {
 
 // ------------------------------------------------------------------------------------------ boxes
 
-int CRVGen::RVGetBoxForCurrentPlane(D3DRMBOX** out) {
+int CRVGen::RVGetBoxForCurrentPlane(D3DRMBOX** out) const {
   return currentPlane ? currentPlane->footPrint->FPGetBox(out) : 0;
 }
 
@@ -134,10 +134,10 @@ int IsSet(const int* flag) { return flag && *flag ? 1 : 0; }
 
 int CRVGen::RVSetSeedFaceHit() { return SetFlag(seedPlane ? &seedPlane->hit : nullptr, 1); }
 int CRVGen::RVUnSetSeedFaceHit() { return SetFlag(seedPlane ? &seedPlane->hit : nullptr, 0); }
-int CRVGen::RVIsSeedFaceHit() { return IsSet(seedPlane ? &seedPlane->hit : nullptr); }
+int CRVGen::RVIsSeedFaceHit() const { return IsSet(seedPlane ? &seedPlane->hit : nullptr); }
 int CRVGen::RVSetGenFaceHit() { return SetFlag(currentPlane ? &currentPlane->hit : nullptr, 1); }
 int CRVGen::RVUnSetGenFaceHit() { return SetFlag(currentPlane ? &currentPlane->hit : nullptr, 0); }
-int CRVGen::RVIsGenFaceHit() { return IsSet(currentPlane ? &currentPlane->hit : nullptr); }
+int CRVGen::RVIsGenFaceHit() const { return IsSet(currentPlane ? &currentPlane->hit : nullptr); }
 
 int CRVGen::RVSetSelectedHitFace() {
   return SetFlag(currentPlane && selectedGenVertex ? &selectedGenVertex->faceHit : nullptr, 1);
@@ -147,7 +147,7 @@ int CRVGen::RVUnSetSelectedHitFace() {
   return SetFlag(currentPlane && selectedGenVertex ? &selectedGenVertex->faceHit : nullptr, 0);
 }
 
-int CRVGen::RVIsSelectedHitFace() {
+int CRVGen::RVIsSelectedHitFace() const {
   return IsSet(currentPlane && selectedGenVertex ? &selectedGenVertex->faceHit : nullptr);
 }
 

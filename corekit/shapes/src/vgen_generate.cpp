@@ -101,7 +101,7 @@ int CRVGen::RVUpdateSeedList2DBox() {
   return 1;
 }
 
-int CRVGen::RVGetSeedPlaneScale(float* width, float* height) {
+int CRVGen::RVGetSeedPlaneScale(float* width, float* height) const {
   if (!seedPlane || !Usable(seedPlane->firstVertex)) return 0;
   const D3DVECTOR* c = seedPlane->corner;
   D3DVECTOR w = Sub(c[2], c[3]), h = Sub(c[0], c[2]);
@@ -151,14 +151,14 @@ int CRVGen::RVGenerate() {
   return 1;
 }
 
-int CRVGen::RVIsNormalReversalActive() {
+int CRVGen::RVIsNormalReversalActive() const {
   if (seedOrientation == 1) return normalDirection == 0 ? 1 : 0;
   return normalDirection == 0 ? 0 : 1;
 }
 
 // ------------------------------------------------------------------------------------ side faces
 
-int CRVGen::GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) {
+int CRVGen::GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const {
   if (!currentPlane || !selectedGenVertex) return 0;
   CRVGenPlane* q = currentPlane->prev ? currentPlane->prev : seedPlane;
   if (!q) return 0;
@@ -183,15 +183,15 @@ int CRVGen::GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DV
   return 1;
 }
 
-int CRVGen::RVGetFrontFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) {
+int CRVGen::RVGetFrontFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const {
   return GetFace(false, a, b, c, d);
 }
 
-int CRVGen::RVGetBackFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) {
+int CRVGen::RVGetBackFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const {
   return GetFace(true, a, b, c, d);
 }
 
-int CRVGen::RVIsFaceUsable() {
+int CRVGen::RVIsFaceUsable() const {
   D3DVECTOR a, b, c, d;
   if (!RVGetFrontFace(&a, &b, &c, &d) && !RVGetBackFace(&a, &b, &c, &d)) return 0;
   return RUHasArea(&a, &b, &c, &d);

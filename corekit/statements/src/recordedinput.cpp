@@ -60,14 +60,14 @@ int CRInputRecord::IRSetFileName(const char* name, int mode) {
   return 1;
 }
 
-int CRInputRecord::IRGetFileName(char* name) {
+int CRInputRecord::IRGetFileName(char* name) const {
   corekit::CopyBounded(name, m_name, RU_MAX_PATH);
   return m_name[0] ? 1 : 0;
 }
 
-int CRInputRecord::IRIsStoring() { return m_mode == 0 ? 1 : 0; }
+int CRInputRecord::IRIsStoring() const { return m_mode == 0 ? 1 : 0; }
 
-int CRInputRecord::IRIsPlaying() { return m_mode == 1 ? 1 : 0; }
+int CRInputRecord::IRIsPlaying() const { return m_mode == 1 ? 1 : 0; }
 
 int CRInputRecord::IRSetNULLCancelling(int value) {
   m_nullCancelling = value;

@@ -54,7 +54,7 @@ int CRActionRow::ARSetRowType(int type) {
   m_rowType = type;
   return 1;
 }
-int CRActionRow::ARGetRowType(int* type) {
+int CRActionRow::ARGetRowType(int* type) const {
   *type = m_rowType;
   return 1;
 }
@@ -62,7 +62,7 @@ int CRActionRow::ARSetEvent(int event) {
   m_event = event;
   return 1;
 }
-int CRActionRow::ARGetEvent(int* event) {
+int CRActionRow::ARGetEvent(int* event) const {
   *event = m_event;
   return m_event ? 1 : 0;
 }
@@ -70,7 +70,7 @@ int CRActionRow::ARSetAction(int action) {
   m_action = action;
   return 1;
 }
-int CRActionRow::ARGetAction(int* action) {
+int CRActionRow::ARGetAction(int* action) const {
   *action = m_action;
   return 1;
 }
@@ -78,7 +78,7 @@ int CRActionRow::ARSetMotion(int motion) {
   m_motion = motion;
   return 1;
 }
-int CRActionRow::ARGetMotion(int* motion) {
+int CRActionRow::ARGetMotion(int* motion) const {
   *motion = m_motion;
   return 1;
 }
@@ -86,7 +86,7 @@ int CRActionRow::ARSetMagnitude(float magnitude) {
   m_magnitude = magnitude;
   return 1;
 }
-int CRActionRow::ARGetMagnitude(float* magnitude) {
+int CRActionRow::ARGetMagnitude(float* magnitude) const {
   *magnitude = m_magnitude;
   return 1;
 }
@@ -94,7 +94,7 @@ int CRActionRow::ARSetRepeatClicks(int count) {
   m_repeat = count;
   return 1;
 }
-int CRActionRow::ARGetRepeatClicks(int* count) {
+int CRActionRow::ARGetRepeatClicks(int* count) const {
   *count = m_repeat;
   return m_repeat < 0 ? 0 : 1;
 }
@@ -102,24 +102,24 @@ int CRActionRow::ARSetIterations(int count) {
   m_iterations = count;
   return 1;
 }
-int CRActionRow::ARGetIterations(int* count) {
+int CRActionRow::ARGetIterations(int* count) const {
   *count = m_iterations;
   return 1;
 }
 
 int CRActionRow::ARSetTextData(const char* text) { return SetText(m_textData, text, RU_MAX_PATH); }
-int CRActionRow::ARGetTextData(char* text) { return GetText(text, m_textData); }
+int CRActionRow::ARGetTextData(char* text) const { return GetText(text, m_textData); }
 int CRActionRow::ARSetGrouping(const char* text) { return SetText(m_grouping, text, AR_MAX_GROUP); }
-int CRActionRow::ARGetGrouping(char* text) { return GetText(text, m_grouping); }
+int CRActionRow::ARGetGrouping(char* text) const { return GetText(text, m_grouping); }
 int CRActionRow::ARSetCallStack(const char* text) {
   return SetText(m_callStack, text, AR_MAX_CALLSTACK);
 }
-int CRActionRow::ARGetCallStack(char* text) {
+int CRActionRow::ARGetCallStack(char* text) const {
   GetText(text, m_callStack);
   return 1;
 }
 int CRActionRow::ARSetRunState(const char* text) { return SetText(m_runState, text, AR_MAX_STATE); }
-int CRActionRow::ARGetRunState(char* text) {
+int CRActionRow::ARGetRunState(char* text) const {
   GetText(text, m_runState);
   return 1;
 }
@@ -138,7 +138,7 @@ int CRActionRow::ARGetRecordedCommand(int* command, int* flags, float* magnitude
   return 1;
 }
 
-int CRActionRow::ARIsRecordPlaying() { return m_recorder && m_recorder->IRIsPlaying() ? 1 : 0; }
+int CRActionRow::ARIsRecordPlaying() const { return m_recorder && m_recorder->IRIsPlaying() ? 1 : 0; }
 
 int CRActionRow::ARRearmRecord() {
   if (m_textData[0] && m_recorder) m_recorder->IRSetFileName(m_textData, 1);

@@ -37,7 +37,7 @@ int CRDecide::DESelectNextActionRow(CRActionRow** row) {
   return 1;
 }
 
-int CRDecide::DEGetSelectedActionRow(CRActionRow** row) {
+int CRDecide::DEGetSelectedActionRow(CRActionRow** row) const {
   if (!m_selected) return 0;
   *row = m_selected;
   return 1;
@@ -145,9 +145,9 @@ int CRDecide::DESetComment(const char* text) {
   return 1;
 }
 
-int CRDecide::DEGetComment(char* text) {
+int CRDecide::DEGetComment(char* text) const {
   corekit::CopyBounded(text, m_error.Comment(), DE_MAX_COMMENT);  // an empty comment too
   return 1;
 }
 
-int CRDecide::DEGetErrorID(int* id) { return m_error.GetError(id); }
+int CRDecide::DEGetErrorID(int* id) const { return m_error.GetError(id); }

@@ -61,11 +61,11 @@ class CRNormBuilder {
   int NBSetClickCallback(ClickCallback callback);
   int NBSetConfirmCallback(ConfirmCallback callback);
   int NBSetListHeadPointer(CTheList* head);
-  int NBGetListHeadPointer(CTheList** head);
+  int NBGetListHeadPointer(CTheList** head) const;
   int NBSetWorldPointer(CWorldProp* world);
-  int NBGetWorldPointer(CWorldProp** world);
+  int NBGetWorldPointer(CWorldProp** world) const;
   int NBSetItemCount(int count);
-  int NBGetItemCount(int* count);
+  int NBGetItemCount(int* count) const;
 
   int NBLoadFile(const char* path);
   int NBCopyList();

@@ -28,7 +28,8 @@ class CRShortcut {
   int SHResolve(void* window, const char* linkFile, char* target, char* description, char* iconFile,
                 char* iconIndex);
   // Writes a link that starts target, named by the link file's name, with the description as its
-  // comment. The file is replaced whole or not at all.
+  // comment (any text, line breaks included). The file is replaced whole or not at all. 0 for a
+  // target with a control character, which a command line cannot hold, or text that is no UTF-8.
   int SHCreateShortcut(const char* target, const char* linkFile, const char* description);
 
  private:

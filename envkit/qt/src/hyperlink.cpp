@@ -18,7 +18,7 @@ int CRHyperLink::HPSetLinkType(int type) {
   return 1;
 }
 
-int CRHyperLink::HPGetLinkType(int* type) {
+int CRHyperLink::HPGetLinkType(int* type) const {
   if (linkType == -1 || !type) return 0;
   *type = linkType;
   return 1;
@@ -34,7 +34,7 @@ int CRHyperLink::HPSetSubClassed() {
   return 1;
 }
 
-int CRHyperLink::HPIsSubClassed() { return subclassed; }
+int CRHyperLink::HPIsSubClassed() const { return subclassed; }
 
 int CRHyperLink::HPSetCursor(const QCursor* cursor) {
   if (cursor) setCursor(*cursor);

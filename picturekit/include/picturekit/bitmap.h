@@ -19,11 +19,11 @@ class CRmBitmap : public CPicturekit {
 
   int RBInitialise(void* window, int colourBits, int resolution);
   int RBSetResolution(int resolution);
-  int RBGetResolution(int* out);
+  int RBGetResolution(int* out) const;
   int RBSetError(int error);
-  int RBGetError(int* out);  // 0 while the error id is 5 (none)
+  int RBGetError(int* out) const;  // 0 while the error id is 5 (none)
   int RBSetComment(const char* text);
-  int RBGetComment(char* out);  // 0 while the comment is empty; out holds RB_COMMENT_SIZE bytes
+  int RBGetComment(char* out) const;  // 0 while the comment is empty; out holds RB_COMMENT_SIZE bytes
   int RBResetLoad();
 
   // Preparation stages.
@@ -50,10 +50,10 @@ class CRmBitmap : public CPicturekit {
   // A width x height device bitmap of the source's sourceWidth x sourceHeight area, stretched
   // with halftone where the source can, else copied.
   int RBGetBitmapFromDC(HDC source, int sourceWidth, int sourceHeight, HBITMAP* out, int width,
-                        int height);
+                        int height) const;
   // The display's width x height area from its top-left corner.
   int RBGetBitmapFromWindow(HWND window, int unused1, int unused2, HBITMAP* out, int width,
-                            int height);
+                            int height) const;
   int RBWindow2BMPFile(HWND window, const char* file);
   int RBBitmap2BMPFile(HBITMAP bitmap, const char* file);
 

@@ -61,11 +61,11 @@ class CRmIcon : public CPicturekit {
   // 8 for pickers) and the largest texture side (under forced resolution); 1.
   int RIInitialise(void* instance, void* window, int colourBits, int bitmapResolution);
   int RISetError(int error);
-  int RIGetError(int* out);  // 0 while the error id is 5 (none)
+  int RIGetError(int* out) const;  // 0 while the error id is 5 (none)
   int RISetComment(const char* text);
-  int RIGetComment(char* out);  // 0 while the comment is empty; out holds RI_COMMENT_SIZE bytes
+  int RIGetComment(char* out) const;  // 0 while the comment is empty; out holds RI_COMMENT_SIZE bytes
   int RISetBitmapResolution(int resolution);
-  int RIGetBitmapResolution(int* out);
+  int RIGetBitmapResolution(int* out) const;
 
   // The best image of an icon file into the caller's record (rows bottom-up; the pixel block and
   // the palette pass to the caller). 1 on success; 0 with an error id, the record untouched.

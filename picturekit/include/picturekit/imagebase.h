@@ -47,7 +47,7 @@ class CPicturekit {
   // Exchanges the first and third byte of each entry and sets the fourth to 1.
   int MGSwapPaletteEntries(PALETTEENTRY* entries, int n);
   // Bytes of a row of width pixels of bits each, made up to a multiple of align bytes.
-  int MGGetRowBytes(int width, int bits, int align, int* out);
+  int MGGetRowBytes(int width, int bits, int align, int* out) const;
   // The swap step every loader runs on a finished texture (see the BGR-swapping flag).
   int MGSwapColourOrder(int bits, int paletteSize, PALETTEENTRY* palette, int pixelCount,
                         void* pixels);
@@ -60,9 +60,9 @@ class CPicturekit {
   // Fills the colour table of an info of at most 8 bits per pixel from a palette (or the
   // system palette) as blue, green, red, 0.
   int MGSetColourTableFromPalette(PKDevice* device, PKPalette* palette, BITMAPINFO* info);
-  int MGGetPaletteEntries(PKDevice* device, PKPalette* palette, int n, PALETTEENTRY* entries);
+  int MGGetPaletteEntries(PKDevice* device, PKPalette* palette, int n, PALETTEENTRY* entries) const;
   int MGGetSystemPaletteEntries(int* count, PKDevice* device, int start, int n,
-                                PALETTEENTRY* entries);
+                                PALETTEENTRY* entries) const;
 
   // The off-screen drawing surface (drawsurface.cpp). Kind 2 is 24-bit RGBA with a 32-bit depth
   // buffer, kind 1 8-bit 3-3-2 RGBA with a 16-bit one.

@@ -24,10 +24,10 @@ class CRSampled : public CRCompText {
   int SATerminate();
   int SACopyFrom(const CRCompText* description);
   int SAClick();  // one tick
-  int SAGetDeltaST(float* ds, float* dt, int* squirm);
-  int SAGetTiling(int* across, int* down);
+  int SAGetDeltaST(float* ds, float* dt, int* squirm) const;
+  int SAGetTiling(int* across, int* down) const;
   int SASetDeltaSTAbsolute(int flag);
-  int SAGetDeltaSTAbsolute(int* flag);
+  int SAGetDeltaSTAbsolute(int* flag) const;
 
  private:
   float AddStep(float* offset, float step) const;

@@ -33,30 +33,30 @@ class CRAnimatedImage {
   int AIReset();  // back to the first frame
   int AISetCallBack(AIAnimationCallBack callBack);
   int AIAddImage(CPicturekitList* frame, unsigned ticks);
-  int AIGetNominatedTexture(CPicturekitList** frame);  // the first frame
+  int AIGetNominatedTexture(CPicturekitList** frame) const;  // the first frame
   int AIAddMeshReference(void* mesh);
   int AIDeleteMeshReference(void* mesh);
   int AIAddSampledAnimation(CRSampled* sampled);  // takes it over; 0 when one is attached
   int AIAddPluginAnimation(CRPlugin* plugin, int channel);
-  int AIIsDeltaST();
-  int AIIsPluginAnimation();
-  int AIGetDeltaST(float* ds, float* dt, int* squirm);
-  int AIGetTiling(int* across, int* down);
+  int AIIsDeltaST() const;
+  int AIIsPluginAnimation() const;
+  int AIGetDeltaST(float* ds, float* dt, int* squirm) const;
+  int AIGetTiling(int* across, int* down) const;
   int AISetDeltaSTAbsolute(int flag);
-  int AIGetDeltaSTAbsolute(int* flag);
-  int AIGetDeltaSTSquirm(float* s, float* t);
-  int AIGetPluginImage(D3DRMIMAGE* image);
+  int AIGetDeltaSTAbsolute(int* flag) const;
+  int AIGetDeltaSTSquirm(float* s, float* t) const;
+  int AIGetPluginImage(D3DRMIMAGE* image) const;
 
   int AISetANBFileType(int flag);  // returns 0
-  int AIIsANBFileType();
+  int AIIsANBFileType() const;
   int AISetANBFileTypeClick(int flag);
-  int AIIsANBFileTypeClick();
+  int AIIsANBFileTypeClick() const;
   int AISetDeltaSTClick(int flag);
-  int AIIsDeltaSTClick();
+  int AIIsDeltaSTClick() const;
   int AISetPluginClick(int flag);  // also clears the frame-converted flag
-  int AIIsPluginClick();
+  int AIIsPluginClick() const;
   int AISetPluginFrameConverted(int flag);
-  int AIIsPluginFrameConverted();
+  int AIIsPluginFrameConverted() const;
 
   int AIClick();  // one tick
 

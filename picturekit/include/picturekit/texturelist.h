@@ -22,7 +22,7 @@ class CPicturekitList {
   int ILInitialise();
   int ILFreeAllDXImage();
   int ILSetTextureNumber(unsigned number);
-  int ILGetTextureNumber(unsigned* out);  // 0 while the number is 0 (none)
+  int ILGetTextureNumber(unsigned* out) const;  // 0 while the number is 0 (none)
   int ILUpdateReferences(IDirect3DRMTexture* texture, CRCompText* description);
 
   // The entry's own fields, set by the driver that loads the texture.

@@ -53,6 +53,13 @@ class DigitalPlayer {
     if (device) SDL_ClearQueuedAudio(device);
   }
 
+  // Stops, and the next disc starts afresh.
+  void Forget() {
+    Stop();
+    position = CDIO_INVALID_LSN;
+  }
+
+  // Where playing goes on from; CDIO_INVALID_LSN before the first start.
   lsn_t Position() const { return position; }
 
  private:
@@ -104,7 +111,6 @@ class LibcdioDrive final : public CdDrive {
   }
 
   void Close() override {
-    player.Stop();
     ForgetDisc();
     device.clear();
   }
@@ -122,21 +128,22 @@ class LibcdioDrive final : public CdDrive {
                              : FirstAudioSector();
       return PlayAnalogue(from);
     }
-    if (position == CDIO_INVALID_LSN) position = FirstAudioSector();
-    return position != CDIO_INVALID_LSN && player.Start(cdio, position, End());
+    lsn_t from = player.Position();
+    if (from == CDIO_INVALID_LSN) from = FirstAudioSector();
+    return from != CDIO_INVALID_LSN && player.Start(cdio, from, End());
   }
 
   bool Stop() override {
     if (!HasDisc()) return false;
     if (analogue) return cdio_audio_stop(cdio) == DRIVER_OP_SUCCESS;
-    Halt();
+    player.Stop();
     return true;
   }
 
   bool Pause() override {
     if (!HasDisc()) return false;
     if (analogue) return cdio_audio_pause(cdio) == DRIVER_OP_SUCCESS;
-    Halt();
+    player.Stop();
     return true;
   }
 
@@ -144,14 +151,11 @@ class LibcdioDrive final : public CdDrive {
     if (!IsAudioTrack(track)) return false;
     const lsn_t from = cdio_get_track_lsn(cdio, static_cast<track_t>(track));
     if (analogue) return PlayAnalogue(from);
-    player.Stop();
-    position = from;
-    return player.Start(cdio, position, End());
+    return player.Start(cdio, from, End());
   }
 
   bool CurrentTrack(int* track) override {
     if (!HasDisc() || !track) return false;
-    lsn_t at = analogue ? CDIO_INVALID_LSN : player.Position();
     if (analogue) {
       cdio_subchannel_t sub{};
       if (cdio_audio_read_subchannel(cdio, &sub) == DRIVER_OP_SUCCESS && sub.track > 0) {
@@ -159,7 +163,7 @@ class LibcdioDrive final : public CdDrive {
         return true;
       }
     }
-    if (at == CDIO_INVALID_LSN) at = position;
+    const lsn_t at = player.Position();
     const track_t found = at == CDIO_INVALID_LSN ? cdio_get_first_track_num(cdio)
                                                  : cdio_get_track(cdio, at);
     if (found == CDIO_INVALID_TRACK) return false;
@@ -169,14 +173,12 @@ class LibcdioDrive final : public CdDrive {
 
   bool Eject() override {
     if (device.empty()) return false;
-    player.Stop();
     ForgetDisc();  // the next disc is read afresh
     return cdio_eject_media_drive(device.c_str()) == DRIVER_OP_SUCCESS;
   }
 
   bool CloseDoor() override {
     if (device.empty()) return false;
-    player.Stop();
     ForgetDisc();
     driver_id_t driver = DRIVER_DEVICE;
     return cdio_close_tray(device.c_str(), &driver) == DRIVER_OP_SUCCESS;
@@ -189,14 +191,9 @@ class LibcdioDrive final : public CdDrive {
   }
 
   void ForgetDisc() {
+    player.Forget();
     if (cdio) cdio_destroy(cdio);
     cdio = nullptr;
-    position = CDIO_INVALID_LSN;
-  }
-
-  void Halt() {
-    player.Stop();
-    position = player.Position();
   }
 
   bool HasDisc() { return Handle() && cdio_get_first_track_num(cdio) != CDIO_INVALID_TRACK; }
@@ -230,8 +227,7 @@ class LibcdioDrive final : public CdDrive {
   std::string device;
   CdIo_t* cdio = nullptr;
   bool analogue = false;
-  DigitalPlayer player;
-  lsn_t position = CDIO_INVALID_LSN;  // where digital playing goes on from
+  DigitalPlayer player;  // without an analogue output
 };
 
 }  // namespace

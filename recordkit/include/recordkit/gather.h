@@ -33,12 +33,12 @@ class CIconharvest {
   int GASelectFirst();
   int GASelectNext();
 
-  int GAGetTargetSectorID(int* room);
-  int GAGetFileAndPath(char* out);
-  int GAGetTitle(char* out);      // the target's name without folder and ending
-  int GAGetDirectory(char* out);  // the target's drive and folder, with the trailing separator
-  int GAGetIconFilePath(char* out);
-  int GAGetIconIndex(char* out);  // out holds GA_INDEX_SIZE + 1 bytes
+  int GAGetTargetSectorID(int* room) const;
+  int GAGetFileAndPath(char* out) const;
+  int GAGetTitle(char* out) const;      // the target's name without folder and ending
+  int GAGetDirectory(char* out) const;  // the target's drive and folder, with the trailing separator
+  int GAGetIconFilePath(char* out) const;
+  int GAGetIconIndex(char* out) const;  // out holds GA_INDEX_SIZE + 1 bytes
 
  private:
   void CloseFile();

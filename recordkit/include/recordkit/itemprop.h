@@ -21,15 +21,15 @@ class CItemProp {
   // Copies everything but the force-reload flag and the run-time state.
   int IPCopyFrom(const CItemProp* other);
 
-  int IPIsSelected();
-  int IPIsThisTheUser();
-  int IPIsThisSidekin();
-  int IPIsThisArchitecture();
-  int IPIsObjectViable();  // has a title and a scale above 0
+  int IPIsSelected() const;
+  int IPIsThisTheUser() const;
+  int IPIsThisSidekin() const;
+  int IPIsThisArchitecture() const;
+  int IPIsObjectViable() const;  // has a title and a scale above 0
   int IPSetCOGChanged(int flag);
-  int IPIsCOGChanged();
+  int IPIsCOGChanged() const;
   int IPSetForceReload(int flag);
-  int IPIsForceReload();
+  int IPIsForceReload() const;
   // Make this the user's figure or the companion figure in a room whose walls are s long.
   int IPSetToTheUser(float s);
   int IPSetToSidekin(float s);

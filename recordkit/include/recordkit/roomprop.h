@@ -26,8 +26,8 @@ class CRoomProp {
   // A starter room showing the media files of folder.
   int RPSeedProperties(const char* folder);
   int RPSeedDesktop();
-  int RPIsObjectViable();
-  int RPIsDirectoryViable();
+  int RPIsObjectViable() const;
+  int RPIsDirectoryViable() const;
   int RPSetFirstBuild();
   // The room behind a door item.
   int RPMakeChildOf(const CItemProp* door);

@@ -99,7 +99,11 @@ int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
       AnglesFrom(down, back, frame);
       result = g_og.camera ? g_og.camera->RTSetCameraOrientation(&down, &d) : 0;
     } else {
-      frame->angleY = static_cast<float>(AngleOf(-d.z, -d.x));
+      // Half a turn from the heading that world-to-screen takes, since OpenGL's camera looks
+      // along -z. Straight up or down the direction has no heading: both then take the one of a
+      // tiny tilt towards +z (0), so that the picture and the pick stay where world-to-screen
+      // puts them instead of turning half round.
+      frame->angleY = static_cast<float>(AngleOf(d.z, d.x) + 180.0);
       result = g_og.camera ? g_og.camera->RTSetCameraOrientation(&d, &u) : 0;
     }
   }

@@ -2,6 +2,11 @@
 // operation puts a point, the picture shows that surface's texture.
 #include "scenetest.h"
 
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace scenetest {
 namespace {
 
@@ -174,6 +179,53 @@ TEST_F(SceneTest, AProfiledPanelIsDrawnInPlace) {
   const Pixel p = Project({-2, 0, 6});
   ASSERT_EQ(loader_->VVGetFirstFrameFromXY(p.x, p.y, &picked), 1);
   EXPECT_EQ(picked, frame);
+}
+
+TEST_F(SceneTest, PictureAndPickAgreeWithWorldToScreenForEveryCameraDirection) {
+  // Four cubes of four colours around the origin, seen from six units away.
+  DefaultAmbience();
+  const struct {
+    D3DVECTOR at;
+    uint32_t colour;
+  } cubes[] = {{{1.5f, 0, 1.5f}, kRed}, {{-1.5f, 0, 1.5f}, kGreen}, {{-1.5f, 0, -1.5f}, kBlue},
+               {{1.5f, 0, -1.5f}, kYellow}};
+  std::vector<int> frames;
+  std::vector<CRCompText> textures;
+  textures.reserve(std::size(cubes));
+  for (const auto& c : cubes) {
+    textures.push_back(Loaded(Texture("c" + std::to_string(frames.size()) + ".bmp", c.colour, c.colour)));
+    int frame = 0, mesh = 0;
+    AddFrame(c.at.x, c.at.y, c.at.z, &frame, &mesh);
+    ASSERT_EQ(loader_->VVAddUnitCube(mesh, &textures.back(), 1.0f, nullptr), 1);
+    frames.push_back(frame);
+  }
+  const struct {
+    const char* what;
+    D3DVECTOR direction, up;
+  } views[] = {
+      {"straight down", {0, -1, 0}, {0, 0, 1}},
+      {"straight down, other roll", {0, -1, 0}, {1, 0, 0}},
+      {"straight up", {0, 1, 0}, {0, 0, 1}},
+      {"straight up, other roll", {0, 1, 0}, {-1, 0, -1}},
+      {"down with a tiny tilt", {0, -1, 0.02f}, {0, 0, 1}},
+      {"down with a tiny tilt back", {0, -1, -0.02f}, {0, 0, 1}},
+      {"aslant", {0.3f, -1, 0.2f}, {0, 1, 0}},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    const float length = std::sqrt(v.direction.x * v.direction.x + v.direction.y * v.direction.y +
+                                   v.direction.z * v.direction.z);
+    Look(-6 * v.direction.x / length, -6 * v.direction.y / length, -6 * v.direction.z / length,
+         v.direction, v.up);
+    Render();
+    for (size_t i = 0; i < std::size(cubes); ++i) {
+      const Pixel p = Project(cubes[i].at);
+      EXPECT_TRUE(Near(At(p), cubes[i].colour)) << i;
+      int picked = -1;
+      ASSERT_EQ(loader_->VVGetFirstFrameFromXY(p.x, p.y, &picked), 1) << i;
+      EXPECT_EQ(picked, frames[i]) << i;
+    }
+  }
 }
 
 }  // namespace

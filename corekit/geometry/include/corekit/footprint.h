@@ -103,12 +103,12 @@ class CRFootPrint {
   // Lifecycle and derived values.
   int FPInitialise();  // resets every field; forgets vertices without deleting them
   int FPTerminate();   // deletes every vertex
-  int FPIsUncorrupted();
+  int FPIsUncorrupted() const;
   int FPSetType(int type);
-  int FPGetType(int* type);  // fails for type -1
+  int FPGetType(int* type) const;  // fails for type -1
   int FPSetCentreOfGravity(float x, float y, float z);
   int FPSetCentreOfGravity(const D3DVECTOR* centre);
-  int FPGetCentreOfGravity(D3DVECTOR* out);
+  int FPGetCentreOfGravity(D3DVECTOR* out) const;
   int FPCalcCentreOfGravity(D3DVECTOR* out);  // the centre of the vertices' box; sets the box
   int FPGetExternalVertex(D3DVECTOR** out);
   int FPSetExternalVertex(const D3DVECTOR* v);
@@ -128,22 +128,22 @@ class CRFootPrint {
   int FPSelectPreviousEdgeNoWrap();
   int FPSelectNextEdgeWrapping();
   int FPSelectPreviousEdgeWrapping();
-  int FPIsSelectedTheFirst();
+  int FPIsSelectedTheFirst() const;
   int FPGetEdgeFromVector(D3DVECTOR* out);
   int FPUpdateEdgeFromVector(const D3DVECTOR* v);
   int FPGetEdgeToVector(D3DVECTOR* out);
 
   // Properties of the selected edge.
   int FPSetThisEdgeResist(int resist);
-  int FPGetThisEdgeResist(int* resist);
+  int FPGetThisEdgeResist(int* resist) const;
   int FPSetAllEdgeResist(int resist);
   int FPSetThisEdgeSectorAccess(int sector);
-  int FPGetThisEdgeSectorAccess(int* sector);  // fails for -1
+  int FPGetThisEdgeSectorAccess(int* sector) const;  // fails for -1
   int FPSetAllAccess(int sector);              // the sector access of every edge
   int FPSetThisEdgeItemAccess(int item);
-  int FPGetThisEdgeItemAccess(int* item);      // fails for -1
+  int FPGetThisEdgeItemAccess(int* item) const;      // fails for -1
   int FPSetThisEdgeProperty(int property);
-  int FPGetThisEdgeProperty(int* property);
+  int FPGetThisEdgeProperty(int* property) const;
 
   // Boxes.
   int FPGetBox(D3DRMBOX** out);  // fails unless both extents are set
@@ -175,23 +175,23 @@ class CRFootPrint {
   int FPDoLinesCross(const tagRLineEquation* l, const D3DVECTOR* b1, const D3DVECTOR* b2);
   int FPDoLinesCross(const D3DVECTOR* a1, const D3DVECTOR* a2, const D3DVECTOR* b1,
                      const D3DVECTOR* b2);
-  int FPGetCrossingPoint(D3DVECTOR* out);
+  int FPGetCrossingPoint(D3DVECTOR* out) const;
   int FPPointsAreOnTheSameSide(const D3DVECTOR* a, const D3DVECTOR* b);
   int FPIsPointInside(const D3DVECTOR* p);
   int FPUpdateYFromSelectedEdgeCrossing(D3DVECTOR* p);
   int FPBoxBoundaryCrossingExclusive(const D3DVECTOR* p1, const D3DVECTOR* p2, D3DRMBOX* box);
   int FPBoxBoundaryCrossingInclusive(const D3DVECTOR* p1, const D3DVECTOR* p2, D3DRMBOX* box);
-  int FPIsBoundaryCrossed(const D3DVECTOR* pos, const D3DVECTOR* move);  // within 0.3 of an edge
+  int FPIsBoundaryCrossed(const D3DVECTOR* pos, const D3DVECTOR* move) const;  // within 0.3 of an edge
   int FPIsBoundaryCrossedNoMargin(const D3DVECTOR* pos, const D3DVECTOR* move);
   int FPSelectCoincidentEdge(const D3DVECTOR* p1, const D3DVECTOR* p2);
   int FPDistanceToEdge(const D3DVECTOR* a1, const D3DVECTOR* a2, const D3DVECTOR* b1,
                        const D3DVECTOR* b2, float* out);
   int FPAdjustTranslation(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* move);
-  int FPGetEdgeSampleDistance(const D3DVECTOR* p, float dist, float* out);
+  int FPGetEdgeSampleDistance(const D3DVECTOR* p, float dist, float* out) const;
 
   // Plane equations and clearance.
   int FPInitPlaneEquation(tagRPlaneEquation* eq);
-  int FPIsPlaneEquationInUse();
+  int FPIsPlaneEquationInUse() const;
   int FPGetPlaneEquation(tagRPlaneEquation** out);
   int FPCopyPlaneEquation(const tagRPlaneEquation* src, tagRPlaneEquation* dst);
   int FPMakePlaneEquation(tagRPlaneEquation* eq, const D3DVECTOR* p1, const D3DVECTOR* p2,
@@ -202,9 +202,9 @@ class CRFootPrint {
   int FPUpdatePlaneEquation();
   int FPSolvePlaneEquation(const tagRPlaneEquation* eq, const D3DVECTOR* p, D3DVECTOR* out);
   int FPSolvePlaneEquationBroadly(const tagRPlaneEquation* eq, const D3DVECTOR* p, D3DVECTOR* out);
-  int FPGetPlaneProjectionOf(const tagRPlaneEquation* eq, const D3DVECTOR* v, D3DVECTOR* out);
-  int FPGetPlaneProjectionOf(const D3DVECTOR* v, D3DVECTOR* out);
-  int FPGetConstYVector(const tagRPlaneEquation* eq, const D3DVECTOR* toward, D3DVECTOR* out);
+  int FPGetPlaneProjectionOf(const tagRPlaneEquation* eq, const D3DVECTOR* v, D3DVECTOR* out) const;
+  int FPGetPlaneProjectionOf(const D3DVECTOR* v, D3DVECTOR* out) const;
+  int FPGetConstYVector(const tagRPlaneEquation* eq, const D3DVECTOR* toward, D3DVECTOR* out) const;
   // Only the y of top and bottom is written.
   int FPGetClearance(const D3DVECTOR* from, const D3DVECTOR* to, D3DVECTOR* top, D3DVECTOR* bottom,
                      int mode, int flag);
@@ -231,7 +231,7 @@ class CRFootPrint {
   // The meeting point of the two infinite lines; 1 for a single point.
   int FPIntersectLines(const tagRLineEquation* l, const tagRLineEquation* m, D3DVECTOR* point,
                        int* relation);
-  int FPIsWithinExtent(const D3DVECTOR* p, const D3DVECTOR* a, const D3DVECTOR* b, int kind);
+  int FPIsWithinExtent(const D3DVECTOR* p, const D3DVECTOR* a, const D3DVECTOR* b, int kind) const;
 
  private:
   CRVertex* LastVertex() const;

@@ -27,7 +27,7 @@ class CRTrans {
   // rectangle without width or height, which has no aspect ratio or screen scale.
   int RTSetAspectRatio(const RECT* r);
   // Fields of view in degrees and the half size of the view at the near plane.
-  int RTGetFieldOfView(double* vfov, double* hfov, float* halfW, float* halfH, double* aspect);
+  int RTGetFieldOfView(double* vfov, double* hfov, float* halfW, float* halfH, double* aspect) const;
   // Fails, writing nothing, when the view has no size (a zoom factor of 0).
   int RTWorld2Screen(D3DRMVECTOR4D* out, const D3DVECTOR* world);
   int RTScreen2World(D3DVECTOR* out, const D3DRMVECTOR4D* screen);

@@ -77,12 +77,12 @@ class CRAVBuilder : public CRFootPrint {
   int VBUpdateNormal(CRAVBaseTriangle* t);  // 0 for a degenerate face, whose normal stays
   int VBGetFirstTriangle(CRAVBaseTriangle** out);
   int VBGetNextTriangle(CRAVBaseTriangle** out);  // at the end: 0, current stays on the last
-  int VBGetCurrentTriangle(CRAVBaseTriangle** out);
+  int VBGetCurrentTriangle(CRAVBaseTriangle** out) const;
   int VBGetFirstCollisionBox(D3DRMBOX** out);
   int VBGetNextCollisionBox(D3DRMBOX** out);
   int VBUpdateTrigVertCount();
-  int VBGetNumTriangles(int32_t* out);
-  int VBGetNumVertices(int32_t* out);
+  int VBGetNumTriangles(int32_t* out) const;
+  int VBGetNumVertices(int32_t* out) const;
 
   // Boxes and placing. Edge-detect type 1 (the default) is box mode: rotations and moves act on
   // the enclosing box only; any other type is face mode: they act on the placed corners.
@@ -104,7 +104,7 @@ class CRAVBuilder : public CRFootPrint {
 
   // Picking faces.
   int VBClearHitFaces();
-  int VBIsFaceUsable();
+  int VBIsFaceUsable() const;
   int VBSetFaceHit();
   int VBSelectHitFaceByNumber(int n);  // the n-th hit face, counting from 1
   int VBSetParameterisedTexture(const CRCompText* s);
@@ -114,7 +114,7 @@ class CRAVBuilder : public CRFootPrint {
   int VBLoadFrom3DFile(const char* fileName);
   // Appends ".rav" to name (a buffer of RU_MAX_PATH + 1) when it lacks the ending.
   int VBStore2RAVFile(char* name);
-  int VBGetFileName(char* out);
+  int VBGetFileName(char* out) const;
   int VBDeRelativize();  // expands the path tokens of the faces' surface sources
 
   // Optimiser: collapses short-edged faces to shared vertices in passes of a growing threshold.

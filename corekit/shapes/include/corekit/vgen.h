@@ -98,43 +98,43 @@ class CRVGen : public CRFootPrint {
 
   // Plain values.
   int RVSetVersion(int v);
-  int RVGetVersion(int* v);
+  int RVGetVersion(int* v) const;
   int RVSetNormalDirection(int d);
-  int RVGetNormalDirection(int* d);  // fails while unset (-1)
+  int RVGetNormalDirection(int* d) const;  // fails while unset (-1)
   int RVSetDeltaTranslation(float step);
-  int RVGetDeltaTranslation(float* step);
+  int RVGetDeltaTranslation(float* step) const;
   int RVSetDeltaRotation(float radians);
-  int RVGetDeltaRotation(float* radians);
+  int RVGetDeltaRotation(float* radians) const;
   int RVSetEdgeDetectType(int type);  // set it before generating
-  int RVGetEdgeDetectType(int* type);
-  int RVIsEdgeDetectBoxType();
+  int RVGetEdgeDetectType(int* type) const;
+  int RVIsEdgeDetectBoxType() const;
 
   // Surface records. Paths: buffers of RU_MAX_PATH + 1; icon indexes: RU_MAX_ICONINDEX + 1.
   // Getters fail when the text is empty; everything fails while the record is absent.
   int RVSetFrontPlaneTexture(const char* path);
   int RVSetBackPlaneTexture(const char* path);
   int RVSetWrapSurfaceTexture(const char* path);
-  int RVGetFrontPlaneTexture(char* out);
-  int RVGetBackPlaneTexture(char* out);
-  int RVGetWrapSurfaceTexture(char* out);
+  int RVGetFrontPlaneTexture(char* out) const;
+  int RVGetBackPlaneTexture(char* out) const;
+  int RVGetWrapSurfaceTexture(char* out) const;
   int RVSetFrontTiling(int across);
   int RVSetBackTiling(int across);
   int RVSetWrapTiling(int across);
   int RVSetFrontTilingVertical(int down);
   int RVSetBackTilingVertical(int down);
   int RVSetWrapTilingVertical(int down);
-  int RVGetFrontTiling(int* across);
-  int RVGetBackTiling(int* across);
-  int RVGetWrapTiling(int* across);
-  int RVGetFrontTilingVertical(int* down);
-  int RVGetBackTilingVertical(int* down);
-  int RVGetWrapTilingVertical(int* down);
+  int RVGetFrontTiling(int* across) const;
+  int RVGetBackTiling(int* across) const;
+  int RVGetWrapTiling(int* across) const;
+  int RVGetFrontTilingVertical(int* down) const;
+  int RVGetBackTilingVertical(int* down) const;
+  int RVGetWrapTilingVertical(int* down) const;
   int RVSetFrontIconIndex(const char* text);
   int RVSetBackIconIndex(const char* text);
   int RVSetWrapIconIndex(const char* text);
-  int RVGetFrontIconIndex(char* out);
-  int RVGetBackIconIndex(char* out);
-  int RVGetWrapIconIndex(char* out);
+  int RVGetFrontIconIndex(char* out) const;
+  int RVGetBackIconIndex(char* out) const;
+  int RVGetWrapIconIndex(char* out) const;
 
   // Seed vertices.
   int RVAddSeedVertex(const D3DVECTOR* v);
@@ -148,10 +148,10 @@ class CRVGen : public CRFootPrint {
   int RVGetPrevSeedVertex(D3DVECTOR* out);
   int RVSelectSeedVertexByNumber(int n);  // negative: the first
   int RVGetSeedVertexByNumber(int n, D3DVECTOR* out);
-  int RVGetSelectedSeedVertex(D3DVECTOR* out);
+  int RVGetSelectedSeedVertex(D3DVECTOR* out) const;
   int RVUpdateSelectedSeedVertex(const D3DVECTOR* v);
-  int RVGetSelectedSeedVertexTessPointer(tagRTessVertex** out);
-  int RVGetNumVertices(int* count);
+  int RVGetSelectedSeedVertexTessPointer(tagRTessVertex** out) const;
+  int RVGetNumVertices(int* count) const;
 
   // Instructions, in execution order.
   int RVAddInstruction(int code, const D3DVECTOR* vector, float magnitude);
@@ -159,7 +159,7 @@ class CRVGen : public CRFootPrint {
   int RVGetNextInstruction(int* code, D3DVECTOR* vector, float* magnitude);
   int RVDeleteSelectedInstruction();
   int RVDeleteAllInstructions();
-  int RVGetNumInstructs(int* count);
+  int RVGetNumInstructs(int* count) const;
 
   // Generated planes and their vertices.
   int RVSelectFirstGenPlane();
@@ -168,25 +168,25 @@ class CRVGen : public CRFootPrint {
   int RVSelectFirstGenVertex();
   int RVSelectNextGenVertex();
   int RVSelectGenVertexByNumber(int n);
-  int RVGetGenVertexByNumber(int n, D3DVECTOR* out);
-  int RVGetSelectedGenVertex(D3DVECTOR* out);
+  int RVGetGenVertexByNumber(int n, D3DVECTOR* out) const;
+  int RVGetSelectedGenVertex(D3DVECTOR* out) const;
   int RVUpdateSelectedGenVertex(const D3DVECTOR* v);
-  int RVGetSelectedGenVertexTessPointer(tagRTessVertex** out);
+  int RVGetSelectedGenVertexTessPointer(tagRTessVertex** out) const;
 
   // Seed footprint: the seed outline as it stands, or laid on the floor as (x, 0, y).
   int RVFootPrintFromSeed(CRFootPrint* fp, int layFlat);
-  int RVGetSeedFaceBox(D3DRMBOX** out);
+  int RVGetSeedFaceBox(D3DRMBOX** out) const;
 
   // Generation.
   int RVUpdateSeedList2DBox();
-  int RVGetSeedPlaneScale(float* width, float* height);
+  int RVGetSeedPlaneScale(float* width, float* height) const;
   int RVGenerate();
-  int RVIsNormalReversalActive();
+  int RVIsNormalReversalActive() const;
   // The side face between the current plane and its predecessor at the selected vertex: to the
   // next vertex (front), or back to vertex 0 (back, which closes the outline).
-  int RVGetFrontFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d);
-  int RVGetBackFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d);
-  int RVIsFaceUsable();
+  int RVGetFrontFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const;
+  int RVGetBackFace(D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const;
+  int RVIsFaceUsable() const;
 
   // Tessellation of the seed polygon.
   int RVTesselateSeedPlane();
@@ -205,7 +205,7 @@ class CRVGen : public CRFootPrint {
   int RVFootPrintFromSelectedGen(CRFootPrint* fp);
   int RVUpdateVertexDependencies();
   int RVFootPrintFromEnclosingBox(CRFootPrint* fp);
-  int RVGetBoxForCurrentPlane(D3DRMBOX** out);
+  int RVGetBoxForCurrentPlane(D3DRMBOX** out) const;
   int RVSelectFirstGenBox(D3DRMBOX** out);
   int RVSelectNextGenBox(D3DRMBOX** out);
   int RVGetGenFaceBox(D3DRMBOX** out);
@@ -213,13 +213,13 @@ class CRVGen : public CRFootPrint {
   int RVSelectNextFaceBox(D3DRMBOX** out);
   int RVSetSeedFaceHit();
   int RVUnSetSeedFaceHit();
-  int RVIsSeedFaceHit();
+  int RVIsSeedFaceHit() const;
   int RVSetGenFaceHit();
   int RVUnSetGenFaceHit();
-  int RVIsGenFaceHit();
+  int RVIsGenFaceHit() const;
   int RVSetSelectedHitFace();
   int RVUnSetSelectedHitFace();
-  int RVIsSelectedHitFace();
+  int RVIsSelectedHitFace() const;
   int RVClearHitFaces();
   int RVSelectHitFaceByNumber(int n);  // counted from 1
 
@@ -258,7 +258,7 @@ class CRVGen : public CRFootPrint {
   int UpdateSeedOrientation();  // from the first triangle; that triangle becomes current
   int ComputeNormal(CRVGenPlane* plane);
   int Tessellate(CRTessellation* t, CRFootPrint* scratch);
-  int GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d);
+  int GetFace(bool closing, D3DVECTOR* a, D3DVECTOR* b, D3DVECTOR* c, D3DVECTOR* d) const;
   template <class Move>
   int MoveRigidly(Move move);
 };

@@ -26,9 +26,9 @@ class CRInputRecord {
   int IRTerminate();
   // mode 0 records, 1 plays back; the file opens on first use.
   int IRSetFileName(const char* name, int mode);
-  int IRGetFileName(char* name);  // 0 when no name is set
-  int IRIsStoring();
-  int IRIsPlaying();
+  int IRGetFileName(char* name) const;  // 0 when no name is set
+  int IRIsStoring() const;
+  int IRIsPlaying() const;
   // 1 when the command was counted or a line written; 0 when dropped or the file is unusable.
   int IRStoreCommand(int command, int flags, float magnitude, const char* text, int extra);
   int IRSetNULLCancelling(int value);

@@ -70,28 +70,28 @@ class CRActionRow {
   int ARCopyFrom(CRActionRow* row);
 
   int ARSetRowType(int type);
-  int ARGetRowType(int* type);
+  int ARGetRowType(int* type) const;
   int ARSetEvent(int event);
-  int ARGetEvent(int* event);  // 0 when the row has no event
+  int ARGetEvent(int* event) const;  // 0 when the row has no event
   int ARSetAction(int action);
-  int ARGetAction(int* action);
+  int ARGetAction(int* action) const;
   int ARSetMotion(int motion);
-  int ARGetMotion(int* motion);
+  int ARGetMotion(int* motion) const;
   int ARSetMagnitude(float magnitude);
-  int ARGetMagnitude(float* magnitude);
+  int ARGetMagnitude(float* magnitude) const;
   int ARSetRepeatClicks(int count);
-  int ARGetRepeatClicks(int* count);  // 0 when the row has no repeat count (negative)
+  int ARGetRepeatClicks(int* count) const;  // 0 when the row has no repeat count (negative)
   int ARSetIterations(int count);
-  int ARGetIterations(int* count);
+  int ARGetIterations(int* count) const;
   // Text getters copy into a caller's RU_MAX_PATH + 1 buffer.
   int ARSetTextData(const char* text);
-  int ARGetTextData(char* text);  // 0 when empty
+  int ARGetTextData(char* text) const;  // 0 when empty
   int ARSetGrouping(const char* text);
-  int ARGetGrouping(char* text);  // 0 when empty
+  int ARGetGrouping(char* text) const;  // 0 when empty
   int ARSetCallStack(const char* text);
-  int ARGetCallStack(char* text);
+  int ARGetCallStack(char* text) const;
   int ARSetRunState(const char* text);
-  int ARGetRunState(char* text);
+  int ARGetRunState(char* text) const;
 
   // Keyword tables (0 for codes or words outside them).
   static int ARGetTextForRowType(int type, char* text);
@@ -105,7 +105,7 @@ class CRActionRow {
 
   // Recorded input of a PLAYBACK row: the recording named by the text data, opened on first use.
   int ARGetRecordedCommand(int* command, int* flags, float* magnitude, char* text);
-  int ARIsRecordPlaying();
+  int ARIsRecordPlaying() const;
   int ARRearmRecord();  // the next PLAYBACK starts the recording from its beginning; returns 0
 
  private:

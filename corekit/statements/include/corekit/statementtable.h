@@ -39,7 +39,7 @@ class CRDecide {
   // Rows and the selection cursor. The table owns every row handed to it.
   int DESelectFirstActionRow(CRActionRow** row);
   int DESelectNextActionRow(CRActionRow** row);  // 0 at the end (the selection stays)
-  int DEGetSelectedActionRow(CRActionRow** row);
+  int DEGetSelectedActionRow(CRActionRow** row) const;
   int DESetSelectedActionRow(CRActionRow* row);
   int DEAddActionRow(CRActionRow* row);        // at the end; the selection is unchanged
   int DEInsertActionRow(CRActionRow* row);     // before the selected row, then selected
@@ -64,8 +64,8 @@ class CRDecide {
   int DEMatchAction(const char* line, int* position, int* action);
   int DEGetMoveType(int* motion, const char* word);
   int DESetComment(const char* text);
-  int DEGetComment(char* text);  // 64 bytes
-  int DEGetErrorID(int* id);     // 0 while the error id is 5 (none)
+  int DEGetComment(char* text) const;  // 64 bytes
+  int DEGetErrorID(int* id) const;     // 0 while the error id is 5 (none)
 
   // The clock.
   int DEAttachInputFIFO(CRFIFO* fifo);

@@ -19,11 +19,11 @@ class CRHyperLink : public QLabel {
   ~CRHyperLink() override;
 
   int HPSetLinkType(int type);       // any value but 2 to 4 opens the web site; -1 is unset
-  int HPGetLinkType(int* type);      // 0 while unset
+  int HPGetLinkType(int* type) const;      // 0 while unset
   int HPSetLinkTarget(const char* target);  // 0 while the type is unset
   // The owner's note that it has put this link in place of its dialog's label.
   int HPSetSubClassed();
-  int HPIsSubClassed();
+  int HPIsSubClassed() const;
   // The cursor shown over the link; nullptr leaves the dialog's own.
   int HPSetCursor(const QCursor* cursor);
 
