@@ -1,0 +1,33 @@
+// worldmaker OUTPUT: writes the default world into OUTPUT/worlds/TALVO480 and the media it needs
+// (the fail-safe texture, the user's and the Sidekin's figures) into OUTPUT/media.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "pictures.h"
+#include "records.h"
+#include "shapes.h"
+#include "sounds.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: worldmaker OUTPUT-FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  const std::string world = (root / "worlds" / "TALVO480").string();
+  const std::string media = (root / "media").string();
+  std::error_code error;
+  std::filesystem::create_directories(world, error);
+  std::filesystem::create_directories(media, error);
+  if (error) {
+    std::fprintf(stderr, "worldmaker: cannot make %s: %s\n", world.c_str(), error.message().c_str());
+    return 1;
+  }
+  if (!WMWritePictures(world, media) || !WMWriteSounds(world) || !WMWriteShapes(world, media) ||
+      !WMWriteWorld(world + "/desktop480.rwq")) {
+    std::fprintf(stderr, "worldmaker: cannot write the default world into %s\n", root.string().c_str());
+    return 1;
+  }
+  return 0;
+}
