@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/bmpwnd.h"
 #include "corekit/footprint.h"
@@ -221,11 +222,26 @@ int CRBmpWnd::BWRenderShape(const char* path) {
   return loaded ? 1 : 0;
 }
 
+namespace {
+// The driver reads all six faces of a sky box by name: none of them may be a pipe or a device.
+bool SkyFacesReadable(const char* path) {
+  if (!common::IsRegularFile(path)) return false;
+  const std::string face = path;
+  const size_t dot = face.find_last_of('.');
+  if (dot == std::string::npos || dot < 3) return true;
+  for (const char* side : {"_fw", "_rh", "_bk", "_lf", "_up", "_dn"}) {
+    const std::string other = face.substr(0, dot - 3) + side + face.substr(dot);
+    if (!common::IsMissingOrRegular(other.c_str())) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int CRBmpWnd::BWRenderSky(const char* path) {
   BWStopRender();
   BWFreeDIB();
   int root = -1;
-  if (!BWStartRender(&root)) return 0;
+  if (!SkyFacesReadable(path) || !BWStartRender(&root)) return 0;
   texture_.CTSetSource(path);
   texture_.CTSetIconIndex("");
   texture_.CTSetTiling(-1, -1);
@@ -285,17 +301,20 @@ int CRBmpWnd::AddGroupItem(CItemProp* item) {
     BWSetNormalised(1);
   if (item->shapeType != 9 && item->shapeType != 0) return 1;  // other kinds are skipped
   ++groupItems_;
+  // What the driver is given to read is a regular file or missing, never a pipe or a device.
+  const bool sourceUsable = common::IsMissingOrRegular(source.text);
+  const bool shapeUsable = common::IsMissingOrRegular(shapeFile.text);
 
   int frame = -1, mesh = -1;
   const D3DVECTOR at = item->position;
   if (!viewkit_->VVAddFrameAndMeshBuilder(rootFrame_, &frame, &mesh, at.x, at.y, at.z)) return 1;
   bool shown = false;
-  if (item->shapeType == 9)
+  if (item->shapeType == 9 && shapeUsable)
     shown = viewkit_->VVAddFileToMesh(mesh, shapeFile.text, item->scale, &light1_, &texture_);
   if (!shown) {
     CRCompText cube;
     cube.CTInitialise();
-    cube.CTSetSource(source.text);
+    cube.CTSetSource(sourceUsable ? source.text : fallbackTexture_.c_str());
     cube.CTSetIconIndex(item->iconIndex);
     cube.CTSetTiling(item->tileAcross, item->tileDown);
     if (!viewkit_->VVLoadTexture(&cube)) {

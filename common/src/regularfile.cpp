@@ -14,6 +14,11 @@ bool IsRegularFile(const char* path) {
   return path && path[0] && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsMissingOrRegular(const char* path) {
+  struct stat info {};
+  return !path || !path[0] || stat(path, &info) != 0 || S_ISREG(info.st_mode);
+}
+
 FILE* OpenRegularFile(const char* path) {
   if (!path || !path[0]) return nullptr;
   // Non-blocking, so that opening a FIFO returns at once; checked on the open descriptor itself.

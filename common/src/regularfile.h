@@ -8,6 +8,9 @@
 namespace common {
 
 bool IsRegularFile(const char* path);
+// True unless the path names something that is not a regular file (a pipe, a device, a folder):
+// for files that another reader opens later, which may be missing.
+bool IsMissingOrRegular(const char* path);
 // The file opened for reading when it is a regular file; null otherwise. Opening never blocks.
 FILE* OpenRegularFile(const char* path);
 

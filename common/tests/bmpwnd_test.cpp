@@ -3,7 +3,11 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/bmpwnd.h"
+#include "common/previewsound.h"
 #include "platform/ui/harness.h"
 #include "previewfiles.h"
 
@@ -126,6 +130,30 @@ TEST_F(BmpWndTest, Forbidden3DLoadsNoDriver) {
   EXPECT_EQ(wnd.BWRenderRoomFile(previewtest::WriteGroup(dir, "g.riq", "").c_str()), 0);
   EXPECT_FALSE(wnd.BWIsRendering());
   EXPECT_FALSE(previewtest::ModuleLoaded("gldriver.dll"));
+}
+
+// Nothing a preview reads may be a pipe: opening one would block the dialog for good.
+TEST_F(BmpWndTest, PipesNamedLikePreviewableFilesAreRefused) {
+  const auto pipe = [this](const std::string& name) {
+    const std::string path = dir.Path() + "/" + name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+  };
+  EXPECT_EQ(wnd.BWLoadBitmap(pipe("p.bmp").c_str()), 0);
+  EXPECT_EQ(wnd.BWLoadIcon(pipe("i.ico").c_str()), 0);
+  EXPECT_EQ(wnd.BWDrawStencil(pipe("s.rsf").c_str()), 0);
+  EXPECT_EQ(wnd.BWRenderShape((dir.Path() + "/s.rsf").c_str()), 0);
+  EXPECT_EQ(wnd.BWRenderTexture(pipe("t.anb").c_str()), 0);
+  EXPECT_EQ(wnd.BWRenderRoomFile(pipe("g.riq").c_str()), 0);
+  EXPECT_EQ(wnd.BWRenderSky(pipe("a_up.bmp").c_str()), 0);
+  // A sky face is fine, but another face of its box is a pipe.
+  WriteBmp(dir, "b_up.bmp", 16, 0xFF);
+  pipe("b_dn.bmp");
+  EXPECT_EQ(wnd.BWRenderSky((dir.Path() + "/b_up.bmp").c_str()), 0);
+  CRBmpWnd::BWSetCheckFile(pipe("w.rwq").c_str());
+  EXPECT_EQ(CRBmpWnd::BWCheckWorldFile(), 0);
+  CRBmpWnd::BWSetCheckFile("");
+  EXPECT_TRUE(common::ReadSoundList(pipe("l.rsl"), 15).empty());
 }
 
 // ---- 3D on EGL ---------------------------------------------------------------------------------

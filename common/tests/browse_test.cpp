@@ -178,6 +178,7 @@ TEST_F(BrowseTest, StencilAndRenderSwitchTheShapePreview) {
     EXPECT_TRUE(d.Enabled(CRBrowse::kShowStencil));
     EXPECT_EQ(d.Text(CRBrowse::kMessage), kShapeMessage);
     EXPECT_TRUE(preview->BWIsRendering());
+    if (const char* png = getenv("TALVO_BROWSER_PNG")) d.Window().grab().save(png);
   });
 }
 
