@@ -11,6 +11,7 @@
 #include "envkit/driverlist.h"
 #include "envkit/installdirs.h"
 #include "report.h"
+#include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
 #include "worldhost/hosttable.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr float kSceneZoom = 1.1f;
-constexpr float kMapFigureScale = 1.5f;  // the user's figure as the map view shows it
 constexpr int kLowColourDepth = 8;
 constexpr unsigned int kNoPresetHardware = 99;
 
@@ -61,12 +61,13 @@ int ClearSky() {
   return WHDriver().VVSetSkyTexture(&empty);
 }
 
-// The user's frame made again under the scene frame; 0 without a user or a frame.
-int RemakeUserFrame(CRWorld& world) {
+// The user's frame made again under the scene frame; 0 without a user or a frame. The user's
+// frame is the driver's camera, which lives as long as the scene: taking it out would leave the
+// scene without a camera, so the camera stays and is only placed again.
+int RemakeUserFrame(CRWorld&) {
   CRItem* user = WHState().user;
-  if (!user) return 0;
-  user->ITRemoveFrame(world.sceneFrame);
-  return user->ITAddFrame(world.sceneFrame);
+  if (!user || user->frameId == -1) return 0;
+  return user->ITApplyPosition() && user->ITApplyOrientation() ? 1 : 0;
 }
 
 }  // namespace
@@ -88,11 +89,7 @@ int CRWorld::WOBuild() {
   mainLight.LHSetLightColor(0xFFFFFF);
   secondLight.LHSetLightColor(0xA0A0A0);
   result &= fog.FGInitialise();
-  char media[RU_MAX_PATH + 1];
-  if (RSGetMediaDir(media)) {
-    WHCopyText(userShapeFile, (std::string(media) + "/user01.rsf").c_str());
-    WHCopyText(sidekinShapeFile, (std::string(media) + "/mate01.rsf").c_str());
-  }
+  // The figures' shape files are the media folder's from the defaults on.
   if (!result) return 0;
   CRInputMap* input = WOGetInputMap();
   if (!input || !input->IMInitialise()) return 0;
@@ -190,7 +187,6 @@ int CRWorld::WOApplyMapView(int quiet) {
     if (!hasSky) return 1;
     ClearSky();
     if (RemakeUserFrame(*this)) {
-      WOBuildItemMesh(WHState().user, kMapFigureScale);
       WHSetInfoMessage(5);
       WHSetComment("");
       WHSetInfoType(0);
