@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "corekit/filetypes.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
 #include "corekit/statementtable.h"
@@ -49,14 +50,9 @@ constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
 constexpr float kBeforeUserMargin = 2.4f;
 constexpr int kJoinFromWizard = 2;
 
-bool EndsWith(const char* text, const char* ending) {
-  const std::size_t n = std::strlen(text), m = std::strlen(ending);
-  return n >= m && strcasecmp(text + n - m, ending) == 0;
-}
-
 // What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
 bool IsProgram(const char* path) {
-  if (EndsWith(path, ".exe") || EndsWith(path, ".com")) return true;
+  if (RUFileHasEnding(path, ".exe") || RUFileHasEnding(path, ".com")) return true;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
   unsigned char head[4] = {};
   if (!file || std::fread(head, 1, sizeof head, file.get()) < 2) return false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
 #include "corekit/texthelp.h"
@@ -335,8 +336,7 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
     return 2;
   }
   const std::string given = file;
-  const std::size_t n = given.size();
-  if (!(n >= 4 && strcasecmp(given.c_str() + n - 4, ".rud") == 0)) SetWorldName(given.c_str());
+  if (!RUFileHasEnding(file, ".rud")) SetWorldName(given.c_str());
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {
     if (LoadWorldFile(given.c_str()) == 1 && (!withFigures || RAPAddFigures() == 1)) {

@@ -11,7 +11,9 @@
 #include "corekit/comptext.h"
 #include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
+#include "corekit/texthelp.h"
 #include "corekit/vectormath.h"
+#include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/genlist.h"
 #include "corekit/lightfog.h"
@@ -38,11 +40,6 @@ enum : unsigned int {
 enum { kTypeShown = 2, kTypeFatal = 8 };
 enum { kOpeningHidden = 1, kOpeningOneSided = 2 };
 enum { kFaceBoth = 0, kFaceDown = 1, kFaceUp = 2 };
-
-bool EndsWith(const char* text, const char* ending) {
-  const std::size_t n = std::strlen(text), m = std::strlen(ending);
-  return n >= m && strcasecmp(text + n - m, ending) == 0;
-}
 
 float Length(const D3DVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -84,10 +81,12 @@ int CRWorld::WOLoadItemTexture(CRCompText* texture, CRItem* item) {
   texture->CTSetSource(item->pictureFile);
   texture->CTSetIconIndex(item->iconIndex);
   CViewkit& driver = WHDriver();
-  if (driver.VVLoadTexture(texture)) return 1;
-  // A program or document shows its own icon when its picture cannot be had.
+  // The driver answers a picture it cannot read with its fail-safe texture, so a missing picture
+  // is passed over here: a program or document then shows its own icon first.
+  const bool mayLoad = texture->CTIsStreamAnimation() || RUIsFileReadable(item->pictureFile);
+  if (mayLoad && driver.VVLoadTexture(texture)) return 1;
   texture->CTSetSource(item->target);
-  if (item->target[0] && driver.VVLoadTexture(texture)) return 1;
+  if (item->target[0] && RUIsFileReadable(item->target) && driver.VVLoadTexture(texture)) return 1;
   texture->CTCopyFrom(&failSafeTexture);
   char source[RU_MAX_PATH + 1] = "";
   if (!texture->CTGetSource(source) || !source[0]) {
@@ -126,9 +125,9 @@ int CRWorld::WOBuildItemMesh(CRItem* item, float scale) {
 int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record) {
   if (item->kind == IT_KIND_SIDEKIN || item->kind == IT_KIND_SHAPE) {
     const char* shape = item->kind == IT_KIND_SHAPE ? item->shapeFile : item->currentShape;
-    if (EndsWith(shape, ".rsf")) {
+    if (RUFileHasEnding(shape, ".rsf")) {
       if (!item->shapeGenerator && !item->ITPrepareShapeGenerator()) return 0;
-    } else if (EndsWith(shape, ".rav")) {
+    } else if (RUFileHasEnding(shape, ".rav")) {
       if (!item->meshBuilder && !item->ITPrepareMeshBuilder()) return 0;
     } else {
       return 0;  // no shape, or one of a kind the engine does not draw (".obj")

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "corekit/filetypes.h"
+
 namespace {
 
 constexpr const char* kSpecialNames[] = {"_control_panel_", "_printers_", "_desktop_", "_blank_"};
@@ -33,10 +35,7 @@ bool WHIsFolderWorld(const char* name) {
   return WHIsDriveName(name) || WHIsSpecialName(name) || std::filesystem::is_directory(name, ignored);
 }
 
-bool WHIsWorldFileName(const char* name) {
-  const std::size_t n = name ? std::strlen(name) : 0;
-  return n >= 4 && strcasecmp(name + n - 4, ".rwq") == 0;
-}
+bool WHIsWorldFileName(const char* name) { return name && RUFileHasEnding(name, ".rwq"); }
 
 bool WHIsNamedWorld(const char* name) {
   return name && *name && !WHIsFolderWorld(name);
