@@ -55,16 +55,6 @@ std::unique_ptr<CRItem> MakeFigure(CRWorld& world, bool user, unsigned int* fail
   return item;
 }
 
-// A figure that never reached a room belongs to nobody else: the engine frees it.
-void FreeFigure(CRItem*& figure, CRWorld* world) {
-  if (!figure) return;
-  bool held = false;
-  for (CRSector* room = world ? world->WOFirstRoom() : nullptr; room && !held; room = room->next)
-    held = room->SEHoldsItem(figure) == 1;
-  if (!held) delete figure;
-  figure = nullptr;
-}
-
 }  // namespace
 
 int RAPCheckInstallation() {
@@ -171,10 +161,11 @@ int RAPTerminate() {
   int result = 2;
   if (CRWorld* world = state.world) {
     RAPSeedSplash(WHLoadString(kEndingString).c_str(), 1);
-    FreeFigure(state.user, world);
-    FreeFigure(state.sidekin, world);
     world->WOTerminate();  // unloads the driver, which the world owns
     state.driver = nullptr;
+    // The figures are the engine's: the rooms let them go without deleting them.
+    delete state.user;
+    delete state.sidekin;
     delete world;
     state.world = nullptr;
     result = 1;

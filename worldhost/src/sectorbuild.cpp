@@ -10,6 +10,7 @@
 #include "corekit/comptext.h"
 #include "corekit/footprint.h"
 #include "corekit/panels.h"
+#include "corekit/sound.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
@@ -17,6 +18,7 @@
 #include "recordkit/roomprop.h"
 #include "report.h"
 #include "texts.h"
+#include "wizrequests.h"
 #include "worldnames.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
@@ -269,6 +271,8 @@ int CRWorld::WOAddRoom(CRoomProp* record) {
 int CRWorld::WOUpdateRoom(CRoomProp* record) {
   CRSector* room = nullptr;
   if (!record || !WOFindRoom(record->roomIndex, &room) || !room->SESetFromRecord(record)) return 0;
+  if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
+  if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
   room->SEApplyJoins(record);
   if (record->bon) room->SESetArchitectureZones(room->zoneList);
   if (record->ceilingJoin == 1) return 1;

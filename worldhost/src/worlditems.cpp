@@ -40,6 +40,7 @@ enum : unsigned int {
 enum { kTypeShown = 2, kTypeFatal = 8 };
 enum { kOpeningHidden = 1, kOpeningOneSided = 2 };
 enum { kFaceBoth = 0, kFaceDown = 1, kFaceUp = 2 };
+constexpr float kSidekinDistance = 3.0f;  // the room adds 2.4: the Sidekin stands 5.4 ahead
 
 float Length(const D3DVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -320,4 +321,27 @@ int CRWorld::WOVertexListFromFootprint(CRFootPrint* footprint, CRGenList** verti
   }
   *vertices = list;
   return list ? 1 : 0;
+}
+
+int CRWorld::WOToggleSidekin() {
+  WHEngineState& state = WHState();
+  CRItem* sidekin = state.sidekin;
+  CRItem* user = state.user;
+  if (!sidekin) return 0;
+  if (sidekin->frameId != -1) return sidekin->ITRemoveFrame(sceneFrame);
+  CRSector* room = state.currentRoom;
+  if (!room || !user || !WOBuildItemLook(room, sidekin)) return 0;
+  user->ITSetUserFootprint();
+  D3DVECTOR at{};
+  if (!room->SEPointInFront(user, &at.x, &at.y, &at.z, kSidekinDistance)) {
+    sidekin->ITRemoveFrame(sceneFrame);
+    return 0;
+  }
+  // In front of the user, facing the user.
+  sidekin->ITSetPosition(at.x, at.y, at.z);
+  const D3DVECTOR facing{-user->motionDirection.x, user->motionDirection.y, -user->motionDirection.z};
+  sidekin->ITSetDirection(&facing, &user->pose.up);
+  sidekin->ITApplyPosition();
+  if (!sidekin->ITApplyOrientation()) return 0;
+  return sidekin->ITUpdateFootprint(room->floorFootprint.get());
 }

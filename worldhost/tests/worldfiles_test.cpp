@@ -270,6 +270,29 @@ TEST(WorldFiles, UpperCaseEndingIsAWorldFile) {
   EXPECT_EQ(engine.Load((folder / "WORLD.RWQ").string()), 1) << engine.InfoMessage();
 }
 
+TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
+  const fs::path folder = whtest::FreshFolder("reload");
+  const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[NAM][3]abc\r\n");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  EXPECT_EQ(RAPReloadThroughTemp(broken.c_str(), 0), 1);
+  char name[RU_MAX_PATH + 1] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(whtest::DefaultWorld(), name);
+  int items = 0;
+  WHState().world->WOCountItems(&items);
+  EXPECT_EQ(items, 37);
+  // A world file that loads becomes the world name.
+  const std::string copy = (folder / "copy.rwq").string();
+  fs::copy_file(whtest::DefaultWorld(), copy);
+  EXPECT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1);
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(copy, name);
+  EXPECT_EQ(RAPReloadThroughTemp((folder / "missing.rwq").c_str(), 0), 2);
+  EXPECT_EQ(engine.InfoMessage(), 77u);
+}
+
 // ----------------------------------------------------------------- one-room worlds for folders
 
 class FolderWorld : public ::testing::Test {
@@ -389,6 +412,23 @@ TEST(RoomGeometry, ARoomFromAWorldFileMakesNoArchitecture) {
   int count = 0;
   hall->SECountItems(&count);
   EXPECT_EQ(count, 17);  // as written: 10 wall pieces, floor, ceiling, 3 icons, the two figures
+}
+
+TEST(ItemLook, TheSidekinComesAndGoesInFrontOfTheUser) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRItem* sidekin = WHState().sidekin;
+  CRItem* user = WHState().user;
+  ASSERT_EQ(sidekin->frameId, -1);
+  ASSERT_EQ(WHState().world->WOToggleSidekin(), 1);
+  EXPECT_NE(sidekin->frameId, -1);
+  const D3DVECTOR& u = user->pose.position;
+  EXPECT_NEAR(sidekin->pose.position.x, u.x + 5.4f * user->motionDirection.x, 1e-3);
+  EXPECT_NEAR(sidekin->pose.position.z, u.z + 5.4f * user->motionDirection.z, 1e-3);
+  EXPECT_NEAR(sidekin->pose.front.z, -user->motionDirection.z, 1e-3);
+  ASSERT_EQ(WHState().world->WOToggleSidekin(), 1);
+  EXPECT_EQ(sidekin->frameId, -1);
 }
 
 TEST(ItemLook, MissingPicturesFallBackToTheTargetThenTheFailSafeTexture) {

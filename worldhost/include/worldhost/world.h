@@ -196,6 +196,8 @@ class CRWorld {
   int WOPlaceUserInRoom(CRSector* room, CItemProp* record);
   int WOPlaceSidekinInRoom(CRSector* room, CItemProp* record);
   int WOShowItem(CRSector* room, CRItem* item, int show);  // 1 shows, 0 hides; [FUN] 2 stays
+  // Takes the Sidekin out of the scene, or puts it 5.4 in front of the user, facing the user.
+  int WOToggleSidekin();
   int WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item);
   int WORegisterGroupItem(CRSector* room, CItemProp* record, CRItem* item);
   // A new footprint from a list of vertices (D3DVECTOR*), and back: one vertex per edge start.
