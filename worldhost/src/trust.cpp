@@ -90,15 +90,18 @@ int RAPIsWorldTrusted(const char* worldFile) {
   return RAPGetStoredWorldTrust(worldFile, &trusted) && trusted ? 1 : 0;
 }
 
-int RAPDecideWorldTrust(const char* worldFile) {
+int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
+  CRWorld* world = WHState().world;
   int trusted = RAPIsWorldTrusted(worldFile);
-  if (!trusted && WorldLaunches(WHState().world) && !RAPGetStoredWorldTrust(worldFile, nullptr)) {
+  if (!trusted && mayAsk && WorldLaunches(world) && !RAPGetStoredWorldTrust(worldFile, nullptr)) {
     std::string question = WHLoadString(kAskText);
     if (question.empty()) question = kQuestion;
     const std::string text = question + "\n\n" + (worldFile ? worldFile : "");
     trusted = WHMessageBox(text, RH_BUTTONS_YESNO | RH_ICON_WARNING) == RH_ANSWER_YES ? 1 : 0;
     RAPStoreWorldTrust(worldFile, trusted);
   }
+  CRItem* user = WHState().user;
+  if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
   WHState().worldTrusted = trusted;
   return trusted;
 }

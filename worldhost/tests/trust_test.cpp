@@ -9,8 +9,12 @@
 #include "contenthash.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/runningengine.h"
 #include "support/worldfixture.h"
+#include "corekit/statementtable.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/item.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -43,6 +47,32 @@ TEST(Trust, AWorldThatCanLaunchIsAskedAboutOnceAndAgainWhenItChanges) {
   EXPECT_EQ(host.Messages().size(), 2u) << "a changed file is asked about again";
   EXPECT_EQ(RAPDecideWorldTrust(world.c_str()), 0);
   EXPECT_EQ(host.Messages().size(), 2u) << "and the refusal is kept too";
+}
+
+TEST(Trust, IsDecidedWhenAWorldLoads) {
+  std::string world = whtest::ReadFile(whtest::DefaultWorld());
+  {
+    whtest::RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    const std::string shipped = whtest::WriteFile(whtest::Home() / "worlds" / "trusted" / "shipped.rwq", world);
+    ASSERT_EQ(engine.Load(shipped), 1) << engine.InfoMessage();
+    EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
+    EXPECT_TRUE(engine.Host().Messages().empty());
+  }
+  // The same world from elsewhere, giving the user statements: asked about; refused, it runs
+  // untrusted.
+  const std::string statements = "/downloads/user.rvc";
+  const std::string tag = "[UEF][0]";
+  ASSERT_NE(world.find(tag), std::string::npos);
+  world.replace(world.find(tag), tag.size(), "[UEF][" + std::to_string(statements.size()) + "]" + statements);
+  const std::string downloaded = whtest::WriteFile(whtest::FreshFolder("trust-load") / "downloaded.rwq", world);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  engine.Host().ScriptAnswers({RH_ANSWER_NO});
+  ASSERT_EQ(engine.Load(downloaded), 1) << engine.InfoMessage();
+  EXPECT_EQ(engine.Host().Messages().size(), 1u);
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  EXPECT_FALSE(WHState().user->statements);
 }
 
 }  // namespace

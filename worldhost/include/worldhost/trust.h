@@ -16,8 +16,9 @@ int RAPStoreWorldTrust(const char* worldFile, int trusted);
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted);
 // Decides whether the world just loaded from worldFile may launch: trusted worlds may; a world
 // whose statements (or the user statements it gives, [UEF]) can launch is asked about once
-// through the host's message box; other worlds run untrusted, which changes nothing for them.
-// Sets the running world's trust and answers it. Call it after a load, outside the tick.
-int RAPDecideWorldTrust(const char* worldFile);
+// through the host's message box when mayAsk is 1 (never inside the host's timer: the box would
+// let it tick again); other worlds run untrusted, which changes nothing for them. An untrusted
+// world's user statements are dropped. Sets the running world's trust and answers it.
+int RAPDecideWorldTrust(const char* worldFile, int mayAsk = 1);
 // Whether the running world may launch (0 until a load decided).
 int RAPIsRunningWorldTrusted();
