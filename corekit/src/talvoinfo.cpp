@@ -74,7 +74,7 @@ CInfoSheet* CTalvoInfo::Find(unsigned int id) const {
 }
 
 CInfoSheet* CTalvoInfo::Current() const {
-  return walked && walked->id == current ? walked : Find(current);
+  return walked && walked->id == Id() ? walked : Find(Id());
 }
 
 void CTalvoInfo::Append(CInfoSheet* sheet) {
@@ -163,12 +163,12 @@ int CTalvoInfo::WriteLogEntry(const char* text) {
   if (RUCountLinesInFile(logFile, &lines) && lines > kLogMaxLines) RUClipFile(logFile, lines - 500, lines);
   int result = RUAppendLine(logFile, entry.c_str());
   RUAppendLine(logFile, "COMMENT: ");
-  RUAppendLine(logFile, (HideSecrets(comment) + "\r\n\r\n").c_str());
+  RUAppendLine(logFile, (HideSecrets(message.Comment()) + "\r\n\r\n").c_str());
   return result;
 }
 
 int CTalvoInfo::RISetInfoMessage(unsigned int id) {
-  current = id;
+  message.SetError(static_cast<int>(id));
   walked = nullptr;
   if (id == RU_NO_ERROR || !logFile[0] || infoType == 0) return 0;
   CInfoSheet* s = Find(id);
@@ -176,7 +176,7 @@ int CTalvoInfo::RISetInfoMessage(unsigned int id) {
 }
 
 int CTalvoInfo::RIGetInfoMessage(unsigned int* id) const {
-  if (id) *id = current;
+  if (id) *id = Id();
   return 1;
 }
 
@@ -240,19 +240,16 @@ int CTalvoInfo::RIGetLogFileName(char* out) const {
 }
 
 int CTalvoInfo::RISetComment(const char* text) {
-  CopyBounded(comment, text ? text : "", sizeof comment - 1);
+  message.SetComment(text);
   return 1;
 }
 
 int CTalvoInfo::RIGetComment(char* out) const {
-  if (!comment[0] || !out) return 0;
-  CopyBounded(out, comment, sizeof comment - 1);
-  return 1;
+  return message.GetComment(out);
 }
 
 int CTalvoInfo::RICatComment(const char* text) {
-  std::string joined = std::string(comment) + "\r\n         " + (text ? text : "");
-  CopyBounded(comment, joined.c_str(), sizeof comment - 1);
+  message.SetComment((std::string(message.Comment()) + "\r\n         " + (text ? text : "")).c_str());
   return 1;
 }
 
@@ -265,7 +262,7 @@ int CTalvoInfo::RIConfigForLanguage(const char* fileName) {
 
 int CTalvoInfo::RISetToFirst() {
   if (!first) return 0;
-  current = first->id;
+  message.SetError(static_cast<int>(first->id));
   walked = first;
   return 1;
 }
@@ -273,7 +270,7 @@ int CTalvoInfo::RISetToFirst() {
 int CTalvoInfo::RISetToNext() {
   CInfoSheet* s = Current();
   if (!s || !s->next) return 0;
-  current = s->next->id;
+  message.SetError(static_cast<int>(s->next->id));
   walked = s->next;
   return 1;
 }

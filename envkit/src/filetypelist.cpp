@@ -19,12 +19,14 @@
 #include "corekit/vgen.h"
 #include "envkit/filetype.h"
 #include "envkit/installdirs.h"
-#include "envkit/normbuilder.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "recordkit/itemprop.h"
+#include "groupfiles.h"
 
 namespace {
+
+constinit envkit::GroupFileNormaliser g_groupFiles = nullptr;
 
 // A longer line is read in pieces, each a line of its own.
 constexpr corekit::LinePolicy kLines{291, corekit::LongLine::Split};
@@ -97,7 +99,8 @@ bool NormaliseFile(char* value, const char* target) {
       // The group file is normalised from where it lies into the list's folder, so that no file
       // is ever normalised in place of itself.
       char leaf[RU_MAX_PATH + 1];
-      if (!RUGetLastPathElement(leaf, value) || !NUNormaliseRIQFile(value, target)) return false;
+      const envkit::GroupFileNormaliser normalise = envkit::GroupFiles();
+      if (!normalise || !RUGetLastPathElement(leaf, value) || !normalise(value, target)) return false;
       const std::string output = std::string(target) + leaf;
       if (output.size() > RU_MAX_PATH) return false;
       std::memcpy(value, output.c_str(), output.size() + 1);
@@ -140,6 +143,10 @@ bool WriteLine(FILE* f, const std::string& line) {
 }
 
 }  // namespace
+
+void envkit::SetGroupFileNormaliser(GroupFileNormaliser normaliser) { g_groupFiles = normaliser; }
+
+envkit::GroupFileNormaliser envkit::GroupFiles() { return g_groupFiles; }
 
 int CRFileTypeList::FLInitialise() {
   listFile[0] = '\0';

@@ -16,6 +16,7 @@
 #include "corekit/datetime.h"
 #include "corekit/filetypes.h"
 #include "corekit/guihooks.h"
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/ravbuilder.h"
 #include "corekit/shell.h"
@@ -31,13 +32,15 @@
 #include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
 #include "fitcopy.h"
+#include "groupfiles.h"
 
 namespace {
 
-// Shared by every builder of the process.
-CWorldProp* g_world = nullptr;
-CTheList* g_head = nullptr;
-int g_count = 0;
+// The builder whose NBLoadFile is reading on this thread, for the reader's callback form.
+thread_local CRNormBuilder* t_loading = nullptr;
+
+// The file-type list gathers the group files its types name through the normaliser.
+[[maybe_unused]] const bool kGroupFilesHandedIn = (envkit::SetGroupFileNormaliser(&NUNormaliseRIQFile), true);
 
 void Log(const std::string& text) { RSAppendNormaliserLog(text.c_str(), 1); }
 
@@ -65,10 +68,10 @@ bool Put(char* field, const std::string& text) { return envkit::PutWhole(field, 
 bool FirstLine(const char* path, char* line) {
   FILE* f = platform::sys::OpenFile(path, "rb");
   if (!f) return false;
-  line[0] = '\0';
-  const bool ok = std::fgets(line, RU_MAX_PATH, f) != nullptr || !std::ferror(f);
+  std::string first;
+  const bool ok = corekit::ReadTextLine(f, first, {RU_MAX_PATH - 1, corekit::LongLine::Split}) || !std::ferror(f);
   std::fclose(f);
-  RUNoNewLine(line);
+  RUSafeStrncpy(line, first.c_str(), RU_MAX_PATH);
   return ok;
 }
 
@@ -203,24 +206,11 @@ int CTheList::TLInitialise() {
   return 0;
 }
 
-int GWorldFunc(CWorldProp* world) {
-  if (g_world) {
-    g_world->WPTerminate();
-  } else {
-    g_world = new (std::nothrow) CWorldProp;
-    if (!g_world) return 0;
-  }
-  if (!g_world->WPInitialise()) return 0;
-  g_world->WPCopyFrom(world);
-  return 1;
-}
-
 namespace {
 
 template <class Record>
 int NewElement(CTheList** element, const char* kind, const char* lowerKind, const char* name,
                Record* CTheList::*slot) {
-  ++g_count;
   Log(std::string("   Adding ") + kind + ": " + name);
   auto* e = new (std::nothrow) CTheList;
   auto* record = new (std::nothrow) Record;
@@ -239,22 +229,57 @@ int NewElement(CTheList** element, const char* kind, const char* lowerKind, cons
   return 1;
 }
 
-}  // namespace
-
-int GNBNewListElement(CRoomProp* room, CTheList** element) {
+// A new element holding a copy of the record, logged; counted into count when given.
+int MakeElement(CRoomProp* room, CTheList** element, int* count) {
   if (!room || !element) return 0;
+  if (count) ++*count;
   if (!NewElement(element, "ROOM", "room", room->name, &CTheList::room)) return 0;
   (*element)->room->RPInitialise();
   (*element)->room->RPCopyFrom(room);
   return 1;
 }
 
-int GNBNewListElement(CItemProp* item, CTheList** element) {
+int MakeElement(CItemProp* item, CTheList** element, int* count) {
   if (!item || !element) return 0;
+  if (count) ++*count;
   if (!NewElement(element, "ITEM", "item", item->title, &CTheList::item)) return 0;
   (*element)->item->IPInitialise();
   (*element)->item->IPCopyFrom(item);
   return 1;
+}
+
+}  // namespace
+
+// Sets the builder that the reader's callback form gathers into while its load reads.
+struct LoadingScope {
+  explicit LoadingScope(CRNormBuilder* builder) : saved(t_loading) { t_loading = builder; }
+  ~LoadingScope() { t_loading = saved; }
+  CRNormBuilder* saved;
+
+  static recordkit::TagFileCallbacks Callbacks(CRNormBuilder* builder) {
+    recordkit::TagFileCallbacks callbacks;
+    callbacks.context = builder;
+    callbacks.world = [](void* b, CWorldProp* w) { return static_cast<CRNormBuilder*>(b)->TakeWorld(w); };
+    callbacks.room = [](void* b, CRoomProp* r) { return static_cast<CRNormBuilder*>(b)->AddElement(r); };
+    callbacks.item = [](void* b, CItemProp* i) { return static_cast<CRNormBuilder*>(b)->AddElement(i); };
+    return callbacks;
+  }
+  static int World(CWorldProp* w) { return t_loading ? t_loading->TakeWorld(w) : 0; }
+  static int Room(CRoomProp* r) { return t_loading ? t_loading->AddElement(r) : 0; }
+  static int Item(CItemProp* i) { return t_loading ? t_loading->AddElement(i) : 0; }
+  static int* Count() { return t_loading ? &t_loading->count : nullptr; }
+};
+
+int GWorldFunc(CWorldProp* world) { return LoadingScope::World(world); }
+int GRoomFunc(CRoomProp* room) { return LoadingScope::Room(room); }
+int GItemFunc(CItemProp* item) { return LoadingScope::Item(item); }
+
+int GNBNewListElement(CRoomProp* room, CTheList** element) {
+  return MakeElement(room, element, LoadingScope::Count());
+}
+
+int GNBNewListElement(CItemProp* item, CTheList** element) {
+  return MakeElement(item, element, LoadingScope::Count());
 }
 
 int GNBAddListElement(CTheList* element, CTheList** head) {
@@ -265,14 +290,26 @@ int GNBAddListElement(CTheList* element, CTheList** head) {
   return 1;
 }
 
-int GRoomFunc(CRoomProp* room) {
-  CTheList* element = nullptr;
-  return GNBNewListElement(room, &element) && GNBAddListElement(element, &g_head) ? 1 : 0;
+int CRNormBuilder::TakeWorld(CWorldProp* loaded) {
+  if (world) {
+    world->WPTerminate();
+  } else {
+    world = new (std::nothrow) CWorldProp;
+    if (!world) return 0;
+  }
+  if (!world->WPInitialise()) return 0;
+  world->WPCopyFrom(loaded);
+  return 1;
 }
 
-int GItemFunc(CItemProp* item) {
+int CRNormBuilder::AddElement(CRoomProp* room) {
   CTheList* element = nullptr;
-  return GNBNewListElement(item, &element) && GNBAddListElement(element, &g_head) ? 1 : 0;
+  return MakeElement(room, &element, &count) && GNBAddListElement(element, &head) ? 1 : 0;
+}
+
+int CRNormBuilder::AddElement(CItemProp* item) {
+  CTheList* element = nullptr;
+  return MakeElement(item, &element, &count) && GNBAddListElement(element, &head) ? 1 : 0;
 }
 
 // ------------------------------------------------------------------------------------- builder
@@ -317,33 +354,33 @@ int CRNormBuilder::NBSetConfirmCallback(ConfirmCallback callback) {
   return 1;
 }
 
-int CRNormBuilder::NBSetListHeadPointer(CTheList* head) {
-  g_head = head;
+int CRNormBuilder::NBSetListHeadPointer(CTheList* list) {
+  head = list;
   return 1;
 }
 
-int CRNormBuilder::NBGetListHeadPointer(CTheList** head) const {
-  if (head) *head = g_head;
+int CRNormBuilder::NBGetListHeadPointer(CTheList** out) const {
+  if (out) *out = head;
   return 1;
 }
 
-int CRNormBuilder::NBSetWorldPointer(CWorldProp* world) {
-  g_world = world;
+int CRNormBuilder::NBSetWorldPointer(CWorldProp* loaded) {
+  world = loaded;
   return 1;
 }
 
-int CRNormBuilder::NBGetWorldPointer(CWorldProp** world) const {
-  if (world) *world = g_world;
+int CRNormBuilder::NBGetWorldPointer(CWorldProp** out) const {
+  if (out) *out = world;
   return 1;
 }
 
-int CRNormBuilder::NBSetItemCount(int count) {
-  g_count = count;
+int CRNormBuilder::NBSetItemCount(int items) {
+  count = items;
   return 1;
 }
 
-int CRNormBuilder::NBGetItemCount(int* count) const {
-  if (count) *count = g_count;
+int CRNormBuilder::NBGetItemCount(int* out) const {
+  if (out) *out = count;
   return 1;
 }
 
@@ -376,18 +413,19 @@ int CRNormBuilder::NBLoadFile(const char* path) {
   Log(std::string(stamp) + "\n");
   if (!path || !NBSetSourceFile(path)) return 0;
   copyFailed = false;
-  auto* world = new (std::nothrow) CWorldProp;
+  auto* record = new (std::nothrow) CWorldProp;
   auto* room = new (std::nothrow) CRoomProp;
   auto* item = new (std::nothrow) CItemProp;
   int result = 0;
-  if (world && room && item && world->WPInitialise() && room->RPInitialise() && item->IPInitialise()) {
+  if (record && room && item && record->WPInitialise() && room->RPInitialise() && item->IPInitialise()) {
     NBDeleteAllTheList();
     if (FILE* f = platform::sys::OpenFile(path, "rb")) {
-      result = FFReadTagFile(f, world, GWorldFunc, room, GRoomFunc, item, GItemFunc, FF_MODE_ALL);
+      LoadingScope loading(this);
+      result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL);
       std::fclose(f);
     }
   }
-  delete world;
+  delete record;
   delete room;
   delete item;
   return result;
@@ -496,13 +534,13 @@ int CRNormBuilder::EachElement(CTheList* list, int result, int (CRNormBuilder::*
   return result;
 }
 
-int CRNormBuilder::NBCopyList() { return g_head ? NBCopyList(g_head) : 0; }
+int CRNormBuilder::NBCopyList() { return head ? NBCopyList(head) : 0; }
 
 int CRNormBuilder::NBCopyList(CTheList* list) {
   if (Refused()) return 0;
   NormGuardScope scope(this);
   copyFailed = false;
-  const int result = Counted(EachElement(list, g_world ? NBCopyWorld(g_world) : 1, &CRNormBuilder::NBCopyRoom,
+  const int result = Counted(EachElement(list, world ? NBCopyWorld(world) : 1, &CRNormBuilder::NBCopyRoom,
                                          &CRNormBuilder::NBCopyItem));
   if (result != 1) return result;
 
@@ -633,12 +671,12 @@ int CRNormBuilder::NBRevItem(CItemProp* item) {
   return 1;
 }
 
-int CRNormBuilder::NBRelativize() { return g_head ? NBRelativize(g_head) : 0; }
+int CRNormBuilder::NBRelativize() { return head ? NBRelativize(head) : 0; }
 
 int CRNormBuilder::NBRelativize(CTheList* list) {
   if (Blocked()) return 0;
   NormGuardScope scope(this);
-  int result = EachElement(list, g_world ? NBRevWorld(g_world) : 1, &CRNormBuilder::NBRevRoom,
+  int result = EachElement(list, world ? NBRevWorld(world) : 1, &CRNormBuilder::NBRevRoom,
                            &CRNormBuilder::NBRevItem);
   if (result == 1 && targetPointer[0] && targetSettings[0]) {
     result = NBConvertNSSToRelative(targetPointer) && NBConvertToRelative(targetPointer) &&
@@ -649,7 +687,7 @@ int CRNormBuilder::NBRelativize(CTheList* list) {
   return result;
 }
 
-int CRNormBuilder::NBSaveWorld() { return target[0] && g_head ? NBSaveWorld(target, g_head) : 0; }
+int CRNormBuilder::NBSaveWorld() { return target[0] && head ? NBSaveWorld(target, head) : 0; }
 
 int CRNormBuilder::NBSaveWorld(const char* folder, CTheList* list) {
   char leaf[RU_MAX_PATH + 1];
@@ -668,7 +706,7 @@ int CRNormBuilder::NBSaveWorld(const char* folder, CTheList* list) {
   // leaves a world with some of its records.
   platform::sys::ReplaceFile out;
   if (!out.Open(output, false)) return 0;
-  if (g_world && !FFWriteWorldProp(out.File(), g_world)) return 0;
+  if (world && !FFWriteWorldProp(out.File(), world)) return 0;
   for (CTheList* e = list; e; e = e->next) {
     int written = 0;
     if (e->room) written = FFWriteRoomProp(out.File(), e->room);
@@ -680,18 +718,18 @@ int CRNormBuilder::NBSaveWorld(const char* folder, CTheList* list) {
 }
 
 int CRNormBuilder::NBDeleteAllTheList() {
-  if (!g_head) {
-    delete g_world;
-    g_world = nullptr;
+  if (!head) {
+    delete world;
+    world = nullptr;
     return 1;
   }
-  return NBDeleteAllTheList(g_head);
+  return NBDeleteAllTheList(head);
 }
 
 int CRNormBuilder::NBDeleteAllTheList(CTheList* list) {
-  delete g_world;
-  g_world = nullptr;
-  if (list == g_head) g_head = nullptr;  // never left pointing at deleted elements
+  delete world;
+  world = nullptr;
+  if (list == head) head = nullptr;  // never left pointing at deleted elements
   if (!list) return 0;
   while (list) {
     CTheList* next = list->next;
@@ -706,19 +744,15 @@ int NUNormaliseRIQFile(const char* groupFile, const char* folder) {
   auto* builder = new (std::nothrow) CRNormBuilder;
   if (!builder) return 0;
   builder->NBInitialise();
-  CTheList* savedHead = g_head;
-  CWorldProp* savedWorld = g_world;
-  g_head = nullptr;
-  g_world = nullptr;
   builder->NBSetTargetDirectory(folder);
   int result = 0;
   if (builder->NBLoadFile(groupFile)) {
     mkdir(platform::sys::NativePath(folder).c_str(), 0777);
-    if (builder->NBCopyList() && builder->NBRelativize()) result = builder->NBSaveWorld(folder, g_head);
+    CTheList* list = nullptr;
+    builder->NBGetListHeadPointer(&list);
+    if (builder->NBCopyList() && builder->NBRelativize()) result = builder->NBSaveWorld(folder, list);
   }
   builder->NBDeleteAllTheList();
-  g_head = savedHead;
-  g_world = savedWorld;
   delete builder;
   return result;
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "envkit/filetype.h"
 #include "installhome.h"
 #include "recordkit/itemprop.h"
+#include "recordkit/tagfile.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +190,27 @@ TEST_F(FileTypeList, SelfContainedCopyAndExpandingItAgain) {
   t->FTSetOpenSound(Path("snd/missing.wav").c_str());
   EXPECT_EQ(list.FLSaveFileTypeList(file.c_str()), 0);
   EXPECT_NE(Read(file).find("[SLTF]\r\n"), std::string::npos);
+}
+
+// A group file a type names is gathered by the normaliser, which the list reaches without
+// depending on it.
+TEST_F(FileTypeList, AGroupFileATypeNamesIsNormalisedBesideTheList) {
+  Write("parts/ding.wav", "RIFF");
+  CItemProp item;
+  item.IPInitialise();
+  const std::string sound = Path("parts/ding.wav");
+  std::memcpy(item.openingSound, sound.c_str(), sound.size() + 1);
+  ASSERT_EQ(FFSaveItemProp(Path("parts/group.riq").c_str(), &item), 1);
+  Add("Group", ".grp")->FTSetUnSelectedShape(Path("parts/group.riq").c_str());
+  list.FLSetNormaliseOnSave(1);
+  fs::create_directories(root / "out");
+  ASSERT_EQ(list.FLSaveFileTypeList(Path("out/types.rft").c_str()), 1);
+  EXPECT_NE(Read(Path("out/types.rft")).find("[USH][22]?TALVORWQDIR?group.riq\r\n"), std::string::npos);
+  CItemProp back;
+  back.IPInitialise();
+  ASSERT_EQ(FFLoadItemProp(Path("out/group.riq").c_str(), &back), 1);
+  EXPECT_STREQ(back.openingSound, "?TALVORWQDIR?ding.wav");
+  EXPECT_EQ(Read(Path("out/ding.wav")), "RIFF");
 }
 
 TEST_F(FileTypeList, MergingAddsOnlyNewEndings) {

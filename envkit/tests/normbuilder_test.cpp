@@ -451,6 +451,38 @@ TEST_F(NormBuilder, EdgesOfLoadingSavingAndTheLog) {
   EXPECT_EQ(Log(), log + "one\r\ntwo\r\n");
 }
 
+// Each builder gathers into its own world, list and count; the reader's callback form gathers only
+// while a builder's load reads.
+TEST_F(NormBuilder, EachBuilderKeepsWhatItLoaded) {
+  const std::string world = MakeWorld();
+  ASSERT_EQ(builder.NBLoadFile(world.c_str()), 1);
+  CRNormBuilder other;
+  other.NBInitialise();
+  CItemProp item;
+  item.IPInitialise();
+  Set(item.title, "Alone");
+  const std::string group = Src("alone.riq");
+  ASSERT_EQ(FFSaveItemProp(group.c_str(), &item), 1);
+  ASSERT_EQ(other.NBLoadFile(group.c_str()), 1);
+
+  int count = 0, otherCount = 0;
+  CTheList* head = nullptr;
+  CTheList* otherHead = nullptr;
+  builder.NBGetItemCount(&count);
+  other.NBGetItemCount(&otherCount);
+  builder.NBGetListHeadPointer(&head);
+  other.NBGetListHeadPointer(&otherHead);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(otherCount, 1);
+  ASSERT_TRUE(otherHead && otherHead->item);
+  EXPECT_STREQ(otherHead->item->title, "Alone");
+  EXPECT_EQ(otherHead->next, nullptr);
+  EXPECT_NE(head, otherHead);
+  other.NBDeleteAllTheList();
+
+  EXPECT_EQ(GItemFunc(&item), 0);  // no load in progress: nothing to gather into
+}
+
 TEST_F(NormBuilder, GroupFileNormalisedWhileAWorldIsLoaded) {
   const std::string world = MakeWorld();
   ASSERT_EQ(builder.NBLoadFile(world.c_str()), 1);

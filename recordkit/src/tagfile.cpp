@@ -183,12 +183,26 @@ int SaveBlock(const char* path, unsigned int openError, Write write) {
 
 struct Records {
   CWorldProp* world;
-  FFWorldCallback worldCallback;
   CRoomProp* room;
-  FFRoomCallback roomCallback;
   CItemProp* item;
-  FFItemCallback itemCallback;
+  recordkit::TagFileCallbacks callbacks;
 };
+
+// The callback form: the plain callbacks ride as the context of the reader's own form.
+struct PlainCallbacks {
+  FFWorldCallback world;
+  FFRoomCallback room;
+  FFItemCallback item;
+};
+
+recordkit::TagFileCallbacks Bind(const PlainCallbacks& plain) {
+  auto* context = const_cast<PlainCallbacks*>(&plain);
+  recordkit::TagFileCallbacks bound{context, nullptr, nullptr, nullptr};
+  if (plain.world) bound.world = [](void* c, CWorldProp* w) { return static_cast<PlainCallbacks*>(c)->world(w); };
+  if (plain.room) bound.room = [](void* c, CRoomProp* r) { return static_cast<PlainCallbacks*>(c)->room(r); };
+  if (plain.item) bound.item = [](void* c, CItemProp* i) { return static_cast<PlainCallbacks*>(c)->item(i); };
+  return bound;
+}
 
 void ReadFloorVertex(CRoomProp* room, const char* value, size_t len) {
   char text[kMaxValueLength + 1];
@@ -302,11 +316,11 @@ void ResetRecords(const Records& r) {
 int CallBack(Kind kind, const Records& r) {
   switch (kind) {
     case Kind::World:
-      return r.worldCallback ? r.worldCallback(r.world) : 1;
+      return r.callbacks.world ? r.callbacks.world(r.callbacks.context, r.world) : 1;
     case Kind::Room:
-      return r.roomCallback ? r.roomCallback(r.room) : 1;
+      return r.callbacks.room ? r.callbacks.room(r.callbacks.context, r.room) : 1;
     case Kind::Item:
-      return r.itemCallback ? r.itemCallback(r.item) : 1;
+      return r.callbacks.item ? r.callbacks.item(r.callbacks.context, r.item) : 1;
   }
   return 1;
 }
@@ -414,28 +428,35 @@ int FFSaveItemProp(const char* path, CItemProp* item) {
 
 int FFLoadWorldProp(const char* path, CWorldProp* world) {
   return LoadFirst(path, FF_ERR_WORLD_LOAD,
-                               {world, nullptr, nullptr, nullptr, nullptr, nullptr}, FF_MODE_WORLD);
+                   {world, nullptr, nullptr, {}}, FF_MODE_WORLD);
 }
 
 int FFLoadRoomProp(const char* path, CRoomProp* room) {
   return LoadFirst(path, FF_ERR_ROOM_LOAD,
-                              {nullptr, nullptr, room, nullptr, nullptr, nullptr}, FF_MODE_ROOM);
+                   {nullptr, room, nullptr, {}}, FF_MODE_ROOM);
 }
 
 int FFLoadItemProp(const char* path, CItemProp* item) {
   return LoadFirst(path, FF_ERR_ITEM_LOAD,
-                              {nullptr, nullptr, nullptr, nullptr, item, nullptr}, FF_MODE_ITEM);
+                   {nullptr, nullptr, item, {}}, FF_MODE_ITEM);
 }
 
 int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, CRoomProp* room,
                   FFRoomCallback roomCallback, CItemProp* item, FFItemCallback itemCallback,
                   int mode) {
-  return ReadBlocks(file, {world, worldCallback, room, roomCallback, item, itemCallback}, mode);
+  const PlainCallbacks plain{worldCallback, roomCallback, itemCallback};
+  return ReadBlocks(file, {world, room, item, Bind(plain)}, mode);
 }
 
 int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CItemProp* item,
                   FFItemCallback itemCallback, int mode) {
-  return ReadBlocks(file, {nullptr, nullptr, room, roomCallback, item, itemCallback}, mode);
+  const PlainCallbacks plain{nullptr, roomCallback, itemCallback};
+  return ReadBlocks(file, {nullptr, room, item, Bind(plain)}, mode);
+}
+
+int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
+                           const TagFileCallbacks& callbacks, int mode) {
+  return ReadBlocks(file, {world, room, item, callbacks}, mode);
 }
 
 int FFDecryptOnRead(const char* key) {

@@ -399,6 +399,42 @@ TEST(TagFile, ModesAndCallbacks) {
   EXPECT_EQ(LastError(), 5u);
 }
 
+// The reader's own form hands each callback the caller's context, so a reader keeps its state in
+// an object; a refusing callback stops the read as in the callback form.
+TEST(TagFile, CallbacksWithAContext) {
+  struct Gathered {
+    std::vector<std::string> names;
+    int refuseAt = 0;
+  };
+  recordkit::TagFileCallbacks callbacks;
+  callbacks.world = [](void* c, CWorldProp* w) {
+    static_cast<Gathered*>(c)->names.push_back(std::string("world ") + w->name);
+    return 1;
+  };
+  callbacks.room = [](void* c, CRoomProp* r) {
+    static_cast<Gathered*>(c)->names.push_back(r->name);
+    return 1;
+  };
+  callbacks.item = [](void* c, CItemProp* i) {
+    auto* g = static_cast<Gathered*>(c);
+    g->names.push_back(i->title);
+    return static_cast<int>(g->names.size()) == g->refuseAt ? 0 : 1;
+  };
+  const std::string world = SmallWorld();
+  for (int refuseAt : {0, 4}) {
+    Gathered gathered;
+    gathered.refuseAt = refuseAt;
+    callbacks.context = &gathered;
+    Fresh all;
+    FILE* f = Reading(world);
+    EXPECT_EQ(recordkit::ReadTagFile(f, &all.world, &all.room, &all.item, callbacks, FF_MODE_ALL),
+              refuseAt ? 0 : 1);
+    std::fclose(f);
+    EXPECT_EQ(gathered.names.size(), refuseAt ? 4u : 6u);
+    EXPECT_EQ(gathered.names.front().rfind("world ", 0), 0u);
+  }
+}
+
 TEST(TagFile, IncompleteAndEmptyInput) {
   struct Case {
     const char* text;

@@ -395,15 +395,6 @@ int CRItem::ITIsNewContact() { return newContact; }
 
 // ----------------------------------------------------------------------------------------- frame
 
-int CRItem::ITAddFrame(int parentFrame) {
-  if (!WHDriver().VVAddFrameAndMeshBuilder(parentFrame, &frameId, &meshId, 0.0f, 0.0f, 0.0f)) {
-    frameId = -1;
-    return 0;
-  }
-  ITApplyPosition();
-  ITApplyOrientation();
-  return 1;
-}
 
 int CRItem::ITCheckIntegrity(char* message, FILE* log) {
   constexpr std::size_t kMessage = RU_MAX_PATH + 1;
@@ -432,21 +423,3 @@ int CRItem::ITCheckIntegrity(char* message, FILE* log) {
   return 1;
 }
 
-int CRItem::ITBuildFrame() {
-  if (!WHHasDriver()) return 0;
-  if (kind != IT_KIND_SHAPE && kind != IT_KIND_SIDEKIN && kind != IT_KIND_USER) return 0;
-  if (!currentShape[0] || !RUIsFileReadable(currentShape)) return 0;
-  ITRemoveFrame(parentFrameId);
-  if (!ITAddFrame(parentFrameId)) return 0;
-  // The driver copies what it keeps of the light and the texture description.
-  CRLight light;
-  light.LHInitialise();
-  RAPItemToLight(this, &light);
-  CRCompText texture;
-  texture.CTInitialise();
-  RAPItemToTexture(this, &texture);
-  if (!WHDriver().VVAddFileToMesh(meshId, currentShape, size, &light, &texture)) return 0;
-  ITApplyPosition();
-  ITApplyOrientation();
-  return 1;
-}

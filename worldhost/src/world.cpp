@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
-#include "corekit/lightfog.h"
+#include <string>
+
+#include "corekit/markers.h"
+#include "corekit/registry.h"
+#include "corekit/statementtable.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
+#include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/inputmap.h"
 #include "worldhost/item.h"
@@ -13,11 +19,33 @@
 CRWorld::CRWorld() = default;
 CRWorld::~CRWorld() = default;
 
-int CRWorld::WOInitialise() {
+namespace {
+
+constexpr const char* kUserShape = "user01.rsf";
+constexpr const char* kSidekinShape = "mate01.rsf";
+
+// The media folder's file name into out; empty without a media folder.
+template <std::size_t N>
+void MediaFile(char (&out)[N], const char* name) {
+  char media[RU_MAX_PATH + 1];
+  out[0] = '\0';
+  if (!RSGetMediaDir(media)) return;
+  std::string path = media;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += name;
+  if (path.size() < N) WHCopyText(out, path.c_str());
+}
+
+}  // namespace
+
+int CRWorld::WOInitialise() { return WOSetDefaults(); }
+
+int CRWorld::WOSetDefaults() {
   m_firstRoom = nullptr;
   m_runList.clear();
   m_hasFocus = false;
-  m_firstLight = nullptr;
+  m_focus = {};
+  m_firstLight = &mainLight;
   m_zone = -1;
   m_inputTarget = 0;
   m_actionMode = 2;
@@ -28,17 +56,70 @@ int CRWorld::WOInitialise() {
   m_selectedItem = nullptr;
   m_currentGroup = nullptr;
   m_inputMap = std::make_unique<CRInputMap>();
+  m_driver.reset();
+
+  sceneFrame = -1;
+  colourDepth = -1;
+  renderRect[0] = renderRect[1] = 0;
+  renderRect[2] = 640;
+  renderRect[3] = 480;
+  resolution = skyResolution = 512;
+  renderWidth = 800;
+  renderHeight = 600;
+  animationClickDelay = 3;
+  animationClickCount = 1;
+  wireframe = 0;
+  backFaces = 1;
+  for (char* text : {worldName, fileTypeFile, fontFile, defaultTextureFile, userStatementFile, driverComment})
+    text[0] = '\0';
+  defaultIconIndex[0] = '\0';
+  MediaFile(userShapeFile, kUserShape);
+  MediaFile(sidekinShapeFile, kSidekinShape);
+  failSafeTexture.CTInitialise();
+  skyTexture.CTInitialise();
+  mainLight.LHInitialise();
+  secondLight.LHInitialise();
+  fog.FGInitialise();
+  arrangement.CAInitialise();
+  markers = std::make_unique<CRMarkerList>();
+  markers->MLInitialise();
+  cutStatements.reset();
+  pasteStatements.reset();
+  travelDistance = 0.5f;
+  readBuild = -1;
   return 1;
 }
 
-int CRWorld::WOAppendRoom(CRSector* room) {
-  if (!room) return 0;
-  room->next = nullptr;
-  CRSector** link = &m_firstRoom;
-  while (*link) link = &(*link)->next;
-  *link = room;
+int CRWorld::WOTerminate() {
+  WODeleteAllRooms();
+  m_firstRoom = nullptr;
+  if (m_driver) {
+    if (WHState().driver == m_driver.get()) WHState().driver = nullptr;
+    m_driver.reset();  // unloads the driver
+  }
+  m_runList.clear();
+  if (markers) markers->MLTerminate();
+  markers.reset();
+  arrangement.CATerminate();
+  skyTexture.CTTerminate();
+  failSafeTexture.CTTerminate();
+  m_inputMap.reset();
+  mainLight.LHTerminate();
+  secondLight.LHTerminate();
+  fog.FGTerminate();
+  cutStatements.reset();
+  pasteStatements.reset();
+  m_selectedRoom = nullptr;
+  m_selectedItem = nullptr;
+  m_currentGroup = nullptr;
   return 1;
 }
+
+int CRWorld::WOAdoptDriver(CViewkit* driver) {
+  m_driver.reset(driver);
+  return driver ? 1 : 0;
+}
+
 
 int CRWorld::WORunListAdd(CRItem* item, CRSector* room) {
   if (!item || WORunListHolds(item)) return 0;
@@ -77,6 +158,40 @@ int CRWorld::WOSetFirstLight(CRLight* light) {
 
 int CRWorld::WOIsFirstLightDynamic() {
   return m_firstLight && m_firstLight->LHIsDynamicLight() ? 1 : 0;
+}
+
+// -------------------------------------------------------------------------------- small settings
+
+int CRWorld::WOReadTravelDistance() {
+  unsigned int distance = 0;
+  if (RUGetRegTravelDistance(&distance)) travelDistance = static_cast<float>(distance) / 100.0f;
+  return 1;
+}
+
+int CRWorld::WOGetTravelDistance(float* out) {
+  if (!out) return 0;
+  *out = travelDistance;
+  return 1;
+}
+
+int CRWorld::WOSetFileTypeFile(const char* path) {
+  WHCopyText(fileTypeFile, path);
+  return 1;
+}
+
+int CRWorld::WOGetFileTypeFile(char* out) { return fileTypeFile[0] ? WHCopyOut(out, WO_TEXT, fileTypeFile) : 0; }
+
+int CRWorld::WOSetReadBuild(int build) {
+  readBuild = build;
+  return 1;
+}
+
+int CRWorld::WOClearReadBuild() { return WOSetReadBuild(-1); }
+
+int CRWorld::WOGetReadBuild(int* out) {
+  if (!out) return 0;
+  *out = readBuild == -1 ? 0 : readBuild;
+  return readBuild == -1 ? 0 : 1;
 }
 
 int CRWorld::WOSetZone(int zone) {
@@ -160,16 +275,6 @@ int CRWorld::WOOnPaletteChanged() { return WHDriver().VVOnPaletteChanged(); }
 int CRWorld::WOOnQueryNewPalette() { return WHDriver().VVOnQueryNewPalette(); }
 int CRWorld::WOOnSysColorChange() { return WHDriver().VVOnSysColorChange(); }
 
-int CRWorld::WOCountItems(int* count) {
-  int total = 0;
-  for (CRSector* room = m_firstRoom; room; room = room->next) {
-    int n = 0;
-    room->SECountItems(&n);
-    total += n;
-  }
-  if (count) *count = total;
-  return 1;
-}
 
 int CRWorld::WOCollectRoomLists(char* out) {
   if (!out) return 0;

@@ -7,6 +7,7 @@
 
 #include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
+#include "corekit/vgen.h"
 #include "engine.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
@@ -27,8 +28,17 @@ class Item : public ::testing::Test {
   std::string Statements(const std::string& name) {
     return whtest::WriteFile(folder / name, "ON select MOVE AUTOLEVEL\r\n");
   }
+  // A real shape (a square extruded once): the frame is built from what the file holds.
   std::string ShapeFile(const std::string& name) {
-    return whtest::WriteFile(folder / name, "[VGEN]\r\n");
+    CRVGen shape;
+    shape.RVInitialise();
+    for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 0, 0}, D3DVECTOR{1, 1, 0}, D3DVECTOR{0, 1, 0}})
+      shape.RVAddSeedVertex(&v);
+    const D3DVECTOR along{0.0f, 0.0f, 1.0f};
+    shape.RVAddInstruction(3, &along, 1.0f);
+    const std::string path = (folder / name).string();
+    shape.RVSave(path.c_str());
+    return path;
   }
 
   whtest::MockDriverSession driver;

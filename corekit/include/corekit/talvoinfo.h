@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "corekit/errorslot.h"
+
 // One message of a sheet file.
 class CInfoSheet {
  public:
@@ -61,10 +63,12 @@ class CTalvoInfo {
   void Append(CInfoSheet* sheet);
   int WriteLogEntry(const char* text);
 
-  unsigned int current = 3;
+  unsigned int Id() const { return static_cast<unsigned int>(message.Error()); }
+
   int infoType = 0;
   char logFile[261] = "";
-  char comment[259] = "<empty>";
+  // The current message id (3 until one is set) and the comment that the error log carries.
+  corekit::ErrorSlot message{"<empty>", 258, 3};
   CInfoSheet* first = nullptr;
   CInfoSheet* last = nullptr;
   CInfoSheet* walked = nullptr;  // where a walk stands while its id is current

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corekit/filetypes.h"
+#include "corekit/linereader.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
 #include "corekit/ravbuilder.h"
@@ -39,7 +40,8 @@ constexpr const char* kTags[F_COUNT] = {
     "[SAA]", "[SAT]", "[SAD]", "[SAI]", "[SAR]", "[SAW]", "[SAH]", "[TLE]", "[TLV]",
     "[ALP]", "[ALC]", "[PAR]"};
 
-constexpr int kLineChars = 291;  // a longer line is read in pieces, each a line of its own
+// A longer line is read in pieces, each a line of its own.
+constexpr corekit::LinePolicy kLines{291, corekit::LongLine::Split};
 
 // Lines are recognised by their beginning: "[TG] first face" opens a block as "[TG]" does.
 bool Begins(const char* line, const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; }
@@ -173,10 +175,10 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
   int result = 0;
   bool broken = !tmpl.VTGetMemory();
   bool inBlock = false;
-  char line[kLineChars + 1];
+  std::string text;
   char value[RU_MAX_PATH + 1];
-  while (!broken && std::fgets(line, sizeof line, f)) {
-    line[std::strcspn(line, "\r\n")] = '\0';
+  while (!broken && corekit::ReadTextLine(f, text, kLines)) {
+    const char* line = text.c_str();
     if (!inBlock) {
       inBlock = Begins(line, "[TG]");
       continue;

@@ -10,6 +10,7 @@
 #include "corekit/texturelists.h"
 #include "corekit/errors.h"
 #include "corekit/filetypes.h"
+#include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
@@ -22,7 +23,8 @@ namespace {
 
 // Versions at or below this one predate vertical tiling: reading takes it from the horizontal.
 constexpr int kLastOldVersion = 424;
-constexpr int kLineChars = 291;  // a longer line is read in pieces
+// A longer line is read in pieces.
+constexpr corekit::LinePolicy kLines{291, corekit::LongLine::Split};
 constexpr int kValueChars = 276;
 
 // The surface records' lines, in file order: path, tiling across, tiling down, then members.
@@ -290,12 +292,12 @@ int CRVGen::ReadFile(const char* path) {
   D3DVECTOR pending = {0, 0, 0};
   int pendingCode = -1;
   float pendingMagnitude = 1.0f;
-  char line[kLineChars + 1];
+  std::string text;
   char value[kValueChars + 1];
   CRCompText* const records[3] = {front, back, wrap};
 
-  while (state != kIgnoreRest && std::fgets(line, sizeof line, f)) {
-    RUNoNewLine(line);
+  while (state != kIgnoreRest && corekit::ReadTextLine(f, text, kLines)) {
+    const char* line = text.c_str();
     const int code = TagCode(line);
     if (code == kNoTag) continue;
     // The value of a segment-carrying line; a missing or malformed segment changes nothing.

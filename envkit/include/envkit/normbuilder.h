@@ -43,8 +43,8 @@ class CTheList {
 // install folder, else TALVNORM.LOG in the user's home folder.
 int RSAppendNormaliserLog(const char* text, int flag);
 
-// The loaded world record, the list and the element count are shared by every builder of the
-// process (the tag-file reader's callbacks have no object): one normalisation at a time.
+// Each builder keeps its own loaded world record, list and element count, so that a group file
+// normalised during a world's run (a file type may name one) never touches the run's.
 class CRNormBuilder {
  public:
   typedef int (*ClickCallback)();
@@ -53,7 +53,7 @@ class CRNormBuilder {
   typedef int (*ConfirmCallback)(const char* path);
 
   CRNormBuilder() {}
-  ~CRNormBuilder() {}  // leaves the loaded world and list alone
+  ~CRNormBuilder() {}  // leaves the loaded world and list alone: a caller may hold them
 
   int NBInitialise();
   int NBSetTargetDirectory(const char* folder);  // a separator is added when it has none
@@ -92,6 +92,11 @@ class CRNormBuilder {
 
  private:
   friend struct NormGuardScope;
+  friend struct LoadingScope;
+  // What a load gathers, from the tag-file reader's callbacks.
+  int TakeWorld(CWorldProp* world);
+  int AddElement(CRoomProp* room);
+  int AddElement(CItemProp* item);
   bool Refused();
   bool Blocked();
   int Counted(int copyResult);
@@ -114,13 +119,18 @@ class CRNormBuilder {
   ConfirmCallback confirm = nullptr;
   char announced[RU_MAX_PATH + 1] = "";  // the copy NBCopyToTarget has just logged
   bool copyFailed = false;                 // since the last load: no later stage runs
+  CWorldProp* world = nullptr;             // the loaded world record
+  CTheList* head = nullptr;                // the loaded rooms and items
+  int count = 0;                           // elements made since the count was last set
 };
 
-// The tag-file reader's callbacks while a file is loaded.
+// The tag-file reader's callbacks while a file is loaded: they gather into the builder whose
+// NBLoadFile is reading on this thread (0, which stops a read, when there is none).
 int GWorldFunc(CWorldProp* world);
 int GRoomFunc(CRoomProp* room);
 int GItemFunc(CItemProp* item);
-// A new element holding a copy of the record; counts it and logs it.
+// A new element holding a copy of the record; logs it, and counts it for the builder that is
+// loading.
 int GNBNewListElement(CRoomProp* room, CTheList** element);
 int GNBNewListElement(CItemProp* item, CTheList** element);
 int GNBAddListElement(CTheList* element, CTheList** head);  // at the end

@@ -58,6 +58,21 @@ int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, 
 int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CItemProp* item,
                   FFItemCallback itemCallback, int mode);
 
+namespace recordkit {
+
+// The reader's own form of FFReadTagFile: each callback gets the caller's context first, so that a
+// reader of whole files (the world normaliser) keeps what it gathers in its own object.
+struct TagFileCallbacks {
+  void* context = nullptr;
+  int (*world)(void* context, CWorldProp* world) = nullptr;
+  int (*room)(void* context, CRoomProp* room) = nullptr;
+  int (*item)(void* context, CItemProp* item) = nullptr;
+};
+int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
+                const TagFileCallbacks& callbacks, int mode);
+
+}  // namespace recordkit
+
 // Deciphers every line read from then on with this key (the text cipher); an empty key switches
 // deciphering off. Each read starts the cipher afresh, so every file deciphers on its own.
 int FFDecryptOnRead(const char* key);

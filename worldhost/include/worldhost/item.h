@@ -146,11 +146,39 @@ class CRItem {
   int ITNextChild(CRItem** out);
   int ITDeleteChildList();
 
-  // ---- frame (the shape and footprint builders come with the item's shape handling)
+  // ---- frame, shape and footprint (itemshape.cpp)
   // Builds the frame and mesh anew from the current shape: only with a driver, for kinds 9, 5
-  // and 4, and only when the current shape is a readable file.
+  // and 4, and only when the current shape is a readable file (0 without a message otherwise).
+  // A shape or mesh that cannot be read or drawn leaves the item with a cube of its size and a
+  // non-fatal report in the catalogue.
   int ITBuildFrame();
   int ITAddFrame(int parentFrameId);
+  int ITPrepareMeshBuilder();    // keeps a builder that holds the current shape already
+  int ITPrepareShapeGenerator();
+  // The footprint for the item's kind; floor is the room's floor footprint (walls, floors and
+  // ceilings are made from it).
+  int ITUpdateFootprint(CRFootPrint* floor);
+  int ITSetPanelFootprint();
+  int ITSetWallFootprint();
+  int ITSetFloorCeilingFootprint(CRFootPrint* floor);
+  int ITSetUserFootprint();  // the first outline's size stays; it only follows the position
+  int ITSetEmptyFootprint();
+  int ITSetShapeFootprint();
+  int ITSetMeshFootprint();
+  // A wall that leads into room roomId: passable everywhere, its own edge leading to the room.
+  // Floors and ceilings lose their collision. 0 for an item without a mesh.
+  int ITSetWallOutline(int roomId, CRFootPrint* floor);
+  int ITCopyWallEdge(int roomId, CRFootPrint* floor);
+  // The flat shape of a picture hung on a wall: width x height at (a, b) along the item's front
+  // and up, saved to shapePath with texturePath on every face.
+  int ITMakePanelShape(const char* shapePath, const char* texturePath, float a, float b, float width,
+                       float height);
+  int ITRevertToCommitted(CRFootPrint* floor);
+  int ITRevertToHome(CRFootPrint* floor);
+  // The centre of the shape's seed outline less the position (which 1) or the committed position.
+  int ITGetShapeCentreOffset(D3DVECTOR* out, int which);
+  int ITGetShapeCentre(float* x, float* y, float* z, int which);
+  int ITPlaceShapeCentreAt(float x, float y, float z);  // moves the position, not the frame
   // Writes the item's line to the integrity log and checks its footprint and shape generator;
   // message (RU_MAX_PATH + 1 characters) takes the first error.
   int ITCheckIntegrity(char* message, FILE* log);

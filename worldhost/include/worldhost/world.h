@@ -1,18 +1,33 @@
-// CRWorld: the running world, one per process. So far it holds what the rooms and items ask of
-// it: the list of rooms, the run list of items whose statements run from anywhere, the focus
-// point, the first light, and the zone last entered.
+// CRWorld: the running world, one per process, made by the engine's start and ended by its
+// WOTerminate. It owns the rooms (a list linked through CRSector::next), the world-wide lights,
+// fog, markers, arrangement, sky and fail-safe textures, the input map, the run list of items
+// whose statements run outside the current room, the selection, the current group, the clipboard
+// statements and the render settings that the start of graphics hands to the driver. It is copied
+// to and from its property record (CWorldProp), the [WORL] block of a world file.
+//
+// Methods answer 1 for success or yes and 0 for failure or no unless noted.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "corekit/comptext.h"
 #include "corekit/d3dtypes.h"
+#include "corekit/limits.h"
+#include "corekit/lightfog.h"
+#include "corekit/panels.h"
 
 class CRItem;
 class CRSector;
-class CRLight;
 class CRInputMap;
+class CRMarkerList;
+class CRDecide;
+class CViewkit;
+class CWorldProp;
+
+enum { WO_TEXT = RU_MAX_PATH + 1, WO_ICONINDEX = 19 };
 
 class CRWorld {
  public:
@@ -21,12 +36,44 @@ class CRWorld {
   CRWorld(const CRWorld&) = delete;
   CRWorld& operator=(const CRWorld&) = delete;
 
-  int WOInitialise();
+  int WOInitialise();  // WOSetDefaults
+  // Every field to its default; the user and Sidekin shapes are the media folder's.
+  int WOSetDefaults();
+  // Deletes the rooms, the driver loader the world took over, and everything else it owns.
+  int WOTerminate();
 
-  // Rooms, in list order (linked through CRSector::next); the world does not own them here.
-  int WOAppendRoom(CRSector* room);
+  // ---- the world record
+  int WOSetFromRecord(CWorldProp* record);
+  int WOFillRecord(CWorldProp* record);
+  // "?TALVORWQDIR?" in the world's paths stands for the folder of worldFile; 0 for an empty name.
+  int WOExpandPathTokens(const char* worldFile);
+
+  // ---- rooms, in list order (linked through CRSector::next)
+  int WOAppendRoom(CRSector* room);  // appends as it is; the caller keeps it
+  // Gives a room without id (-1) a new one, stamps the id into its items and appends it; the
+  // world owns it from then on.
+  int WOAddRoomToList(CRSector* room);
+  int WORemoveRoom(CRSector* room);  // unlinks, takes its frame out of the scene, deletes it
+  int WODeleteAllRooms();            // 0 when there was none; the list is empty afterwards
   CRSector* WOFirstRoom() const { return m_firstRoom; }
+  int WOFindRoom(int id, CRSector** room);
+  int WONewRoomId(CRSector* room);  // the smallest id from 1000 up that no room has
+  int WOGetRoomFrame(int id, int* frame);
   int WOCountItems(int* count);  // the items of every room
+  // The rooms' integrity checks in list order while they pass; message takes the first error.
+  int WOCheckIntegrity(char* message, FILE* log);
+  int WOStoreAllPositions();
+
+  // ---- small settings
+  int WOReadTravelDistance();  // "TravelDistance" / 100; kept when the setting cannot be read
+  int WOGetTravelDistance(float* out);
+  int WOSetFileTypeFile(const char* path);
+  int WOGetFileTypeFile(char* out);  // out holds WO_TEXT; 0 while none
+  int WOSetReadBuild(int build);
+  int WOClearReadBuild();
+  int WOGetReadBuild(int* out);  // 0 (and *out 0) while no world file set one
+  // The driver loader that the start of graphics made; the world deletes it at its end.
+  int WOAdoptDriver(CViewkit* driver);
 
   // The run list: (item, room) pairs whose statements run while the user is elsewhere.
   int WORunListAdd(CRItem* item, CRSector* room);  // 0 when the item is in it already
@@ -37,7 +84,8 @@ class CRWorld {
   int WOSetFocusPoint(const D3DVECTOR* point);  // null clears it
   int WOGetFocusPoint(D3DVECTOR* out);          // 0 without one
 
-  // The world's first light (not owned); 0 without one.
+  // The light whose dynamic flag the records carry ([WAD]): the main light unless set (not owned);
+  // 0 without one.
   int WOSetFirstLight(CRLight* light);
   int WOIsFirstLightDynamic();
 
@@ -70,12 +118,43 @@ class CRWorld {
   int WOOnQueryNewPalette();
   int WOOnSysColorChange();
 
-  // The zone entered last (-1 none).
+  // The zone entered last (-1 none); [WDM].
   int WOSetZone(int zone);
   int WOGetZone() const { return m_zone; }
 
   // Every room's zone list merged into one ([BWD], [BWL]); out holds 261 characters.
   int WOCollectRoomLists(char* out);
+
+  // ---- render settings and what the world record carries
+  int sceneFrame = -1;                        // root of the scene; parent of every room frame
+  int colourDepth = -1;                       // bits per pixel when graphics started
+  int renderRect[4] = {0, 0, 640, 480};       // left, top, right, bottom
+  int resolution = 512;                       // texture resolution for the driver
+  int skyResolution = 512;
+  int renderWidth = 800, renderHeight = 600;  // size of the rendered image
+  int animationClickDelay = 3;                // [ACD] ticks between texture-animation steps
+  int animationClickCount = 1;                // ticks counted towards the delay
+  int wireframe = 0;                          // [WIR]
+  int backFaces = 1;                          // [BAK]
+  char worldName[WO_TEXT] = "";               // [NAM]
+  char fileTypeFile[WO_TEXT] = "";            // [FTY]
+  char fontFile[WO_TEXT] = "";                // [FNT] the title tips' font
+  char defaultTextureFile[WO_TEXT] = "";      // [DEX]
+  char defaultIconIndex[WO_ICONINDEX] = "";   // [DEI]
+  char userShapeFile[WO_TEXT] = "";           // [UUF]
+  char userStatementFile[WO_TEXT] = "";       // [UEF]
+  char sidekinShapeFile[WO_TEXT] = "";        // [MUF]
+  CRCompText failSafeTexture;                 // what the driver shows for a texture it cannot load
+  CRCompText skyTexture;                      // the sky box of rooms with a sky
+  CRLight mainLight;                          // [WLT] [WLM] [LON] [LCL] [LAT] [WLU] [WLL] [WLF]
+  CRLight secondLight;                        // [LSH] [LUM]
+  CRFog fog;                                  // [FGA] [FGC] [FGD] [FGN] [FGF] [WBG]
+  CRArrange arrangement;
+  std::unique_ptr<CRMarkerList> markers;      // the go-to markers
+  std::unique_ptr<CRDecide> cutStatements, pasteStatements;  // clipboard slots 1 and 2
+  float travelDistance = 0.5f;                // scale of movement input
+  int readBuild = -1;                         // build number of the world file being read
+  char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
 
  private:
   CRSector* m_firstRoom = nullptr;
@@ -93,4 +172,5 @@ class CRWorld {
   CRItem* m_selectedItem = nullptr;
   CRItem* m_currentGroup = nullptr;
   std::unique_ptr<CRInputMap> m_inputMap;
+  std::unique_ptr<CViewkit> m_driver;
 };
