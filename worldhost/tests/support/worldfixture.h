@@ -22,6 +22,7 @@ class WorldFixture {
   ~WorldFixture();
 
   EngineScope& Scope() { return scope; }
+  MockDriverSession& Driver() { return driver; }
   CRWorld& World() { return world; }
   CRSector* Room(int index) const { return rooms[index]; }
   CRItem* User() const { return user; }
