@@ -158,13 +158,7 @@ TEST_F(Tick, HostInputCodeZeroIsRecordedButNotFed) {
 
 TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
   CRSector* first = fx.Room(0);
-  CRItem* doorway = fx.AddWall(first, 10.0f, 0.0f, 10.0f, 10.0f);
-  CRFootPrint* fp = doorway->footprint.get();
-  fp->FPSetAllEdgeResist(0);
-  for (int e = fp->FPSelectFirstEdge(); e; e = fp->FPSelectNextEdgeNoWrap()) {
-    fp->FPSetThisEdgeSectorAccess(1001);
-    fp->FPSetThisEdgeItemAccess(3);
-  }
+  fx.AddDoorway(first, 10.0f, 1001);
   fx.PlaceUser(8.7f, 5.0f);
   user->inputQueue->FIPushFIFOCommand(CMD_FORWARD, 0.5f);
   ASSERT_EQ(RAPRunWorld(), 1);
