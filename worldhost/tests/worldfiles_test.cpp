@@ -494,6 +494,39 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
   EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
 }
 
+TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
+  const fs::path folder = whtest::FreshFolder("groupfile");
+  const fs::path group = folder / "group.riq";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+    for (int i = 0; i < 3; ++i) {
+      CItemProp item;
+      item.IPInitialise();
+      std::snprintf(item.title, sizeof item.title, "Part %d", i);
+      item.scale = 0.5f;
+      item.position = {-6.0f + float(i), 1.0f, 6.0f};
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      item.isg = i == 0;
+      item.groupIndex = i == 0 ? -1 : 2;
+      FFWriteItemProp(file.get(), &item);
+    }
+  }
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  ASSERT_EQ(RAPReadGroupFile(group.c_str()), 1) << engine.InfoMessage();
+  CRItem* parent = ItemNamed(CurrentRoom(), "Part 0");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->isGroup);
+  for (const char* name : {"Part 1", "Part 2"}) {
+    CRItem* member = ItemNamed(CurrentRoom(), name);
+    ASSERT_NE(member, nullptr) << name;
+    EXPECT_EQ(member->groupParentIndex, parent->index) << name;
+    EXPECT_EQ(member->groupParent, parent) << name;
+  }
+}
+
 // ---------------------------------------------------------------------- the launch size check
 
 TEST(ProgramSize, RecordedForWhatTheLauncherRuns) {
