@@ -72,6 +72,13 @@ void ReportUnreadable(unsigned int message, const char* path) {
   WHSetComment(path);
 }
 
+// Gives up on the item's shape: reported, and the outline of the cube it is shown as. 0.
+int GiveUpShape(CRItem& item, unsigned int message) {
+  ReportUnreadable(message, item.currentShape);
+  item.ITSetPanelFootprint();
+  return 0;
+}
+
 D3DVECTOR Plus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 D3DVECTOR Unit(const D3DVECTOR& v) {
@@ -115,10 +122,7 @@ int CRItem::ITBuildFrame() {
     return 1;
   }
   // One bad file must not cost the world: the item stays, as a cube of its size.
-  if (readable) {
-    ReportUnreadable(kMeshNotDrawn, currentShape);
-    ITSetPanelFootprint();
-  }
+  if (readable) GiveUpShape(*this, kMeshNotDrawn);
   CRWorld* world = WHState().world;
   CRCompText* failSafe = world ? &world->failSafeTexture : &texture;
   if (!WHDriver().VVAddUnitCube(meshId, failSafe, size, &light)) return 0;
@@ -238,9 +242,7 @@ int CRItem::ITSetShapeFootprint() {
   if (!footprint || !shapeGenerator) return 0;
   CRVGen& shape = *shapeGenerator;
   if (!shape.RVRestore(currentShape)) {
-    ReportUnreadable(kShapeUnreadable, currentShape);
-    ITSetPanelFootprint();
-    return 0;
+    return GiveUpShape(*this, kShapeUnreadable);
   }
   shape.RVSetEdgeDetectType(collisionMode == IT_COLLISION_FACES ? kEdgeDetectFaces : kEdgeDetectBox);
   shape.RVTesselateSeedPlane();
@@ -258,9 +260,7 @@ int CRItem::ITSetShapeFootprint() {
   shape.RVTranslate(&pose.position);
   shape.RVUpdateVertexDependencies();
   if (!shape.RVFootPrintFromEnclosingBox(footprint.get())) {
-    ReportUnreadable(kShapeUnreadable, currentShape);
-    ITSetPanelFootprint();
-    return 0;
+    return GiveUpShape(*this, kShapeUnreadable);
   }
   footprint->FPSet3DBoxFromVertices();
   footprint->plane.inUse = 0;
@@ -273,9 +273,7 @@ int CRItem::ITSetMeshFootprint() {
   char held[RU_MAX_PATH + 1] = "";
   if (!mesh.VBGetFileName(held) || !held[0]) {
     if (!mesh.VBLoadFrom3DFile(currentShape)) {
-      ReportUnreadable(kMeshUnreadable, currentShape);
-      ITSetPanelFootprint();
-      return 0;
+      return GiveUpShape(*this, kMeshUnreadable);
     }
     mesh.VBUpdateSizingBox();
     D3DRMBOX* sizing = nullptr;
@@ -300,9 +298,7 @@ int CRItem::ITSetMeshFootprint() {
   if (collisionMode == IT_COLLISION_FACES) mesh.VBCreateFaceFootPrints();
   mesh.VBUpdateEnclosingBox();
   if (!mesh.VBFootPrintFromEnclosingBox(footprint.get())) {
-    ReportUnreadable(kMeshUnreadable, currentShape);
-    ITSetPanelFootprint();
-    return 0;
+    return GiveUpShape(*this, kMeshUnreadable);
   }
   footprint->FPSet3DBoxFromVertices();
   footprint->plane.inUse = 0;

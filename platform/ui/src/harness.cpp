@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <cstdlib>
 
@@ -131,7 +132,10 @@ bool Driver::Slide(int id, int pos) {
 
 bool Driver::SelectPage(int index) {
   PropertySheet* sheet = AsSheet();
-  return sheet && !sheet->IsWizard() && sheet->SetActivePage(index);
+  auto* tabs = sheet ? sheet->findChild<QTabBar*>() : nullptr;
+  if (!tabs || index < 0 || index >= tabs->count()) return false;
+  tabs->setCurrentIndex(index);  // as a click on the tab: the page on show may refuse
+  return sheet->ActiveIndex() == index && tabs->currentIndex() == index;
 }
 
 std::string Driver::Text(int id) const {

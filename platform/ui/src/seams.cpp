@@ -91,6 +91,10 @@ class QtFileChooser final : public FileChooser {
         QMessageBox::warning(&dialog, Q(request.title), "The folder of " + chosen + " does not exist.");
         continue;
       }
+      if (request.mustExist && !info.exists()) {
+        QMessageBox::warning(&dialog, Q(request.title), chosen + " does not exist.");
+        continue;
+      }
       if (request.promptCreate && !info.exists() &&
           QMessageBox::question(&dialog, Q(request.title), chosen + " does not exist.\nCreate the file?") !=
               QMessageBox::Yes)

@@ -1,0 +1,40 @@
+#include "common/about.h"
+
+#include "corekit/limits.h"
+#include "envkit/installdirs.h"
+#include "platform/ui/seams.h"
+
+namespace common {
+
+using namespace platform::ui;
+
+const char* const kOnlineHelpAddress = "https://talvo3d.org/help?topic=talvohelp";
+
+AboutBox::AboutBox(const std::string& description, QWidget* parent)
+    : Dialog(100, "About",
+             {{Kind::Label, IDC_STATIC, description},
+              {Kind::Label, IDC_STATIC, "Version"},
+              {Kind::Edit, 1017, "", SameLine | ReadOnly},
+              {Kind::Label, IDC_STATIC, "Sub-release"},
+              {Kind::Edit, 1018, "", SameLine | ReadOnly},
+              {Kind::Label, IDC_STATIC, "Build"},
+              {Kind::Edit, 1019, "", SameLine | ReadOnly},
+              {Kind::Button, IDOK, "OK", Default}},
+             parent) {
+  BindText(1017, version);
+  BindText(1018, subRelease);
+  BindInt(1019, build, 0, 12000);
+}
+
+void ShowAbout(const std::string& description, QWidget* parent) {
+  AboutBox about(description, parent);
+  about.Run();
+}
+
+bool OpenOnlineHelp(QWidget*) {
+  char helpFile[RU_MAX_PATH + 1];
+  if (!RSGetTALVOHelpFile(helpFile)) return false;
+  return OpenTarget(kOnlineHelpAddress);
+}
+
+}  // namespace common
