@@ -11,47 +11,14 @@
 #include "corekit/registry.h"
 #include "installlist/installlist.h"
 #include "platform/sys/desktop.h"
+#include "setupscratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class InstallList : public ::testing::Test {
+class InstallList : public SetupScratch {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("installlist_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "inst/temp");
-    setenv("TALVO_USER_SETTINGS", (root / "user.db").c_str(), 1);
-    setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  std::string Inst(const std::string& name = "") const { return (root / "inst" / name).string(); }
-  std::string List() const { return Inst(kInstallListName); }
-  static void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static std::string Seg(const std::string& tag, const std::string& value) {
-    return tag + "[" + std::to_string(value.size()) + "]" + value;
-  }
-  static std::string EntryLine(const std::string& tag, const std::string& value, const std::string& owner) {
-    return Seg(tag, value) + Seg("[UBY]", owner) + "\n";
-  }
-  static std::string PackageLine(const std::string& key, const std::string& title) {
-    return Seg("[NAM]", key) + Seg("[TYP]", title) + "\n";
-  }
   // Loads the list, removes the package with that key as the uninstaller does, saves.
   void Remove(CRInstallList& list, const std::string& key) {
     int index = 0;
@@ -66,7 +33,6 @@ class InstallList : public ::testing::Test {
     ASSERT_EQ(list.ILRemoveSelectedPackage(), 1) << key;
   }
 
-  fs::path root;
 };
 
 int LiveEntries(const CRInstallList& list) {
