@@ -79,8 +79,9 @@ std::vector<std::vector<GLuint>> LaterMeeting(const std::vector<Box>& boxes) {
   double size = 0;
   size_t drawn = 0;
   for (const Box& b : boxes) {
-    if (b.lo[0] > b.hi[0]) continue;
-    size += std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
+    const double extent = std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
+    if (!std::isfinite(extent)) continue;  // draws nothing, or lies nowhere
+    size += extent;
     ++drawn;
   }
   const double cell = drawn ? std::max(size / drawn, kTouching) : 1.0;
@@ -92,8 +93,10 @@ std::vector<std::vector<GLuint>> LaterMeeting(const std::vector<Box>& boxes) {
   std::unordered_map<uint64_t, std::vector<GLuint>> cells;
   std::vector<GLuint> large;
   std::vector<GLuint> checkedBy(n, UINT32_MAX);  // the group an earlier one was last checked for
+  // Cells are found by a hash, so one cell list can hold the group itself: only earlier groups
+  // count.
   auto check = [&](GLuint earlier, GLuint i) {
-    if (checkedBy[earlier] == i) return;
+    if (earlier >= i || checkedBy[earlier] == i) return;
     checkedBy[earlier] = i;
     if (boxes[earlier].Meets(boxes[i])) later[earlier].push_back(i);
   };
@@ -101,18 +104,16 @@ std::vector<std::vector<GLuint>> LaterMeeting(const std::vector<Box>& boxes) {
     const Box& b = boxes[i];
     if (b.lo[0] > b.hi[0]) continue;  // draws nothing
     for (GLuint l : large) check(l, i);
-    int64_t from[3], to[3];
     double count = 1;
-    for (int k = 0; k < 3; ++k) {
-      from[k] = index(b.lo[k]), to[k] = index(b.hi[k]);
-      count *= static_cast<double>(to[k] - from[k] + 1);
-    }
-    if (count > kManyCells) {
+    for (int k = 0; k < 3; ++k) count *= std::floor(b.hi[k] / cell) - std::floor(b.lo[k] / cell) + 1;
+    if (!(count <= kManyCells)) {  // a box too large for cells, or not finite
       for (GLuint j = 0; j < i; ++j)
         if (boxes[j].lo[0] <= boxes[j].hi[0]) check(j, i);
       large.push_back(i);
       continue;
     }
+    int64_t from[3], to[3];
+    for (int k = 0; k < 3; ++k) from[k] = index(b.lo[k]), to[k] = index(b.hi[k]);
     for (int64_t x = from[0]; x <= to[0]; ++x)
       for (int64_t y = from[1]; y <= to[1]; ++y)
         for (int64_t z = from[2]; z <= to[2]; ++z) {

@@ -2,6 +2,7 @@
 // order draws: groups that touch or overlap keep their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,47 @@ TEST(DrawOrder, GroupsGoByTextureUnlessTheyMeet) {
     SCOPED_TRACE(c.name);
     const Triangles t(c.groups);
     EXPECT_EQ(OGStaticDrawOrder(t.pool), c.order);
+  }
+}
+
+// Triangles of many sizes around the origin, many of them meeting: the order holds each group
+// once, and of two groups that meet the earlier still comes first.
+TEST(DrawOrder, ACrowdKeepsTheOrderOfEveryPairThatMeets) {
+  std::vector<std::pair<D3DVECTOR, GLuint>> groups;
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int i = 0; i < 400; ++i)
+    groups.push_back({{next(40) * 0.25f - 5, next(40) * 0.25f - 5, next(8) * 0.5f - 2},
+                      static_cast<GLuint>(1 + next(4))});
+  Triangles t(groups);
+  for (GLuint i = 0; i < 400; i += 7) {  // some large ones too
+    OGVertex* v = &t.pool.vertices.data[3 * i];
+    v[1].x += 30, v[2].y -= 25;
+  }
+  const std::vector<GLuint> order = OGStaticDrawOrder(t.pool);
+  ASSERT_EQ(order.size(), groups.size());
+  std::vector<size_t> at(order.size(), order.size());
+  for (size_t k = 0; k < order.size(); ++k) at[order[k]] = k;
+  auto low = [&](GLuint g, int axis) {
+    const OGVertex* v = &t.pool.vertices.data[3 * g];
+    const float c[3] = {(&v[0].x)[axis], (&v[1].x)[axis], (&v[2].x)[axis]};
+    return std::min({c[0], c[1], c[2]});
+  };
+  auto high = [&](GLuint g, int axis) {
+    const OGVertex* v = &t.pool.vertices.data[3 * g];
+    const float c[3] = {(&v[0].x)[axis], (&v[1].x)[axis], (&v[2].x)[axis]};
+    return std::max({c[0], c[1], c[2]});
+  };
+  for (GLuint a = 0; a < groups.size(); ++a) {
+    ASSERT_LT(at[a], order.size()) << "group " << a << " left out";
+    for (GLuint b = a + 1; b < groups.size(); ++b) {
+      bool meet = true;
+      for (int k = 0; k < 3; ++k) meet = meet && low(a, k) <= high(b, k) && low(b, k) <= high(a, k);
+      if (meet) EXPECT_LT(at[a], at[b]) << a << " and " << b;
+    }
   }
 }
 
