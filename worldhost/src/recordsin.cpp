@@ -29,6 +29,7 @@
 #include "worldhost/messages.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ enum { kTypeQuiet = 3 };
 constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
 constexpr float kBeforeUserMargin = 2.4f;
 constexpr int kJoinFromWizard = 2;
+constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
 
 // What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
 bool IsProgram(const char* path) {
@@ -173,22 +175,55 @@ int RAPPutItemFromRecord(CItemProp* record) {
   return 1;
 }
 
+namespace {
+
+// Takes the item a record names out of its room: a group parent with every member.
+void RemoveItemByRecord(const CItemProp& record) {
+  CRSector* room = RoomOf(record.roomIndex);
+  CRItem* item = nullptr;
+  if (!room || !room->SEFindItem(record.itemIndex, &item) || !item) return;
+  if (item->isGroup) {
+    for (CRItem* member = room->items; member;) {
+      CRItem* next = member->next;
+      if (member != item && member->groupParentIndex == item->index) room->SEDeleteItem(member);
+      member = next;
+    }
+  }
+  room->SEDeleteItem(item);
+}
+
+}  // namespace
+
 int RAPAddItemFromRecord(CItemProp* record) {
   if (!record) return 2;
   WHSetComment(record->target);
   WHEngineState& state = WHState();
-  if (record->isg && record->itemIndex == -1) {
+  if (record->isg && record->itemIndex == -1) {  // a new group parent
     const int result = RAPPutItemFromRecord(record);
     state.groupItemId = result == 1 ? record->itemIndex : -1;
     state.groupRoomId = result == 1 ? record->roomIndex : -1;
     return result;
   }
-  if (record->groupIndex == 2 && record->itemIndex == -1) {
+  if (record->groupIndex == kChildOfGroupRead && record->itemIndex == -1) {  // a member in a group file
     record->groupIndex = state.groupItemId;
     record->roomIndex = state.groupRoomId;
-  } else if (record->isg && record->itemIndex != -1 && record->forceReload == 0 && record->statementFile[0] == '\0') {
-    // An existing group parent: its children are set up again.
+    return RAPPutItemFromRecord(record);
   }
+  if (RUFileHasEnding(record->shapeFile, ".riq")) {  // an item that stands for a group file
+    if (!record->isg && record->roomIndex == -1) RAPPlaceNewItem(record);
+    state.groupItemId = state.groupRoomId = -1;
+    CItemProp copy;
+    copy.IPInitialise();
+    copy.IPCopyFrom(record);
+    if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
+    RemoveItemByRecord(copy);
+    // Moving the group to the copy's place comes with the arranging of rooms.
+    const int result = RAPReadGroupFile(copy.shapeFile);
+    if (state.display) state.display->RDSetRiQFile("");
+    state.groupItemId = state.groupRoomId = -1;
+    return result;
+  }
+  if (record->isg && record->runtimeFlag == 0) record->runtimeFlag = 1;  // its members set up again
   return RAPPutItemFromRecord(record);
 }
 

@@ -129,3 +129,21 @@ TEST(Lifecycle, PresetHardwareWinsOverTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lifecycle, InfoLoadLogsPerUserEvenWithoutTheSheets) {
+  const auto data = whtest::FreshFolder("xdgdata");
+  const char* saved = getenv("XDG_DATA_HOME");
+  const std::string previous = saved ? saved : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  RunningEngine engine;
+  EXPECT_EQ(RAPInfoLoad(), 2);  // the test install's bin has no "Talvo.ifs"
+  char log[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetLogFileName(log);
+  EXPECT_EQ((data / "talvo3d" / "logs" / "TalvoErr.txt").string(), log);
+  EXPECT_EQ(engine.InfoType(), 0);
+  if (saved) setenv("XDG_DATA_HOME", previous.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace

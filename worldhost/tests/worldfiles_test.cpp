@@ -403,6 +403,44 @@ TEST(RoomGeometry, ANewFourSidedRoom) {
   EXPECT_EQ(ceilings, 1);
 }
 
+TEST(RoomGeometry, ARoomBelowAFloorDoorSitsLowerAndOpensItsCeiling) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRSector* hall = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(1, &hall));
+  CRItem* hallFloor = nullptr;
+  ASSERT_TRUE(hall->SEFindItemOfKind(IT_KIND_FLOOR, &hallFloor));
+  const std::string grey = whtest::WriteFile(whtest::FreshFolder("cellar") / "grey.bmp", whtest::SolidBmp(0x808080));
+  CRoomProp cellar;
+  cellar.RPInitialise();
+  RUSafeStrncpy(cellar.name, "Cellar", RK_ROOMNAME - 1);
+  for (char* t : {cellar.wallTexture, cellar.floorTexture, cellar.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
+  cellar.walls = 4;
+  cellar.wallLength = 12.0f;
+  cellar.wallHeight = 3.0f;
+  cellar.pit = 2;
+  cellar.parentRoom = 1;
+  cellar.parentDoor = hallFloor->index;
+  ASSERT_EQ(WHState().world->WOAddRoom(&cellar), 1);
+  CRSector* room = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(cellar.roomIndex, &room));
+  EXPECT_GE(room->id, 1000);
+  EXPECT_FLOAT_EQ(room->position.y, -3.0f);
+  EXPECT_TRUE(room->ceilingOpening);
+  EXPECT_TRUE(hall->floorOpening);
+  CRItem* ceiling = nullptr;
+  ASSERT_TRUE(room->SEFindCeiling(&ceiling));
+  EXPECT_EQ(ceiling->frameId, -1);  // not drawn
+  EXPECT_EQ(hallFloor->frameId, -1);
+  int parentRoom = 0, parentDoor = 0, newRoom = 0, joining = 0;
+  engine.Display().RDRetrieveNewSectorIDs(&parentRoom, &parentDoor, &newRoom, &joining);
+  EXPECT_EQ(parentRoom, 1);
+  EXPECT_EQ(parentDoor, hallFloor->index);
+  EXPECT_EQ(newRoom, room->id);
+  EXPECT_EQ(joining, ceiling->index);
+}
+
 TEST(RoomGeometry, ARoomFromAWorldFileMakesNoArchitecture) {
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
@@ -492,6 +530,39 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
   int items = 0;
   WHState().world->WOCountItems(&items);
   EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+}
+
+TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
+  const fs::path folder = whtest::FreshFolder("groupfile");
+  const fs::path group = folder / "group.riq";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+    for (int i = 0; i < 3; ++i) {
+      CItemProp item;
+      item.IPInitialise();
+      std::snprintf(item.title, sizeof item.title, "Part %d", i);
+      item.scale = 0.5f;
+      item.position = {-6.0f + float(i), 1.0f, 6.0f};
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      item.isg = i == 0;
+      item.groupIndex = i == 0 ? -1 : 2;
+      FFWriteItemProp(file.get(), &item);
+    }
+  }
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  ASSERT_EQ(RAPReadGroupFile(group.c_str()), 1) << engine.InfoMessage();
+  CRItem* parent = ItemNamed(CurrentRoom(), "Part 0");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->isGroup);
+  for (const char* name : {"Part 1", "Part 2"}) {
+    CRItem* member = ItemNamed(CurrentRoom(), name);
+    ASSERT_NE(member, nullptr) << name;
+    EXPECT_EQ(member->groupParentIndex, parent->index) << name;
+    EXPECT_EQ(member->groupParent, parent) << name;
+  }
 }
 
 // ---------------------------------------------------------------------- the launch size check
