@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "avirec/avirec.h"
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
 #include "ogstate.h"
@@ -229,12 +230,7 @@ int OGInitScene() {
   g_og.designMode = 0;
   g_og.maxTextureSize = 64;
   g_og.backFaces = 1;
-  g_og.aviRecording = 0;
-  g_og.aviRecordWidth = 400;
-  g_og.aviRecordHeight = 300;
-  g_og.aviSourceWidth = 800;
-  g_og.aviSourceHeight = 600;
-  g_og.aviFrameCounter = 0;
+  AVIResetScene();
   g_og.farClip = 750.0;
   g_og.skyFromArrays = 0;
   return 1;

@@ -1,6 +1,7 @@
 // One frame: drawn into the off-screen surface, then copied into the host's view, which hands it
 // to the host. Also the selection pass that picking draws.
 
+#include "avirec/avirec.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -141,9 +142,10 @@ int OGRenderScene() {
   if (pg::CurrentRenderContext() != g_og.context &&
       !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context))
     return 0;
-  ++g_og.aviFrameCounter;
+  AVICountFrame();
   DrawFrame();
   pg::FinishRender(g_og.surfaceDC);
   CopyToWindow();
-  return OGCheckGLError();
+  // While recording, the picture just shown joins the film.
+  return AVICaptureFrame(OGCheckGLError());
 }
