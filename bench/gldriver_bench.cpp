@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -196,6 +197,37 @@ void BM_PickPerClick(benchmark::State& state) {
 BENCHMARK(BM_PickPerClick)
     ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first click after a scene is built, beside the clicks that follow it: each iteration builds
+// the scene anew (untimed) and times its first click; the counters give the mean of later clicks,
+// each after a frame as in a running world, and the first click's time over it.
+void BM_FirstClick(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  auto click = [] {
+    int frame = 0;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(OGGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &frame));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  constexpr int kLater = 20;
+  double first = 0, later = 0;
+  for (auto _ : state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    const double once = click();
+    state.SetIterationTime(once);
+    first += once;
+    for (int i = 0; i < kLater; ++i) {
+      OGRenderScene();  // clicks come between frames
+      later += click();
+    }
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["later_ms"] = later / (runs * kLater) * 1e3;
+  state.counters["first_over_later"] = first / runs / (later / (runs * kLater));
+}
+BENCHMARK(BM_FirstClick)
+    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The console table, then the driver's frame time over the loop's for each panel count that both
 // measured: the mean over repetitions, taken from the runs or, when only aggregates are shown,

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "corekit/errorids.h"
 #include "corekit/errors.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
@@ -82,13 +83,13 @@ int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out) {
   std::string text;
   switch (platform::sys::ReadSettingText(ToRoot(root), Redirect(key), name, text)) {
     case SettingsStatus::Ok: break;
-    case SettingsStatus::WrongType: RUSetError(8010); return 0;
-    case SettingsStatus::NoValue: RUSetError(8009); return 0;
-    default: RUSetError(8011); return 0;
+    case SettingsStatus::WrongType: RUSetError(corekit::kErrSettingsNotText); return 0;
+    case SettingsStatus::NoValue: RUSetError(corekit::kErrSettingsValue); return 0;
+    default: RUSetError(corekit::kErrSettingsKeyRead); return 0;
   }
   text.resize(std::strlen(text.c_str()));  // a text value ends at its first NUL
   if (text.size() > RU_MAX_PATH) {
-    RUSetError(8009);
+    RUSetError(corekit::kErrSettingsValue);
     return 0;
   }
   std::memcpy(out, text.c_str(), text.size() + 1);
@@ -99,8 +100,8 @@ int RUSetRegText(RUHKEY root, const char* key, const char* name, const char* tex
   if (!key || !name || !text) return 0;
   switch (platform::sys::WriteSettingText(ToRoot(root), Redirect(key), name, text)) {
     case SettingsStatus::Ok: return 1;
-    case SettingsStatus::NoStore: RUSetError(8007); return 0;
-    default: RUSetError(8008); return 0;
+    case SettingsStatus::NoStore: RUSetError(corekit::kErrSettingsKeyWrite); return 0;
+    default: RUSetError(corekit::kErrSettingsValueWrite); return 0;
   }
 }
 

@@ -153,7 +153,7 @@ int ReadImageData(const ByteSource& source, uint64_t offset, uint64_t size, Icon
   } catch (const std::bad_alloc&) {
     return ids.memory;
   }
-  return ReadInto(source, offset, &entry->data) ? 5 : ids.read;
+  return ReadInto(source, offset, &entry->data) ? corekit::kNoError : ids.read;
 }
 
 int ReadIcoImages(const ByteSource& source, IconSink sink) {
@@ -168,11 +168,11 @@ int ReadIcoImages(const ByteSource& source, IconSink sink) {
     const uint8_t* d = directory.data() + 16 * size_t{i};
     const uint32_t size = LE32(d + 8), offset = LE32(d + 12);
     IconEntry entry;
-    if (int id = ReadImageData(source, offset, size, &entry, {161, 163, 160, 162}); id != 5) return id;
+    if (int id = ReadImageData(source, offset, size, &entry, {161, 163, 160, 162}); id != corekit::kNoError) return id;
     if (!DeriveIconEntry(&entry)) return 164;
     sink(static_cast<int>(i), entry);
   }
-  return 5;
+  return corekit::kNoError;
 }
 
 }  // namespace picturekit
@@ -190,7 +190,7 @@ int CRmIcon::LoadIcoFrom(const picturekit::ByteSource& source, D3DRMIMAGE* out) 
   int id = picturekit::ReadIcoImages(source, [&](int i, picturekit::IconEntry& e) {
     OfferEntry(i, e, &chosen, &refusal);
   });
-  if (id != 5) return Fail(id);
+  if (id != corekit::kNoError) return Fail(id);
   if (pickIndex < 0) return Fail(refusal);
   return LoadEntry(out, chosen);
 }

@@ -73,7 +73,7 @@ PKIcon* CRmIcon::IconOfGroup(const picturekit::PeResources& module, int group) {
   picturekit::DisplayChoice choice;
   const int id = module.ReadGroup(static_cast<size_t>(group),
                                   [&](int i, picturekit::IconEntry& e) { choice.Offer(i, e); });
-  if (id != 5 || !choice.Found()) return nullptr;
+  if (id != corekit::kNoError || !choice.Found()) return nullptr;
   return picturekit::MakeIcon(choice.Chosen());
 }
 
@@ -147,7 +147,7 @@ PKIcon* CRmIcon::RIGetIcoIcon(const char* file) {
     picturekit::DisplayChoice choice;
     const int id = picturekit::ReadIcoImages(
         source, [&](int i, picturekit::IconEntry& e) { choice.Offer(i, e); });
-    PKIcon* icon = id == 5 && choice.Found() ? picturekit::MakeIcon(choice.Chosen()) : nullptr;
+    PKIcon* icon = id == corekit::kNoError && choice.Found() ? picturekit::MakeIcon(choice.Chosen()) : nullptr;
     if (!icon) Fail(5046);
     return icon;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bmpsource.h"
+#include "corekit/errorids.h"
 
 namespace picturekit {
 

@@ -49,7 +49,7 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
       const unsigned idWord = LE16(record + 6);
       const int id = (idWord & 0x8000) ? static_cast<int>(idWord & 0x7FFF) : -1;  // -1: named
       IconEntry entry;
-      if (int id = ReadImageData(source, offset, size, &entry, {5036, 5039, 5037, 5039}); id != 5)
+      if (int id = ReadImageData(source, offset, size, &entry, {5036, 5039, 5037, 5039}); id != corekit::kNoError)
         return id;
       // Candidates are the 16- and 256-colour images; an image shorter than what its header
       // describes is passed over as well.
@@ -62,7 +62,7 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
       ++candidates;
       if (!match) continue;
       error = use(entry);
-      if (error == 5) return 5;
+      if (error == corekit::kNoError) return corekit::kNoError;
     }
   }
   return error;
@@ -75,9 +75,9 @@ int CRmIcon::Load16From(const picturekit::ByteSource& source, D3DRMIMAGE* out,
   const int id = picturekit::SearchNeIcons(source, picturekit::ParseIconIndex(iconIndex),
                                            [&](picturekit::IconEntry& e) {
                                              slot.SetError(corekit::kNoError);
-                                             return LoadEntry(out, e) ? 5 : slot.Error();
+                                             return LoadEntry(out, e) ? corekit::kNoError : slot.Error();
                                            });
-  if (id != 5) return Fail(id);
+  if (id != corekit::kNoError) return Fail(id);
   slot.SetError(corekit::kNoError);
   return 1;
 }
@@ -89,7 +89,7 @@ PKIcon* CRmIcon::Icon16From(const picturekit::ByteSource& source, int position) 
         auto made = std::make_unique<PKIcon>();
         if (!picturekit::DecodeIconRgba(e, &made->width, &made->height, &made->rgba)) return 5042;
         icon = made.release();
-        return 5;
+        return corekit::kNoError;
       });
   slot.SetError(id);
   return icon;

@@ -193,12 +193,12 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
     if (!icon->found) return 5021;
     IconEntry entry;
     if (int id = ReadImageData(source, icon->offset, icon->size, &entry, {5021, 5021, 5022, 5021});
-        id != 5)
+        id != corekit::kNoError)
       return id;
     if (!DeriveIconEntry(&entry)) return 405;
     sink(static_cast<int>(i), entry);
   }
-  return 5;
+  return corekit::kNoError;
 }
 
 IconSearch ParseIconIndex(const char* text) {
@@ -255,7 +255,7 @@ int CRmIcon::LoadExeFrom(const picturekit::ByteSource& source, D3DRMIMAGE* out,
   const int id = module->ReadGroup(static_cast<size_t>(group), [&](int i, picturekit::IconEntry& e) {
     OfferEntry(i, e, &chosen, &refusal);
   });
-  if (id != 5) return Fail(id);
+  if (id != corekit::kNoError) return Fail(id);
   if (pickIndex < 0) return Fail(refusal ? refusal : 405);
   return LoadEntry(out, chosen);
 }

@@ -19,6 +19,13 @@ inline constexpr int kErrTagUnknown = 5014;        // the tag is unknown for thi
 inline constexpr int kErrWorldLoad = 5053;
 inline constexpr int kErrWorldSave = 5054;
 
+// The settings store.
+inline constexpr int kErrSettingsKeyWrite = 8007;    // the key cannot be created
+inline constexpr int kErrSettingsValueWrite = 8008;  // the value cannot be written
+inline constexpr int kErrSettingsValue = 8009;       // the value is missing or too long
+inline constexpr int kErrSettingsNotText = 8010;     // the value is not text
+inline constexpr int kErrSettingsKeyRead = 8011;     // the key cannot be read
+
 // Statement files.
 inline constexpr int kErrRowWithoutWord = 6002;    // ON, IN or AT without its word: the row is left out
 inline constexpr int kErrUnknownWord = 6003;       // neither a row nor an action keyword: reading fails

@@ -1,7 +1,5 @@
 // Frames as the contract sees them: adding, deleting, placing and turning them, the camera that
-// follows its frame, and finding the frame under a window point.
-#include <GL/glu.h>
-
+// follows its frame.
 #include <cmath>
 
 #include "corekit/vectormath.h"
@@ -11,7 +9,6 @@ namespace {
 
 constexpr double kDegrees = 57.29577951308232;
 constexpr float kMapViewRise = 80.0f;
-constexpr GLsizei kSelectionSize = 128;
 
 double AngleOf(float x, float y) {
   double angle = 0;
@@ -110,53 +107,3 @@ int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
   if (frame->light >= 0) OGSetLightDirection(frame->light, &d);
   return result;
 }
-
-int OGGetFirstFrameFromXY(int x, int y, int* frameId) {
-  if (!g_og.context || !g_og.surfaceDC) return 0;
-  GLuint buffer[kSelectionSize];
-  glSelectBuffer(kSelectionSize, buffer);
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glRenderMode(GL_SELECT);
-  glLoadIdentity();
-  // The surface is copied to the window one to one, or stretched to it: the point is scaled by
-  // the surface's size, which is the render size unless the window cut it.
-  const int right = g_og.windowRect.right > 0 ? g_og.windowRect.right : 1;
-  const int bottom = g_og.windowRect.bottom > 0 ? g_og.windowRect.bottom : 1;
-  const int px = static_cast<int>(static_cast<long long>(x) * g_og.surfaceWidth / right);
-  const int py = static_cast<int>(static_cast<long long>(y) * g_og.surfaceHeight / bottom);
-  gluPickMatrix(px, g_og.surfaceHeight - py, 1.0, 1.0, viewport);
-  OGApplyPerspective();
-
-  glPushAttrib(GL_ENABLE_BIT);
-  OGDrawSelectionPass();
-  glPopAttrib();
-  const int checked = OGCheckGLError();
-
-  const GLint hits = glRenderMode(GL_RENDER);
-  GLuint best = 0xFFFFFFFFu, name = 0;
-  const GLuint* record = buffer;
-  for (GLint i = 0; i < hits; ++i) {
-    const GLuint names = record[0];
-    if (record + 3 + names > buffer + kSelectionSize) break;
-    if (record[1] < best && names > 0) {
-      best = record[1];
-      name = record[2 + names];
-    }
-    record += 3 + names;
-  }
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  if (!checked || best == 0xFFFFFFFFu) return 0;
-  for (const auto& f : g_og.frames) {
-    if (f->node && f->node->holder && f->node->holder->get() == name) {
-      if (frameId) *frameId = f->id;
-      return 1;
-    }
-  }
-  return 0;
-}
-

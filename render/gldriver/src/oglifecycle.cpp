@@ -110,6 +110,7 @@ int MakeSurfaceAndContext(RECT* window) {
   g_og.surfaceHeight = g_og.stretch.currentHeight;
   g_og.surfaceFirstBitmap = g_og.stretch.displaced;
   g_og.context = pg::CreateRenderContext(g_og.surfaceDC);
+  g_og.selectionReady = 0;
   if (!g_og.context || !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context)) return 0;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   return version && std::strncmp(version, "1.0", 3) != 0;
@@ -117,12 +118,18 @@ int MakeSurfaceAndContext(RECT* window) {
 
 }  // namespace
 
-void OGApplyPerspective() {
-  double vertical = 45.0, horizontal = 0.0, aspect = 1.0;
+OGPerspective OGCurrentPerspective() {
+  OGPerspective p{45.0, 1.0, CRTrans::kNearPlane, g_og.farClip};
+  double horizontal = 0.0;
   float halfWidth = 0.0f, halfHeight = 0.0f;
   if (g_og.camera)
-    g_og.camera->RTGetFieldOfView(&vertical, &horizontal, &halfWidth, &halfHeight, &aspect);
-  gluPerspective(vertical, aspect, CRTrans::kNearPlane, g_og.farClip);
+    g_og.camera->RTGetFieldOfView(&p.vertical, &horizontal, &halfWidth, &halfHeight, &p.aspect);
+  return p;
+}
+
+void OGApplyPerspective() {
+  const OGPerspective p = OGCurrentPerspective();
+  gluPerspective(p.vertical, p.aspect, p.nearPlane, p.farPlane);
 }
 
 void OGSetProjection() {

@@ -109,7 +109,7 @@ void CopyToWindow() {
 
 }  // namespace
 
-void OGDrawSelectionPass() {
+void OGDrawSelectionPass(const OGPickCandidates* candidates, GLuint onlyList) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
@@ -120,10 +120,13 @@ void OGDrawSelectionPass() {
   glEnableClientState(GL_COLOR_ARRAY);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
+  if (onlyList) glCallList(onlyList);
   for (const auto& f : g_og.frames) {
+    if (onlyList) break;
     const OGMeshNode* node = f->node;
     if (!node || !node->holder || !*node->holder) continue;
     if (node->designOnly && !g_og.designMode) continue;
+    if (candidates && !candidates->MayHit(*f)) continue;
     glPushMatrix();
     glTranslatef(-f->x, f->y, f->z);
     OGTurn(f->angleY, f->angleX, f->angleZ);
@@ -146,6 +149,10 @@ int OGRenderScene() {
   DrawFrame();
   pg::FinishRender(g_og.surfaceDC);
   CopyToWindow();
+  const int result = OGCheckGLError();
+  // OpenGL prepares its selection pipeline on first use: the first frame of a scene pays for it,
+  // not the first click.
+  if (!g_og.selectionReady) g_og.selectionReady = OGPrepareSelection();
   // While recording, the picture just shown joins the film.
-  return AVICaptureFrame(OGCheckGLError());
+  return AVICaptureFrame(result);
 }

@@ -82,6 +82,9 @@ struct OGMeshNode {
   std::vector<OGFace> faces;
   std::vector<OGFaceGroup> groups;
   std::optional<OGDisplayList> holder;
+  // How far the triangles of the pick list reach from the frame's place, however they are turned;
+  // negative while the list draws none.
+  float pickReach = -1;
   int scrollWave = 0, squirm = 35;
   OGFrame* frame = nullptr;  // the frame that holds the node
 };
@@ -168,8 +171,8 @@ void OGLeaveGroup(const OGFaceGroup& g);
 // Draws a pool's groups from its arrays, each with its texture; placed: at its frame and turn.
 void OGDrawPoolGroups(const OGPool& pool, bool placed);
 int OGCompileSkyList();
-// The node's own display list for picking, compiled under `list`.
-void OGCompileNodeList(const OGMeshNode* node, GLuint list);
+// The node's own display list for picking, compiled under `list`; sets the node's pick reach.
+void OGCompileNodeList(OGMeshNode* node, GLuint list);
 // The node's holder takes the list; a list it held before is deleted.
 void OGAttachHolder(OGMeshNode* node, OGDisplayList list);
 // Merges neighbouring groups of a node that draw alike.
@@ -187,8 +190,33 @@ int OGGetFirstFrameFromXY(int x, int y, int* frame);
 int OGAddFrameAndMeshBuilder(int parent, int* frame, int* meshBuilder, float x, float y, float z);
 int OGDeleteChildFrame(int parent, int frame);
 int OGAnimationClick();
-// The frames' own display lists under the camera, each loading its list number as its name.
-void OGDrawSelectionPass();
+
+// The frames that can leave a hit in the selection pass around a surface pixel. A pick list draws
+// its node's triangles turned about the frame's place, so they stay within the node's reach of
+// it; a frame whose sphere misses the pick frustum, widened by two pixels each way against
+// rounding, draws nothing there and need not be drawn at all.
+class OGPickCandidates {
+ public:
+  // The pick region of the selection pass: one pixel around (x, y), y counted from the bottom.
+  OGPickCandidates(double x, double y, const GLint viewport[4]);
+  bool MayHit(const OGFrame& frame) const;
+
+ private:
+  double eye_[3][4];      // OpenGL world to eye coordinates (the camera's transform), by rows
+  double planes_[6][4];   // in eye coordinates, unit normals pointing inwards
+  double slack_;          // rounding allowance for every distance
+};
+
+// The frames' own display lists under the camera, each loading its list number as its name; with
+// candidates, only the frames that may be hit (which leaves the same hit records).
+// `onlyList` draws that list alone, at the world's origin, in place of the frames.
+void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
+// The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
+// candidates.
+int OGPickFrame(int x, int y, int* frame, bool narrowed);
+// Runs the selection pass once over a triangle of its own, as a pick would, so that OpenGL has
+// its selection pipeline ready; 1 when it ran.
+int OGPrepareSelection();
 
 // ---- Lights, fog and view modes (oglights.cpp) -------------------------------------------------
 

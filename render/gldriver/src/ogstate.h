@@ -57,6 +57,7 @@ struct OGDriverState {
   OGPool pools[3];  // static, dynamic, sky
   OGDisplayList staticList, skyList;
   int staticListStale = 0;  // the static pool changed since its list was compiled
+  int selectionReady = 0;   // the context has run a selection pass
   OGSkyFace sky[6];  // entries forward, back, right, left, up, down (the sky pool's groups)
   int skyFrame = -1, skyMesh = -1;
 
@@ -90,8 +91,13 @@ void OGSetComment(const char* text);
 int OGCheckGLError();
 // Draws one frame into the surface and shows it in the window.
 int OGRenderScene();
-// The camera transform's perspective (its field of view, near 0.7, far the far clipping
-// distance), applied to the current matrix.
+// The camera transform's perspective: its vertical field of view (degrees) and aspect ratio, near
+// 0.7, far the far clipping distance.
+struct OGPerspective {
+  double vertical, aspect, nearPlane, farPlane;
+};
+OGPerspective OGCurrentPerspective();
+// That perspective, applied to the current matrix.
 void OGApplyPerspective();
 // A fresh projection of that perspective; leaves the projection matrix current.
 void OGSetProjection();

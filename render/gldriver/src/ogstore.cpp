@@ -148,7 +148,16 @@ int OGEffectiveKind(const OGMeshNode* node) {
   return node->kind;
 }
 
-void OGCompileNodeList(const OGMeshNode* node, GLuint list) {
+void OGCompileNodeList(OGMeshNode* node, GLuint list) {
+  // The farthest corner of a drawn triangle from the frame's place; turns keep that distance.
+  double reach = -1;
+  auto reachTo = [&](const OGFace& face) {
+    for (GLuint corner : face.v) {
+      if (corner >= node->vertices.size()) continue;
+      const OGVertex& v = node->vertices[corner];
+      reach = std::max(reach, std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
+    }
+  };
   glNewList(list, GL_COMPILE);
   glLoadName(list);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -164,11 +173,13 @@ void OGCompileNodeList(const OGMeshNode* node, GLuint list) {
     if (count)
       glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, node->faces.data() + first);
     glPopMatrix();
+    std::for_each(node->faces.begin() + first, node->faces.begin() + first + count, reachTo);
     first += count;
   }
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glEndList();
+  node->pickReach = static_cast<float>(reach);
 }
 
 void OGAttachHolder(OGMeshNode* node, OGDisplayList list) {

@@ -1,0 +1,33 @@
+// The file browser as the dialog layer's file chooser: every ChooseFile of a program that puts it
+// in place opens CRBrowse with the request's title, filters and start, in save use for saves.
+// Folder requests go to the chooser that was in place before.
+#pragma once
+
+#include "platform/ui/seams.h"
+
+namespace common {
+
+class BrowseChooser : public platform::ui::FileChooser {
+ public:
+  explicit BrowseChooser(platform::ui::FileChooser* folders) : folders_(folders) {}
+  std::optional<std::string> Choose(QWidget* parent, const platform::ui::FileRequest& request) override;
+
+ private:
+  platform::ui::FileChooser* folders_;
+};
+
+// Puts the browser in place for its lifetime.
+class ScopedBrowseChooser {
+ public:
+  ScopedBrowseChooser() = default;
+
+ private:
+  BrowseChooser chooser_{platform::ui::CurrentSeams().files};
+  platform::ui::ScopedSeams scope_{platform::ui::Seams{nullptr, &chooser_, nullptr, nullptr}};
+};
+
+// Whether a file name matches one of the patterns (joined by ';'): without case, "*.*" taking
+// every name; names beginning with a dot never match.
+bool MatchesPatterns(const std::string& name, const std::string& patterns);
+
+}  // namespace common
