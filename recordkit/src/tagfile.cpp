@@ -383,6 +383,9 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
     ParseLine(kind, buffer, len, r);
   }
   if (result >= 0) return result;
+  // A file that ends inside a block lost the rest of it: reading every block, that is a failure
+  // (FF_ERR_READING), not a smaller world.
+  if (inside && mode == FF_MODE_ALL) return 0;
   return blocks > 0 ? 1 : 0;
 }
 

@@ -82,12 +82,16 @@ class WorldWriter {
       auto at = [&](float along, float up) {
         return D3DVECTOR{start.x + unit.x * along, start.y + up, start.z + unit.z * along};
       };
+      // Two rooms that meet share the plane of that wall; the parent room's wall, seen from both
+      // sides, shows there, and the joined room's pieces are left bare so that the two never
+      // fight over the same pixels.
+      const bool shown = i != plan.doorWall;
       if (!door) {
         if (!Wall(plan, counter++, at(0, 0), L, 0, plan.height, true)) return false;
       } else {
-        if (!Wall(plan, counter++, at(0, 0), kDoorFrom, 0, plan.height, true) ||
-            !Wall(plan, counter++, at(kDoorTo, 0), L - kDoorTo, 0, plan.height, true) ||
-            !Wall(plan, counter++, at(kDoorFrom, kDoorHeight), kDoorTo - kDoorFrom, kDoorHeight, plan.height, true))
+        if (!Wall(plan, counter++, at(0, 0), kDoorFrom, 0, plan.height, shown) ||
+            !Wall(plan, counter++, at(kDoorTo, 0), L - kDoorTo, 0, plan.height, shown) ||
+            !Wall(plan, counter++, at(kDoorFrom, kDoorHeight), kDoorTo - kDoorFrom, kDoorHeight, plan.height, shown))
           return false;
         doorIds->push_back(nextId_);
         if (!Wall(plan, counter++, at(kDoorFrom, 0), kDoorTo - kDoorFrom, 0, kDoorHeight, false)) return false;
@@ -123,7 +127,7 @@ class WorldWriter {
     Copy(item.textureFile, InWorld("lamp.bmp"));
     item.scale = 0.6f;
     item.lightOn = 1;
-    item.lightColor = 0xFFD890;
+    item.lightColor = 0x90D8FF;  // colours are 0x00BBGGRR
     item.lightAttenuation = 0.05f;
     return Write(&item);
   }
@@ -207,17 +211,17 @@ bool WriteWorldBlock(FILE* file, int items) {
   RUSafeStrncpy(world.name, "Talvo Desktop", RK_TEXT - 1);
   world.WPSetBuildNumbers(1, 0, 0, 480, -1);
   world.itemCount = items;
-  world.sunColor = 0xFFF4E0;
+  world.sunColor = 0xE0F4FF;  // colours are 0x00BBGGRR: a warm white
   world.sunUpDown = -0.6f;
   world.sunLeftRight = 0.4f;
   world.sunForwardsBackwards = 1.0f;
   world.ambientColor = 0x707070;
   // Fog settings for worlds that switch it on; off here, because fog hides the garden's sky.
   world.fogOn = 0;
-  world.fogColor = 0xC8D2DC;
+  world.fogColor = 0xDCD2C8;
   world.fogStart = 20.0f;
   world.fogClipDistance = 60.0f;
-  world.background = 0x5A8CD8;
+  world.background = 0xD88C5A;  // sky blue
   const struct {
     const char* name;
     int room;
@@ -259,7 +263,7 @@ bool WriteRooms(FILE* file, int* items) {
     return false;
   writer.nextId_ = kFirstWallId;
   if (!writer.Room(garden, hallDoors[1]) || !writer.Architecture(garden, &unused) ||
-      !writer.Shape(garden, {6.0f, 1.5f, 6.0f}))
+      !writer.Shape(garden, {6.0f, 0.0f, 9.0f}))
     return false;
   *items = writer.written_;
   return true;

@@ -6,6 +6,7 @@
 
 class CRWorld;
 class CRItem;
+class CRSector;
 class CRLocation;
 class CViewkit;
 class CRFileTypeList;
@@ -47,6 +48,13 @@ struct WHEngineState {
   char presetLibrary[RU_MAX_PATH + 1] = "";    // render library; empty: take the setting
   int presetHardware = 99;                     // 99: take the setting
   int splashItems = 0;                         // items counted on the splash during a load
+
+  // The rooms the user is in and is about to enter (the world owns both).
+  CRSector* currentRoom = nullptr;
+  CRSector* pendingRoom = nullptr;
+  // The group parent added last while a group file is read: its item and room ids, -1 none.
+  int groupItemId = -1;
+  int groupRoomId = -1;
 };
 
 WHEngineState& WHState();

@@ -218,16 +218,12 @@ int CRWorld::WOSetMapView(int on) {
   CRItem* user = WHState().user;
   if (on != m_mapView) {
     m_mapView = on;
+    const int applied = WOApplyMapView(0);
     if (user) user->ITSwapZoomForMapView(on);
-  }
-  if (!WHDriver().VVSetMapView(on)) return 0;
-  if (user) {
-    user->ITApplyPosition();
-    user->ITApplyOrientation();
-    user->ITApplyZoom();
+    if (!applied) return 0;
   }
   m_stepPending = 1;
-  return 1;
+  return WOMapViewToDriver();
 }
 
 int CRWorld::WOClearStepPending() {

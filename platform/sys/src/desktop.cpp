@@ -52,6 +52,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::SendTo: return OwnFolder("SendTo");
     case ShellFolder::ScreenSavers: return OwnFolder("savers");
     case ShellFolder::WorldData: return OwnFolder("worlddata");
+    case ShellFolder::Logs: return OwnFolder("logs");
   }
   return {};
 }

@@ -107,6 +107,20 @@ class CRSector {
   int SEIsJoinKind2();
   int SEApplyOrientation();
 
+  // ---- geometry (sectorbuild.cpp)
+  // The room's frame under the scene frame, its orientation, then its build: a new room (id -1)
+  // makes its walls, floor and ceiling as items; outline null for a regular room.
+  int SEAddToScene(int sceneFrame, CRFootPrint* outline);
+  int SEBuild(int isNew, CRFootPrint* outline);
+  int SEBuildRegular(int isNew);
+  int SEBuildOutlined(int isNew, CRFootPrint* outline);
+  // One wall item; corners: bottom start, top start, bottom end, top end.
+  int SEAddWallPanel(const D3DVECTOR corners[4]);
+  int SEAddFloor(int isNew);
+  int SESetCeiling(int isNew, int sky);
+  // A new room's joining surface and its parent's door become openings towards each other.
+  int SEJoinParent(int isNew);
+
   // ---- fields
   int32_t id;                    // [RIX] ids from 1000 upward come from the world
   int32_t parentRoom;            // [PSX] the room this one was entered from

@@ -26,6 +26,10 @@ class CRMarkerList;
 class CRDecide;
 class CViewkit;
 class CWorldProp;
+class CItemProp;
+class CRoomProp;
+class CRGenList;
+class CRFootPrint;
 
 enum { WO_TEXT = RU_MAX_PATH + 1, WO_ICONINDEX = 19 };
 
@@ -124,6 +128,53 @@ class CRWorld {
 
   // Every room's zone list merged into one ([BWD], [BWL]); out holds 261 characters.
   int WOCollectRoomLists(char* out);
+
+  // ---- the start of graphics
+  // Makes the owned parts anew: arrangement, markers, sky and fail-safe textures, the two lights
+  // (white and grey, angles 0.4, 0.4, 1.0), the fog, the media folder's figures, the input map.
+  int WOBuild();
+  // Chooses and loads the render driver, builds the empty scene in the host's render window and
+  // hands it the lights, the fog and the fail-safe texture ("default.bmp" of the media folder).
+  int WOStartGraphics();
+  // The driver file of the chosen driver title and the hardware flag: a preset, else the user's
+  // "GLibrary", else the install's, else "DirectX"; "OpenGL" at 8 bits per pixel or fewer.
+  int WOChooseDriver(char* driverFile, unsigned* useHardware);
+  // Both render values become width and height when either is too large for them. 1.
+  int WOFitRenderSize(int width, int height, int* renderWidth, int* renderHeight);
+  // The sky and the user's figure as the map-view flag asks; quiet leaves the splash alone.
+  int WOApplyMapView(int quiet);
+  int WOMapViewToDriver();  // the flag, then the user's camera
+  // A ceiling's sky: shown (unless the map view or the fog is on) and copied to every sky room.
+  int WOSetSky(CRCompText* sky);
+  int WOCopySkyToRooms(CRCompText* sky);
+
+  // ---- items into the scene
+  // A new item from the record, built into room; the record's [ITI] becomes the item's id. On
+  // failure the item is deleted and 0 answered.
+  int WOAddItem(CRSector* room, CItemProp* record);
+  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record);
+  int WOBuildItemLook(CRSector* room, CRItem* item);
+  int WOFrameItem(CRSector* room, CRItem* item);
+  // The item's texture in the driver; else its target's icon; else the fail-safe texture.
+  int WOLoadItemTexture(CRCompText* texture, CRItem* item);
+  int WOBuildItemMesh(CRItem* item, float scale);
+  int WOAddShapeFileToMesh(CRItem* item, float scale, CRLight* light);
+  int WOPlaceUserInRoom(CRSector* room, CItemProp* record);
+  int WOPlaceSidekinInRoom(CRSector* room, CItemProp* record);
+  int WOShowItem(CRSector* room, CRItem* item, int show);  // 1 shows, 0 hides; [FUN] 2 stays
+  // Takes the Sidekin out of the scene, or puts it 5.4 in front of the user, facing the user.
+  int WOToggleSidekin();
+  int WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item);
+  int WORegisterGroupItem(CRSector* room, CItemProp* record, CRItem* item);
+  // A new footprint from a list of vertices (D3DVECTOR*), and back: one vertex per edge start.
+  int WOFootprintFromVertexList(CRGenList* vertices, CRFootPrint** footprint);
+  int WOVertexListFromFootprint(CRFootPrint* footprint, CRGenList** vertices);
+
+  // ---- rooms into the scene
+  // A room from its record: for a new room (id -1) its walls, floor and ceiling are made as items;
+  // a room read from a file brings them along. The record's [RIX] becomes the room's id.
+  int WOAddRoom(CRoomProp* record);
+  int WOUpdateRoom(CRoomProp* record);  // the existing room with the record's [RIX]
 
   // ---- render settings and what the world record carries
   int sceneFrame = -1;                        // root of the scene; parent of every room frame

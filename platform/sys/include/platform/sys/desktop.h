@@ -16,6 +16,7 @@ enum class ShellFolder {
   ScreenSavers,     // the user's installed savers: $XDG_DATA_HOME/talvo3d/savers (the same way)
   WorldData,        // what the system makes for worlds whose own folder it cannot write:
                     //   $XDG_DATA_HOME/talvo3d/worlddata (the same way)
+  Logs,             // the user's own logs: $XDG_DATA_HOME/talvo3d/logs (the same way)
 };
 
 // The folder's path; "" when it cannot be had.

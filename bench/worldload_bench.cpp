@@ -1,0 +1,175 @@
+// Loading a world of 10, 100 and 1,000 icons through the engine (records into rooms and items,
+// each built into the OpenGL driver's scene), beside the tag-file reader alone on the same file
+// with callbacks that do nothing: the build's time over the parse's is the figure. Worlds whose
+// icons each show a picture of their own report the textures' share apart, and the first frame
+// after a load is timed on its own.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "corekit/talvoinfo.h"
+#include "corekit/texthelp.h"
+#include "envkit/driverlist.h"
+#include "recordkit/tagfile.h"
+#include "worldhost/display.h"
+#include "worldhost/headlesshost.h"
+#include "worldhost/hostobjects.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/modes.h"
+#include "worldhost/viewpoint.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Scratch() {
+  static const fs::path scratch = [] {
+    fs::path path = fs::temp_directory_path() / ("talvo_worldload_bench_" + std::to_string(getpid()));
+    fs::create_directories(path);
+    setenv("TALVO_USER_SETTINGS", (path / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (path / "machine.db").c_str(), 1);
+    return path;
+  }();
+  return scratch;
+}
+
+// A 16 x 16 24-bit BMP of one colour.
+void WriteBmp(const fs::path& path, uint32_t colour) {
+  std::string out = "BM";
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  put(54 + 16 * 16 * 3, 4), put(0, 4), put(54, 4), put(40, 4), put(16, 4), put(16, 4), put(1, 2), put(24, 2);
+  put(0, 4), put(16 * 16 * 3, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+  for (int i = 0; i < 256; ++i) put(colour, 3);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// One new room (the engine makes its walls, floor and ceiling), the user and n icons; with
+// pictures, each icon shows a picture of its own.
+std::string World(int n, bool pictures) {
+  const fs::path folder = Scratch() / ((pictures ? "pictured" : "plain") + std::to_string(n));
+  const fs::path path = folder / "world.rwq";
+  if (fs::exists(path)) return path.string();
+  fs::create_directories(folder);
+  const fs::path grey = folder / "grey.bmp";
+  WriteBmp(grey, 0x808080);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  CWorldProp world;
+  world.WPInitialise();
+  FFWriteWorldProp(file.get(), &world);
+  CRoomProp room;
+  room.RPInitialise();
+  RUSafeStrncpy(room.name, "Hall", RK_ROOMNAME - 1);
+  room.walls = 4;
+  room.wallLength = 64.0f;
+  for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
+  FFWriteRoomProp(file.get(), &room);
+  CItemProp user;
+  user.IPInitialise();
+  user.IPSetToTheUser(64.0f);
+  FFWriteItemProp(file.get(), &user);
+  for (int i = 0; i < n; ++i) {
+    CItemProp item;
+    item.IPInitialise();
+    item.itemIndex = 100 + i;
+    std::snprintf(item.title, sizeof item.title, "Icon %d", i);
+    item.scale = 1.0f;
+    item.position = {-1.0f - static_cast<float>(i % 60), 1.0f, 2.0f + static_cast<float>(i / 60)};
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    const fs::path picture = folder / ("p" + std::to_string(i) + ".bmp");
+    if (pictures) WriteBmp(picture, 0x010101u * static_cast<uint32_t>(i % 250) + 0x400000u);
+    RUSafeStrncpy(item.textureFile, (pictures ? picture : grey).c_str(), RK_TEXT - 1);
+    FFWriteItemProp(file.get(), &item);
+  }
+  return path.string();
+}
+
+// The engine with the headless host and the OpenGL driver, started afresh for each load.
+struct Engine {
+  CRHeadlessHost host{320, 240};
+  CTalvoInfo info;
+  CRDisplay display;
+  Engine() {
+    Scratch();
+    RSSetStockRGXEntries();
+    host.SetScreenMode(320, 240, 32);
+    host.Install();
+    display.RDInitialise();
+    display.RDSetActiveWin(host.View());
+    RAPAttachInfoObject(&info);
+    RAPAttachDisplayObject(&display);
+    RAPSetGLibrary("OpenGL", 99);
+    RAPSetResolution(-1, -1, 320, 240);
+  }
+  ~Engine() {
+    RAPTerminate();
+    RAPDetachDisplayObject();
+    RAPDetachInfoObject();
+  }
+  bool Restart(const std::string& world) {
+    RAPTerminate();
+    display.RDSetRWQFile(world.c_str());
+    return RAPInit() == 1;
+  }
+};
+
+void Load(benchmark::State& state, bool pictures) {
+  const std::string world = World(static_cast<int>(state.range(0)), pictures);
+  Engine engine;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!engine.Restart(world)) state.SkipWithError("the engine does not start");
+    state.ResumeTiming();
+    if (RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WorldLoad(benchmark::State& state) { Load(state, false); }
+void BM_WorldLoadOwnPictures(benchmark::State& state) { Load(state, true); }
+
+int Ignore(CWorldProp*) { return 1; }
+int Ignore(CRoomProp*) { return 1; }
+int Ignore(CItemProp*) { return 1; }
+
+void BM_TagFileParse(benchmark::State& state) {
+  const std::string world = World(static_cast<int>(state.range(0)), false);
+  for (auto _ : state) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "rb"), &std::fclose);
+    CWorldProp w;
+    CRoomProp r;
+    CItemProp i;
+    w.WPInitialise();
+    r.RPInitialise();
+    i.IPInitialise();
+    benchmark::DoNotOptimize(FFReadTagFile(file.get(), &w, &Ignore, &r, &Ignore, &i, &Ignore, FF_MODE_ALL));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+  const std::string world = World(static_cast<int>(state.range(0)), false);
+  Engine engine;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!engine.Restart(world) || RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+    state.ResumeTiming();
+    if (RAPRenderFrame() != 1) state.SkipWithError("no frame");
+  }
+}
+
+BENCHMARK(BM_TagFileParse)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLoad)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLoadOwnPictures)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,33 @@
+// World files (".rwq"): which world gets loaded, loading, saving (with an image beside it),
+// reloading, and the one-room world that shows a folder or a special name. The world name is the
+// display record's world file text: a world file (a name ending in ".rwq", any case), an existing
+// folder, a drive name ("C:") or a special name ("_desktop_" the desktop folder; "_control_panel_"
+// and "_printers_", which are empty rooms here; "_blank_", an empty room without a name). Calls
+// answer 1 for success and 2 for failure.
+#pragma once
+
+// Loads the world the display record names, else the user's desktop world, else the default
+// world "worlds/TALVO480/desktop480.rwq" of the install; a default that loads becomes the name.
+int RAPLoadWorld();
+// Writes the running world: the file name + ".wsv" is made new beside it, written, synced and
+// renamed over the file, so that a failed save leaves the old file as it was.
+int RAPSaveWorld(const char* name);
+// RAPSaveWorld, then the view as a bitmap: the name with a final ".rwq" (any case) replaced by
+// ".bmp", else with ".bmp" appended.
+int RAPSaveWorldWithImage(const char* name);
+// RAPTerminate, RAPInit and RAPLoadWorld; the low-colour warning armed after the load.
+int RAPReLoadWorld();
+// Saves a named world (with its image), out 1 when saved, 0 when not; other worlds start the
+// Save As helper (out 2 when it started). out -1 before.
+int RAPFileSave(int* out);
+// The current world name becomes the user's desktop world; 2, with message 1001 pending, when
+// there is no world name, and 2 when it cannot be stored.
+int RAPFileMakeDefault();
+int RAPIsCurrentWorldNamed();   // 1 for a world file
+int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
+// The running world saved to a temporary file, then file loaded in a fresh engine; when that
+// fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;
+// withFigures adds the user and the Sidekin after the load.
+int RAPReloadThroughTemp(const char* file, int withFigures);
+// Reads a group file (".riq") into the running world, its records through the group-aware path.
+int RAPReadGroupFile(const char* file);

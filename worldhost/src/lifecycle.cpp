@@ -1,0 +1,181 @@
+#include "worldhost/lifecycle.h"
+
+#include <memory>
+#include <string>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "corekit/sound.h"
+#include "corekit/streamplugin.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
+#include "envkit/filetypelist.h"
+#include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
+#include "recordkit/tagfile.h"
+#include "report.h"
+#include "snapshots.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/location.h"
+#include "worldhost/messages.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+
+namespace {
+
+enum : unsigned int {
+  kMsgNone = 5,
+  kMsgNoWorld = 10,
+  kMsgNoUser = 12,
+  kMsgUserShape = 79,
+  kMsgWorldRuns = 120,
+  kMsgNoInstallation = 10004,
+};
+enum { kTypeFatal = 8 };
+constexpr int kEndingString = 13;  // the splash's text while a world ends
+
+bool SettingIsOne(int (*read)(unsigned int*)) {
+  unsigned int value = 0;
+  return read(&value) && value == 1;
+}
+
+// Makes a figure (the user or the Sidekin) under the scene frame from its shape file.
+std::unique_ptr<CRItem> MakeFigure(CRWorld& world, bool user, unsigned int* failure) {
+  auto item = std::make_unique<CRItem>();
+  if (!item->ITInitialise(world.sceneFrame) || !item->ITCreateParts()) {
+    *failure = kMsgNoUser;
+    return nullptr;
+  }
+  const int made = user ? item->ITSetToTheUser(world.userShapeFile) : item->ITSetToSidekin(world.sidekinShapeFile);
+  if (!made) {
+    *failure = kMsgUserShape;
+    return nullptr;
+  }
+  return item;
+}
+
+}  // namespace
+
+int RAPCheckInstallation() {
+  char home[RU_MAX_PATH + 1];
+  if (RSGetTALVOHome(home)) return 1;
+  RAPSimpleMesg(kMsgNoInstallation);
+  return 2;
+}
+
+int RAPInfoLoad() {
+  CTalvoInfo* info = WHState().info;
+  if (!info) return 2;
+  // The error log is the user's own, whoever else runs the same install.
+  const std::string logs = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs);
+  if (!logs.empty()) info->RISetLogFileName((logs + "/TalvoErr.txt").c_str());
+  int result = 2;
+  char bin[RU_MAX_PATH + 1];
+  if (RSGetBinDir(bin)) {
+    const std::string sheets = std::string(bin) + "/Talvo.ifs";
+    if (info->RILoadInfoSheets(sheets.c_str())) {
+      info->RISetComment(sheets.c_str());
+      info->RIFlushInfoMessage("XM10: Logging system loaded. ");
+      result = 1;
+    }
+  }
+  info->RISetInfoType(0);
+  return result;
+}
+
+int RAPLoadFileTypes() {
+  RAPDropFileTypes();
+  auto list = std::make_unique<CRFileTypeList>();
+  list->FLInitialise();
+  char path[RU_MAX_PATH + 1] = "";
+  CRWorld* world = WHState().world;
+  if (!(world && world->WOGetFileTypeFile(path)) && !RSGetFileTypeFile(path)) return 0;
+  list->FLSetDeRelativiseOnLoad(1);
+  // Read only: the list is expanded in memory and never written back, so a world's own list and
+  // the user's stay as they were.
+  if (!list->FLLoadFileTypeList(path)) return 0;
+  WHState().fileTypes = list.release();
+  return 1;
+}
+
+int RAPDropFileTypes() {
+  delete WHState().fileTypes;
+  WHState().fileTypes = nullptr;
+  return 1;
+}
+
+int RAPInit() {
+  WHEngineState& state = WHState();
+  WHSetInfoType(kTypeFatal);
+  WHSetInfoMessage(kMsgNone);
+  state.pendingRoom = nullptr;
+  unsigned int autosave = 0;
+  state.autosave = RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0;
+  state.skyShown = 1;
+  state.skyZoneList[0] = '\0';
+
+  WHInitialiseSnapshots();
+  RAPLoadFileTypes();
+  if (RUGetPluginList(&state.plugins) && state.plugins && SettingIsOne(&RUGetRegDisablePlugins))
+    state.plugins->PLSetListState(0);
+  if (!state.location) state.location = new CRLocation;
+  state.location->LOInitialise();
+  state.displayChangePromptOff = SettingIsOne(&RUGetRegDisableDisplayChange) ? 1 : 0;
+  if (state.sound) state.sound->SOEnableSound(1);
+  RAPSeedSplash("", 0);
+
+  if (state.world) {
+    WHSetInfoMessage(kMsgWorldRuns);
+    return 2;
+  }
+  state.world = new CRWorld;
+  CRWorld& world = *state.world;
+  if (!world.WOSetDefaults() || !world.WOBuild() || !world.WOStartGraphics()) return 2;
+
+  unsigned int failure = 0;
+  std::unique_ptr<CRItem> user = MakeFigure(world, true, &failure);
+  if (!user) {
+    WHSetInfoMessage(failure);
+    return 2;
+  }
+  state.user = user.release();
+  std::unique_ptr<CRItem> sidekin = MakeFigure(world, false, &failure);
+  if (!sidekin) return 2;
+  state.sidekin = sidekin.release();
+  WHSetInfoType(0);
+  return 1;
+}
+
+int RAPTerminate() {
+  WHEngineState& state = WHState();
+  WHStoreBackgroundRunning();
+  if (state.display) state.display->RDSetReadyForDrawing(0);
+  if (state.sound) state.sound->SOClearSound();
+  RUDropPluginList();
+  state.plugins = nullptr;
+  RAPDropFileTypes();
+  delete state.location;
+  state.location = nullptr;
+
+  int result = 2;
+  if (CRWorld* world = state.world) {
+    RAPSeedSplash(WHLoadString(kEndingString).c_str(), 1);
+    world->WOTerminate();  // unloads the driver, which the world owns
+    state.driver = nullptr;
+    // The figures are the engine's: the rooms let them go without deleting them.
+    delete state.user;
+    delete state.sidekin;
+    delete world;
+    state.world = nullptr;
+    result = 1;
+  }
+  WHTerminateSnapshots();
+  state.inputItem = nullptr;
+  state.user = nullptr;
+  state.sidekin = nullptr;
+  state.currentRoom = nullptr;
+  return result;
+}
+
+int RAPSetDecryptedRead(const char* key) { return FFDecryptOnRead(key); }

@@ -1,0 +1,314 @@
+#include "recordsin.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "corekit/filetypes.h"
+#include "corekit/sound.h"
+#include "corekit/splash.h"
+#include "corekit/statementtable.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
+#include "envkit/filetype.h"
+#include "envkit/filetypelist.h"
+#include "platform/sys/paths.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/roomprop.h"
+#include "recordkit/worldprop.h"
+#include "report.h"
+#include "snapshots.h"
+#include "texts.h"
+#include "wizrequests.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+enum : unsigned int {
+  kMsgNone = 5,
+  kMsgAdded = 61,
+  kMsgReplaced = 62,
+  kMsgNoWorld = 66,
+  kMsgNoRoomForItem = 67,
+  kMsgNoCurrentRoom = 68,
+  kMsgNoFigure = 69,
+  kMsgBadRoom = 75,
+  kMsgBadItem = 76,
+  kMsgNoPlace = 87,
+  kMsgNotRemoved = 130,
+};
+enum { kTypeQuiet = 3 };
+constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
+constexpr float kBeforeUserMargin = 2.4f;
+constexpr int kJoinFromWizard = 2;
+constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
+
+// What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
+bool IsProgram(const char* path) {
+  if (RUFileHasEnding(path, ".exe") || RUFileHasEnding(path, ".com")) return true;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+  unsigned char head[4] = {};
+  if (!file || std::fread(head, 1, sizeof head, file.get()) < 2) return false;
+  return (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') || (head[0] == '#' && head[1] == '!');
+}
+
+CRSector* RoomOf(int roomId) {
+  CRSector* room = nullptr;
+  if (roomId != -1 && WHState().world) WHState().world->WOFindRoom(roomId, &room);
+  return room;
+}
+
+}  // namespace
+
+int RAPWorldRecordRead(CWorldProp* record) {
+  CRWorld* world = WHState().world;
+  if (!world || !record) return 2;
+  int build = kDefaultBuild;
+  if (std::sscanf(record->build, "%d", &build) != 1) build = kDefaultBuild;
+  world->WOSetReadBuild(build);
+  world->WOSetFromRecord(record);
+  if (CRSplash* splash = WHState().splash) splash->SPSetMax(record->itemCount);
+  world->WOFillRecord(&WHSnap().world);
+  RAPLoadFileTypes();
+  return 1;
+}
+
+int RAPAddRoomFromRecord(CRoomProp* record) {
+  WHSetInfoMessage(kMsgNone);
+  CRWorld* world = WHState().world;
+  if (!world) return 2;
+  if (!record || !record->RPIsObjectViable()) {
+    WHSetInfoMessage(kMsgBadRoom);
+    return 2;
+  }
+  // Joining a room made by the room wizard comes with the helper answers; a world file adds rooms.
+  if (record->joinMode == kJoinFromWizard) return 2;
+  return world->WOAddRoom(record) ? 1 : 2;
+}
+
+int RAPAddItemCounted(CItemProp* record) {
+  if (RAPAddItemToRoom(record) != 1) return 2;
+  RAPIncrementSplash();
+  return 1;
+}
+
+int RAPAddItemToRoom(CItemProp* record) {
+  WHSetInfoType(kTypeQuiet);
+  WHSetInfoMessage(kMsgNone);
+  WHEngineState& state = WHState();
+  CRWorld* world = state.world;
+  if (!world) return WHSetInfoMessage(kMsgNoWorld), 2;
+  if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoom), 2;
+  if (!record || !record->IPIsObjectViable()) return WHSetInfoMessage(kMsgBadItem), 2;
+  CRSector* room = RoomOf(record->roomIndex);
+  if (!room) room = state.currentRoom;
+  if (!room) return WHSetInfoMessage(kMsgNoCurrentRoom), 2;
+  record->roomIndex = room->id;
+
+  if (record->IPIsThisTheUser()) {
+    if (!state.user) return WHSetInfoMessage(kMsgNoFigure), 2;
+    if (!world->WOPlaceUserInRoom(room, record)) return 2;
+    state.currentRoom = room;
+    if (state.sound && room->backgroundSounds[0])
+      state.sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
+    WHSetInfoType(0);
+    return 1;
+  }
+  if (record->IPIsThisSidekin()) {
+    if (!state.sidekin) return WHSetInfoMessage(kMsgNoFigure), 2;
+    if (!world->WOPlaceSidekinInRoom(room, record)) return 2;
+    WHSetInfoType(0);
+    return 1;
+  }
+  if (record->centreOfGravity) world->WOSetFocusPoint(&record->position);
+  if (!world->WOAddItem(room, record)) return 2;
+  WHSetInfoType(0);
+  return 1;
+}
+
+int RAPPutItemFromRecord(CItemProp* record) {
+  WHSetInfoMessage(kMsgNone);
+  if (!record) return 2;
+  CRSector* room = RoomOf(record->roomIndex);
+  if (!room) room = WHState().currentRoom;
+  if (!room) return WHSetInfoMessage(kMsgNoRoomForItem), 2;
+  CRWorld* world = WHState().world;
+  CRItem* existing = nullptr;
+  if (record->itemIndex != -1 && room->SEFindItem(record->itemIndex, &existing) && existing) {
+    const bool rebuild = record->forceReload ||
+                         strncasecmp(existing->statementFile, record->statementFile, std::strlen(existing->statementFile)) != 0;
+    world->WORunListRemove(existing);
+    if (rebuild) {
+      existing->ITFillRecordPose(record);
+    } else {
+      // The statements go on running in the replacement.
+      world->pasteStatements = std::move(existing->statements);
+      record->position = existing->pose.position;
+      record->forward = existing->pose.front;
+      record->up = existing->pose.up;
+    }
+    if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+    if (RAPAddItemToRoom(record) != 1) return 2;
+    WHSetInfoMessage(kMsgReplaced);
+    return 1;
+  }
+  if (record->groupIndex == -1 && !record->isg && record->spare[0] != 1 && record->spare[0] != 4 &&
+      RAPPlaceNewItem(record) != 1)
+    return WHSetInfoMessage(kMsgNoPlace), 2;
+  RAPRecordProgramSize(record);
+  if (RAPAddItemToRoom(record) != 1) return 2;
+  CRItem* added = nullptr;
+  if (room->SEFindItem(record->itemIndex, &added) && added) {
+    added->ITCommitPose();
+    added->homePose = added->committedPose;
+  }
+  WHSetInfoMessage(kMsgAdded);
+  return 1;
+}
+
+namespace {
+
+// Takes the item a record names out of its room: a group parent with every member.
+void RemoveItemByRecord(const CItemProp& record) {
+  CRSector* room = RoomOf(record.roomIndex);
+  CRItem* item = nullptr;
+  if (!room || !room->SEFindItem(record.itemIndex, &item) || !item) return;
+  if (item->isGroup) {
+    for (CRItem* member = room->items; member;) {
+      CRItem* next = member->next;
+      if (member != item && member->groupParentIndex == item->index) room->SEDeleteItem(member);
+      member = next;
+    }
+  }
+  room->SEDeleteItem(item);
+}
+
+}  // namespace
+
+int RAPAddItemFromRecord(CItemProp* record) {
+  if (!record) return 2;
+  WHSetComment(record->target);
+  WHEngineState& state = WHState();
+  if (record->isg && record->itemIndex == -1) {  // a new group parent
+    const int result = RAPPutItemFromRecord(record);
+    state.groupItemId = result == 1 ? record->itemIndex : -1;
+    state.groupRoomId = result == 1 ? record->roomIndex : -1;
+    return result;
+  }
+  if (record->groupIndex == kChildOfGroupRead && record->itemIndex == -1) {  // a member in a group file
+    record->groupIndex = state.groupItemId;
+    record->roomIndex = state.groupRoomId;
+    return RAPPutItemFromRecord(record);
+  }
+  if (RUFileHasEnding(record->shapeFile, ".riq")) {  // an item that stands for a group file
+    if (!record->isg && record->roomIndex == -1) RAPPlaceNewItem(record);
+    state.groupItemId = state.groupRoomId = -1;
+    CItemProp copy;
+    copy.IPInitialise();
+    copy.IPCopyFrom(record);
+    if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
+    RemoveItemByRecord(copy);
+    // Moving the group to the copy's place comes with the arranging of rooms.
+    const int result = RAPReadGroupFile(copy.shapeFile);
+    if (state.display) state.display->RDSetRiQFile("");
+    state.groupItemId = state.groupRoomId = -1;
+    return result;
+  }
+  if (record->isg && record->runtimeFlag == 0) record->runtimeFlag = 1;  // its members set up again
+  return RAPPutItemFromRecord(record);
+}
+
+int RAPAddUser() {
+  CRSector* room = WHState().currentRoom;
+  if (!room) return 2;
+  CItemProp record;
+  record.IPInitialise();
+  record.IPSetToTheUser(room->sideLength);
+  return RAPAddItemToRoom(&record);
+}
+
+int RAPAddSidekin() {
+  CRSector* room = WHState().currentRoom;
+  if (!room) return 2;
+  CItemProp record;
+  record.IPInitialise();
+  record.IPSetToSidekin(room->sideLength);
+  return RAPAddItemToRoom(&record);
+}
+
+int RAPAddFigures() {
+  if (RAPAddUser() != 1 || RAPAddSidekin() != 1) return 2;
+  CRSector* room = WHState().currentRoom;
+  if (room && room->gatherFolder[0] && !WIZGatherIcons(room->gatherFolder, room->id)) return 2;
+  return 1;
+}
+
+int RAPRefreshUserFootprint() {
+  if (!WHState().world || !WHState().user) return 2;
+  return WHState().user->ITSetUserFootprint() ? 1 : 2;
+}
+
+int RAPPointBeforeUser(float* x, float* y, float* z, float distance) {
+  CRSector* room = WHState().currentRoom;
+  CRItem* user = WHState().user;
+  if (!WHState().world || !room || !user) return 2;
+  return room->SEPointInFront(user, x, y, z, distance) ? 1 : 2;
+}
+
+int RAPPlaceNewItem(CItemProp* record) {
+  CRItem* user = WHState().user;
+  if (!record || !user || !WHState().world) return 2;
+  int x = 0, y = 0, phase = 0;
+  if (const CRDisplay* display = WHState().display) display->RDGetDragLoc(&x, &y, &phase);
+  // Further files of one drop go to the room's arrangement walk, which arranging rooms brings.
+  if (phase == 1) return 2;
+  RAPRefreshUserFootprint();
+  D3DVECTOR at{};
+  if (RAPPointBeforeUser(&at.x, &at.y, &at.z, record->scale) != 1) return 2;
+  record->position = at;
+  record->forward = {-user->pose.front.x, -user->pose.front.y, -user->pose.front.z};
+  record->up = user->pose.up;
+  return 1;
+}
+
+int RAPFileSize(const char* path, int* size) {
+  if (!path || !size) return 0;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+  if (!file) return 0;
+  long count = 0;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) count += static_cast<long>(n);
+  *size = static_cast<int>(count);
+  return 1;
+}
+
+int RAPProgramSizeMatches(const char* path, int size) {
+  int actual = 0;
+  return RAPFileSize(path, &actual) && actual == size ? 1 : 0;
+}
+
+int RAPRecordProgramSize(CItemProp* record) {
+  if (!record || record->recordedSize != -1) return 1;
+  char program[RU_MAX_PATH + 1] = "";
+  if (record->target[0]) {
+    if (IsProgram(record->target)) WHCopyText(program, record->target);
+  } else if (CRFileTypeList* types = WHState().fileTypes) {
+    CRFileType* type = nullptr;
+    if (types->FLFindFileType(record->iconType, &type) && type) type->FTGetExecutable(program);
+  }
+  if (!program[0]) return 1;
+  int size = 0;
+  if (!RAPFileSize(program, &size)) return 0;
+  record->recordedSize = size;
+  return 1;
+}

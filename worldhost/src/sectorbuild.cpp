@@ -1,0 +1,280 @@
+// Room geometry: a room's frame in the scene, its outline, floor footprint and bounds, and for a
+// new room its wall panels, floor and ceiling made as ordinary items (so that a saved world holds
+// them), joined to the room it hangs on. Rooms read from a world file bring their architecture
+// items along; only the outline, the footprints and the bounds are derived again.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+
+#include "corekit/comptext.h"
+#include "corekit/footprint.h"
+#include "corekit/panels.h"
+#include "corekit/sound.h"
+#include "corekit/talvoinfo.h"
+#include "corekit/vectormath.h"
+#include "engine.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/roomprop.h"
+#include "report.h"
+#include "texts.h"
+#include "wizrequests.h"
+#include "worldnames.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/surfaces.h"
+#include "worldhost/world.h"
+
+namespace {
+
+enum : unsigned int { kMsgNoMeshBuilder = 1010 };
+enum { kWallString = 2, kFloorString = 3, kCeilingString = 4 };
+enum { kJoinBelow = 2, kJoinAbove = 3 };
+constexpr D3DVECTOR kOutsideOffset{-291.7f, 0.0f, -315.2f};
+
+D3DVECTOR Plus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3DVECTOR Minus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+std::string TableString(int id) {
+  char text[RU_MAX_PATH + 1] = "";
+  RULoadString(id, text, sizeof text);
+  return text;
+}
+
+// An architecture item's record: kind, place, vectors, name, size 1 and the room's zones.
+void ArchitectureRecord(CItemProp* record, const CRSector& room, int kind, const D3DVECTOR& at,
+                        const D3DVECTOR& front, const D3DVECTOR& up, const std::string& name) {
+  record->IPInitialise();
+  record->shapeType = kind;
+  record->roomIndex = room.id;
+  record->position = at;
+  record->forward = front;
+  record->up = up;
+  record->scale = 1.0f;
+  WHCopyText(record->title, name.c_str());
+  WHCopyText(record->dimensions, room.zoneList);
+}
+
+// The room's look for one surface, into an item record.
+void SurfaceToRecord(const CRSector& room, int surface, CItemProp* record) {
+  CRCompText text;
+  text.CTInitialise();
+  RAPRoomToTexture(&room.look, &text, surface);
+  RAPTextureToItemRecord(&text, record);
+  CRCompPanel panel;
+  RAPRoomToPanel(&room.look, &panel, surface);
+  RAPPanelToItemRecord(&panel, record);
+}
+
+// The room's heading: the angle of its direction about the up axis.
+float Heading(const D3DVECTOR& direction) {
+  double angle = 0.0;
+  RUGetRotationalAngle(direction.z, direction.x, &angle);
+  return static_cast<float>(angle);
+}
+
+}  // namespace
+
+int CRSector::SEAddToScene(int scene, CRFootPrint* outline) {
+  sceneFrame = scene;
+  if (!WHDriver().VVAddFrameAndMeshBuilder(scene, &roomFrame, &roomMesh, position.x, position.y, position.z))
+    return 0;
+  if (!SEApplyOrientation()) return 0;
+  if (!SEBuild(id == -1 ? 1 : 0, outline)) return 0;
+  WHSetInfoType(0);
+  return 1;
+}
+
+int CRSector::SEBuild(int isNew, CRFootPrint* outline) {
+  SESetOutsidePoint(kOutsideOffset.x, kOutsideOffset.y, kOutsideOffset.z);
+  if (!(outline ? SEBuildOutlined(isNew, outline) : SEBuildRegular(isNew))) return 0;
+  if (!SESetCeiling(isNew, look.sky) || !SEAddFloor(isNew)) return 0;
+  floorFootprint->FPSetAllEdgeResist(0);
+  return SEJoinParent(isNew);
+}
+
+int CRSector::SEAddWallPanel(const D3DVECTOR corners[4]) {
+  CRWorld* world = WHState().world;
+  if (roomMesh == -1 || !world) {
+    WHSetInfoMessage(kMsgNoMeshBuilder);
+    return 0;
+  }
+  // corners: bottom start, top start, bottom end, top end.
+  CItemProp record;
+  char name[RU_MAX_PATH + 1];
+  std::snprintf(name, sizeof name, "[%s] %s %d", this->name, TableString(kWallString).c_str(), wallCounter++);
+  ArchitectureRecord(&record, *this, IT_KIND_WALL, corners[0], Minus(corners[2], corners[0]),
+                     Minus(corners[1], corners[0]), name);
+  SurfaceToRecord(*this, RAP_SURFACE_WALL, &record);
+  WHCopyText(record.collisionSound, hitSound);
+  return world->WOAddItem(this, &record);
+}
+
+int CRSector::SEBuildRegular(int isNew) {
+  SEResetBox();
+  const int n = sides;
+  const float L = sideLength;
+  const float angle = Heading(direction);
+  D3DVECTOR p = position, previous{0, 0, 0}, offset{0, 0, 0};
+  floorOutline->FPDeleteAllEdges();
+  floorFootprint->FPDeleteAllEdges();
+  bool failed = false;
+  for (int i = 0; i < n && !failed; ++i) {
+    p = Plus(p, previous);
+    const double a = 2.0 * std::numbers::pi * i / n;
+    const D3DVECTOR r{static_cast<float>(std::cos(a) * -L), 0.0f, static_cast<float>(std::sin(a) * L)};
+    if (!floorOutline->FPAddVertex(&offset)) failed = true;
+    offset = Plus(offset, r);
+    D3DVECTOR e;
+    RUVectorRotate(&e, &r, &up, angle);
+    const D3DVECTOR top{0.0f, height, 0.0f};
+    const D3DVECTOR corners[4] = {p, Plus(p, top), Plus(p, e), Plus(Plus(p, e), top)};
+    if (isNew && !SEAddWallPanel(corners)) failed = true;
+    SEExtendBox(&corners[1]);
+    SEExtendBox(&corners[0]);
+    if (!floorFootprint->FPAddVertex(&corners[0])) failed = true;
+    previous = e;
+  }
+  SECloseBox();
+  floorFootprint->FPUpdateEdgeLineEquations();
+  return failed ? 0 : 1;
+}
+
+int CRSector::SEBuildOutlined(int isNew, CRFootPrint* outline) {
+  SEResetBox();
+  floorOutline->FPDeleteAllEdges();
+  floorFootprint->FPDeleteAllEdges();
+  if (!outline->FPSelectFirstEdge()) return 0;
+  do {
+    D3DVECTOR from{}, to{};
+    outline->FPGetEdgeFromVector(&from);
+    outline->FPGetEdgeToVector(&to);
+    if (!floorOutline->FPAddVertex(&from)) return 0;
+    const D3DVECTOR e = Minus(to, from);
+    const D3DVECTOR top{0.0f, height, 0.0f};
+    const D3DVECTOR corners[4] = {from, Plus(from, top), Plus(from, e), Plus(Plus(from, e), top)};
+    if (isNew && !SEAddWallPanel(corners)) return 0;
+    SEExtendBox(&corners[1]);
+    SEExtendBox(&corners[0]);
+    if (!floorFootprint->FPAddVertex(&corners[0])) return 0;
+  } while (outline->FPSelectNextEdgeNoWrap());
+  SECloseBox();
+  // The outline drawn as floor and ceiling holds room coordinates.
+  const D3DVECTOR back{-position.x, -position.y, -position.z};
+  floorOutline->FPTranslate(&back);
+  floorOutline->FPRotateHorizontal(-Heading(direction));
+  floorFootprint->FPUpdateEdgeLineEquations();
+  return 1;
+}
+
+int CRSector::SEAddFloor(int isNew) {
+  if (!isNew) return 1;
+  CRWorld* world = WHState().world;
+  if (roomMesh == -1 || !world) {
+    WHSetInfoMessage(kMsgNoMeshBuilder);
+    return 0;
+  }
+  CItemProp record;
+  ArchitectureRecord(&record, *this, IT_KIND_FLOOR, position, direction, up,
+                     "[" + std::string(name) + "] " + TableString(kFloorString));
+  SurfaceToRecord(*this, RAP_SURFACE_FLOOR, &record);
+  return world->WOAddItem(this, &record);
+}
+
+int CRSector::SESetCeiling(int isNew, int sky) {
+  CRWorld* world = WHState().world;
+  if (roomMesh == -1 || !world) {
+    WHSetInfoMessage(kMsgNoMeshBuilder);
+    return 0;
+  }
+  CItemProp record;
+  if (isNew) {
+    ArchitectureRecord(&record, *this, IT_KIND_CEILING, {position.x, boundsMax.y, position.z}, direction, up,
+                       "[" + std::string(name) + "] " + TableString(kCeilingString));
+  } else {
+    CRSector* held = nullptr;
+    CRItem* ceiling = nullptr;
+    if (!world->WOFindRoom(id, &held) || held != this || !SEFindCeiling(&ceiling)) return 1;
+    record.IPInitialise();
+    ceiling->ITFillRecord(&record);
+  }
+  SurfaceToRecord(*this, RAP_SURFACE_CEILING, &record);
+  record.function = sky == 1 ? IT_FUNCTION_ALWAYS_SHOWN : -1;
+  if (isNew) return world->WOAddItem(this, &record);
+  // An existing ceiling takes the changed record in place.
+  CRItem* ceiling = nullptr;
+  SEFindCeiling(&ceiling);
+  SEDeleteItem(ceiling);
+  return world->WOAddItem(this, &record);
+}
+
+int CRSector::SEJoinParent(int isNew) {
+  CRWorld* world = WHState().world;
+  if (!isNew || !world) return 1;
+  CRSector* parent = nullptr;
+  if (!world->WOFindRoom(parentRoom, &parent)) return 1;
+  CRItem* door = nullptr;
+  if (!parent->SEFindItem(parentDoor, &door) || !door) return 0;
+  CRItem* joining = nullptr;
+  if (joinKind == kJoinBelow) {
+    parent->floorOpening = 1;
+    ceilingOpening = 1;
+    SEFindCeiling(&joining);
+  } else if (joinKind == kJoinAbove) {
+    parent->ceilingOpening = 1;
+    floorOpening = 1;
+    SEFindItemOfKind(IT_KIND_FLOOR, &joining);
+  } else {
+    SEFindItemOfKind(IT_KIND_WALL, &joining);
+  }
+  if (!joining) return 0;
+  world->WONewRoomId(this);
+  SEStampItems();
+  joining->ITSetWallOutline(parent->id, parent->floorFootprint.get());
+  door->ITSetWallOutline(id, floorFootprint.get());
+  if (CRDisplay* display = WHState().display) display->RDStoreNewSectorIDs(parent->id, door->index, id, joining->index);
+  return 1;
+}
+
+// ------------------------------------------------------------------------------ the world's side
+
+int CRWorld::WOAddRoom(CRoomProp* record) {
+  if (!record) return 0;
+  auto room = std::make_unique<CRSector>();
+  if (!room->SESetDefaults(sceneFrame) || !room->SECreateFootprints() || !room->SESetFromRecord(record)) return 0;
+  if (record->pit == kJoinBelow && room->id == -1) room->position.y -= record->wallHeight;
+  char worldFile[RU_MAX_PATH + 1];
+  const CRDisplay* display = WHState().display;
+  if (display && display->RDGetRWQFile(worldFile, sizeof worldFile) && WHIsNamedWorld(worldFile))
+    room->SEExpandPathTokensFor(worldFile);
+  if (readBuild != -1) room->SEUpgradeTiling(readBuild);
+  std::unique_ptr<CRFootPrint> outline;
+  if (record->ownFloor) {
+    CRFootPrint* made = nullptr;
+    if (!WOFootprintFromVertexList(record->floorVertices, &made)) return 0;
+    outline.reset(made);
+  }
+  // The room is in the list while its architecture is built, so that its items find it.
+  CRSector* added = room.get();
+  if (!added->SEAddToScene(sceneFrame, outline.get())) {
+    added->SERemoveFromScene(sceneFrame);
+    return 0;
+  }
+  WOAddRoomToList(room.release());
+  record->roomIndex = added->id;
+  if (!WHState().currentRoom) WHState().currentRoom = added;
+  return 1;
+}
+
+int CRWorld::WOUpdateRoom(CRoomProp* record) {
+  CRSector* room = nullptr;
+  if (!record || !WOFindRoom(record->roomIndex, &room) || !room->SESetFromRecord(record)) return 0;
+  if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
+  if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
+  room->SEApplyJoins(record);
+  if (record->bon) room->SESetArchitectureZones(room->zoneList);
+  if (record->ceilingJoin == 1) return 1;
+  return room->SESetCeiling(0, room->look.sky);
+}

@@ -1,0 +1,363 @@
+#include "worldhost/worldfiles.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "corekit/filetypes.h"
+#include "corekit/footprint.h"
+#include "corekit/sound.h"
+#include "corekit/texthelp.h"
+#include "engine.h"
+#include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/paths.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
+#include "report.h"
+#include "snapshots.h"
+#include "texts.h"
+#include "viewkit/viewkit.h"
+#include "wizrequests.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/location.h"
+#include "worldhost/messages.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+#include "worldnames.h"
+
+namespace {
+
+enum : unsigned int {
+  kMsgNone = 5,
+  kMsgReloadUnreadable = 77,
+  kMsgNoTempName = 78,
+  kMsgNotWritable = 86,
+  kMsgCannotOpen = 1000,
+  kMsgNotAWorld = 1001,
+  kMsgDefaultUnreadable = 1002,
+  kMsgNoWorldsFolder = 1003,
+};
+enum { kTypeShown = 2, kTypeFatal = 8 };
+constexpr const char* kDefaultWorld = "TALVO480/desktop480.rwq";
+constexpr const char* kBlank = "_blank_";
+
+using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+bool Readable(const char* name) { return name && *name && RUIsFileReadable(name); }
+
+std::string WorldName() {
+  char name[RU_MAX_PATH + 1] = "";
+  if (const CRDisplay* display = WHState().display) display->RDGetRWQFile(name, sizeof name);
+  return name;
+}
+
+void SetWorldName(const char* name) {
+  if (CRDisplay* display = WHState().display) display->RDSetRWQFile(name);
+}
+
+std::string LastElement(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
+// pending message.
+int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish) {
+  FilePtr file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+  if (!file) {
+    WHSetInfoMessage(kMsgCannotOpen);
+    return 0;
+  }
+  CWorldProp world;
+  CRoomProp room;
+  CItemProp item;
+  world.WPInitialise();
+  room.RPInitialise();
+  item.IPInitialise();
+  FFSetError(kMsgNone);
+  if (FFReadTagFile(file.get(), &world, &RAPWorldRecordRead, &room, &RAPAddRoomFromRecord, &item, itemCallback,
+                    FF_MODE_ALL) == 1) {
+    if (finish && WHState().world) WHState().world->WOClearReadBuild();
+    return 1;
+  }
+  unsigned int id = kMsgNone;
+  FFGetError(&id);
+  if (id != kMsgNone) WHSetInfoMessage(id);
+  if (WHState().world) WHState().world->WOClearReadBuild();
+  return 0;
+}
+
+// Loads a world file into the engine that RAPInit made.
+int LoadWorldFile(const char* path) {
+  CRWorld* world = WHState().world;
+  if (!world) return 2;
+  RAPCheckInstallation();
+  RAPSeedSplash(LastElement(path).c_str(), 1);
+  if (!ReadTagFile(path, &RAPAddItemCounted, true)) return 2;
+  WHEngineState& state = WHState();
+  if (state.display) {
+    state.display->RDClearOldSectorIDs();
+    state.display->RDClearNewSectorIDs();
+    state.display->RDClearJoinSectorIDs();
+  }
+  CRSector* room = state.currentRoom;
+  if (state.sound && room && room->backgroundSounds[0])
+    state.sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
+  int result = 2;
+  if (world->WOStoreAllPositions()) {
+    world->WOApplyMapView(0);
+    world->WOMapViewToDriver();
+    result = 1;
+  }
+  if (room && state.user && state.location)
+    state.location->LOEnterRoom(room, &state.user->pose.position, &state.user->pose.front);
+  const CRDisplay* display = state.display;
+  RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
+  return result;
+}
+
+// The folder a one-room world shows: a folder as it is, "_desktop_" the desktop folder; the other
+// special names and a blank world show nothing.
+std::string GatherFolderOf(const char* name) {
+  if (strcasecmp(name, "_desktop_") == 0) return name;
+  if (WHIsSpecialName(name)) return {};
+  return name;
+}
+
+int LoadFolderWorld(const char* name) {
+  if (!WHState().world) return 2;
+  RAPSeedSplash(LastElement(name).c_str(), 1);
+  CRoomProp record;
+  record.RPInitialise();
+  char media[RU_MAX_PATH + 1] = "";
+  RSGetMediaDir(media);
+  record.RPSeedProperties(media);
+  WHCopyText(record.folder, GatherFolderOf(name).c_str());
+  if (RAPAddRoomFromRecord(&record) != 1) return 2;
+  if (RAPAddUser() != 1 || RAPAddSidekin() != 1) return 2;
+  CRSector* room = WHState().currentRoom;
+  if (room && room->gatherFolder[0] && !WIZGatherIcons(room->gatherFolder, room->id)) return 2;
+  return 1;
+}
+
+// A world name: a folder world, or a readable world file; anything else 1001. Drive names have
+// no folder here.
+int LoadNamed(const std::string& name) {
+  if (WHIsDriveName(name.c_str())) {
+    WHSetInfoMessage(kMsgNotAWorld);
+    return 2;
+  }
+  if (WHIsFolderWorld(name.c_str())) {
+    if (strcasecmp(name.c_str(), kBlank) == 0) SetWorldName("");
+    return LoadFolderWorld(name.c_str());
+  }
+  if (WHIsWorldFileName(name.c_str()) && Readable(name.c_str())) return LoadWorldFile(name.c_str());
+  WHSetInfoMessage(kMsgNotAWorld);
+  return 2;
+}
+
+// Writes the world block, then each room's block with the blocks of its items.
+bool WriteWorld(FILE* file) {
+  CRWorld* world = WHState().world;
+  CWorldProp worldRecord;
+  worldRecord.WPInitialise();
+  world->WOFillRecord(&worldRecord);
+  worldRecord.WPSetBuildNumbers(1, 0, 0, 480, -1);
+  const std::string name = WorldName();
+  if (WHIsNamedWorld(name.c_str())) WHCopyText(worldRecord.savedAs, name.c_str());
+  if (!FFWriteWorldProp(file, &worldRecord)) return false;
+  char media[RU_MAX_PATH + 1] = "";
+  RSGetMediaDir(media);
+  for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
+    CRoomProp roomRecord;
+    roomRecord.RPInitialise();
+    roomRecord.RPSeedProperties(media);
+    room->SEFillRecord(&roomRecord);
+    if (room->customFloor) {
+      CRGenList* vertices = nullptr;
+      if (world->WOVertexListFromFootprint(room->floorOutline.get(), &vertices)) roomRecord.floorVertices = vertices;
+    }
+    if (!FFWriteRoomProp(file, &roomRecord)) return false;
+    for (CRItem* item = room->items; item; item = item->next) {
+      CItemProp itemRecord;
+      itemRecord.IPInitialise();
+      item->ITFillRecord(&itemRecord);
+      if (!FFWriteItemProp(file, &itemRecord)) return false;
+    }
+  }
+  return true;
+}
+
+bool SyncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int RAPLoadWorld() {
+  WHSetInfoType(kTypeFatal);
+  int result = 2;
+  const std::string name = WorldName();
+  char desktop[RU_MAX_PATH + 1] = "";
+  if (!name.empty()) {
+    result = LoadNamed(name);
+  } else if (RSGetUserDesktop(desktop) && desktop[0]) {
+    if (WHIsFolderWorld(desktop) || (WHIsWorldFileName(desktop) && Readable(desktop))) {
+      SetWorldName(desktop);
+      result = LoadNamed(desktop);
+    } else {
+      WHSetInfoMessage(kMsgDefaultUnreadable);
+    }
+  } else {
+    char worlds[RU_MAX_PATH + 1] = "";
+    if (!RSGetWorldDir(worlds)) {
+      WHSetInfoMessage(kMsgNoWorldsFolder);
+    } else {
+      std::string path = worlds;
+      if (!path.empty() && path.back() != '/') path += '/';
+      path += kDefaultWorld;
+      if (Readable(path.c_str())) {
+        SetWorldName(path.c_str());
+        result = LoadWorldFile(path.c_str());
+      } else {
+        WHSetInfoMessage(kMsgDefaultUnreadable);
+      }
+    }
+  }
+  if (result == 1 && WHState().currentRoom) WHRefreshSnapshots();
+  return result;
+}
+
+int RAPSaveWorld(const char* name) {
+  WHEngineState& state = WHState();
+  if (!state.world || !state.currentRoom || !name || !*name) return 2;
+  const std::string target = platform::sys::NativePath(name);
+  const std::string temp = target + ".wsv";
+  // A new file of our own beside the target: a ".wsv" that is there already (a save running, or
+  // anything else put there) is never written through.
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
+  if (!file) {
+    if (fd >= 0) close(fd);
+    WHSetInfoMessage(kMsgNotWritable);
+    return 2;
+  }
+  const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  file.reset();
+  // The old file is replaced in one step, never deleted first.
+  if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return 2;
+  }
+  SyncFolderOf(target);
+  return 1;
+}
+
+int RAPSaveWorldWithImage(const char* name) {
+  if (RAPSaveWorld(name) != 1) return 2;
+  std::string image = name;
+  if (WHIsWorldFileName(name)) image.resize(image.size() - 4);
+  image += ".bmp";
+  CViewkit& driver = WHDriver();
+  driver.VVRenderScene();
+  return driver.VVStoreWindowToFile(image.data(), 0) ? 1 : 2;
+}
+
+int RAPReLoadWorld() {
+  RAPTerminate();  // 2 only tells that no world ran
+  if (RAPInit() != 1) return 2;
+  const int result = RAPLoadWorld();
+  RAPSendBPPMesg(1);
+  return result;
+}
+
+int RAPFileSave(int* out) {
+  if (out) *out = -1;
+  const std::string name = WorldName();
+  if (WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
+    const int result = RAPSaveWorldWithImage(name.c_str());
+    if (out) *out = result == 1 ? 1 : 0;
+    return result;
+  }
+  // Save As comes with the helper programs; until then a folder world cannot be saved.
+  if (out) *out = 0;
+  return 2;
+}
+
+int RAPFileMakeDefault() {
+  const std::string name = WorldName();
+  // Without a world name nothing can become the desktop world: a failure, not a silent success.
+  if (name.empty()) {
+    WHSetInfoMessage(kMsgNotAWorld);
+    return 2;
+  }
+  return RSSetUserDesktop(name.c_str()) ? 1 : 2;
+}
+
+int RAPIsCurrentWorldNamed() { return WHIsNamedWorld(WorldName().c_str()) ? 1 : 0; }
+
+int RAPIsDefaultWorldActive() {
+  char desktop[RU_MAX_PATH + 1] = "";
+  return RSGetUserDesktop(desktop) && WorldName() == desktop ? 1 : 0;
+}
+
+int RAPReadGroupFile(const char* file) { return file && ReadTagFile(file, &RAPAddItemFromRecord, false) ? 1 : 2; }
+
+int RAPReloadThroughTemp(const char* file, int withFigures) {
+  WHSetInfoType(kTypeFatal);
+  const std::string previous = WorldName();
+  if (!Readable(file)) {
+    WHSetInfoMessage(kMsgReloadUnreadable);
+    return 2;
+  }
+  char temp[RU_MAX_PATH + 1] = "";
+  if (!RSGetTempName(temp)) {
+    WHSetInfoMessage(kMsgNoTempName);
+    return 2;
+  }
+  // RSGetTempName made the file; the save makes its own beside it and renames it over.
+  if (RAPSaveWorld(temp) != 1) {
+    unlink(temp);
+    return 2;
+  }
+  const std::string given = file;
+  if (!RUFileHasEnding(file, ".rud")) SetWorldName(given.c_str());
+  int result = 2;
+  if (RAPTerminate() && RAPInit() == 1) {
+    if (LoadWorldFile(given.c_str()) == 1 && (!withFigures || RAPAddFigures() == 1)) {
+      WHState().world->WOApplyMapView(0);
+      WHState().world->WOMapViewToDriver();
+      result = 1;
+    } else {
+      WHSetInfoType(kTypeShown);
+      RAPCheckError();
+      RAPTerminate();
+      if (RAPInit() == 1) {
+        WHSetInfoType(kTypeFatal);
+        WHSetInfoMessage(kMsgNone);
+        if (LoadWorldFile(temp) == 1) {
+          SetWorldName(previous.c_str());
+          WHSetInfoType(0);
+          result = 1;
+        }
+      }
+    }
+  }
+  unlink(temp);
+  return result;
+}

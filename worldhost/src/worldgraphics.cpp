@@ -1,0 +1,241 @@
+// The start of graphics: the world's owned parts, the choice and load of the render driver, the
+// empty lit scene, and the two places after that where the world talks to the driver about the
+// whole scene: the map view and the sky.
+#include <memory>
+#include <string>
+
+#include "corekit/markers.h"
+#include "corekit/registry.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
+#include "envkit/driverlist.h"
+#include "envkit/installdirs.h"
+#include "report.h"
+#include "texts.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/display.h"
+#include "worldhost/hosttable.h"
+#include "worldhost/inputmap.h"
+#include "worldhost/item.h"
+#include "worldhost/messages.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+#include "worldhost/surfaces.h"
+#include "worldhost/world.h"
+
+namespace {
+
+constexpr float kSceneZoom = 1.1f;
+constexpr int kLowColourDepth = 8;
+constexpr unsigned int kNoPresetHardware = 99;
+
+// The render window as the start of graphics needs it: the window, the colour depth and the
+// rectangle (the render window's own in screensaver mode, else the whole screen, so that resizing
+// a window never changes what the driver was built for).
+struct WindowProps {
+  RHView window = nullptr;
+  int depth = 0;
+  RECT rect{};
+};
+
+bool GetWindowProps(WindowProps* out) {
+  const CRDisplay* display = WHState().display;
+  if (!display) return false;
+  out->window = display->RDGetActiveWin();
+  const RHHostTable& host = RHGetHostTable();
+  int width = 0, height = 0, depth = 0;
+  if (!host.screenMode || !host.screenMode(host.context, &width, &height, &depth)) return false;
+  out->depth = depth;
+  if (WHState().screensaverMode) {
+    if (!host.clientSize || !host.clientSize(host.context, out->window, &width, &height)) return false;
+  }
+  out->rect = RECT{0, 0, width, height};
+  return out->window != nullptr;
+}
+
+// Hands the driver an empty sky (a fresh texture with tiling 0 by 0).
+int ClearSky() {
+  CRCompText empty;
+  empty.CTInitialise();
+  empty.CTSetTiling(0, 0);
+  return WHDriver().VVSetSkyTexture(&empty);
+}
+
+// The user's frame made again under the scene frame; 0 without a user or a frame. The user's
+// frame is the driver's camera, which lives as long as the scene: taking it out would leave the
+// scene without a camera, so the camera stays and is only placed again.
+int RemakeUserFrame(CRWorld&) {
+  CRItem* user = WHState().user;
+  if (!user || user->frameId == -1) return 0;
+  return user->ITApplyPosition() && user->ITApplyOrientation() ? 1 : 0;
+}
+
+}  // namespace
+
+int CRWorld::WOBuild() {
+  int result = 1;
+  result &= arrangement.CAInitialise();
+  markers = std::make_unique<CRMarkerList>();
+  result &= markers->MLInitialise();
+  result &= skyTexture.CTInitialise();
+  result &= failSafeTexture.CTInitialise();
+  for (CRLight* light : {&mainLight, &secondLight}) {
+    result &= light->LHInitialise();
+    light->LHSetDynamicLight(0);
+    light->LHSetUpDownAngle(0.4f);
+    light->LHSetLeftRightAngle(0.4f);
+    light->LHSetForwardsBackwardsAngle(1.0f);
+  }
+  mainLight.LHSetLightColor(0xFFFFFF);
+  secondLight.LHSetLightColor(0xA0A0A0);
+  result &= fog.FGInitialise();
+  // The figures' shape files are the media folder's from the defaults on.
+  if (!result) return 0;
+  CRInputMap* input = WOGetInputMap();
+  if (!input || !input->IMInitialise()) return 0;
+  input->IMLoad();
+  return 1;
+}
+
+int CRWorld::WOChooseDriver(char* driverFile, unsigned* useHardware) {
+  char title[RU_MAX_PATH + 1] = "";
+  unsigned presetHardware = kNoPresetHardware;
+  RAPGetPresetGLibrary(title, &presetHardware);
+  unsigned hardware = 0;
+  if (presetHardware != kNoPresetHardware)
+    *useHardware = presetHardware;
+  else if (RUGetRegUseHardware(&hardware))
+    *useHardware = hardware;
+  const bool lowColour = colourDepth <= kLowColourDepth;
+  if (title[0]) {
+    if (lowColour) WHCopyText(title, "OpenGL");
+  } else if (RUGetRegGraphics(title) ||
+             // The install's machine-wide default stands in for a user who never chose.
+             RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", title)) {
+    if (lowColour) WHCopyText(title, "OpenGL");
+  } else {
+    WHCopyText(title, "DirectX");
+  }
+  return RSFindRGXEntry(title, driverFile);
+}
+
+int CRWorld::WOFitRenderSize(int width, int height, int* renderW, int* renderH) {
+  if (width < *renderW || height < *renderH) {
+    *renderW = width;
+    *renderH = height;
+  }
+  return 1;
+}
+
+int CRWorld::WOStartGraphics() {
+  RAPGetModeratedResolution(&resolution, &skyResolution, &renderWidth, &renderHeight);
+  int shimmer = 0;
+  if (RUGetRegShimmer(&shimmer)) WOSetShimmer(shimmer);
+  WOReadTravelDistance();
+
+  WindowProps props;
+  if (!GetWindowProps(&props)) return 0;
+  colourDepth = props.depth;
+  char driverFile[RU_MAX_PATH + 1] = "";
+  unsigned hardware = 1;
+  WOChooseDriver(driverFile, &hardware);
+  WOFitRenderSize(props.rect.right - props.rect.left, props.rect.bottom - props.rect.top, &renderWidth,
+                  &renderHeight);
+  renderRect[0] = props.rect.left;
+  renderRect[1] = props.rect.top;
+  renderRect[2] = props.rect.right;
+  renderRect[3] = props.rect.bottom;
+
+  auto loader = std::make_unique<CViewkit>();
+  CViewkit* driver = loader.get();
+  WOAdoptDriver(loader.release());
+  WHState().driver = driver;
+  // The driver's finished frames go to the host.
+  RHPresentViewFrames(props.window);
+  const CRDisplay* display = WHState().display;
+  if (!driver->VVInitialise(driverFile, static_cast<HINSTANCE>(display->RDGetHInstance()), props.window,
+                            colourDepth, resolution, skyResolution, renderWidth, renderHeight) ||
+      !driver->VVInitScene() ||
+      !driver->VVBuildScene(&props.rect, kSceneZoom, &sceneFrame, static_cast<int>(hardware)))
+    return 0;
+
+  unsigned int code = 0;
+  if (GVVGetError(&code))
+    GVVGetComment(driverComment);
+  else
+    driver->VVGetComment(driverComment);
+  if (CTalvoInfo* info = WHState().info) {
+    info->RISetComment(driverComment);
+    info->RIFlushInfoMessage("XM05: End of initialise graphics. ");
+    info->RISetInfoType(0);
+  }
+
+  char media[RU_MAX_PATH + 1] = "";
+  RSGetMediaDir(media);
+  failSafeTexture.CTSetSource((std::string(media) + "/default.bmp").c_str());
+  failSafeTexture.CTSetIconIndex("");
+  driver->VVSetAmbience(&mainLight, &secondLight, &fog, 0);
+  driver->VVSetFailSafeTexture(&failSafeTexture);
+  // The run list is the world's own vector, empty from its defaults on.
+  return 1;
+}
+
+int CRWorld::WOApplyMapView(int quiet) {
+  char source[RU_MAX_PATH + 1] = "";
+  const bool hasSky = skyTexture.CTGetSource(source) && source[0];
+  if (WOIsMapView()) {
+    if (!hasSky) return 1;
+    ClearSky();
+    if (RemakeUserFrame(*this)) {
+      WHSetInfoMessage(5);
+      WHSetComment("");
+      WHSetInfoType(0);
+    }
+    return 1;
+  }
+  if (!hasSky) return 1;
+  if (fog.FGIsFogEnabled()) {
+    ClearSky();
+  } else if (WHState().skyShown) {
+    if (!quiet) RAPSplashSkyMessage(1);
+    WHDriver().VVSetSkyTexture(&skyTexture);
+    if (!quiet) RAPSplashSkyMessage(0);
+  } else {
+    ClearSky();
+  }
+  return RemakeUserFrame(*this);
+}
+
+int CRWorld::WOMapViewToDriver() {
+  if (!WHDriver().VVSetMapView(WOIsMapView())) return 0;
+  if (CRItem* user = WHState().user) {
+    user->ITApplyPosition();
+    user->ITApplyOrientation();
+    user->ITApplyZoom();
+  }
+  return 1;
+}
+
+int CRWorld::WOSetSky(CRCompText* sky) {
+  if (!WHHasDriver()) return 0;
+  if (WOIsMapView()) return WOCopySkyToRooms(sky);
+  if (fog.FGIsFogEnabled()) {
+    ClearSky();
+    return WOCopySkyToRooms(sky);
+  }
+  RAPSplashSkyMessage(1);
+  int result = WHDriver().VVSetSkyTexture(sky) ? WOCopySkyToRooms(sky) : 0;
+  RAPSplashSkyMessage(0);
+  return result;
+}
+
+int CRWorld::WOCopySkyToRooms(CRCompText* sky) {
+  if (!sky) return 0;
+  for (CRSector* room = WOFirstRoom(); room; room = room->next) {
+    if (room->look.sky != 1) continue;
+    RAPTextureToRoom(sky, &room->look, RAP_SURFACE_CEILING);
+    room->SECopySkyToCeiling(sky);
+  }
+  skyTexture.CTCopyFrom(sky);
+  return 1;
+}

@@ -1,0 +1,554 @@
+// World files: the default world loads and renders, saving round trips, bad worlds fail with the
+// right message and leave an engine that starts again, one-room worlds for folders and special
+// names, and the room and item builds that a world file drives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "corekit/footprint.h"
+#include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
+#include "engine.h"
+#include "linkbox/linkbox.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
+#include "support/enginehome.h"
+#include "support/glsession.h"
+#include "support/runningengine.h"
+#include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+#include "worldhost/viewpoint.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using whtest::RunningEngine;
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb Split(uint32_t c) { return {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)}; }
+
+bool IsSky(uint32_t c) {
+  const Rgb p = Split(c);
+  return c != 0xFFFFFFFF && p.b > 150 && p.b > p.r + 40 && p.b > p.g + 20;
+}
+bool IsWood(uint32_t c) {  // the floor's brown planks
+  const Rgb p = Split(c);
+  return c != 0xFFFFFFFF && p.r > p.g + 15 && p.g > p.b && p.r < 200 && p.r > 50;
+}
+bool IsPlaster(uint32_t c) {  // the hall's beige walls
+  const Rgb p = Split(c);
+  return c != 0xFFFFFFFF && p.r > 140 && p.r >= p.g && p.g > p.b + 15;
+}
+bool IsGrass(uint32_t c) {
+  const Rgb p = Split(c);
+  return c != 0xFFFFFFFF && p.g > p.r + 30 && p.g > p.b + 30;
+}
+bool IsFailSafe(uint32_t c) {  // magenta or black squares
+  const Rgb p = Split(c);
+  return c != 0xFFFFFFFF && ((p.r > 120 && p.b > 120 && p.g < 80) || (p.r < 40 && p.g < 40 && p.b < 40));
+}
+
+// A world file written from records: a world block, then each room with the items that follow.
+class WorldWriter {
+ public:
+  explicit WorldWriter(const fs::path& path)
+      : file_(std::fopen(path.c_str(), "wb"), &std::fclose),
+        texture_(whtest::WriteFile(path.parent_path() / "grey.bmp", whtest::SolidBmp(0x808080))) {
+    CWorldProp world;
+    world.WPInitialise();
+    world.WPSetBuildNumbers(1, 0, 0, 480, -1);
+    FFWriteWorldProp(file_.get(), &world);
+  }
+  // A new square room (id -1: the engine makes its walls, floor and ceiling) with the user in it.
+  void Room(const char* name = "Room", float side = 8.0f) {
+    CRoomProp room;
+    room.RPInitialise();
+    RUSafeStrncpy(room.name, name, RK_ROOMNAME - 1);
+    room.walls = 4;
+    room.wallLength = side;
+    for (char* texture : {room.wallTexture, room.floorTexture, room.ceilingTexture})
+      RUSafeStrncpy(texture, texture_.c_str(), RK_TEXT - 1);
+    FFWriteRoomProp(file_.get(), &room);
+    CItemProp user;
+    user.IPInitialise();
+    user.IPSetToTheUser(side);
+    user.roomIndex = -1;
+    user.position = {-side / 2, 1.4f, 1.0f};
+    user.forward = {0, 0, 1};
+    FFWriteItemProp(file_.get(), &user);
+  }
+  void Item(const std::function<void(CItemProp&)>& fill) {
+    CItemProp item;
+    item.IPInitialise();
+    item.itemIndex = next_++;
+    item.roomIndex = -1;
+    RUSafeStrncpy(item.title, "Thing", RK_TEXT - 1);
+    item.scale = 1.0f;
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    fill(item);
+    FFWriteItemProp(file_.get(), &item);
+  }
+  void Close() { file_.reset(); }
+
+ private:
+  std::unique_ptr<FILE, int (*)(FILE*)> file_;
+  std::string texture_;  // every surface of the rooms
+  int next_ = 100;
+};
+
+CRSector* CurrentRoom() { return WHState().currentRoom; }
+
+CRItem* ItemNamed(CRSector* room, const char* title) {
+  CRItem* item = nullptr;
+  return room && room->SEFindItemByName(title, &item) ? item : nullptr;
+}
+
+// ------------------------------------------------------------------------------ the default world
+
+TEST(DefaultWorld, RendersWallsFloorAndSky) {
+  RunningEngine engine(320, 240);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1) << engine.InfoMessage();
+  int items = 0;
+  WHState().world->WOCountItems(&items);
+  EXPECT_EQ(items, 37);
+  ASSERT_TRUE(engine.Render());
+  // From the hall's door, looking into the study: the hall's wall beside the doorway and its floor.
+  EXPECT_TRUE(IsPlaster(engine.At(-10.5f, 2.0f, 12.0f))) << std::hex << engine.At(-10.5f, 2.0f, 12.0f);
+  EXPECT_TRUE(IsWood(engine.At(-6.0f, 0.0f, 8.0f))) << std::hex << engine.At(-6.0f, 0.0f, 8.0f);
+  // In the garden, above the hedge: the sky; below: the grass.
+  ASSERT_EQ(RAPViewRoom(3), 1);
+  ASSERT_TRUE(engine.Render());
+  EXPECT_TRUE(IsSky(engine.At(16.0f, 14.0f, 40.0f))) << std::hex << engine.At(16.0f, 14.0f, 40.0f);
+  EXPECT_TRUE(IsGrass(engine.At(8.0f, 0.0f, 11.5f))) << std::hex << engine.At(8.0f, 0.0f, 11.5f);
+  // The map view shows the rooms from above: the hall's planks and the garden's grass.
+  ASSERT_EQ(RAPSetMapView(1), 1);
+  ASSERT_TRUE(engine.Render());
+  EXPECT_TRUE(IsWood(engine.At(-6.0f, 0.0f, 6.0f))) << std::hex << engine.At(-6.0f, 0.0f, 6.0f);
+  EXPECT_TRUE(IsGrass(engine.At(4.0f, 0.0f, 4.0f))) << std::hex << engine.At(4.0f, 0.0f, 4.0f);
+}
+
+TEST(DefaultWorld, IsLoadedWhenNoWorldIsNamed) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  const fs::path worlds = whtest::Home() / "worlds" / "TALVO480";
+  fs::create_directories(worlds);
+  fs::copy_file(whtest::DefaultWorld(), worlds / "desktop480.rwq", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(RAPLoadWorld(), 1) << engine.InfoMessage();
+  char name[RU_MAX_PATH + 1] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ((worlds / "desktop480.rwq").string(), fs::path(name).lexically_normal().string());
+  fs::remove(worlds / "desktop480.rwq");
+}
+
+// -------------------------------------------------------------------------------------- saving
+
+TEST(WorldFiles, SaveLoadSaveIsByteIdentical) {
+  const fs::path folder = whtest::FreshFolder("saveloadsave");
+  const std::string saved = (folder / "copy.rwq").string();
+  {
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+    ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  }
+  std::string first, second;
+  for (std::string* bytes : {&first, &second}) {
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
+    ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+    *bytes = whtest::ReadFile(saved);
+  }
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+  EXPECT_FALSE(fs::exists(saved + ".wsv"));
+}
+
+TEST(WorldFiles, ABlockedTemporaryFileKeepsTheOldWorld) {
+  const fs::path folder = whtest::FreshFolder("blockedsave");
+  const std::string target = (folder / "w.rwq").string();
+  whtest::WriteFile(target, "the old world");
+  whtest::WriteFile(target + ".wsv", "someone else's");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  EXPECT_EQ(RAPSaveWorld(target.c_str()), 2);
+  EXPECT_EQ(engine.InfoMessage(), 86u);
+  EXPECT_EQ(whtest::ReadFile(target), "the old world");
+  EXPECT_EQ(whtest::ReadFile(target + ".wsv"), "someone else's");
+}
+
+TEST(WorldFiles, TheImageIsNamedAfterTheWorld) {
+  const fs::path folder = whtest::FreshFolder("withimage");
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const struct {
+    const char* name;
+    const char* image;
+  } cases[] = {{"a.rwq", "a.bmp"}, {"b.RWQ", "b.bmp"}, {"plain", "plain.bmp"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RAPSaveWorldWithImage((folder / c.name).c_str()), 1) << c.name;
+    EXPECT_TRUE(fs::exists(folder / c.image)) << c.name;
+  }
+}
+
+TEST(WorldFiles, MakeDefaultWithoutAWorldNameFails) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(RAPFileMakeDefault(), 2);
+  EXPECT_EQ(engine.InfoMessage(), 1001u);
+  char desktop[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(RSGetUserDesktop(desktop), 0);
+}
+
+// ---------------------------------------------------------------------------------- bad worlds
+
+// The tag reader's own error for a file.
+unsigned int ReaderError(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  CWorldProp w;
+  CRoomProp r;
+  CItemProp i;
+  w.WPInitialise();
+  r.RPInitialise();
+  i.IPInitialise();
+  FFSetError(5);
+  FFReadTagFile(file.get(), &w, nullptr, &r, nullptr, &i, nullptr, FF_MODE_ALL);
+  unsigned int id = 5;
+  FFGetError(&id);
+  return id;
+}
+
+TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
+  const fs::path folder = whtest::FreshFolder("badworlds");
+  const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
+  const std::string cut = whtest::WriteFile(folder / "cut.rwq", good.substr(0, good.find("[TCES]") - 40));
+  const struct {
+    std::string name;
+    unsigned int message;
+  } cases[] = {
+      {(folder / "missing.rwq").string(), 1001},
+      {whtest::WriteFile(folder / "world.txt", good), 1001},
+      {"C:", 1001},
+      {garbage, ReaderError(garbage)},
+      {cut, ReaderError(cut)},
+  };
+  RunningEngine engine(64, 48, "Mock");
+  for (const auto& c : cases) {
+    ASSERT_EQ(engine.Start(), 1) << c.name;
+    EXPECT_EQ(engine.Load(c.name), 2) << c.name;
+    EXPECT_EQ(engine.InfoMessage(), c.message) << c.name;
+    EXPECT_NE(c.message, 5u) << c.name;
+    EXPECT_EQ(engine.InfoType(), 8) << c.name;
+    RAPTerminate();
+    ASSERT_EQ(engine.Start(), 1) << c.name;
+    EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << c.name;
+    RAPTerminate();
+  }
+}
+
+TEST(WorldFiles, UpperCaseEndingIsAWorldFile) {
+  const fs::path folder = whtest::FreshFolder("uppercase");
+  fs::copy_file(whtest::DefaultWorld(), folder / "WORLD.RWQ");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load((folder / "WORLD.RWQ").string()), 1) << engine.InfoMessage();
+}
+
+TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
+  const fs::path folder = whtest::FreshFolder("reload");
+  const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[NAM][3]abc\r\n");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  EXPECT_EQ(RAPReloadThroughTemp(broken.c_str(), 0), 1);
+  char name[RU_MAX_PATH + 1] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(whtest::DefaultWorld(), name);
+  int items = 0;
+  WHState().world->WOCountItems(&items);
+  EXPECT_EQ(items, 37);
+  // A world file that loads becomes the world name.
+  const std::string copy = (folder / "copy.rwq").string();
+  fs::copy_file(whtest::DefaultWorld(), copy);
+  EXPECT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1);
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(copy, name);
+  EXPECT_EQ(RAPReloadThroughTemp((folder / "missing.rwq").c_str(), 0), 2);
+  EXPECT_EQ(engine.InfoMessage(), 77u);
+}
+
+// ----------------------------------------------------------------- one-room worlds for folders
+
+class FolderWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SMOpen("worldhost-folder-test");
+    SMReserveMaster();
+    SMFreeAllSlots();
+    // A stand-in for the icon-gathering helper; the headless host records its start.
+    whtest::WriteFile(whtest::Home() / "bin" / "iconharvest", "#!/bin/sh\nexit 0\n");
+    chmod((whtest::Home() / "bin" / "iconharvest").c_str(), 0755);
+  }
+  void TearDown() override {
+    SMReleaseMaster();
+    SMClose();
+  }
+};
+
+TEST_F(FolderWorld, AFolderStartsTheGatheringHelper) {
+  const fs::path shown = whtest::FreshFolder("shownfolder");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(shown.string()), 1) << engine.InfoMessage();
+  ASSERT_NE(CurrentRoom(), nullptr);
+  EXPECT_NE(WHState().user, nullptr);
+  ASSERT_EQ(engine.Host().StartedPrograms().size(), 1u);
+  const auto& started = engine.Host().StartedPrograms()[0];
+  ASSERT_EQ(started.argv.size(), 2u);
+  EXPECT_EQ(fs::path(started.argv[0]).filename(), "iconharvest");
+  // The request waits in the channel under its task word, its record beside it.
+  EXPECT_EQ(SMTakeRequest(started.argv[1].c_str()), 1);
+  CRoomProp record;
+  record.RPInitialise();
+  ASSERT_EQ(FFLoadRoomProp(started.argv[1].c_str(), &record), 1);
+  EXPECT_EQ(shown.string(), record.folder);
+  EXPECT_EQ(record.roomIndex, CurrentRoom()->id);
+  EXPECT_EQ(record.joinMode, 0);
+}
+
+TEST_F(FolderWorld, SpecialNames) {
+  const struct {
+    const char* name;
+    bool gathers;
+    const char* nameAfter;
+  } cases[] = {{"_desktop_", true, "_desktop_"},
+               {"_control_panel_", false, "_control_panel_"},
+               {"_printers_", false, "_printers_"},
+               {"_blank_", false, ""}};
+  for (const auto& c : cases) {
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(c.name), 1) << c.name;
+    EXPECT_EQ(engine.Host().StartedPrograms().size(), c.gathers ? 1u : 0u) << c.name;
+    char name[RU_MAX_PATH + 1] = "";
+    engine.Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_STREQ(name, c.nameAfter) << c.name;
+    SMFreeAllSlots();
+  }
+}
+
+TEST_F(FolderWorld, AHelperThatCannotStartFailsTheLoad) {
+  RunningEngine engine(64, 48, "Mock");
+  engine.Host().RefuseStarts(true);
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(whtest::FreshFolder("refused").string()), 2);
+}
+
+// ------------------------------------------------------------------------ rooms and items built
+
+TEST(RoomGeometry, ANewFourSidedRoom) {
+  const fs::path folder = whtest::FreshFolder("foursided");
+  WorldWriter writer(folder / "room.rwq");
+  writer.Room("Cell", 8.0f);
+  writer.Close();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / "room.rwq").string()), 1) << engine.InfoMessage();
+  CRSector* room = CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_GE(room->id, 1000);  // a new room gets an id of the engine's
+  // The outline in room coordinates.
+  const D3DVECTOR expected[] = {{0, 0, 0}, {-8, 0, 0}, {-8, 0, 8}, {0, 0, 8}};
+  int n = 0;
+  for (int ok = room->floorOutline->FPSelectFirstEdge(); ok; ok = room->floorOutline->FPSelectNextEdgeNoWrap(), ++n) {
+    D3DVECTOR from{};
+    room->floorOutline->FPGetEdgeFromVector(&from);
+    ASSERT_LT(n, 4);
+    EXPECT_NEAR(from.x, expected[n].x, 1e-4);
+    EXPECT_NEAR(from.z, expected[n].z, 1e-4);
+  }
+  EXPECT_EQ(n, 4);
+  int walls = 0, floors = 0, ceilings = 0;
+  for (CRItem* item = room->items; item; item = item->next) {
+    if (item->kind == IT_KIND_WALL) {
+      ++walls;
+      const std::string name = item->name;
+      EXPECT_EQ(name.substr(0, 6), "[Cell]");
+      EXPECT_EQ(name.back(), char('0' + walls)) << name;
+    }
+    if (item->kind == IT_KIND_FLOOR) ++floors;
+    if (item->kind == IT_KIND_CEILING) {
+      ++ceilings;
+      EXPECT_FLOAT_EQ(item->pose.position.y, room->height);
+    }
+  }
+  EXPECT_EQ(walls, 4);
+  EXPECT_EQ(floors, 1);
+  EXPECT_EQ(ceilings, 1);
+}
+
+TEST(RoomGeometry, ARoomFromAWorldFileMakesNoArchitecture) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRSector* hall = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(1, &hall));
+  int count = 0;
+  hall->SECountItems(&count);
+  EXPECT_EQ(count, 17);  // as written: 10 wall pieces, floor, ceiling, 3 icons, the two figures
+}
+
+TEST(ItemLook, TheSidekinComesAndGoesInFrontOfTheUser) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRItem* sidekin = WHState().sidekin;
+  CRItem* user = WHState().user;
+  ASSERT_EQ(sidekin->frameId, -1);
+  ASSERT_EQ(WHState().world->WOToggleSidekin(), 1);
+  EXPECT_NE(sidekin->frameId, -1);
+  const D3DVECTOR& u = user->pose.position;
+  EXPECT_NEAR(sidekin->pose.position.x, u.x + 5.4f * user->motionDirection.x, 1e-3);
+  EXPECT_NEAR(sidekin->pose.position.z, u.z + 5.4f * user->motionDirection.z, 1e-3);
+  EXPECT_NEAR(sidekin->pose.front.z, -user->motionDirection.z, 1e-3);
+  ASSERT_EQ(WHState().world->WOToggleSidekin(), 1);
+  EXPECT_EQ(sidekin->frameId, -1);
+}
+
+TEST(ItemLook, MissingPicturesFallBackToTheTargetThenTheFailSafeTexture) {
+  const fs::path folder = whtest::FreshFolder("fallbacks");
+  const std::string red = whtest::WriteFile(folder / "red.bmp", whtest::SolidBmp(0xFF0000));
+  WorldWriter writer(folder / "w.rwq");
+  writer.Room("Room", 8.0f);
+  writer.Item([&](CItemProp& item) {
+    RUSafeStrncpy(item.title, "Targeted", RK_TEXT - 1);
+    RUSafeStrncpy(item.textureFile, (folder / "gone.bmp").c_str(), RK_TEXT - 1);
+    RUSafeStrncpy(item.target, red.c_str(), RK_TEXT - 1);
+    item.position = {-6, 1.4f, 5};
+  });
+  writer.Item([&](CItemProp& item) {
+    RUSafeStrncpy(item.title, "Lost", RK_TEXT - 1);
+    RUSafeStrncpy(item.textureFile, (folder / "gone.bmp").c_str(), RK_TEXT - 1);
+    item.position = {-2, 1.4f, 5};
+  });
+  writer.Close();
+  RunningEngine engine(320, 240);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / "w.rwq").string()), 1) << engine.InfoMessage();
+  ASSERT_TRUE(engine.Render());
+  const Rgb targeted = Split(engine.At(-6, 1.4f, 4.5f));
+  EXPECT_GT(targeted.r, 120);
+  EXPECT_LT(targeted.g, 60);
+  EXPECT_LT(targeted.b, 60);
+  bool failSafe = false;  // somewhere on the face: a magenta or black square
+  for (float dx : {-0.3f, 0.0f, 0.3f})
+    for (float dy : {-0.3f, 0.0f, 0.3f}) failSafe = failSafe || IsFailSafe(engine.At(-2 + dx, 1.4f + dy, 4.5f));
+  EXPECT_TRUE(failSafe);
+}
+
+TEST(ItemLook, AShapeOfAnotherKindIsNotAdded) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CItemProp record;
+  record.IPInitialise();
+  RUSafeStrncpy(record.title, "Model", RK_TEXT - 1);
+  record.shapeType = IT_KIND_SHAPE;
+  RUSafeStrncpy(record.shapeFile, "/tmp/model.obj", RK_TEXT - 1);
+  record.scale = 1.0f;
+  int before = 0, after = 0;
+  CurrentRoom()->SECountItems(&before);
+  EXPECT_EQ(WHState().world->WOAddItem(CurrentRoom(), &record), 0);
+  CurrentRoom()->SECountItems(&after);
+  EXPECT_EQ(after, before);
+}
+
+TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
+  const fs::path folder = whtest::FreshFolder("bigworld");
+  WorldWriter writer(folder / "big.rwq");
+  writer.Room("Hall", 80.0f);
+  for (int i = 0; i < 5000; ++i)
+    writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
+  writer.Close();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / "big.rwq").string()), 1) << engine.InfoMessage();
+  int items = 0;
+  WHState().world->WOCountItems(&items);
+  EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+}
+
+TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
+  const fs::path folder = whtest::FreshFolder("groupfile");
+  const fs::path group = folder / "group.riq";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+    for (int i = 0; i < 3; ++i) {
+      CItemProp item;
+      item.IPInitialise();
+      std::snprintf(item.title, sizeof item.title, "Part %d", i);
+      item.scale = 0.5f;
+      item.position = {-6.0f + float(i), 1.0f, 6.0f};
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      item.isg = i == 0;
+      item.groupIndex = i == 0 ? -1 : 2;
+      FFWriteItemProp(file.get(), &item);
+    }
+  }
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  ASSERT_EQ(RAPReadGroupFile(group.c_str()), 1) << engine.InfoMessage();
+  CRItem* parent = ItemNamed(CurrentRoom(), "Part 0");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->isGroup);
+  for (const char* name : {"Part 1", "Part 2"}) {
+    CRItem* member = ItemNamed(CurrentRoom(), name);
+    ASSERT_NE(member, nullptr) << name;
+    EXPECT_EQ(member->groupParentIndex, parent->index) << name;
+    EXPECT_EQ(member->groupParent, parent) << name;
+  }
+}
+
+// ---------------------------------------------------------------------- the launch size check
+
+TEST(ProgramSize, RecordedForWhatTheLauncherRuns) {
+  const fs::path folder = whtest::FreshFolder("programsize");
+  const std::string script = whtest::WriteFile(folder / "tool", "#!/bin/sh\necho hi\n");
+  const std::string text = whtest::WriteFile(folder / "notes", "plain words\n");
+  const std::string elf = fs::read_symlink("/proc/self/exe").string();
+  const struct {
+    std::string target;
+    int32_t expect;
+  } cases[] = {{script, int32_t(fs::file_size(script))},
+               {elf, int32_t(fs::file_size(elf))},
+               {text, -1},
+               {(folder / "missing").string(), -1}};
+  for (const auto& c : cases) {
+    CItemProp record;
+    record.IPInitialise();
+    record.recordedSize = -1;
+    RUSafeStrncpy(record.target, c.target.c_str(), RK_TEXT - 1);
+    RAPRecordProgramSize(&record);
+    EXPECT_EQ(record.recordedSize, c.expect) << c.target;
+  }
+}
+
+}  // namespace
