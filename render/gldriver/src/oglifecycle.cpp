@@ -8,6 +8,7 @@
 #include "avirec/avirec.h"
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
+#include "ogeditor.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -218,6 +219,7 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
 }
 
 int OGTerminate() {
+  OGCloseEditedObject();
   const int held = g_og.camera || g_og.icon || g_og.bitmap || g_og.palette;
   DeleteLoaders();
   DeleteDescriptions();
@@ -290,6 +292,7 @@ int OGDestroyScene() {
   // The scene's objects first, while their context is still current.
   if (g_og.context && pg::CurrentRenderContext() != g_og.context)
     pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context);
+  OGForgetEditedObjectCopy();  // its frame goes with the scene
   OGDestroySceneData();
   OGDeleteAnimations();  // after the nodes, which leave their animations as they go
   OGDeleteAllTextures();

@@ -77,7 +77,7 @@ struct OGDriverState {
 
   int lighting = 0, backFaces = 1, mapView = 0, designMode = 0, skyFromArrays = 0;
   double farClip = 750.0;
-  int editorAngles[3] = {0, 0, 0};
+  double editorAngles[3] = {0, 0, 0};  // the object editor's view angles about x, y and z (degrees)
 
   // The last error (this driver never sets one) and the comment, its last message.
   corekit::ErrorSlot lastError{"", VV_COMMENT_SIZE - 1};

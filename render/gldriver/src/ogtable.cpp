@@ -1,17 +1,15 @@
 // The driver's one export: its table of operations in ordinal order.
 //
-// Implemented: 1-37 and 39-41 (life cycle and surface, scene store, camera, render pass and
-// picking, lights, fog and view modes, textures and animations, the sky box, cubes, panels, shape
-// and model files, AVI recording); 15, 19, 29 and 30 do what this driver's contract asks of them
-// and no more.
-// Not yet: 38 the object editor's requests; it answers 0.
+// All 41 ordinals (life cycle and surface, scene store, camera, render pass and picking, lights,
+// fog and view modes, textures and animations, the sky box, cubes, panels, shape and model files,
+// the object editor, AVI recording); 15, 19, 29 and 30 do what this driver's contract asks of
+// them and no more.
+#include "ogeditor.h"
 #include "ogshapes.h"
 #include "ogstate.h"
 
 namespace {
 
-// The object editor's requests; until it comes they report failure.
-int GenericRequest(tagRGenericRequest*) { return 0; }
 
 // Mesh builders live and die with their frames here.
 int DeleteMeshBuilder(int) { return 1; }
@@ -60,7 +58,7 @@ constexpr VVDriverOperations kOperations = {
     .VVAnimationClick = &OGAnimationClick,
     .VVSetFailSafeTexture = &OGSetFailSafeTexture,
     .VVSetAmbience = &OGSetAmbience,
-    .VVGenericRequest = &GenericRequest,
+    .VVGenericRequest = &OGGenericRequest,
     .VVSetDesignMode = &OGSetDesignMode,
     .VVAVIRecording = &OGAVIRecording,
     .VVSetAVIRecordData = &OGSetAVIRecordData,
