@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/datetime.h"
 #include "corekit/linereader.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
@@ -56,4 +57,15 @@ int RUClipFile(const char* fileName, long first, long last) {
   }
   std::fclose(in);
   return any && copy.Commit() ? 1 : 0;
+}
+
+int RUAppendCommentLog(const char* folder, const char* name, const char* text) {
+  if (!folder || !name || !text) return 0;
+  std::string file = folder;
+  if (!file.empty() && !platform::sys::IsSeparator(file.back())) file += '/';
+  file += std::string("temp") + name;
+  char stamp[128];
+  std::string entry = RUGetTimeStamp(stamp) ? std::string(stamp) : std::string("<Unable to get time> : ");
+  entry += std::string("COMMENT: ") + text + "\n";
+  return RUAppendLine(file.c_str(), entry.c_str());
 }

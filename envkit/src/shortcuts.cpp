@@ -252,6 +252,18 @@ int RSDeleteShortcutFromStartMenu(void* window) {
   return 1;
 }
 
+int RSGetSystemLinkFiles(void* window, std::vector<std::string>* files, std::string* menuFolder) {
+  char startup[RU_MAX_PATH + 1];
+  char setup[RU_MAX_PATH + 1];
+  if (!files || !menuFolder || !RSGetCommonShortcutFile(window, setup)) return 0;
+  files->clear();
+  if (RSGetShortcutFile(window, startup)) files->push_back(startup);
+  files->push_back(setup);
+  *menuFolder = UserApplications() + "/" + kMenuFolder;
+  for (const MenuLink& l : kMenuLinks) files->push_back(*menuFolder + "/" + l.file);
+  return 1;
+}
+
 // ---- CRFolder ----------------------------------------------------------------------------------
 
 int CRFolder::FOInitialise() {

@@ -211,6 +211,8 @@ bool WriteWorldBlock(FILE* file, int items) {
   RUSafeStrncpy(world.name, "Talvo Desktop", RK_TEXT - 1);
   world.WPSetBuildNumbers(1, 0, 0, 480, -1);
   world.itemCount = items;
+  Copy(world.userShape, InWorld("user.rsf"));
+  Copy(world.sidekinShape, InWorld("mate.rsf"));
   world.sunColor = 0xE0F4FF;  // colours are 0x00BBGGRR: a warm white
   world.sunUpDown = -0.6f;
   world.sunLeftRight = 0.4f;

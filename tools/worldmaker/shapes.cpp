@@ -33,8 +33,11 @@ bool WMWriteShapes(const std::string& worldDir, const std::string& mediaDir) {
   // The totem: an obelisk, as deep as it is wide at its foot.
   const std::vector<D3DVECTOR> obelisk{{-0.4f, 0.0f, 0.0f}, {0.4f, 0.0f, 0.0f}, {0.3f, 2.4f, 0.0f},
                                        {0.0f, 2.9f, 0.0f}, {-0.3f, 2.4f, 0.0f}};
+  // The world carries figures of its own too, so that it names its user's and Sidekin's shapes.
   return WritePrism(mediaDir + "/user01.rsf", body, 0.4f, "") &&
          WritePrism(mediaDir + "/mate01.rsf", body, 0.3f, "") &&
+         WritePrism(worldDir + "/user.rsf", body, 0.4f, "?TALVORWQDIR?\\totem.bmp") &&
+         WritePrism(worldDir + "/mate.rsf", body, 0.3f, "?TALVORWQDIR?\\lamp.bmp") &&
          WritePrism(worldDir + "/totem.rsf", obelisk, 0.8f,
                     "?TALVORWQDIR?\\totem.bmp");
 }

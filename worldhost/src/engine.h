@@ -55,6 +55,10 @@ struct WHEngineState {
   // The group parent added last while a group file is read: its item and room ids, -1 none.
   int groupItemId = -1;
   int groupRoomId = -1;
+  // The user's figure as the map view draws it: a frame of its own, since the user's frame is
+  // the camera. -1 while the map view is off.
+  int mapFigureFrame = -1;
+  int mapFigureMesh = -1;
 };
 
 WHEngineState& WHState();

@@ -166,6 +166,7 @@ int RAPTerminate() {
     // The figures are the engine's: the rooms let them go without deleting them.
     delete state.user;
     delete state.sidekin;
+    state.mapFigureFrame = state.mapFigureMesh = -1;
     delete world;
     state.world = nullptr;
     result = 1;

@@ -32,6 +32,7 @@ namespace {
 enum : unsigned int { kMsgNoMeshBuilder = 1010 };
 enum { kWallString = 2, kFloorString = 3, kCeilingString = 4 };
 enum { kJoinBelow = 2, kJoinAbove = 3 };
+enum { kOpeningHidden = 1 };  // [TUV] of a floor or ceiling that opens into the next room
 constexpr D3DVECTOR kOutsideOffset{-291.7f, 0.0f, -315.2f};
 
 D3DVECTOR Plus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -234,6 +235,13 @@ int CRSector::SEJoinParent(int isNew) {
   SEStampItems();
   joining->ITSetWallOutline(parent->id, parent->floorFootprint.get());
   door->ITSetWallOutline(id, floorFootprint.get());
+  // A floor or ceiling that became the opening is no longer drawn (a wall's doorway shows through
+  // its outline).
+  for (CRItem* opening : {joining, door}) {
+    if (opening->kind != IT_KIND_FLOOR && opening->kind != IT_KIND_CEILING) continue;
+    opening->face.tuv = kOpeningHidden;
+    opening->ITRemoveFrame(opening->parentFrameId);
+  }
   if (CRDisplay* display = WHState().display) display->RDStoreNewSectorIDs(parent->id, door->index, id, joining->index);
   return 1;
 }

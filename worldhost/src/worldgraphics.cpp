@@ -26,6 +26,7 @@
 namespace {
 
 constexpr float kSceneZoom = 1.1f;
+constexpr float kMapFigureScale = 1.5f;  // the user's figure as the map view shows it
 constexpr int kLowColourDepth = 8;
 constexpr unsigned int kNoPresetHardware = 99;
 
@@ -68,6 +69,34 @@ int RemakeUserFrame(CRWorld&) {
   CRItem* user = WHState().user;
   if (!user || user->frameId == -1) return 0;
   return user->ITApplyPosition() && user->ITApplyOrientation() ? 1 : 0;
+}
+
+// The user's figure in the map view, made (on) or taken out (off) under the scene frame.
+void ShowMapFigure(CRWorld& world, bool on) {
+  WHEngineState& state = WHState();
+  CViewkit& driver = WHDriver();
+  if (state.mapFigureFrame != -1) {
+    driver.VVDeleteMeshBuilder(state.mapFigureMesh);
+    driver.VVDeleteChildFrame(world.sceneFrame, state.mapFigureFrame);
+    state.mapFigureFrame = state.mapFigureMesh = -1;
+  }
+  CRItem* user = state.user;
+  if (!on || !user || !user->currentShape[0]) return;
+  const D3DVECTOR& at = user->pose.position;
+  if (!driver.VVAddFrameAndMeshBuilder(world.sceneFrame, &state.mapFigureFrame, &state.mapFigureMesh, at.x, at.y,
+                                       at.z)) {
+    state.mapFigureFrame = state.mapFigureMesh = -1;
+    return;
+  }
+  D3DVECTOR front = user->pose.front, up = user->pose.up;
+  driver.VVSetOrientation(state.mapFigureFrame, &front, &up);
+  CRLight light;
+  light.LHInitialise();
+  RAPItemToLight(user, &light);
+  CRCompText texture;
+  texture.CTInitialise();
+  RAPItemToTexture(user, &texture);
+  driver.VVAddFileToMesh(state.mapFigureMesh, user->currentShape, user->size * kMapFigureScale, &light, &texture);
 }
 
 }  // namespace
@@ -184,15 +213,16 @@ int CRWorld::WOApplyMapView(int quiet) {
   char source[RU_MAX_PATH + 1] = "";
   const bool hasSky = skyTexture.CTGetSource(source) && source[0];
   if (WOIsMapView()) {
-    if (!hasSky) return 1;
-    ClearSky();
+    if (hasSky) ClearSky();
     if (RemakeUserFrame(*this)) {
+      ShowMapFigure(*this, true);
       WHSetInfoMessage(5);
       WHSetComment("");
       WHSetInfoType(0);
     }
     return 1;
   }
+  ShowMapFigure(*this, false);
   if (!hasSky) return 1;
   if (fog.FGIsFogEnabled()) {
     ClearSky();

@@ -11,6 +11,7 @@
 #include "corekit/comptext.h"
 #include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
+#include "corekit/streamplugin.h"
 #include "corekit/texthelp.h"
 #include "corekit/vectormath.h"
 #include "corekit/filetypes.h"
@@ -81,6 +82,9 @@ int CRWorld::WOLoadItemTexture(CRCompText* texture, CRItem* item) {
   if (item->kind == IT_KIND_SIDEKIN || item->kind == IT_KIND_SHAPE) return 1;
   texture->CTSetSource(item->pictureFile);
   texture->CTSetIconIndex(item->iconIndex);
+  CRPlugin* plugin = nullptr;
+  if (texture->CTIsStreamAnimation() && WHState().plugins && WHState().plugins->PLFindPlugin(texture, &plugin) && plugin)
+    plugin->PU_RSIRefreshConfig();
   CViewkit& driver = WHDriver();
   // The driver answers a picture it cannot read with its fail-safe texture, so a missing picture
   // is passed over here: a program or document then shows its own icon first.

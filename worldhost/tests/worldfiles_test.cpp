@@ -403,6 +403,44 @@ TEST(RoomGeometry, ANewFourSidedRoom) {
   EXPECT_EQ(ceilings, 1);
 }
 
+TEST(RoomGeometry, ARoomBelowAFloorDoorSitsLowerAndOpensItsCeiling) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRSector* hall = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(1, &hall));
+  CRItem* hallFloor = nullptr;
+  ASSERT_TRUE(hall->SEFindItemOfKind(IT_KIND_FLOOR, &hallFloor));
+  const std::string grey = whtest::WriteFile(whtest::FreshFolder("cellar") / "grey.bmp", whtest::SolidBmp(0x808080));
+  CRoomProp cellar;
+  cellar.RPInitialise();
+  RUSafeStrncpy(cellar.name, "Cellar", RK_ROOMNAME - 1);
+  for (char* t : {cellar.wallTexture, cellar.floorTexture, cellar.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
+  cellar.walls = 4;
+  cellar.wallLength = 12.0f;
+  cellar.wallHeight = 3.0f;
+  cellar.pit = 2;
+  cellar.parentRoom = 1;
+  cellar.parentDoor = hallFloor->index;
+  ASSERT_EQ(WHState().world->WOAddRoom(&cellar), 1);
+  CRSector* room = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(cellar.roomIndex, &room));
+  EXPECT_GE(room->id, 1000);
+  EXPECT_FLOAT_EQ(room->position.y, -3.0f);
+  EXPECT_TRUE(room->ceilingOpening);
+  EXPECT_TRUE(hall->floorOpening);
+  CRItem* ceiling = nullptr;
+  ASSERT_TRUE(room->SEFindCeiling(&ceiling));
+  EXPECT_EQ(ceiling->frameId, -1);  // not drawn
+  EXPECT_EQ(hallFloor->frameId, -1);
+  int parentRoom = 0, parentDoor = 0, newRoom = 0, joining = 0;
+  engine.Display().RDRetrieveNewSectorIDs(&parentRoom, &parentDoor, &newRoom, &joining);
+  EXPECT_EQ(parentRoom, 1);
+  EXPECT_EQ(parentDoor, hallFloor->index);
+  EXPECT_EQ(newRoom, room->id);
+  EXPECT_EQ(joining, ceiling->index);
+}
+
 TEST(RoomGeometry, ARoomFromAWorldFileMakesNoArchitecture) {
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);

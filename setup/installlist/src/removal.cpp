@@ -1,0 +1,200 @@
+// Undoing what an install-list entry put on the machine, confined to what the system owns.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <strings.h>
+
+#include "corekit/registry.h"
+#include "corekit/shell.h"
+#include "corekit/texthelp.h"
+#include "envkit/saversettings.h"
+#include "envkit/shortcuts.h"
+#include "installlist/installlist.h"
+#include "platform/sys/desktop.h"
+#include "safefs/safefs.h"
+
+namespace {
+
+enum class Undo { Done, NotEmpty, Kept };
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// key is prefix itself or a key below it (names compared without case).
+bool AtOrBelow(std::string_view key, std::string_view prefix) {
+  return key.size() >= prefix.size() && SameText(key.substr(0, prefix.size()), prefix) &&
+         (key.size() == prefix.size() || key[prefix.size()] == '\\');
+}
+
+// The product's keys: its own and the saver's of this user, the machine-wide ones of this install
+// and its uninstall entry.
+bool IsProductKey(const std::string& key) {
+  static constexpr const char* kUserKeys[] = {"Software\\talvo3d", "Software\\Nimbrel"};
+  std::vector<std::string> userRoots = {"HKEY_CURRENT_USER\\"};
+  for (const std::string& name : {platform::sys::UserName(), std::string(".Default")})
+    if (!name.empty()) userRoots.push_back("HKEY_USERS\\" + name + "\\");
+  for (const std::string& root : userRoots)
+    for (const char* k : kUserKeys)
+      if (AtOrBelow(key, root + k)) return true;
+  return AtOrBelow(key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\talvo3d") ||
+         AtOrBelow(key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TALVO");
+}
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// The system's own files outside the install folder: its desktop links and its screen saver.
+bool IsSystemFile(const std::string& path) {
+  std::vector<std::string> links;
+  std::string menu;
+  if (RSGetSystemLinkFiles(nullptr, &links, &menu) &&
+      std::find(links.begin(), links.end(), Slashed(path)) != links.end())
+    return true;
+  char savers[RU_MAX_PATH + 1];
+  return RUGetScreenSaverDirectory(savers) && Slashed(path) == std::string(savers) + "/" SS_SAVER_FILE;
+}
+
+bool IsSystemFolder(const std::string& path) {
+  std::vector<std::string> links;
+  std::string menu;
+  return RSGetSystemLinkFiles(nullptr, &links, &menu) && Slashed(path) == menu;
+}
+
+// Removes a plain file or an empty folder named by its full path, but not a link.
+Undo RemoveOutside(const std::string& path, bool folder) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Undo::Done : Undo::Kept;
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return Undo::Kept;
+  if ((folder ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0) return Undo::Done;
+  return folder && (errno == ENOTEMPTY || errno == EEXIST) ? Undo::NotEmpty : Undo::Kept;
+}
+
+// Removes a file or an empty folder below the install folder, walked without following links.
+Undo RemoveBelow(const std::string& installFolder, const std::string& path, bool folder) {
+  auto parts = setup::PartsBelow(installFolder, path);
+  if (!parts) return Undo::Kept;
+  setup::UniqueFd root = setup::OpenFolder(installFolder);
+  if (!root.Valid()) return Undo::Kept;
+  const std::string name = parts->back();
+  parts->pop_back();
+  setup::UniqueFd parent = setup::OpenBelow(root.Get(), *parts);
+  if (!parent.Valid()) return errno == ENOENT ? Undo::Done : Undo::Kept;
+  struct stat st {};
+  if (::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Undo::Done : Undo::Kept;
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return Undo::Kept;
+  if (::unlinkat(parent.Get(), name.c_str(), folder ? AT_REMOVEDIR : 0) == 0) return Undo::Done;
+  return folder && (errno == ENOTEMPTY || errno == EEXIST) ? Undo::NotEmpty : Undo::Kept;
+}
+
+Undo RemovePath(const std::string& installFolder, const std::string& path, bool folder) {
+  if (setup::PartsBelow(installFolder, path)) return RemoveBelow(installFolder, path, folder);
+  if (folder ? IsSystemFolder(path) : IsSystemFile(path)) return RemoveOutside(path, folder);
+  return Undo::Kept;
+}
+
+size_t Depth(const std::string& path) {
+  return static_cast<size_t>(std::count_if(path.begin(), path.end(), [](char c) { return c == '/' || c == '\\'; }));
+}
+
+}  // namespace
+
+int CRInstallList::CountLive(const tagInstallEntry& like) const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const tagInstallEntry& e) {
+    return !e.deleted && e.value == like.value && e.tag == like.tag;
+  }));
+}
+
+int CRInstallList::ILRemoveEntriesOf(const std::string& key) {
+  if (entries.empty()) return 0;
+  std::vector<std::string> folders;  // folders that were not yet empty
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].deleted || entries[i].owner != key) continue;
+    const tagInstallEntry entry = entries[i];
+    if (CountLive(entry) > 1) {  // another package still needs the item
+      entries[i].deleted = 1;
+      continue;
+    }
+    entries[i].deleted = 1;
+    if (entry.tag == "[DIR]") {
+      Undo undo = RemovePath(installFolder, entry.value, true);
+      if (undo == Undo::NotEmpty) folders.push_back(entry.value);
+      if (undo == Undo::Kept) Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+    } else if (!UndoEntry(entry)) {
+      Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+    }
+  }
+  // The package's files are gone now; its folders go deepest first.
+  std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return Depth(a) > Depth(b); });
+  for (const std::string& folder : folders)
+    if (RemovePath(installFolder, folder, true) != Undo::Done) Note("Stayed (not empty): [DIR] " + folder);
+  return 1;
+}
+
+int CRInstallList::ILRemoveEntry(size_t index) {
+  if (index >= entries.size()) return 0;
+  const tagInstallEntry entry = entries[index];
+  int live = CountLive(entry);
+  entries[index].deleted = 1;
+  if (live > 1 || entry.deleted) return 1;
+  if (entry.tag == "[DIR]") {
+    if (RemovePath(installFolder, entry.value, true) == Undo::Done) return 1;
+    Note("Stayed: [DIR] " + entry.value);
+    return 0;
+  }
+  if (UndoEntry(entry)) return 1;
+  Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+  return 0;
+}
+
+bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
+  if (entry.tag == "[FIL]") return RemovePath(installFolder, entry.value, false) == Undo::Done;
+  if (entry.tag == "[REG]") {
+    if (!IsProductKey(entry.value)) return false;
+    return !RUIsRegKeyReadable(entry.value.c_str()) || RURegDeleteKey(entry.value.c_str());
+  }
+  if (entry.tag == "[OCX]") return true;  // controls are only marked removed: nothing is loaded
+  if (entry.tag == "[NAM]") {
+    RemovePackageKey(entry.value);
+    return true;
+  }
+  return false;
+}
+
+void CRInstallList::RemovePackageKey(const std::string& key) {
+  ILRemoveEntriesOf(key);
+  for (tagInstallPackage& p : packages)
+    if (p.key == key) p.deleted = 1;
+}
+
+int CRInstallList::ILRemoveSelectedPackage() {
+  std::string key;
+  if (!ILGetSelectedPackage(&key, nullptr)) return 0;
+  if (!ILIsWholeProductPackage(key)) {
+    RemovePackageKey(key);
+    return 1;
+  }
+  for (size_t i = 0; i < packages.size(); ++i) RemovePackageKey(std::string(packages[i].key));
+  return 1;
+}
+
+int CRInstallList::ILVerifyPackage(const std::string& key, std::string* missing) const {
+  if (entries.empty()) return 0;
+  for (const tagInstallEntry& e : entries) {
+    if (e.owner != key) continue;
+    bool present = true;
+    if (e.tag == "[FIL]" || e.tag == "[OCX]") present = RUIsFileReadable(e.value.c_str());
+    else if (e.tag == "[REG]") present = RUIsRegKeyReadable(e.value.c_str());
+    if (!present) {
+      if (missing) *missing = e.value;
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "corekit/registry.h"
+#include "installlist/installlist.h"
+#include "platform/sys/desktop.h"
+#include "setupscratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstallList : public SetupScratch {
+ protected:
+  // Loads the list, removes the package with that key as the uninstaller does, saves.
+  void Remove(CRInstallList& list, const std::string& key) {
+    int index = 0;
+    std::string k;
+    int deleted = 0;
+    for (int more = list.ILFirstPackage(&k, nullptr, &deleted); more; more = list.ILNextPackage(&k, nullptr, &deleted)) {
+      if (deleted) continue;
+      if (k == key) break;
+      ++index;
+    }
+    list.ILSetSelection(index);
+    ASSERT_EQ(list.ILRemoveSelectedPackage(), 1) << key;
+  }
+
+};
+
+int LiveEntries(const CRInstallList& list) {
+  int n = 0;
+  for (const auto& e : list.Entries()) n += e.deleted ? 0 : 1;
+  return n;
+}
+
+TEST_F(InstallList, ReadsOnlyWellFormedLines) {
+  const std::string tooLong(261, 'x');
+  Write(List(), PackageLine("FREEWARE", "Talvo 3D Desktop") +   // a package
+                    EntryLine("[NAM]", "PACK", "FREEWARE") +    // a contained package
+                    Seg("[FIL]", "both") + Seg("[TYP]", "t") + Seg("[UBY]", "A") + "\n" +  // both: an entry
+                    "[FIL][0]" + Seg("[UBY]", "A") + "\n" +       // an empty value still is a value
+                    Seg("[UBY]", "A") + "\n" +                  // no value segment: skipped
+                    Seg("[DIR]", "/x") + "\n" +                 // neither owner nor title: skipped
+                    "[XYZ][1]a[UBY][1]A\n" +                    // another kind: skipped
+                    EntryLine("[FIL]", tooLong, "A") +          // too long: skipped, never cut
+                    EntryLine("[REG]", "HKEY_USERS\\u", "BASEWARE"));
+  CRInstallList list;
+  ASSERT_EQ(list.ILLoadFile(List()), CRInstallList::Load::Loaded);
+  ASSERT_EQ(list.Packages().size(), 1u);
+  EXPECT_EQ(list.Packages()[0].title, "Talvo 3D Desktop");
+  ASSERT_EQ(list.Entries().size(), 4u);
+  EXPECT_EQ(list.Entries()[0].tag, "[NAM]");
+  EXPECT_EQ(list.Entries()[1].value, "both");
+  EXPECT_EQ(list.Entries()[2].value, "");
+  EXPECT_EQ(list.Entries()[3].owner, "BASEWARE");
+
+  // Saved: live packages first, then live entries; deleted records are dropped.
+  ASSERT_EQ(list.ILHasEntry("both", IL_FIL, "A"), 1);
+  list.ILMarkCurrentEntryDeleted();
+  list.ILAppendPackage("PACK", "A pack");
+  ASSERT_EQ(list.ILSave(List()), 1);
+  EXPECT_EQ(Read(List()), PackageLine("FREEWARE", "Talvo 3D Desktop") + PackageLine("PACK", "A pack") +
+                              EntryLine("[NAM]", "PACK", "FREEWARE") + "[FIL][0][UBY][1]A\n" +
+                              EntryLine("[REG]", "HKEY_USERS\\u", "BASEWARE"));
+}
+
+TEST_F(InstallList, OnlyAMissingFileLoadsEmpty) {
+  CRInstallList list;
+  EXPECT_EQ(list.ILLoadFile(List()), CRInstallList::Load::Missing);
+  fs::create_directories(List());  // there, but cannot be read
+  EXPECT_EQ(list.ILLoadFile(List()), CRInstallList::Load::Failed);
+  EXPECT_EQ(list.ILAppendEntry(IL_FIL, "a\nb", "A"), 0);  // would break the line apart when saved
+  EXPECT_EQ(list.ILAppendPackage(std::string(65, 'K'), "t"), 0);
+}
+
+TEST_F(InstallList, RemovalUndoesWhatNoOtherPackageNeeds) {
+  Write(Inst("bin/shared.so"), "x");
+  Write(Inst("bin/a.dat"), "x");
+  Write(Inst("worlds/deep/w.rwq"), "x");
+  Write(Inst("base.txt"), "x");
+  Write(Inst("sub/s.txt"), "x");
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage("A", "Pack A");
+  list.ILAppendPackage("B", "Pack B");
+  list.ILAppendPackage("SUB", "Contained");
+  list.ILAppendEntry(IL_FIL, Inst("bin/shared.so"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("bin/shared.so"), "B");
+  list.ILAppendEntry(IL_DIR, Inst("worlds"), "A");  // listed before what it holds
+  list.ILAppendEntry(IL_DIR, Inst("worlds/deep"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/deep/w.rwq"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("bin/a.dat"), "A");
+  list.ILAppendEntry(IL_NAM, "SUB", "A");
+  list.ILAppendEntry(IL_FIL, Inst("sub/s.txt"), "SUB");
+  list.ILAppendEntry(IL_FIL, Inst("base.txt"), kBaseKey);
+  list.ILAppendEntry(IL_REG, "HKEY_CURRENT_USER\\Software\\talvo3d\\Talvo", "A");
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, "Software\\talvo3d\\Talvo\\Settings", "X", "1"), 1);
+
+  Remove(list, "A");
+  EXPECT_TRUE(fs::exists(Inst("bin/shared.so"))) << "B still needs it";
+  EXPECT_FALSE(fs::exists(Inst("bin/a.dat")));
+  EXPECT_FALSE(fs::exists(Inst("worlds"))) << "folders go deepest first, after the files";
+  EXPECT_FALSE(fs::exists(Inst("sub/s.txt"))) << "the contained package goes with it";
+  EXPECT_FALSE(RUIsRegKeyReadable("HKEY_CURRENT_USER\\Software\\talvo3d\\Talvo"));
+  int live = 0;
+  list.ILCountPackages(&live);
+  EXPECT_EQ(live, 1);
+  EXPECT_TRUE(list.ILNotes().empty()) << list.ILNotes().front();
+
+  Remove(list, "B");
+  EXPECT_FALSE(fs::exists(Inst("bin/shared.so")));
+  EXPECT_TRUE(fs::exists(Inst("base.txt")));
+  EXPECT_EQ(list.ILRemoveEntriesOf(kBaseKey), 1);
+  EXPECT_FALSE(fs::exists(Inst("base.txt"))) << "removal happens at once, base files too";
+}
+
+TEST_F(InstallList, WholeProductRemovesEveryPackage) {
+  Write(Inst("a"), "x");
+  Write(Inst("b"), "x");
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage("A", "Pack A");
+  list.ILAppendPackage(kWholeProductKey, "Talvo");
+  list.ILAppendEntry(IL_FIL, Inst("a"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("b"), kWholeProductKey);
+  Remove(list, kWholeProductKey);
+  int live = -1;
+  list.ILCountPackages(&live);
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(LiveEntries(list), 0);
+  EXPECT_FALSE(fs::exists(Inst("a")));
+  EXPECT_FALSE(fs::exists(Inst("b")));
+}
+
+TEST_F(InstallList, RemovalKeepsWhatTheSystemDoesNotOwn) {
+  const fs::path outside = root / "outside";
+  Write(outside / "victim", "keep");
+  Write(outside / "sibling/file", "keep");
+  fs::create_directory_symlink(outside / "sibling", Inst("linked"));
+  fs::create_symlink(outside / "victim", Inst("link-to-file"));
+  const std::string canary = (root / "canary-sang").string();
+  setenv("CANARY_FILE", canary.c_str(), 1);
+  const std::string user = platform::sys::UserName();
+  ASSERT_EQ(RUSetRegText(HKEY_USERS, "someone-else\\Software\\talvo3d", "X", "1"), 1);
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, "Software\\Other", "X", "1"), 1);
+  ASSERT_EQ(RUSetRegText(HKEY_USERS, (user + "\\Software\\Nimbrel\\Screensaver").c_str(), "X", "1"), 1);
+
+  struct Case {
+    int kind;
+    std::string value;
+  };
+  const Case kept[] = {
+      {IL_FIL, (outside / "victim").string()},
+      {IL_FIL, Inst("../outside/victim")},
+      {IL_FIL, Inst("linked/file")},
+      {IL_FIL, Inst("link-to-file")},
+      {IL_DIR, Inst("linked")},
+      {IL_DIR, outside.string()},
+      {IL_REG, "HKEY_USERS\\someone-else\\Software\\talvo3d"},
+      {IL_REG, "HKEY_CURRENT_USER\\Software"},
+      {IL_REG, "HKEY_CURRENT_USER\\Software\\talvo3dX"},
+      {IL_OCX, CANARY_LIBRARY},
+  };
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage("A", "Pack A");
+  for (const Case& c : kept) list.ILAppendEntry(c.kind, c.value, "A");
+  list.ILAppendEntry(IL_REG, "HKEY_USERS\\" + user + "\\Software\\Nimbrel", "A");
+  Remove(list, "A");
+
+  EXPECT_EQ(Read(outside / "victim"), "keep");
+  EXPECT_EQ(Read(outside / "sibling/file"), "keep");
+  EXPECT_TRUE(fs::is_symlink(Inst("linked")));
+  EXPECT_TRUE(fs::is_symlink(Inst("link-to-file")));
+  EXPECT_FALSE(fs::exists(canary)) << "a control library must never be loaded";
+  EXPECT_TRUE(fs::exists(CANARY_LIBRARY));
+  EXPECT_TRUE(RUIsRegKeyReadable("HKEY_USERS\\someone-else\\Software\\talvo3d"));
+  EXPECT_TRUE(RUIsRegKeyReadable("HKEY_CURRENT_USER\\Software\\Other"));
+  EXPECT_FALSE(RUIsRegKeyReadable(("HKEY_USERS\\" + user + "\\Software\\Nimbrel").c_str()));
+  // Every refusal but the control's is noted for the log.
+  EXPECT_EQ(list.ILNotes().size(), std::size(kept) - 1);
+}
+
+TEST_F(InstallList, SystemLinksOutsideTheInstallFolderGo) {
+  const fs::path menu = root / "data/applications/TALVO";
+  Write(menu / "Lumbrix.desktop", "[Desktop Entry]\n");
+  Write(root / "data/applications/Other.desktop", "[Desktop Entry]\n");
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage(kWholeProductKey, "Talvo");
+  list.ILAppendEntry(IL_FIL, (menu / "Lumbrix.desktop").string(), kWholeProductKey);
+  list.ILAppendEntry(IL_FIL, (root / "data/applications/Other.desktop").string(), kWholeProductKey);
+  list.ILAppendEntry(IL_DIR, menu.string(), kWholeProductKey);
+  Remove(list, kWholeProductKey);
+  EXPECT_FALSE(fs::exists(menu));
+  EXPECT_TRUE(fs::exists(root / "data/applications/Other.desktop"));
+}
+
+TEST_F(InstallList, MergeAddsThePackListOnce) {
+  Write(List(), PackageLine("FREEWARE", "Talvo") + EntryLine("[FIL]", Inst("bin/talvo"), "FREEWARE"));
+  Write(Inst("temp/RINSLIST.RDR"), PackageLine("FREEWARE", "Talvo") + PackageLine("P", "Pack") +
+                                       EntryLine("[FIL]", "bin/talvo", "FREEWARE") +
+                                       EntryLine("[DIR]", "worlds/p", "P") +
+                                       EntryLine("[REG]", "HKEY_USERS\\u\\Software\\talvo3d", "P") +
+                                       EntryLine("[FIL]", "../escape", "P") +
+                                       EntryLine("[FIL]", "/etc/passwd", "P") +
+                                       EntryLine("[OCX]", "C:\\x.ocx", "P"));
+  std::vector<std::string> notes;
+  ASSERT_EQ(MergeInstallList(Inst(), &notes), 1);
+  EXPECT_EQ(notes.size(), 3u);
+  EXPECT_FALSE(fs::exists(Inst("temp/RINSLIST.RDR")));
+  CRInstallList list;
+  ASSERT_EQ(list.ILLoad(List()), 1);
+  ASSERT_EQ(list.Packages().size(), 2u);
+  ASSERT_EQ(list.Entries().size(), 3u);
+  EXPECT_EQ(list.Entries()[0].value, Inst("bin/talvo")) << "the later copy stays";
+  EXPECT_EQ(list.Entries()[1].value, Inst("worlds/p"));
+  EXPECT_EQ(list.Entries()[2].value, "HKEY_USERS\\u\\Software\\talvo3d");
+}
+
+TEST_F(InstallList, MergeKeepsThePackListUntilTheMainListIsSaved) {
+  Write(Inst("temp/RINSLIST.RDR"), PackageLine("P", "Pack"));
+  fs::create_directories(List());  // the main list cannot be read
+  EXPECT_EQ(MergeInstallList(Inst()), 0);
+  EXPECT_TRUE(fs::exists(Inst("temp/RINSLIST.RDR")));
+  fs::remove(List());
+  EXPECT_EQ(MergeInstallList(Inst()), 1);
+  EXPECT_FALSE(fs::exists(Inst("temp/RINSLIST.RDR")));
+  EXPECT_EQ(Read(List()), PackageLine("P", "Pack"));
+}
+
+TEST_F(InstallList, RenameReownsEntries) {
+  CRInstallList list;
+  list.ILAppendPackage("NEW", "New title");
+  list.ILAppendPackage("OLD", "Old title");
+  list.ILAppendEntry(IL_FIL, "/f", "OLD");
+  ASSERT_EQ(list.ILRenamePackage("NEW", "OLD"), 1);
+  int live = 0;
+  list.ILCountPackages(&live);
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(list.Packages()[1].title, "New title");
+  EXPECT_EQ(list.Entries()[0].owner, "NEW");
+}
+
+TEST_F(InstallList, VerifyNamesTheFirstMissingItem) {
+  Write(Inst("a"), "x");
+  CRInstallList list;
+  std::string missing;
+  EXPECT_EQ(list.ILVerifyPackage("A", &missing), 0) << "no entries at all";
+  list.ILAppendEntry(IL_DIR, Inst("nowhere"), "A");
+  list.ILAppendEntry(IL_NAM, "OTHER", "A");
+  EXPECT_EQ(list.ILVerifyPackage("A", &missing), 1) << "folders and packages are passed over";
+  list.ILAppendEntry(IL_FIL, Inst("a"), "A");
+  EXPECT_EQ(list.ILVerifyPackage("A", &missing), 1);
+  list.ILAppendEntry(IL_FIL, Inst("gone"), "A");
+  list.ILAppendEntry(IL_REG, "HKEY_CURRENT_USER\\Software\\talvo3d\\none", "A");
+  EXPECT_EQ(list.ILVerifyPackage("A", &missing), 0);
+  EXPECT_EQ(missing, Inst("gone"));
+}
+
+TEST_F(InstallList, ParallelWritersLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kEach = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0; i < kEach; ++i) {
+        InstallListLock lock(List());
+        CRInstallList list;
+        if (!lock.Held() || list.ILLoadFile(List()) == CRInstallList::Load::Failed) _exit(1);
+        list.ILAppendEntry(IL_FIL, "/w" + std::to_string(w) + "/" + std::to_string(i), "A");
+        if (!list.ILSave(List())) _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CRInstallList list;
+  ASSERT_EQ(list.ILLoad(List()), 1);
+  EXPECT_EQ(list.Entries().size(), static_cast<size_t>(kWriters * kEach));
+}
+
+}  // namespace

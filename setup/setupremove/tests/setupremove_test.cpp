@@ -1,0 +1,209 @@
+#include "linkbox/linkbox.h"  // before Qt: its "slots" keyword would rename the block's member
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "corekit/registry.h"
+#include "platform/ui/harness.h"
+#include "setupremove/setupremove.h"
+#include "setupscratch.h"
+
+namespace fs = std::filesystem;
+using platform::ui::Driver;
+using platform::ui::IDNO;
+using platform::ui::IDYES;
+using setupremove::IDC_PACKAGES;
+using setupremove::IDC_UNINSTALL;
+using setupremove::IDC_VERIFY;
+
+namespace {
+
+class SetupRemove : public SetupScratch {
+ protected:
+  void SetUp() override {
+    platform::ui::OffscreenApplication();
+    SetupScratch::SetUp();
+    channel = "setupremove_test_" + std::to_string(::getpid());
+    RUSetRegSharedMemory(channel.c_str());
+  }
+  void Put(const std::string& name, const std::string& text = "x") const {
+    fs::create_directories(fs::path(Inst(name)).parent_path());
+    std::ofstream(Inst(name)) << text;
+  }
+  void WriteList(const std::string& text) const { std::ofstream(List()) << text; }
+  static std::string Package(const std::string& key, const std::string& title) { return PackageLine(key, title); }
+  static std::string Entry(const std::string& tag, const std::string& value, const std::string& owner) {
+    return EntryLine(tag, value, owner);
+  }
+  int Run(const std::vector<std::string>& args) { return setupremove::RunSetupRemove(args, Inst()); }
+  int RunOnList() { return Run({"setupremove", "-f", List()}); }
+
+  std::string channel;
+  platform::ui::TestSeams seams;
+  platform::ui::ScriptedRuns runs;
+};
+
+TEST(SetupRemoveArgs, TheListComesFromItsOwnArgument) {
+  using setupremove::ListPathFromArgs;
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {{"/home/u/my-files/setupremove", "-f", "/i/RINSLIST.RDR"}, "/i/RINSLIST.RDR"},
+      {{"setupremove", "-f", "a b/RINSLIST.RDR"}, "a b/RINSLIST.RDR"},
+      {{"setupremove", "-f/i/RINSLIST.RDR"}, "/i/RINSLIST.RDR"},
+      {{"/home/u/my-files/setupremove"}, std::nullopt},
+      {{"setupremove", "x-fy"}, std::nullopt},
+      {{"setupremove", "-f"}, std::nullopt},
+      {{"-f/not/from/the/program"}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListPathFromArgs(c.args), c.path) << c.args.back();
+}
+
+TEST_F(SetupRemove, AMissingOptionOrListOrAnotherInstallsListIsNamed) {
+  EXPECT_EQ(Run({"/home/u/my-files/setupremove"}), 1);
+  EXPECT_EQ(RunOnList(), 1);  // no list there
+  fs::create_directories(root / "other");
+  std::ofstream(root / "other/RINSLIST.RDR") << Package("A", "Pack A");
+  EXPECT_EQ(Run({"setupremove", "-f" + (root / "other/RINSLIST.RDR").string()}), 1);
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
+  EXPECT_NE(seams.prompter.shown[0].text.find("-f"), std::string::npos);
+  EXPECT_NE(seams.prompter.shown[1].text.find(List()), std::string::npos);
+  EXPECT_NE(seams.prompter.shown[2].text.find("other/RINSLIST.RDR"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "other/RINSLIST.RDR"));
+}
+
+TEST_F(SetupRemove, VerifyAndAContainedPackageIsRefused) {
+  Put("bin/a");
+  WriteList(Package("A", "Pack A") + Package("SUB", "Contained") + Entry("[NAM]", "SUB", "A") +
+            Entry("[FIL]", Inst("bin/a"), "A") + Entry("[FIL]", Inst("bin/gone"), "SUB"));
+  runs.Then([](Driver& d) {
+    EXPECT_EQ(d.Count(IDC_PACKAGES), 2);
+    EXPECT_FALSE(d.Enabled(IDC_UNINSTALL));
+    d.Select(IDC_PACKAGES, 0);
+    d.Click(IDC_VERIFY);
+    d.Select(IDC_PACKAGES, 1);
+    d.Click(IDC_VERIFY);
+    d.Click(IDC_UNINSTALL);
+    d.Click(platform::ui::IDCANCEL);
+  });
+  seams.prompter.Answer(platform::ui::IDOK).Answer(platform::ui::IDOK).Answer(IDYES);
+  EXPECT_EQ(RunOnList(), 0);
+  ASSERT_EQ(seams.prompter.shown.size(), 4u);
+  EXPECT_EQ(seams.prompter.shown[0].text, "OK.  All package components are present.");
+  EXPECT_NE(seams.prompter.shown[1].text.find("<" + Inst("bin/gone") + ">"), std::string::npos);
+  EXPECT_EQ(seams.prompter.shown[3].title, "Cannot UnInstall");
+  EXPECT_EQ(seams.prompter.shown[3].text, "This package cannot be UnInstalled before:\n       <A>");
+  EXPECT_TRUE(fs::exists(Inst("bin/a")));
+}
+
+TEST_F(SetupRemove, ARunningDesktopRefusesRemoval) {
+  Put("bin/a");
+  WriteList(Package("A", "Pack A") + Entry("[FIL]", Inst("bin/a"), "A"));
+  // A fake desktop: another process holds the channel as master with its id set.
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t desktop = fork();
+  if (desktop == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    char name[SM_TEXT_SIZE];
+    SMDefaultMappingName(name);
+    bool ok = SMOpen(name) >= 1 && SMReserveMaster() && SMSetRunningWindow(getpid());
+    char c = ok ? '1' : '0';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(hold[0], &c, 1);  // until the test ends
+    SMClose();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+  EXPECT_TRUE(setupremove::DesktopRunning());
+  runs.Then([](Driver& d) {
+    d.Select(IDC_PACKAGES, 0);
+    d.Click(IDC_UNINSTALL);
+    d.Click(platform::ui::IDCANCEL);
+  });
+  seams.prompter.Answer(IDYES);
+  EXPECT_EQ(RunOnList(), 0);
+  close(hold[1]);
+  waitpid(desktop, nullptr, 0);
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  EXPECT_EQ(seams.prompter.shown[1].text,
+            "Please shutdown Talvo. You cannot un-install\nthis package while Talvo is running.");
+  EXPECT_TRUE(fs::exists(Inst("bin/a")));
+  EXPECT_FALSE(setupremove::DesktopRunning());
+}
+
+TEST_F(SetupRemove, RemovingTheWholeProductLeavesOnlyTheUsersFiles) {
+  Put("bin/talvo");
+  Put("bin/pack.dat");
+  Put("worlds/mine.rwq", "the user's own world");
+  Put("base.dll");
+  Put("temp/TalvoUpg.txt", "");
+  const std::string user = "HKEY_CURRENT_USER\\Software\\talvo3d\\Talvo\\Settings";
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, "Software\\talvo3d\\Talvo\\Settings", "X", "1"), 1);
+  WriteList(Package("FREEWARE", "Talvo 3D Desktop") + Package("P", "A pack") +
+            Entry("[DIR]", Inst("bin"), "FREEWARE") + Entry("[FIL]", Inst("bin/talvo"), "FREEWARE") +
+            Entry("[FIL]", Inst("bin/pack.dat"), "P") + Entry("[DIR]", Inst("worlds"), "FREEWARE") +
+            Entry("[FIL]", Inst("base.dll"), "BASEWARE") + Entry("[REG]", user, "BASEWARE") +
+            Entry("[FIL]", "/etc/hostname", "FREEWARE"));
+  bool closed = false;
+  runs.Then([&](Driver& d) {
+    d.Select(IDC_PACKAGES, 1);  // the pack first
+    d.Click(IDC_UNINSTALL);
+    EXPECT_EQ(d.Count(IDC_PACKAGES), 1);
+    d.Select(IDC_PACKAGES, 0);
+    d.Click(IDC_UNINSTALL);
+    closed = !d.IsOpen();
+  });
+  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDYES).Answer(platform::ui::IDOK);
+  EXPECT_EQ(RunOnList(), 0);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(seams.prompter.shown.size(), 4u);
+  EXPECT_EQ(seams.prompter.shown[0].text, "You are about to remove:\n\" A pack \"\nAre you sure you want to continue?");
+  EXPECT_EQ(seams.prompter.shown[2].title, "UnInstall Whole Product");
+  const std::string& last = seams.prompter.shown[3].text;
+  EXPECT_EQ(last.find("reboot"), std::string::npos);
+  EXPECT_NE(last.find("/etc/hostname"), std::string::npos) << "names what stayed";
+
+  std::vector<std::string> left;
+  for (auto& e : fs::recursive_directory_iterator(Inst())) left.push_back(fs::relative(e.path(), Inst()).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".RINSLIST.RDR.lock", "RINSLIST.RDR", "temp", "temp/TalvoUpg.txt", "worlds",
+                                            "worlds/mine.rwq"}));
+  EXPECT_FALSE(RUIsRegKeyReadable(user.c_str()));
+  EXPECT_TRUE(fs::exists("/etc/hostname"));
+  std::ifstream log(Inst("temp/TalvoUpg.txt"));
+  std::stringstream s;
+  s << log.rdbuf();
+  EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <A pack>"), std::string::npos);
+  EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <Talvo 3D Desktop>"), std::string::npos);
+}
+
+TEST_F(SetupRemove, NoIsNoRemoval) {
+  Put("bin/a");
+  WriteList(Package("FREEWARE", "Talvo") + Entry("[FIL]", Inst("bin/a"), "FREEWARE"));
+  runs.Then([](Driver& d) {
+    d.DoubleClick(IDC_PACKAGES, 0);  // Yes to the first question, No to the whole product
+    d.Click(IDC_UNINSTALL);          // No at once
+    d.Click(platform::ui::IDCANCEL);
+  });
+  seams.prompter.Answer(IDYES).Answer(IDNO).Answer(IDNO);
+  EXPECT_EQ(RunOnList(), 0);
+  EXPECT_EQ(seams.prompter.shown.size(), 3u);
+  EXPECT_TRUE(fs::exists(Inst("bin/a")));
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A scratch install per test for the installer's tests: an install folder with its temp folder,
+// and the settings store, data and config folders inside the scratch folder, never the user's own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class SetupScratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("setup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "inst/temp");
+    setenv("TALVO_USER_SETTINGS", (root / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  std::string Inst(const std::string& name = "") const { return (root / "inst" / name).string(); }
+  std::string List() const { return Inst("RINSLIST.RDR"); }
+  static void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Install-list lines.
+  static std::string Seg(const std::string& tag, const std::string& value) {
+    return tag + "[" + std::to_string(value.size()) + "]" + value;
+  }
+  static std::string EntryLine(const std::string& tag, const std::string& value, const std::string& owner) {
+    return Seg(tag, value) + Seg("[UBY]", owner) + "\n";
+  }
+  static std::string PackageLine(const std::string& key, const std::string& title) {
+    return Seg("[NAM]", key) + Seg("[TYP]", title) + "\n";
+  }
+
+  std::filesystem::path root;
+};

@@ -1,0 +1,15 @@
+// The installer's message boxes (OK only, no owner): their captions and texts.
+#pragma once
+
+namespace setup {
+
+enum class InstallerBox { LibraryFailure, Cancelled, PartiallyInstalled, CannotCreate, CannotRead, Checksum };
+
+struct BoxText {
+  const char* caption;
+  const char* text;
+};
+
+BoxText TextOf(InstallerBox box);
+
+}  // namespace setup

@@ -1,0 +1,39 @@
+// Unpacking the installation archive into the target folder, with progress and Cancel.
+//
+// Every record's path is checked (no empty, absolute, drive, "." or ".." part, no control byte,
+// at most 255 bytes, at most 260 characters joined to the target) and walked from the target's
+// descriptor without following links. A file is written to a new temporary file beside its place
+// and renamed there when complete; outside the registered install folder an existing name stops
+// the unpacking. Only a final "[CHK]" record is success; a failed or cancelled run removes what
+// it created.
+#pragma once
+
+#include <string>
+
+#include "unpack/installerboxes.h"
+
+namespace setup {
+
+// What the unpacking shows the user.
+class UnpackUi {
+ public:
+  virtual ~UnpackUi() = default;
+  virtual void Log(const std::string& line) = 0;
+  virtual void Box(InstallerBox box) = 0;
+  // Lets the windows repaint and take the user's input, once per record.
+  virtual void Pump() = 0;
+  // Advances the progress by one record named text; false once the user has pressed Cancel.
+  virtual bool Advance(const std::string& text) = 0;
+};
+
+struct UnpackOptions {
+  // The registered install folder; existing files are replaced only below it (an upgrade).
+  std::string registeredInstall;
+};
+
+// The next progress position: plus 4, back to 0 past 100.
+int NextProgress(int position);
+
+bool Unpack(const std::string& archive, const std::string& target, UnpackUi& ui, const UnpackOptions& options = {});
+
+}  // namespace setup

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/harness.h"
+#include "unpack/installerwindows.h"
+
+namespace fs = std::filesystem;
+using platform::ui::Driver;
+
+namespace {
+
+TEST(InstallerWindows, ProgressStepsAndCancelIsSeenAtTheNextRecord) {
+  platform::ui::OffscreenApplication();
+  setup::ProgressDialog progress;
+  progress.Open();
+  Driver d(progress);
+  auto* bar = progress.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(progress.Advance("bin\\file"));
+  EXPECT_EQ(bar->value(), 100);
+  EXPECT_TRUE(progress.Advance(std::string(300, 'x')));
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(d.Text(setup::IDC_PROGRESS_TEXT).size(), 256u);
+  ASSERT_TRUE(d.Click(platform::ui::IDCANCEL));
+  EXPECT_TRUE(d.IsOpen()) << "Cancel only sets the flag";
+  EXPECT_FALSE(progress.Advance("next"));
+}
+
+TEST(InstallerWindows, ActionLogShowsCopiesAndKeepsItsLines) {
+  platform::ui::OffscreenApplication();
+  const fs::path file = fs::temp_directory_path() / ("setupunpack_log_" + std::to_string(::getpid())) / "talvo3d/setuplaunch.log";
+  fs::remove_all(file.parent_path().parent_path());
+  {
+    setup::ActionLog log(file.string());
+    EXPECT_FALSE(log.CopyToClipboard());
+    EXPECT_EQ(log.Window(), nullptr) << "the window opens with the first line";
+    log.Add("About to start copying files into:");
+    log.Add("/opt/talvo/");
+    ASSERT_NE(log.Window(), nullptr);
+    Driver d(*log.Window());
+    EXPECT_EQ(d.Count(setup::IDC_LOG_LIST), 2);
+    EXPECT_EQ(d.ItemText(setup::IDC_LOG_LIST, 1), "/opt/talvo/");
+    ASSERT_TRUE(d.Click(setup::IDC_LOG_COPY));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "About to start copying files into:\r\n/opt/talvo/\r\n");
+  }
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "1: About to start copying files into:\n2: /opt/talvo/\n");
+  fs::remove_all(file.parent_path().parent_path());
+}
+
+TEST(InstallerWindows, BoxesCarryTheirCaptionAndText) {
+  platform::ui::OffscreenApplication();
+  platform::ui::TestSeams seams;
+  setup::ShowInstallerBox(setup::InstallerBox::CannotRead);
+  setup::ShowInstallerBox(setup::InstallerBox::LibraryFailure);
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  EXPECT_EQ(seams.prompter.shown[0].title, "Software Installation");
+  EXPECT_EQ(seams.prompter.shown[0].text.rfind("Install cannot read a file.", 0), 0u);
+  EXPECT_EQ(seams.prompter.shown[1].title, "Installing...");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "unpack/archivewriter.h"
+#include "unpack/installerconfig.h"
+#include "unpack/unpacker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what the unpacking shows; presses Cancel at record cancelAt (from 1).
+struct FakeUi : setup::UnpackUi {
+  void Log(const std::string& line) override { log.push_back(line); }
+  void Box(setup::InstallerBox box) override { boxes.push_back(box); }
+  void Pump() override {}
+  bool Advance(const std::string&) override { return ++records != cancelAt; }
+  bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  std::vector<std::string> log;
+  std::vector<setup::InstallerBox> boxes;
+  int records = 0;
+  int cancelAt = -1;
+};
+
+std::string Seg(const std::string& tag, const std::string& value) {
+  return tag + "[" + std::to_string(value.size()) + "]" + value;
+}
+std::string Dir(const std::string& path) { return Seg("[DIR]", path); }
+std::string File(const std::string& path, const std::string& bytes) {
+  return Seg("[FIL]", path) + Seg("[SIZ]", std::to_string(bytes.size())) + bytes;
+}
+std::string FileSized(const std::string& path, const std::string& size, const std::string& bytes) {
+  return Seg("[FIL]", path) + Seg("[SIZ]", size) + bytes;
+}
+const std::string kEnd = Seg("[CHK]", "END");
+
+// Every file and folder below a folder, links not followed, with each file's bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = fs::relative(it->path(), folder).string();
+    if (it->is_symlink()) out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      out[rel] = s.str();
+    } else out[rel] = "<dir>";
+  }
+  return out;
+}
+
+class Unpacking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("setupunpack_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "parent/target");
+    fs::create_directories(root / "parent/sibling");
+    std::ofstream(root / "parent/sibling/file") << "canary";
+    std::ofstream(root / "parent/canary") << "canary";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  std::string Target() const { return (root / "parent/target").string() + "/"; }
+  std::string ArchiveOf(const std::string& bytes, const std::string& name = "a.eia") const {
+    std::string path = (root / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path root;
+};
+
+TEST_F(Unpacking, AValidArchiveRoundTripsATree) {
+  const fs::path source = root / "source";
+  fs::create_directories(source / "bin");
+  fs::create_directories(source / "worlds/with space/empty");
+  std::ofstream(source / "bin/talvo", std::ios::binary) << std::string("\x7f" "ELF\0\1\2", 7);
+  std::ofstream(source / "bin/readme.txt") << "hello\r\n";
+  std::ofstream(source / "worlds/with space/w.rwq") << std::string(200000, 'w');
+  std::ofstream(source / "empty.dat");
+  const std::string archive = (root / "setuplaunch.eia").string();
+  std::string why;
+  ASSERT_TRUE(setup::WriteArchive(source.string(), archive, &why)) << why;
+  std::ifstream check(root / "setuplaunch.chk");
+  long size = 0;
+  check >> size;
+  EXPECT_EQ(size, static_cast<long>(fs::file_size(archive)));
+
+  FakeUi ui;
+  ASSERT_TRUE(setup::Unpack(archive, Target(), ui));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.Logged("Found checksum tag."));
+  EXPECT_EQ(std::system(("diff -r '" + source.string() + "' '" + Target() + "'").c_str()), 0);
+  EXPECT_NE(fs::status(Target() + "bin/talvo").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(Target() + "bin/readme.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(Unpacking, HostileArchivesFailWithTheirBoxAndWriteNothing) {
+  using Box = setup::InstallerBox;
+  const std::string unique = (fs::temp_directory_path() / ("setupunpack_abs_" + std::to_string(::getpid()))).string();
+  struct Case {
+    const char* what;
+    std::string archive;
+    Box box;
+    void (*prepare)(const fs::path& target) = nullptr;
+  };
+  const Case cases[] = {
+      {"backslash parent", File("..\\x", "x") + kEnd, Box::CannotRead},
+      {"parent inside", Dir("bin") + File("bin/../../x", "x") + kEnd, Box::CannotRead},
+      {"absolute", File(unique, "x") + kEnd, Box::CannotRead},
+      {"drive", File("C:\\x", "x") + kEnd, Box::CannotRead},
+      {"NUL in a name", File(std::string("a\0b", 3), "x") + kEnd, Box::CannotRead},
+      {"256-byte value", File(std::string(256, 'n'), "x") + kEnd, Box::CannotRead},
+      {"5000-byte value", Dir(std::string(5000, 'n')) + kEnd, Box::CannotRead},
+      {"joined path over 260", Dir(std::string(200, 'a')) + Dir(std::string(200, 'a') + "/" + std::string(50, 'b')) + kEnd,
+       Box::CannotRead},
+      {"size -1", Dir("bin") + FileSized("bin/a", "-1", "x") + kEnd, Box::CannotRead},
+      {"size 12a", Dir("bin") + FileSized("bin/a", "12a", "x") + kEnd, Box::CannotRead},
+      {"size too large", Dir("bin") + FileSized("bin/a", "999999", "x") + kEnd, Box::CannotRead},
+      {"file without size", Dir("bin") + Seg("[FIL]", "bin/a") + Dir("x") + kEnd, Box::CannotRead},
+      {"five-digit length", Dir("bin") + "[DIR][00003]abc" + kEnd, Box::CannotRead},
+      {"no end record", Dir("bin") + File("bin/a", "x"), Box::CannotRead},
+      {"unknown tag", Dir("bin") + Seg("[XYZ]", "x") + kEnd, Box::LibraryFailure},
+      {"folder link", Dir("bin") + File("bin/talvo", "evil") + kEnd, Box::CannotCreate,
+       [](const fs::path& t) { fs::create_directory_symlink("../sibling", t / "bin"); }},
+      {"file link", Dir("bin") + File("bin/talvo", "evil") + kEnd, Box::CannotCreate,
+       [](const fs::path& t) {
+         fs::create_directory(t / "bin");
+         fs::create_symlink("../../sibling/file", t / "bin/talvo");
+       }},
+      {"existing file", Dir("bin") + File("bin/talvo", "new") + kEnd, Box::CannotCreate,
+       [](const fs::path& t) {
+         fs::create_directory(t / "bin");
+         std::ofstream(t / "bin/talvo") << "old";
+       }},
+      {"folder over a file", Dir("bin") + kEnd, Box::CannotCreate,
+       [](const fs::path& t) { std::ofstream(t / "bin") << "file"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = root / "parent/target";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    if (c.prepare) c.prepare(target);
+    const auto before = Snapshot(root / "parent");
+    FakeUi ui;
+    EXPECT_FALSE(setup::Unpack(ArchiveOf(c.archive), Target(), ui));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], c.box);
+    EXPECT_EQ(Snapshot(root / "parent"), before) << "written outside, left behind, or changed";
+    EXPECT_FALSE(fs::exists(unique));
+  }
+}
+
+TEST_F(Unpacking, EveryProperPrefixOfAValidArchiveFails) {
+  const std::string valid = Dir("bin") + File("bin/talvo", "program") + Dir("bin/sub") + File("bin/sub/e", "") + kEnd;
+  for (size_t n = 0; n < valid.size(); ++n) {
+    SCOPED_TRACE(n);
+    FakeUi ui;
+    EXPECT_FALSE(setup::Unpack(ArchiveOf(valid.substr(0, n)), Target(), ui));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], setup::InstallerBox::CannotRead);
+    ASSERT_TRUE(fs::is_empty(Target()));
+  }
+  FakeUi ui;
+  EXPECT_TRUE(setup::Unpack(ArchiveOf(valid), Target(), ui));
+}
+
+TEST_F(Unpacking, CancelRemovesWhatTheRunCreated) {
+  fs::create_directories(Target() + "kept");
+  const std::string archive = ArchiveOf(Dir("bin") + File("bin/a", "a") + File("bin/b", "b") + File("kept/c", "c") + kEnd);
+  FakeUi ui;
+  ui.cancelAt = 3;
+  EXPECT_FALSE(setup::Unpack(archive, Target(), ui));
+  EXPECT_TRUE(ui.Logged("User pressed cancel."));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(Snapshot(Target()), (std::map<std::string, std::string>{{"kept", "<dir>"}}));
+}
+
+TEST_F(Unpacking, AnUpgradeReplacesFilesOnlyInTheRegisteredInstall) {
+  fs::create_directories(Target() + "bin");
+  std::ofstream(Target() + "bin/talvo") << "old";
+  const std::string archive = ArchiveOf(Dir("bin") + File("bin/talvo", "new") + kEnd);
+  FakeUi ui;
+  ASSERT_TRUE(setup::Unpack(archive, Target(), ui, {(root / "parent/target").string()}));
+  EXPECT_EQ(Snapshot(Target() + "bin"), (std::map<std::string, std::string>{{"talvo", "new"}}));
+  // A link stays refused there too.
+  fs::remove(Target() + "bin/talvo");
+  fs::create_symlink("../../sibling/file", Target() + "bin/talvo");
+  FakeUi again;
+  EXPECT_FALSE(setup::Unpack(archive, Target(), again, {(root / "parent").string()}));
+  EXPECT_EQ(Snapshot(root / "parent/sibling"), (std::map<std::string, std::string>{{"file", "canary"}}));
+}
+
+TEST_F(Unpacking, MissingArchiveShowsTheCannotReadBox) {
+  FakeUi ui;
+  EXPECT_FALSE(setup::Unpack((root / "none.eia").string(), Target(), ui));
+  EXPECT_TRUE(ui.Logged("Cannot read archive file."));
+  EXPECT_EQ(ui.boxes, std::vector<setup::InstallerBox>{setup::InstallerBox::CannotRead});
+}
+
+TEST(UnpackProgress, StepsByFourAndWrapsPastAHundred) {
+  int pos = 0;
+  std::vector<int> seen;
+  for (int i = 0; i < 27; ++i) seen.push_back(pos = setup::NextProgress(pos));
+  EXPECT_EQ(seen[0], 4);
+  EXPECT_EQ(seen[24], 100);
+  EXPECT_EQ(seen[25], 0);
+  EXPECT_EQ(seen[26], 4);
+}
+
+TEST_F(Unpacking, ConfigurationFile) {
+  const std::string longTitle(200, 't');
+  std::ofstream(root / "setuplaunch.cfg") << "[HDR][5]Hello\n[FTR]Hello\n[APP][3]one\n" << Seg("[APP]", longTitle) << "\n";
+  setup::InstallerConfig config;
+  std::vector<std::string> notes;
+  setup::ReadInstallerConfig((root / "setuplaunch.cfg").string(), config, &notes);
+  EXPECT_EQ(config.header, "Hello");
+  EXPECT_EQ(config.footer, setup::InstallerConfig{}.footer) << "a line without its length is skipped";
+  EXPECT_EQ(config.title, longTitle.substr(0, 128)) << "the later line wins, cut to the field";
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("[APP]"), std::string::npos);
+  setup::InstallerConfig defaults;
+  setup::ReadInstallerConfig((root / "none.cfg").string(), defaults, nullptr);
+  EXPECT_EQ(defaults.splash, "DESKTOP");
+}
+
+}  // namespace
