@@ -29,6 +29,13 @@ struct WHEngineState {
   int skyShown = 0;
   char skyZoneList[RU_MAX_PATH + 1] = "";  // the zones in which the sky is shown ([BSL])
 
+  // Whether the running world may start programs, open and print files, load worlds or end the
+  // program from its statements (worldhost/trust.h); 0 until its load decided.
+  int worldTrusted = 0;
+  // The control task a statement asked for (0: load controlPath after the tick), -1 none.
+  int controlTask = -1;
+  char controlPath[RU_MAX_PATH + 1] = "";
+
   // The host's sound and splash objects (the host owns them, like the catalogue and display).
   CRSound* sound = nullptr;
   CRSplash* splash = nullptr;

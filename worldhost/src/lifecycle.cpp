@@ -176,6 +176,8 @@ int RAPTerminate() {
   state.user = nullptr;
   state.sidekin = nullptr;
   state.currentRoom = nullptr;
+  state.pendingRoom = nullptr;
+  state.worldTrusted = 0;
   return result;
 }
 

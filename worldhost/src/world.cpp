@@ -122,7 +122,8 @@ int CRWorld::WOAdoptDriver(CViewkit* driver) {
 
 
 int CRWorld::WORunListAdd(CRItem* item, CRSector* room) {
-  if (!item || WORunListHolds(item)) return 0;
+  if (!item || !room) return 0;
+  if (WORunListHolds(item)) return 1;
   m_runList.emplace_back(item, room);
   return 1;
 }

@@ -32,6 +32,7 @@
 #include "worldhost/messages.h"
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
+#include "worldhost/trust.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
 
@@ -239,6 +240,7 @@ int RAPLoadWorld() {
       }
     }
   }
+  if (result == 1) RAPDecideWorldTrust(WorldName().c_str());
   if (result == 1 && WHState().currentRoom) WHRefreshSnapshots();
   return result;
 }
@@ -336,12 +338,20 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
     return 2;
   }
   const std::string given = file;
-  if (!RUFileHasEnding(file, ".rud")) SetWorldName(given.c_str());
+  const bool undo = RUFileHasEnding(file, ".rud");
+  if (!undo) SetWorldName(given.c_str());
+  const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {
     if (LoadWorldFile(given.c_str()) == 1 && (!withFigures || RAPAddFigures() == 1)) {
       WHState().world->WOApplyMapView(0);
       WHState().world->WOMapViewToDriver();
+      // Reloads run from the host's timer: no question here, only what is known already. An
+      // undo file is the running world's own state and keeps its trust.
+      if (undo)
+        WHState().worldTrusted = trusted;
+      else
+        RAPDecideWorldTrust(given.c_str(), 0);
       result = 1;
     } else {
       WHSetInfoType(kTypeShown);
@@ -351,6 +361,7 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
         WHSetInfoType(kTypeFatal);
         WHSetInfoMessage(kMsgNone);
         if (LoadWorldFile(temp) == 1) {
+          WHState().worldTrusted = trusted;
           SetWorldName(previous.c_str());
           WHSetInfoType(0);
           result = 1;

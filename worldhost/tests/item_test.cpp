@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
+#include "worldhost/sector.h"
 #include "worldhost/world.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST_F(Item, ReplacingStatementsTakesTheItemOffTheRunListAndExpandsTheWorldToken
   Statements("first.rvc");
   const std::string second = Statements("second.rvc");
   ASSERT_EQ(item.ITLoadStatements((folder / "first.rvc").c_str()), 1);
-  world.WORunListAdd(&item, nullptr);
+  CRSector room;
+  ASSERT_EQ(world.WORunListAdd(&item, &room), 1);
   std::strcpy(item.openSound, "?TALVORWQDIR?ding.wav");
 
   EXPECT_EQ(item.ITReplaceStatements(second.c_str()), 1);

@@ -82,6 +82,45 @@ class CRSector {
   int SEPointInFront(CRItem* item, float* x, float* y, float* z, float distance);
   int SECopySkyToCeiling(CRCompText* sky);
 
+  // ---- running items (executor.cpp): each item's statements turn its input queue into commands
+  // of its output queue, which the room then executes. A command that may delete or replace items
+  // or statements clears passValid, which ends the pass at once.
+  // Runs the room's whole list (item null) or that item only; force 1 when a group runs itself
+  // and its children. Always 1.
+  int SERunItems(CRItem* item, int force);
+  int SERunStatementsOf(int single, CRItem* item, int force);  // 1: execute its output now
+  int SEClockItem(CRItem* item);
+  int SERunGroup(CRItem* group);
+  int SEIsPassValid() const { return passValid; }
+  int SESetPassValid(int flag);
+  // Events 20, 21, 22, 23, 24, 26, 45, 46, 48 and 80 with a text go to the items of that name (or
+  // to the user for " You, The User ").
+  int SERouteNamedEvent(int command, const char* text);
+  int SENotifyItemsByName(int command, const char* itemName);
+  // The item's motion direction and step length for a command, relative to reference.
+  int SESetMotion(int command, float magnitude, const D3DVECTOR* vector, CRItem* item, CRItem* reference);
+  int SEGlide(CRItem* user, int command, float* step);
+  int SEExecute(CRItem* item, int command, float magnitude, const char* text, int flags);
+  int SESetTerminalSpeed(float speed);
+  float SEGetTerminalSpeed() const { return terminalSpeed; }
+  int SESetSpeedFactor(float factor);
+  float SEGetSpeedFactor() const { return speedFactor; }
+
+  // ---- motion and collision (motion.cpp, collision.cpp)
+  // Executes a move or turn (codes 1-8, 10-13, 41-44) with the motion SESetMotion set, then
+  // rebuilds the item's footprint. 1.
+  int SEMoveItem(CRItem* item, int command, int flags);
+  int SEFollowFloorFor(CRItem* item, D3DVECTOR* move);
+  int SEFollowFloor(CRItem* item, const D3DRMBOX* box, D3DVECTOR* move);
+  // 1 when the item may move by move (which a slide or step may change), 0 when it is blocked.
+  // Crossing into another room queues command 47 for the item.
+  int SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags);
+  int SEIsPointInRoom(const D3DVECTOR* point);
+  int SESendCollisionEvent(CRItem* item, int impact);
+  int SESetContact(CRItem* item, CRItem* other, int state);
+  int SEPlayStepSound(CRItem* item);
+  int SEPlaySelectSound(CRItem* item);
+
   // ---- record copy, paths and joins (sectorrecord.cpp); bounds, doors and check lines
   // (sectorchecks.cpp). The bounds operations answer 0.
   int SEFillRecord(CRoomProp* record);

@@ -80,9 +80,10 @@ class CRWorld {
   int WOAdoptDriver(CViewkit* driver);
 
   // The run list: (item, room) pairs whose statements run while the user is elsewhere.
-  int WORunListAdd(CRItem* item, CRSector* room);  // 0 when the item is in it already
+  int WORunListAdd(CRItem* item, CRSector* room);  // 0 without item or room; 1 when it is in already
   int WORunListRemove(CRItem* item);               // 0 when it was not
   int WORunListHolds(CRItem* item);
+  std::vector<std::pair<CRItem*, CRSector*>> WORunList() const { return m_runList; }  // a copy
 
   // The point that floor following pulls towards and that turning and levelling use.
   int WOSetFocusPoint(const D3DVECTOR* point);  // null clears it
@@ -112,6 +113,39 @@ class CRWorld {
   // The selection (at most one item) and the group current for compose operations.
   int WOClearSelection();  // 0 without a selected item
   int WOGetSelection(CRSector** room, CRItem** item);
+  // (selection.cpp) The room marks the item and plays its select sound; 0 when it does not hold it.
+  int WOSelect(CRSector* room, CRItem* item);
+  int WOKeepOnlySelected(CRItem* item);  // 1 for the selected item, else clears the selection
+  // The next (previous) item with something to launch in the selected item's room, or in the
+  // current room; it gets the select event 20. 0 when there is none.
+  int WOSelectNext();
+  int WOSelectPrevious();
+  int WOIsAnythingSelected();
+  int WOIsSelectedWall();
+  int WOIsSelectedArchitecture();
+  int WOIsSelectedFixed();
+
+  // Once per step group members hand their queued events up to their group item (flags 2), then
+  // group items copy theirs down to their members (flags 4 | 0x80).
+  int WOPassChildEvents();
+  int WOPassChildEvent(CRItem* item, int flags);
+  int WOPassGroupInputs();
+  int WOCopyToChildren(CRItem* group, int mask, int flags, int fromOutput);
+  // Moves the item from room from (or the room its id names) into room roomId; for the user that
+  // room becomes the pending room, current once the tick ends.
+  int WOMoveItemToRoom(CRSector* from, CRItem* item, int roomId);
+  // The pending room becomes current and the pending slot empties; 0 when nothing is pending.
+  int WOTakePendingRoom(CRSector** current, CRSector** pending);
+
+  // ---- what item statements may ask of the world (worldactions.cpp). Starting, opening and
+  // printing need a trusted world (worldhost/trust.h); refused, they report message 1030.
+  int WORunFile(const char* file);
+  int WOLaunchItem(CRItem* item);
+  int WOLaunchSelected();
+  int WOPrintItem(CRItem* item);
+  int WOPrintSelected();
+  int WOGoToMarker(const char* name, CRSector* room, CRItem* item);
+  int WORunTimeEdit(unsigned type, CRSector* room, CRItem* item);
   int WOForgetGroup();
 
   // Host events: the focus comes and goes, the palette and system colours change.

@@ -1,0 +1,24 @@
+// Trusted worlds. Statements ship inside worlds that people download and fire on timers and
+// collisions without the user doing anything, so the statement commands that start programs,
+// open or print files, load another world or end the program run only in a trusted world: one
+// shipped in the install folder's worlds folder, or one the user confirmed. The user is asked
+// once, when such a world is loaded (never during a tick), and the answer is kept in the user's
+// settings under the world file's path with the SHA-256 of its content: a changed file is asked
+// about again. Refused commands report message 1030 and the world runs on.
+#pragma once
+
+// 1 when the world file lies in the install's worlds folder, or the user confirmed this path
+// with this content; 0 otherwise (also for a file that cannot be read).
+int RAPIsWorldTrusted(const char* worldFile);
+// Keeps the user's answer (1 trust, 0 do not) for the file's path and present content.
+int RAPStoreWorldTrust(const char* worldFile, int trusted);
+// 1 when the user already answered for this path and content (the answer into *trusted).
+int RAPGetStoredWorldTrust(const char* worldFile, int* trusted);
+// Decides whether the world just loaded from worldFile may launch: trusted worlds may; a world
+// whose statements (or the user statements it gives, [UEF]) can launch is asked about once
+// through the host's message box when mayAsk is 1 (never inside the host's timer: the box would
+// let it tick again); other worlds run untrusted, which changes nothing for them. An untrusted
+// world's user statements are dropped. Sets the running world's trust and answers it.
+int RAPDecideWorldTrust(const char* worldFile, int mayAsk = 1);
+// Whether the running world may launch (0 until a load decided).
+int RAPIsRunningWorldTrusted();

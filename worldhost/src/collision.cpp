@@ -1,0 +1,427 @@
+// CRSector: the collision test of a move. The item's footprint, moved by the move, is tested
+// against the items of every shown room: boxes first, then outlines edge by edge with the heights
+// at the crossing. A blocked move collects slide candidates (along what it hit, along its own
+// edges, up a low step); the best free one is taken, and a slide that still collides is retried
+// a few times. Passable edges and room bounds tell which room the item stands in.
+//
+// One hit record per process: the tests run on the host's thread inside the tick, never at once.
+#include <cmath>
+#include <numbers>
+
+#include "commands.h"
+#include "corekit/commandfifo.h"
+#include "corekit/footprint.h"
+#include "corekit/sound.h"
+#include "corekit/vectormath.h"
+#include "engine.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+
+namespace {
+
+constexpr int kMaxCandidates = 511;
+constexpr float kNoDistance = 99.99f;
+constexpr float kStepHeight = 0.8f;   // the user climbs what is lower than this
+constexpr float kStepClear = 0.00001f;
+constexpr double kPi = std::numbers::pi;
+
+enum Mode { kNone = -1, kCollect = 0, kRetest = 1, kChosen = 2 };
+
+struct Candidate {
+  D3DVECTOR move;
+  bool valid, preferred, step;
+  CRItem* hit;
+  float sample;
+  double angle;
+};
+
+struct HitRecord {
+  int mode = kNone;
+  int door = 0;
+  int roomId = -1;
+  int sectorAccess = -1;
+  int itemAccess = -1;
+  CRItem* hit = nullptr;
+  float sample = kNoDistance;
+  int corner = 0;
+  int inside = 0;
+  bool stepUp = false;  // the pair just tested is a step the user climbs
+  int count = 0;
+  Candidate candidates[kMaxCandidates];
+  // The test in progress: who moves, by how much, and the room whose executor asked.
+  CRItem* mover = nullptr;
+  D3DVECTOR move{};
+  CRSector* runner = nullptr;
+};
+
+HitRecord g_hits;
+
+void ResetHits() {
+  g_hits.mode = kNone;
+  g_hits.door = 0;
+  g_hits.roomId = g_hits.sectorAccess = g_hits.itemAccess = -1;
+  g_hits.hit = nullptr;
+  g_hits.sample = kNoDistance;
+  g_hits.corner = 0;
+  g_hits.inside = 0;
+  g_hits.count = 0;
+}
+
+void AddCandidate(const D3DVECTOR& move, bool preferred, bool step, CRItem* hit, float sample) {
+  if (g_hits.count >= kMaxCandidates) return;
+  g_hits.candidates[g_hits.count++] = {move, true, preferred, step, hit, sample, kPi};
+}
+
+D3DVECTOR Minus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+bool SameFamily(CRItem* a, CRItem* b) { return a->groupParent == b || b->groupParent == a; }
+
+// The edge of fp that starts at its selected vertex.
+struct Edge {
+  D3DVECTOR from, to;
+};
+Edge SelectedEdge(CRFootPrint* fp) {
+  Edge e{};
+  fp->FPGetEdgeFromVector(&e.from);
+  fp->FPGetEdgeToVector(&e.to);
+  return e;
+}
+
+// The scratch footprint: the item's footprint moved by move, its derived values renewed.
+void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
+  scratch->FPCopyFrom(footprint);
+  D3DVECTOR m = move;
+  scratch->FPTranslate(&m);
+  scratch->FPUpdateVertexDependencies();
+}
+
+bool BoxesApart(CRItem* mover, CRItem* other, const D3DVECTOR& v) {
+  D3DRMBOX* a = nullptr;
+  D3DRMBOX* b = nullptr;
+  if (!mover->footprint->FPGetBox(&a) || !other->footprint->FPGetBox(&b) || !a || !b) return false;
+  const bool overlap = a->max.x + v.x >= b->min.x && a->min.x + v.x <= b->max.x && a->max.z + v.z >= b->min.z &&
+                       a->min.z + v.z <= b->max.z && a->max.y + v.y >= b->min.y && a->min.y + v.y <= b->max.y;
+  if (!overlap) return true;
+  // Shapes and meshes are decided by their outlines; a plain box is passed only by the user
+  // standing exactly on top of it.
+  const bool faces = (other->shapeGenerator || other->meshBuilder) && !other->ITIsOutlineCollision();
+  return !faces && mover->ITIsTheUser() && a->min.y + v.y == b->max.y;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ per edge pair
+
+namespace {
+
+// The vertical ranges of both footprints where the move crosses; false when they cannot be had.
+bool HeightsOverlap(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
+  const Edge s = SelectedEdge(scratch);
+  const int flag = room->motionMode == 0 || room->motionMode == 2 ? 1 : 0;
+  D3DVECTOR from = s.from, to = s.to, top1{}, bottom1{}, top2{}, bottom2{};
+  D3DRMBOX* own = nullptr;
+  if (!g_hits.mover->footprint->FPGetBox(&own) || !own) return true;
+  top1.y = own->max.y;
+  bottom1.y = own->min.y;
+  if (!other->FPGetClearance(&from, &to, &top2, &bottom2, g_hits.inside, flag)) return true;
+  const float t1 = top1.y, b1 = bottom1.y, t2 = top2.y, b2 = bottom2.y;
+  const D3DVECTOR& move = g_hits.move;
+  const bool overlap = t1 + move.y > b2 && b1 + move.y + kStepClear < t2;
+  if (!overlap || g_hits.mode != kCollect) return overlap;
+  bool stepUp = false;
+  tagRPlaneEquation* plane = nullptr;
+  if (other->FPIsPlaneEquationInUse() && other->FPGetPlaneEquation(&plane) && plane) {
+    if (plane->planeClass == RPC_FLAT) {
+      AddCandidate({move.x, 0.0f, move.z}, true, true, otherItem, kNoDistance);
+    } else if (plane->planeClass > RPC_FLAT) {
+      D3DVECTOR along{};
+      D3DVECTOR toward = move;
+      if (other->FPGetConstYVector(plane, &toward, &along)) AddCandidate(along, true, true, otherItem, kNoDistance);
+    }
+  }
+  if (g_hits.mover->ITIsTheUser() && t2 - b1 < kStepHeight) {
+    AddCandidate({move.x, t2 - b1 + kStepClear, move.z}, true, true, otherItem, kNoDistance);
+    stepUp = true;
+  }
+  g_hits.stepUp = stepUp;
+  return true;
+}
+
+// Whether an end of the obstacle's edge, on its way back along the move, enters the moved outline.
+int CornerEntered(CRFootPrint* scratch, const Edge& obstacle, const Edge& own) {
+  for (const D3DVECTOR& end : {obstacle.to, obstacle.from}) {
+    D3DVECTOR before = Minus(end, g_hits.move);
+    D3DVECTOR a = own.from, b = own.to, p = end;
+    if (scratch->FPDoLinesCross(&before, &p, &a, &b) && scratch->FPIsPointInside(&p)) return 1;
+  }
+  return 0;
+}
+
+void AddEdgeSlides(CRSector* room, CRFootPrint* other, CRItem* otherItem, const Edge& obstacle, const Edge& own) {
+  const bool corner = g_hits.corner == 1;
+  D3DVECTOR first = g_hits.move, second = g_hits.move;
+  D3DVECTOR a = own.from, b = own.to;
+  other->FPAdjustTranslation(&a, &b, &second);
+  tagRPlaneEquation* plane = nullptr;
+  const bool onPlane = other->FPIsPlaneEquationInUse() && other->FPGetPlaneEquation(&plane) && plane &&
+                       (room->motionMode == 1 || room->motionMode == 3 ||
+                        (plane->planeClass != RPC_VERTICAL && plane->planeClass != RPC_STEEP));
+  if (onPlane) {
+    if (other->FPGetPlaneProjectionOf(&g_hits.move, &first))
+      AddCandidate(first, !corner, false, otherItem, g_hits.sample);
+  } else {
+    D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
+    other->FPAdjustTranslation(&e1, &e2, &first);
+    AddCandidate(first, !corner, false, otherItem, g_hits.sample);
+  }
+  AddCandidate(second, corner, false, otherItem, g_hits.sample);
+}
+
+void CollectSlides(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
+  const Edge obstacle = SelectedEdge(other);
+  g_hits.corner = CornerEntered(scratch, obstacle, SelectedEdge(scratch));
+  D3DVECTOR centre{};
+  scratch->FPGetCentreOfGravity(&centre);
+  other->FPGetEdgeSampleDistance(&centre, 1.0f, &g_hits.sample);
+  CRVertex* keep = scratch->selected;
+  scratch->FPSelectPreviousEdgeWrapping();
+  for (int i = 0; i < 3; ++i) {
+    AddEdgeSlides(room, other, otherItem, obstacle, SelectedEdge(scratch));
+    scratch->FPSelectNextEdgeWrapping();
+  }
+  scratch->selected = keep;
+}
+
+// 1 free, 0 blocked.
+int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
+  const Edge s = SelectedEdge(scratch);
+  g_hits.inside = 0;
+  CRVertex* e = other->selected;
+  D3DVECTOR s0 = s.from, s1 = s.to;
+  if (!other->FPDoLinesCross(&e->edgeLine, &s0, &s1)) {
+    if (!other->FPIsPointInside(&s0)) return 1;
+    g_hits.inside = 1;
+  }
+  g_hits.hit = otherItem;
+  int resist = 1;
+  if (!other->FPGetThisEdgeResist(&resist) || resist != 0) {
+    g_hits.stepUp = false;
+    if (!HeightsOverlap(room, scratch, other, otherItem)) return 1;
+    if (g_hits.mode == kCollect && !g_hits.stepUp) CollectSlides(room, scratch, other, otherItem);
+    return 0;
+  }
+  // A passable edge: crossing it with the first edge of the moved outline leads somewhere.
+  if (g_hits.mode == kCollect || g_hits.mode == kChosen) {
+    D3DVECTOR before = Minus(s0, g_hits.move);
+    int sector = -1, item = -1;
+    if (scratch->FPIsSelectedTheFirst() && !other->FPIsPointInside(&before) &&
+        other->FPGetThisEdgeSectorAccess(&sector) && other->FPGetThisEdgeItemAccess(&item)) {
+      g_hits.sectorAccess = sector;
+      g_hits.itemAccess = item;
+      g_hits.door = 1;
+    }
+  }
+  return 1;
+}
+
+int TestOutlines(CRSector* room, CRFootPrint* scratch, CRItem* otherItem) {
+  CRFootPrint* other = otherItem->footprint.get();
+  if (!other || other->vertexCount == 0 || scratch->vertexCount == 0) return 1;
+  CRVertex* keepOther = other->selected;
+  CRVertex* keepScratch = scratch->selected;
+  int free = 1;
+  for (int e = other->FPSelectFirstEdge(); e; e = other->FPSelectNextEdgeNoWrap()) {
+    for (int s = scratch->FPSelectFirstEdge(); s; s = scratch->FPSelectNextEdgeNoWrap()) {
+      if (TestEdgePair(room, scratch, other, otherItem)) continue;
+      free = 0;
+      if (g_hits.mode != kCollect) goto done;
+    }
+  }
+done:
+  other->selected = keepOther;
+  scratch->selected = keepScratch;
+  return free;
+}
+
+int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
+  CRItem* mover = g_hits.mover;
+  int free = 1;
+  for (CRSector* room = first; room; room = room->next) {
+    if (!room->shown) continue;
+    for (CRItem* other = room->items; other; other = other->next) {
+      if (other == mover || SameFamily(mover, other) || other->ITHasNoCollision() || !other->shown) continue;
+      if (!other->footprint || BoxesApart(mover, other, g_hits.move)) continue;
+      if (TestOutlines(g_hits.runner, scratch, other)) continue;
+      free = 0;
+      if (g_hits.mode != kCollect) return 0;
+    }
+    if ((g_hits.mode == kCollect || g_hits.mode == kChosen) && room->SEIsPointInRoom(&mover->pose.position)) {
+      g_hits.roomId = room->id;
+      g_hits.door = 1;
+    }
+  }
+  return free;
+}
+
+void RetestCandidates(CRSector* first, CRFootPrint* scratch) {
+  g_hits.mode = kRetest;
+  const D3DVECTOR requested = g_hits.move;
+  for (int i = 0; i < g_hits.count; ++i) {
+    Candidate& c = g_hits.candidates[i];
+    if (!c.valid) continue;
+    g_hits.move = c.move;
+    PlaceScratch(scratch, g_hits.mover->footprint.get(), c.move);
+    c.valid = TestAgainstRooms(first, scratch) != 0;
+  }
+  g_hits.move = requested;
+}
+
+bool WithinQuarterTurn(const D3DVECTOR& a, const D3DVECTOR& b, double* angle) {
+  double ta = 0.0, tb = 0.0;
+  RUGetRotationalAngle(a.x, a.z, &ta);
+  RUGetRotationalAngle(b.x, b.z, &tb);
+  double d = ta - tb;
+  while (d > kPi) d -= 2.0 * kPi;
+  while (d < -kPi) d += 2.0 * kPi;
+  *angle = d;
+  return d > -kPi / 2.0 && d < kPi / 2.0;
+}
+
+// The index of the chosen candidate, -1 for none.
+int ChooseSlide(const D3DVECTOR& requested) {
+  Candidate* c = g_hits.candidates;
+  const int n = g_hits.count;
+  bool anyStep = false;
+  float lowest = 0.0f;
+  for (int i = 0; i < n; ++i)
+    if (c[i].valid && c[i].step && (!anyStep || c[i].move.y < lowest)) {
+      lowest = c[i].move.y;
+      anyStep = true;
+    }
+  if (anyStep)
+    for (int i = 0; i < n; ++i) c[i].valid = c[i].valid && c[i].step && c[i].move.y == lowest;
+  bool anyPreferred = false;
+  for (int i = 0; i < n; ++i) anyPreferred = anyPreferred || (c[i].valid && c[i].preferred);
+  if (anyPreferred)
+    for (int i = 0; i < n; ++i) c[i].valid = c[i].valid && c[i].preferred;
+  int winner = -1;
+  float best = kNoDistance;
+  for (int i = n - 1; i >= 0; --i) {
+    if (!c[i].valid || !WithinQuarterTurn(c[i].move, requested, &c[i].angle)) continue;
+    if (c[i].sample < best || (c[i].sample == best && winner < 0)) {
+      winner = i;
+      best = c[i].sample;
+    } else if (winner >= 0 && c[i].sample == c[winner].sample && std::fabs(c[i].angle) < std::fabs(c[winner].angle)) {
+      winner = i;
+    }
+  }
+  return winner;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ the test
+
+int CRSector::SEIsPointInRoom(const D3DVECTOR* point) {
+  if (!point || boundsState != 2 || !floorFootprint || floorFootprint->vertexCount < 3) return 0;
+  const D3DVECTOR& p = *point;
+  if (!(p.x > boundsMin.x && p.x < boundsMax.x && p.z > boundsMin.z && p.z < boundsMax.z &&
+        p.y > boundsMin.y && p.y < boundsMax.y))
+    return 0;
+  D3DVECTOR q = p;
+  D3DVECTOR outside = outsidePoint;
+  return floorFootprint->FPPointsAreOnTheSameSide(&outside, &q) ? 0 : 1;
+}
+
+int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags) {
+  ResetHits();
+  if (!item || !move || !item->footprint || !scratchFootprint) return 1;
+  CRFootPrint* scratch = scratchFootprint.get();
+  scratch->FPDeleteAllEdges();
+  const CRDisplay* display = WHState().display;
+  const bool designDrag = display && display->RDIsDesignMode() && !item->ITIsTheUser() && !(flags & CMD_FLAG_EDIT);
+  if (WHState().screensaverMode || item->ITIsFixed()) return 1;
+  if (designDrag || item->ITHasNoCollision()) {
+    SESetContact(item, nullptr, 0);
+    SEPlayStepSound(item);
+    return 1;
+  }
+  g_hits.mover = item;
+  g_hits.runner = this;
+  g_hits.move = *move;
+  PlaceScratch(scratch, item->footprint.get(), *move);
+  g_hits.mode = kCollect;
+  int answer = 0;
+  if (TestAgainstRooms(firstRoom, scratch)) {
+    SESetContact(item, nullptr, 0);
+    SEPlayStepSound(item);
+    answer = 1;
+  } else {
+    RetestCandidates(firstRoom, scratch);
+    const D3DVECTOR requested = *move;
+    int chosen = ChooseSlide(requested);
+    CRItem* hit = g_hits.count > 0 ? g_hits.candidates[chosen >= 0 ? chosen : 0].hit : g_hits.hit;
+    SESendCollisionEvent(hit, 0);
+    SESendCollisionEvent(item, 1);
+    if (chosen >= 0) {
+      *move = g_hits.candidates[chosen].move;
+      SESetContact(item, hit, 1);
+      SEPlayStepSound(item);
+      ResetHits();
+      g_hits.mover = item;
+      g_hits.runner = this;
+      g_hits.move = *move;
+      PlaceScratch(scratch, item->footprint.get(), *move);
+      g_hits.mode = kChosen;
+      if (TestAgainstRooms(firstRoom, scratch)) {
+        answer = 1;
+      } else {
+        answer = count < 0 ? 0 : SECollide(item, firstRoom, move, count - 1, flags);
+        g_hits.door = 0;
+      }
+    } else {
+      for (int i = 0; i < g_hits.count; ++i) g_hits.candidates[i].valid = true;
+      chosen = ChooseSlide(requested);
+      if (chosen >= 0) {
+        *move = g_hits.candidates[chosen].move;
+        answer = count < 0 ? 0 : SECollide(item, firstRoom, move, count - 1, flags);
+        g_hits.door = 0;
+      } else {
+        SESetContact(item, hit, 2);
+        answer = 0;
+      }
+    }
+  }
+  if (answer == 1 && g_hits.door && item->inputQueue) {
+    if (g_hits.itemAccess == -1) {
+      if (g_hits.roomId != -1 && g_hits.roomId != id)
+        item->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, static_cast<float>(g_hits.roomId));
+    } else {
+      item->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, static_cast<float>(g_hits.sectorAccess));
+    }
+  }
+  scratch->FPDeleteAllEdges();
+  return answer;
+}
+
+int CRSector::SESendCollisionEvent(CRItem* item, int impact) {
+  if (!item) return 0;
+  const int code = impact == 1 ? CMD_IMPACT : CMD_COLLIDE;
+  if (!item->ITIsChild() && !item->ITIsGroup())
+    return item->inputQueue ? item->inputQueue->FIPushFIFOCommand(code, 0.0f, "", 0) : 0;
+  if (!item->heldQueue) return 0;
+  int head = 0;
+  float magnitude = 0.0f;
+  if (item->heldQueue->FIPeekFIFOCommand(&head, &magnitude) && head == code) return 1;
+  return item->heldQueue->FIPushFIFOCommand(code, 0.0f, "", 0);
+}
+
+int CRSector::SESetContact(CRItem* item, CRItem* other, int state) {
+  if (!item) return 0;
+  item->ITSetContact(state);
+  if (item->ITIsNewContact() && other && other->collisionSound[0] && WHState().sound)
+    WHState().sound->SORequestSound(other->collisionSound, 125);
+  return 1;
+}

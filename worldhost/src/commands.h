@@ -1,0 +1,64 @@
+// The command codes that every item queue speaks: input, statements, collisions and helper
+// programs use the same numbers, and the room's executor gives them their meaning.
+#pragma once
+
+enum {
+  CMD_FORWARD = 1,
+  CMD_BACKWARD = 2,
+  CMD_TURNLEFT = 3,
+  CMD_TURNRIGHT = 4,
+  CMD_UP = 5,
+  CMD_DOWN = 6,
+  CMD_LOOKUP = 7,
+  CMD_LOOKDOWN = 8,
+  CMD_DRAG = 10,
+  CMD_AUTOLEVEL = 11,
+  CMD_SHIFTLEFT = 12,
+  CMD_SHIFTRIGHT = 13,
+  CMD_SELECT = 20,
+  CMD_COLLIDE = 26,
+  CMD_IMPACT = 28,
+  CMD_RUN = 30,
+  CMD_PLAY = 31,
+  CMD_REPLACE = 32,
+  CMD_LOAD = 33,
+  CMD_GOTO = 35,
+  CMD_USERGOTO = 37,
+  CMD_AVISTART = 38,
+  CMD_AVISTOP = 39,
+  CMD_ZOOMIN = 40,
+  CMD_TURNUP = 41,
+  CMD_TURNDOWN = 42,
+  CMD_ROLLLEFT = 43,
+  CMD_ROLLRIGHT = 44,
+  CMD_DELETE = 45,
+  CMD_CUT = 46,
+  CMD_ENTER_ROOM = 47,
+  CMD_COPY = 48,
+  CMD_LAUNCH = 50,
+  CMD_ZOOMOUT = 58,
+  CMD_PRINT = 59,
+  CMD_FOG = 70,
+  CMD_EXTERNAL = 82,
+  CMD_PASTE = 90,
+  CMD_UNDO = 91,
+};
+
+// Command flags as they travel between queues.
+enum {
+  CMD_FLAG_TWICE = 0x1,        // host input: push the command twice
+  CMD_FLAG_FOR_CHILDREN = 0x1, // in a group's output: hand it to the members too
+  CMD_FLAG_EDIT = 0x1,         // a move may pass other items (an edit in design mode when clear)
+  CMD_FLAG_TO_GROUP = 0x2,     // a member passed it up to its group item
+  CMD_FLAG_FROM_GROUP = 0x4,   // a group item passed it down: move relative to the group
+};
+
+// Messages of the running world (the message sheets hold their texts).
+enum {
+  WH_MSG_NO_CURRENT_ROOM = 83,
+  WH_MSG_NO_WORLD = 84,
+  WH_MSG_DISPLAY_INACTIVE = 1021,
+  WH_MSG_NEVER_RENDERED = 1022,
+  WH_MSG_UNTRUSTED_COMMAND = 1030,
+  WH_MSG_NO_PRINTER = 1031,
+};

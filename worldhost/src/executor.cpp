@@ -1,0 +1,407 @@
+// CRSector: running the room's items. Each item's statements (or, without statements, the item
+// itself) turn the commands waiting in its input queue into commands of its output queue, which
+// the room executes here: moves and turns, sounds, new statements or shapes, world loads, rooms
+// entered, fog and light changes, and what the world does for statements (launching, editing,
+// markers). Input, statements, collisions and helper programs all speak the same command codes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string_view>
+
+#include "corekit/commandfifo.h"
+#include "corekit/sound.h"
+#include "corekit/statementtable.h"
+#include "corekit/texthelp.h"
+#include "corekit/vectormath.h"
+#include "corekit/vgen.h"
+#include "commands.h"
+#include "engine.h"
+#include "report.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/hosttable.h"
+#include "worldhost/item.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+#include "worldhost/tick.h"
+#include "worldhost/trust.h"
+#include "worldhost/world.h"
+
+namespace {
+
+constexpr const char* kUserName = " You, The User ";
+constexpr float kGlideFloor = 0.03f;  // below this speed a glide stops
+constexpr float kPi = std::numbers::pi_v<float>;
+
+bool EndsWith(const char* text, std::string_view ending) {
+  const std::string_view t(text);
+  if (t.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(t[t.size() - ending.size() + i])) != ending[i]) return false;
+  return true;
+}
+
+bool IsStraightMove(int command) {
+  switch (command) {
+    case CMD_FORWARD: case CMD_BACKWARD: case CMD_UP: case CMD_DOWN: case CMD_SHIFTLEFT: case CMD_SHIFTRIGHT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTurn(int command) {
+  switch (command) {
+    case CMD_TURNLEFT: case CMD_TURNRIGHT: case CMD_LOOKUP: case CMD_LOOKDOWN:
+    case CMD_TURNUP: case CMD_TURNDOWN: case CMD_ROLLLEFT: case CMD_ROLLRIGHT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool FollowsFloorTurning(int motionMode) { return motionMode == 0 || motionMode == 2; }
+
+// An always-active item with statements, the group itself or one of its members.
+bool GroupRunsOutside(CRItem* group) {
+  auto runs = [](CRItem* i) { return i->statements && i->ITIsAlwaysActive(); };
+  if (runs(group)) return true;
+  CRItem* child = nullptr;
+  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
+    if (runs(child)) return true;
+  return false;
+}
+
+D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
+
+// Statements may start, open or print only in a trusted world; a refusal is reported and the
+// world runs on.
+bool MayLaunch() {
+  if (WHState().worldTrusted) return true;
+  WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
+  return false;
+}
+
+// The fog and light changes of a FOG text: "colour[,start[,clip[,light2]]]" with field 2 also
+// the first light's colour; "+n" and "-n" change the fog colour by n; an empty text turns fog off.
+void ApplyFogText(const char* text) {
+  CRWorld* world = WHState().world;
+  if (!world) return;
+  CRFog& fog = world->fog;
+  fog.FGSetFogEnabled(text[0] ? 1 : 0);
+  char field[RU_MAX_PATH + 1] = "";
+  auto has = [&](int index) { return RUCutString(text, ',', index, field) && field[0]; };
+  int colour = 0;
+  if (has(0)) {
+    const char sign = field[0];
+    int value = 0;
+    RUSafeATOI(sign == '+' || sign == '-' ? field + 1 : field, &value);
+    uint32_t current = 0;
+    fog.FGGetFogColor(&current);
+    colour = sign == '+' ? static_cast<int>(current) + value : sign == '-' ? static_cast<int>(current) - value : value;
+  }
+  const bool hasStart = has(1);
+  if (hasStart) {
+    fog.FGSetFogStartDistance(static_cast<float>(std::atof(field)));
+    if (has(2)) fog.FGSetClipDistanceWithFog(static_cast<float>(std::atof(field)));
+  }
+  fog.FGSetFogColor(static_cast<uint32_t>(colour));
+  fog.FGSetBackgroundColor(static_cast<uint32_t>(colour));
+  if (has(2)) {
+    int light = 0;
+    RUSafeATOI(field, &light);
+    world->mainLight.LHSetLightColor(static_cast<uint32_t>(light));
+  }
+  if (has(3)) {
+    int light = 0;
+    RUSafeATOI(field, &light);
+    world->secondLight.LHSetLightColor(static_cast<uint32_t>(light));
+  }
+  WHDriver().VVSetAmbience(&world->mainLight, &world->secondLight, &fog, 0);
+}
+
+}  // namespace
+
+int CRSector::SESetPassValid(int flag) {
+  passValid = flag;
+  return 1;
+}
+
+int CRSector::SESetTerminalSpeed(float speed) {
+  terminalSpeed = speed;
+  return 1;
+}
+
+int CRSector::SESetSpeedFactor(float factor) {
+  speedFactor = factor;
+  return 1;
+}
+
+// ----------------------------------------------------------------------------------- the pass
+
+int CRSector::SERunItems(CRItem* item, int force) {
+  passValid = 1;
+  const bool single = item != nullptr;
+  for (CRItem* current = single ? item : items; current;) {
+    CRItem* successor = current->next;
+    current->ITSetMoved(0);
+    if (SERunStatementsOf(single, current, force)) {
+      while (passValid && current->outputQueue) {
+        int command = 0, flags = 0;
+        float magnitude = 0.0f;
+        D3DVECTOR vector{};
+        char text[RU_MAX_PATH + 1] = "";
+        if (!current->outputQueue->FIPopFIFOCommand(&command, &magnitude, &vector, text, &flags)) break;
+        SERouteNamedEvent(command, text);
+        CRItem* reference = (flags & CMD_FLAG_FROM_GROUP) && current->groupParent ? current->groupParent : current;
+        SESetMotion(command, magnitude, &vector, current, reference);
+        SEExecute(current, command, magnitude, text, flags);
+        // An item that only commands move commits every accepted step; statements keep theirs.
+        if (passValid && !SEHasStatements(current)) current->ITCommitPose();
+      }
+    }
+    if (single || !passValid) break;
+    current = successor;
+  }
+  return 1;
+}
+
+int CRSector::SERunStatementsOf(int single, CRItem* item, int force) {
+  if (!item) return 0;
+  if (force) return SEClockItem(item);
+  if (item->ITIsGroup()) {
+    if (single || !GroupRunsOutside(item)) SERunGroup(item);
+    return 0;
+  }
+  if (item->ITIsChild()) return 0;
+  if (!single && item->statements && item->ITIsAlwaysActive()) return 0;
+  return SEClockItem(item);
+}
+
+int CRSector::SEClockItem(CRItem* item) {
+  if (!item || !item->shown) return 0;
+  CRWorld* world = WHState().world;
+  int result = 0;
+  const bool passThrough = !item->statements || (world && world->WOIsActionMode(RAP_MODE_COMPOSE)) ||
+                           RAPIsOXELPaused();
+  if (passThrough) {
+    if (item->outputQueue && item->inputQueue) result = item->outputQueue->FIUpdateFIFOFrom(item->inputQueue.get());
+  } else {
+    result = item->statements->DEClock();
+  }
+  if (item->ITIsGroup() && world) world->WOCopyToChildren(item, CMD_FLAG_FOR_CHILDREN, CMD_FLAG_FROM_GROUP, 1);
+  return result;
+}
+
+int CRSector::SERunGroup(CRItem* group) {
+  if (!group) return 0;
+  SERunItems(group, 1);
+  CRItem* child = nullptr;
+  for (int more = group->ITFirstChild(&child); more && passValid; more = group->ITNextChild(&child))
+    SERunItems(child, 1);
+  return 1;
+}
+
+// -------------------------------------------------------------------------- routing by name
+
+int CRSector::SERouteNamedEvent(int command, const char* text) {
+  switch (command) {
+    case 20: case 21: case 22: case 23: case 24: case 26: case 45: case 46: case 48: case 80:
+      break;
+    default:
+      return 0;
+  }
+  if (!text || !text[0]) return 0;
+  if (std::strcmp(text, kUserName) == 0) {
+    CRItem* user = WHState().user;
+    return user && user->inputQueue ? user->inputQueue->FIPushFIFOCommand(command, -1.0f) : 0;
+  }
+  return SENotifyItemsByName(command, text);
+}
+
+int CRSector::SENotifyItemsByName(int command, const char* itemName) {
+  for (CRItem* item = items; item; item = item->next) {
+    if (item->ITIsArchitecture() || std::strcmp(item->name, itemName) != 0) continue;
+    if (!item->inputQueue) return 0;
+    item->inputQueue->FIPushFIFOCommand(command, -1.0f);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------- motion
+
+int CRSector::SESetMotion(int command, float magnitude, const D3DVECTOR* vector, CRItem* item,
+                          CRItem* reference) {
+  if (!item || !reference) return 0;
+  float sx = 1.0f, sy = 1.0f;
+  if (reference->shapeGenerator) reference->shapeGenerator->RVGetSeedPlaneScale(&sx, &sy);
+  const float m = std::max(sx, sy);
+  const float across = m > 0.0f ? sx / m : 1.0f, along = m > 0.0f ? sy / m : 1.0f;
+  const float size = reference->size;
+  const tagItemPose& r = reference->pose;
+  auto turnedFront = [&](float angle) {
+    D3DVECTOR out{};
+    RUVectorRotate(&out, &r.front, &r.up, angle);
+    return out;
+  };
+  switch (command) {
+    case CMD_FORWARD: item->motionDirection = r.front; item->stepLength = magnitude * size; break;
+    case CMD_BACKWARD: item->motionDirection = Scaled(r.front, -1.0f); item->stepLength = magnitude * size; break;
+    case CMD_UP: item->motionDirection = r.up; item->stepLength = magnitude * size * along; break;
+    case CMD_DOWN: item->motionDirection = Scaled(r.up, -1.0f); item->stepLength = magnitude * size * along; break;
+    case CMD_DRAG: item->motionDirection = *vector; item->stepLength = magnitude; break;
+    case CMD_SHIFTLEFT: item->motionDirection = turnedFront(-kPi / 2.0f); item->stepLength = magnitude * size * across; break;
+    case CMD_SHIFTRIGHT: item->motionDirection = turnedFront(kPi / 2.0f); item->stepLength = magnitude * size * across; break;
+    default:
+      if (IsTurn(command)) item->stepLength = magnitude * kPi;
+      break;
+  }
+  RUVectorNormalise(&item->motionDirection);
+  if (item->ITIsTheUser()) SEGlide(item, command, &item->stepLength);
+  return 1;
+}
+
+int CRSector::SEGlide(CRItem* user, int command, float* step) {
+  if (!user || !step) return 0;
+  if (IsStraightMove(command)) {
+    const float s = *step;
+    const float t = user->ITGetGlideSpeed() + s;
+    float v = t * speedFactor;
+    bool decide = true;
+    if (v > terminalSpeed) {
+      v = terminalSpeed;
+    } else if (v < kGlideFloor) {
+      user->ITSetGlideSpeed(0.0f);
+      *step = t;
+      decide = false;
+    }
+    if (decide) {
+      int head = 0;
+      float headMagnitude = 0.0f;
+      CRFIFO* input = user->inputQueue.get();
+      if (!input || !input->FIPeekFIFOCommand(&head, &headMagnitude)) {
+        // Nothing else asked for: the walk goes on in the next tick.
+        if (input) input->FIPushFIFOCommand(command, 0.0f);
+        user->ITSetGlideSpeed(v);
+        *step = t;
+      } else if (head == command) {
+        user->ITSetGlideSpeed(v);
+        *step = t;
+      } else {
+        user->ITSetGlideSpeed(0.0f);
+      }
+    }
+    return 1;
+  }
+  const bool turnsWithZoom = IsTurn(command) && command != CMD_ROLLLEFT && command != CMD_ROLLRIGHT;
+  CRWorld* world = WHState().world;
+  if (turnsWithZoom && !(world && world->WOIsMapView())) *step *= user->zoom;
+  return 1;
+}
+
+// ------------------------------------------------------------------------------- the commands
+
+int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* text, int flags) {
+  CRWorld* world = WHState().world;
+  CRItem* user = WHState().user;
+  const bool isUser = item->ITIsTheUser();
+  switch (command) {
+    case CMD_FORWARD: case CMD_BACKWARD: case CMD_UP: case CMD_DOWN: case CMD_DRAG:
+    case CMD_SHIFTLEFT: case CMD_SHIFTRIGHT:
+    case CMD_TURNLEFT: case CMD_TURNRIGHT: case CMD_TURNUP: case CMD_TURNDOWN:
+    case CMD_ROLLLEFT: case CMD_ROLLRIGHT:
+      return SEMoveItem(item, command, flags);
+    case CMD_LOOKUP: case CMD_LOOKDOWN: {
+      const bool look = isUser && FollowsFloorTurning(motionMode);
+      const int turn = command == CMD_LOOKUP ? (look ? CMD_LOOKUP : CMD_TURNUP) : (look ? CMD_LOOKDOWN : CMD_TURNDOWN);
+      return SEMoveItem(item, turn, flags);
+    }
+    case CMD_AUTOLEVEL:
+      if (item->ITIsGroup()) {
+        SEResetGroup(item);
+        auto revert = [this](CRItem* i) {
+          if (i->ITIsFixed()) i->committedPose = i->homePose;
+          i->ITRevertToCommitted(floorFootprint.get());
+        };
+        revert(item);
+        CRItem* child = nullptr;
+        for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child)) revert(child);
+      } else if (!item->ITIsChild() && FollowsFloorTurning(motionMode)) {
+        SEMoveItem(item, CMD_AUTOLEVEL, flags);
+      }
+      if (isUser) item->ITResetZoom();
+      return 1;
+    case CMD_RUN:
+      return world && MayLaunch() ? world->WORunFile(text) : 0;
+    case CMD_PLAY:
+      if (EndsWith(text, ".wav") && RUIsFileReadable(text) && WHState().sound)
+        return WHState().sound->SORequestSound(text, 105);
+      return 0;
+    case CMD_REPLACE:
+      if (EndsWith(text, ".rvc")) {
+        if (item->ITReplaceStatements(text)) SEUpdateRunList(item);
+        passValid = 0;
+        return 1;
+      }
+      if (EndsWith(text, ".rsf") || EndsWith(text, ".rav")) {
+        item->ITSetCurrentShape(text);
+        if (item->ITHasFrame()) item->ITRemoveFrame(item->parentFrameId);
+        if (item->ITBuildFrame()) item->ITAddFrame(item->parentFrameId);
+        return item->ITUpdateFootprint(floorFootprint.get());
+      }
+      return 0;
+    case CMD_LOAD:
+      if (EndsWith(text, ".rwq")) return MayLaunch() ? RAPSetControlTask(0, text) : 0;
+      if (std::strcmp(text, "exit") == 0) {
+        if (!MayLaunch()) return 0;
+        WHSetInfoType(9);
+        const RHHostTable& host = RHGetHostTable();
+        host.requestExit(host.context, 0);
+        return 1;
+      }
+      return 0;
+    case CMD_GOTO:
+      return world ? world->WOGoToMarker(text, this, item) : 0;
+    case CMD_USERGOTO:
+      return world && user ? world->WOGoToMarker(text, this, user) : 0;
+    case CMD_ZOOMIN:
+      item->ITSetMoved(1);
+      return item->ITZoomIn(magnitude);
+    case CMD_ZOOMOUT:
+      item->ITSetMoved(1);
+      return item->ITZoomOut(magnitude);
+    case CMD_DELETE: case CMD_CUT:
+      if (world) world->WORunTimeEdit(1, this, isUser ? nullptr : item);
+      passValid = 0;
+      return 1;
+    case CMD_COPY:
+      return world ? world->WORunTimeEdit(2, this, isUser ? nullptr : item) : 0;
+    case CMD_ENTER_ROOM: {
+      if (!world) return 0;
+      const int result = world->WOMoveItemToRoom(this, item, static_cast<int>(magnitude));
+      int head = 0;
+      float headMagnitude = 0.0f;
+      if (item->outputQueue && item->outputQueue->FIPeekFIFOCommand(&head, &headMagnitude) && head == CMD_ENTER_ROOM)
+        item->outputQueue->FIPopFIFOCommand();
+      return result;
+    }
+    case CMD_LAUNCH:
+      if (!world || !MayLaunch()) return 0;
+      return isUser ? world->WOLaunchSelected() : world->WOLaunchItem(item);
+    case CMD_PRINT:
+      if (!world || !MayLaunch()) return 0;
+      return isUser ? world->WOPrintSelected() : world->WOPrintItem(item);
+    case CMD_FOG:
+      ApplyFogText(text);
+      return 1;
+    case CMD_PASTE:
+      return world ? world->WORunTimeEdit(3, this, nullptr) : 0;
+    case CMD_UNDO:
+      if (world) world->WORunTimeEdit(5, this, nullptr);
+      passValid = 0;
+      return 1;
+    default:
+      // Events (select, launch, collide, ping ...) are for the statements that receive them.
+      return 0;
+  }
+}

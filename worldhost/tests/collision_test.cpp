@@ -1,0 +1,192 @@
+// Moves through the collision test: steps the user climbs, obstacles that block, events and sounds
+// of a collision, items that pass everything, and doors into the next room.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "commands.h"
+#include "corekit/commandfifo.h"
+#include "corekit/footprint.h"
+#include "corekit/sound.h"
+#include "engine.h"
+#include "support/enginehome.h"
+#include "support/worldfixture.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+
+namespace {
+
+constexpr float kFloorY = 1.4f;  // where the user stands on a floor at 0
+
+class Collision : public ::testing::Test {
+ protected:
+  whtest::WorldFixture fx{2};
+  CRSector* room = fx.Room(0);
+  CRItem* user = fx.User();
+
+  // Walks the user forward n times by step (no glide: the waiting walk is dropped each time).
+  void Walk(int n, float step = 0.2f) {
+    for (int i = 0; i < n; ++i) {
+      fx.Run(room, user, CMD_FORWARD, step);
+      user->ITSetGlideSpeed(0.0f);
+      Drain(user);
+    }
+  }
+  static void Drain(CRItem* item) { item->inputQueue->FIClearFIFOCommandPipe(); }
+  static bool Holds(CRFIFO* queue, int code) {
+    CRFIFO copy;
+    copy.FIInitialise();
+    queue->FIPeekFIFOTo(&copy, FIFO_PEEK_ALL, FIFO_KEEP_FLAGS);
+    int c = 0;
+    float m = 0;
+    while (copy.FIPopFIFOCommand(&c, &m))
+      if (c == code) return true;
+    return false;
+  }
+  static int Count(CRFIFO* queue, int code) {
+    CRFIFO copy;
+    copy.FIInitialise();
+    queue->FIPeekFIFOTo(&copy, FIFO_PEEK_ALL, FIFO_KEEP_FLAGS);
+    int c = 0, n = 0;
+    float m = 0;
+    while (copy.FIPopFIFOCommand(&c, &m)) n += c == code;
+    return n;
+  }
+};
+
+TEST_F(Collision, TheUserClimbsAHalfStepButNotOneOfPointEight) {
+  struct Case {
+    float height;
+    bool climbed;
+  } cases[] = {{0.5f, true}, {0.8f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    CRItem* step = fx.AddBox(room, 4.0f, 3.0f, 6.0f, 7.0f, c.height);
+    fx.PlaceUser(2.5f, 5.0f);
+    Walk(6);
+    if (c.climbed) {
+      EXPECT_NEAR(user->pose.position.y, kFloorY + c.height, 0.01f);
+      EXPECT_GT(user->pose.position.x + 1.0f, 4.0f);
+    } else {
+      EXPECT_FLOAT_EQ(user->pose.position.y, kFloorY);
+      EXPECT_LE(user->pose.position.x + 1.0f, 4.0f + 1e-4f) << "never inside the obstacle";
+    }
+    room->SEDeleteItem(step);
+  }
+}
+
+TEST_F(Collision, AHitSendsCollideToTheObstacleAndImpactToTheMover) {
+  CRItem* crate = fx.AddBox(room, 4.0f, 3.0f, 6.0f, 7.0f, 2.0f);
+  fx.PlaceUser(2.9f, 5.0f);
+  user->inputQueue->FIPushFIFOCommand(CMD_FORWARD, 0.3f);
+  room->SERunItems(user, 0);  // the user alone: the crate keeps what it was sent
+  EXPECT_TRUE(Holds(crate->inputQueue.get(), CMD_COLLIDE));
+  EXPECT_TRUE(Holds(user->inputQueue.get(), CMD_IMPACT));
+  EXPECT_FALSE(Holds(crate->inputQueue.get(), CMD_IMPACT));
+
+  // A group member keeps one collide at the head of its held queue, however often it is hit.
+  CRItem* group = fx.AddBox(room, 8.0f, 8.0f, 9.0f, 9.0f, 1.0f);
+  group->ITSetGroupFlag(1);
+  group->ITAddChild(crate);
+  crate->ITSetGroupParent(group);
+  for (int i = 0; i < 3; ++i) {
+    fx.PlaceUser(2.9f, 5.0f);
+    Walk(1, 0.3f);
+  }
+  EXPECT_EQ(Count(crate->heldQueue.get(), CMD_COLLIDE), 1);
+}
+
+TEST_F(Collision, TheObstaclesSoundPlaysWhenSlidingStartsAndAgainWhenItTurnsToBlocking) {
+  CRSound sound;
+  sound.SOInitialise();
+  WHState().sound = &sound;
+  const std::string wav = whtest::WriteFile(whtest::FreshFolder("collision-sound") / "bump.wav", "RIFF");
+  CRItem* crate = fx.AddBox(room, 4.0f, 3.0f, 6.0f, 7.0f, 2.0f);
+  std::strcpy(crate->collisionSound, wav.c_str());
+  const int states[] = {0, 1, 1, 1, 2, 2, 0, 2};
+  const int plays[] = {0, 1, 0, 0, 1, 0, 0, 1};
+  for (int i = 0; i < 8; ++i) {
+    room->SESetContact(user, crate, states[i]);
+    EXPECT_EQ(sound.SOPlaySound(), plays[i]) << "contact change " << i;
+  }
+  WHState().sound = nullptr;
+}
+
+TEST_F(Collision, FixedItemsAndEveryItemInScreensaverModePassWalls) {
+  fx.AddWall(room, 4.0f, 0.0f, 4.0f, 10.0f);
+  fx.PlaceUser(2.5f, 5.0f);
+  Walk(10);
+  EXPECT_LT(user->pose.position.x, 4.0f) << "the wall holds the user";
+
+  WHState().screensaverMode = 1;
+  Walk(10);
+  EXPECT_GT(user->pose.position.x, 4.0f);
+  WHState().screensaverMode = 0;
+
+  CRItem* fixedBox = fx.AddBox(room, 1.0f, 1.0f, 2.0f, 2.0f, 1.0f);
+  fixedBox->ITSetFunction(IT_FUNCTION_FIXED);
+  fixedBox->motionDirection = {1.0f, 0.0f, 0.0f};
+  fixedBox->stepLength = 4.0f;
+  D3DVECTOR move{4.0f, 0.0f, 0.0f};
+  EXPECT_EQ(room->SECollide(fixedBox, room, &move, 3, 0), 1);
+}
+
+TEST_F(Collision, ADoorQueuesTheNextRoomOnceAndTheRoomChangesAfterTheMoveIsExecuted) {
+  // A doorway between the rooms at x = 10: a passable outline that leads into room 1001.
+  CRItem* doorway = fx.AddWall(room, 10.0f, 0.0f, 10.0f, 10.0f);
+  CRFootPrint* fp = doorway->footprint.get();
+  fp->FPSetAllEdgeResist(0);
+  for (int e = fp->FPSelectFirstEdge(); e; e = fp->FPSelectNextEdgeNoWrap()) {
+    fp->FPSetThisEdgeSectorAccess(1001);
+    fp->FPSetThisEdgeItemAccess(3);
+  }
+  fx.PlaceUser(8.7f, 5.0f);
+  CRSector* current = WHState().currentRoom;
+  fx.Run(room, user, CMD_FORWARD, 0.5f);  // the footprint's front edge crosses x = 10
+  int command = 0;
+  float magnitude = 0.0f;
+  bool queued = false;
+  CRFIFO copy;
+  copy.FIInitialise();
+  user->inputQueue->FIPeekFIFOTo(&copy, FIFO_PEEK_ALL, FIFO_KEEP_FLAGS);
+  while (copy.FIPopFIFOCommand(&command, &magnitude))
+    if (command == CMD_ENTER_ROOM) {
+      queued = true;
+      EXPECT_EQ(static_cast<int>(magnitude), 1001);
+    }
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(WHState().currentRoom, current);
+  EXPECT_EQ(WHState().pendingRoom, nullptr);
+
+  // The next run executes it; a second 47 queued behind is dropped.
+  Drain(user);
+  user->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, 1001.0f);
+  user->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, 1001.0f);
+  room->SERunItems(nullptr, 0);
+  EXPECT_EQ(WHState().pendingRoom, fx.Room(1));
+  EXPECT_TRUE(fx.Room(1)->SEHoldsItem(user));
+  EXPECT_FALSE(Holds(user->outputQueue.get(), CMD_ENTER_ROOM));
+  EXPECT_EQ(WHState().currentRoom, current) << "current only at the end of the tick";
+  EXPECT_EQ(fx.World().WOTakePendingRoom(&WHState().currentRoom, &WHState().pendingRoom), 1);
+  EXPECT_EQ(WHState().currentRoom, fx.Room(1));
+  EXPECT_EQ(WHState().pendingRoom, nullptr);
+}
+
+TEST_F(Collision, AnItemInsideAnotherRoomsBoundsIsSentThereAfterItsNextFreeMove) {
+  CRItem* ball = fx.AddBox(room, 12.0f, 4.0f, 13.0f, 5.0f, 1.0f);  // listed in room 0, standing in 1001
+  ball->ITSetPosition(12.5f, 0.5f, 4.5f);
+  D3DVECTOR move{0.1f, 0.0f, 0.0f};
+  EXPECT_EQ(room->SECollide(ball, fx.World().WOFirstRoom(), &move, 3, 0), 1);
+  int command = 0;
+  float magnitude = 0.0f;
+  ASSERT_TRUE(ball->inputQueue->FIPopFIFOCommand(&command, &magnitude));
+  EXPECT_EQ(command, CMD_ENTER_ROOM);
+  EXPECT_EQ(static_cast<int>(magnitude), 1001);
+
+  // In its own room nothing is sent.
+  D3DVECTOR again{0.1f, 0.0f, 0.0f};
+  EXPECT_EQ(fx.Room(1)->SECollide(ball, fx.World().WOFirstRoom(), &again, 3, 0), 1);
+  EXPECT_FALSE(ball->inputQueue->FIPopFIFOCommand(&command, &magnitude));
+}
+
+}  // namespace

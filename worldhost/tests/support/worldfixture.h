@@ -1,0 +1,46 @@
+// A small running world for the executor, collision and selection tests: rooms laid side by side
+// along x (each 10 x 10, walls 3 high), the user standing in the first, and helpers for items with
+// a hand-made box outline. The mock driver draws nothing; the engine state points at this world.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "corekit/d3dtypes.h"
+#include "support/enginescope.h"
+#include "support/mockdriver.h"
+#include "worldhost/world.h"
+
+class CRItem;
+class CRSector;
+
+namespace whtest {
+
+class WorldFixture {
+ public:
+  explicit WorldFixture(int rooms = 1);
+  ~WorldFixture();
+
+  EngineScope& Scope() { return scope; }
+  CRWorld& World() { return world; }
+  CRSector* Room(int index) const { return rooms[index]; }
+  CRItem* User() const { return user; }
+
+  // A new item of the room with a square outline from (x0, z0) to (x1, z1), floor to height; solid.
+  CRItem* AddBox(CRSector* room, float x0, float z0, float x1, float z1, float height);
+  // A solid wall from (x0, z0) to (x1, z1) along the floor, 3 high.
+  CRItem* AddWall(CRSector* room, float x0, float z0, float x1, float z1);
+  // Puts the user at floor level at (x, z) facing front.
+  void PlaceUser(float x, float z, D3DVECTOR front = {1.0f, 0.0f, 0.0f});
+  // Queues a command in the item's input and runs the room once (as the world step does).
+  void Run(CRSector* room, CRItem* item, int command, float magnitude, const char* text = "");
+
+ private:
+  EngineScope scope;
+  MockDriverSession driver;
+  CRWorld world;
+  std::vector<CRSector*> rooms;
+  CRItem* user = nullptr;
+};
+
+}  // namespace whtest
