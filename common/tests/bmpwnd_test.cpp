@@ -15,6 +15,10 @@ namespace {
 
 using previewtest::WriteBmp;
 
+constexpr QRgb kBackground = qRgb(0xC0, 0xC0, 0xC0);  // the fog record's background
+
+QRgb Centre(const QImage& frame) { return frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF; }
+
 class BmpWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -158,10 +162,6 @@ TEST_F(BmpWndTest, PipesNamedLikePreviewableFilesAreRefused) {
 
 // ---- 3D on EGL ---------------------------------------------------------------------------------
 
-constexpr QRgb kBackground = qRgb(0xC0, 0xC0, 0xC0);
-
-QRgb Centre(const QImage& frame) { return frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF; }
-
 TEST_F(BmpWndTest, ShapeRendersAndTurnsBetweenTicks) {
   const std::string shape = previewtest::WriteSquareShape(dir, "sq.rsf", 2, 1);
   ASSERT_EQ(wnd.BWRenderShape(shape.c_str()), 1);
@@ -201,6 +201,39 @@ TEST_F(BmpWndTest, TexturePanelRendersFromTheFirstTick) {
   EXPECT_TRUE(wnd.BWGetFrame().isNull());  // nothing before the first tick
   ASSERT_EQ(wnd.BWRenderFrame(), 1);
   EXPECT_FALSE(wnd.BWGetFrame().isNull());
+}
+
+TEST_F(BmpWndTest, AnimationStepsOnEveryFourthFrame) {
+  setenv("TALVO_USER_SETTINGS", (dir.Path() + "/none.db").c_str(), 1);  // the default delay, 3
+  const std::string red = WriteBmp(dir, "red.bmp", 16, 0xFF0000), green = WriteBmp(dir, "green.bmp", 16, 0x00FF00);
+  const std::string list = previewtest::WriteText(dir, "cycle.anb", red + "|1\r\n" + green + "|1\r\n");
+  ASSERT_EQ(wnd.BWRenderTexture(list.c_str()), 1);
+  EXPECT_EQ(wnd.BWGetAnimationDelay(), 3);
+  std::vector<QRgb> centres;
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(wnd.BWRenderFrame(), 1);
+    centres.push_back(Centre(wnd.BWGetFrame()));
+  }
+  EXPECT_NE(centres[0], kBackground & 0xFFFFFF);
+  // The picture may change only on frames 4, 8, 12 and 16, and it does change.
+  int changes = 0;
+  for (int i = 1; i < 16; ++i)
+    if (centres[i] != centres[i - 1]) {
+      ++changes;
+      EXPECT_EQ((i + 1) % 4, 0) << "changed on frame " << i + 1;
+    }
+  EXPECT_GE(changes, 2);
+  unsetenv("TALVO_USER_SETTINGS");
+}
+
+TEST_F(BmpWndTest, PaintsIntoItsPaintTarget) {
+  QWidget target;
+  target.resize(100, 100);
+  ASSERT_EQ(wnd.BWLoadBitmap(WriteBmp(dir, "p.bmp", 32, 0x0000FF).c_str()), 1);
+  wnd.BWSetPaintTarget(&target);
+  ASSERT_EQ(wnd.BWShowImage(1), 1);
+  const QImage shot = target.grab().toImage();
+  EXPECT_EQ(shot.pixel(50, 50) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST_F(BmpWndTest, WorldCheckFollowsTheFirstRoomsWallTexture) {

@@ -101,7 +101,7 @@ class CRDecide {
 
   char m_openingTag[DE_MAX_TAG + 1] = "";
   char m_closingTag[DE_MAX_TAG + 1] = "";
-  corekit::ErrorSlot m_error{"", DE_MAX_COMMENT};
+  corekit::BasicErrorSlot<DE_MAX_COMMENT> m_error{"", DE_MAX_COMMENT};
   float m_scale = 1.0f;
   CRFIFO* m_input = nullptr;
   CRFIFO* m_output = nullptr;
