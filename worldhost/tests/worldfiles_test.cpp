@@ -517,6 +517,31 @@ TEST(ItemLook, AShapeOfAnotherKindIsNotAdded) {
   EXPECT_EQ(after, before);
 }
 
+// One unreadable shape in a downloaded world must not end the load: the item stays, drawn as a cube.
+TEST(ItemLook, AWorldWithAnUnreadableShapeLoadsWithACubeInItsPlace) {
+  const fs::path folder = whtest::FreshFolder("brokenshape");
+  const std::string shape = whtest::WriteFile(folder / "broken.rsf", "not a shape");
+  WorldWriter writer(folder / "broken.rwq");
+  writer.Room("Hall");
+  writer.Item([&](CItemProp& item) {
+    RUSafeStrncpy(item.title, "Broken", RK_TEXT - 1);
+    item.shapeType = IT_KIND_SHAPE;
+    RUSafeStrncpy(item.shapeFile, shape.c_str(), RK_TEXT - 1);
+    item.position = {-3.0f, 1.0f, 3.0f};
+  });
+  writer.Item([](CItemProp& item) { item.position = {-5.0f, 1.0f, 5.0f}; });
+  writer.Close();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / "broken.rwq").string()), 1) << engine.InfoMessage();
+  EXPECT_NE(engine.InfoType(), 8);
+  const CRItem* broken = ItemNamed(CurrentRoom(), "Broken");
+  ASSERT_NE(broken, nullptr);
+  EXPECT_NE(broken->frameId, -1);
+  EXPECT_NE(broken->footprint, nullptr);
+  EXPECT_NE(ItemNamed(CurrentRoom(), "Thing"), nullptr);  // the items after it were read too
+}
+
 TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
   const fs::path folder = whtest::FreshFolder("bigworld");
   WorldWriter writer(folder / "big.rwq");
