@@ -2,13 +2,12 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
-#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
 #include "envkit/shortcuts.h"
@@ -24,11 +23,6 @@ constexpr const char* kShellFolders[] = {"_desktop_", "_printers_", "_control_pa
 
 bool HasControl(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-bool EndsWithNoCase(const std::string& text, const char* ending) {
-  const size_t n = std::strlen(ending);
-  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
 }
 
 std::string EndingOf(const std::string& path) {
@@ -59,12 +53,12 @@ void SetIcon(GatherEntry& entry, const std::string& location) {
 void LookUpIcon(const std::string& path, GatherEntry& entry) {
   char file[RU_MAX_PATH + 1] = "";
   char index[RU_MAX_PATH + 1] = "";  // theme icons carry none
-  if (EndsWithNoCase(path, ".exe") || EndsWithNoCase(path, ".cpl") || EndsWithNoCase(path, ".ico")) {
+  if (RUMatchAnyEnding(path.c_str(), ".exe,.cpl,.ico")) {
     entry.iconFile = path;
     entry.iconIndex = "0";
     return;
   }
-  if (EndsWithNoCase(path, ".bmp")) {
+  if (RUFileHasEnding(path.c_str(), ".bmp")) {
     entry.iconFile = path;
     return;
   }
@@ -102,7 +96,7 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 
 GatherEntry EntryFor(const std::string& path) {
   GatherEntry entry{path, {}, {}};
-  if (EndsWithNoCase(path, ".desktop")) {
+  if (RUFileHasEnding(path.c_str(), ".desktop")) {
     CRShortcut link;
     link.SHInitialise();
     char target[RU_MAX_PATH + 1] = "", description[RU_MAX_PATH + 1] = "", icon[RU_MAX_PATH + 1] = "",

@@ -1,7 +1,5 @@
 #include "themeicon.h"
 
-#include <strings.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -12,7 +10,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QtEndian>
-#include <cstring>
+
+#include "corekit/filetypes.h"
 
 namespace iconharvest {
 
@@ -39,11 +38,6 @@ QStringList NamesFor(const QString& name) {
   else if (name == "inode-mount-point") names << "drive-harddisk";
   else if (const qsizetype dash = name.indexOf('-'); dash > 0) names << name.left(dash) + "-x-generic";
   return names;
-}
-
-bool EndsWithNoCase(const std::string& text, const char* ending) {
-  const size_t n = std::strlen(ending);
-  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
 }
 
 // A one-image icon file: its directory names a PNG that follows it.
@@ -96,7 +90,7 @@ std::string IconFileFor(const std::string& location) {
   if (location.empty()) return {};
   if (location.front() == '/') {
     for (const char* ending : {".ico", ".bmp", ".exe", ".dll"})
-      if (EndsWithNoCase(location, ending)) return location;
+      if (RUFileHasEnding(location.c_str(), ending)) return location;
   }
   const QString folder = QString::fromStdString(ThemeIconFolder());
   const QString file = folder + "/" + FileNameFor(location);

@@ -7,6 +7,7 @@
 
 #include "common/browse.h"
 #include "common/handback.h"
+#include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
@@ -18,10 +19,6 @@ namespace pickpanel {
 namespace {
 
 constexpr char kTitle[] = "Talvo";
-
-bool EndsWithNoCase(const std::string& text, const std::string& ending) {
-  return QString::fromStdString(text).endsWith(QString::fromStdString(ending), Qt::CaseInsensitive);
-}
 
 bool IsFolder(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); }
 
@@ -71,8 +68,8 @@ const PickKind& KindOf(const std::string& target) {
   static const PickKind kRecording{"Talvo playback files (*.rkp)", "*.rkp", "Select a recording file for playback"};
   static const PickKind kWorld{"Talvo World Files (*.rwq)", "*.rwq", "Load your Talvo world from a file"};
   static const PickKind kAny{"All Files (*.*)", "*.*", "Select a file or program to open or run"};
-  if (EndsWithNoCase(target, ".rkp")) return kRecording;
-  if (EndsWithNoCase(target, ".rwq")) return kWorld;
+  if (RUFileHasEnding(target.c_str(), ".rkp")) return kRecording;
+  if (RUFileHasEnding(target.c_str(), ".rwq")) return kWorld;
   return kAny;
 }
 
