@@ -161,7 +161,15 @@ int OGAppendToPool(OGMeshNode* node);
 int OGRebuildPools(int kind);
 // The static pool's display list is compiled when it is next needed.
 void OGInvalidateStaticList();
-int OGCompileStaticList();
+// The static list draws the pool's groups by texture (below); in pool order, each group inside its
+// node's transform, it draws the same picture.
+int OGCompileStaticList(bool inPoolOrder = false);
+// The order of drawing the static pool's groups: by texture, as far as groups that touch or
+// overlap keep their order in the pool (ogdraworder.cpp).
+std::vector<GLuint> OGStaticDrawOrder(const OGPool& pool);
+// Draws the static pool's groups in that order, each at its frame's place and turn and then its
+// own turn, which are the matrices that drawing them in pool order gives.
+void OGDrawStaticGroups(const OGPool& pool);
 // Turns about y, then x, then z (degrees); turns below a thousandth of a degree are left out.
 void OGTurn(float y, float x, float z);
 // Around drawing a pool's group: its frame's place and turn (from the node's first group to its
