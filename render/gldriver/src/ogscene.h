@@ -161,7 +161,15 @@ int OGAppendToPool(OGMeshNode* node);
 int OGRebuildPools(int kind);
 // The static pool's display list is compiled when it is next needed.
 void OGInvalidateStaticList();
-int OGCompileStaticList();
+// The static list draws the pool's groups by texture (below); in pool order, each group inside its
+// node's transform, it draws the same picture.
+int OGCompileStaticList(bool inPoolOrder = false);
+// The order of drawing the static pool's groups: by texture, as far as groups that touch or
+// overlap keep their order in the pool (ogdraworder.cpp).
+std::vector<GLuint> OGStaticDrawOrder(const OGPool& pool);
+// Draws the static pool's groups in that order, each at its frame's place and turn and then its
+// own turn, which are the matrices that drawing them in pool order gives.
+void OGDrawStaticGroups(const OGPool& pool);
 // Turns about y, then x, then z (degrees); turns below a thousandth of a degree are left out.
 void OGTurn(float y, float x, float z);
 // Around drawing a pool's group: its frame's place and turn (from the node's first group to its
@@ -210,6 +218,10 @@ class OGPickCandidates {
 // The frames' own display lists under the camera, each loading its list number as its name; with
 // candidates, only the frames that may be hit (which leaves the same hit records).
 // `onlyList` draws that list alone, at the world's origin, in place of the frames.
+// A window point in the surface's pixels, y counted from the bottom, as selection passes take it.
+void OGSurfacePoint(int x, int y, int* px, int* py);
+// The camera's view: its turn about z, x and y, then its position, in OpenGL's coordinates.
+void OGApplyCamera();
 void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
 // The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
 // candidates.

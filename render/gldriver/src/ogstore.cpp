@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "corekit/comptext.h"
 #include "ogstate.h"
@@ -284,7 +285,32 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-int OGCompileStaticList() {
+void OGDrawStaticGroups(const OGPool& pool) {
+  if (!pool.groups.count) return;
+  const std::vector<GLuint> order = OGStaticDrawOrder(pool);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(pool.vertices.data.get()));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), OGVertexTexCoords(pool.vertices.data.get()));
+  for (GLuint i : order) {
+    const OGFaceGroup& g = pool.groups.data[i];
+    glPushMatrix();
+    glTranslatef(-g.frameX, g.frameY, g.frameZ);
+    OGTurn(g.frameAngleY, g.frameAngleX, g.frameAngleZ);
+    glPushMatrix();
+    OGTurn(g.angleY, g.angleX, g.angleZ);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
+      glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
+                     pool.faces.data[g.firstTriangle].v);
+    glPopMatrix();
+    glPopMatrix();
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+int OGCompileStaticList(bool inPoolOrder) {
   g_og.staticListStale = 0;
   if (!g_og.context) return 0;
   if (!g_og.staticList && !(g_og.staticList = OGDisplayList::Generate())) return 0;
@@ -294,7 +320,11 @@ int OGCompileStaticList() {
   glDisable(GL_COLOR_MATERIAL);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
-  OGDrawPoolGroups(g_og.pools[OG_KIND_STATIC], true);
+  if (inPoolOrder) {
+    OGDrawPoolGroups(g_og.pools[OG_KIND_STATIC], true);
+  } else {
+    OGDrawStaticGroups(g_og.pools[OG_KIND_STATIC]);
+  }
   glEndList();
   return 1;
 }

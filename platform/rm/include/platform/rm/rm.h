@@ -74,7 +74,7 @@ struct RMPose {
   RMPose Inverse() const;
 };
 
-class IDirect3DRMTexture : public RMObject {
+struct IDirect3DRMTexture : public RMObject {
  public:
   // The record stays the caller's and must outlive the texture.
   HRESULT SetDecalTransparency(int on);
@@ -131,6 +131,7 @@ class IDirect3DRMFace {
   IDirect3DRMTexture* GetTexture() const { return texture_; }
   D3DVECTOR GetColor() const { return colour_; }
   D3DVECTOR GetEmissive() const { return emissive_; }
+  IDirect3DRMMeshBuilder* GetOwner() const { return owner_; }
   ~IDirect3DRMFace();
 
  private:

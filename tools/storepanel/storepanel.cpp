@@ -1,0 +1,101 @@
+#include "storepanel.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <optional>
+
+#include "common/handback.h"
+#include "corekit/texthelp.h"
+#include "platform/ui/seams.h"
+#include "recordkit/itemprop.h"
+
+namespace storepanel {
+
+namespace {
+
+constexpr size_t kMaxTarget = 259;  // the target's characters without its terminator
+constexpr char kTitle[] = "Talvo";
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending) {
+  if (text.size() < ending.size()) return false;
+  for (size_t i = 0; i < ending.size(); ++i) {
+    const char a = text[text.size() - ending.size() + i];
+    if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(ending[i])))
+      return false;
+  }
+  return true;
+}
+
+// Asks until the user names a path that can be the target, or cancels. A refused or not-to-be-
+// replaced path returns to the chooser, starting on what was chosen.
+std::optional<std::string> AskForPath(const SaveKind& kind, const std::string& target) {
+  platform::ui::FileRequest request;
+  request.mode = platform::ui::FileRequest::Mode::Save;
+  request.title = kind.title;
+  request.filters = platform::ui::ParseFilterString(kind.filter);
+  request.initial = target;
+  request.pathMustExist = true;
+  request.promptCreate = true;
+  // The overwrite question is asked here, about the path with its ending.
+  request.promptOverwrite = false;
+  for (;;) {
+    const std::optional<std::string> chosen = platform::ui::ChooseFile(nullptr, request);
+    if (!chosen) return std::nullopt;
+    const std::string path = WithEnding(*chosen, kind.ending);
+    request.initial = path;
+    if (const std::string why = Refusal(path); !why.empty()) {
+      platform::ui::MessageBox(nullptr, why, kTitle, platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+      continue;
+    }
+    if (QFileInfo::exists(QString::fromStdString(path)) &&
+        platform::ui::MessageBox(nullptr, path + " already exists.\nDo you want to replace it?", kTitle,
+                                 platform::ui::MB_YESNO | platform::ui::MB_ICONEXCLAMATION) != platform::ui::IDYES)
+      continue;
+    return path;
+  }
+}
+
+}  // namespace
+
+const SaveKind& KindOf(const std::string& target) {
+  static const SaveKind kGroup{"Talvo Group Files (*.riq)|*.riq||", "Save your Talvo Group to a file.", ".riq"};
+  static const SaveKind kRecording{"Talvo recorded input files (*.rkp)|*.rkp||", "Save movement commands to file.",
+                                   ".rkp"};
+  static const SaveKind kWorld{"Talvo World Files (*.rwq)|*.rwq||", "Save your Talvo world to a file.", ".rwq"};
+  if (EndsWithNoCase(target, kGroup.ending)) return kGroup;
+  if (EndsWithNoCase(target, kRecording.ending)) return kRecording;
+  return kWorld;
+}
+
+std::string WithEnding(const std::string& path, const std::string& ending) {
+  return EndsWithNoCase(path, ending) ? path : path + ending;
+}
+
+std::string Refusal(const std::string& path) {
+  if (path.find_first_of("\r\n") != std::string::npos)
+    return "A file name cannot hold a line break. Choose another name.";
+  if (path.size() > kMaxTarget)
+    return path + "\nThe path is too long. Choose a shorter name or folder.";
+  if (QFileInfo(QString::fromStdString(path)).isDir())
+    return path + "\nA folder has this name. Choose another name.";
+  return {};
+}
+
+int Run(const std::vector<std::string>& args) {
+  common::HandBack request(kTitle);
+  if (request.Begin(args) != common::HandBack::Start::Ready) return 0;
+  CItemProp record;
+  record.IPInitialise();
+  if (!request.Read(record)) return 0;
+  const std::string target = record.target;
+  const std::optional<std::string> path = AskForPath(KindOf(target), target);
+  if (!path) {
+    request.Cancel();
+    return 0;
+  }
+  RUSafeStrncpy(record.target, path->c_str(), sizeof record.target - 1);
+  request.Finish(record);
+  return 0;
+}
+
+}  // namespace storepanel

@@ -1,0 +1,124 @@
+// storepanel against a fake engine on a real channel: the chosen path comes back with the kind's
+// ending, and what cannot be the target (too long, a line break, a folder, an existing file not to
+// be replaced) returns to the chooser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fakemaster.h"
+#include "platform/ui/harness.h"
+#include "recordkit/tagfile.h"
+#include "storepanel.h"
+
+using namespace platform::ui;
+using namespace testsupport;
+
+namespace {
+
+class StorepanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OffscreenApplication();
+    ASSERT_TRUE(master.Ready());
+    request = folder / "Rt0003.tmp";
+  }
+
+  void Post(const std::string& target, const std::string& word = "SAVEDIALOG") {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.target, sizeof item.target, "%s", target.c_str());
+    ASSERT_TRUE(FFSaveItemProp(request.c_str(), &item));
+    ASSERT_TRUE(master.Post(request, word));
+  }
+
+  std::string Target() {
+    CItemProp back;
+    back.IPInitialise();
+    EXPECT_TRUE(FFLoadItemProp(request.c_str(), &back));
+    return back.target;
+  }
+
+  TempFolder folder;
+  FakeMaster master;
+  TestSeams seams;
+  std::string request;
+};
+
+TEST_F(StorepanelTest, TheChosenNameComesBackWithTheKindsEnding) {
+  struct Case {
+    std::string target, word, typed, expected, title, pattern;
+  };
+  const Case cases[] = {
+      {"/w/World1.rwq", "SAVEDIALOG", "castle", "castle.rwq", "Save your Talvo world to a file.", "*.rwq"},
+      {"/w/World1.rwq", "SAVEDIALOG", "castle.RWQ", "castle.RWQ", "Save your Talvo world to a file.", "*.rwq"},
+      {"/m/Group1.RIQ", "GROUPDIALOG", "tower", "tower.riq", "Save your Talvo Group to a file.", "*.riq"},
+      {"/m/InputRecording1.rkp", "RECORDDIALOG", "walk.rwq", "walk.rwq.rkp", "Save movement commands to file.",
+       "*.rkp"},
+      {"", "SAVEDIALOG", "castle", "castle.rwq", "Save your Talvo world to a file.", "*.rwq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove(request);
+    seams.files.asked.clear();
+    Post(c.target, c.word);
+    seams.files.Answer(folder / c.typed);
+    storepanel::Run({request});
+    EXPECT_EQ(master.Answer(), "SLAVEFINISH");
+    EXPECT_EQ(Target(), folder / c.expected);
+    ASSERT_EQ(seams.files.asked.size(), 1u);
+    const FileRequest& asked = seams.files.asked[0];
+    EXPECT_EQ(asked.mode, FileRequest::Mode::Save);
+    EXPECT_EQ(asked.title, c.title);
+    EXPECT_EQ(asked.initial, c.target);
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].patterns, c.pattern);
+    EXPECT_FALSE(asked.promptOverwrite) << "asked here, after the ending is added";
+  }
+}
+
+TEST_F(StorepanelTest, WhatCannotBeTheTargetReturnsToTheChooser) {
+  std::filesystem::create_directory(folder / "hall.rwq");
+  const std::string longName(258 - folder.Path().size() - 1, 'a');
+  ASSERT_EQ((folder / longName).size(), 258u);
+  Post("/w/World1.rwq");
+  const std::string before = ReadAll(request);
+  seams.files.Answer(folder / longName)
+      .Answer(folder / "bad\rname")
+      .Answer(folder / "bad\nname")
+      .Answer(folder / "hall")
+      .Answer(std::nullopt);
+  storepanel::Run({request});
+  ASSERT_EQ(seams.files.asked.size(), 5u);
+  EXPECT_EQ(seams.files.asked[1].initial, folder / longName + ".rwq") << "starts on what was refused";
+  ASSERT_EQ(seams.prompter.shown.size(), 4u);
+  EXPECT_NE(seams.prompter.shown[0].text.find("too long"), std::string::npos);
+  EXPECT_NE(seams.prompter.shown[1].text.find("line break"), std::string::npos);
+  EXPECT_NE(seams.prompter.shown[3].text.find("folder"), std::string::npos);
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_EQ(ReadAll(request), before);
+}
+
+TEST_F(StorepanelTest, AnExistingFileIsReplacedOnlyOnYes) {
+  WriteAll(folder / "castle.rwq", "old world");
+  Post("/w/World1.rwq");
+  seams.files.Answer(folder / "castle").Answer(folder / "castle");
+  seams.prompter.Answer(IDNO).Answer(IDYES);
+  storepanel::Run({request});
+  EXPECT_EQ(seams.files.asked.size(), 2u) << "No returns to the chooser";
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  EXPECT_NE(seams.prompter.shown[0].text.find(folder / "castle.rwq"), std::string::npos);
+  EXPECT_EQ(master.Answer(), "SLAVEFINISH");
+  EXPECT_EQ(Target(), folder / "castle.rwq");
+  EXPECT_EQ(ReadAll(folder / "castle.rwq"), "old world") << "the engine, not storepanel, replaces it";
+}
+
+TEST_F(StorepanelTest, AnUnreadableRequestIsCancelledWithoutAChooser) {
+  WriteAll(request, "[ITEM]\r\n[TGT][4]clip\r\n");
+  ASSERT_TRUE(master.Post(request, "SAVEDIALOG"));
+  storepanel::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_TRUE(seams.files.asked.empty());
+  EXPECT_EQ(ReadAll(request), "[ITEM]\r\n[TGT][4]clip\r\n");
+}
+
+}  // namespace
