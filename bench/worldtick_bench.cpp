@@ -1,0 +1,227 @@
+// The world engine's tick without a render driver: one world step (statements, commands, motion
+// and collision of every moving item) for 1, 10 and 50 rooms of 10, 100 and 1,000 items with 0,
+// 10 and 100 moving items; and one collision-tested step of the user walking a fixed path in a
+// walled room beside Irrlicht's collision response (ellipsoid against the same wall quads as
+// triangles, the same step length and path). Rendering is measured by bench_gldriver.
+#include <benchmark/benchmark.h>
+#include <irrlicht/irrlicht.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "corekit/commandfifo.h"
+#include "corekit/footprint.h"
+#include "engine.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+
+namespace {
+
+constexpr float kSide = 10.0f;
+constexpr float kStep = 0.2f;
+constexpr int kPathSteps = 200;  // forward with a turn every 20 steps: into walls and along them
+
+struct BenchWorld {
+  CRWorld world;
+  std::vector<CRSector*> rooms;
+  std::unique_ptr<CRItem> user;
+
+  BenchWorld(int roomCount, int itemsPerRoom, int moving) {
+    world.WOInitialise();
+    WHState().world = &world;
+    for (int r = 0; r < roomCount; ++r) {
+      auto* room = new CRSector;
+      room->SESetDefaults(-1);
+      room->SECreateFootprints();
+      room->id = 1000 + r;
+      const float x0 = kSide * r, x1 = x0 + kSide;
+      for (const D3DVECTOR& v : {D3DVECTOR{x0, 0, 0}, D3DVECTOR{x1, 0, 0}, D3DVECTOR{x1, 0, kSide}, D3DVECTOR{x0, 0, kSide}})
+        room->floorFootprint->FPAddVertex(&v);
+      room->floorFootprint->FPUpdateVertexDependencies();
+      AddWalls(room, x0, x1);
+      world.WOAddRoomToList(room);
+      room->shown = r == 0 ? 1 : 0;  // the zones show the user's room
+      rooms.push_back(room);
+      for (int i = 0; i < itemsPerRoom; ++i) {
+        const float x = x0 + 0.5f + (i % 30) * 0.3f, z = 0.5f + (i / 30 % 30) * 0.3f;
+        CRItem* item = AddBox(room, x, z, 0.1f);
+        if (r == 0 && i < moving) item->ITSetAlwaysActive(0);
+      }
+    }
+    user = std::make_unique<CRItem>();
+    user->ITInitialise(-1);
+    user->ITCreateParts();
+    user->ITSetToTheUser("");
+    WHState().user = user.get();
+    WHState().currentRoom = rooms.front();
+    rooms.front()->SEAdoptItem(user.get());
+    PlaceUser(5.0f, 5.0f);
+    movingCount = moving;
+  }
+  ~BenchWorld() {
+    rooms.front()->SEDetachItem(user.get());
+    world.WODeleteAllRooms();
+    WHState() = WHEngineState{};
+  }
+
+  static void AddWalls(CRSector* room, float x0, float x1) {
+    const D3DVECTOR corners[] = {{x0, 0, 0}, {x1, 0, 0}, {x1, 0, kSide}, {x0, 0, kSide}};
+    for (int i = 0; i < 4; ++i) {
+      const D3DVECTOR& a = corners[i];
+      const D3DVECTOR& b = corners[(i + 1) % 4];
+      auto* wall = new CRItem;
+      wall->ITInitialise(-1);
+      wall->ITCreateParts();
+      wall->kind = IT_KIND_WALL;
+      wall->collisionMode = IT_COLLISION_OUTLINE;
+      const D3DVECTOR run{b.x - a.x, 0, b.z - a.z}, rise{0, 3, 0};
+      wall->ITSetPosition(a.x, a.y, a.z);
+      wall->ITSetDirection(&run, &rise);
+      wall->ITUpdateFootprint(room->floorFootprint.get());
+      room->SEAppendItem(wall);
+    }
+  }
+  static CRItem* AddBox(CRSector* room, float x, float z, float half) {
+    auto* item = new CRItem;
+    item->ITInitialise(-1);
+    item->ITCreateParts();
+    item->kind = IT_KIND_ICON;
+    item->collisionMode = IT_COLLISION_OUTLINE;
+    item->ITSetSize(2 * half);
+    item->ITSetPosition(x, 0.5f, z);
+    item->ITUpdateFootprint(room->floorFootprint.get());
+    room->SEAppendItem(item);
+    return item;
+  }
+  void PlaceUser(float x, float z) {
+    user->ITSetPosition(x, 1.4f, z);
+    const D3DVECTOR front{1, 0, 0}, up{0, 1, 0};
+    user->ITSetDirection(&front, &up);
+    user->footprint->FPDeleteAllEdges();
+    user->ITUpdateFootprint(nullptr);
+  }
+  // Queues one command for each moving item and the user, as input and statements would.
+  void Feed() {
+    int n = 0;
+    for (CRItem* item = rooms.front()->items; item && n < movingCount; item = item->next) {
+      if (item->kind != IT_KIND_ICON) continue;
+      item->inputQueue->FIPushFIFOCommand(n % 2 ? 3 : 1, 0.05f);
+      ++n;
+    }
+  }
+  int movingCount = 0;
+};
+
+// One step of the path: forward, with a quarter turn every 20 steps.
+void WalkStep(BenchWorld& w, int i) {
+  CRSector* room = w.rooms.front();
+  CRItem* user = w.user.get();
+  user->ITSetGlideSpeed(0.0f);
+  const int command = i % 20 == 19 ? 4 : 1;
+  const D3DVECTOR none{};
+  room->SESetMotion(command, command == 1 ? kStep : 0.5f, &none, user, user);
+  user->inputQueue->FIClearFIFOCommandPipe();
+  room->SEMoveItem(user, command, 0);
+}
+
+void BM_WorldStep(benchmark::State& state) {
+  BenchWorld w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  for (auto _ : state) {
+    w.Feed();
+    benchmark::DoNotOptimize(w.world.WOStep());
+  }
+}
+BENCHMARK(BM_WorldStep)
+    ->ArgsProduct({{1, 10, 50}, {10, 100, 1000}, {0, 10, 100}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TalvoCollisionStep(benchmark::State& state) {
+  BenchWorld w(1, 0, 0);
+  int i = 0;
+  for (auto _ : state) {
+    if (i % kPathSteps == 0) w.PlaceUser(5.0f, 5.0f);
+    WalkStep(w, i++);
+  }
+}
+BENCHMARK(BM_TalvoCollisionStep)->Unit(benchmark::kMicrosecond);
+
+// The same walled room as Irrlicht triangles: each wall quad two triangles, and the same path.
+struct IrrRoom {
+  irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+  irr::scene::SMesh* mesh = new irr::scene::SMesh;
+  irr::scene::ITriangleSelector* selector = nullptr;
+  irr::scene::ISceneCollisionManager* collision = nullptr;
+  irr::core::vector3df position{5, 1.4f, 5}, front{1, 0, 0};
+
+  IrrRoom() {
+    using namespace irr;
+    auto* buffer = new scene::SMeshBuffer;
+    const core::vector3df corners[] = {{0, 0, 0}, {kSide, 0, 0}, {kSide, 0, kSide}, {0, 0, kSide}};
+    for (int i = 0; i < 4; ++i) {
+      const core::vector3df& a = corners[i];
+      const core::vector3df& b = corners[(i + 1) % 4];
+      const u16 base = static_cast<u16>(buffer->Vertices.size());
+      for (const core::vector3df& p : {a, b, b + core::vector3df(0, 3, 0), a + core::vector3df(0, 3, 0)})
+        buffer->Vertices.push_back(video::S3DVertex(p, core::vector3df(0, 0, 1), video::SColor(255, 255, 255, 255), {}));
+      for (u16 k : {0, 1, 2, 0, 2, 3}) buffer->Indices.push_back(static_cast<u16>(base + k));
+    }
+    buffer->recalculateBoundingBox();
+    mesh->addMeshBuffer(buffer);
+    buffer->drop();
+    mesh->recalculateBoundingBox();
+    scene::ISceneManager* scene = device->getSceneManager();
+    selector = scene->createTriangleSelector(mesh, nullptr);
+    collision = scene->getSceneCollisionManager();
+  }
+  ~IrrRoom() {
+    selector->drop();
+    mesh->drop();
+    device->drop();
+  }
+  void Step(int i) {
+    if (i % kPathSteps == 0) {
+      position = {5, 1.4f, 5};
+      front = {1, 0, 0};
+    }
+    if (i % 20 == 19) {
+      front.rotateXZBy(-0.5 * 180.0 / 3.14159265358979);
+      return;
+    }
+    irr::core::triangle3df triangle;
+    irr::core::vector3df hit;
+    bool falling = false;
+    irr::scene::ISceneNode* node = nullptr;
+    position = collision->getCollisionResultPosition(selector, position, {1.0f, 1.4f, 1.0f}, front * kStep, triangle,
+                                                     hit, falling, node, 0.0005f, {0, 0, 0});
+  }
+};
+
+template <typename F>
+double MicrosPerStep(F step) {
+  constexpr int kSteps = kPathSteps * 10;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSteps; ++i) step(i);
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kSteps;
+}
+
+void BM_IrrlichtCollisionStep(benchmark::State& state) {
+  IrrRoom room;
+  int i = 0;
+  for (auto _ : state) room.Step(i++);
+  // Both on the same path, one after the other: microseconds per step and their ratio.
+  BenchWorld w(1, 0, 0);
+  const double talvo = MicrosPerStep([&](int k) {
+    if (k % kPathSteps == 0) w.PlaceUser(5.0f, 5.0f);
+    WalkStep(w, k);
+  });
+  IrrRoom other;
+  const double irrlicht = MicrosPerStep([&](int k) { other.Step(k); });
+  state.counters["talvo_us"] = talvo;
+  state.counters["irrlicht_us"] = irrlicht;
+  state.counters["ratio"] = talvo / irrlicht;
+}
+BENCHMARK(BM_IrrlichtCollisionStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
