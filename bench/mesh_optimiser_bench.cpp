@@ -252,10 +252,21 @@ void RunTalvo(benchmark::State& state, Case* c) {
     if (!work.VBRunOptimise()) state.SkipWithError("the optimiser failed");
   }
   std::vector<Vec> reduced;
-  for (CRAVBaseTriangle* t : Walk(work))
+  // A fingerprint of the result (corners, ids, normals, in order), so that runs can be compared.
+  uint32_t fingerprint = 2166136261u;
+  auto mix = [&fingerprint](const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+      fingerprint = (fingerprint ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+  };
+  for (CRAVBaseTriangle* t : Walk(work)) {
     for (const D3DVECTOR& v : t->vertex) reduced.push_back({v.x, v.y, v.z});
+    mix(t->vertex, sizeof t->vertex);
+    mix(t->vertexId, sizeof t->vertexId);
+    mix(&t->normal, sizeof t->normal);
+  }
   c->reducedTriangles = reduced.size() / 3;
   Report(state, in, c->reducedTriangles, SurfaceError(c->indexed, reduced));
+  state.counters["mesh_fingerprint"] = fingerprint;
 }
 
 void RunMeshoptimizer(benchmark::State& state, Case* c) {

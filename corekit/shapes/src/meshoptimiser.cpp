@@ -5,8 +5,12 @@
 // normals, so that a successful run always leaves a clean, storable mesh.
 //
 // Which faces carry an id is kept in an index, so that a collapse costs time in proportion to the
-// faces around it rather than to the whole mesh.
+// faces around it rather than to the whole mesh; the run's bookkeeping lives in flat arrays reused
+// from pass to pass, so that a pass allocates next to nothing.
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -57,7 +61,52 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
 
 }  // namespace
 
-// The state of one pass, shared by the collapse pass and its vertex stage.
+// Vertex ids to dense numbers, made once a run: merges only ever reuse ids that faces carry, so
+// the set never grows. Ids in a narrow range are looked up directly, others through a hash.
+class RAVIdIndex {
+ public:
+  void Build(const std::vector<CRAVBaseTriangle*>& faces) {
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const CRAVBaseTriangle* t : faces)
+      for (int32_t id : t->vertexId)
+        if (id != -1) low = std::min<int64_t>(low, id), high = std::max<int64_t>(high, id);
+    direct_.clear();
+    hashed_.clear();
+    count_ = 0;
+    if (low > high) return;
+    low_ = low;
+    useDirect_ = high - low < 4 * static_cast<int64_t>(faces.size()) * 3 + 1024;
+    if (useDirect_) direct_.assign(static_cast<size_t>(high - low + 1), -1);
+    for (const CRAVBaseTriangle* t : faces)
+      for (int32_t id : t->vertexId) {
+        if (id == -1) continue;
+        int32_t& slot = useDirect_ ? direct_[static_cast<size_t>(id - low_)] : Hashed(id);
+        if (slot < 0) slot = count_++;
+      }
+  }
+  // The dense number of an id; -1 for an id that no face carried when the run began.
+  int32_t Find(int32_t id) const {
+    if (id == -1) return -1;
+    if (useDirect_) {
+      const int64_t at = id - low_;
+      return at >= 0 && at < static_cast<int64_t>(direct_.size()) ? direct_[at] : -1;
+    }
+    const auto it = hashed_.find(id);
+    return it == hashed_.end() ? -1 : it->second;
+  }
+  int32_t size() const { return count_; }
+
+ private:
+  int32_t& Hashed(int32_t id) { return hashed_.try_emplace(id, -1).first->second; }
+  int64_t low_ = 0;
+  bool useDirect_ = true;
+  std::vector<int32_t> direct_;
+  std::unordered_map<int32_t, int32_t> hashed_;
+  int32_t count_ = 0;
+};
+
+// The state of a run, shared by each collapse pass and its vertex stage. Everything is kept in
+// flat arrays indexed by face position or dense vertex id and reused from pass to pass.
 struct RAVOptimiserRun {
   // A corner as it was before a collapse changed it.
   struct Slot {
@@ -68,42 +117,67 @@ struct RAVOptimiserRun {
   };
   struct Collapse {
     int32_t face;
-    std::vector<Slot> slots;
+    size_t firstSlot, endSlot;  // in `slots`
     bool undone = false;
+  };
+  // One entry of a face's list of the collapses that changed it.
+  struct Link {
+    int32_t collapse, next;
   };
 
   std::vector<CRAVBaseTriangle*>* faces = nullptr;
-  std::unordered_map<int32_t, std::vector<int32_t>> facesOf;  // id -> faces carrying it, once each
+  RAVIdIndex ids;
+  std::vector<std::vector<int32_t>> facesOf;  // dense id -> faces carrying it, once each
   std::vector<Collapse> collapses;
-  std::vector<std::vector<int32_t>> collapsesOf;  // face -> collapses that changed it
-  std::vector<char> seen;                          // face -> changed in this pass
+  std::vector<Slot> slots;
+  std::vector<Link> links;
+  std::vector<int32_t> firstLink, lastLink;  // face -> its collapses, in the order they came
+  std::vector<char> seen;                     // face -> changed in this pass
+  std::vector<signed char> turned;            // face -> turned too far: -1 not known yet
   // Each face's normal as the run found it: turns are measured from there, so that a face cannot
-  // fold over a little at a time over several passes.
-  std::unordered_map<const CRAVBaseTriangle*, Cross> origin;
+  // fold over a little at a time over several passes. Kept in step with the faces as they go.
+  std::vector<Cross> origin;
+  std::vector<char> hasOrigin;
+  bool begun = false;
 
   CRAVBaseTriangle* Face(int32_t i) const { return (*faces)[i]; }
+  std::vector<int32_t>* FacesOf(int32_t id) {
+    const int32_t dense = ids.Find(id);
+    return dense < 0 ? nullptr : &facesOf[dense];
+  }
 
   void Start(std::vector<CRAVBaseTriangle*>& all) {
     faces = &all;
-    facesOf.clear();
+    if (!begun) {
+      ids.Build(all);
+      facesOf.resize(static_cast<size_t>(ids.size()));
+      origin.assign(all.size(), Cross{});
+      hasOrigin.assign(all.size(), 0);
+      begun = true;
+    }
+    for (std::vector<int32_t>& list : facesOf) list.clear();
     collapses.clear();
-    collapsesOf.assign(all.size(), {});
+    slots.clear();
+    links.clear();
+    firstLink.assign(all.size(), -1);
+    lastLink.assign(all.size(), -1);
     seen.assign(all.size(), 0);
+    turned.assign(all.size(), -1);
     for (size_t i = 0; i < all.size(); ++i) {
       const int32_t* id = all[i]->vertexId;
       for (int k = 0; k < 3; ++k) {
         if (id[k] == -1 || (k > 0 && id[k] == id[0]) || (k > 1 && id[k] == id[1])) continue;
-        facesOf[id[k]].push_back(static_cast<int32_t>(i));
+        FacesOf(id[k])->push_back(static_cast<int32_t>(i));
       }
     }
   }
 
   // The model vertex of the first corner, in mesh order, that carries id.
-  bool PositionOf(int32_t id, D3DVECTOR* out) const {
-    auto it = facesOf.find(id);
-    if (it == facesOf.end() || it->second.empty()) return false;
-    int32_t first = it->second[0];
-    for (int32_t f : it->second) first = f < first ? f : first;
+  bool PositionOf(int32_t id, D3DVECTOR* out) {
+    const std::vector<int32_t>* list = FacesOf(id);
+    if (!list || list->empty()) return false;
+    int32_t first = (*list)[0];
+    for (int32_t f : *list) first = f < first ? f : first;
     const CRAVBaseTriangle* t = Face(first);
     for (int k = 0; k < 3; ++k) {
       if (t->vertexId[k] == id) {
@@ -118,32 +192,41 @@ struct RAVOptimiserRun {
   void Merge(int32_t k, int32_t m) {
     D3DVECTOR p;
     if (!PositionOf(m, &p)) return;
-    auto it = facesOf.find(k);
-    if (it == facesOf.end()) return;
-    std::vector<int32_t> from = std::move(it->second);
-    if (k != m) facesOf.erase(it);
-    std::vector<int32_t>& to = facesOf[m];
-    for (int32_t f : from) {
+    std::vector<int32_t>* from = FacesOf(k);
+    if (!from) return;
+    std::vector<int32_t>* to = FacesOf(m);
+    for (int32_t f : *from) {
       CRAVBaseTriangle* t = Face(f);
-      if (k != m && !Carries(t, m)) to.push_back(f);
+      if (k != m && !Carries(t, m)) to->push_back(f);
       for (int c = 0; c < 3; ++c) {
         if (t->vertexId[c] != k) continue;
         t->vertexId[c] = m;
         t->vertex[c] = p;
       }
     }
-    if (k == m) to = std::move(from);
+    if (k != m) from->clear();
   }
 
   void Move(int32_t m, const D3DVECTOR& p) {
-    auto it = facesOf.find(m);
-    if (it == facesOf.end()) return;
-    for (int32_t f : it->second) {
+    const std::vector<int32_t>* list = FacesOf(m);
+    if (!list) return;
+    for (int32_t f : *list) {
       CRAVBaseTriangle* t = Face(f);
       for (int c = 0; c < 3; ++c)
         if (t->vertexId[c] == m) t->vertex[c] = p;
       t->moved = 1;
     }
+  }
+
+  void LinkCollapse(int32_t face, int32_t collapse) {
+    const auto at = static_cast<int32_t>(links.size());
+    links.push_back({collapse, -1});
+    if (lastLink[face] < 0) {
+      firstLink[face] = at;
+    } else {
+      links[lastLink[face]].next = at;
+    }
+    lastLink[face] = at;
   }
 
   // Collapses face f to its centroid, keeping what it changes so that it can be taken back.
@@ -153,25 +236,26 @@ struct RAVOptimiserRun {
     const D3DVECTOR p = {(t->vertex[0].x + t->vertex[1].x + t->vertex[2].x) / 3.0f,
                          (t->vertex[0].y + t->vertex[1].y + t->vertex[2].y) / 3.0f,
                          (t->vertex[0].z + t->vertex[1].z + t->vertex[2].z) / 3.0f};
-    Collapse record;
-    record.face = f;
-    const int32_t ids[3] = {a, b, c};
+    const auto index = static_cast<int32_t>(collapses.size());
+    Collapse record{f, slots.size(), slots.size()};
+    const int32_t ids3[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
-      if ((i > 0 && ids[i] == ids[0]) || (i > 1 && ids[i] == ids[1])) continue;
-      auto it = facesOf.find(ids[i]);
-      if (it == facesOf.end()) continue;
-      for (int32_t g : it->second) {
+      if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
+      const std::vector<int32_t>* list = FacesOf(ids3[i]);
+      if (!list) continue;
+      for (int32_t g : *list) {
         CRAVBaseTriangle* u = Face(g);
         if (!seen[g]) {
-          origin.try_emplace(u, FaceCross(u));
+          if (!hasOrigin[g]) origin[g] = FaceCross(u), hasOrigin[g] = 1;
           seen[g] = 1;
         }
-        collapsesOf[g].push_back(static_cast<int32_t>(collapses.size()));
+        LinkCollapse(g, index);
         for (int k = 0; k < 3; ++k)
-          if (u->vertexId[k] == ids[i]) record.slots.push_back({g, k, ids[i], u->vertex[k]});
+          if (u->vertexId[k] == ids3[i]) slots.push_back({g, k, ids3[i], u->vertex[k]});
       }
     }
-    collapses.push_back(std::move(record));
+    record.endSlot = slots.size();
+    collapses.push_back(record);
     Merge(a, c);
     Merge(b, c);
     Move(c, p);
@@ -183,21 +267,44 @@ struct RAVOptimiserRun {
   void Undo(size_t n) {
     Collapse& record = collapses[n];
     record.undone = true;
-    for (const Slot& s : record.slots) {
-      Face(s.face)->vertexId[s.corner] = s.id;
-      Face(s.face)->vertex[s.corner] = s.position;
+    for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
+      const Slot& slot = slots[s];
+      Face(slot.face)->vertexId[slot.corner] = slot.id;
+      Face(slot.face)->vertex[slot.corner] = slot.position;
+      turned[slot.face] = -1;
     }
     Face(record.face)->collapsed = 0;
+    turned[record.face] = -1;
   }
 
-  // A face that one of the live collapses turned further than the limit allows.
-  bool TurnedTooFar(int32_t g, double cosLimit) const {
-    const CRAVBaseTriangle* t = Face(g);
-    if (t->collapsed) return false;
-    const Cross& was = origin.at(t);
-    const Cross now = FaceCross(t);
-    const double lengths = was.Length() * now.Length();
-    return lengths > 0 && was.Dot(now) < cosLimit * lengths;
+  // A face that one of the live collapses turned further than the limit allows; known until one
+  // of its corners is put back.
+  bool TurnedTooFar(int32_t g, double cosLimit) {
+    if (turned[g] < 0) {
+      const CRAVBaseTriangle* t = Face(g);
+      bool far = false;
+      if (!t->collapsed) {
+        const Cross& was = origin[g];
+        const Cross now = FaceCross(t);
+        const double lengths = was.Length() * now.Length();
+        far = lengths > 0 && was.Dot(now) < cosLimit * lengths;
+      }
+      turned[g] = far ? 1 : 0;
+    }
+    return turned[g] == 1;
+  }
+
+  // Drops the entries of the faces about to be removed (those marked collapsed).
+  void KeepLiveFaces() {
+    size_t kept = 0;
+    for (size_t i = 0; i < faces->size(); ++i) {
+      if (Face(static_cast<int32_t>(i))->collapsed) continue;
+      origin[kept] = origin[i];
+      hasOrigin[kept] = hasOrigin[i];
+      ++kept;
+    }
+    origin.resize(kept);
+    hasOrigin.resize(kept);
   }
 };
 
@@ -310,10 +417,11 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     again = false;
     for (size_t c = 0; c < run.collapses.size(); ++c) {
       if (run.collapses[c].undone) continue;
-      for (const RAVOptimiserRun::Slot& s : run.collapses[c].slots) {
-        if (!run.TurnedTooFar(s.face, cosLimit)) continue;
-        for (int32_t other : run.collapsesOf[s.face])
-          if (!run.collapses[other].undone) run.Undo(other);
+      for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
+        const int32_t face = run.slots[s].face;
+        if (!run.TurnedTooFar(face, cosLimit)) continue;
+        for (int32_t l = run.firstLink[face]; l >= 0; l = run.links[l].next)
+          if (!run.collapses[run.links[l].collapse].undone) run.Undo(run.links[l].collapse);
         again = true;
       }
     }
@@ -345,6 +453,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
       VBUpdateNormal(faces[i]);
     }
   }
+  run.KeepLiveFaces();
   RemoveCollapsedFaces();
   for (CRAVBaseTriangle* t : faces) t->moved = 0;
   VBUpdateTrigVertCount();
