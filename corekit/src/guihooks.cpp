@@ -14,9 +14,11 @@ uint32_t Black(int) { return 0; }
 void NoFill(RUCanvas*, const RECT&, uint32_t) {}
 void NoEdge(RUCanvas*, const RECT&) {}
 void NoText(RUCanvas*, int, int, const char*, uint32_t, const LOGFONTA*) {}
+int NoFilmOptions(int*) { return 0; }
 
 const RUGuiHooks kDefault = {PrintMessage, NoWindowCanvas, NoImageCanvas, NoClose, NoRead,
-                             NoWindowRect, Black,          NoFill,        NoEdge,  NoText};
+                             NoWindowRect, Black,          NoFill,        NoEdge,  NoText,
+                             NoFilmOptions};
 RUGuiHooks g_hooks = kDefault;
 
 template <typename F>
@@ -41,6 +43,7 @@ void RUSetGuiHooks(const RUGuiHooks* hooks) {
   Take(g_hooks.fillRect, hooks->fillRect, kDefault.fillRect);
   Take(g_hooks.drawSunkenEdge, hooks->drawSunkenEdge, kDefault.drawSunkenEdge);
   Take(g_hooks.drawText, hooks->drawText, kDefault.drawText);
+  Take(g_hooks.chooseFilmOptions, hooks->chooseFilmOptions, kDefault.chooseFilmOptions);
 }
 
 const RUGuiHooks& RUGetGuiHooks() { return g_hooks; }

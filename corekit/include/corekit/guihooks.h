@@ -38,6 +38,10 @@ struct RUGuiHooks {
   // nullptr is the system font.
   void (*drawText)(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour,
                    const LOGFONTA* font);
+
+  // Asks which codec recorded films are written with (0 uncompressed, 1 motion JPEG, *codec
+  // holding the current choice): 1 with *codec set when the user confirmed, 0 when cancelled.
+  int (*chooseFilmOptions)(int* codec);
 };
 
 // Installs the table. Members left null keep the default: messages go to standard error, and

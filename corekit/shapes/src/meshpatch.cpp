@@ -164,13 +164,17 @@ int CRAVBuilder::VBReplacePolygonTriangles(CRGenList* ring, CRGenList* patch) {
     }
   }
 
+  return VBDeleteTriangles(patch) > 0 ? 1 : 0;
+}
+
+int32_t CRAVBuilder::VBDeleteTriangles(CRGenList* patch) {
   // Only faces of this mesh are taken out, each once, however the patch names them.
   std::unordered_set<CRAVBaseTriangle*> mine(faces.begin(), faces.end());
-  for (CRAVBaseTriangle* t : sel)
+  for (CRAVBaseTriangle* t : FacesOf(patch))
     if (mine.count(t)) t->collapsed = 1;
   const int32_t removed = RemoveCollapsedFaces();
   triangleCount -= removed;
-  return removed > 0 ? 1 : 0;
+  return removed;
 }
 
 int CRAVBuilder::MoveCornerTo(CRAVBaseTriangle* face, int corner, const D3DVECTOR& p) {

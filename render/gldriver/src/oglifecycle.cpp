@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "avirec/avirec.h"
 #include "corekit/streamplugin.h"
 #include "corekit/comptext.h"
+#include "ogeditor.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -217,6 +219,7 @@ int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureR
 }
 
 int OGTerminate() {
+  OGCloseEditedObject();
   const int held = g_og.camera || g_og.icon || g_og.bitmap || g_og.palette;
   DeleteLoaders();
   DeleteDescriptions();
@@ -236,12 +239,7 @@ int OGInitScene() {
   g_og.designMode = 0;
   g_og.maxTextureSize = 64;
   g_og.backFaces = 1;
-  g_og.aviRecording = 0;
-  g_og.aviRecordWidth = 400;
-  g_og.aviRecordHeight = 300;
-  g_og.aviSourceWidth = 800;
-  g_og.aviSourceHeight = 600;
-  g_og.aviFrameCounter = 0;
+  AVIResetScene();
   g_og.farClip = 750.0;
   g_og.skyFromArrays = 0;
   return 1;
@@ -294,6 +292,7 @@ int OGDestroyScene() {
   // The scene's objects first, while their context is still current.
   if (g_og.context && pg::CurrentRenderContext() != g_og.context)
     pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context);
+  OGForgetEditedObjectCopy();  // its frame goes with the scene
   OGDestroySceneData();
   OGDeleteAnimations();  // after the nodes, which leave their animations as they go
   OGDeleteAllTextures();

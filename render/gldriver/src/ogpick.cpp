@@ -146,15 +146,20 @@ int SelectNearest(int x, int y, Pass pass, GLuint* name) {
 
 }  // namespace
 
-int OGPickFrame(int x, int y, int* frameId, bool narrowed) {
-  if (!g_og.context || !g_og.surfaceDC) return 0;
+void OGSurfacePoint(int x, int y, int* px, int* py) {
   // The surface is copied to the window one to one, or stretched to it: the point is scaled by
   // the surface's size, which is the render size unless the window cut it.
   const int right = g_og.windowRect.right > 0 ? g_og.windowRect.right : 1;
   const int bottom = g_og.windowRect.bottom > 0 ? g_og.windowRect.bottom : 1;
-  const int px = static_cast<int>(static_cast<long long>(x) * g_og.surfaceWidth / right);
-  const int py = g_og.surfaceHeight -
-                 static_cast<int>(static_cast<long long>(y) * g_og.surfaceHeight / bottom);
+  *px = static_cast<int>(static_cast<long long>(x) * g_og.surfaceWidth / right);
+  *py = g_og.surfaceHeight -
+        static_cast<int>(static_cast<long long>(y) * g_og.surfaceHeight / bottom);
+}
+
+int OGPickFrame(int x, int y, int* frameId, bool narrowed) {
+  if (!g_og.context || !g_og.surfaceDC) return 0;
+  int px = 0, py = 0;
+  OGSurfacePoint(x, y, &px, &py);
   GLuint name = 0;
   const bool hit = SelectNearest(px, py, [&](const GLint* viewport) {
     if (narrowed) {

@@ -1,6 +1,8 @@
 // One frame: drawn into the off-screen surface, then copied into the host's view, which hands it
 // to the host. Also the selection pass that picking draws.
 
+#include "avirec/avirec.h"
+#include "ogeditor.h"
 #include "ogstate.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
@@ -9,8 +11,9 @@ namespace pg = platform::gl;
 
 namespace {
 
-// The camera's view: its turn about z, x and y, then its position, in OpenGL's coordinates.
-void ApplyCamera() {
+}  // namespace
+
+void OGApplyCamera() {
   const OGFrame* camera = OGFindFrame(g_og.cameraFrame);
   if (!camera) return;
   glRotatef(camera->angleZ, 0, 0, 1);
@@ -18,6 +21,8 @@ void ApplyCamera() {
   glRotatef(camera->angleY, 0, 1, 0);
   glTranslatef(camera->x, -camera->y, -camera->z);
 }
+
+namespace {
 
 void DrawSky() {
   const OGFrame* camera = OGFindFrame(g_og.cameraFrame);
@@ -83,12 +88,13 @@ void DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  ApplyCamera();
+  OGApplyCamera();
   if (g_og.lighting) OGSetUpLights();
   if (g_og.skyList && !g_og.mapView) DrawSky();
   if (g_og.staticListStale) OGCompileStaticList();
   if (g_og.staticList) glCallList(g_og.staticList.get());
   DrawDynamicPool();
+  OGDrawEditedObject();
   glPopMatrix();
   glFlush();
   glFinish();
@@ -114,7 +120,7 @@ void OGDrawSelectionPass(const OGPickCandidates* candidates, GLuint onlyList) {
   glPushMatrix();
   glInitNames();
   glPushName(50);
-  ApplyCamera();
+  OGApplyCamera();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glDisable(GL_TEXTURE_2D);
@@ -144,7 +150,7 @@ int OGRenderScene() {
   if (pg::CurrentRenderContext() != g_og.context &&
       !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context))
     return 0;
-  ++g_og.aviFrameCounter;
+  AVICountFrame();
   DrawFrame();
   pg::FinishRender(g_og.surfaceDC);
   CopyToWindow();
@@ -152,5 +158,6 @@ int OGRenderScene() {
   // OpenGL prepares its selection pipeline on first use: the first frame of a scene pays for it,
   // not the first click.
   if (!g_og.selectionReady) g_og.selectionReady = OGPrepareSelection();
-  return result;
+  // While recording, the picture just shown joins the film.
+  return AVICaptureFrame(result);
 }

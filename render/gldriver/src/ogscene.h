@@ -218,6 +218,10 @@ class OGPickCandidates {
 // The frames' own display lists under the camera, each loading its list number as its name; with
 // candidates, only the frames that may be hit (which leaves the same hit records).
 // `onlyList` draws that list alone, at the world's origin, in place of the frames.
+// A window point in the surface's pixels, y counted from the bottom, as selection passes take it.
+void OGSurfacePoint(int x, int y, int* px, int* py);
+// The camera's view: its turn about z, x and y, then its position, in OpenGL's coordinates.
+void OGApplyCamera();
 void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
 // The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
 // candidates.

@@ -77,11 +77,7 @@ struct OGDriverState {
 
   int lighting = 0, backFaces = 1, mapView = 0, designMode = 0, skyFromArrays = 0;
   double farClip = 750.0;
-  int editorAngles[3] = {0, 0, 0};
-
-  // Recording state.
-  int aviRecording = 0, aviRecordWidth = 400, aviRecordHeight = 300;
-  int aviSourceWidth = 800, aviSourceHeight = 600, aviFrameCounter = 0;
+  double editorAngles[3] = {0, 0, 0};  // the object editor's view angles about x, y and z (degrees)
 
   // The last error (this driver never sets one) and the comment, its last message.
   corekit::ErrorSlot lastError{"", VV_COMMENT_SIZE - 1};
@@ -122,6 +118,11 @@ int OGGetCameraFrameID(int* frame);
 int OGTransform(D3DRMVECTOR4D* screen, D3DVECTOR* world);
 int OGInverseTransform(D3DVECTOR* world, D3DRMVECTOR4D* screen);
 int OGSetZoomFactor(float zoom);
+// AVI recording (ordinals 40 and 41); the recording state is the shared recording code's.
+int OGAVIRecording(int on);
+int OGSetAVIRecordData(char* film, int frameLimit, int recordWidth, int recordHeight,
+                       int sourceWidth, int sourceHeight, int framesPerFile, int startFrame,
+                       int ninth);
 
 // The shared stores with this driver's side filled in.
 TXTextureStore* OGTextureStore();

@@ -1,19 +1,15 @@
 // The driver's one export: its table of operations in ordinal order.
 //
-// Implemented: 1-37 and 39 (life cycle and surface, scene store, camera, render pass and picking,
-// lights, fog and view modes, textures and animations, the sky box, cubes, panels, shape and model
-// files); 15, 19, 29 and 30 do what this driver's contract asks of them and no more.
-// Not yet: 38 the object editor's requests, 40 and 41 AVI recording; they answer 0.
+// All 41 ordinals (life cycle and surface, scene store, camera, render pass and picking, lights,
+// fog and view modes, textures and animations, the sky box, cubes, panels, shape and model files,
+// the object editor, AVI recording); 15, 19, 29 and 30 do what this driver's contract asks of
+// them and no more.
+#include "ogeditor.h"
 #include "ogshapes.h"
 #include "ogstate.h"
 
 namespace {
 
-// Operations whose work comes with the object editor and recording; until then they report
-// failure.
-int GenericRequest(tagRGenericRequest*) { return 0; }
-int AVIRecording(int) { return 0; }
-int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 0; }
 
 // Mesh builders live and die with their frames here.
 int DeleteMeshBuilder(int) { return 1; }
@@ -62,10 +58,10 @@ constexpr VVDriverOperations kOperations = {
     .VVAnimationClick = &OGAnimationClick,
     .VVSetFailSafeTexture = &OGSetFailSafeTexture,
     .VVSetAmbience = &OGSetAmbience,
-    .VVGenericRequest = &GenericRequest,
+    .VVGenericRequest = &OGGenericRequest,
     .VVSetDesignMode = &OGSetDesignMode,
-    .VVAVIRecording = &AVIRecording,
-    .VVSetAVIRecordData = &SetAVIRecordData,
+    .VVAVIRecording = &OGAVIRecording,
+    .VVSetAVIRecordData = &OGSetAVIRecordData,
 };
 
 const VVDriverTable kTable = VVDriverTableOf(kOperations);

@@ -135,6 +135,9 @@ class CRAVBuilder : public CRFootPrint {
   int VBCreatePolygonVertexList(CRGenList* ring, CRGenList* patch);
   int VBReplacePolygonTriangles(CRGenList* ring, CRGenList* patch);
   int VBFlattenTriangles(CRGenList* patch);
+  // Takes the patch's faces out of the mesh and deletes them (faces of other meshes are left, each
+  // face counts once); the triangle count follows. Returns how many went.
+  int32_t VBDeleteTriangles(CRGenList* patch);
 
  private:
   CRAVBaseTriangle* Current() const { return current >= 0 ? faces[current] : nullptr; }
