@@ -406,13 +406,16 @@ int CRItem::ITCheckIntegrity(char* message, FILE* log) {
     WHCopyOut(message, kMessage, "ERROR: Cannot write to logfile: DeskCheck.txt.");
     return 0;
   }
-  int result = 0;
-  if (footprint) {
-    result = footprint->FPIsUncorrupted();
-    if (!result) {
-      std::fputs("ERROR: FootPrint is corrupted.\n", log);
-      WHCopyOut(message, kMessage, "ERROR: FootPrint is corrupted.");
-    }
+  // An item without a footprint cannot collide or be placed: it fails, and says so.
+  if (!footprint) {
+    std::fputs("ERROR: Item has no FootPrint.\n", log);
+    WHCopyOut(message, kMessage, "ERROR: Item has no FootPrint.");
+    return 0;
+  }
+  const int result = footprint->FPIsUncorrupted();
+  if (!result) {
+    std::fputs("ERROR: FootPrint is corrupted.\n", log);
+    WHCopyOut(message, kMessage, "ERROR: FootPrint is corrupted.");
   }
   if (!shapeGenerator) return result;
   if (!shapeGenerator->RVCheckIntegrity(message, log)) {

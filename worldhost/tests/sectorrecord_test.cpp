@@ -233,6 +233,17 @@ TEST_F(SectorRecord, TheIntegrityLogNamesTheRoomAndItsItems) {
   EXPECT_EQ(room.SECheckIntegrity(message, file), 1);
   std::fclose(file);
   EXPECT_EQ(whtest::ReadFile(log), "  Sector: [Hall]\n  Item: [Lamp]\n");
+
+  // An item without a footprint fails the check and names the fault.
+  CRItem* bare = Add(IT_KIND_ICON);
+  std::strcpy(bare->name, "Bare");
+  file = std::fopen(log.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(room.SECheckIntegrity(message, file), 0);
+  std::fclose(file);
+  EXPECT_STREQ(message, "ERROR: Item has no FootPrint.");
+  EXPECT_NE(whtest::ReadFile(log).find("  Item: [Bare]\nERROR: Item has no FootPrint.\n"),
+            std::string::npos);
 }
 
 TEST_F(SectorRecord, WallLinesAreTaggedSegments) {

@@ -3,6 +3,7 @@
 
 #include "corekit/errors.h"
 #include "corekit/streamplugin.h"
+#include "avirec/avirec.h"
 #include "dxstate.h"
 
 RWDriverState g_rw;
@@ -80,6 +81,8 @@ int RWTerminate() {
   g_rw.ambientLight.reset();
   RUDropPluginList();
   g_rw.animations.plugins = nullptr;
+  AVIReleaseFilm();
+  RWReleaseCaptureView();
   return 1;
 }
 
@@ -107,7 +110,7 @@ int RWInitScene() {
   g_rw.skyFrame = g_rw.skyMesh = -1;
   g_rw.backFaces = 1;
   g_rw.windowRect = {0, 0, 0, 0};
-  g_rw.aviFrameCounter = 0;
+  AVIResetScene();
   return 1;
 }
 

@@ -1,4 +1,5 @@
 // Rendering one frame and the window operations: ordinals 6, 7, 11, 20, 21, 34, 35 and 39.
+#include "avirec/avirec.h"
 #include "corekit/errors.h"
 #include "dxstate.h"
 #include "platform/gl/drawing.h"
@@ -41,11 +42,13 @@ int RWSetRenderQuality(IDirect3DRMDevice* device, uint32_t quality) {
 
 int RWRenderScene() {
   RWEnter();
-  ++g_rw.aviFrameCounter;
-  return RenderPart();
+  AVICountFrame();
+  // While recording, the picture just shown joins the film.
+  return AVICaptureFrame(RenderPart());
 }
 
 int RWReDraw(HWND window) {
+  if (AVIState().recording) return 1;  // the recording's own passes render meanwhile
   RECT r;
   if (platform::gl::GetViewScreenRect(window ? window : g_rw.window, &r)) g_rw.windowRect = r;
   return RWRenderScene();

@@ -92,7 +92,6 @@ struct RWDriverState {
   TXAnimationStore animations;
 
   // Recording (not built: ordinal 40 and 41 answer 1 and record nothing).
-  int aviFrameCounter = 0;
 
   corekit::ErrorSlot lastError{"", VV_COMMENT_SIZE - 1};
 };
@@ -172,6 +171,13 @@ int RWBuildScene(RECT* window, float zoom, int* rootFrame, int hardware);
 int RWDestroyScene();
 int RWRenderScene();
 int RWReDraw(HWND window);
+// AVI recording (ordinals 40 and 41) over the shared recording code; the view's context that
+// captures read is given back at ordinal 2.
+int RWAVIRecording(int on);
+int RWSetAVIRecordData(char* film, int frameLimit, int recordWidth, int recordHeight,
+                       int sourceWidth, int sourceHeight, int framesPerFile, int startFrame,
+                       int ninth);
+void RWReleaseCaptureView();
 int RWTransform(D3DRMVECTOR4D* screen, D3DVECTOR* world);
 int RWInverseTransform(D3DVECTOR* world, D3DRMVECTOR4D* screen);
 int RWOnPaletteChanged();

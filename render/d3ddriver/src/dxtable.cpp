@@ -1,15 +1,13 @@
 // The driver's one export: its table of operations in ordinal order.
 //
-// Recording (40, 41) is not built yet: both answer 1 and record nothing. The object editor's
-// requests (38) are the OpenGL driver's alone: every one answers 0.
+// Recording (40, 41) is the shared recording code's. The object editor's requests (38) are the
+// OpenGL driver's alone: every one answers 0.
 #include "dxstate.h"
 
 namespace {
 
 int NoPaletteWork() { return 0; }
 int GenericRequest(tagRGenericRequest*) { return 0; }
-int AVIRecording(int) { return 1; }
-int SetAVIRecordData(char*, int, int, int, int, int, int, int, int) { return 1; }
 // A pick reports a single frame.
 int GetNextFrameFromXY(int*) { return 0; }
 
@@ -53,8 +51,8 @@ constexpr VVDriverOperations kOperations = {
     .VVSetAmbience = &RWSetAmbience,
     .VVGenericRequest = &GenericRequest,
     .VVSetDesignMode = &RWSetDesignMode,
-    .VVAVIRecording = &AVIRecording,
-    .VVSetAVIRecordData = &SetAVIRecordData,
+    .VVAVIRecording = &RWAVIRecording,
+    .VVSetAVIRecordData = &RWSetAVIRecordData,
 };
 
 const VVDriverTable kTable = VVDriverTableOf(kOperations);
