@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/handback.h"
+#include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
 #include "platform/ui/seams.h"
 #include "recordkit/itemprop.h"
@@ -15,16 +16,6 @@ namespace {
 
 constexpr size_t kMaxTarget = 259;  // the target's characters without its terminator
 constexpr char kTitle[] = "Talvo";
-
-bool EndsWithNoCase(const std::string& text, const std::string& ending) {
-  if (text.size() < ending.size()) return false;
-  for (size_t i = 0; i < ending.size(); ++i) {
-    const char a = text[text.size() - ending.size() + i];
-    if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(ending[i])))
-      return false;
-  }
-  return true;
-}
 
 // Asks until the user names a path that can be the target, or cancels. A refused or not-to-be-
 // replaced path returns to the chooser, starting on what was chosen.
@@ -62,13 +53,13 @@ const SaveKind& KindOf(const std::string& target) {
   static const SaveKind kRecording{"Talvo recorded input files (*.rkp)|*.rkp||", "Save movement commands to file.",
                                    ".rkp"};
   static const SaveKind kWorld{"Talvo World Files (*.rwq)|*.rwq||", "Save your Talvo world to a file.", ".rwq"};
-  if (EndsWithNoCase(target, kGroup.ending)) return kGroup;
-  if (EndsWithNoCase(target, kRecording.ending)) return kRecording;
+  if (RUFileHasEnding(target.c_str(), kGroup.ending)) return kGroup;
+  if (RUFileHasEnding(target.c_str(), kRecording.ending)) return kRecording;
   return kWorld;
 }
 
 std::string WithEnding(const std::string& path, const std::string& ending) {
-  return EndsWithNoCase(path, ending) ? path : path + ending;
+  return RUFileHasEnding(path.c_str(), ending.c_str()) ? path : path + ending;
 }
 
 std::string Refusal(const std::string& path) {

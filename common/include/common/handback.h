@@ -62,6 +62,8 @@ class HandBack {
   bool Finish(CWorldProp& record);
 
   void Cancel();
+  // Answers finished for an answer that the program wrote whole into the request file itself.
+  void FinishWritten() { Answer(true); }
 
  private:
   template <class Record>
