@@ -47,10 +47,10 @@ int RUSetComment(const char* text) {
 int RUGetComment(char* out) { return g_slot.GetComment(out); }
 
 int RUdxrval2rwinfo(int32_t result) {
-  if (result == 0) return 800;
+  if (result == 0) return corekit::kErrRendererNone;
   for (int i = 0; i < 129; ++i)
-    if (kCodes[i] == result) return 801 + i;
-  return 930;
+    if (kCodes[i] == result) return corekit::kErrRendererFirst + i;
+  return corekit::kErrRendererUnknown;
 }
 
-int RUwinerr2rwinfo(int flag) { return flag == 0 ? 800 : 15; }
+int RUwinerr2rwinfo(int flag) { return flag == 0 ? corekit::kErrRendererNone : corekit::kErrSystemCall; }

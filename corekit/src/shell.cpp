@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "corekit/errorids.h"
 #include "corekit/errors.h"
 #include "corekit/registry.h"
 #include "corekit/texthelp.h"
@@ -76,16 +77,16 @@ char g_sendTo[RU_MAX_PATH + 1];
 int ErrorId(LaunchError e) {
   switch (e) {
     case LaunchError::None: return RU_NO_ERROR;
-    case LaunchError::NotFound: return 106;
-    case LaunchError::PathNotFound: return 109;
-    case LaunchError::AccessDenied: return 100;
-    case LaunchError::NoAssociation: return 107;
-    case LaunchError::AssociationIncomplete: return 101;
-    case LaunchError::OutOfMemory: return 108;
+    case LaunchError::NotFound: return corekit::kErrShellNotFound;
+    case LaunchError::PathNotFound: return corekit::kErrShellPathNotFound;
+    case LaunchError::AccessDenied: return corekit::kErrShellAccessDenied;
+    case LaunchError::NoAssociation: return corekit::kErrShellNoAssociation;
+    case LaunchError::AssociationIncomplete: return corekit::kErrShellAssociationIncomplete;
+    case LaunchError::OutOfMemory: return corekit::kErrShellOutOfMemory;
     case LaunchError::BadFormat:
-    case LaunchError::Failed: return 80;
+    case LaunchError::Failed: return corekit::kErrShellFailed;
   }
-  return 80;
+  return corekit::kErrShellFailed;
 }
 
 // A file runs as a program only when it is executable and really is one (a binary or a script):

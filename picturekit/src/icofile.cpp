@@ -29,6 +29,10 @@ bool DerivePNG(IconEntry* e) {
   return true;
 }
 
+// The ids of an ".ico" file's image reads.
+constexpr ImageReadIds kIcoImageIds{corekit::kErrIconImageSeek, corekit::kErrIconImageShort,
+                                    corekit::kErrIconImageMemory, corekit::kErrIconImageRead};
+
 }  // namespace
 
 int IndexEntries(int depth) {
@@ -76,10 +80,10 @@ bool DeriveIconEntry(IconEntry* e) {
 
 int IconEntryRefusal(const IconEntry& e) {
   if (e.png) return 0;
-  if (e.compression != 0) return 5015;
+  if (e.compression != 0) return corekit::kErrIconCompressed;
   switch (e.depth) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: return 0;
-    default: return 5027;
+    default: return corekit::kErrIconDepth;
   }
 }
 
@@ -159,17 +163,18 @@ int ReadImageData(const ByteSource& source, uint64_t offset, uint64_t size, Icon
 int ReadIcoImages(const ByteSource& source, IconSink sink) {
   uint8_t header[6];
   if (!source.Read(0, header, sizeof header) || LE16(header) != 0 || LE16(header + 2) != 1)
-    return 155;
+    return corekit::kErrIconFileHeader;
   const unsigned count = LE16(header + 4);
-  if (count == 0) return 155;  // an icon without images shows nothing
+  if (count == 0) return corekit::kErrIconFileHeader;  // an icon without images shows nothing
   std::vector<uint8_t> directory(16 * size_t{count});
-  if (!ReadInto(source, 6, &directory)) return 159;
+  if (!ReadInto(source, 6, &directory)) return corekit::kErrIconDirectoryShort;
   for (unsigned i = 0; i < count; ++i) {
     const uint8_t* d = directory.data() + 16 * size_t{i};
     const uint32_t size = LE32(d + 8), offset = LE32(d + 12);
     IconEntry entry;
-    if (int id = ReadImageData(source, offset, size, &entry, {161, 163, 160, 162}); id != corekit::kNoError) return id;
-    if (!DeriveIconEntry(&entry)) return 164;
+    if (int id = ReadImageData(source, offset, size, &entry, kIcoImageIds); id != corekit::kNoError)
+      return id;
+    if (!DeriveIconEntry(&entry)) return corekit::kErrIconImageValues;
     sink(static_cast<int>(i), entry);
   }
   return corekit::kNoError;
@@ -180,7 +185,7 @@ int ReadIcoImages(const ByteSource& source, IconSink sink) {
 int CRmIcon::RILoadICOIconIntoDX(D3DRMIMAGE* out, const char* file) {
   Reset();
   picturekit::FileSource source(file ? file : "");
-  if (!source.IsOpen()) return Fail(153);
+  if (!source.IsOpen()) return Fail(corekit::kErrIconFileOpen);
   return LoadIcoFrom(source, out);
 }
 

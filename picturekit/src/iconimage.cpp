@@ -131,10 +131,11 @@ int CRmIcon::PrepareEntry(const picturekit::IconEntry& e, uint8_t** pixelsOut,
   if (tableEntries == 0) {
     int dw = 0, dh = 0;
     std::vector<uint8_t> rgba;
-    if (!picturekit::DecodeIconRgba(e, &dw, &dh, &rgba)) return Fail(e.png ? 164 : 5027);
+    if (!picturekit::DecodeIconRgba(e, &dw, &dh, &rgba))
+      return Fail(e.png ? corekit::kErrIconImageValues : corekit::kErrIconDepth);
     const size_t count = size_t(dw) * size_t(dh);
     blocks.pixels = static_cast<uint8_t*>(std::malloc(count * 4));
-    if (!blocks.pixels) return Fail(5030);
+    if (!blocks.pixels) return Fail(corekit::kErrPixelMemory8Bit);
     for (size_t y = 0; y < size_t(dh); ++y) {
       const uint8_t* in = rgba.data() + (size_t(dh) - 1 - y) * size_t(dw) * 4;  // bottom row first
       uint8_t* out = blocks.pixels + y * size_t(dw) * 4;
@@ -172,7 +173,10 @@ int CRmIcon::PrepareEntry(const picturekit::IconEntry& e, uint8_t** pixelsOut,
     const int outBits = e.depth == 1 || e.depth == 8 ? 8 : 4;
     const size_t row = outBits == 8 ? w : (w + 1) / 2;
     blocks.pixels = static_cast<uint8_t*>(std::calloc(row * h, 1));
-    if (!blocks.pixels) return Fail(e.depth == 1 ? 5028 : outBits == 4 ? 5029 : 5030);
+    if (!blocks.pixels)
+      return Fail(e.depth == 1    ? corekit::kErrPixelMemory1Bit
+                  : outBits == 4 ? corekit::kErrPixelMemory4Bit
+                                 : corekit::kErrPixelMemory8Bit);
     const int bits = e.depth;
     for (size_t r = 0; r < h; ++r) {
       const uint8_t* in = e.data.data() + e.colourBits + r * e.rowBytes;
@@ -191,7 +195,7 @@ int CRmIcon::PrepareEntry(const picturekit::IconEntry& e, uint8_t** pixelsOut,
     // The palette holds every entry the depth can index (zero past the table), flags 1.
     const int paletteEntries = outBits == 8 ? 256 : 16;
     blocks.palette = static_cast<PALETTEENTRY*>(std::calloc(paletteEntries, sizeof(PALETTEENTRY)));
-    if (!blocks.palette) return Fail(167);
+    if (!blocks.palette) return Fail(corekit::kErrIconPaletteMemory);
     if (colours > 0)
       std::memcpy(blocks.palette, e.data.data() + e.table, sizeof(PALETTEENTRY) * colours);
     for (int i = 0; i < paletteEntries; ++i) blocks.palette[i].flags = 1;

@@ -78,10 +78,10 @@ PKIcon* CRmIcon::IconOfGroup(const picturekit::PeResources& module, int group) {
 }
 
 int CRmIcon::RIFind32IconName(EXEDLLICONINFO* info, int position, RIGroupName* out) {
-  if (!info || !info->module) return Fail(5051);
+  if (!info || !info->module) return Fail(corekit::kErrNoIconGroup);
   const auto& groups = info->module->Groups();
   const int g = picturekit::FindIconGroup(groups, {picturekit::kSearchByPosition, position});
-  if (g < 0) return Fail(5051);
+  if (g < 0) return Fail(corekit::kErrNoIconGroup);
   if (out) {
     out->id = groups[g].id;
     out->name = picturekit::Utf8(groups[g].name);
@@ -90,13 +90,13 @@ int CRmIcon::RIFind32IconName(EXEDLLICONINFO* info, int position, RIGroupName* o
 }
 
 int CRmIcon::RIOpen32DLLIcon(const char* file) {
-  if (!file || !*file) return Fail(5049);
-  if (programInfo.module || programInfo.source) return Fail(5048);
+  if (!file || !*file) return Fail(corekit::kErrEmptyFileName);
+  if (programInfo.module || programInfo.source) return Fail(corekit::kErrEnumerationOpen);
   Reset();
   auto source = std::make_unique<picturekit::FileSource>(file);
-  if (!source->IsOpen()) return Fail(165);
+  if (!source->IsOpen()) return Fail(corekit::kErrProgramLoad);
   auto module = picturekit::PeResources::Open(*source);
-  if (!module) return Fail(165);
+  if (!module) return Fail(corekit::kErrProgramLoad);
   programInfo.file = file;
   programInfo.source = std::move(source);
   programInfo.module = std::move(module);
@@ -105,7 +105,7 @@ int CRmIcon::RIOpen32DLLIcon(const char* file) {
 
 PKIcon* CRmIcon::RIGetFirst32DLLIcon() {
   if (!programInfo.module) {
-    Fail(5050);
+    Fail(corekit::kErrEnumerationNotOpen);
     return nullptr;
   }
   enumIndex = 0;
@@ -118,7 +118,7 @@ PKIcon* CRmIcon::RIGetFirst32DLLIcon() {
 
 PKIcon* CRmIcon::RIGetNext32DLLIcon() {
   if (enumIndex == -1 || !programInfo.module) {
-    Fail(5050);
+    Fail(corekit::kErrEnumerationNotOpen);
     return nullptr;
   }
   ++enumIndex;
@@ -139,7 +139,7 @@ PKIcon* CRmIcon::RIGetIcoIcon(const char* file) {
   picturekit::FileSource source(file ? file : "");
   uint8_t header[6];
   if (!source.IsOpen() || !source.Read(0, header, sizeof header)) {
-    Fail(5046);
+    Fail(corekit::kErrNoIconSource);
     return nullptr;
   }
   if (picturekit::LE16(header) == 0 && picturekit::LE16(header + 2) == 1) {
@@ -148,7 +148,7 @@ PKIcon* CRmIcon::RIGetIcoIcon(const char* file) {
     const int id = picturekit::ReadIcoImages(
         source, [&](int i, picturekit::IconEntry& e) { choice.Offer(i, e); });
     PKIcon* icon = id == corekit::kNoError && choice.Found() ? picturekit::MakeIcon(choice.Chosen()) : nullptr;
-    if (!icon) Fail(5046);
+    if (!icon) Fail(corekit::kErrNoIconSource);
     return icon;
   }
   if (auto module = picturekit::PeResources::Open(source))
@@ -159,17 +159,17 @@ PKIcon* CRmIcon::RIGetIcoIcon(const char* file) {
     return icon;
   }
   // A 16-bit program without icons has none to give; anything else is no icon source.
-  if (slot.Error() == 5040) {
+  if (slot.Error() == corekit::kErrNoImageMatches) {
     slot.SetError(keep);
     return nullptr;
   }
-  Fail(5046);
+  Fail(corekit::kErrNoIconSource);
   return nullptr;
 }
 
 int CRmIcon::RIOpen16DLLIcon(const char* file) {
-  if (!file || !*file) return Fail(5049);
-  if (!picturekit::FileSource(file).IsOpen()) return Fail(5052);
+  if (!file || !*file) return Fail(corekit::kErrEmptyFileName);
+  if (!picturekit::FileSource(file).IsOpen()) return Fail(corekit::kErrOldProgramOpen);
   Reset();
   RUSafeStrncpy(file16, file, RI_FILE_NAME_SIZE);
   enumIndex = -1;
@@ -178,26 +178,26 @@ int CRmIcon::RIOpen16DLLIcon(const char* file) {
 
 PKIcon* CRmIcon::RIGetFirst16DLLIcon() {
   if (!file16[0]) {
-    Fail(5050);
+    Fail(corekit::kErrEnumerationNotOpen);
     return nullptr;
   }
   enumIndex = 0;
   picturekit::FileSource source(file16);
   PKIcon* icon = source.IsOpen() ? Icon16From(source, enumIndex) : nullptr;
-  if (!source.IsOpen()) Fail(5031);
+  if (!source.IsOpen()) Fail(corekit::kErrProgramOpen);
   if (!icon) enumIndex = -1;
   return icon;
 }
 
 PKIcon* CRmIcon::RIGetNext16DLLIcon() {
   if (enumIndex == -1 || !file16[0]) {
-    Fail(5050);
+    Fail(corekit::kErrEnumerationNotOpen);
     return nullptr;
   }
   ++enumIndex;
   picturekit::FileSource source(file16);
   PKIcon* icon = source.IsOpen() ? Icon16From(source, enumIndex) : nullptr;
-  if (!source.IsOpen()) Fail(5031);
+  if (!source.IsOpen()) Fail(corekit::kErrProgramOpen);
   if (!icon) --enumIndex;
   return icon;
 }

@@ -55,8 +55,8 @@ int ReadImageData(const ByteSource& source, uint64_t offset, uint64_t size, Icon
 // Derives the values of an image from its data; false when the data is shorter than the header,
 // colour table, colour rows and mask rows it describes, or the picture has no sensible size.
 bool DeriveIconEntry(IconEntry* entry);
-// 0 when the image can be turned into pixels; else the id that refuses it: 5015 for a
-// compressed bitmap, 5027 for a depth other than 1, 2, 4, 8, 16, 24 or 32.
+// 0 when the image can be turned into pixels; else the id that refuses it: kErrIconCompressed
+// for a compressed bitmap, kErrIconDepth for a depth other than 1, 2, 4, 8, 16, 24 or 32.
 int IconEntryRefusal(const IconEntry& entry);
 // Colour-table entries an index image uses (2, 4, 16, 256); 0 for direct colour.
 int IndexEntries(int depth);

@@ -13,26 +13,31 @@ constexpr unsigned kIconImageType = 0x8003;  // integer type 3
 // address is larger than any program.
 constexpr unsigned kMaxShift = 24;
 
+// The ids of a 16-bit program's icon image reads (a read past the end is a short one).
+constexpr ImageReadIds kOldImageIds{corekit::kErrOldImageSeek, corekit::kErrOldImageShort,
+                                    corekit::kErrOldImageMemory, corekit::kErrOldImageShort};
+
 }  // namespace
 
 int SearchNeIcons(const ByteSource& source, IconSearch search,
                   const std::function<int(IconEntry& entry)>& use) {
   uint8_t old[64];
-  if (!source.Read(0, old, sizeof old) || LE16(old) != 0x5A4D || LE32(old + 60) == 0) return 5032;
+  if (!source.Read(0, old, sizeof old) || LE16(old) != 0x5A4D || LE32(old + 60) == 0)
+    return corekit::kErrNoOldHeader;
   const uint64_t ne = LE32(old + 60);
   uint8_t header[64];
-  if (!source.Read(ne, header, sizeof header)) return 5033;
-  if (LE16(header) != 0x454E) return 5034;
+  if (!source.Read(ne, header, sizeof header)) return corekit::kErrNewHeaderRead;
+  if (LE16(header) != 0x454E) return corekit::kErrNewHeaderNotNe;
   const unsigned resourceTable = LE16(header + 36), residentNames = LE16(header + 38);
-  if (resourceTable == residentNames) return 5035;
+  if (resourceTable == residentNames) return corekit::kErrNoResourceTable;
 
   uint64_t at = ne + resourceTable;
   uint8_t word[2];
-  if (!source.Read(at, word, 2) || LE16(word) > kMaxShift) return 5035;
+  if (!source.Read(at, word, 2) || LE16(word) > kMaxShift) return corekit::kErrNoResourceTable;
   const unsigned shift = LE16(word);
   at += 2;
 
-  int error = 5040;  // stays when no image matches
+  int error = corekit::kErrNoImageMatches;  // stays when no image matches
   int candidates = 0;
   for (;;) {
     uint8_t type[8];
@@ -41,7 +46,7 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
     at += 8;
     for (unsigned k = 0; k < count; ++k, at += 12) {
       uint8_t record[12];
-      error = 5040;
+      error = corekit::kErrNoImageMatches;
       if (!source.Read(at, record, sizeof record)) return error;
       if (typeId != kIconImageType) continue;
       const uint64_t offset = uint64_t{LE16(record)} << shift;
@@ -49,7 +54,8 @@ int SearchNeIcons(const ByteSource& source, IconSearch search,
       const unsigned idWord = LE16(record + 6);
       const int id = (idWord & 0x8000) ? static_cast<int>(idWord & 0x7FFF) : -1;  // -1: named
       IconEntry entry;
-      if (int id = ReadImageData(source, offset, size, &entry, {5036, 5039, 5037, 5039}); id != corekit::kNoError)
+      if (int id = ReadImageData(source, offset, size, &entry, kOldImageIds);
+          id != corekit::kNoError)
         return id;
       // Candidates are the 16- and 256-colour images; an image shorter than what its header
       // describes is passed over as well.
@@ -87,7 +93,8 @@ PKIcon* CRmIcon::Icon16From(const picturekit::ByteSource& source, int position) 
   const int id = picturekit::SearchNeIcons(
       source, {picturekit::kSearchByPosition, position}, [&](picturekit::IconEntry& e) {
         auto made = std::make_unique<PKIcon>();
-        if (!picturekit::DecodeIconRgba(e, &made->width, &made->height, &made->rgba)) return 5042;
+        if (!picturekit::DecodeIconRgba(e, &made->width, &made->height, &made->rgba))
+          return corekit::kErrBitmapMake;
         icon = made.release();
         return corekit::kNoError;
       });

@@ -18,6 +18,10 @@ struct Section {
   uint32_t virtualAddress, virtualSize, rawSize, rawOffset;
 };
 
+// The ids of a group image's read: any failure but memory is a failed load.
+constexpr ImageReadIds kGroupImageIds{corekit::kErrGroupImageNotLoaded, corekit::kErrGroupImageNotLoaded,
+                                      corekit::kErrGroupImageMemory, corekit::kErrGroupImageNotLoaded};
+
 }  // namespace
 
 // Reads the headers and the resource directory of a program: root (resource types), names,
@@ -172,15 +176,15 @@ std::unique_ptr<PeResources> PeResources::Open(const ByteSource& source) {
 }
 
 int PeResources::ReadGroup(size_t g, IconSink sink) const {
-  if (g >= groups.size() || !groups[g].found) return 5017;
+  if (g >= groups.size() || !groups[g].found) return corekit::kErrGroupNotFound;
   const ResourceEntry& group = groups[g];
   std::vector<uint8_t> directory(group.size);
-  if (!ReadInto(source, group.offset, &directory)) return 5018;
+  if (!ReadInto(source, group.offset, &directory)) return corekit::kErrGroupNotLoaded;
   // A 6-byte header whose third word counts the images, then 14 bytes an image, the image's
   // resource id in the last two.
-  if (directory.size() < 6) return 405;
+  if (directory.size() < 6) return corekit::kErrGroupImageValues;
   const size_t count = LE16(directory.data() + 4);
-  if (count == 0 || directory.size() < 6 + 14 * count) return 405;
+  if (count == 0 || directory.size() < 6 + 14 * count) return corekit::kErrGroupImageValues;
   for (size_t i = 0; i < count; ++i) {
     const int id = LE16(directory.data() + 6 + 14 * i + 12);
     const ResourceEntry* icon = nullptr;
@@ -189,13 +193,13 @@ int PeResources::ReadGroup(size_t g, IconSink sink) const {
         icon = &r;
         break;
       }
-    if (!icon) return 5020;
-    if (!icon->found) return 5021;
+    if (!icon) return corekit::kErrGroupImageNotFound;
+    if (!icon->found) return corekit::kErrGroupImageNotLoaded;
     IconEntry entry;
-    if (int id = ReadImageData(source, icon->offset, icon->size, &entry, {5021, 5021, 5022, 5021});
+    if (int id = ReadImageData(source, icon->offset, icon->size, &entry, kGroupImageIds);
         id != corekit::kNoError)
       return id;
-    if (!DeriveIconEntry(&entry)) return 405;
+    if (!DeriveIconEntry(&entry)) return corekit::kErrGroupImageValues;
     sink(static_cast<int>(i), entry);
   }
   return corekit::kNoError;
@@ -237,7 +241,7 @@ int CRmIcon::RILoadEXEIconIntoDX(D3DRMIMAGE* out, const char* file, const char* 
   Reset();
   RISetComment(file);
   picturekit::FileSource source(file ? file : "");
-  if (!source.IsOpen()) return Fail(5031);  // neither path can read it
+  if (!source.IsOpen()) return Fail(corekit::kErrProgramOpen);  // neither path can read it
   return LoadExeFrom(source, out, iconIndex);
 }
 
@@ -245,17 +249,17 @@ int CRmIcon::LoadExeFrom(const picturekit::ByteSource& source, D3DRMIMAGE* out,
                          const char* iconIndex) {
   std::unique_ptr<picturekit::PeResources> module = picturekit::PeResources::Open(source);
   if (!module) {
-    slot.SetError(165);
+    slot.SetError(corekit::kErrProgramLoad);
     return Load16From(source, out, iconIndex);
   }
   const int group = picturekit::FindIconGroup(module->Groups(), picturekit::ParseIconIndex(iconIndex));
-  if (group < 0) return Fail(5016);
+  if (group < 0) return Fail(corekit::kErrGroupNoMatch);
   picturekit::IconEntry chosen;
   int refusal = 0;
   const int id = module->ReadGroup(static_cast<size_t>(group), [&](int i, picturekit::IconEntry& e) {
     OfferEntry(i, e, &chosen, &refusal);
   });
   if (id != corekit::kNoError) return Fail(id);
-  if (pickIndex < 0) return Fail(refusal ? refusal : 405);
+  if (pickIndex < 0) return Fail(refusal ? refusal : corekit::kErrGroupImageValues);
   return LoadEntry(out, chosen);
 }

@@ -36,4 +36,69 @@ inline constexpr int kErrUnknownMotion = 6007;     // MOVE with a word that is n
 inline constexpr int kErrDriverLoad = 7000;        // the driver's file did not load
 inline constexpr int kErrDriverOrdinal = 7001;     // the driver lacks an operation
 
+// The core library: shell commands (the message of each says what went wrong).
+inline constexpr int kErrShellFailed = 80;               // the program or document could not be started
+inline constexpr int kErrShellAccessDenied = 100;
+inline constexpr int kErrShellAssociationIncomplete = 101;  // the kind's application cannot be started
+inline constexpr int kErrShellNotFound = 106;
+inline constexpr int kErrShellNoAssociation = 107;       // no application opens this kind of document
+inline constexpr int kErrShellOutOfMemory = 108;
+inline constexpr int kErrShellPathNotFound = 109;        // the folder of the program or document is missing
+
+// The core library: results of the renderer and of system calls, as message ids.
+inline constexpr int kErrSystemCall = 15;                // a system call failed
+inline constexpr int kErrRendererNone = 800;             // the renderer reported no error
+inline constexpr int kErrRendererFirst = 801;            // the first of its known failures (801 to 929)
+inline constexpr int kErrRendererUnknown = 930;          // a failure the renderer's table does not know
+
+// The image library: icon files (".ico").
+inline constexpr int kErrIconFileOpen = 153;             // the icon file cannot be opened
+inline constexpr int kErrIconFileHeader = 155;           // short header, or not reserved 0 and type 1
+inline constexpr int kErrIconDirectoryShort = 159;       // the directory is shorter than its count
+inline constexpr int kErrIconImageMemory = 160;          // no memory for an image
+inline constexpr int kErrIconImageSeek = 161;            // the image starts beyond the file
+inline constexpr int kErrIconImageRead = 162;            // the image cannot be read
+inline constexpr int kErrIconImageShort = 163;           // the image is shorter than its size
+inline constexpr int kErrIconImageValues = 164;          // the image's values cannot be derived
+inline constexpr int kErrIconPaletteMemory = 167;        // no memory for the palette
+inline constexpr int kErrIconCompressed = 5015;          // the image is compressed
+inline constexpr int kErrIconDepth = 5027;               // a depth that cannot be made into pixels
+inline constexpr int kErrPixelMemory1Bit = 5028;         // no memory for the pixels of a 1-bit image
+inline constexpr int kErrPixelMemory4Bit = 5029;         // ... of a 2- or 4-bit image
+inline constexpr int kErrPixelMemory8Bit = 5030;         // ... of an 8-bit (or direct-colour) image
+
+// The image library: icons of 32-bit programs.
+inline constexpr int kErrProgramLoad = 165;              // not loadable as data (the 16-bit path follows)
+inline constexpr int kErrGroupImageValues = 405;         // bad group directory, or a group image's values
+inline constexpr int kErrGroupNoMatch = 5016;            // no group matches the icon index text
+inline constexpr int kErrGroupNotFound = 5017;
+inline constexpr int kErrGroupNotLoaded = 5018;
+inline constexpr int kErrGroupImageNotFound = 5020;
+inline constexpr int kErrGroupImageNotLoaded = 5021;
+inline constexpr int kErrGroupImageMemory = 5022;        // no memory for a group image
+
+// The image library: icons of 16-bit programs.
+inline constexpr int kErrProgramOpen = 5031;             // the program file cannot be opened
+inline constexpr int kErrNoOldHeader = 5032;             // no old executable header or new-header offset
+inline constexpr int kErrNewHeaderRead = 5033;           // the new header cannot be read
+inline constexpr int kErrNewHeaderNotNe = 5034;          // the new header is not "NE"
+inline constexpr int kErrNoResourceTable = 5035;
+inline constexpr int kErrOldImageSeek = 5036;            // seeking to an icon image fails
+inline constexpr int kErrOldImageMemory = 5037;          // no memory for an icon image
+inline constexpr int kErrOldImageShort = 5039;           // an icon image is shorter than its size
+inline constexpr int kErrNoImageMatches = 5040;          // no icon image matches
+inline constexpr int kErrBitmapMake = 5042;              // the icon's bitmap cannot be made
+
+// The image library: enumerating the icons of programs.
+inline constexpr int kErrNoIconSource = 5046;            // no instance, or the file is no icon source
+inline constexpr int kErrEnumerationOpen = 5048;         // a 32-bit enumeration is already open
+inline constexpr int kErrEmptyFileName = 5049;
+inline constexpr int kErrEnumerationNotOpen = 5050;      // a get without an open file, or past the end
+inline constexpr int kErrNoIconGroup = 5051;             // no icon group at the wanted position
+inline constexpr int kErrOldProgramOpen = 5052;          // a 16-bit file cannot be opened for reading
+
+// The render drivers' texture store.
+inline constexpr int kErrTextureUnknownType = 168;       // the texture's file is of no known kind
+inline constexpr int kErrTextureNotReadable = 400;       // the texture's source file is not readable
+
 }  // namespace corekit

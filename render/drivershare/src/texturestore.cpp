@@ -10,16 +10,16 @@ namespace {
 // A failed load that the fail-safe did not rescue reports the loader's error as the driver's:
 // the comment names the source, and the loader's error is cleared.
 void TakeOverLoaderError(TXTextureStore* store, const char* source) {
-  int code = 5;
+  int code = corekit::kNoError;
   if (store->icon && store->icon->RIGetError(&code)) {
     store->side->TXSetComment(source);
     store->side->TXSetErrorCode(static_cast<unsigned>(code));
-    store->icon->RISetError(5);
+    store->icon->RISetError(corekit::kNoError);
     store->icon->RISetComment("");
   } else if (store->bitmap && store->bitmap->RBGetError(&code)) {
     store->side->TXSetComment(source);
     store->side->TXSetErrorCode(static_cast<unsigned>(code));
-    store->bitmap->RBSetError(5);
+    store->bitmap->RBSetError(corekit::kNoError);
     store->bitmap->RBSetComment("");
   }
 }

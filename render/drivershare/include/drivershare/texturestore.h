@@ -8,6 +8,7 @@
 #pragma once
 
 #include "corekit/comptext.h"
+#include "corekit/errorids.h"
 #include "picturekit/bitmap.h"
 #include "picturekit/icon.h"
 #include "picturekit/texturelist.h"
@@ -32,7 +33,10 @@ class TXDriverSide {
 };
 
 // Error codes of the driver's own that the store gives through TXSetErrorCode.
-enum { TX_ERROR_NOT_READABLE = 400, TX_ERROR_UNKNOWN_TYPE = 168 };
+enum {
+  TX_ERROR_NOT_READABLE = corekit::kErrTextureNotReadable,  // 400
+  TX_ERROR_UNKNOWN_TYPE = corekit::kErrTextureUnknownType,  // 168
+};
 
 struct TXTextureStore {
   CPicturekitList* head = nullptr;   // loaded textures, in the order loaded
