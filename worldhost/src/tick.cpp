@@ -1,11 +1,316 @@
-// The tick's control tasks: what a statement asked to happen once the tick is over.
+// The tick: the host's timer calls RAPRunWorld for one step of the world and one frame, then the
+// control tasks and its input. Also the world's input routine: which item an input goes to and by
+// how much.
 #include "worldhost/tick.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "corekit/commandfifo.h"
+#include "corekit/recordedinput.h"
+#include "corekit/sound.h"
 #include "engine.h"
+#include "report.h"
+#include "snapshots.h"
 #include "texts.h"
+#include "viewkit/viewkit.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/location.h"
+#include "worldhost/messages.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+constexpr int kTypeNone = 0;
+constexpr int kTypePending = 2;
+constexpr int kTypeFatal = 8;
+constexpr int kRenderOk = 0, kRenderFailedOnce = 1, kNeverRendered = -1;
+constexpr int kFilmEnded = 480;
+constexpr int kTwoEntries = 0x8;  // a recorded entry whose successor plays in the same tick
+
+bool g_firstTick = true;
+
+// Splits the host's external command "word-start-length" into the display record and queues the
+// word for the user's statements.
+void TakeExternalCommand(CRDisplay* display, CRItem* user) {
+  char command[RU_MAX_PATH + 1] = "";
+  if (!display || !display->RDGetExternalCommand(command, sizeof command) || !command[0]) return;
+  display->RDSetExternalCommand("");
+  const std::string text = command;
+  const std::size_t first = text.find('-');
+  if (first != std::string::npos) {
+    const std::size_t second = text.find('-', first + 1);
+    display->RDSetAVIFrameStart(std::atoi(text.substr(first + 1, second - first - 1).c_str()));
+    if (second != std::string::npos) {
+      const std::size_t third = text.find('-', second + 1);
+      display->RDSetAVIFrameLength(std::atoi(text.substr(second + 1, third - second - 1).c_str()));
+    }
+  }
+  const std::string word = text.substr(0, first);
+  display->RDSetOXELCommand(word.c_str());
+  if (user && user->inputQueue) user->inputQueue->FIPushFIFOCommand(CMD_EXTERNAL, -1.0f, word.c_str(), 0);
+}
+
+int RenderStatus(CRDisplay* display) {
+  int status = kNeverRendered;
+  if (display) display->RDGetRenderStatus(&status);
+  return status;
+}
+
+// The pending room becomes current, and the room snapshot follows it.
+void TakePendingRoom(CRWorld* world) {
+  WHEngineState& state = WHState();
+  if (world->WOTakePendingRoom(&state.currentRoom, &state.pendingRoom)) WHRefreshSnapshots();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ the tick
+
+int RAPRunWorld() {
+  WHEngineState& state = WHState();
+  WHSetInfoType(kTypePending);
+  CRWorld* world = state.world;
+  if (!world || !state.currentRoom) {
+    WHReport(world ? WH_MSG_NO_CURRENT_ROOM : WH_MSG_NO_WORLD, kTypeFatal);
+    char name[RU_MAX_PATH + 1] = "";
+    if (state.display) state.display->RDGetRWQFile(name, sizeof name);
+    WHSetComment(name);
+    return 0;
+  }
+  TakeExternalCommand(state.display, state.user);
+  int result = 0;
+  if (world->WOStep()) {
+    if (state.displayActive) {
+      world->WOAnimationClick();
+      if (state.pendingRoom && state.user)
+        world->WOEnterRoomVisibility(state.pendingRoom, &state.user->pose.position, &state.user->pose.front);
+      RAPSendToBack();
+      if (world->WORenderFrame()) {
+        if (state.display) state.display->RDSetRenderStatus(kRenderOk);
+        WHSetInfoType(kTypeNone);
+        result = 1;
+      } else {
+        switch (RenderStatus(state.display)) {
+          case kNeverRendered:
+            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+            break;
+          case kRenderFailedOnce:
+            WHSetInfoType(kTypeFatal);
+            break;
+          default:
+            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+            state.displayActive = 0;
+            RAPSendDisplayInActiveMesg();
+            WHSetInfoType(kTypeNone);
+            break;
+        }
+      }
+    } else {
+      WHSetInfoType(kTypeNone);
+    }
+  }
+  if (state.currentRoom) TakePendingRoom(world);
+  return result;
+}
+
+int CRWorld::WOStep() {
+  WHEngineState& state = WHState();
+  CRSector* current = state.currentRoom;
+  if (!current) return 0;
+  WOPassChildEvents();
+  WOPassGroupInputs();
+  int result = current->SERunItems(nullptr, 0);
+  if (!result) return 0;
+  if (state.sound) state.sound->SOPlaySound();
+  if (m_selectedItem && m_selectedRoom && m_selectedRoom != current) result = m_selectedRoom->SERunItems(nullptr, 0);
+  for (const auto& [item, room] : WORunList())
+    if (room && WORunListHolds(item)) room->SERunItems(item, 0);
+  CRItem* user = state.user;
+  if (user) {
+    user->ITShimmer(current->roomFrame, m_shimmer);
+    if (!user->ITHasMoved()) user->ITSetGlideSpeed(0.0f);
+  }
+  WOClearStepPending();
+  return result;
+}
+
+int CRWorld::WORenderFrame() {
+  if (!WHHasDriver()) return 0;
+  const int result = WHDriver().VVRenderScene();
+  if (!result) return 0;
+  if (result == kFilmEnded) {
+    // The film recording has come to an end: back to normal running with a notice. (A finished
+    // film file needs no pause here: the writer finishes it before answering.)
+    WOSetActionMode(RAP_MODE_NORMAL);
+    WHNoticeFilmEnded();
+  }
+  if (CRDisplay* display = WHState().display) display->RDSetReadyForDrawing(1);
+  return 1;
+}
+
+int CRWorld::WOAnimationClick() {
+  if (animationClickCount < animationClickDelay) {
+    ++animationClickCount;
+    return 1;
+  }
+  animationClickCount = 1;
+  return WHHasDriver() ? WHDriver().VVAnimationClick() : 0;
+}
+
+int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction) {
+  CRLocation* location = WHState().location;
+  if (!location || !room || !location->LOEnterRoom(room, position, direction)) return 0;
+  CRSector* r = nullptr;
+  CRItem* item = nullptr;
+  for (int more = location->LOFirstItemToHide(&r, &item); more; more = location->LONextItemToHide(&r, &item))
+    WOShowItem(r, item, 0);
+  for (int more = location->LOFirstRoomToHide(&r); more; more = location->LONextRoomToHide(&r)) r->shown = 0;
+  for (int more = location->LOFirstRoomToShow(&r); more; more = location->LONextRoomToShow(&r)) r->shown = 1;
+  for (int more = location->LOFirstItemToShow(&r, &item); more; more = location->LONextItemToShow(&r, &item))
+    WOShowItem(r, item, 1);
+  WOApplyMapView(1);
+  return 1;
+}
+
+// ------------------------------------------------------------------------ around the tick
+
+int RAPIsWorldActive() {
+  if (g_firstTick) {
+    g_firstTick = false;
+    return 1;
+  }
+  return WHState().focusLost ? RAPIsBackgroundRunning() : 1;
+}
 
 int RAPSetControlTask(int code, const char* path) {
   WHState().controlTask = code;
   WHCopyText(WHState().controlPath, path);
   return 1;
+}
+
+int RAPRunControlTasks() {
+  WHEngineState& state = WHState();
+  const int code = state.controlTask;
+  const std::string path = state.controlPath;
+  RAPSetControlTask(-1, "");
+  if (code != 0) return 0;
+  if (state.display) state.display->RDSetCursor(RH_CURSOR_WAIT);
+  if (RAPReloadThroughTemp(path.c_str(), 0) == 1) RAPSendBPPMesg(1);
+  WHRefreshSnapshots();
+  RAPRunWorld();
+  RAPSendToBack();
+  if (state.display) state.display->RDSetCursor(0);
+  return 1;
+}
+
+int RAPUserInput(int code, int flags) {
+  WHEngineState& state = WHState();
+  if (!state.world) return 0;
+  CRItem* recorder = state.inputItem;
+  if (recorder && recorder->inputRecorder && recorder->inputRecorder->IRIsStoring())
+    recorder->inputRecorder->IRStoreCommand(code, flags, -1.0f, "", 0);
+  return code != 0 ? state.world->WOInput(1, code, flags, -1.0f, "") : 0;
+}
+
+int RAPCheckForInputPlayback() {
+  WHEngineState& state = WHState();
+  CRItem* player = state.inputItem;
+  if (!state.world || !player || !player->inputRecorder || !player->inputRecorder->IRIsPlaying()) return 1;
+  auto feed = [&](int* flags) {
+    int code = 0;
+    float magnitude = 0.0f;
+    char text[RU_MAX_PATH + 1] = "";
+    if (!player->inputRecorder->IRGetCommand(&code, flags, &magnitude, text)) {
+      player->inputRecorder->IRTerminate();
+      return false;
+    }
+    state.world->WOInput(1, code, *flags, magnitude, text);
+    return true;
+  };
+  int flags = 0;
+  if (!feed(&flags)) return 0;
+  if ((flags & kTwoEntries) && !feed(&flags)) return 0;
+  return 1;
+}
+
+int RAPIsUserMoving() {
+  CRItem* user = WHState().user;
+  return user && user->ITHasMoved() ? 1 : 0;
+}
+
+// --------------------------------------------------------------------------- the input routine
+
+int CRWorld::WOInput(int source, int code, int flags, float magnitude, const char* text) {
+  CRSector* room = WHState().currentRoom;
+  CRItem* item = WHState().user;
+  if (source == 2) {
+    if (!m_selectedItem) return 1;
+    return WOInputTo(m_selectedRoom, m_selectedItem, code, flags, magnitude, text);
+  }
+  // The extruder's own inputs are not part of this build: they are dropped.
+  if (m_actionMode == RAP_MODE_EXTRUDER && m_selectedItem && !m_selectedItem->ITIsArchitecture()) return 0;
+  const bool toUser = m_inputTarget == 0 || !m_selectedItem || m_selectedItem->ITIsArchitecture() ||
+                      m_selectedItem->ITIsFixed();
+  if (!toUser) {
+    room = m_selectedRoom;
+    item = m_selectedItem;
+  }
+  return WOInputTo(room, item, code, flags, magnitude, text);
+}
+
+int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magnitude, const char* text) {
+  CRItem* user = WHState().user;
+  const bool twice = (flags & CMD_FLAG_TWICE) != 0;
+  auto push = [](CRItem* target, int command, float m, const char* t = "") {
+    return target && target->inputQueue ? target->inputQueue->FIPushFIFOCommand(command, m, t, 0) : 0;
+  };
+  float m = 0.0f;
+  RUGetMagnitudeForFIFOInput(&m, flags, item ? item->size : 1.0f, code);
+  m *= magnitude > 0.0f ? magnitude : travelDistance;
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13:
+    case 41: case 42: case 43: case 44:
+      push(item, code, m);
+      if (twice) push(item, code, m);
+      return 1;
+    case 11: case 45: case 46: case 48: case 50: case 59:
+      push(item, code, -1.0f);
+      return 1;
+    case 35:
+      push(item, code, -1.0f, text ? text : "");
+      return 1;
+    case 40: case 58:
+      push(user, code, m);
+      return 1;
+    case 90: case 91:
+      push(user, code, -1.0f);
+      return 1;
+    case 49:
+      WOSelectNext();
+      return 1;
+    case 51:
+      WOSelectPrevious();
+      return 1;
+    case 52:
+      return WOToggleSidekin();
+    case 53:
+      return WOSetMapView(1);
+    case 54:
+      return WOSetMapView(0);
+    case 56:
+      RAPSetActionMode(RAP_MODE_TARGET_SELECTED);
+      return 1;
+    case 57:
+      RAPSetActionMode(RAP_MODE_TARGET_USER);
+      return 1;
+    default:
+      return 0;
+  }
 }

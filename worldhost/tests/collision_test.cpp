@@ -133,13 +133,7 @@ TEST_F(Collision, FixedItemsAndEveryItemInScreensaverModePassWalls) {
 
 TEST_F(Collision, ADoorQueuesTheNextRoomOnceAndTheRoomChangesAfterTheMoveIsExecuted) {
   // A doorway between the rooms at x = 10: a passable outline that leads into room 1001.
-  CRItem* doorway = fx.AddWall(room, 10.0f, 0.0f, 10.0f, 10.0f);
-  CRFootPrint* fp = doorway->footprint.get();
-  fp->FPSetAllEdgeResist(0);
-  for (int e = fp->FPSelectFirstEdge(); e; e = fp->FPSelectNextEdgeNoWrap()) {
-    fp->FPSetThisEdgeSectorAccess(1001);
-    fp->FPSetThisEdgeItemAccess(3);
-  }
+  fx.AddDoorway(room, 10.0f, 1001);
   fx.PlaceUser(8.7f, 5.0f);
   CRSector* current = WHState().currentRoom;
   fx.Run(room, user, CMD_FORWARD, 0.5f);  // the footprint's front edge crosses x = 10

@@ -137,6 +137,18 @@ class CRWorld {
   // The pending room becomes current and the pending slot empties; 0 when nothing is pending.
   int WOTakePendingRoom(CRSector** current, CRSector** pending);
 
+  // ---- the tick (tick.cpp)
+  // One step of every running item: group events, the current room, sounds, the selected item's
+  // room, the run list, the user's shimmer. 0 when a room's run failed.
+  int WOStep();
+  int WORenderFrame();     // one frame through the driver; 0 when it failed
+  int WOAnimationClick();  // texture animations advance once every animationClickDelay ticks
+  // What becomes visible when the user enters room at position looking along direction.
+  int WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction);
+  // An input (source 1 host or playback, 2 a run-time edit) to the item it is for.
+  int WOInput(int source, int code, int flags, float magnitude, const char* text);
+  int WOInputTo(CRSector* room, CRItem* item, int code, int flags, float magnitude, const char* text);
+
   // ---- what item statements may ask of the world (worldactions.cpp). Starting, opening and
   // printing need a trusted world (worldhost/trust.h); refused, they report message 1030.
   int WORunFile(const char* file);

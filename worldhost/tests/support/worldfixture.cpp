@@ -98,6 +98,17 @@ CRItem* WorldFixture::AddWall(CRSector* room, float x0, float z0, float x1, floa
   return wall;
 }
 
+CRItem* WorldFixture::AddDoorway(CRSector* room, float x, int toRoom) {
+  CRItem* doorway = AddWall(room, x, 0.0f, x, kRoomSide);
+  CRFootPrint* fp = doorway->footprint.get();
+  fp->FPSetAllEdgeResist(0);
+  for (int e = fp->FPSelectFirstEdge(); e; e = fp->FPSelectNextEdgeNoWrap()) {
+    fp->FPSetThisEdgeSectorAccess(toRoom);
+    fp->FPSetThisEdgeItemAccess(3);
+  }
+  return doorway;
+}
+
 void WorldFixture::Run(CRSector* room, CRItem* item, int command, float magnitude, const char* text) {
   item->inputQueue->FIPushFIFOCommand(command, magnitude, text, 0);
   room->SERunItems(nullptr, 0);

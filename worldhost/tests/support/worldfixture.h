@@ -22,6 +22,7 @@ class WorldFixture {
   ~WorldFixture();
 
   EngineScope& Scope() { return scope; }
+  MockDriverSession& Driver() { return driver; }
   CRWorld& World() { return world; }
   CRSector* Room(int index) const { return rooms[index]; }
   CRItem* User() const { return user; }
@@ -30,6 +31,8 @@ class WorldFixture {
   CRItem* AddBox(CRSector* room, float x0, float z0, float x1, float z1, float height);
   // A solid wall from (x0, z0) to (x1, z1) along the floor, 3 high.
   CRItem* AddWall(CRSector* room, float x0, float z0, float x1, float z1);
+  // A passable wall across the room at x, from z 0 to 10, leading into room toRoom.
+  CRItem* AddDoorway(CRSector* room, float x, int toRoom);
   // Puts the user at floor level at (x, z) facing front.
   void PlaceUser(float x, float z, D3DVECTOR front = {1.0f, 0.0f, 0.0f});
   // Queues a command in the item's input and runs the room once (as the world step does).

@@ -1,0 +1,133 @@
+// The Direct3D driver's frame time at 800 x 600 for 6 to 2,500 textured panels beside the OpenGL
+// driver's for the same scene in the same run, and the time of one ray pick. Each frame ends with
+// the read-back into the host's view, so llvmpipe's work is inside the timing (the goal: at most
+// 1.5 times the OpenGL driver's frame time for the same count).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "corekit/comptext.h"
+#include "corekit/lightfog.h"
+#include "corekit/panels.h"
+#include "picturekit/bitmap.h"
+#include "platform/gl/drawing.h"
+#include "platform/sys/modules.h"
+#include "viewkit/drivercontract.h"
+
+extern "C" const VVDriverTable* VVGetDriverTable();  // this program's own d3ddriver
+
+namespace pg = platform::gl;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+std::string WritePicture(const std::string& file, uint32_t bgr) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = info.bmiHeader.biHeight = 16;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP picture = pg::CreateDibSection(nullptr, &info, DIB_RGB_COLORS, &bits);
+  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = bgr;
+  CRmBitmap writer;
+  writer.RBInitialise(nullptr, 32, 16);
+  writer.RBBitmap2BMPFile(picture, file.c_str());
+  pg::DeleteBitmap(picture);
+  return file;
+}
+
+// A driver on an 800 x 600 view with n unit panels in a square grid in front of the camera.
+struct Scene {
+  VVDriverOperations ops{};
+  void* module = nullptr;
+  HWND view = nullptr;
+  int root = -1, camera = -1;
+
+  Scene(bool direct3d, int n) {
+    const VVDriverTable* table = nullptr;
+    if (direct3d) {
+      table = VVGetDriverTable();
+    } else if ((module = platform::sys::LoadModuleFrom(platform::sys::BinFolder(), "gldriver.dll",
+                                                       nullptr))) {
+      auto tableOf = reinterpret_cast<VVGetDriverTableProc>(
+          platform::sys::ModuleSymbol(module, VV_DRIVER_TABLE_EXPORT));
+      table = tableOf ? tableOf() : nullptr;
+    }
+    if (!table) return;
+    ops = VVDriverOperationsOf(*table);
+    view = pg::CreateView(kWidth, kHeight);
+    ops.VVInitialise(nullptr, view, 32, 16, 16, kWidth, kHeight);
+    ops.VVInitScene();
+    RECT window{0, 0, kWidth, kHeight};
+    ops.VVBuildScene(&window, 1.1f, &root, 0);
+    ops.VVGetCameraFrameID(&camera);
+    CRLight scene, ambient;
+    scene.LHInitialise();
+    ambient.LHInitialise();
+    CRFog fog;
+    fog.FGInitialise();
+    ops.VVSetAmbience(&scene, &ambient, &fog, 0);
+    const std::string folder = "/tmp/d3dbench-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    CRCompText textures[2];
+    for (int i = 0; i < 2; ++i) {
+      textures[i].CTInitialise();
+      textures[i].CTSetSource(
+          WritePicture(folder + "/t" + std::to_string(i) + ".bmp", i ? 0xFF0000 : 0x00FF00).c_str());
+      ops.VVLoadTexture(&textures[i]);
+    }
+    int side = 1;
+    while (side * side < n) ++side;
+    CRCompPanel flat;
+    flat.CPInitialise();
+    for (int i = 0; i < n; ++i) {
+      int frame = -1, mesh = -1;
+      const float x = (i % side - side / 2.0f) * 1.1f, y = (i / side - side / 2.0f) * 1.1f;
+      ops.VVAddFrameAndMeshBuilder(root, &frame, &mesh, x, y, side * 1.2f);
+      D3DVECTOR outline{0, 1, 1};
+      ops.VVAddBasePanelVector(mesh, &outline, &textures[i % 2], &flat, 0, nullptr);
+      D3DVECTOR towards{1, 0, 0}, up{0, 1, 0};  // the panel's front (+x) turned to face -z
+      ops.VVSetOrientation(frame, &towards, &up);
+    }
+    D3DVECTOR dir{0, 0, 1}, up{0, 1, 0};
+    ops.VVSetPosition(camera, 0, 0, 0);
+    ops.VVSetOrientation(camera, &dir, &up);
+  }
+  ~Scene() {
+    if (ops.VVDestroyScene && ops.VVDestroyScene()) ops.VVTerminate();
+    if (view) pg::DestroyView(view);
+    if (module) platform::sys::FreeModule(module);
+  }
+};
+
+void Frame(benchmark::State& state, bool direct3d) {
+  Scene scene(direct3d, static_cast<int>(state.range(0)));
+  if (!scene.ops.VVRenderScene) {
+    state.SkipWithError("driver not loaded");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(scene.ops.VVRenderScene());
+}
+
+void BM_D3DDriverFrame(benchmark::State& state) { Frame(state, true); }
+void BM_GLDriverFrame(benchmark::State& state) { Frame(state, false); }
+BENCHMARK(BM_D3DDriverFrame)->Arg(6)->Arg(100)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GLDriverFrame)->Arg(6)->Arg(100)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_D3DDriverPick(benchmark::State& state) {
+  Scene scene(true, static_cast<int>(state.range(0)));
+  int frame = -1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene.ops.VVGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &frame));
+    scene.ops.VVCloseFrameFromXY();
+  }
+}
+BENCHMARK(BM_D3DDriverPick)->Arg(100)->Arg(2500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The tick: the external command, render failures and the inactive display, texture animation
+// steps, control tasks, host input and its recording, and a door that switches the current room
+// at the end of the tick after the one that entered it.
+#include "worldhost/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "corekit/commandfifo.h"
+#include "corekit/footprint.h"
+#include "corekit/recordedinput.h"
+#include "engine.h"
+#include "support/enginehome.h"
+#include "support/worldfixture.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/modes.h"
+#include "worldhost/sector.h"
+
+namespace {
+
+constexpr int kRenderOrdinal = 6;
+constexpr int kAnimationOrdinal = 35;
+
+class Tick : public ::testing::Test {
+ protected:
+  whtest::WorldFixture fx{2};
+  CRDisplay& display = fx.Scope().Display();
+  CRItem* user = fx.User();
+};
+
+TEST_F(Tick, TheExternalCommandSetsTheFilmRangeAndSendsItsWordToTheUser) {
+  struct Case {
+    const char* command;
+    int start, length;  // 0: as before (7 and 9)
+  } cases[] = {{"wave-100-50", 100, 50}, {"wave", 7, 9}, {"wave-abc", 0, 9}};
+  user->shown = 0;  // a hidden user keeps its input, so the queued word can be read
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    display.RDSetAVIFrameStart(7);
+    display.RDSetAVIFrameLength(9);
+    display.RDSetExternalCommand(c.command);
+    ASSERT_EQ(RAPRunWorld(), 1);
+    int start = 0, length = 0;
+    display.RDGetAVIFrameStart(&start);
+    display.RDGetAVIFrameLength(&length);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
+    char word[RU_MAX_PATH + 1] = "";
+    display.RDGetOXELCommand(word, sizeof word);
+    EXPECT_STREQ(word, "wave");
+    char held[RU_MAX_PATH + 1] = "";
+    EXPECT_EQ(display.RDGetExternalCommand(held, sizeof held) && held[0], false) << "taken once";
+    int command = 0, flags = 0;
+    float magnitude = 0;
+    char text[RU_MAX_PATH + 1] = "";
+    ASSERT_TRUE(user->inputQueue->FIPopFIFOCommand(&command, &magnitude, text, &flags));
+    EXPECT_EQ(command, CMD_EXTERNAL);
+    EXPECT_STREQ(text, "wave");
+  }
+}
+
+TEST_F(Tick, ARenderFailureIsFatalBeforeAnyFrameAndMakesTheDisplayInactiveOnceAfterGoodFrames) {
+  WHMockDriver& mock = fx.Driver().State();
+  mock.failOrdinal = kRenderOrdinal;
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoType(), 8);
+  EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(WH_MSG_NEVER_RENDERED));
+
+  mock.failOrdinal = 0;
+  EXPECT_EQ(RAPRunWorld(), 1);
+  EXPECT_EQ(fx.Scope().InfoType(), 0);
+  mock.failOrdinal = kRenderOrdinal;
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoType(), 0) << "reported at once, not fatal";
+  EXPECT_EQ(WHState().displayActive, 0);
+  fx.Driver().Clear();
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_TRUE(fx.Driver().CallsOf(kRenderOrdinal).empty()) << "no rendering while inactive";
+
+  WHState().displayActive = 1;  // the window has the focus again
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoType(), 8) << "a second failure without a good frame between";
+
+  mock.failOrdinal = 0;
+  EXPECT_EQ(RAPRunWorld(), 1);
+  mock.failOrdinal = kRenderOrdinal;
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoType(), 0);
+  EXPECT_EQ(WHState().displayActive, 0);
+}
+
+TEST_F(Tick, TextureAnimationsStepEveryThirdTick) {
+  fx.World().animationClickDelay = 3;
+  std::string clicked;
+  for (int tick = 1; tick <= 9; ++tick) {
+    fx.Driver().Clear();
+    ASSERT_EQ(RAPRunWorld(), 1);
+    if (!fx.Driver().CallsOf(kAnimationOrdinal).empty()) clicked += std::to_string(tick);
+  }
+  EXPECT_EQ(clicked, "369");
+}
+
+TEST_F(Tick, WithoutAWorldOrACurrentRoomTheTickIsFatal) {
+  display.RDSetRWQFile("/worlds/gone.rwq");
+  CRSector* room = WHState().currentRoom;
+  WHState().currentRoom = nullptr;
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(WH_MSG_NO_CURRENT_ROOM));
+  EXPECT_EQ(fx.Scope().Comment(), "/worlds/gone.rwq");
+  WHState().currentRoom = room;
+  CRWorld* world = WHState().world;
+  WHState().world = nullptr;
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoType(), 8);
+  EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(WH_MSG_NO_WORLD));
+  WHState().world = world;
+}
+
+TEST_F(Tick, TheFirstActivityQuestionIsYesAndControlTasksOtherThanLoadingAreDropped) {
+  WHState().focusLost = 1;
+  WHState().backgroundRunning = 0;
+  EXPECT_EQ(RAPIsWorldActive(), 1);
+  EXPECT_EQ(RAPIsWorldActive(), 0);
+
+  RAPSetControlTask(1, "/worlds/x.rwq");
+  EXPECT_EQ(RAPRunControlTasks(), 0);
+  EXPECT_EQ(WHState().controlTask, -1);
+  EXPECT_STREQ(WHState().controlPath, "");
+  EXPECT_EQ(RAPRunControlTasks(), 0);
+}
+
+TEST_F(Tick, HostInputCodeZeroIsRecordedButNotFed) {
+  const std::string file = (whtest::FreshFolder("tick-record") / "keys.rkp").string();
+  user->inputRecorder = std::make_unique<CRInputRecord>();
+  user->inputRecorder->IRInitialise();
+  user->inputRecorder->IRSetFileName(file.c_str(), 0);
+  WHState().inputItem = user;
+  EXPECT_EQ(RAPUserInput(0, 0), 0);
+  EXPECT_FALSE(user->inputQueue->FITestFIFOCommandPipe());
+  EXPECT_EQ(RAPUserInput(CMD_FORWARD, 0), 1);
+  EXPECT_TRUE(user->inputQueue->FITestFIFOCommandPipe());
+  user->inputRecorder->IRTerminate();
+  CRInputRecord played;
+  played.IRInitialise();
+  played.IRSetFileName(file.c_str(), 1);
+  std::string codes;
+  int command = -1, flags = 0;
+  float magnitude = 0;
+  char text[RU_MAX_PATH + 1] = "";
+  while (played.IRGetCommand(&command, &flags, &magnitude, text)) codes += std::to_string(command) + " ";
+  // A recording opens with an empty entry of its own; then one entry for every call.
+  EXPECT_EQ(codes, "0 0 1 ");
+  WHState().inputItem = nullptr;
+}
+
+TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
+  CRSector* first = fx.Room(0);
+  fx.AddDoorway(first, 10.0f, 1001);
+  fx.PlaceUser(8.7f, 5.0f);
+  user->inputQueue->FIPushFIFOCommand(CMD_FORWARD, 0.5f);
+  ASSERT_EQ(RAPRunWorld(), 1);
+  EXPECT_EQ(WHState().currentRoom, first);
+  ASSERT_EQ(RAPRunWorld(), 1);
+  EXPECT_EQ(WHState().currentRoom, fx.Room(1));
+  EXPECT_EQ(WHState().pendingRoom, nullptr);
+  EXPECT_TRUE(fx.Room(1)->SEHoldsItem(user));
+  EXPECT_FALSE(first->SEHoldsItem(user));
+}
+
+}  // namespace
