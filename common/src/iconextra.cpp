@@ -4,6 +4,7 @@
 
 #include "common/about.h"
 #include "common/animcom.h"
+#include "common/iconselect.h"
 #include "common/swatch.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
@@ -60,6 +61,7 @@ CIconExtra::CIconExtra(QWidget* parent)
   toggle(kStream, stream_);
   toggle(kSampled, sampled_);
   OnCommand(kTransparencyColour, [this] { Handle([this] { ChooseTransparencyColour(); }); });
+  OnCommand(kSelectIcon, [this] { Handle([this] { SelectIcon(); }); });
   OnCommand(kSetupSampling, [this] { Handle([this] { SetupSampling(); }); });
   OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
 }
@@ -212,4 +214,20 @@ void CIconExtra::SetupSampling() {
   anim.ACGetAnimType(animType_);
   anim.ACGetDirection(animDirection_);
   anim.ACGetDistance(animDistance_);
+}
+
+void CIconExtra::SelectIcon() {
+  CIconSelect picker(this);
+  picker.ISInitialise();
+  picker.ISSetSourceFile(textureFile_.c_str());
+  int index = 0;
+  RUSafeATOI(iconIndex_.c_str(), &index);
+  picker.ISSetIconIndex(index);
+  if (picker.DoModal() == IDOK) {
+    char path[RU_MAX_PATH + 1] = {};
+    char indexText[kIndexTextSize + 1] = {};
+    if (picker.ISGetSourceFile(path)) textureFile_ = path;
+    if (picker.ISGetIconIndexText(indexText)) iconIndex_ = indexText;
+  }
+  picker.ISTerminate();
 }

@@ -7,7 +7,8 @@
 //   options.IESetDefaultTilingLR(1); options.IESetTilingLR(text.tilingLR); ...
 //   if (options.DoModal() == IDOK) options.IEGetTilingLR(text.tilingLR); ...
 //
-// The dialog touches no file itself; its buttons start the sampled-animation set-up (CRAnimCom).
+// The dialog touches no file itself; its buttons start the icon picker (CIconSelect) and the
+// sampled-animation set-up (CRAnimCom).
 // Colours are 0x00BBGGRR.
 #pragma once
 
@@ -115,6 +116,7 @@ class CIconExtra : public platform::ui::Dialog {
   void ToggleDefaultIcon();
   void ChooseTransparencyColour();
   void SetupSampling();
+  void SelectIcon();
 
   uint32_t colour_ = 0;
   int tilingLR_ = 1, tilingUD_ = 1;
