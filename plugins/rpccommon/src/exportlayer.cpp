@@ -6,7 +6,7 @@ namespace {
 
 // The one conversion job of this plug-in.
 struct Job {
-  const RPCPluginSpec* spec = nullptr;
+  const RPCPluginSpec* plugin = nullptr;
   char source[RPC_TEXT_SIZE] = "";
   char destination[RPC_TEXT_SIZE] = "";
   // Inside a conversion or the dialog: the host must not call in again (a message handled while
@@ -33,7 +33,7 @@ int CopyOut(char* out, const char* text) {
 
 RPCReporter& Reporter() {
   static RPCHookReporter hooks;
-  return g_job.spec->reporter ? g_job.spec->reporter() : hooks;
+  return g_job.plugin->reporter ? g_job.plugin->reporter() : hooks;
 }
 
 class BusyScope {
@@ -52,12 +52,12 @@ int Initialise(const char*) {
 
 int Terminate() { return g_job.busy ? 0 : 1; }
 int GetVersion(char* out) { return CopyOut(out, RPC_VERSION_TEXT); }
-int GetDescription(char* out) { return CopyOut(out, g_job.spec->description); }
+int GetDescription(char* out) { return CopyOut(out, g_job.plugin->description); }
 int SetSource(const char* text) { return Store(g_job.source, text); }
 int GetSource(char* out) { return CopyOut(out, g_job.source); }
 int SetDestination(const char* text) { return Store(g_job.destination, text); }
 int GetDestination(char* out) { return CopyOut(out, g_job.destination); }
-int IsConfigAvailable() { return g_job.busy ? 0 : g_job.spec->configDialog ? 1 : 0; }
+int IsConfigAvailable() { return g_job.busy ? 0 : g_job.plugin->configDialog ? 1 : 0; }
 int IsGenerateAvailable() { return g_job.busy ? 0 : 1; }
 int NoConfigFile(char*) { return 0; }
 
@@ -65,40 +65,40 @@ int LaunchConfig() {
   if (g_job.busy) return 0;
   const BusyScope busy;
   RPCReporter& reporter = Reporter();
-  if (!g_job.spec->configDialog) {
-    reporter.ShowMessage(g_job.spec->configCaption, kRPCConfigText);
+  if (!g_job.plugin->configDialog) {
+    reporter.ShowMessage(g_job.plugin->configCaption, kRPCConfigText);
     return 1;
   }
-  g_job.spec->configDialog(g_job.source, g_job.destination, reporter);
+  g_job.plugin->configDialog(g_job.source, g_job.destination, reporter);
   return 1;  // also when the user cancels
 }
 
 int Generate() {
   if (g_job.busy) return 0;
   const BusyScope busy;
-  const RPCPluginSpec& spec = *g_job.spec;
+  const RPCPluginSpec& plugin = *g_job.plugin;
   RPCReporter& reporter = Reporter();
   if (!g_job.source[0]) {
-    reporter.ShowMessage(spec.generateCaption, spec.noSourceText);
+    reporter.ShowMessage(plugin.generateCaption, plugin.noSourceText);
     return 0;
   }
   if (!g_job.destination[0]) {
-    reporter.ShowMessage(spec.generateCaption, spec.noDestinationText);
+    reporter.ShowMessage(plugin.generateCaption, plugin.noDestinationText);
     return 0;
   }
-  const int result = spec.convert(g_job.destination, g_job.source, reporter) ? 1 : 0;
-  reporter.ShowMessage(spec.generateCaption, result ? kRPCCompleteText : kRPCFailedText);
+  const int result = plugin.convert(g_job.destination, g_job.source, reporter) ? 1 : 0;
+  reporter.ShowMessage(plugin.generateCaption, result ? kRPCCompleteText : kRPCFailedText);
   return result;
 }
 
 }  // namespace
 
-const RPCOperationTable* RPCExportTable(const RPCPluginSpec& spec) {
+const RPCOperationTable* RPCExportTable(const RPCPluginSpec& plugin) {
   static const RPCOperationTable table = {
       RPC_OPERATION_COUNT, Initialise,        Terminate,       GetVersion,   GetDescription,
       SetSource,           GetSource,         SetDestination,  GetDestination,
       IsConfigAvailable,   LaunchConfig,      IsGenerateAvailable,
       Generate,            NoConfigFile,      NoConfigFile};
-  g_job.spec = &spec;
+  g_job.plugin = &plugin;
   return &table;
 }

@@ -31,5 +31,5 @@ inline constexpr const char* kRPCConfigText = "RAV Generator plugin - configurat
 inline constexpr const char* kRPCCompleteText = "Generation Complete";
 inline constexpr const char* kRPCFailedText = "Sorry. Generation failed.";
 
-// The plug-in's table, bound to spec (which must outlive the module).
-const RPCOperationTable* RPCExportTable(const RPCPluginSpec& spec);
+// The plug-in's table, bound to plugin (which must outlive the module).
+const RPCOperationTable* RPCExportTable(const RPCPluginSpec& plugin);
