@@ -197,6 +197,7 @@ Token BinaryLexer::Next() {
 }
 
 void AppendList(const Token& t, std::vector<double>& out) {
+  if (t.count == 0) return;  // an empty list: nothing to copy, and no buffer to copy into
   const size_t first = out.size();
   out.resize(first + t.count);
   double* o = out.data() + first;
