@@ -48,6 +48,20 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
+std::vector<uint8_t> MakeSplitBMP(uint32_t left, uint32_t right) {
+  BmpLayout layout;
+  layout.width = layout.height = 16;
+  for (int y = 0; y < 16; ++y) {
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t c = x < 8 ? left : right;
+      row.insert(row.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    }
+    layout.rows.push_back(row);
+  }
+  return MakeBMP(layout);
+}
+
 std::vector<uint8_t> MakeBMP(const BmpLayout& s) {
   std::vector<uint8_t> data;
   for (const auto& row : s.rows) {

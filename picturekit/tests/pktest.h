@@ -46,6 +46,10 @@ struct BmpLayout {
 
 std::vector<uint8_t> MakeBMP(const BmpLayout& layout);
 
+// A 16 x 16 24-bit BMP, its left half one colour and its right half another (0x00RRGGBB), so a
+// probe tells which way round a texture was laid.
+std::vector<uint8_t> MakeSplitBMP(uint32_t left, uint32_t right);
+
 // Runs a program (an argument vector, no shell) and returns what it wrote to its output, or
 // nothing when it could not run or failed.
 std::optional<std::vector<uint8_t>> Run(const std::vector<std::string>& argv);

@@ -45,17 +45,7 @@ Driver::~Driver() {
 }
 
 std::string Driver::Texture(const std::string& name, uint32_t left, uint32_t right) {
-  pktest::BmpLayout layout;
-  layout.width = layout.height = 16;
-  for (int y = 0; y < 16; ++y) {
-    std::vector<uint8_t> row;
-    for (int x = 0; x < 16; ++x) {
-      const uint32_t c = x < 8 ? left : right;
-      row.insert(row.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
-    }
-    layout.rows.push_back(row);
-  }
-  return dir.Write(name, pktest::MakeBMP(layout));
+  return dir.Write(name, pktest::MakeSplitBMP(left, right));
 }
 
 CRCompText Driver::Loaded(const std::string& file) {
