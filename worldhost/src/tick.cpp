@@ -12,6 +12,7 @@
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
@@ -73,6 +74,24 @@ void TakePendingRoom(CRWorld* world) {
 
 // ------------------------------------------------------------------------------------ the tick
 
+bool WHOnRenderFailure() {
+  WHEngineState& state = WHState();
+  switch (RenderStatus(state.display)) {
+    case kNeverRendered:
+      WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+      return true;
+    case kRenderFailedOnce:
+      WHSetInfoType(kTypeFatal);
+      return true;
+    default:
+      if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+      state.displayActive = 0;
+      RAPSendDisplayInActiveMesg();
+      WHSetInfoType(kTypeNone);
+      return false;
+  }
+}
+
 int RAPRunWorld() {
   WHEngineState& state = WHState();
   WHSetInfoType(kTypePending);
@@ -97,20 +116,7 @@ int RAPRunWorld() {
         WHSetInfoType(kTypeNone);
         result = 1;
       } else {
-        switch (RenderStatus(state.display)) {
-          case kNeverRendered:
-            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
-            break;
-          case kRenderFailedOnce:
-            WHSetInfoType(kTypeFatal);
-            break;
-          default:
-            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
-            state.displayActive = 0;
-            RAPSendDisplayInActiveMesg();
-            WHSetInfoType(kTypeNone);
-            break;
-        }
+        WHOnRenderFailure();
       }
     } else {
       WHSetInfoType(kTypeNone);
