@@ -8,6 +8,13 @@
 namespace {
 // Recorded helpers get handles far from those of real processes, so the two never meet.
 constexpr int kRecordedHandleBase = 1 << 24;
+
+CRHeadlessHost::Started Recorded(const char* const* argv, const char* folder) {
+  CRHeadlessHost::Started entry;
+  for (const char* const* arg = argv; *arg; ++arg) entry.argv.emplace_back(*arg);
+  entry.folder = folder ? folder : "";
+  return entry;
+}
 }  // namespace
 
 CRHeadlessHost::CRHeadlessHost(int width, int height) : view(platform::gl::CreateView(width, height)) {
@@ -160,10 +167,7 @@ int CRHeadlessHost::SendToBack(void* context, void*) {
 int CRHeadlessHost::StartProgram(void* context, const char* const* argv, const char* folder) {
   CRHeadlessHost* self = Self(context);
   if (!argv || !argv[0]) return 0;
-  Started entry;
-  for (const char* const* arg = argv; *arg; ++arg) entry.argv.emplace_back(*arg);
-  entry.folder = folder ? folder : "";
-  self->started.push_back(std::move(entry));
+  self->started.push_back(Recorded(argv, folder));
   return self->startsRefused ? 0 : 1;
 }
 
@@ -196,9 +200,7 @@ void CRHeadlessHost::WaitForHelpers() {
 int CRHeadlessHost::StartHelper(void* context, const char* const* argv, const char* folder) {
   CRHeadlessHost* self = Self(context);
   if (!argv || !argv[0]) return 0;
-  Started entry;
-  for (const char* const* arg = argv; *arg; ++arg) entry.argv.emplace_back(*arg);
-  entry.folder = folder ? folder : "";
+  Started entry = Recorded(argv, folder);
   if (self->startsRefused) {
     entry.handle = 0;
   } else if (self->helperProgram.empty()) {
