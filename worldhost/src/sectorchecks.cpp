@@ -13,6 +13,7 @@
 #include "corekit/segments.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
+#include "worldnames.h"
 #include "platform/sys/desktop.h"
 #include "texts.h"
 #include "worldhost/display.h"
@@ -48,12 +49,8 @@ std::string DoorNamePart(const char* roomName) {
 // Where new door shapes of the world go: its own folder when it can be written, else a folder of
 // the world's own in the user's data folder. Empty without a world file.
 std::string DoorFolder() {
-  const CRDisplay* display = WHState().display;
-  char world[RD_TEXT] = "";
-  if (!display || !display->RDGetRWQFile(world, sizeof world)) return {};
-  std::string file = world;
-  for (char& c : file)
-    if (c == '\\') c = '/';
+  const std::string file = WHWorldFile();
+  if (file.empty()) return {};
   const std::filesystem::path worldFile(file);
   const std::string folder = worldFile.parent_path().string();
   if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return folder;

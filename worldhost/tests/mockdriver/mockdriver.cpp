@@ -100,6 +100,8 @@ int Comment(char* out) {
   return 1;
 }
 
+int RenderScene() { return Record(6) ? State().renderResult : 0; }
+
 int DestroyScene() {
   Record(5);
   State().frames.clear();
@@ -119,7 +121,7 @@ constexpr VVDriverOperations kOperations = {
     .VVInitScene = Recorder<3, decltype(VVDriverOperations::VVInitScene)>(),
     .VVBuildScene = &BuildScene,
     .VVDestroyScene = &DestroyScene,
-    .VVRenderScene = Recorder<6, decltype(VVDriverOperations::VVRenderScene)>(),
+    .VVRenderScene = &RenderScene,
     .VVReDraw = Recorder<7, decltype(VVDriverOperations::VVReDraw)>(),
     .VVTransform = Recorder<8, decltype(VVDriverOperations::VVTransform)>(),
     .VVInverseTransform = Recorder<9, decltype(VVDriverOperations::VVInverseTransform)>(),
