@@ -53,6 +53,19 @@ enum {
   CMD_FLAG_FROM_GROUP = 0x4,   // a group item passed it down: move relative to the group
 };
 
+class CRItem;
+class CRWorld;
+
+// Input for an item (tick.cpp): a command into the item's input queue (0 without a queue or when
+// it is full), and the step of an input code: the code's own step for the item's size and the
+// flags, times scale when that is above 0, else times the world's travel distance.
+int WHPushInput(CRItem* item, int command, float magnitude, const char* text = "");
+float WHInputMagnitude(const CRWorld& world, const CRItem* item, int code, int flags, float scale);
+// The input codes that act on the world whoever the input is for: the next or previous item to
+// launch (49, 51), the Sidekin (52), the map view (53, 54), the input target (56, 57). Their
+// result; 0 for any other code.
+int WHWorldInput(CRWorld& world, int code);
+
 // Messages of the running world (the message sheets hold their texts).
 enum {
   WH_MSG_NO_CURRENT_ROOM = 83,

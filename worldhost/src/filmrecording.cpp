@@ -21,7 +21,7 @@
 #include "worldhost/hosttable.h"
 #include "worldhost/modes.h"
 #include "worldhost/recording.h"
-#include "worldnames.h"
+#include "worlddata.h"
 
 namespace fs = std::filesystem;
 
@@ -163,7 +163,7 @@ std::string WHStatementFilmPath(const std::string& name) {
     if (c == '\\') c = '/';
   const fs::path wanted(text);
   if (text.empty() || wanted.filename().empty() || wanted.filename() == "." || wanted.filename() == "..") return {};
-  const fs::path world = WHWorldFolder();
+  const fs::path world = fs::path(WHWorldFilePath()).parent_path();
   const fs::path films = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Films);
   fs::path full = wanted;
   if (wanted.is_relative()) {

@@ -7,8 +7,6 @@
 #include <filesystem>
 
 #include "corekit/filetypes.h"
-#include "engine.h"
-#include "worldhost/display.h"
 
 namespace {
 
@@ -42,15 +40,3 @@ bool WHIsWorldFileName(const char* name) { return name && RUFileHasEnding(name, 
 bool WHIsNamedWorld(const char* name) {
   return name && *name && !WHIsFolderWorld(name);
 }
-
-std::string WHWorldFile() {
-  const CRDisplay* display = WHState().display;
-  char world[RD_TEXT] = "";
-  if (!display || !display->RDGetRWQFile(world, sizeof world)) return {};
-  std::string file = world;
-  for (char& c : file)
-    if (c == '\\') c = '/';
-  return file;
-}
-
-std::string WHWorldFolder() { return std::filesystem::path(WHWorldFile()).parent_path().string(); }

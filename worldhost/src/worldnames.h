@@ -1,8 +1,6 @@
 // What a world name stands for: a world file, a folder, a drive name or a special name.
 #pragma once
 
-#include <string>
-
 // True for a world file: a name that is neither empty, a folder, a drive name ("D:") nor one of
 // the special names ("_control_panel_", "_printers_", "_desktop_", "_blank_").
 bool WHIsNamedWorld(const char* name);
@@ -15,8 +13,3 @@ bool WHIsSpecialName(const char* name);
 bool WHIsFolderWorld(const char* name);
 // A name ending in ".rwq", in any case.
 bool WHIsWorldFileName(const char* name);
-
-// The running world's file as the display record names it, with '/' separators, and its folder;
-// empty without one.
-std::string WHWorldFile();
-std::string WHWorldFolder();

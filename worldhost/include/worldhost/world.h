@@ -30,6 +30,7 @@ class CItemProp;
 class CRoomProp;
 class CRGenList;
 class CRFootPrint;
+class CRVGen;
 
 enum { WO_TEXT = RU_MAX_PATH + 1, WO_ICONINDEX = 19 };
 
@@ -148,6 +149,21 @@ class CRWorld {
   // An input (source 1 host or playback, 2 a run-time edit) to the item it is for.
   int WOInput(int source, int code, int flags, float magnitude, const char* text);
   int WOInputTo(CRSector* room, CRItem* item, int code, int flags, float magnitude, const char* text);
+
+  // ---- the selected item's input in the extruder mode (targetinput.cpp, extrusion.cpp)
+  // One input code for the selected item: commands into its queue or the user's, world actions,
+  // or one extrusion step of its shape. 1 when handled; 0 for an unknown code or a failed step.
+  // An extrusion step rebuilds the item: item is no longer valid afterwards.
+  int WOInputToItem(CRSector* room, CRItem* item, int code, int flags, float scale, const char* text);
+  // One step of the item's extruded shape (1 forward, 2 back one step, 3 and 4 turn, 7 and 8
+  // tilt). A shape outside this world's data folder is never written: the first change writes a
+  // copy there and the item's shape names the copy. 1 when the item was rebuilt.
+  int WOExtrudeShape(CRItem* item, int code);
+  int WOAddExtrusionStep(CRVGen* shape, CRItem* item, int code);
+  // Whether the world differs from its file (an item's shape was replaced by a copy); a save by
+  // the user clears it.
+  int WOSetChanged(int flag);
+  int WOIsChanged() const { return m_changed; }
 
   // ---- what item statements may ask of the world (worldactions.cpp). Starting, opening and
   // printing need a trusted world (worldhost/trust.h); refused, they report message 1030.
@@ -292,4 +308,5 @@ class CRWorld {
   CRItem* m_currentGroup = nullptr;
   std::unique_ptr<CRInputMap> m_inputMap;
   std::unique_ptr<CViewkit> m_driver;
+  int m_changed = 0;
 };
