@@ -14,6 +14,7 @@
 #include "engine.h"
 #include "film.h"
 #include "inputitem.h"
+#include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
@@ -74,6 +75,24 @@ void TakePendingRoom(CRWorld* world) {
 
 // ------------------------------------------------------------------------------------ the tick
 
+bool WHOnRenderFailure() {
+  WHEngineState& state = WHState();
+  switch (RenderStatus(state.display)) {
+    case kNeverRendered:
+      WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+      return true;
+    case kRenderFailedOnce:
+      WHSetInfoType(kTypeFatal);
+      return true;
+    default:
+      if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+      state.displayActive = 0;
+      RAPSendDisplayInActiveMesg();
+      WHSetInfoType(kTypeNone);
+      return false;
+  }
+}
+
 int RAPRunWorld() {
   WHEngineState& state = WHState();
   WHSetInfoType(kTypePending);
@@ -98,20 +117,7 @@ int RAPRunWorld() {
         WHSetInfoType(kTypeNone);
         result = 1;
       } else {
-        switch (RenderStatus(state.display)) {
-          case kNeverRendered:
-            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
-            break;
-          case kRenderFailedOnce:
-            WHSetInfoType(kTypeFatal);
-            break;
-          default:
-            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
-            state.displayActive = 0;
-            RAPSendDisplayInActiveMesg();
-            WHSetInfoType(kTypeNone);
-            break;
-        }
+        WHOnRenderFailure();
       }
     } else {
       WHSetInfoType(kTypeNone);
