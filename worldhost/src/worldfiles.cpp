@@ -290,9 +290,10 @@ int RAPFileSave(int* out) {
     if (out) *out = result == 1 ? 1 : 0;
     return result;
   }
-  // Save As comes with the helper programs; until then a folder world cannot be saved.
-  if (out) *out = 0;
-  return 2;
+  // Any other world is saved under a name the Save As helper asks for.
+  const bool started = WIZFileSaveAs() == 1;
+  if (out) *out = started ? 2 : 0;
+  return started ? 1 : 2;
 }
 
 int RAPFileMakeDefault() {
