@@ -288,6 +288,7 @@ int RAPFileSave(int* out) {
   if (WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
     const int result = RAPSaveWorldWithImage(name.c_str());
     if (out) *out = result == 1 ? 1 : 0;
+    if (result == 1 && WHState().world) WHState().world->WOSetChanged(0);
     return result;
   }
   // Any other world is saved under a name the Save As helper asks for.
