@@ -1,24 +1,14 @@
-// The host's edit and arrange calls and the new item for a file, handed on to the world and the
-// current room.
+// The host's edit and arrange calls, handed on to the world and the current room.
 #include "worldhost/editcalls.h"
 
-#include <string>
-
 #include "commands.h"
-#include "corekit/filetypes.h"
 #include "engine.h"
-#include "envkit/filetypelist.h"
-#include "recordkit/itemprop.h"
-#include "recordsin.h"
-#include "texts.h"
-#include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 
 namespace {
 
 enum { kEditSource = 2 };
-constexpr float kNewItemSize = 0.75f;
 
 CRSector* RunningRoom() { return WHState().world ? WHState().currentRoom : nullptr; }
 
@@ -56,33 +46,4 @@ int RAPArrangeRecover(int kind) {
 int RAPAreThereEscapees(int kind) {
   CRSector* room = RunningRoom();
   return room ? room->SEFindEscapee(kind) : 0;
-}
-
-int RAPNewItem(const char* path) {
-  if (!path || !*path) return 2;
-  CItemProp record;
-  record.IPInitialise();
-  const std::string file = path;
-  const std::size_t slash = file.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  WHCopyText(record.target, path);
-  WHCopyText(record.workingFolder, slash == std::string::npos ? "" : file.substr(0, slash + 1).c_str());
-  WHCopyText(record.title, (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)).c_str());
-  record.scale = kNewItemSize;
-  record.footprintDetail = 0;  // no collision
-  if (CRFileTypeList* types = WHState().fileTypes) {
-    if (types->FLMatchFillItemProp(&record) && RUFileHasEnding(record.shapeFile, ".riq") &&
-        RAPPlaceNewItem(&record) != 1)
-      return 2;
-  }
-  if (RAPAddItemFromRecord(&record) != 1) return 2;
-  CRSector* room = nullptr;
-  CRItem* item = nullptr;
-  if (WHState().world && WHState().world->WOFindRoom(record.roomIndex, &room) && room &&
-      room->SEFindItem(record.itemIndex, &item) && item) {
-    item->ITCommitPose();
-    item->homePose = item->committedPose;
-  }
-  return 1;
 }

@@ -16,6 +16,7 @@
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -399,16 +400,6 @@ TEST_F(Clipboard, HostEditCalls) {
   EXPECT_EQ(RAPRunTimeEdit(5), 1);
   EXPECT_NE(Item("Lamp"), nullptr);
 
-  // A file becomes an item named after it, its pose its home.
-  ASSERT_EQ(RAPNewItem((folder / "letter.txt").c_str()), 1);
-  CRItem* letter = Item("letter");
-  ASSERT_NE(letter, nullptr);
-  EXPECT_EQ(std::string(letter->target), (folder / "letter.txt").string());
-  EXPECT_EQ(std::string(letter->workingFolder), folder.string() + "/");
-  EXPECT_FLOAT_EQ(letter->size, 0.75f);
-  EXPECT_EQ(letter->ITIsAtHomePose(), 1);
-  EXPECT_EQ(RAPNewItem(""), 2);
-
   // Without a world the actions answer 2 and the questions 0.
   CRWorld* running = WHState().world;
   WHState().world = nullptr;
@@ -417,7 +408,6 @@ TEST_F(Clipboard, HostEditCalls) {
   EXPECT_EQ(RAPArrangeStepped(), 2);
   EXPECT_EQ(RAPArrangeRecover(1), 2);
   EXPECT_EQ(RAPAreThereEscapees(2), 0);
-  EXPECT_EQ(RAPNewItem((folder / "more.txt").c_str()), 2);
   WHState().world = running;
 }
 

@@ -1,6 +1,6 @@
 // The host's edit, arrange and compose calls: cut, copy, paste, delete and undo of the selected
 // item or the clipboard; arranging the current room's items and bringing back those that left it;
-// adding an item for a file; and composing groups from the item at the clicked location.
+// and composing groups from the item at the clicked location.
 //
 // Calls need a running world and a current room unless noted: without them actions answer 2 and
 // questions 0. Actions answer 1 for success and 2 for failure; questions 1 for yes and 0 for no.
@@ -19,7 +19,3 @@ int RAPArrangeStepped();           // every launchable loose item onto the arran
 int RAPArrangeRecover(int kind);   // 0 fixed items home; 1 and 2 escaped items with and without a target
 int RAPAreThereEscapees(int kind);  // whether an item needs that recovery
 
-// An item for a file, as the host adds a dropped or opened one (the display's drop phase tells
-// the first file of a drop from the further ones); a known group file (".riq") is placed first
-// and read as a group. Needs a world only.
-int RAPNewItem(const char* path);
