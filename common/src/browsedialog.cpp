@@ -19,7 +19,7 @@
 #include "corekit/texturelists.h"
 #include "envkit/installdirs.h"
 #include "platform/ui/seams.h"
-#include "regularfile.h"
+#include "common/regularfile.h"
 
 namespace common {
 
