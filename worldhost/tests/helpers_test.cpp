@@ -381,9 +381,6 @@ TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
   for (const std::string& file : files) EXPECT_FALSE(fs::exists(file));
 }
 
-}  // namespace
-
-namespace {
 
 // Answers that choose a file touch it only when they apply: no recording to keep, no film
 // started, no group to export and no world that loads leave the chosen file as it was (and the
@@ -441,9 +438,6 @@ TEST_F(Helpers, DisplaySettingsFromTheTableOfCommands) {
   RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kKey).c_str());
 }
 
-}  // namespace
-
-namespace {
 
 // The icon wizard's answer adds the item to its room and selects it; the title-tip font it names
 // goes to the world and to the next request of the wizard.
@@ -480,9 +474,6 @@ TEST_F(Helpers, TheIconWizardsItemIsAddedSelectedAndItsFontRemembered) {
   EXPECT_STREQ(request.font, "/fonts/tips.ttf");
 }
 
-}  // namespace
-
-namespace {
 
 // The icons a gathering helper lists become icons of their room, named by their files.
 TEST_F(Helpers, GatheredIconsJoinTheirRoom) {
