@@ -14,6 +14,7 @@ struct WHMockDriver {
   int nextFrame = 1000;
   int nextMesh = 2000;
   int failOrdinal = 0;             // that operation answers 0 (and records its call)
+  int failAfter = 0;               // after this many calls of it that still succeed
 };
 
 #define WH_MOCK_DRIVER_FILE "whmockdriver.dll"
