@@ -12,6 +12,7 @@
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
@@ -73,6 +74,24 @@ void TakePendingRoom(CRWorld* world) {
 
 // ------------------------------------------------------------------------------------ the tick
 
+bool WHOnRenderFailure() {
+  WHEngineState& state = WHState();
+  switch (RenderStatus(state.display)) {
+    case kNeverRendered:
+      WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+      return true;
+    case kRenderFailedOnce:
+      WHSetInfoType(kTypeFatal);
+      return true;
+    default:
+      if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+      state.displayActive = 0;
+      RAPSendDisplayInActiveMesg();
+      WHSetInfoType(kTypeNone);
+      return false;
+  }
+}
+
 int RAPRunWorld() {
   WHEngineState& state = WHState();
   WHSetInfoType(kTypePending);
@@ -97,20 +116,7 @@ int RAPRunWorld() {
         WHSetInfoType(kTypeNone);
         result = 1;
       } else {
-        switch (RenderStatus(state.display)) {
-          case kNeverRendered:
-            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
-            break;
-          case kRenderFailedOnce:
-            WHSetInfoType(kTypeFatal);
-            break;
-          default:
-            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
-            state.displayActive = 0;
-            RAPSendDisplayInActiveMesg();
-            WHSetInfoType(kTypeNone);
-            break;
-        }
+        WHOnRenderFailure();
       }
     } else {
       WHSetInfoType(kTypeNone);
@@ -254,8 +260,8 @@ int CRWorld::WOInput(int source, int code, int flags, float magnitude, const cha
     if (!m_selectedItem) return 1;
     return WOInputTo(m_selectedRoom, m_selectedItem, code, flags, magnitude, text);
   }
-  // The extruder's own inputs are not part of this build: they are dropped.
-  if (m_actionMode == RAP_MODE_EXTRUDER && m_selectedItem && !m_selectedItem->ITIsArchitecture()) return 0;
+  if (m_actionMode == RAP_MODE_EXTRUDER && m_selectedItem && !m_selectedItem->ITIsArchitecture())
+    return WOInputToItem(m_selectedRoom, m_selectedItem, code, flags, magnitude, text);
   const bool toUser = m_inputTarget == 0 || !m_selectedItem || m_selectedItem->ITIsArchitecture() ||
                       m_selectedItem->ITIsFixed();
   if (!toUser) {
@@ -265,45 +271,30 @@ int CRWorld::WOInput(int source, int code, int flags, float magnitude, const cha
   return WOInputTo(room, item, code, flags, magnitude, text);
 }
 
-int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magnitude, const char* text) {
-  CRItem* user = WHState().user;
-  const bool twice = (flags & CMD_FLAG_TWICE) != 0;
-  auto push = [](CRItem* target, int command, float m, const char* t = "") {
-    return target && target->inputQueue ? target->inputQueue->FIPushFIFOCommand(command, m, t, 0) : 0;
-  };
+int WHPushInput(CRItem* item, int command, float magnitude, const char* text) {
+  return item && item->inputQueue ? item->inputQueue->FIPushFIFOCommand(command, magnitude, text ? text : "", 0) : 0;
+}
+
+float WHInputMagnitude(const CRWorld& world, const CRItem* item, int code, int flags, float scale) {
   float m = 0.0f;
   RUGetMagnitudeForFIFOInput(&m, flags, item ? item->size : 1.0f, code);
-  m *= magnitude > 0.0f ? magnitude : travelDistance;
+  return m * (scale > 0.0f ? scale : world.travelDistance);
+}
+
+int WHWorldInput(CRWorld& world, int code) {
   switch (code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13:
-    case 41: case 42: case 43: case 44:
-      push(item, code, m);
-      if (twice) push(item, code, m);
-      return 1;
-    case 11: case 45: case 46: case 48: case 50: case 59:
-      push(item, code, -1.0f);
-      return 1;
-    case 35:
-      push(item, code, -1.0f, text ? text : "");
-      return 1;
-    case 40: case 58:
-      push(user, code, m);
-      return 1;
-    case 90: case 91:
-      push(user, code, -1.0f);
-      return 1;
     case 49:
-      WOSelectNext();
+      world.WOSelectNext();
       return 1;
     case 51:
-      WOSelectPrevious();
+      world.WOSelectPrevious();
       return 1;
     case 52:
-      return WOToggleSidekin();
+      return world.WOToggleSidekin();
     case 53:
-      return WOSetMapView(1);
+      return world.WOSetMapView(1);
     case 54:
-      return WOSetMapView(0);
+      return world.WOSetMapView(0);
     case 56:
       RAPSetActionMode(RAP_MODE_TARGET_SELECTED);
       return 1;
@@ -312,5 +303,32 @@ int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magni
       return 1;
     default:
       return 0;
+  }
+}
+
+int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magnitude, const char* text) {
+  CRItem* user = WHState().user;
+  const bool twice = (flags & CMD_FLAG_TWICE) != 0;
+  const float m = WHInputMagnitude(*this, item, code, flags, magnitude);
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13:
+    case 41: case 42: case 43: case 44:
+      WHPushInput(item, code, m);
+      if (twice) WHPushInput(item, code, m);
+      return 1;
+    case 11: case 45: case 46: case 48: case 50: case 59:
+      WHPushInput(item, code, -1.0f);
+      return 1;
+    case 35:
+      WHPushInput(item, code, -1.0f, text);
+      return 1;
+    case 40: case 58:
+      WHPushInput(user, code, m);
+      return 1;
+    case 90: case 91:
+      WHPushInput(user, code, -1.0f);
+      return 1;
+    default:
+      return WHWorldInput(*this, code);
   }
 }

@@ -294,6 +294,7 @@ int RAPFileSave(int* out) {
   if (WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
     const int result = RAPSaveWorldWithImage(name.c_str());
     if (out) *out = result == 1 ? 1 : 0;
+    if (result == 1 && WHState().world) WHState().world->WOSetChanged(0);
     return result;
   }
   // Save As comes with the helper programs; until then a folder world cannot be saved.

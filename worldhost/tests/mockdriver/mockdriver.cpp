@@ -62,8 +62,8 @@ template <int N, typename Proc>
 struct Op;
 template <int N, typename... A>
 struct Op<N, int (*)(A...)> {
-  // No frame under a point and no error of its own, as the real drivers answer by default.
-  static constexpr bool kAnswersNo = N == 28 || N == 29 || N == 32;
+  // No error of its own, as the real drivers answer by default.
+  static constexpr bool kAnswersNo = N == 32;
   static int Run(A... args) { return Record(N, args...) && !kAnswersNo ? 1 : 0; }
 };
 
@@ -102,6 +102,21 @@ int CameraFrame(int* frame) {
 int Comment(char* out) {
   Record(31);
   std::snprintf(out, VV_COMMENT_SIZE, "whmockdriver.dll: ready");
+  return 1;
+}
+
+// Picking hands out the frames the test planted, nearest first.
+int PickFirst(int x, int y, int* frame) {
+  if (!Record(28, x, y)) return 0;
+  State().pickNext = 0;
+  if (State().pickFrames.empty()) return 0;
+  *frame = State().pickFrames[State().pickNext++];
+  return 1;
+}
+
+int PickNext(int* frame) {
+  if (!Record(29) || State().pickNext >= State().pickFrames.size()) return 0;
+  *frame = State().pickFrames[State().pickNext++];
   return 1;
 }
 
@@ -146,8 +161,8 @@ constexpr VVDriverOperations kOperations = {
     .VVAddBasePanelFootPrint = Recorder<25, decltype(VVDriverOperations::VVAddBasePanelFootPrint)>(),
     .VVAddFileToMesh = Recorder<26, decltype(VVDriverOperations::VVAddFileToMesh)>(),
     .VVSetSkyTexture = Recorder<27, decltype(VVDriverOperations::VVSetSkyTexture)>(),
-    .VVGetFirstFrameFromXY = Recorder<28, decltype(VVDriverOperations::VVGetFirstFrameFromXY)>(),
-    .VVGetNextFrameFromXY = Recorder<29, decltype(VVDriverOperations::VVGetNextFrameFromXY)>(),
+    .VVGetFirstFrameFromXY = &PickFirst,
+    .VVGetNextFrameFromXY = &PickNext,
     .VVCloseFrameFromXY = Recorder<30, decltype(VVDriverOperations::VVCloseFrameFromXY)>(),
     .VVGetComment = &Comment,
     .VVGetError = Recorder<32, decltype(VVDriverOperations::VVGetError)>(),
