@@ -77,4 +77,5 @@ enum {
   WH_MSG_NEVER_RENDERED = 1022,
   WH_MSG_UNTRUSTED_COMMAND = 1030,
   WH_MSG_NO_PRINTER = 1031,
+  WH_MSG_FILM_REFUSED = 1034,  // a statement's film named a file outside its allowed folders
 };

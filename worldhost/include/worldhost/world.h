@@ -231,6 +231,28 @@ class CRWorld {
   int WOOnQueryNewPalette();
   int WOOnSysColorChange();
 
+  // ---- markers, joystick, the saved view and the centre of gravity (markers.cpp, worldimage.cpp)
+  // A marker "goto: <room name> [<n>]" for the item's view in room, n the list's next index
+  // number; 0 without a marker list.
+  int WOSetMarker(CRSector* room, CRItem* item);
+  // The first or next marker's name into name (RU_MAX_MARKERNAME + 1 characters); 0 without a
+  // list or at the end.
+  int WOFirstMarkerName(char* name);
+  int WONextMarkerName(char* name);
+  // The input code bound to joystick button (SDL's number as the host hands it: 0 is the stick's
+  // first button) into *code, fed to the world as user input; that answer, or 0 when the button
+  // has no binding.
+  int WOJoystickButton(int button, int* code);
+  // Renders one frame and stores the view as a bitmap file (flag: the driver's small-image flag).
+  // A film that ended on that frame is ended as the tick ends it. 0 without a driver.
+  int WOSaveImage(const char* file, int flag);
+  // The rendered view as the user's wallpaper file, applied to the desktop; 0 at the first failure.
+  int WOAutoWallPaper();
+  // A fixed item's shape-centre offset (from its position when flag is 1, else from its committed
+  // position) into the record's centre-of-gravity fields, the changed flag then cleared. 1 for an
+  // item that is not fixed or has no shape generator.
+  int WOApplyCOGChange(CItemProp* record, CRItem* item, int flag);
+
   // The zone entered last (-1 none); [WDM].
   int WOSetZone(int zone);
   int WOGetZone() const { return m_zone; }

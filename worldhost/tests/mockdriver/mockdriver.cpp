@@ -105,6 +105,8 @@ int Comment(char* out) {
   return 1;
 }
 
+int RenderScene() { return Record(6) ? State().renderResult : 0; }
+
 // Picking hands out the frames the test planted, nearest first.
 int PickFirst(int x, int y, int* frame) {
   if (!Record(28, x, y)) return 0;
@@ -139,7 +141,7 @@ constexpr VVDriverOperations kOperations = {
     .VVInitScene = Recorder<3, decltype(VVDriverOperations::VVInitScene)>(),
     .VVBuildScene = &BuildScene,
     .VVDestroyScene = &DestroyScene,
-    .VVRenderScene = Recorder<6, decltype(VVDriverOperations::VVRenderScene)>(),
+    .VVRenderScene = &RenderScene,
     .VVReDraw = Recorder<7, decltype(VVDriverOperations::VVReDraw)>(),
     .VVTransform = Recorder<8, decltype(VVDriverOperations::VVTransform)>(),
     .VVInverseTransform = Recorder<9, decltype(VVDriverOperations::VVInverseTransform)>(),
