@@ -320,7 +320,7 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     }
     case CMD_AUTOLEVEL:
       if (item->ITIsGroup()) {
-        SEResetGroup(item);
+        SERestartGroup(item);
       } else if (!item->ITIsChild() && FollowsFloorTurning(motionMode)) {
         SEMoveItem(item, CMD_AUTOLEVEL, flags);
       }

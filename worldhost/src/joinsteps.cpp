@@ -40,16 +40,6 @@ bool Within(const CRItem& wall, const D3DVECTOR& p) {
   return v >= std::min(a, b) && v <= std::max(a, b);
 }
 
-// The first wall of the room from start to end (within kSameLine in x and z).
-CRItem* FindWallAt(CRSector& room, const D3DVECTOR& start, const D3DVECTOR& end) {
-  auto near = [](const D3DVECTOR& p, const D3DVECTOR& q) {
-    return std::fabs(p.x - q.x) < kSameLine && std::fabs(p.z - q.z) < kSameLine;
-  };
-  for (CRItem* item = room.items; item; item = item->next)
-    if (item->ITIsWall() && near(whwall::Start(*item), start) && near(whwall::End(*item), end)) return item;
-  return nullptr;
-}
-
 float UpHeight(const CRItem& wall) { return wall.pose.up.y; }
 
 // The fills of a wall whose opening is narrowed by the join room's wall facing it: its top part
@@ -158,8 +148,9 @@ int CRWorld::WOStepsThreeRooms(CRSector* parent, CRItem* door, CRSector* joinRoo
                                CRSector* chosen, CRItem* wall) {
   if (!parent || !door || !joinRoom || !joining || !chosen || !wall) return 0;
   // The join room's wall on the chosen wall runs the other way, from its end to its start.
-  CRItem* facing = FindWallAt(*joinRoom, whwall::End(*wall), whwall::Start(*wall));
-  if (!facing || facing == joining) return 0;
+  const D3DVECTOR wallEnd = whwall::End(*wall), wallStart = whwall::Start(*wall);
+  CRItem* facing = nullptr;
+  if (!joinRoom->SEFindWallAt(&wallEnd, &wallStart, &facing) || facing == joining) return 0;
   if (!FillAroundJoinWall(*parent, door, *joining)) return 0;
   WOClearSelection();
   const bool doors = joinRoom->stepKind != kNoSteps;
