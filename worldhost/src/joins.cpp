@@ -55,10 +55,9 @@ bool Parallel(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 int CRWorld::WOWriteWallList(CItemProp* record, char* path) {
   if (!record || !path) return 0;
-  if (!RSGetTempName(path)) {
-    path[0] = '\0';
-    return 0;
-  }
+  // The caller's file, or a new temporary one.
+  const bool named = path[0] != '\0';
+  if (!named && !RSGetTempName(path)) return 0;
   const std::string name = path;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "w"), &std::fclose);
   int listed = 0;
@@ -77,7 +76,7 @@ int CRWorld::WOWriteWallList(CItemProp* record, char* path) {
   file.reset();
   if (!listed || !written) {
     std::remove(platform::sys::NativePath(name.c_str()).c_str());
-    path[0] = '\0';
+    if (!named) path[0] = '\0';
     return 0;
   }
   m_wallLists.push_back(name);

@@ -118,7 +118,7 @@ class Joins : public ::testing::Test {
     CItemProp record;
     record.IPInitialise();
     wall->ITFillRecord(&record);
-    char path[WO_TEXT] = "unchanged";
+    char path[WO_TEXT] = "";
     return world->WOWriteWallList(&record, path) ? path : std::string(path) + "(none)";
   }
   // The block of the list that names wall; -1 when none does.
@@ -274,6 +274,17 @@ TEST_F(Joins, TheWallListNamesTheWallsADoorMeetsOrFaces) {
   // A wall that meets and faces nothing leaves no file behind.
   const std::string none = WallList(Walls(far)[3]);
   EXPECT_EQ(none, "(none)");
+
+  // The request's own file, when it names one.
+  char named[WO_TEXT] = "";
+  RUSafeStrncpy(named, (folder / "walls.txt").c_str(), WO_TEXT - 1);
+  CItemProp record;
+  record.IPInitialise();
+  FirstWall(hall)->ITFillRecord(&record);
+  ASSERT_EQ(world->WOWriteWallList(&record, named), 1);
+  EXPECT_EQ(fs::path(named), folder / "walls.txt");
+  EXPECT_EQ(whtest::ReadFile(named), text);
+  EXPECT_TRUE(world->WOIsOwnWallList(named));
 
   // Only the engine's own lists are deleted.
   const std::string other = whtest::WriteFile(folder / "other.txt", "[SEC][4]Next\n");

@@ -382,9 +382,10 @@ class CRWorld {
 
   // ---- joining new rooms to old ones and splitting walls (joins.cpp, joinsteps.cpp, wallsplit.cpp)
   // The wall list for the room wizard: the walls of other rooms that the wall of the record (the
-  // selected item) meets or faces, one block of four lines ([SEC] [SID] [WID] [WAL]) each, in a new
-  // temporary file whose name path (WO_TEXT characters) takes. 0, and no file left behind, when
-  // no wall is listed. The world keeps the name until the list is deleted.
+  // selected item) meets or faces, one block of four lines ([SEC] [SID] [WID] [WAL]) each, into the
+  // file path names, or, when path is empty, a new temporary file whose name path (WO_TEXT
+  // characters) takes. 0, and no file left behind, when no wall is listed. The world keeps the
+  // name until the list is deleted.
   int WOWriteWallList(CItemProp* wall, char* path);
   // 1 when path names a wall list this world wrote and has not deleted yet; a room answer that
   // names any other file is not joined.
