@@ -23,6 +23,7 @@
 #include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "worldhost/display.h"
+#include "worldhost/editcalls.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -462,7 +463,7 @@ TEST_F(Joins, ASixByThreeWallSplitThreeByTwoGivesSixPanelsOfTwoByOneAndAHalf) {
   const int counter = room->wallCounter;
   const std::set<CRItem*> before = Items(room);
   ASSERT_EQ(world->WOSelect(room, wall), 1);
-  ASSERT_EQ(world->WOSplitSelectedWall(3, 2), 1);
+  ASSERT_EQ(RAPSplitCurrentWall(3, 2), 1);
   EXPECT_FALSE(world->WOIsAnythingSelected());
   EXPECT_FALSE(room->SEHoldsItem(wall));
   EXPECT_EQ(room->wallCounter, counter + 6);
@@ -490,6 +491,7 @@ TEST_F(Joins, AFailedSplitKeepsTheWallAndAddsNothing) {
   const int counter = room->wallCounter;
   const std::set<CRItem*> before = Items(room);
   for (auto [columns, rows] : {std::pair{0, 2}, {3, 0}, {-1, -1}}) EXPECT_EQ(room->SESplitWall(wall, columns, rows), 0);
+  EXPECT_EQ(RAPSplitCurrentWall(2, 2), 2) << "nothing selected";
   CRItem* floor = nullptr;
   ASSERT_TRUE(room->SEFindItemOfKind(IT_KIND_FLOOR, &floor));
   EXPECT_EQ(room->SESplitWall(floor, 2, 2), 0) << "only walls split";
