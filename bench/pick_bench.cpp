@@ -43,16 +43,7 @@ std::string World(int n) {
   const fs::path grey = folder / "grey.bmp";
   worldbench::WriteBmp(grey, 0x808080);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  CWorldProp world;
-  world.WPInitialise();
-  FFWriteWorldProp(file.get(), &world);
-  CRoomProp room;
-  room.RPInitialise();
-  RUSafeStrncpy(room.name, "Hall", RK_ROOMNAME - 1);
-  room.walls = 4;
-  room.wallLength = kSide;
-  for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
-  FFWriteRoomProp(file.get(), &room);
+  worldbench::WriteHall(file.get(), kSide, grey);
   CItemProp user;
   user.IPInitialise();
   user.IPSetToTheUser(kSide);

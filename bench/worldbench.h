@@ -1,17 +1,23 @@
 // What the world engine's benchmarks share: a scratch folder with private settings, small BMP
-// pictures, and the engine with the headless host and the OpenGL driver.
+// pictures, a world file's first room, and the engine with the headless host and the OpenGL
+// driver.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "corekit/talvoinfo.h"
+#include "corekit/texthelp.h"
 #include "envkit/driverlist.h"
+#include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
+#include "recordkit/worldprop.h"
 #include "worldhost/display.h"
 #include "worldhost/headlesshost.h"
 #include "worldhost/hostobjects.h"
@@ -43,6 +49,22 @@ inline void WriteBmp(const std::filesystem::path& path, uint32_t colour) {
   put(0, 4), put(16 * 16 * 3, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
   for (int i = 0; i < 256; ++i) put(colour, 3);
   std::ofstream(path, std::ios::binary) << out;
+}
+
+// The world record and one new square room ("Hall", the engine makes its walls, floor and
+// ceiling), every surface showing texture.
+inline void WriteHall(FILE* file, float side, const std::filesystem::path& texture) {
+  CWorldProp world;
+  world.WPInitialise();
+  FFWriteWorldProp(file, &world);
+  CRoomProp room;
+  room.RPInitialise();
+  RUSafeStrncpy(room.name, "Hall", RK_ROOMNAME - 1);
+  room.walls = 4;
+  room.wallLength = side;
+  for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture})
+    RUSafeStrncpy(t, texture.c_str(), RK_TEXT - 1);
+  FFWriteRoomProp(file, &room);
 }
 
 // The engine with the headless host (320 x 240) and the OpenGL driver, started afresh for each

@@ -37,16 +37,7 @@ std::string World(int n, bool pictures) {
   const fs::path grey = folder / "grey.bmp";
   WriteBmp(grey, 0x808080);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  CWorldProp world;
-  world.WPInitialise();
-  FFWriteWorldProp(file.get(), &world);
-  CRoomProp room;
-  room.RPInitialise();
-  RUSafeStrncpy(room.name, "Hall", RK_ROOMNAME - 1);
-  room.walls = 4;
-  room.wallLength = 64.0f;
-  for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
-  FFWriteRoomProp(file.get(), &room);
+  worldbench::WriteHall(file.get(), 64.0f, grey);
   CItemProp user;
   user.IPInitialise();
   user.IPSetToTheUser(64.0f);
