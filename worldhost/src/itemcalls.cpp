@@ -46,11 +46,6 @@ int RAPIsShapeWizardAvailable() {
   return world && world->WOIsSelectedArchitecture() ? 0 : 1;
 }
 
-int RAPSplitCurrentWall(int columns, int rows) {
-  CRWorld* world = Running();
-  return world && world->WOSplitSelectedWall(columns, rows) ? 1 : kFailed;
-}
-
 int RAPNewItem(const char* path) {
   if (!path || !*path) return kFailed;
   CItemProp record;

@@ -68,15 +68,6 @@ TEST_F(ItemCalls, SelectionQuestionsAndTheShapeWizard) {
   WHState().world = &world;
 }
 
-TEST_F(ItemCalls, SplittingAWallNeedsASelectedWall) {
-  EXPECT_EQ(RAPSplitCurrentWall(2, 2), 2);
-  CRItem* box = fx.AddBox(room, 1, 1, 2, 2, 1.0f);
-  ASSERT_EQ(world.WOSelect(room, box), 1);
-  EXPECT_EQ(RAPSplitCurrentWall(2, 2), 2);
-  EXPECT_EQ(world.WOIsAnythingSelected(), 0) << "the selection is cleared all the same";
-  EXPECT_TRUE(room->SEHoldsItem(box));
-}
-
 TEST_F(ItemCalls, TheUsersStatementsAreReplacedAndEmptyMeansNone) {
   const fs::path folder = whtest::FreshFolder("user-statements");
   const std::string file = whtest::WriteFile(folder / "user.rvc", "ON select MOVE AUTOLEVEL\r\n");

@@ -10,9 +10,6 @@ int RAPIsAnythingSelected();
 // Design mode is on and the selected item (if any) is no wall, floor or ceiling; needs no world.
 int RAPIsShapeWizardAvailable();
 
-// Splits the selected wall into columns x rows panels and clears the selection.
-int RAPSplitCurrentWall(int columns, int rows);
-
 // Adds an item for a dropped or opened file: named after the file, filled by its file type, a group
 // file (".riq") placed first and read as a group; needs only the world's item machinery.
 int RAPNewItem(const char* path);
