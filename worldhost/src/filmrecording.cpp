@@ -21,6 +21,7 @@
 #include "worldhost/display.h"
 #include "worldhost/filmsettings.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/modes.h"
 #include "worldhost/recording.h"
 #include "wizrequests.h"
@@ -167,6 +168,7 @@ int RAPIsAVIRecording() { return WHState().aviRecording; }
 int WHStartFilmFromAnswer(const CItemProp& answer) {
   CRAVISettings& settings = RAPAVISettings();
   WHClearOldFilm(answer.target);
+  RAPAddOXEL2User(answer.statementFile);
   RAPSetActionMode(RAP_MODE_RECORD_FILM);
   settings.dropCachedOptions = answer.decalOrLight;
   if (settings.dropCachedOptions) AVIClearStoredOptions();
@@ -180,6 +182,7 @@ int WHStartFilmFromAnswer(const CItemProp& answer) {
                               answer.runWhileAway))
     return 1;
   // No film: nothing would ever end film mode.
+  RAPAddOXEL2User("");
   WHSetBackgroundRunning(settings.savedBackground);
   SetTickInterval(settings.savedTickInterval);
   RAPSetActionMode(RAP_MODE_NORMAL);
@@ -192,6 +195,7 @@ int WHEndFilmRecording() {
   const CRAVISettings& settings = RAPAVISettings();
   WHState().aviRecording = 0;
   WHSetBackgroundRunning(settings.savedBackground);
+  RAPAddOXEL2User("");
   RAPSetActionMode(RAP_MODE_NORMAL);
   WHNoticeFilmEnded();
   SetTickInterval(settings.savedTickInterval);

@@ -81,8 +81,11 @@ TEST_F(RecordingAnswers, TheFilmSettingsStartAFilmInFilmModeAndItsEndPutsAllBack
   answer.runWhileAway = 1;
   answer.decalOrLight = 1;     // forget the stored film options
   answer.streamInterface = 1;  // background running while filming
+  const std::string journey = whtest::WriteFile(folder / "journey.rvc", "ON select MOVE AUTOLEVEL\r\n");
+  RUSafeStrncpy(answer.statementFile, journey.c_str(), RU_MAX_PATH);
 
   ASSERT_EQ(Apply("AVIFILMDIALOG", answer), 1);
+  EXPECT_NE(fx.User()->statements, nullptr);  // the film's journey drives the user
   EXPECT_FALSE(fs::exists(film));
   EXPECT_EQ(fx.Driver().CallsOf(kRecordDataOrdinal).back(), film.string() + " 3 80 60 64 48 10 0 1");
   EXPECT_EQ(RAPIsAVIRecording(), 1);
@@ -94,6 +97,7 @@ TEST_F(RecordingAnswers, TheFilmSettingsStartAFilmInFilmModeAndItsEndPutsAllBack
 
   fx.Driver().State().renderResult = WH_FILM_ENDED;
   ASSERT_EQ(RAPRunWorld(), 1);
+  EXPECT_EQ(fx.User()->statements, nullptr);
   EXPECT_EQ(RAPIsActionMode(RAP_MODE_NORMAL), 1);
   EXPECT_EQ(RAPIsBackgroundRunning(), 0);
   EXPECT_EQ(display.RDGetOnTimerStatus(), kHostInterval);
