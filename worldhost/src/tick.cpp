@@ -13,6 +13,7 @@
 #include "corekit/sound.h"
 #include "engine.h"
 #include "report.h"
+#include "reload.h"
 #include "snapshots.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
@@ -70,6 +71,76 @@ void TakePendingRoom(CRWorld* world) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------ a change of display
+
+namespace {
+
+constexpr const char* kDisplayChangeCaption = "Display change detected";
+constexpr const char* kDisplayChangeQuestion =
+    "Click OK for TALVO to adjust to display changes.\nClick Cancel to ignore (maybe twice).\n"
+    "(To disable this check, use TALVO Setup options)";
+
+// Compares the screen's depth and size with what the display record saw last and stores the new
+// values; 1 when either changed. 0 in *ok when the window check failed.
+int DisplayChanged(CRWorld& world, CRDisplay& display, bool* ok) {
+  RHView window = nullptr;
+  int depth = 0;
+  RECT rect{};
+  *ok = world.WOGetWindowProps(&window, &depth, &rect) != 0;
+  if (!*ok) return 0;
+  int width = 0, height = 0;
+  display.RDGetMostRecentScreen(&width, &height);
+  // A record that has seen no screen yet learns this one: the first look is no change.
+  const bool firstLook = width < 0;
+  int changed = 0;
+  if (depth != display.RDGetMostRecentBPP()) {
+    display.RDSetMostRecentBPP(depth);
+    changed = 1;
+  }
+  if (rect.right != width || rect.bottom != height) {
+    display.RDSetMostRecentScreen(rect.right, rect.bottom);
+    changed = 1;
+  }
+  return firstLook ? 0 : changed;
+}
+
+int ReloadForNewDisplay(CRDisplay& display) {
+  WHEngineState& state = WHState();
+  display.RDSetCursor(RH_CURSOR_WAIT);
+  WHReport(WH_MSG_NONE, kTypeFatal);
+  // A save that fails changes nothing: the world runs on, and the failure is told, not fatal.
+  const int reloaded = WHReloadThroughOwnSave();
+  int result = 0;
+  if (reloaded == 1) {
+    RAPRunWorld();
+    state.displayActive = 0;
+    RAPSendToBack();
+    result = 1;
+  }
+  if (state.currentRoom) WHRefreshSnapshots();
+  display.RDSetCursor(0);
+  return result;
+}
+
+}  // namespace
+
+int RAPReloadForDisplayChange() {
+  WHEngineState& state = WHState();
+  if (!state.world || !state.displayActive || !state.display) return 0;
+  bool checked = false;
+  const int changed = DisplayChanged(*state.world, *state.display, &checked);
+  if (!checked) return 0;
+  int result = 0;
+  if (changed && !state.displayChangePromptOff) {
+    RAPSendBPPMesg(1);
+    if (WHMessageBox(kDisplayChangeQuestion, RH_BUTTONS_OKCANCEL | RH_ICON_WARNING, kDisplayChangeCaption) ==
+        RH_ANSWER_OK)
+      result = ReloadForNewDisplay(*state.display);
+  }
+  RAPSendBPPMesg(0);
+  return result;
+}
 
 // ------------------------------------------------------------------------------------ the tick
 

@@ -35,6 +35,7 @@
 #include "worldhost/trust.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
+#include "reload.h"
 
 namespace {
 
@@ -369,6 +370,24 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
         }
       }
     }
+  }
+  unlink(temp);
+  return result;
+}
+
+int WHReloadThroughOwnSave() {
+  char temp[RU_MAX_PATH + 1] = "";
+  // RSGetTempName made the file; the save makes its own beside it and renames it over.
+  if (!RSGetTempName(temp) || RAPSaveWorld(temp) != 1) {
+    if (temp[0]) unlink(temp);
+    WHReport(kMsgNotWritable, kTypeShown);
+    return 0;
+  }
+  const int trusted = WHState().worldTrusted;
+  int result = 2;
+  if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
+    WHState().worldTrusted = trusted;
+    result = 1;
   }
   unlink(temp);
   return result;

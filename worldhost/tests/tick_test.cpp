@@ -13,6 +13,7 @@
 #include "corekit/recordedinput.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/runningengine.h"
 #include "support/worldfixture.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
@@ -168,6 +169,68 @@ TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
   EXPECT_EQ(WHState().pendingRoom, nullptr);
   EXPECT_TRUE(fx.Room(1)->SEHoldsItem(user));
   EXPECT_FALSE(first->SEHoldsItem(user));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------ a change of display
+
+namespace {
+
+using whtest::RunningEngine;
+
+TEST(DisplayChange, AskedOnlyForAChangeAndOnOKTheWorldIsReloadedUnderItsName) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRHeadlessHost& host = engine.Host();
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0) << "the first look learns the screen";
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  EXPECT_TRUE(host.Messages().empty());
+
+  host.SetScreenMode(64, 48, 16);
+  host.ScriptAnswers({RH_ANSWER_CANCEL});
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].caption, "Display change detected");
+  EXPECT_EQ(host.Messages()[0].style, RH_BUTTONS_OKCANCEL | RH_ICON_WARNING);
+  EXPECT_EQ(engine.Display().RDGetMostRecentBPP(), 16);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0) << "a change refused is not asked about again";
+
+  WHState().displayChangePromptOff = 1;
+  host.SetScreenMode(80, 60, 16);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  EXPECT_EQ(host.Messages().size(), 1u) << "no question with the prompt off";
+  WHState().displayChangePromptOff = 0;
+
+  host.SetScreenMode(64, 48, 32);
+  host.ScriptAnswers({RH_ANSWER_OK});
+  EXPECT_EQ(RAPReloadForDisplayChange(), 1);
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  EXPECT_EQ(WHState().displayActive, 0);
+  char name[RD_TEXT] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(std::string(name), whtest::DefaultWorld());
+  EXPECT_NE(engine.InfoType(), 8);
+}
+
+TEST(DisplayChange, AFailedSaveForTheReloadLeavesTheWorldRunningWithMessage86) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  engine.Host().SetScreenMode(64, 48, 16);
+  engine.Host().ScriptAnswers({RH_ANSWER_OK});
+  const CRWorld* before = WHState().world;
+  CRSector* room = WHState().currentRoom;
+  WHState().currentRoom = nullptr;  // a world that cannot be saved
+  const int result = RAPReloadForDisplayChange();
+  WHState().currentRoom = room;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(WHState().world, before) << "the world runs on";
+  EXPECT_EQ(engine.InfoMessage(), 86u);
+  EXPECT_EQ(engine.InfoType(), 2) << "told, not fatal";
+  EXPECT_EQ(RAPRunWorld(), 1);
 }
 
 }  // namespace

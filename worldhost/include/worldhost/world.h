@@ -18,6 +18,8 @@
 #include "corekit/limits.h"
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
+#include "platform/sys/rect.h"
+#include "worldhost/hosttable.h"
 
 class CRItem;
 class CRSector;
@@ -198,6 +200,10 @@ class CRWorld {
   // Chooses and loads the render driver, builds the empty scene in the host's render window and
   // hands it the lights, the fog and the fail-safe texture ("default.bmp" of the media folder).
   int WOStartGraphics();
+  // The render window, the screen's colour depth and the rectangle the driver renders for: the
+  // whole screen, or the window's client area in screensaver mode. 0 without a render window
+  // (message 1017) or a screen mode (1018).
+  int WOGetWindowProps(RHView* window, int* depth, RECT* rect);
   // The driver file of the chosen driver title and the hardware flag: a preset, else the user's
   // "GLibrary", else the install's, else "DirectX"; "OpenGL" at 8 bits per pixel or fewer.
   int WOChooseDriver(char* driverFile, unsigned* useHardware);
