@@ -235,7 +235,8 @@ int CRWorld::WOAnimationClick() {
   return WHHasDriver() ? WHDriver().VVAnimationClick() : 0;
 }
 
-int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction) {
+int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction,
+                                   int refresh) {
   CRLocation* location = WHState().location;
   if (!location || !room || !location->LOEnterRoom(room, position, direction)) return 0;
   CRSector* r = nullptr;
@@ -246,6 +247,14 @@ int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, co
   for (int more = location->LOFirstRoomToShow(&r); more; more = location->LONextRoomToShow(&r)) r->shown = 1;
   for (int more = location->LOFirstItemToShow(&r, &item); more; more = location->LONextItemToShow(&r, &item))
     WOShowItem(r, item, 1);
+  if (refresh) {
+    // The lit items of the zone are drawn anew once a world is loaded: hidden, then shown again.
+    for (int more = location->LOFirstLitItemInZone(&r, &item); more; more = location->LONextLitItemInZone(&r, &item))
+      WOShowItem(r, item, 0);
+    for (int more = location->LOFirstLitItemInZone(&r, &item); more; more = location->LONextLitItemInZone(&r, &item))
+      WOShowItem(r, item, 1);
+  }
+  WHState().skyShown = location->LOIsZoneListed();
   WOApplyMapView(1);
   return 1;
 }

@@ -121,8 +121,8 @@ int LoadWorldFile(const char* path) {
     world->WOMapViewToDriver();
     result = 1;
   }
-  if (room && state.user && state.location)
-    state.location->LOEnterRoom(room, &state.user->pose.position, &state.user->pose.front);
+  if (room && state.user)
+    world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
   return result;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -17,6 +18,7 @@
 #include "support/worldfixture.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/location.h"
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
 
@@ -172,6 +174,35 @@ TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
 }
 
 }  // namespace
+
+TEST_F(Tick, EnteringARoomSetsTheSkyFlagByZoneAndALoadDrawsTheZonesLitItemsAnew) {
+  CRLocation location;
+  WHState().location = &location;
+  CRSector* lodge = fx.Room(1);
+  std::strcpy(lodge->zoneList, "3");
+  CRItem* lamp = fx.AddBox(lodge, 14.0f, 4.0f, 15.0f, 5.0f, 1.0f);
+  lamp->kind = IT_KIND_ICON;
+  lamp->face.lof = 1;
+  std::strcpy(lamp->zoneList, "3");
+  ASSERT_EQ(fx.World().WOBuildItemLook(lodge, lamp), 1);
+  const int frame = lamp->frameId;
+  const D3DVECTOR at{15.0f, 1.4f, 5.0f}, facing{1.0f, 0.0f, 0.0f};
+
+  std::strcpy(WHState().skyZoneList, "5");
+  WHState().skyShown = 1;
+  ASSERT_EQ(fx.World().WOEnterRoomVisibility(lodge, &at, &facing), 1);
+  EXPECT_EQ(WHState().skyShown, 0) << "zone 3 has no sky";
+  EXPECT_EQ(lamp->frameId, frame) << "a plain entry leaves the lamp as it is";
+
+  std::strcpy(WHState().skyZoneList, "5,3");
+  ASSERT_EQ(fx.World().WOEnterRoomVisibility(lodge, &at, &facing, 1), 1);
+  EXPECT_EQ(WHState().skyShown, 1);
+  EXPECT_NE(lamp->frameId, frame) << "taken out and built anew";
+  EXPECT_NE(lamp->frameId, -1);
+  EXPECT_EQ(lamp->shown, 1);
+  WHState().location = nullptr;
+  WHState().skyZoneList[0] = '\0';
+}
 
 // ------------------------------------------------------------------------ a change of display
 

@@ -146,8 +146,10 @@ class CRWorld {
   int WOStep();
   int WORenderFrame();     // one frame through the driver; 0 when it failed
   int WOAnimationClick();  // texture animations advance once every animationClickDelay ticks
-  // What becomes visible when the user enters room at position looking along direction.
-  int WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction);
+  // What becomes visible when the user enters room at position looking along direction, and
+  // whether the sky shows there. refresh (after a world load) draws the zone's lit items anew.
+  int WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction,
+                            int refresh = 0);
   // An input (source 1 host or playback, 2 a run-time edit) to the item it is for.
   int WOInput(int source, int code, int flags, float magnitude, const char* text);
   int WOInputTo(CRSector* room, CRItem* item, int code, int flags, float magnitude, const char* text);
