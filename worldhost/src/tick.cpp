@@ -81,6 +81,13 @@ constexpr const char* kDisplayChangeQuestion =
     "Click OK for TALVO to adjust to display changes.\nClick Cancel to ignore (maybe twice).\n"
     "(To disable this check, use TALVO Setup options)";
 
+// After a reload the cursor of the current modes comes back: the reload sets the modes' cursor
+// itself, which makes the wait cursor the one a plain restore would show again.
+void RestoreCursor(CRDisplay& display) {
+  display.RDSetCursor(0);
+  RAPUpdateCursor(0);
+}
+
 // Compares the screen's depth and size with what the display record saw last and stores the new
 // values; 1 when either changed. 0 in *ok when the window check failed.
 int DisplayChanged(CRWorld& world, CRDisplay& display, bool* ok) {
@@ -119,7 +126,7 @@ int ReloadForNewDisplay(CRDisplay& display) {
     result = 1;
   }
   if (state.currentRoom) WHRefreshSnapshots();
-  display.RDSetCursor(0);
+  RestoreCursor(display);
   return result;
 }
 
@@ -286,7 +293,7 @@ int RAPRunControlTasks() {
   WHRefreshSnapshots();
   RAPRunWorld();
   RAPSendToBack();
-  if (state.display) state.display->RDSetCursor(0);
+  if (state.display) RestoreCursor(*state.display);
   return 1;
 }
 
@@ -316,7 +323,9 @@ int RAPCheckForInputPlayback() {
   };
   int flags = 0;
   if (!feed(&flags)) return 0;
-  if ((flags & kTwoEntries) && !feed(&flags)) return 0;
+  // The recording's starting entry carries flags -1, "no flags": it pulls no partner into its
+  // tick (that would split a pair that follows it).
+  if (flags >= 0 && (flags & kTwoEntries) && !feed(&flags)) return 0;
   return 1;
 }
 

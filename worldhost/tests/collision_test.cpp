@@ -267,4 +267,36 @@ TEST_F(Collision, ShapesAndMeshesCollideByTheirFacesNotByTheBoxAroundThem) {
   }
 }
 
+// Two walls meeting at a sharp angle: every slide along one runs into the other. The test tries
+// the move, then at most four slides; the fifth blocked attempt gives up.
+TEST_F(Collision, ASlideIntoAnAcuteCornerIsRetriedFourTimesAndThenGivesUp) {
+  fx.AddWall(room, 9.0f, 5.0f, 2.0f, 3.0f);
+  fx.AddWall(room, 2.0f, 7.0f, 9.0f, 5.0f);
+  fx.PlaceUser(5.3f, 5.0f);  // wedged between both already
+  const D3DVECTOR start = user->pose.position;
+  fx.Run(room, user, CMD_FORWARD, 0.2f);
+  EXPECT_FLOAT_EQ(user->pose.position.x, start.x);
+  EXPECT_FLOAT_EQ(user->pose.position.z, start.z);
+  EXPECT_EQ(Count(user->inputQueue.get(), CMD_IMPACT), 5) << "one impact per blocked attempt";
+}
+
+// Gravity towards the focus point: an item standing on it has nowhere to be pulled.
+TEST_F(Collision, AnItemExactlyOnTheFocusPointGetsNoPull) {
+  room->pull = {1.0f, 0.1f, 0.0f};
+  room->motionMode = 2;  // every item that is not fixed follows the floor
+  CRItem* ball = fx.AddBox(room, 4.0f, 4.0f, 5.0f, 5.0f, 1.0f);
+  ball->ITSetPosition(4.5f, 0.5f, 4.5f);
+  const D3DVECTOR focus = ball->pose.position, front = ball->pose.front;
+  fx.World().WOSetFocusPoint(&focus);
+  fx.Run(room, ball, CMD_FORWARD, 0.0f);
+  for (float v : {ball->pose.position.x, ball->pose.position.y, ball->pose.position.z, ball->pose.front.x,
+                  ball->pose.front.y, ball->pose.front.z})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_FLOAT_EQ(ball->pose.position.x, focus.x);
+  EXPECT_FLOAT_EQ(ball->pose.position.y, focus.y);
+  EXPECT_FLOAT_EQ(ball->pose.front.x, front.x);
+  EXPECT_FLOAT_EQ(ball->pose.front.z, front.z);
+  fx.World().WOSetFocusPoint(nullptr);
+}
+
 }  // namespace

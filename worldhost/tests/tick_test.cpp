@@ -21,6 +21,7 @@
 #include "worldhost/location.h"
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -159,6 +160,40 @@ TEST_F(Tick, HostInputCodeZeroIsRecordedButNotFed) {
   WHState().inputItem = nullptr;
 }
 
+TEST_F(Tick, ARecordedPairIsFedInOneTick) {
+  const std::string file = (whtest::FreshFolder("tick-playback") / "keys.rkp").string();
+  {
+    CRInputRecord recorder;
+    recorder.IRInitialise();
+    recorder.IRSetFileName(file.c_str(), 0);
+    // A pair that must reach the world together, then a plain entry.
+    recorder.IRStoreCommand(CMD_FORWARD, RECORD_NULL_PAIR, 0.5f, "", 0);
+    recorder.IRStoreCommand(CMD_TURNLEFT, RECORD_NULL_PAIR, 0.5f, "", 0);
+    recorder.IRStoreCommand(CMD_UP, 0, 0.5f, "", 0);
+    recorder.IRTerminate();
+  }
+  user->inputRecorder = std::make_unique<CRInputRecord>();
+  user->inputRecorder->IRInitialise();
+  user->inputRecorder->IRSetFileName(file.c_str(), 1);
+  WHState().inputItem = user;
+  const auto fed = [&] {
+    std::string codes;
+    int command = 0;
+    float magnitude = 0;
+    while (user->inputQueue->FIPopFIFOCommand(&command, &magnitude)) codes += std::to_string(command) + " ";
+    return codes;
+  };
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "") << "the recording's own empty entry first";
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "1 3 ");
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "5 ");
+  EXPECT_EQ(RAPCheckForInputPlayback(), 0) << "the recording has just ended";
+  EXPECT_EQ(RAPCheckForInputPlayback(), 1) << "nothing plays";
+  WHState().inputItem = nullptr;
+}
+
 TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
   CRSector* first = fx.Room(0);
   fx.AddDoorway(first, 10.0f, 1001);
@@ -243,6 +278,24 @@ TEST(DisplayChange, AskedOnlyForAChangeAndOnOKTheWorldIsReloadedUnderItsName) {
   engine.Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(std::string(name), whtest::DefaultWorld());
   EXPECT_NE(engine.InfoType(), 8);
+}
+
+TEST(ControlTask, LoadingAWorldReloadsItAfterTheTickAndClearsTheTask) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::string other = (whtest::FreshFolder("control-task") / "other.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(other.c_str()), 1);
+  RAPSetControlTask(0, other.c_str());
+  EXPECT_EQ(RAPRunControlTasks(), 1);
+  EXPECT_EQ(WHState().controlTask, -1);
+  EXPECT_STREQ(WHState().controlPath, "");
+  char name[RD_TEXT] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(std::string(name), other);
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  EXPECT_NE(engine.Host().ShownCursor(), RH_CURSOR_WAIT) << "the cursor is given back";
+  EXPECT_EQ(RAPRunControlTasks(), 0) << "nothing pending";
 }
 
 TEST(DisplayChange, AFailedSaveForTheReloadLeavesTheWorldRunningWithMessage86) {
