@@ -16,6 +16,8 @@ enum {
   CMD_SHIFTLEFT = 12,
   CMD_SHIFTRIGHT = 13,
   CMD_SELECT = 20,
+  CMD_PROPERTY = 23,  // the right click's event
+  CMD_LAUNCHED = 24,  // the event of an item launched with the mouse
   CMD_COLLIDE = 26,
   CMD_IMPACT = 28,
   CMD_RUN = 30,
@@ -39,6 +41,7 @@ enum {
   CMD_ZOOMOUT = 58,
   CMD_PRINT = 59,
   CMD_FOG = 70,
+  CMD_PING = 80,
   CMD_EXTERNAL = 82,
   CMD_PASTE = 90,
   CMD_UNDO = 91,
@@ -76,4 +79,5 @@ enum {
   WH_MSG_NEVER_RENDERED = 1022,
   WH_MSG_UNTRUSTED_COMMAND = 1030,
   WH_MSG_NO_PRINTER = 1031,
+  WH_MSG_FILM_REFUSED = 1034,  // a statement's film named a file outside its allowed folders
 };

@@ -173,6 +173,8 @@ int RAPTerminate() {
   }
   WHTerminateSnapshots();
   state.inputItem = nullptr;
+  state.lastRecording[0] = '\0';
+  state.aviRecording = 0;
   state.user = nullptr;
   state.sidekin = nullptr;
   state.currentRoom = nullptr;

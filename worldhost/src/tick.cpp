@@ -12,6 +12,9 @@
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "film.h"
+#include "inputitem.h"
+#include "renderfailure.h"
 #include "report.h"
 #include "reload.h"
 #include "snapshots.h"
@@ -32,7 +35,6 @@ constexpr int kTypeNone = 0;
 constexpr int kTypePending = 2;
 constexpr int kTypeFatal = 8;
 constexpr int kRenderOk = 0, kRenderFailedOnce = 1, kNeverRendered = -1;
-constexpr int kFilmEnded = 480;
 constexpr int kTwoEntries = 0x8;  // a recorded entry whose successor plays in the same tick
 
 bool g_firstTick = true;
@@ -151,6 +153,24 @@ int RAPReloadForDisplayChange() {
 
 // ------------------------------------------------------------------------------------ the tick
 
+bool WHOnRenderFailure() {
+  WHEngineState& state = WHState();
+  switch (RenderStatus(state.display)) {
+    case kNeverRendered:
+      WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+      return true;
+    case kRenderFailedOnce:
+      WHSetInfoType(kTypeFatal);
+      return true;
+    default:
+      if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+      state.displayActive = 0;
+      RAPSendDisplayInActiveMesg();
+      WHSetInfoType(kTypeNone);
+      return false;
+  }
+}
+
 int RAPRunWorld() {
   WHEngineState& state = WHState();
   WHSetInfoType(kTypePending);
@@ -175,20 +195,7 @@ int RAPRunWorld() {
         WHSetInfoType(kTypeNone);
         result = 1;
       } else {
-        switch (RenderStatus(state.display)) {
-          case kNeverRendered:
-            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
-            break;
-          case kRenderFailedOnce:
-            WHSetInfoType(kTypeFatal);
-            break;
-          default:
-            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
-            state.displayActive = 0;
-            RAPSendDisplayInActiveMesg();
-            WHSetInfoType(kTypeNone);
-            break;
-        }
+        WHOnRenderFailure();
       }
     } else {
       WHSetInfoType(kTypeNone);
@@ -223,12 +230,9 @@ int CRWorld::WORenderFrame() {
   if (!WHHasDriver()) return 0;
   const int result = WHDriver().VVRenderScene();
   if (!result) return 0;
-  if (result == kFilmEnded) {
-    // The film recording has come to an end: back to normal running with a notice. (A finished
-    // film file needs no pause here: the writer finishes it before answering.)
-    WOSetActionMode(RAP_MODE_NORMAL);
-    WHNoticeFilmEnded();
-  }
+  // The film has reached its frame limit. (A film file finished at a split needs no pause: the
+  // writer finishes it before answering.)
+  if (result == WH_FILM_ENDED) WHEndFilmRecording();
   if (CRDisplay* display = WHState().display) display->RDSetReadyForDrawing(1);
   return 1;
 }
@@ -300,9 +304,7 @@ int RAPRunControlTasks() {
 int RAPUserInput(int code, int flags) {
   WHEngineState& state = WHState();
   if (!state.world) return 0;
-  CRItem* recorder = state.inputItem;
-  if (recorder && recorder->inputRecorder && recorder->inputRecorder->IRIsStoring())
-    recorder->inputRecorder->IRStoreCommand(code, flags, -1.0f, "", 0);
+  WHRecordInput(code, flags, "");
   return code != 0 ? state.world->WOInput(1, code, flags, -1.0f, "") : 0;
 }
 
