@@ -271,8 +271,8 @@ TEST_F(FolderWorld, AFolderStartsTheGatheringHelper) {
   ASSERT_EQ(engine.Load(shown.string()), 1) << engine.InfoMessage();
   ASSERT_NE(CurrentRoom(), nullptr);
   EXPECT_NE(WHState().user, nullptr);
-  ASSERT_EQ(engine.Host().StartedPrograms().size(), 1u);
-  const auto& started = engine.Host().StartedPrograms()[0];
+  ASSERT_EQ(engine.Host().StartedHelpers().size(), 1u);
+  const auto& started = engine.Host().StartedHelpers()[0];
   ASSERT_EQ(started.argv.size(), 2u);
   EXPECT_EQ(fs::path(started.argv[0]).filename(), "iconharvest");
   // The request waits in the channel under its task word, its record beside it.
@@ -298,7 +298,7 @@ TEST_F(FolderWorld, SpecialNames) {
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(c.name), 1) << c.name;
-    EXPECT_EQ(engine.Host().StartedPrograms().size(), c.gathers ? 1u : 0u) << c.name;
+    EXPECT_EQ(engine.Host().StartedHelpers().size(), c.gathers ? 1u : 0u) << c.name;
     char name[RU_MAX_PATH + 1] = "";
     engine.Display().RDGetRWQFile(name, sizeof name);
     EXPECT_STREQ(name, c.nameAfter) << c.name;
