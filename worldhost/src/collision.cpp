@@ -5,6 +5,7 @@
 // a few times. Passable edges and room bounds tell which room the item stands in.
 //
 // One hit record per process: the tests run on the host's thread inside the tick, never at once.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -91,12 +92,49 @@ Edge SelectedEdge(CRFootPrint* fp) {
   return e;
 }
 
-// The scratch footprint: the item's footprint moved by move, its derived values renewed.
+// The scratch footprint: the item's footprint moved by move, with the derived values that
+// FPUpdateVertexDependencies gives. The scratch keeps its vertices from one test to the next, so
+// that placing it allocates nothing once it has held an outline of as many vertices.
 void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
-  scratch->FPCopyFrom(footprint);
-  D3DVECTOR m = move;
-  scratch->FPTranslate(&m);
-  scratch->FPUpdateVertexDependencies();
+  if (scratch->vertexCount != footprint->vertexCount || !scratch->first) {
+    scratch->FPCopyFrom(footprint);
+    D3DVECTOR m = move;
+    scratch->FPTranslate(&m);
+    scratch->FPUpdateVertexDependencies();
+    return;
+  }
+  D3DRMBOX& box = scratch->box;
+  bool firstVertex = true;
+  CRVertex* last = nullptr;
+  for (CRVertex *from = footprint->first, *to = scratch->first; from && to; from = from->next, to = to->next) {
+    tagRVertexAttrib& a = *to->attrib;
+    const D3DVECTOR& p = from->attrib->position;
+    a.position = {p.x + move.x, p.y + move.y, p.z + move.z};
+    a.resist = from->attrib->resist;
+    a.sectorAccess = from->attrib->sectorAccess;
+    a.itemAccess = -1;  // an item reached through an edge belongs to the outline it was set on
+    a.property = from->attrib->property;
+    if (firstVertex) {
+      box.min = box.max = a.position;
+      firstVertex = false;
+    } else {
+      box.min = {std::fmin(box.min.x, a.position.x), std::fmin(box.min.y, a.position.y),
+                 std::fmin(box.min.z, a.position.z)};
+      box.max = {std::fmax(box.max.x, a.position.x), std::fmax(box.max.y, a.position.y),
+                 std::fmax(box.max.z, a.position.z)};
+    }
+    last = to;
+  }
+  scratch->selected = last;
+  scratch->flags |= RFP_CLEARANCE_SET | RFP_EXTENT_SET;
+  scratch->centre = {box.min.x + (box.max.x - box.min.x) / 2, box.min.y + (box.max.y - box.min.y) / 2,
+                     box.min.z + (box.max.z - box.min.z) / 2};
+  scratch->FPUpdateExternalVertex();
+  scratch->FPUpdateEdgeLineEquations();
+  // The plane moves along: its normal stays, its constant follows the move.
+  tagRPlaneEquation& plane = scratch->plane;
+  plane = footprint->plane;
+  plane.d += plane.a * move.x + plane.b * move.y + plane.c * move.z;
 }
 
 // Box a moved by v overlaps box b.
@@ -362,15 +400,28 @@ int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
   return free;
 }
 
+bool SameMove(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Every valid candidate as a whole move; it stays valid only when free. The edges of one blocked
+// pair give the same moves again and again: a move tested already keeps its answer.
 void RetestCandidates(CRSector* first, CRFootPrint* scratch) {
   g_hits.mode = kRetest;
   const D3DVECTOR requested = g_hits.move;
+  int tested[kMaxCandidates];
+  int testedCount = 0;
   for (int i = 0; i < g_hits.count; ++i) {
     Candidate& c = g_hits.candidates[i];
     if (!c.valid) continue;
+    const int* same = std::find_if(tested, tested + testedCount,
+                                   [&](int j) { return SameMove(g_hits.candidates[j].move, c.move); });
+    if (same != tested + testedCount) {
+      c.valid = g_hits.candidates[*same].valid;
+      continue;
+    }
     g_hits.move = c.move;
     PlaceScratch(scratch, g_hits.mover->footprint.get(), c.move);
     c.valid = TestAgainstRooms(first, scratch) != 0;
+    tested[testedCount++] = i;
   }
   g_hits.move = requested;
 }
@@ -435,8 +486,9 @@ int CRSector::SEIsPointInRoom(const D3DVECTOR* point) {
 int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags) {
   ResetHits();
   if (!item || !move || !item->footprint || !scratchFootprint) return 1;
+  // The scratch is storage for the moved outline: nothing reads it outside a test, and it keeps
+  // its vertices so that the next test allocates none.
   CRFootPrint* scratch = scratchFootprint.get();
-  scratch->FPDeleteAllEdges();
   const CRDisplay* display = WHState().display;
   const bool designDrag = display && display->RDIsDesignMode() && !item->ITIsTheUser() && !(flags & CMD_FLAG_EDIT);
   if (WHState().screensaverMode || item->ITIsFixed()) return 1;
@@ -499,7 +551,6 @@ int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int 
       item->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, static_cast<float>(g_hits.sectorAccess));
     }
   }
-  scratch->FPDeleteAllEdges();
   return answer;
 }
 
