@@ -14,19 +14,19 @@ namespace {
 constexpr unsigned int kEngineMessages[] = {
     // the running world and its commands
     WH_MSG_NO_CURRENT_ROOM, WH_MSG_NO_WORLD, WH_MSG_DISPLAY_INACTIVE, WH_MSG_NEVER_RENDERED,
-    WH_MSG_UNTRUSTED_COMMAND, WH_MSG_NO_PRINTER, WH_MSG_FILM_REFUSED,
+    WH_MSG_UNTRUSTED_COMMAND, WH_MSG_NO_PRINTER, WH_MSG_FILM_REFUSED, WH_MSG_NOT_SAVED,
     // starting and ending a world, its figures
     10, 12, 79, 120, 10004,
     // world files: opening, saving, reloading
-    77, 78, 86, 1000, 1001, 1002, 1003,
+    77, 78, 1000, 1001, 1002, 1003,
     // records handed in by helpers and their answers
     61, 62, 66, 67, 68, 69, 75, 76, 87, 130,
     // requests to helper programs
     80, 82, 106, 202, 203, 204, 1012, 1013,
     // items: records, shapes, textures, frames
     70, 72, 73, 170, 172, 173, 174, 175, 401,
-    // rooms' meshes, the display's notices, launching
-    1010, 1019, 2,
+    // graphics, rooms' meshes, the display's notices, launching
+    1017, 1018, 1010, 1019, 2,
 };
 
 // Strings of the process-wide table: the caption, the simple messages, the splash and the
