@@ -29,9 +29,9 @@ constexpr unsigned int kEngineMessages[] = {
     1017, 1018, 1010, 1019, 2,
 };
 
-// Strings of the process-wide table: the caption, the simple messages, the splash and the
-// names of a room's surfaces.
-constexpr int kEngineStrings[] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15};
+// Strings of the process-wide table: the name of a wizard's new room, the names of a room's
+// surfaces, the caption, the simple messages and the splash.
+constexpr int kEngineStrings[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15};
 
 TEST(ShippedSheets, HoldEveryEngineMessage) {
   CTalvoInfo info;
