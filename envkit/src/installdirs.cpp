@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "corekit/datetime.h"
@@ -96,6 +99,87 @@ std::string TempFolderForCleanUp() {
   return RSGetTempDir(temp) ? platform::sys::NativePath(temp) : "";
 }
 
+// The first free Rt0000.tmp ... Rt9998.tmp of folder, made as a new empty file.
+int FirstFreeTempName(const std::string& folder, char* out) {
+  if (folder.empty() || !out) return 0;
+  for (int n = 0; n <= 9998; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/Rt%04d.tmp", n);
+    std::string path = folder + name;
+    if (path.size() > RU_MAX_PATH) return 0;
+    int err = 0;
+    if (CreateNew(path, &err)) return Put(out, path);
+    if (err != EEXIST) return 0;
+  }
+  return 0;
+}
+
+// A process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); "" when the
+// process does not exist. With the id it names one process for good: ids are reused, this pair is not.
+std::string StartTimeOf(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return {};
+  // The command name (field 2) is in parentheses and may hold blanks: count from its end.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(line.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+    if (i == 22) return field;
+  }
+  return {};
+}
+
+std::string ProcessFolderName(long pid, const std::string& start) { return "p" + std::to_string(pid) + "-" + start; }
+
+// Whether name is a process folder's, and of a process that no longer runs.
+bool IsDeadProcessFolder(const std::string& name) {
+  long pid = 0;
+  char start[32] = "";
+  int used = 0;
+  if (std::sscanf(name.c_str(), "p%ld-%31[0-9]%n", &pid, start, &used) != 2 || used != static_cast<int>(name.size()) ||
+      pid <= 0)
+    return false;
+  return StartTimeOf(pid) != start;
+}
+
+int RemoveDeadIn(const std::string& temp) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  int removed = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(temp, error)) {
+    const std::string path = entry.path().string();
+    struct stat st;
+    // A real folder of ours: never a link, never another user's.
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    if (!IsDeadProcessFolder(entry.path().filename().string())) continue;
+    std::error_code ignored;
+    if (fs::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
+  }
+  return removed;
+}
+
+// This process's folder, made private when missing; the first use for a temp folder sweeps it.
+std::string ProcessFolder() {
+  static std::string swept;
+  const std::string temp = SafeTempFolder();
+  if (temp.empty()) return {};
+  if (swept != temp) {
+    RemoveDeadIn(temp);
+    swept = temp;
+  }
+  const std::string start = StartTimeOf(getpid());
+  if (start.empty()) return {};
+  const std::string folder = temp + "/" + ProcessFolderName(getpid(), start);
+  mkdir(folder.c_str(), 0700);
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & (S_IRWXG | S_IRWXO)))
+    return {};
+  return folder;
+}
+
 void SplitIcon(const std::string& location, char* iconFile, char* index) {
   Put(iconFile, location);
   if (index) RUSafeStrncpy(index, "1", RU_MAX_ICONINDEX);  // theme icons and icon files carry no index
@@ -160,20 +244,7 @@ int RSGetFileTypeFile(char* out) {
 
 int RSGetLoadStringFile(char* out) { return BinPlus("/RStrings.ifs", out); }
 
-int RSGetTempName(char* out) {
-  std::string folder = SafeTempFolder();
-  if (folder.empty() || !out) return 0;
-  for (int n = 0; n <= 9998; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/Rt%04d.tmp", n);
-    std::string path = folder + name;
-    if (path.size() > RU_MAX_PATH) return 0;
-    int err = 0;
-    if (CreateNew(path, &err)) return Put(out, path);
-    if (err != EEXIST) return 0;
-  }
-  return 0;
-}
+int RSGetTempName(char* out) { return FirstFreeTempName(SafeTempFolder(), out); }
 
 int RSGetRUDName(char* out) {
   std::string folder = SafeTempFolder();
@@ -206,6 +277,38 @@ int RSDeleteAllRUDFiles() {
   std::string folder = TempFolderForCleanUp();
   if (folder.empty()) return 0;
   return DeleteMatching(folder, "World", ".rud") ? 1 : 0;
+}
+
+int RSGetProcessTempDir(char* out) {
+  const std::string folder = ProcessFolder();
+  return folder.empty() ? 0 : Put(out, folder);
+}
+
+int RSGetProcessTempName(char* out) { return FirstFreeTempName(ProcessFolder(), out); }
+
+int RSGetProcessRUDName(char* out) {
+  static int count = 0;
+  const std::string folder = ProcessFolder();
+  char stamp[16];
+  if (folder.empty() || !out || !RUGetSecondStamp(stamp)) return 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string path = folder + "/World" + stamp + "-" + std::to_string(++count) + ".rud";
+    int err = 0;
+    if (path.size() > RU_MAX_PATH) return 0;
+    if (CreateNew(path, &err)) return Put(out, path);
+    if (err != EEXIST) return 0;
+  }
+  return 0;
+}
+
+int RSDeleteProcessRUDFiles() {
+  const std::string folder = ProcessFolder();
+  return !folder.empty() && DeleteMatching(folder, "World", ".rud") ? 1 : 0;
+}
+
+int RSRemoveDeadProcessTempDirs() {
+  const std::string temp = SafeTempFolder();
+  return temp.empty() ? 0 : RemoveDeadIn(temp);
 }
 
 int RSResolveAssociation(const char* ending, char* program, char* command) {

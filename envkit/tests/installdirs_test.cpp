@@ -185,6 +185,49 @@ TEST_F(EnvTest, UndoNameFromTheClock) {
   EXPECT_EQ(Get(RSGetRUDName), "0:untouched");  // same second: no second try
 }
 
+// The process's own folder: request and undo names inside it, undo names unique within a second,
+// and a sweep that removes the folders of processes that no longer run, nothing else.
+TEST_F(EnvTest, ProcessFolderHoldsUniqueNamesAndOutlivesNoProcess) {
+  Install();
+  platform::sys::SetLocalTimeSource([](std::tm& t) {
+    t = {};
+    t.tm_hour = 3;
+    t.tm_min = 4;
+    t.tm_sec = 5;
+    return true;
+  });
+  const std::string folder = Get(RSGetProcessTempDir);
+  ASSERT_EQ(fs::path(folder).parent_path(), fs::path(Temp()));
+  EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_EQ(Get(RSGetProcessTempName), folder + "/Rt0000.tmp");
+  EXPECT_EQ(Get(RSGetProcessTempName), folder + "/Rt0001.tmp");
+  const std::string first = Get(RSGetProcessRUDName), second = Get(RSGetProcessRUDName);
+  EXPECT_EQ(first.rfind(folder + "/World030405-", 0), 0u) << first;
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(fs::exists(first) && fs::exists(second));
+
+  // A folder of our process id with another start time (a process that ended, its id reused); a
+  // look-alike name, a file, and a link to a folder elsewhere. Our own folder runs.
+  const std::string dead = Temp("p" + std::to_string(getpid()) + "-1");
+  fs::create_directories(dead + "/sub");
+  std::ofstream(dead + "/sub/World1.rud") << "x";
+  fs::create_directories(Temp("p12x-3"));
+  std::ofstream(Temp("p1-2")) << "file";
+  fs::create_directories(Path("elsewhere"));
+  std::ofstream(Path("elsewhere/keep")) << "keep";
+  fs::create_directory_symlink(Path("elsewhere"), Temp("p" + std::to_string(getpid()) + "-2"));
+  EXPECT_EQ(RSRemoveDeadProcessTempDirs(), 1);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(folder + "/Rt0000.tmp"));
+  EXPECT_TRUE(fs::exists(Temp("p12x-3")));
+  EXPECT_TRUE(fs::exists(Temp("p1-2")));
+  EXPECT_TRUE(fs::exists(Path("elsewhere/keep")));
+
+  EXPECT_EQ(RSDeleteProcessRUDFiles(), 1);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(folder + "/Rt0001.tmp"));
+}
+
 TEST_F(EnvTest, CleanUpDeletesOnlyItsOwnFiles) {
   Install();
   for (const char* f : {"Rt0001.tmp", "rt0002.TMP", "Other.tmp", "World120000.rud", "World.txt", "a.rsf", "b.RVC",

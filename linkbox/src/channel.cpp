@@ -212,6 +212,19 @@ int SMPostRequest(const char* text, const char* command) {
   return 0;
 }
 
+int SMWithdrawRequest(const char* text) {
+  Channel& c = State();
+  if (!c.open || !c.master || !text) return 0;
+  const size_t n = strnlen(text, SM_TEXT_SIZE);
+  if (n >= SM_TEXT_SIZE) return 0;
+  for (SMSlot& slot : Block().slots) {
+    if (!(StateIs(slot, kPosted) || StateIs(slot, kTaken)) || std::memcmp(slot.text, text, n + 1) != 0) continue;
+    SetState(slot, kFree);
+    return 1;
+  }
+  return 0;
+}
+
 int SMReadAnswer(char* text, char* direction, char* command) {
   Channel& c = State();
   if (!c.open || !text || !direction || !command) return 0;

@@ -324,6 +324,34 @@ TEST_F(Channel, PendingCountStaysWithinTheSlots) {
   EXPECT_EQ(SMHasPending(), 0);
 }
 
+// The master withdraws a request nobody will answer: posted or taken, never answered, and only
+// its own slot; the freed slot takes the next post.
+TEST_F(Channel, MasterWithdrawsAnUnansweredRequest) {
+  const std::string name = TestName();
+  OpenAsMaster(name);
+  ASSERT_EQ(SMPostRequest("/t/posted", "GLYPHSMITH"), 1);
+  ASSERT_EQ(SMPostRequest("/t/taken", "REALMSMITH"), 1);
+  ASSERT_EQ(SMPostRequest("/t/answered", "OPENDIALOG"), 1);
+  Peer wizard;
+  ASSERT_EQ(wizard.Call("open " + name), "2");
+  EXPECT_EQ(wizard.Call("withdraw /t/posted"), "0");  // not the master
+  ASSERT_EQ(wizard.Call("take /t/taken"), "1");
+  ASSERT_EQ(SMTakeRequest("/t/answered"), 1);
+  ASSERT_EQ(SMFinishRequest(), 1);
+
+  EXPECT_EQ(SMWithdrawRequest("/t/answered"), 0);
+  EXPECT_EQ(SMWithdrawRequest("/t/none"), 0);
+  EXPECT_EQ(SMWithdrawRequest(nullptr), 0);
+  EXPECT_EQ(SMWithdrawRequest("/t/taken"), 1);
+  EXPECT_EQ(wizard.Call("finish"), "0");  // a withdrawn slot takes no answer
+  EXPECT_EQ(SMWithdrawRequest("/t/posted"), 1);
+  EXPECT_EQ(SMWithdrawRequest("/t/posted"), 0);
+
+  EXPECT_EQ(ReadAnswer().text, "/t/answered");
+  ASSERT_EQ(SMPostRequest("/t/next", "SAVEDIALOG"), 1);
+  EXPECT_EQ(TextAt(RawBytes(name), SlotAt(0) + 48), "/t/next");
+}
+
 TEST_F(Channel, NewMasterTakesOverFromOneThatWasKilled) {
   std::string name = TestName();
   Peer desktop, wizard, setup;

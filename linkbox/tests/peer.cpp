@@ -36,6 +36,7 @@ std::string Run(const std::string& line) {
   if (op == "setwin") return num(SMSetRunningWindow(std::atoi(a.c_str())));
   if (op == "post") return num(SMPostRequest(a.c_str(), b.c_str()));
   if (op == "take") return num(SMTakeRequest(a.c_str()));
+  if (op == "withdraw") return num(SMWithdrawRequest(a.c_str()));
   if (op == "finish") return num(SMFinishRequest());
   if (op == "cancel") return num(SMCancelRequest());
   if (op == "addpending") return num(SMAddPending());

@@ -124,6 +124,7 @@ FieldTable ItemFields() { return {kItemFields, kItemFieldCount}; }
 
 int CItemProp::IPInitialise() {
   corekit::SetFieldDefaults(kItemFields, kItemFieldCount, this);
+  centreOfGravityPoint = {0.0f, 0.0f, 0.0f};
   for (View& v : views) {
     v.position = {0.0f, 0.0f, 0.0f};
     v.direction = {0.0f, 0.0f, 1.0f};

@@ -16,6 +16,8 @@ enum {
   CMD_SHIFTLEFT = 12,
   CMD_SHIFTRIGHT = 13,
   CMD_SELECT = 20,
+  CMD_PROPERTY = 23,  // the right click's event
+  CMD_LAUNCHED = 24,  // the event of an item launched with the mouse
   CMD_COLLIDE = 26,
   CMD_IMPACT = 28,
   CMD_RUN = 30,
@@ -39,6 +41,7 @@ enum {
   CMD_ZOOMOUT = 58,
   CMD_PRINT = 59,
   CMD_FOG = 70,
+  CMD_PING = 80,
   CMD_EXTERNAL = 82,
   CMD_PASTE = 90,
   CMD_UNDO = 91,
@@ -53,6 +56,19 @@ enum {
   CMD_FLAG_FROM_GROUP = 0x4,   // a group item passed it down: move relative to the group
 };
 
+class CRItem;
+class CRWorld;
+
+// Input for an item (tick.cpp): a command into the item's input queue (0 without a queue or when
+// it is full), and the step of an input code: the code's own step for the item's size and the
+// flags, times scale when that is above 0, else times the world's travel distance.
+int WHPushInput(CRItem* item, int command, float magnitude, const char* text = "");
+float WHInputMagnitude(const CRWorld& world, const CRItem* item, int code, int flags, float scale);
+// The input codes that act on the world whoever the input is for: the next or previous item to
+// launch (49, 51), the Sidekin (52), the map view (53, 54), the input target (56, 57). Their
+// result; 0 for any other code.
+int WHWorldInput(CRWorld& world, int code);
+
 // Messages of the running world (the message sheets hold their texts).
 enum {
   WH_MSG_NO_CURRENT_ROOM = 83,
@@ -61,4 +77,5 @@ enum {
   WH_MSG_NEVER_RENDERED = 1022,
   WH_MSG_UNTRUSTED_COMMAND = 1030,
   WH_MSG_NO_PRINTER = 1031,
+  WH_MSG_FILM_REFUSED = 1034,  // a statement's film named a file outside its allowed folders
 };

@@ -26,6 +26,10 @@ struct WHEngineState {
   CRItem* user = nullptr;              // the user's figure, made by the engine's start
   CRItem* sidekin = nullptr;           // the companion figure
   CRItem* inputItem = nullptr;         // the item whose input recorder records or plays
+  // ---- recordings (worldhost/recording.h): the last finished input recording, handed out once
+  // to the save answer, and whether the driver records a film.
+  char lastRecording[RU_MAX_PATH + 1] = "";
+  int aviRecording = 0;
   int skyShown = 0;
   char skyZoneList[RU_MAX_PATH + 1] = "";  // the zones in which the sky is shown ([BSL])
 

@@ -17,11 +17,13 @@
 #include "corekit/vgen.h"
 #include "commands.h"
 #include "engine.h"
+#include "film.h"
 #include "report.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
 #include "worldhost/modes.h"
+#include "worldhost/recording.h"
 #include "worldhost/sector.h"
 #include "worldhost/tick.h"
 #include "worldhost/trust.h"
@@ -394,6 +396,10 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     case CMD_FOG:
       ApplyFogText(text);
       return 1;
+    case CMD_AVISTART:
+      return WHStartStatementFilm(text, static_cast<int>(magnitude));
+    case CMD_AVISTOP:
+      return RAPStopAVIRecording();
     case CMD_PASTE:
       return world ? world->WORunTimeEdit(3, this, nullptr) : 0;
     case CMD_UNDO:

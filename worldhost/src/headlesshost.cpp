@@ -3,6 +3,19 @@
 #include <cstring>
 
 #include "platform/gl/drawing.h"
+#include "platform/sys/process.h"
+
+namespace {
+// Recorded helpers get handles far from those of real processes, so the two never meet.
+constexpr int kRecordedHandleBase = 1 << 24;
+
+CRHeadlessHost::Started Recorded(const char* const* argv, const char* folder) {
+  CRHeadlessHost::Started entry;
+  for (const char* const* arg = argv; *arg; ++arg) entry.argv.emplace_back(*arg);
+  entry.folder = folder ? folder : "";
+  return entry;
+}
+}  // namespace
 
 CRHeadlessHost::CRHeadlessHost(int width, int height) : view(platform::gl::CreateView(width, height)) {
   // Frames copied into the view reach the installed host, whether or not the engine asks for it.
@@ -30,7 +43,9 @@ void CRHeadlessHost::Install() {
                              .sendToBack = SendToBack,
                              .startProgram = StartProgram,
                              .loadString = LoadString,
-                             .setWallpaper = SetWallpaper};
+                             .setWallpaper = SetWallpaper,
+                             .startHelper = StartHelper,
+                             .helperRunning = HelperRunning};
   RHSetHostTable(&table);
 }
 
@@ -152,10 +167,7 @@ int CRHeadlessHost::SendToBack(void* context, void*) {
 int CRHeadlessHost::StartProgram(void* context, const char* const* argv, const char* folder) {
   CRHeadlessHost* self = Self(context);
   if (!argv || !argv[0]) return 0;
-  Started entry;
-  for (const char* const* arg = argv; *arg; ++arg) entry.argv.emplace_back(*arg);
-  entry.folder = folder ? folder : "";
-  self->started.push_back(std::move(entry));
+  self->started.push_back(Recorded(argv, folder));
   return self->startsRefused ? 0 : 1;
 }
 
@@ -171,4 +183,40 @@ int CRHeadlessHost::SetWallpaper(void* context, const char* path) {
   if (!path || !*path) return 0;
   Self(context)->wallpaper = path;
   return 1;
+}
+
+void CRHeadlessHost::RunHelpersWith(const std::string& program, const std::vector<std::string>& options) {
+  helperProgram = program;
+  helperOptions = options;
+}
+
+void CRHeadlessHost::EndHelpers() { recordedRunning.clear(); }
+
+void CRHeadlessHost::WaitForHelpers() {
+  for (const Started& helper : helpers)
+    if (helper.handle > 0 && helper.handle < kRecordedHandleBase) platform::sys::WaitForWatchedProgram(helper.handle);
+}
+
+int CRHeadlessHost::StartHelper(void* context, const char* const* argv, const char* folder) {
+  CRHeadlessHost* self = Self(context);
+  if (!argv || !argv[0]) return 0;
+  Started entry = Recorded(argv, folder);
+  if (self->startsRefused) {
+    entry.handle = 0;
+  } else if (self->helperProgram.empty()) {
+    entry.handle = kRecordedHandleBase + ++self->lastRecordedHandle;
+    self->recordedRunning.insert(entry.handle);
+  } else {
+    std::vector<std::string> args = self->helperOptions;
+    args.insert(args.end(), entry.argv.begin() + 1, entry.argv.end());
+    entry.handle = platform::sys::StartWatchedProgram(self->helperProgram, args, entry.folder);
+  }
+  self->helpers.push_back(entry);
+  return entry.handle;
+}
+
+int CRHeadlessHost::HelperRunning(void* context, int handle) {
+  CRHeadlessHost* self = Self(context);
+  if (handle >= kRecordedHandleBase) return self->recordedRunning.count(handle) ? 1 : 0;
+  return platform::sys::WatchedProgramRunning(handle) ? 1 : 0;
 }

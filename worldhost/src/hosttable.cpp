@@ -18,6 +18,8 @@ void NoExit(void*, int) {}
 int NoStart(void*, const char* const*, const char*) { return 0; }
 int NoString(void*, int, char*, int) { return 0; }
 int NoWallpaper(void*, const char*) { return 0; }
+int NoHelper(void*, const char* const*, const char*) { return 0; }
+int NoHandle(void*, int) { return 0; }
 
 const RHHostTable kNoHost = {.context = nullptr,
                              .clientSize = NoSize,
@@ -34,7 +36,9 @@ const RHHostTable kNoHost = {.context = nullptr,
                              .sendToBack = NoWindow,
                              .startProgram = NoStart,
                              .loadString = NoString,
-                             .setWallpaper = NoWallpaper};
+                             .setWallpaper = NoWallpaper,
+                             .startHelper = NoHelper,
+                             .helperRunning = NoHandle};
 RHHostTable g_host = kNoHost;
 
 template <typename F>
@@ -92,6 +96,8 @@ void RHSetHostTable(const RHHostTable* table) {
   Take(g_host.startProgram, table->startProgram, kNoHost.startProgram);
   Take(g_host.loadString, table->loadString, kNoHost.loadString);
   Take(g_host.setWallpaper, table->setWallpaper, kNoHost.setWallpaper);
+  Take(g_host.startHelper, table->startHelper, kNoHost.startHelper);
+  Take(g_host.helperRunning, table->helperRunning, kNoHost.helperRunning);
 }
 
 const RHHostTable& RHGetHostTable() { return g_host; }

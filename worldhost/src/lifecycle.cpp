@@ -114,6 +114,10 @@ int RAPInit() {
   state.autosave = RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0;
   state.skyShown = 1;
   state.skyZoneList[0] = '\0';
+  // This process's folder for request and undo files; making it first clears away the folders
+  // of processes that ended without cleaning up.
+  char ownTemp[RU_MAX_PATH + 1];
+  RSGetProcessTempDir(ownTemp);
 
   WHInitialiseSnapshots();
   RAPLoadFileTypes();
@@ -173,6 +177,8 @@ int RAPTerminate() {
   }
   WHTerminateSnapshots();
   state.inputItem = nullptr;
+  state.lastRecording[0] = '\0';
+  state.aviRecording = 0;
   state.user = nullptr;
   state.sidekin = nullptr;
   state.currentRoom = nullptr;

@@ -13,6 +13,7 @@
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
+#include "worldhost/recording.h"
 #include "worldhost/world.h"
 
 namespace {
@@ -208,7 +209,7 @@ int CRSector::SEDetachItem(CRItem* item) {
 // Takes the item off the world's run list and out of the engine's hands before it goes.
 static void Forget(CRItem* item) {
   if (CRWorld* world = WHState().world) world->WORunListRemove(item);
-  if (WHState().inputItem == item) WHState().inputItem = nullptr;
+  RAPReleaseInputItem(item);
 }
 
 int CRSector::SEDeleteItem(CRItem* item) {
@@ -292,8 +293,7 @@ int CRSector::SEDeselectItem(CRItem* item) {
 
 int CRSector::SEDeselectAll() {
   if (!items) return 0;
-  CRItem* input = WHState().inputItem;
-  if (input && !input->ITIsTheUser()) WHState().inputItem = nullptr;
+  RAPReleaseInputItem(nullptr);
   for (CRItem* item = items; item; item = item->next)
     if (item->ITIsSelected()) item->ITSelect(0);
   return 1;

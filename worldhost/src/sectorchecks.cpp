@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <numbers>
 #include <string>
 
 #include "corekit/segments.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
-#include "platform/sys/desktop.h"
 #include "texts.h"
+#include "worlddata.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -45,27 +44,14 @@ std::string DoorNamePart(const char* roomName) {
   return clean.substr(0, end);
 }
 
-// Where new door shapes of the world go: its own folder when it can be written, else a folder of
-// the world's own in the user's data folder. Empty without a world file.
+// Where new door shapes of the world go: its own folder when it can be written, else the
+// world's folder in the user's data folder. Empty without a world file.
 std::string DoorFolder() {
-  const CRDisplay* display = WHState().display;
-  char world[RD_TEXT] = "";
-  if (!display || !display->RDGetRWQFile(world, sizeof world)) return {};
-  std::string file = world;
-  for (char& c : file)
-    if (c == '\\') c = '/';
-  const std::filesystem::path worldFile(file);
-  const std::string folder = worldFile.parent_path().string();
+  const std::string file = WHWorldFilePath();
+  if (file.empty()) return {};
+  const std::string folder = std::filesystem::path(file).parent_path().string();
   if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return folder;
-  const std::string data = platform::sys::ShellFolderPath(platform::sys::ShellFolder::WorldData);
-  if (data.empty()) return {};
-  char key[16];
-  std::snprintf(key, sizeof key, "%08zx", std::hash<std::string>{}(file) & 0xFFFFFFFFu);
-  const std::filesystem::path own =
-      std::filesystem::path(data) / (worldFile.stem().string() + "-" + key);
-  std::error_code failed;
-  std::filesystem::create_directories(own, failed);
-  return failed ? std::string() : own.string();
+  return WHWorldDataFolder();
 }
 
 bool WriteLine(FILE* file, const char* text) {

@@ -12,6 +12,9 @@
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "film.h"
+#include "inputitem.h"
+#include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
@@ -31,7 +34,6 @@ constexpr int kTypeNone = 0;
 constexpr int kTypePending = 2;
 constexpr int kTypeFatal = 8;
 constexpr int kRenderOk = 0, kRenderFailedOnce = 1, kNeverRendered = -1;
-constexpr int kFilmEnded = 480;
 constexpr int kTwoEntries = 0x8;  // a recorded entry whose successor plays in the same tick
 
 bool g_firstTick = true;
@@ -73,6 +75,24 @@ void TakePendingRoom(CRWorld* world) {
 
 // ------------------------------------------------------------------------------------ the tick
 
+bool WHOnRenderFailure() {
+  WHEngineState& state = WHState();
+  switch (RenderStatus(state.display)) {
+    case kNeverRendered:
+      WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
+      return true;
+    case kRenderFailedOnce:
+      WHSetInfoType(kTypeFatal);
+      return true;
+    default:
+      if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
+      state.displayActive = 0;
+      RAPSendDisplayInActiveMesg();
+      WHSetInfoType(kTypeNone);
+      return false;
+  }
+}
+
 int RAPRunWorld() {
   WHEngineState& state = WHState();
   WHSetInfoType(kTypePending);
@@ -97,20 +117,7 @@ int RAPRunWorld() {
         WHSetInfoType(kTypeNone);
         result = 1;
       } else {
-        switch (RenderStatus(state.display)) {
-          case kNeverRendered:
-            WHReport(WH_MSG_NEVER_RENDERED, kTypeFatal);
-            break;
-          case kRenderFailedOnce:
-            WHSetInfoType(kTypeFatal);
-            break;
-          default:
-            if (state.display) state.display->RDSetRenderStatus(kRenderFailedOnce);
-            state.displayActive = 0;
-            RAPSendDisplayInActiveMesg();
-            WHSetInfoType(kTypeNone);
-            break;
-        }
+        WHOnRenderFailure();
       }
     } else {
       WHSetInfoType(kTypeNone);
@@ -145,12 +152,9 @@ int CRWorld::WORenderFrame() {
   if (!WHHasDriver()) return 0;
   const int result = WHDriver().VVRenderScene();
   if (!result) return 0;
-  if (result == kFilmEnded) {
-    // The film recording has come to an end: back to normal running with a notice. (A finished
-    // film file needs no pause here: the writer finishes it before answering.)
-    WOSetActionMode(RAP_MODE_NORMAL);
-    WHNoticeFilmEnded();
-  }
+  // The film has reached its frame limit. (A film file finished at a split needs no pause: the
+  // writer finishes it before answering.)
+  if (result == WH_FILM_ENDED) WHEndFilmRecording();
   if (CRDisplay* display = WHState().display) display->RDSetReadyForDrawing(1);
   return 1;
 }
@@ -213,9 +217,7 @@ int RAPRunControlTasks() {
 int RAPUserInput(int code, int flags) {
   WHEngineState& state = WHState();
   if (!state.world) return 0;
-  CRItem* recorder = state.inputItem;
-  if (recorder && recorder->inputRecorder && recorder->inputRecorder->IRIsStoring())
-    recorder->inputRecorder->IRStoreCommand(code, flags, -1.0f, "", 0);
+  WHRecordInput(code, flags, "");
   return code != 0 ? state.world->WOInput(1, code, flags, -1.0f, "") : 0;
 }
 
@@ -254,8 +256,8 @@ int CRWorld::WOInput(int source, int code, int flags, float magnitude, const cha
     if (!m_selectedItem) return 1;
     return WOInputTo(m_selectedRoom, m_selectedItem, code, flags, magnitude, text);
   }
-  // The extruder's own inputs are not part of this build: they are dropped.
-  if (m_actionMode == RAP_MODE_EXTRUDER && m_selectedItem && !m_selectedItem->ITIsArchitecture()) return 0;
+  if (m_actionMode == RAP_MODE_EXTRUDER && m_selectedItem && !m_selectedItem->ITIsArchitecture())
+    return WOInputToItem(m_selectedRoom, m_selectedItem, code, flags, magnitude, text);
   const bool toUser = m_inputTarget == 0 || !m_selectedItem || m_selectedItem->ITIsArchitecture() ||
                       m_selectedItem->ITIsFixed();
   if (!toUser) {
@@ -265,45 +267,30 @@ int CRWorld::WOInput(int source, int code, int flags, float magnitude, const cha
   return WOInputTo(room, item, code, flags, magnitude, text);
 }
 
-int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magnitude, const char* text) {
-  CRItem* user = WHState().user;
-  const bool twice = (flags & CMD_FLAG_TWICE) != 0;
-  auto push = [](CRItem* target, int command, float m, const char* t = "") {
-    return target && target->inputQueue ? target->inputQueue->FIPushFIFOCommand(command, m, t, 0) : 0;
-  };
+int WHPushInput(CRItem* item, int command, float magnitude, const char* text) {
+  return item && item->inputQueue ? item->inputQueue->FIPushFIFOCommand(command, magnitude, text ? text : "", 0) : 0;
+}
+
+float WHInputMagnitude(const CRWorld& world, const CRItem* item, int code, int flags, float scale) {
   float m = 0.0f;
   RUGetMagnitudeForFIFOInput(&m, flags, item ? item->size : 1.0f, code);
-  m *= magnitude > 0.0f ? magnitude : travelDistance;
+  return m * (scale > 0.0f ? scale : world.travelDistance);
+}
+
+int WHWorldInput(CRWorld& world, int code) {
   switch (code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13:
-    case 41: case 42: case 43: case 44:
-      push(item, code, m);
-      if (twice) push(item, code, m);
-      return 1;
-    case 11: case 45: case 46: case 48: case 50: case 59:
-      push(item, code, -1.0f);
-      return 1;
-    case 35:
-      push(item, code, -1.0f, text ? text : "");
-      return 1;
-    case 40: case 58:
-      push(user, code, m);
-      return 1;
-    case 90: case 91:
-      push(user, code, -1.0f);
-      return 1;
     case 49:
-      WOSelectNext();
+      world.WOSelectNext();
       return 1;
     case 51:
-      WOSelectPrevious();
+      world.WOSelectPrevious();
       return 1;
     case 52:
-      return WOToggleSidekin();
+      return world.WOToggleSidekin();
     case 53:
-      return WOSetMapView(1);
+      return world.WOSetMapView(1);
     case 54:
-      return WOSetMapView(0);
+      return world.WOSetMapView(0);
     case 56:
       RAPSetActionMode(RAP_MODE_TARGET_SELECTED);
       return 1;
@@ -312,5 +299,32 @@ int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magni
       return 1;
     default:
       return 0;
+  }
+}
+
+int CRWorld::WOInputTo(CRSector*, CRItem* item, int code, int flags, float magnitude, const char* text) {
+  CRItem* user = WHState().user;
+  const bool twice = (flags & CMD_FLAG_TWICE) != 0;
+  const float m = WHInputMagnitude(*this, item, code, flags, magnitude);
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13:
+    case 41: case 42: case 43: case 44:
+      WHPushInput(item, code, m);
+      if (twice) WHPushInput(item, code, m);
+      return 1;
+    case 11: case 45: case 46: case 48: case 50: case 59:
+      WHPushInput(item, code, -1.0f);
+      return 1;
+    case 35:
+      WHPushInput(item, code, -1.0f, text);
+      return 1;
+    case 40: case 58:
+      WHPushInput(user, code, m);
+      return 1;
+    case 90: case 91:
+      WHPushInput(user, code, -1.0f);
+      return 1;
+    default:
+      return WHWorldInput(*this, code);
   }
 }

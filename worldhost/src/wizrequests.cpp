@@ -1,50 +1,431 @@
+// Requests to the helper programs. Every request goes the same way: a new request file in this
+// process's temp folder gets the record, then the request is posted in the channel under its task
+// word, then the helper starts with the file's path as its one argument. A failure on the way
+// takes back what was done (the slot, the pending count, the files): ten failures never block the
+// channel.
 #include "wizrequests.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corekit/filetypes.h"
+#include "corekit/registry.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
 #include "envkit/installdirs.h"
+#include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
 #include "recordkit/tagfile.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
+#include "worldhost/hosttable.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+#include "worldnames.h"
 
 namespace {
 
-enum : unsigned int { kMsgNone = 5, kMsgRoomNotWritten = 82, kMsgChannelFull = 202, kMsgNoTempName = 203 };
+enum : unsigned int {
+  kMsgNone = 5,
+  kMsgCannotStart = 80,
+  kMsgRecordNotWritten = 82,
+  kMsgProgramNotFound = 106,
+  kMsgChannelFull = 202,
+  kMsgNoTempName = 203,
+  kMsgItemNotWritten = 204,
+  kMsgNoSettingsProgram = 1012,
+  kMsgNoBinFolder = 1013,
+};
 enum { kTypeShown = 2 };
-constexpr const char* kGatherTask = "GATHERDIALOG";
-constexpr const char* kGatherProgram = "iconharvest";
+enum { kStringWizardName = 1 };
+enum { kKindOpenAnyFile = 1, kKindEditItem = 2 };
+enum { kSpanWall = 1, kSpanFloor = 2, kSpanCeiling = 3 };
 
-// Posts the request and counts it as outstanding; the file's name goes into file.
-bool Post(const char* task, char* file) {
-  if (!RSGetTempName(file)) {
-    WHSetInfoMessage(kMsgNoTempName);
-    return false;
+enum class Record { Room, World, Item };
+
+struct Program {
+  const char* task;
+  const char* name;  // in the install's bin
+  Record record;
+};
+
+constexpr Program kDesktopWizard{"DESKTOPWIZ", "spacesmith", Record::Room};
+constexpr Program kSlideWizard{"SLIDEWIZ", "slidepad", Record::Room};
+constexpr Program kRealmsmith{"REALMSMITH", "realmsmith", Record::World};
+constexpr Program kControls{"CONTRLDIALOG", "controlprefs", Record::World};
+constexpr Program kThisSpacesmith{"THISSPACESMITH", "spacesmith", Record::Room};
+constexpr Program kNewSpacesmith{"NEWSPACESMITH", "spacesmith", Record::Room};
+constexpr Program kGather{"GATHERDIALOG", "iconharvest", Record::Room};
+constexpr Program kGlyphsmith{"GLYPHSMITH", "glyphsmith", Record::Item};
+constexpr Program kFastpad{"GLYPHSMITH", "fastpad", Record::Item};
+constexpr Program kShapeWizard{"GLYPHSMITH", "formsmith", Record::Item};
+constexpr Program kOpenAnyFile{"FILEOPENRUN", "pickpanel", Record::Item};
+constexpr Program kOpenWorld{"OPENDIALOG", "pickpanel", Record::Item};
+constexpr Program kPlayBack{"PLABAKDIALOG", "pickpanel", Record::Item};
+constexpr Program kSaveAs{"SAVEDIALOG", "storepanel", Record::Item};
+constexpr Program kExportGroup{"GROUPDIALOG", "storepanel", Record::Item};
+constexpr Program kRecording{"RECORDDIALOG", "storepanel", Record::Item};
+constexpr Program kFilm{"AVIFILMDIALOG", "filmprefs", Record::Item};
+
+// Writes the request into the file named; false when it could not be written.
+using Writer = std::function<bool(const char* file)>;
+
+bool MenuBaseSet() {
+  char base[RU_MAX_PATH + 1];
+  return RMUGetMenuBase(base) != 0;
+}
+
+std::string Folder(int (*get)(char*)) {
+  char folder[RU_MAX_PATH + 1] = "";
+  if (!get(folder)) return {};
+  std::string text = folder;
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+  return text;
+}
+
+int Fail(const Program& program, unsigned int message) {
+  WHReport(message, kTypeShown);
+  // Item requests come from menus and pointer actions with no one to read the result: they show
+  // their failure at once.
+  if (program.record == Record::Item)
+    if (CTalvoInfo* info = WHState().info) info->RIDisplayInfo();
+  return 0;
+}
+
+void DeleteFile(const std::string& path) {
+  if (!path.empty()) unlink(platform::sys::NativePath(path).c_str());
+}
+
+// The common request: write, post, start. wallList is a further file of the request, deleted
+// with it when the request fails.
+int Send(const Program& program, const Writer& write, const std::string& wallList = {}) {
+  WHSetInfoType(kTypeShown);
+  WHSetInfoMessage(kMsgNone);
+  const std::string bin = Folder(RSGetBinDir);
+  if (bin.empty()) {
+    DeleteFile(wallList);
+    return Fail(program, kMsgNoBinFolder);
   }
-  if (!SMPostRequest(file, task)) {
-    WHSetInfoMessage(kMsgChannelFull);
-    return false;
+  char file[RU_MAX_PATH + 1] = "";
+  if (!RSGetProcessTempName(file)) {
+    DeleteFile(wallList);
+    return Fail(program, kMsgNoTempName);
+  }
+  if (!write(file)) {
+    DeleteFile(file);
+    DeleteFile(wallList);
+    return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten);
+  }
+  if (!SMPostRequest(file, program.task)) {
+    DeleteFile(file);
+    DeleteFile(wallList);
+    return Fail(program, kMsgChannelFull);
   }
   SMAddPending();
   SMFlush();
+  WHHelperRequest request{file, program.task, 0, false, wallList};
+  const std::string path = bin + program.name;
+  if (access(platform::sys::NativePath(path).c_str(), X_OK) != 0) {
+    WHWithdrawRequest(request);
+    return Fail(program, kMsgProgramNotFound);
+  }
+  const char* argv[] = {path.c_str(), file, nullptr};
+  const RHHostTable& host = RHGetHostTable();
+  request.handle = host.startHelper(host.context, argv, bin.c_str());
+  if (request.handle <= 0) {
+    WHWithdrawRequest(request);
+    return Fail(program, kMsgCannotStart);
+  }
+  WHHelpers().requests.push_back(request);
+  return 1;
+}
+
+// The world name when it names a world file, else "".
+std::string WorldFileName() {
+  const std::string name = WHWorldName();
+  return WHIsWorldFileName(name.c_str()) ? name : std::string();
+}
+
+CRSector* RoomWithId(int id) {
+  CRSector* room = nullptr;
+  if (CRWorld* world = WHState().world) world->WOFindRoom(id, &room);
+  return room;
+}
+
+// The desktop and slide wizards start from the current room as a desktop room.
+int DesktopRequest(const Program& program) {
+  return Send(program, [](const char* file) {
+    CRoomProp record;
+    record.RPInitialise();
+    record.RPCopyFrom(&WHSnap().room);
+    record.RPSeedDesktop();
+    record.joinMode = 0;
+    record.pit = 1;
+    record.ownFloor = 0;
+    record.wzy = 0;
+    WHCopyText(record.name, (WHLoadString(kStringWizardName) + " 1").c_str());
+    record.menuBase = MenuBaseSet() ? 1 : 0;
+    const bool written = FFSaveRoomProp(file, &record) == 1;
+    record.RPTerminate();
+    return written;
+  });
+}
+
+// The realm and controls requests: the running world with its file name.
+int WorldRequest(const Program& program, bool markMenuBase) {
+  return Send(program, [markMenuBase](const char* file) {
+    CWorldProp record;
+    record.WPInitialise();
+    record.WPCopyFrom(&WHSnap().world);
+    WHCopyText(record.savedAs, WorldFileName().c_str());
+    const bool menuBase = MenuBaseSet();
+    if (markMenuBase) record.wdm = menuBase ? 1 : 0;
+    record.menuBase = menuBase ? 1 : 0;
+    const bool written = FFSaveWorldProp(file, &record) == 1;
+    record.WPTerminate();
+    return written;
+  });
+}
+
+// The item requests on a fresh record that only proposes a path in [TGT].
+int PathRequest(const Program& program, const std::string& proposed) {
+  return Send(program, [&proposed](const char* file) {
+    CItemProp record;
+    record.IPInitialise();
+    WHCopyText(record.target, proposed.c_str());
+    const bool written = FFSaveItemProp(file, &record) == 1;
+    record.IPTerminate();
+    return written;
+  });
+}
+
+// The item requests on a copy of the selected item, [TGT] proposed.
+int SelectedItemRequest(const Program& program, const std::string& proposed, bool markMenuBase,
+                        const std::function<void(CItemProp&)>& prepare = {}) {
+  return Send(program, [&](const char* file) {
+    CItemProp record;
+    record.IPInitialise();
+    record.IPCopyFrom(&WHSnap().selected);
+    WHCopyText(record.target, proposed.c_str());
+    if (markMenuBase) record.menuBase = MenuBaseSet() ? 1 : 0;
+    if (prepare) prepare(record);
+    const bool written = FFSaveItemProp(file, &record) == 1;
+    record.IPTerminate();
+    return written;
+  });
+}
+
+// The walls of other rooms that meet or face the selected wall, for the new room to join. The
+// world writes the list once joining rooms through walls is there; until then a new room joins
+// its door room only and the list stays empty.
+bool WriteWallList(CItemProp* /*wall*/, const char* /*path*/) { return false; }
+
+// The record of the room to make behind the selected item: the Part 8.111 preparation by the
+// item's kind; false when the item's room does not exist.
+bool PrepareNewRoom(CRoomProp& record, const std::string& wallList) {
+  CItemProp& selected = WHSnap().selected;
+  CRSector* doorRoom = RoomWithId(selected.roomIndex);
+  CRWorld* world = WHState().world;
+  if (!doorRoom || !world) return false;
+  record.RPCopyFrom(&WHSnap().room);
+  switch (selected.shapeType) {
+    case kSpanWall:
+      record.RPMakeChildOf(&selected);
+      record.pit = 1;
+      WHCopyText(record.dimensions, doorRoom->zoneList);
+      break;
+    case kSpanFloor:
+    case kSpanCeiling:
+      doorRoom->SEFillRecord(&record);
+      record.parentRoom = selected.roomIndex;
+      record.parentDoor = selected.itemIndex;
+      record.pit = selected.shapeType;
+      record.roomIndex = -1;
+      record.nextItemNumber = 1;
+      if (selected.shapeType == kSpanCeiling) record.position.y += record.wallHeight;
+      break;
+    default:
+      break;
+  }
+  WHCopyText(record.joinFile, wallList.c_str());
+  record.joinMode = !wallList.empty() && WriteWallList(&selected, wallList.c_str()) ? 1 : 0;
+  if (record.joinMode == 0) WHCopyText(record.joinFile, "");
+  record.ownFloor = 0;
+  record.wzy = 1;
+  int rooms = 0;
+  for (CRSector* room = world->WOFirstRoom(); room; room = room->next) ++rooms;
+  char name[RK_ROOMNAME + 16];
+  std::snprintf(name, sizeof name, "%s %d", WHLoadString(kStringWizardName).c_str(), rooms + 1);
+  WHCopyText(record.name, name);
+  WHCopyText(record.folder, "");
+  record.menuBase = MenuBaseSet() ? 1 : 0;
   return true;
 }
 
+// The stock commands that open the desktop's display settings, tried in order.
+constexpr const char* kDisplaySettingsKey = "Software\\talvo3d\\Talvo\\DisplaySettings";
+constexpr const char* kStockDisplaySettings[] = {"gnome-control-center display", "systemsettings kcm_kscreen",
+                                                 "xfce4-display-settings", "lxqt-config-monitor", "arandr"};
+
 }  // namespace
 
+int WIZDesktopWizard() { return DesktopRequest(kDesktopWizard); }
+
+int WIZSlideWizard() { return DesktopRequest(kSlideWizard); }
+
+int WIZThisRealmsmith() { return WorldRequest(kRealmsmith, false); }
+
+int WIZSetupControls() { return WorldRequest(kControls, true); }
+
+int WIZThisSpacesmith(int flag) {
+  return Send(kThisSpacesmith, [flag](const char* file) {
+    CRoomProp record;
+    record.RPInitialise();
+    CRSector* room = flag ? nullptr : RoomWithId(WHSnap().selected.roomIndex);
+    if (room)
+      room->SEFillRecord(&record);
+    else
+      record.RPCopyFrom(&WHSnap().room);
+    record.joinMode = 0;
+    record.wzy = 2;
+    WHCopyText(record.folder, "");
+    record.menuBase = MenuBaseSet() ? 1 : 0;
+    const bool written = FFSaveRoomProp(file, &record) == 1;
+    record.RPTerminate();
+    return written;
+  });
+}
+
+int WIZNewSpacesmith() {
+  // The wall list is a file of the engine's own naming: only that file is read back with the answer.
+  char wallList[RU_MAX_PATH + 1] = "";
+  if (!RSGetProcessTempName(wallList)) wallList[0] = '\0';
+  return Send(
+      kNewSpacesmith,
+      [&wallList](const char* file) {
+        CRoomProp record;
+        record.RPInitialise();
+        bool written = false;
+        if (PrepareNewRoom(record, wallList)) {
+          if (record.joinMode == 0 && wallList[0]) {
+            unlink(wallList);
+            wallList[0] = '\0';
+          }
+          written = FFSaveRoomProp(file, &record) == 1;
+        }
+        record.RPTerminate();
+        return written;
+      },
+      wallList);
+}
+
 int WIZGatherIcons(const char* folder, int roomId) {
+  if (!folder) return 0;
+  const std::string shown = folder;
+  return Send(kGather, [&shown, roomId](const char* file) {
+    CRoomProp record;
+    record.RPInitialise();
+    record.RPCopyFrom(&WHSnap().room);
+    record.joinMode = 0;
+    WHCopyText(record.folder, shown.c_str());
+    record.roomIndex = roomId;
+    const bool written = FFSaveRoomProp(file, &record) == 1;
+    record.RPTerminate();
+    return written;
+  });
+}
+
+int WIZGlyphsmith(int kind) {
+  const bool edit = kind == kKindEditItem || kind == 5;
+  CItemProp& selected = WHSnap().selected;
+  WHCopyText(selected.iconTypeFile, "");
+  WHCopyText(selected.font, WHHelpers().titleTipFont);
+  if (CRSector* room = RoomWithId(selected.roomIndex)) WHCopyText(selected.roomDimensions, room->zoneList);
+  selected.menuBase = MenuBaseSet() ? 1 : 0;
+  // A new item: the helper gets an empty request file and makes the record itself.
+  const int result = Send(kind == 5 ? kFastpad : kGlyphsmith,
+                          [edit, &selected](const char* file) { return !edit || FFSaveItemProp(file, &selected) == 1; });
+  WHCopyText(selected.iconTypeFile, "");
+  return result;
+}
+
+int WIZShapeWizard() {
+  CItemProp& selected = WHSnap().selected;
+  WHCopyText(selected.font, WHHelpers().titleTipFont);
+  selected.menuBase = MenuBaseSet() ? 1 : 0;
+  return Send(kShapeWizard, [&selected](const char* file) { return FFSaveItemProp(file, &selected) == 1; });
+}
+
+int WIZFileOpen(int kind) {
+  if (kind == kKindOpenAnyFile) return PathRequest(kOpenAnyFile, Folder(RSGetProgramFilesDir) + "*.*");
+  const std::string name = WorldFileName();
+  return PathRequest(kOpenWorld, !name.empty() && WHIsNamedWorld(name.c_str()) ? name
+                                                                                : Folder(RSGetWorldDir) + "World1.rwq");
+}
+
+int WIZFileSaveAs() {
+  const std::string name = WorldFileName();
+  return PathRequest(kSaveAs, !name.empty() ? name : Folder(RSGetWorldDir) + "World1.rwq");
+}
+
+int WIZExportGroup() { return SelectedItemRequest(kExportGroup, Folder(RSGetMediaDir) + "Group1.riq", true); }
+
+int WHRequestPlayBackFile() { return PathRequest(kPlayBack, Folder(RSGetMediaDir) + "InputRecording1.rkp"); }
+
+int WHRequestRecordingFile() {
+  return SelectedItemRequest(kRecording, Folder(RSGetMediaDir) + "InputRecording1.rkp", false);
+}
+
+int WHRequestFilmSettings(const WHFilmRequest& settings) {
+  const std::string file =
+      settings.file && *settings.file ? settings.file : Folder(RSGetMediaDir) + "FilmFootage.avi";
+  return SelectedItemRequest(kFilm, file, false, [&settings](CItemProp& record) {
+    record.shapeType = settings.frameLimit;
+    record.wtp = settings.width;
+    record.tileAcross = settings.height;
+    record.forceReload = settings.tickInterval;
+    record.worldDynamicLight = settings.sourceWidth;
+    record.nsi = settings.sourceHeight;
+    record.function = settings.framesPerFile;
+    record.footprintDetail = settings.skip;
+    record.runWhileAway = settings.last;
+    record.decalOrLight = settings.dropCached;
+    record.streamInterface = settings.background;
+  });
+}
+
+int WIZLaunchProperties() {
   WHSetInfoType(kTypeShown);
   WHSetInfoMessage(kMsgNone);
-  char file[RU_MAX_PATH + 1] = "";
-  if (!folder || !Post(kGatherTask, file)) return 0;
-  CRoomProp record;
-  record.RPInitialise();
-  record.RPCopyFrom(&WHSnap().room);
-  record.joinMode = 0;
-  WHCopyText(record.folder, folder);
-  record.roomIndex = roomId;
-  if (!FFSaveRoomProp(file, &record)) {
-    WHSetInfoMessage(kMsgRoomNotWritten);
+  std::vector<std::string> commands;
+  if (RUIsRegKeyReadable(HKEY_CURRENT_USER, kDisplaySettingsKey)) {
+    char value[RU_MAX_PATH + 1];
+    for (int n = 1; RUGetRegText(HKEY_CURRENT_USER, kDisplaySettingsKey, std::to_string(n).c_str(), value); ++n)
+      commands.emplace_back(value);
+  } else {
+    commands.assign(std::begin(kStockDisplaySettings), std::end(kStockDisplaySettings));
+  }
+  for (const std::string& command : commands) {
+    std::vector<std::string> args = platform::sys::SplitArguments(command);
+    if (args.empty()) continue;
+    const std::string program = platform::sys::FindProgram(args.front());
+    if (program.empty()) continue;
+    args.front() = program;
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const RHHostTable& host = RHGetHostTable();
+    if (host.startProgram(host.context, argv.data(), nullptr)) return 1;
+    WHSetInfoMessage(kMsgCannotStart);
     return 0;
   }
-  return WHStartHelper(kGatherProgram, {file});
+  WHSetInfoMessage(kMsgNoSettingsProgram);
+  return 0;
 }

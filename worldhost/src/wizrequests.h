@@ -1,8 +1,30 @@
-// Requests to helper programs through the channel: the engine posts the request under its task
-// word, writes the request record into a temporary file and starts the helper from the install's
-// bin folder with that file's name as its one argument. It never waits for the helper.
+// Requests to helper programs (worldhost/wizards.h), and the three that the recording calls
+// start: each writes the request record into a new file of the process's temp folder, posts it
+// in the channel under its task word and starts the helper with the file's path. They answer as
+// the other item requests do: 1 when the helper was started; 0, the message shown at once, when not.
 #pragma once
 
-// "GATHERDIALOG": iconharvest gathers the icons of folder into the room with this id. 1 when the
-// request was posted, written and the helper started; 0 otherwise.
-int WIZGatherIcons(const char* folder, int roomId);
+#include "worldhost/wizards.h"
+
+// "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] the media folder's
+// "InputRecording1.rkp").
+int WHRequestPlayBackFile();
+// "RECORDDIALOG": storepanel chooses where the last input recording is kept.
+int WHRequestRecordingFile();
+
+// The film recording settings that the "AVIFILMDIALOG" request hands to filmprefs.
+struct WHFilmRequest {
+  const char* file = "";  // [TGT]; empty: the media folder's "FilmFootage.avi"
+  int frameLimit = 0;     // [SPT]
+  int width = 0;          // [WTP] of the film
+  int height = 0;         // [TLE]
+  int tickInterval = 0;   // [RLO] milliseconds between recorded ticks
+  int sourceWidth = 0;    // [WAD]
+  int sourceHeight = 0;   // [NSI]
+  int framesPerFile = 0;  // [FUN]
+  int skip = 0;           // [FPD]
+  int last = 0;           // [ALA]
+  int dropCached = 0;     // [DOM] forget the cached compression options
+  int background = 0;     // [RSI] record while the desktop runs in the background
+};
+int WHRequestFilmSettings(const WHFilmRequest& settings);

@@ -55,6 +55,7 @@ int CRWorld::WOSetDefaults() {
   m_selectedRoom = nullptr;
   m_selectedItem = nullptr;
   m_currentGroup = nullptr;
+  m_changed = 0;
   m_inputMap = std::make_unique<CRInputMap>();
   m_driver.reset();
 

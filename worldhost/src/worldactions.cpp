@@ -68,9 +68,8 @@ int CRWorld::WOPrintItem(CRItem* item) {
 
 int CRWorld::WOPrintSelected() { return m_selectedItem ? WOPrintItem(m_selectedItem) : 0; }
 
-// Launching items, markers and run-time edits are not part of this build yet: they answer 0 and
+// Launching items and run-time edits are not part of this build yet: they answer 0 and
 // the command is dropped.
 int CRWorld::WOLaunchItem(CRItem*) { return 0; }
 int CRWorld::WOLaunchSelected() { return m_selectedItem ? WOLaunchItem(m_selectedItem) : 0; }
-int CRWorld::WOGoToMarker(const char*, CRSector*, CRItem*) { return 0; }
 int CRWorld::WORunTimeEdit(unsigned, CRSector*, CRItem*) { return 0; }

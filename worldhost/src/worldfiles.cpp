@@ -35,6 +35,7 @@
 #include "worldhost/trust.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
+#include "worldread.h"
 
 namespace {
 
@@ -56,15 +57,8 @@ using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 bool Readable(const char* name) { return name && *name && RUIsFileReadable(name); }
 
-std::string WorldName() {
-  char name[RU_MAX_PATH + 1] = "";
-  if (const CRDisplay* display = WHState().display) display->RDGetRWQFile(name, sizeof name);
-  return name;
-}
-
-void SetWorldName(const char* name) {
-  if (CRDisplay* display = WHState().display) display->RDSetRWQFile(name);
-}
+std::string WorldName() { return WHWorldName(); }
+void SetWorldName(const char* name) { WHSetWorldName(name); }
 
 std::string LastElement(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
@@ -294,11 +288,13 @@ int RAPFileSave(int* out) {
   if (WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
     const int result = RAPSaveWorldWithImage(name.c_str());
     if (out) *out = result == 1 ? 1 : 0;
+    if (result == 1 && WHState().world) WHState().world->WOSetChanged(0);
     return result;
   }
-  // Save As comes with the helper programs; until then a folder world cannot be saved.
-  if (out) *out = 0;
-  return 2;
+  // Any other world is saved under a name the Save As helper asks for.
+  const bool started = WIZFileSaveAs() == 1;
+  if (out) *out = started ? 2 : 0;
+  return started ? 1 : 2;
 }
 
 int RAPFileMakeDefault() {
@@ -321,6 +317,16 @@ int RAPIsDefaultWorldActive() {
 int RAPReadGroupFile(const char* file) { return file && ReadTagFile(file, &RAPAddItemFromRecord, false) ? 1 : 2; }
 
 int RAPReloadThroughTemp(const char* file, int withFigures) {
+  bool loaded = false;
+  return WHReloadThroughTemp(file, withFigures, &loaded);
+}
+
+int WHReadIntoWorld(const char* path) { return path && ReadTagFile(path, &RAPAddItemCounted, true) ? 1 : 0; }
+
+int WHLoadWorldFile(const char* path) { return LoadWorldFile(path); }
+
+int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
+  *loaded = false;
   WHSetInfoType(kTypeFatal);
   const std::string previous = WorldName();
   if (!Readable(file)) {
@@ -328,11 +334,12 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
     return 2;
   }
   char temp[RU_MAX_PATH + 1] = "";
-  if (!RSGetTempName(temp)) {
+  if (!RSGetProcessTempName(temp)) {
     WHSetInfoMessage(kMsgNoTempName);
     return 2;
   }
-  // RSGetTempName made the file; the save makes its own beside it and renames it over.
+  // The name was made as an empty file of this process's own folder; the save makes its own
+  // beside it and renames it over.
   if (RAPSaveWorld(temp) != 1) {
     unlink(temp);
     return 2;
@@ -353,6 +360,7 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
       else
         RAPDecideWorldTrust(given.c_str(), 0);
       result = 1;
+      *loaded = true;
     } else {
       WHSetInfoType(kTypeShown);
       RAPCheckError();

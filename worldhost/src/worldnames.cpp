@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "corekit/filetypes.h"
+#include "corekit/limits.h"
+#include "engine.h"
+#include "worldhost/display.h"
 
 namespace {
 
@@ -39,4 +42,14 @@ bool WHIsWorldFileName(const char* name) { return name && RUFileHasEnding(name, 
 
 bool WHIsNamedWorld(const char* name) {
   return name && *name && !WHIsFolderWorld(name);
+}
+
+std::string WHWorldName() {
+  char name[RU_MAX_PATH + 1] = "";
+  if (const CRDisplay* display = WHState().display) display->RDGetRWQFile(name, sizeof name);
+  return name;
+}
+
+void WHSetWorldName(const char* name) {
+  if (CRDisplay* display = WHState().display) display->RDSetRWQFile(name);
 }

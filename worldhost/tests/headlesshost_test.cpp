@@ -110,6 +110,25 @@ TEST(HeadlessHost, RecordsWhatTheEngineAskedFor) {
   EXPECT_EQ(code, 20);
 }
 
+// Helpers are recorded with a handle that runs until the test ends them; a refused start gives 0.
+TEST(HeadlessHost, RecordedHelpersRunUntilEnded) {
+  CRHeadlessHost host(8, 8);
+  host.Install();
+  const RHHostTable& t = RHGetHostTable();
+  const char* argv[] = {"/opt/talvo/bin/glyphsmith", "/tmp/p1/Rt0000.tmp", nullptr};
+  const int handle = t.startHelper(t.context, argv, "/opt/talvo/bin");
+  ASSERT_GT(handle, 0);
+  ASSERT_EQ(host.StartedHelpers().size(), 1u);
+  EXPECT_EQ(host.StartedHelpers()[0].argv, (std::vector<std::string>{argv[0], argv[1]}));
+  EXPECT_EQ(host.StartedHelpers()[0].handle, handle);
+  EXPECT_TRUE(host.StartedPrograms().empty());
+  EXPECT_EQ(t.helperRunning(t.context, handle), 1);
+  host.EndHelpers();
+  EXPECT_EQ(t.helperRunning(t.context, handle), 0);
+  host.RefuseStarts(true);
+  EXPECT_EQ(t.startHelper(t.context, argv, nullptr), 0);
+}
+
 TEST(HeadlessHost, WithoutAHostEverythingFails) {
   {
     CRHeadlessHost host(8, 8);
@@ -121,6 +140,9 @@ TEST(HeadlessHost, WithoutAHostEverythingFails) {
   EXPECT_EQ(t.showCursor(t.context, RH_CURSOR_ARROW), 0);
   EXPECT_EQ(t.messageBox(t.context, nullptr, "x", nullptr, RH_BUTTONS_OK), RH_ANSWER_CANCEL);
   t.requestExit(t.context, 3);  // dropped
+  const char* argv[] = {"/bin/true", nullptr};
+  EXPECT_EQ(t.startHelper(t.context, argv, nullptr), 0);
+  EXPECT_EQ(t.helperRunning(t.context, 1), 0);
 }
 
 }  // namespace

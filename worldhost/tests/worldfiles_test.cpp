@@ -20,6 +20,7 @@
 #include "support/enginehome.h"
 #include "support/glsession.h"
 #include "support/runningengine.h"
+#include "support/worldwriter.h"
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/modes.h"
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using whtest::RunningEngine;
+using whtest::WorldWriter;
 
 struct Rgb {
   int r, g, b;
@@ -58,55 +60,6 @@ bool IsFailSafe(uint32_t c) {  // magenta or black squares
   const Rgb p = Split(c);
   return c != 0xFFFFFFFF && ((p.r > 120 && p.b > 120 && p.g < 80) || (p.r < 40 && p.g < 40 && p.b < 40));
 }
-
-// A world file written from records: a world block, then each room with the items that follow.
-class WorldWriter {
- public:
-  explicit WorldWriter(const fs::path& path)
-      : file_(std::fopen(path.c_str(), "wb"), &std::fclose),
-        texture_(whtest::WriteFile(path.parent_path() / "grey.bmp", whtest::SolidBmp(0x808080))) {
-    CWorldProp world;
-    world.WPInitialise();
-    world.WPSetBuildNumbers(1, 0, 0, 480, -1);
-    FFWriteWorldProp(file_.get(), &world);
-  }
-  // A new square room (id -1: the engine makes its walls, floor and ceiling) with the user in it.
-  void Room(const char* name = "Room", float side = 8.0f) {
-    CRoomProp room;
-    room.RPInitialise();
-    RUSafeStrncpy(room.name, name, RK_ROOMNAME - 1);
-    room.walls = 4;
-    room.wallLength = side;
-    for (char* texture : {room.wallTexture, room.floorTexture, room.ceilingTexture})
-      RUSafeStrncpy(texture, texture_.c_str(), RK_TEXT - 1);
-    FFWriteRoomProp(file_.get(), &room);
-    CItemProp user;
-    user.IPInitialise();
-    user.IPSetToTheUser(side);
-    user.roomIndex = -1;
-    user.position = {-side / 2, 1.4f, 1.0f};
-    user.forward = {0, 0, 1};
-    FFWriteItemProp(file_.get(), &user);
-  }
-  void Item(const std::function<void(CItemProp&)>& fill) {
-    CItemProp item;
-    item.IPInitialise();
-    item.itemIndex = next_++;
-    item.roomIndex = -1;
-    RUSafeStrncpy(item.title, "Thing", RK_TEXT - 1);
-    item.scale = 1.0f;
-    item.forward = {0, 0, -1};
-    item.up = {0, 1, 0};
-    fill(item);
-    FFWriteItemProp(file_.get(), &item);
-  }
-  void Close() { file_.reset(); }
-
- private:
-  std::unique_ptr<FILE, int (*)(FILE*)> file_;
-  std::string texture_;  // every surface of the rooms
-  int next_ = 100;
-};
 
 CRSector* CurrentRoom() { return WHState().currentRoom; }
 
@@ -318,8 +271,8 @@ TEST_F(FolderWorld, AFolderStartsTheGatheringHelper) {
   ASSERT_EQ(engine.Load(shown.string()), 1) << engine.InfoMessage();
   ASSERT_NE(CurrentRoom(), nullptr);
   EXPECT_NE(WHState().user, nullptr);
-  ASSERT_EQ(engine.Host().StartedPrograms().size(), 1u);
-  const auto& started = engine.Host().StartedPrograms()[0];
+  ASSERT_EQ(engine.Host().StartedHelpers().size(), 1u);
+  const auto& started = engine.Host().StartedHelpers()[0];
   ASSERT_EQ(started.argv.size(), 2u);
   EXPECT_EQ(fs::path(started.argv[0]).filename(), "iconharvest");
   // The request waits in the channel under its task word, its record beside it.
@@ -345,7 +298,7 @@ TEST_F(FolderWorld, SpecialNames) {
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(c.name), 1) << c.name;
-    EXPECT_EQ(engine.Host().StartedPrograms().size(), c.gathers ? 1u : 0u) << c.name;
+    EXPECT_EQ(engine.Host().StartedHelpers().size(), c.gathers ? 1u : 0u) << c.name;
     char name[RU_MAX_PATH + 1] = "";
     engine.Display().RDGetRWQFile(name, sizeof name);
     EXPECT_STREQ(name, c.nameAfter) << c.name;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "corekit/guihooks.h"
+#include "filmoptionsdialog.h"
 #include "platform/ui/qtcolour.h"
 
 // What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
@@ -161,8 +162,10 @@ void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour,
   p.restore();
 }
 
-const RUGuiHooks kQtHooks = {ShowMessage, OpenWindowCanvas, OpenImageCanvas, CloseCanvas, ReadCanvas,
-                             WindowRect,  SystemColour,     FillRect,        DrawSunkenEdge, DrawText};
+const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
+                             CloseCanvas,    ReadCanvas,       WindowRect,
+                             SystemColour,   FillRect,         DrawSunkenEdge,
+                             DrawText,       platform::ui::ChooseFilmOptions};
 
 }  // namespace
 

@@ -31,6 +31,21 @@ int RSDeleteAllTempFiles();
 int RSDeleteAllLumbrixTempFiles();
 int RSDeleteAllRUDFiles();
 
+// This process's own folder in the temp folder ("p" + process id + "-" + the process's start
+// time, private to the user), made on demand. The engine keeps its helper request files and its
+// undo files there, so that the desktop and the screen saver never delete each other's. The first
+// use in a process (for each temp folder) removes the folders of this user's processes that no
+// longer run.
+int RSGetProcessTempDir(char* out);
+int RSGetProcessTempName(char* out);  // <process folder>/Rt0000.tmp ..., the first free one
+// <process folder>/World<hhmmss>-<n>.rud: the time of day and a count of this process, so that
+// two changes in one second get two names.
+int RSGetProcessRUDName(char* out);
+int RSDeleteProcessRUDFiles();  // the undo files of this process's folder; 1 when any matched
+// Removes the process folders of the temp folder whose processes no longer run (this user's
+// only, never following a link); the number removed.
+int RSRemoveDeadProcessTempDirs();
+
 // The desktop's default application for an ending (".txt"), and icons by ending or content type.
 int RSResolveAssociation(const char* ending, char* program, char* command);
 int RSFindIconForEnding(const char* ending, char* iconFile, char* index);

@@ -45,7 +45,7 @@ static_assert(offsetof(SMSharedBlock, window) == 60 && offsetof(SMSharedBlock, s
 
 extern "C" {
 
-// The channel's operations, in their fixed order (1 to 23). Every one returns an int; all but
+// The channel's operations, in their fixed order (1 to 23, then SMWithdrawRequest as 24). Every one returns an int; all but
 // SMOpen, SMNoOp and SMProbeRunning return 0 at once while the channel is not open in this process.
 // Buffers that receive a path or a mapping name hold SM_TEXT_SIZE bytes, those that receive a
 // direction or a command SM_WORD_SIZE bytes.
@@ -73,6 +73,10 @@ int SMGetRunningWindow(int* window);
 // Posts a request in the first free slot, which becomes the current slot; 0 when none is free or
 // the text (263 bytes at most) or command (15 at most) does not fit.
 int SMPostRequest(const char* text, const char* command);
+// Master only: frees the slot that carries text while it is still posted or taken, for a request
+// that will never be answered (its helper could not be started, or ended without answering).
+// An answered slot stays for SMReadAnswer. 1 when a slot was freed, else 0.
+int SMWithdrawRequest(const char* text);
 // Picks up the first answered slot: copies its text, direction and command, frees it.
 int SMReadAnswer(char* text, char* direction, char* command);
 // A slave claims the posted slot that carries its own request path.

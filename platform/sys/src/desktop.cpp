@@ -53,6 +53,11 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::ScreenSavers: return OwnFolder("savers");
     case ShellFolder::WorldData: return OwnFolder("worlddata");
     case ShellFolder::Logs: return OwnFolder("logs");
+    case ShellFolder::Films: {
+      g_reload_user_special_dirs_cache();
+      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
+      return dir ? dir : OwnFolder("films");
+    }
   }
   return {};
 }

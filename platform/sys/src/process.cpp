@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -52,10 +56,92 @@ LaunchError FromGError(const GError* error, bool opening) {
   return LaunchError::Failed;
 }
 
+// The programs started with a watch: each one's end is set by the thread that reaps it.
+struct Watch {
+  bool ended = false;
+};
+
+struct Watches {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<int, std::shared_ptr<Watch>> byHandle;
+  int lastHandle = 0;
+};
+
+Watches& AllWatches() {
+  static Watches* watches = new Watches;  // reaper threads may outlive static destruction
+  return *watches;
+}
+
+LaunchError Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                  pid_t* pid);
+
+// Nobody waits for the program; a small thread collects its exit status so it leaves no zombie,
+// and marks the watch (if any) ended.
+void Reap(pid_t pid, std::shared_ptr<Watch> watch) {
+  std::thread([pid, watch = std::move(watch)] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!watch) return;
+    Watches& all = AllWatches();
+    std::lock_guard<std::mutex> hold(all.lock);
+    watch->ended = true;
+    all.changed.notify_all();
+  }).detach();
+}
+
 }  // namespace
 
 LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder) {
+  pid_t pid = 0;
+  LaunchError error = Spawn(program, args, folder, &pid);
+  if (error == LaunchError::None) Reap(pid, nullptr);
+  return error;
+}
+
+int StartWatchedProgram(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, LaunchError* error) {
+  pid_t pid = 0;
+  LaunchError result = Spawn(program, args, folder, &pid);
+  if (error) *error = result;
+  if (result != LaunchError::None) return 0;
+  auto watch = std::make_shared<Watch>();
+  Watches& all = AllWatches();
+  int handle = 0;
+  {
+    std::lock_guard<std::mutex> hold(all.lock);
+    handle = ++all.lastHandle;
+    all.byHandle[handle] = watch;
+  }
+  Reap(pid, watch);
+  return handle;
+}
+
+bool WatchedProgramRunning(int handle) {
+  Watches& all = AllWatches();
+  std::lock_guard<std::mutex> hold(all.lock);
+  auto found = all.byHandle.find(handle);
+  if (found == all.byHandle.end()) return false;
+  if (!found->second->ended) return true;
+  all.byHandle.erase(found);
+  return false;
+}
+
+void WaitForWatchedProgram(int handle) {
+  Watches& all = AllWatches();
+  std::unique_lock<std::mutex> hold(all.lock);
+  auto found = all.byHandle.find(handle);
+  if (found == all.byHandle.end()) return;
+  std::shared_ptr<Watch> watch = found->second;
+  all.changed.wait(hold, [&] { return watch->ended; });
+}
+
+namespace {
+
+LaunchError Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                  pid_t* out) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -74,19 +160,14 @@ LaunchError StartProgram(const std::string& program, const std::vector<std::stri
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
-  pid_t pid = 0;
-  int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  int err = posix_spawn(out, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return FromErrno(err);
-  // Nobody waits for the program; a small thread collects its exit status so it leaves no zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return LaunchError::None;
+  return FromErrno(err);
 }
+
+}  // namespace
+
 
 LaunchError OpenPath(const std::string& path) {
   GFile* file = g_file_new_for_path(path.c_str());

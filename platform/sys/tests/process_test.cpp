@@ -79,3 +79,27 @@ TEST_F(SpawnTest, FailuresAreTold) {
 }
 
 }  // namespace
+
+// A watched program runs until it ends by itself; then its handle reads ended once and is forgotten.
+TEST_F(SpawnTest, AWatchedProgramIsSeenToEnd) {
+  fs::path fifo = root / "gate";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string cat = FindProgram("cat");
+  ASSERT_FALSE(cat.empty());
+  // cat blocks opening the gate until this side opens it for writing, and ends when it closes.
+  const int handle = StartWatchedProgram(cat, {fifo.string()}, root.string());
+  ASSERT_GT(handle, 0);
+  EXPECT_TRUE(WatchedProgramRunning(handle));
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  WaitForWatchedProgram(handle);
+  EXPECT_FALSE(WatchedProgramRunning(handle));
+  EXPECT_FALSE(WatchedProgramRunning(handle));
+  WaitForWatchedProgram(handle);  // forgotten: returns at once
+
+  LaunchError error = LaunchError::None;
+  EXPECT_EQ(StartWatchedProgram((root / "missing").string(), {}, "", &error), 0);
+  EXPECT_EQ(error, LaunchError::NotFound);
+  EXPECT_FALSE(WatchedProgramRunning(0));
+}

@@ -120,6 +120,7 @@ class CItemProp {
   char shapeInUse[RK_TEXT];
   int runtimeValue;
   int cogChanged;
+  D3DVECTOR centreOfGravityPoint;  // a fixed item's shape centre, as an offset from its position
   struct View {
     D3DVECTOR position, direction, up;
   } views[3];

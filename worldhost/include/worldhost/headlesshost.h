@@ -29,6 +29,7 @@ class CRHeadlessHost {
   struct Started {
     std::vector<std::string> argv;
     std::string folder;
+    int handle = 0;  // helpers only: the handle startHelper gave back (0: refused)
   };
 
   // A render window of width x height pixels; nothing is installed yet.
@@ -72,6 +73,14 @@ class CRHeadlessHost {
   void RefuseStarts(bool refuse) { startsRefused = refuse; }
   const std::string& Wallpaper() const { return wallpaper; }
 
+  // Helpers that answer through the channel. By default a helper is only recorded and "runs"
+  // until EndHelpers. After RunHelpersWith, each is a real process: program, then options, then
+  // the engine's own arguments (the request file), so that a test's stand-in answers for real.
+  const std::vector<Started>& StartedHelpers() const { return helpers; }
+  void RunHelpersWith(const std::string& program, const std::vector<std::string>& options = {});
+  void EndHelpers();    // the recorded helpers end (as if they exited without answering)
+  void WaitForHelpers();  // blocks until every real helper started so far has ended
+
  private:
   static CRHeadlessHost* Self(void* context) { return static_cast<CRHeadlessHost*>(context); }
   static int ClientSize(void* context, RHView view, int* width, int* height);
@@ -89,6 +98,8 @@ class CRHeadlessHost {
   static int StartProgram(void* context, const char* const* argv, const char* folder);
   static int LoadString(void* context, int id, char* out, int size);
   static int SetWallpaper(void* context, const char* path);
+  static int StartHelper(void* context, const char* const* argv, const char* folder);
+  static int HelperRunning(void* context, int handle);
 
   RHView view = nullptr;
   int frames = 0;
@@ -109,4 +120,9 @@ class CRHeadlessHost {
   std::vector<Started> started;
   bool startsRefused = false;
   std::string wallpaper;
+  std::vector<Started> helpers;
+  std::string helperProgram;              // empty: helpers are only recorded
+  std::vector<std::string> helperOptions;
+  std::set<int> recordedRunning;          // handles of recorded helpers that have not ended
+  int lastRecordedHandle = 0;
 };

@@ -103,6 +103,16 @@ struct RHHostTable {
   int (*loadString)(void* context, int id, char* out, int size);
   // Makes a picture file the desktop's wallpaper; 0 when it cannot.
   int (*setWallpaper)(void* context, const char* path);
+
+  // ---- helper programs that answer through the channel (wizrequests.cpp, pickup.cpp)
+  // Starts a helper that answers the engine through the channel, as startProgram does (argv[0]
+  // the program's path, argv[1] the request file's absolute path; folder its working folder), and
+  // does not wait for it. Returns a handle above 0 for helperRunning; 0 when it was not started.
+  int (*startHelper)(void* context, const char* const* argv, const char* folder);
+  // 1 while the helper started with handle still runs; 0 once it has ended, and for a handle the
+  // host does not know. After answering 0 for a handle the host may forget it. The engine asks on
+  // its ticks, to free the channel slot of a helper that ended without answering.
+  int (*helperRunning)(void* context, int handle);
 };
 
 // Installs the host's table (copied); null removes it. Without a table every operation fails (0),

@@ -30,8 +30,24 @@ class CItemProp;
 class CRoomProp;
 class CRGenList;
 class CRFootPrint;
+class CRVGen;
 
 enum { WO_TEXT = RU_MAX_PATH + 1, WO_ICONINDEX = 19 };
+
+// Mouse-key flags of the pointer operations.
+enum { WO_MOUSE_LEFT = 1, WO_MOUSE_RIGHT = 2, WO_MOUSE_SHIFT = 4, WO_MOUSE_CONTROL = 8 };
+// Context-menu kinds of WOPropertyAt.
+enum {
+  WO_MENU_NONE = 0,
+  WO_MENU_LAUNCHABLE = 1,     // an item with something to launch, walking
+  WO_MENU_SIDEKIN = 2,
+  WO_MENU_COMPOSE = 3,
+  WO_MENU_DESIGN_ITEM = 4,
+  WO_MENU_DESIGN_SPACE = 6,   // empty space in design mode
+  WO_MENU_RECORDING = 7,
+  WO_MENU_PRESENTATION_ITEM = 8,
+  WO_MENU_PRESENTATION_SPACE = 9,
+};
 
 class CRWorld {
  public:
@@ -149,6 +165,21 @@ class CRWorld {
   int WOInput(int source, int code, int flags, float magnitude, const char* text);
   int WOInputTo(CRSector* room, CRItem* item, int code, int flags, float magnitude, const char* text);
 
+  // ---- the selected item's input in the extruder mode (targetinput.cpp, extrusion.cpp)
+  // One input code for the selected item: commands into its queue or the user's, world actions,
+  // or one extrusion step of its shape. 1 when handled; 0 for an unknown code or a failed step.
+  // An extrusion step rebuilds the item: item is no longer valid afterwards.
+  int WOInputToItem(CRSector* room, CRItem* item, int code, int flags, float scale, const char* text);
+  // One step of the item's extruded shape (1 forward, 2 back one step, 3 and 4 turn, 7 and 8
+  // tilt). A shape outside this world's data folder is never written: the first change writes a
+  // copy there and the item's shape names the copy. 1 when the item was rebuilt.
+  int WOExtrudeShape(CRItem* item, int code);
+  int WOAddExtrusionStep(CRVGen* shape, CRItem* item, int code);
+  // Whether the world differs from its file (an item's shape was replaced by a copy); a save by
+  // the user clears it.
+  int WOSetChanged(int flag);
+  int WOIsChanged() const { return m_changed; }
+
   // ---- what item statements may ask of the world (worldactions.cpp). Starting, opening and
   // printing need a trusted world (worldhost/trust.h); refused, they report message 1030.
   int WORunFile(const char* file);
@@ -160,6 +191,37 @@ class CRWorld {
   int WORunTimeEdit(unsigned type, CRSector* room, CRItem* item);
   int WOForgetGroup();
 
+  // ---- the mouse (pointer.cpp, mouselook.cpp). Points are client coordinates of the render
+  // window; flags are the host's mouse-key flags (WO_MOUSE_...).
+  // The item whose frame is nearest under the point, passing over the user's own figure: first in
+  // the current room, then in every room in list order. 0 when there is none.
+  int WOPickAt(CRSector** room, int x, int y, CRItem** item);
+  // WOPickAt as the pointer sees it: outside design mode walls, floors and ceilings are nothing,
+  // and a group member stands for its group item (0 when it has none).
+  int WOItemAt(CRSector** room, CRItem** item, int x, int y);
+  int WOLaunchAt(int x, int y);  // 1 when an item was launched
+  int WOPrintAt(int x, int y);   // 1 when an item was printed
+  int WOSelectAt(int flags, int x, int y);  // the button press: select, and start a drag
+  int WOAfterSelect();                      // the button release
+  // The right click: menu receives the context-menu kind (WO_MENU_...).
+  int WOPropertyAt(int x, int y, int* menu);
+  int WOPropertyDone();
+  int WOOnCursorMove(int flags, int x, int y);
+  // The name of the item under the point into text (size bytes, cut and terminated); 0 for none
+  // and for a fixed item outside design mode.
+  int WOTextAt(int x, int y, char* text, int size);
+  int WORedraw();  // 1 without drawing while a step is pending
+  // Mouse look: the press toggles it (and drag look starts); offsets of more than 4 pixels from
+  // the last point become the user's movement input, after which the pointer returns to the
+  // warp point.
+  int WOMouseLookPress(int x, int y);
+  int WODragLookPress(int x, int y);
+  int WOSetWarpPoint(int x, int y);  // 0 when the point is too near the view's edge
+  int WOMouseLookInput(int flags, int dx, int dy);  // 1 when input was sent
+  int WODragLookInput(int flags, int dx, int dy);
+  int WOMouseLookMove(int flags, int x, int y);
+  int WODragLookMove(int flags, int x, int y);
+
   // Host events: the focus comes and goes, the palette and system colours change.
   CRInputMap* WOGetInputMap() const { return m_inputMap.get(); }
   int WOOnSetFocus();   // reads the mouse and joystick bindings again
@@ -167,6 +229,28 @@ class CRWorld {
   int WOOnPaletteChanged();
   int WOOnQueryNewPalette();
   int WOOnSysColorChange();
+
+  // ---- markers, joystick, the saved view and the centre of gravity (markers.cpp, worldimage.cpp)
+  // A marker "goto: <room name> [<n>]" for the item's view in room, n the list's next index
+  // number; 0 without a marker list.
+  int WOSetMarker(CRSector* room, CRItem* item);
+  // The first or next marker's name into name (RU_MAX_MARKERNAME + 1 characters); 0 without a
+  // list or at the end.
+  int WOFirstMarkerName(char* name);
+  int WONextMarkerName(char* name);
+  // The input code bound to joystick button (SDL's number as the host hands it: 0 is the stick's
+  // first button) into *code, fed to the world as user input; that answer, or 0 when the button
+  // has no binding.
+  int WOJoystickButton(int button, int* code);
+  // Renders one frame and stores the view as a bitmap file (flag: the driver's small-image flag).
+  // A film that ended on that frame is ended as the tick ends it. 0 without a driver.
+  int WOSaveImage(const char* file, int flag);
+  // The rendered view as the user's wallpaper file, applied to the desktop; 0 at the first failure.
+  int WOAutoWallPaper();
+  // A fixed item's shape-centre offset (from its position when flag is 1, else from its committed
+  // position) into the record's centre-of-gravity fields, the changed flag then cleared. 1 for an
+  // item that is not fixed or has no shape generator.
+  int WOApplyCOGChange(CItemProp* record, CRItem* item, int flag);
 
   // The zone entered last (-1 none); [WDM].
   int WOSetZone(int zone);
@@ -270,4 +354,5 @@ class CRWorld {
   CRItem* m_currentGroup = nullptr;
   std::unique_ptr<CRInputMap> m_inputMap;
   std::unique_ptr<CViewkit> m_driver;
+  int m_changed = 0;
 };

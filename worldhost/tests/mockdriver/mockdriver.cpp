@@ -57,8 +57,8 @@ template <int N, typename Proc>
 struct Op;
 template <int N, typename... A>
 struct Op<N, int (*)(A...)> {
-  // No frame under a point and no error of its own, as the real drivers answer by default.
-  static constexpr bool kAnswersNo = N == 28 || N == 29 || N == 32;
+  // No error of its own, as the real drivers answer by default.
+  static constexpr bool kAnswersNo = N == 32;
   static int Run(A... args) { return Record(N, args...) && !kAnswersNo ? 1 : 0; }
 };
 
@@ -100,6 +100,23 @@ int Comment(char* out) {
   return 1;
 }
 
+int RenderScene() { return Record(6) ? State().renderResult : 0; }
+
+// Picking hands out the frames the test planted, nearest first.
+int PickFirst(int x, int y, int* frame) {
+  if (!Record(28, x, y)) return 0;
+  State().pickNext = 0;
+  if (State().pickFrames.empty()) return 0;
+  *frame = State().pickFrames[State().pickNext++];
+  return 1;
+}
+
+int PickNext(int* frame) {
+  if (!Record(29) || State().pickNext >= State().pickFrames.size()) return 0;
+  *frame = State().pickFrames[State().pickNext++];
+  return 1;
+}
+
 int DestroyScene() {
   Record(5);
   State().frames.clear();
@@ -119,7 +136,7 @@ constexpr VVDriverOperations kOperations = {
     .VVInitScene = Recorder<3, decltype(VVDriverOperations::VVInitScene)>(),
     .VVBuildScene = &BuildScene,
     .VVDestroyScene = &DestroyScene,
-    .VVRenderScene = Recorder<6, decltype(VVDriverOperations::VVRenderScene)>(),
+    .VVRenderScene = &RenderScene,
     .VVReDraw = Recorder<7, decltype(VVDriverOperations::VVReDraw)>(),
     .VVTransform = Recorder<8, decltype(VVDriverOperations::VVTransform)>(),
     .VVInverseTransform = Recorder<9, decltype(VVDriverOperations::VVInverseTransform)>(),
@@ -141,8 +158,8 @@ constexpr VVDriverOperations kOperations = {
     .VVAddBasePanelFootPrint = Recorder<25, decltype(VVDriverOperations::VVAddBasePanelFootPrint)>(),
     .VVAddFileToMesh = Recorder<26, decltype(VVDriverOperations::VVAddFileToMesh)>(),
     .VVSetSkyTexture = Recorder<27, decltype(VVDriverOperations::VVSetSkyTexture)>(),
-    .VVGetFirstFrameFromXY = Recorder<28, decltype(VVDriverOperations::VVGetFirstFrameFromXY)>(),
-    .VVGetNextFrameFromXY = Recorder<29, decltype(VVDriverOperations::VVGetNextFrameFromXY)>(),
+    .VVGetFirstFrameFromXY = &PickFirst,
+    .VVGetNextFrameFromXY = &PickNext,
     .VVCloseFrameFromXY = Recorder<30, decltype(VVDriverOperations::VVCloseFrameFromXY)>(),
     .VVGetComment = &Comment,
     .VVGetError = Recorder<32, decltype(VVDriverOperations::VVGetError)>(),

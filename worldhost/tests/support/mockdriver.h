@@ -14,6 +14,9 @@ struct WHMockDriver {
   int nextFrame = 1000;
   int nextMesh = 2000;
   int failOrdinal = 0;             // that operation answers 0 (and records its call)
+  int renderResult = 1;            // what a render pass answers (480 and 482 while it films)
+  std::vector<int> pickFrames;     // what picking at any point finds, nearest first
+  size_t pickNext = 0;
 };
 
 #define WH_MOCK_DRIVER_FILE "whmockdriver.dll"

@@ -24,6 +24,7 @@ CRItem* NewItem(int rootFrame) {
 
 WorldFixture::WorldFixture(int count) {
   world.WOInitialise();
+  world.sceneFrame = driver.RootFrame();
   WHState().world = &world;
   for (int i = 0; i < count; ++i) {
     auto* room = new CRSector;

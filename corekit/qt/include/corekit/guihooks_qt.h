@@ -1,5 +1,5 @@
-// The Qt side of the libraries' GUI hook table: message boxes, and painting with QPainter into
-// widgets and images. A program installs it once its QApplication exists.
+// The Qt side of the libraries' GUI hook table: message boxes, painting with QPainter into
+// widgets and images, and the film options dialog. A program installs it once its QApplication exists.
 #pragma once
 
 class QPainter;

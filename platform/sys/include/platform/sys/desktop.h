@@ -17,6 +17,8 @@ enum class ShellFolder {
   WorldData,        // what the system makes for worlds whose own folder it cannot write:
                     //   $XDG_DATA_HOME/talvo3d/worlddata (the same way)
   Logs,             // the user's own logs: $XDG_DATA_HOME/talvo3d/logs (the same way)
+  Films,            // where films go whose world folder cannot take them: the XDG videos folder,
+                    //   else $XDG_DATA_HOME/talvo3d/films (made on first use, mode 0700)
 };
 
 // The folder's path; "" when it cannot be had.

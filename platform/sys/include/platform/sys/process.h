@@ -25,6 +25,16 @@ enum class LaunchError {
 LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder);
 
+// Starts program as StartProgram does and keeps watching it: the handle (above 0) tells later
+// whether it still runs. 0, with the reason in error (when given), when it could not be started.
+int StartWatchedProgram(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, LaunchError* error = nullptr);
+// True while the program started with handle runs. Once it has ended (its exit collected) the
+// answer is false and the handle is forgotten; an unknown handle is false.
+bool WatchedProgramRunning(int handle);
+// Blocks until the program started with handle has ended (at once for an unknown handle).
+void WaitForWatchedProgram(int handle);
+
 // Opens an existing file or folder with the desktop's default application for its content type.
 LaunchError OpenPath(const std::string& path);
 

@@ -1,0 +1,350 @@
+// The appliers of helper answers, one per task word. An answer is the request file rewritten by
+// the helper; the pickup deletes it afterwards, whatever happened here.
+#include "answers.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <set>
+#include <string>
+
+#include "corekit/filetypes.h"
+#include "corekit/recordedinput.h"
+#include "corekit/texthelp.h"
+#include "corekit/splash.h"
+#include "engine.h"
+#include "envkit/installdirs.h"
+#include "helperstate.h"
+#include "pagekit/pagekit.h"
+#include "platform/sys/paths.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
+#include "report.h"
+#include "snapshots.h"
+#include "texts.h"
+#include "wizrequests.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
+#include "worldhost/sector.h"
+#include "worldhost/undo.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+#include "worldnames.h"
+#include "worldread.h"
+
+namespace {
+
+enum : unsigned int {
+  kMsgNone = 5,
+  kMsgAnswerUnreadable = 77,
+  kMsgNoUndoName = 78,
+  kMsgBadTarget = 1000,
+};
+enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
+constexpr int kApplied = 1, kFailed = 2;
+
+// The slide list that a slide editor's answer fills; the engine only keeps it.
+struct SlideList {
+  std::list<CPagekit> slides;
+  char version[PK_VERSION_SIZE] = "";
+  char title[PK_TEXT_SIZE] = "", text[PK_TEXT_SIZE] = "", fourth[PK_TEXT_SIZE] = "";
+};
+
+SlideList& Slides() {
+  static SlideList list;
+  return list;
+}
+
+std::string LastElement(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Reads the answer's item record; false with the property library's error as the message.
+bool ReadItem(const WHHelperRequest& request, CItemProp& record) {
+  record.IPInitialise();
+  FFSetError(kMsgNone);
+  if (FFLoadItemProp(request.file.c_str(), &record)) return true;
+  unsigned int id = kMsgNone;
+  FFGetError(&id);
+  WHSetInfoMessage(id);
+  return false;
+}
+
+// A file chosen by a helper: an absolute path with the ending the request asked for. Anything
+// else is refused before any file is touched.
+bool TargetFits(const CItemProp& record, const char* ending) {
+  const std::string target = record.target;
+  if (target.empty() || target.front() != '/' || !RUFileHasEnding(target.c_str(), ending)) {
+    WHSetInfoMessage(kMsgBadTarget);
+    return false;
+  }
+  return true;
+}
+
+CRSector* RoomWithId(int id) {
+  CRSector* room = nullptr;
+  if (CRWorld* world = WHState().world) world->WOFindRoom(id, &room);
+  return room;
+}
+
+// Adds or replaces the answer's item and selects it.
+int RAPApplyItemAnswer(CItemProp& record) {
+  CRWorld* world = WHState().world;
+  CRSector* room = RoomWithId(record.roomIndex);
+  if (!room) room = WHState().currentRoom;
+  if (!world || !room) return kFailed;
+  world->WOClearSelection();
+  CRItem* item = nullptr;
+  if (RAPAddItemFromRecord(&record) == 1 && room->SEFindItem(record.itemIndex, &item) && item) {
+    world->WOSelect(room, item);
+    return kApplied;
+  }
+  return kFailed;
+}
+
+int ItemWithFont(const WHHelperRequest& request) {
+  CRWorld* world = WHState().world;
+  CItemProp record;
+  if (!world || !ReadItem(request, record)) return kFailed;
+  record.runtimeFlag = 0;
+  if (record.roomIndex != -1) {
+    WHCopyText(world->fontFile, record.font);
+    WHCopyText(WHHelpers().titleTipFont, record.font);
+    WHCopyText(record.font, "");
+  }
+  if (record.centreOfGravity) world->WOSetFocusPoint(&record.position);
+  if (RAPApplyItemAnswer(record) != kApplied) return kFailed;
+  world->WOSetFileTypeFile(record.iconTypeFile);
+  return kApplied;
+}
+
+int RoomSettings(const WHHelperRequest& request) {
+  CRWorld* world = WHState().world;
+  CRoomProp record;
+  record.RPInitialise();
+  const int result = world && FFLoadRoomProp(request.file.c_str(), &record) && world->WOUpdateRoom(&record) == 1
+                         ? kApplied
+                         : kFailed;
+  record.RPTerminate();
+  return result;
+}
+
+int WorldSettings(const WHHelperRequest& request) {
+  CRWorld* world = WHState().world;
+  if (!world) return kFailed;
+  CWorldProp record;
+  record.WPInitialise();
+  if (!FFLoadWorldProp(request.file.c_str(), &record)) {
+    record.WPTerminate();
+    return kFailed;
+  }
+  record.mapView = world->WOIsMapView();  // the world keeps its own map view
+  world->WOSetFromRecord(&record);
+  if (CRSplash* splash = WHState().splash) splash->SPSetMax(record.itemCount);
+  world->WOApplyMapView(0);
+  world->WOFillRecord(&WHSnap().world);
+  RAPDropFileTypes();
+  RAPLoadFileTypes();
+  // An answer without a file name leaves the world's name as it was.
+  if (record.savedAs[0]) WHSetWorldName(record.savedAs);
+  record.WPTerminate();
+  return kApplied;
+}
+
+int Controls(const WHHelperRequest& request) {
+  if (WorldSettings(request) != kApplied) return kFailed;
+  WHState().world->WOReadTravelDistance();
+  return kApplied;
+}
+
+// The room the answer added: the one that was not there before.
+CRSector* AddedRoom(const std::set<CRSector*>& before) {
+  for (CRSector* room = WHState().world ? WHState().world->WOFirstRoom() : nullptr; room; room = room->next)
+    if (!before.count(room)) return room;
+  return nullptr;
+}
+
+// The joining wall named by the answer must be the wall list this request wrote.
+bool JoinFileIsOurs(const WHHelperRequest& request) {
+  CRoomProp answer;
+  answer.RPInitialise();
+  bool ours = true;
+  if (FFLoadRoomProp(request.file.c_str(), &answer) && answer.joinMode == 2)
+    ours = !request.wallList.empty() && request.wallList == answer.joinFile;
+  answer.RPTerminate();
+  return ours;
+}
+
+int NewRoom(const WHHelperRequest& request) {
+  const std::string remembered = WHWorldName();
+  const char* file = request.file.c_str();
+  if (!RUIsFileReadable(file) || !JoinFileIsOurs(request)) {
+    WHSetInfoMessage(kMsgAnswerUnreadable);
+    return kFailed;
+  }
+  char undo[RU_MAX_PATH + 1] = "";
+  if (!RSGetProcessRUDName(undo)) {
+    WHSetInfoMessage(kMsgNoUndoName);
+    return kFailed;
+  }
+  if (RAPSaveWorld(undo) != 1) {
+    unlink(undo);
+    return kFailed;
+  }
+  WHSetWorldName(file);
+  if (CRDisplay* display = WHState().display) {
+    display->RDClearOldSectorIDs();
+    display->RDClearNewSectorIDs();
+    display->RDClearJoinSectorIDs();
+  }
+  RAPSeedSplash(LastElement(request.file).c_str(), 1);
+  std::set<CRSector*> before;
+  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next) before.insert(room);
+  int result = kFailed;
+  CRSector* added = WHReadIntoWorld(file) ? AddedRoom(before) : nullptr;
+  if (added && (!added->gatherFolder[0] || WIZGatherIcons(added->gatherFolder, added->id))) {
+    RAPAddRUDFile(undo);
+    result = kApplied;
+  } else {
+    // Back to the world as it was before the answer.
+    WHSetInfoType(kTypeShown);
+    RAPCheckError();
+    RAPTerminate();
+    RAPInit();
+    WHSetInfoType(kTypeFatal);
+    WHSetInfoMessage(kMsgNone);
+    if (WHLoadWorldFile(undo) == 1) {
+      unlink(undo);
+      WHSetInfoType(kTypeNone);
+      result = kApplied;
+    }
+  }
+  WHSetWorldName(remembered.c_str());
+  return result;
+}
+
+// A whole new world from the answer file; the undo files go only once it loaded.
+int NewWorld(const char* file, int withFigures) {
+  bool loaded = false;
+  WHReloadThroughTemp(file, withFigures, &loaded);
+  if (!loaded) return kFailed;
+  if (withFigures) WHState().world->animationClickDelay = 0;
+  RAPTerminateRUD();
+  RAPSendBPPMesg(1);
+  return kApplied;
+}
+
+int DesktopWorld(const WHHelperRequest& request) { return NewWorld(request.file.c_str(), 1); }
+
+int Slides(const WHHelperRequest& request) {
+  CRoomProp record;
+  record.RPInitialise();
+  if (FFLoadRoomProp(request.file.c_str(), &record)) {
+    SlideList& list = Slides();
+    list.slides.clear();
+    LXReadPresentationFromFile(record.folder, &list.slides, list.version, list.title, list.text, list.fourth);
+  }
+  record.RPTerminate();
+  // The answer is read before its file goes: the reload takes the same file.
+  return NewWorld(request.file.c_str(), 1);
+}
+
+int RunFile(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!WHState().world || !ReadItem(request, record)) return kFailed;
+  return WHState().world->WORunFile(record.target) ? kApplied : kFailed;
+}
+
+int OpenWorld(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  return NewWorld(record.target, 0);
+}
+
+int PlayBack(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  CRItem* input = WHState().inputItem;
+  if (!input || !input->inputRecorder) return kFailed;
+  return input->inputRecorder->IRSetFileName(record.target, 1) ? kApplied : kFailed;
+}
+
+int SaveAs(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  if (RAPSaveWorldWithImage(record.target) != 1) return kFailed;
+  WHSetWorldName(record.target);
+  return kApplied;
+}
+
+// Writes the group of the room's item into path; false when it cannot. The group file's writer
+// comes with the clipboard and groups; until then no group is exported.
+bool WriteGroupFile(CRSector* /*room*/, CRItem* /*group*/, const char* /*path*/) { return false; }
+
+int ExportGroup(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".riq")) return kFailed;
+  CRSector* room = RoomWithId(record.roomIndex);
+  CRItem* group = nullptr;
+  if (!room || !room->SEFindItem(record.itemIndex, &group) || !group) return kFailed;
+  // The group goes to a new file beside the target, which replaces the target only once whole.
+  const std::string target = platform::sys::NativePath(record.target);
+  const std::string temp = target + ".wsv";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return kFailed;
+  close(fd);
+  if (!WriteGroupFile(room, group, temp.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return kFailed;
+  }
+  return kApplied;
+}
+
+// The input recording's name is handed out once to its save answer; while none is waiting the
+// chosen file stays as it was.
+int KeepRecording(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  return kFailed;
+}
+
+// The film starts from the settings answer once film recording is there; until then the answer
+// changes nothing, not even the film file it names.
+int FilmSettings(const WHHelperRequest& request) {
+  CItemProp record;
+  if (!ReadItem(request, record) || !TargetFits(record, ".avi")) return kFailed;
+  return kFailed;
+}
+
+int Gathered(const WHHelperRequest& request);
+
+struct Applier {
+  const char* task;
+  int (*apply)(const WHHelperRequest&);
+};
+
+constexpr Applier kAppliers[] = {
+    {"GLYPHSMITH", ItemWithFont},  {"NEWSPACESMITH", NewRoom},      {"THISSPACESMITH", RoomSettings},
+    {"REALMSMITH", WorldSettings}, {"CONTRLDIALOG", Controls},      {"GATHERDIALOG", Gathered},
+    {"DESKTOPWIZ", DesktopWorld},  {"SLIDEWIZ", Slides},            {"FILEOPENRUN", RunFile},
+    {"OPENDIALOG", OpenWorld},     {"PLABAKDIALOG", PlayBack},      {"SAVEDIALOG", SaveAs},
+    {"GROUPDIALOG", ExportGroup},  {"RECORDDIALOG", KeepRecording}, {"AVIFILMDIALOG", FilmSettings},
+};
+
+// The icons a gathering helper found, as items of the room they were gathered for.
+int Gathered(const WHHelperRequest& /*request*/) { return kFailed; }
+
+}  // namespace
+
+int WHApplyAnswer(const WHHelperRequest& request) {
+  for (const Applier& applier : kAppliers)
+    if (request.task == applier.task) return applier.apply(request);
+  return kApplied;
+}

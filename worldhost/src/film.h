@@ -1,0 +1,21 @@
+// Film recording as the tick and the statements reach it (worldhost/recording.h has the host's
+// calls).
+#pragma once
+
+#include <string>
+
+// What a render pass answers while it records: the film reached its frame limit (the recording
+// is over), or a film file was finished at a split and the next begun.
+enum { WH_FILM_ENDED = 480, WH_FILM_SPLIT = 482 };
+
+// The end of a film recording, whether the host stopped it or the driver reached its frame limit:
+// background running and the tick interval as they were before the film, the user's statements
+// removed, action mode 2 and the notice that the film has ended.
+int WHEndFilmRecording();
+// A statement's AVISTART: a film named by text (with the external command's frame range, when the
+// display holds one) for frameLimit frames, with the stored film settings. Its file lies in the
+// world's folder, or in the user's film folder when the world's cannot be written; a name that
+// leads anywhere else is refused (message 1034). The driver's answer; 0 when refused.
+int WHStartStatementFilm(const char* text, int frameLimit);
+// Where a statement's film name leads: the full path, or empty when it is refused.
+std::string WHStatementFilmPath(const std::string& name);

@@ -1,0 +1,12 @@
+// The running world's own folder in the user's data folder: where the engine puts what it makes
+// for a world whose files it must not or cannot write (new door shapes of a read-only world,
+// shapes changed by extrusion).
+#pragma once
+
+#include <string>
+
+// The display record's world file with '/' separators; "" without one.
+std::string WHWorldFilePath();
+// "<data folder>/<world file's stem>-<key of its path>", made when missing; "" without a world
+// file name or when the folder cannot be made.
+std::string WHWorldDataFolder();

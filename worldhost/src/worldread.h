@@ -1,0 +1,12 @@
+// World-file steps that the helper answers and undo share with the world files' API.
+#pragma once
+
+// Reads a world file into the running world (its rooms and items added, the read finished); 1, or
+// 0 with the reader's message pending.
+int WHReadIntoWorld(const char* path);
+// Loads a world file into the engine that RAPInit made (the splash, the room entered, the mode
+// set); 1 or 2.
+int WHLoadWorldFile(const char* path);
+// RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
+// running world's saved copy (loaded false), which also answers 1.
+int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);

@@ -1,0 +1,379 @@
+// Helper programs and their answers over a real channel: requests as the helpers find them, a
+// full channel, answers one per tick, cancelled and crashed helpers, failures that take their
+// slot back, the wait that never blocks, the new-room answer with its undo file, and undo.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corekit/texthelp.h"
+#include "engine.h"
+#include "envkit/installdirs.h"
+#include "helperstate.h"
+#include "linkbox/linkbox.h"
+#include "recordkit/tagfile.h"
+#include "snapshots.h"
+#include "support/enginehome.h"
+#include "support/glsession.h"
+#include "support/runningengine.h"
+#include "worldhost/sector.h"
+#include "worldhost/undo.h"
+#include "worldhost/wizards.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+#include "wizrequests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using whtest::RunningEngine;
+
+const std::string kFakeHelper = std::string(TALVO_BINARY_DIR) + "/tests/whfakehelper";
+
+std::string ProcessFolder() {
+  char folder[RU_MAX_PATH + 1] = "";
+  RSGetProcessTempDir(folder);
+  return folder;
+}
+
+// The request files (Rt*.tmp) of this process's folder.
+std::vector<std::string> RequestFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(ProcessFolder()))
+    if (entry.path().extension() == ".tmp") files.push_back(entry.path().string());
+  return files;
+}
+
+int CountRooms() {
+  int rooms = 0;
+  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next) ++rooms;
+  return rooms;
+}
+
+// How many further requests the channel takes; each taken one is freed again.
+int FreeSlots() {
+  int free = 0;
+  while (SMPostRequest(("/free/" + std::to_string(free)).c_str(), "PROBE")) ++free;
+  for (int i = 0; i < free; ++i) SMWithdrawRequest(("/free/" + std::to_string(i)).c_str());
+  return free;
+}
+
+class Helpers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name = "worldhost-helpers-" + std::to_string(getpid());
+    ASSERT_EQ(SMOpen(name.c_str()), 1);
+    ASSERT_EQ(SMReserveMaster(), 1);
+    SMFreeAllSlots();
+    for (int i = 0; i < SM_SLOT_COUNT; ++i) SMRemovePending();
+    WHHelpers().requests.clear();
+    RAPTerminateRUD();
+    for (const std::string& file : RequestFiles()) fs::remove(file);
+    // Stand-ins for the installed helpers: the engine starts only what is there.
+    for (const char* program : {"spacesmith", "realmsmith", "glyphsmith", "pickpanel", "storepanel", "iconharvest"}) {
+      const fs::path path = whtest::Home() / "bin" / program;
+      whtest::WriteFile(path, "#!/bin/sh\nexit 0\n");
+      chmod(path.c_str(), 0755);
+    }
+    engine = std::make_unique<RunningEngine>(64, 48, "Mock");
+    ASSERT_EQ(engine->Start(), 1);
+    ASSERT_EQ(engine->Load(whtest::DefaultWorld()), 1);
+  }
+  void TearDown() override {
+    engine.reset();
+    WHHelpers().requests.clear();
+    RAPTerminateRUD();
+    SMReleaseMaster();
+    SMClose();
+  }
+  CRHeadlessHost& Host() { return engine->Host(); }
+  // The helpers started from now on are the stand-in wizard, answering as mode says.
+  void Answer(const std::string& mode, const std::string& answerFile = "") {
+    std::vector<std::string> options{"--channel", name, mode};
+    if (!answerFile.empty()) options.insert(options.end(), {"--answer", answerFile});
+    Host().RunHelpersWith(kFakeHelper, options);
+  }
+
+  std::string name;
+  std::unique_ptr<RunningEngine> engine;
+};
+
+// What a helper gets: its request file's absolute path as the one argument, the same path in
+// its slot, the file in this process's own folder, and the record prepared as the request asks.
+TEST_F(Helpers, RequestsReachTheHelperAsItExpectsThem) {
+  const std::string world = whtest::DefaultWorld();
+  struct Case {
+    const char* what;
+    int (*request)();
+    const char* program;
+    std::string target;  // of the item record; "" for an empty request file
+  } cases[] = {
+      {"open any file", [] { return WIZFileOpen(1); }, "pickpanel", "/*.*"},
+      {"open a world", [] { return WIZFileOpen(0); }, "pickpanel", world},
+      {"save as", WIZFileSaveAs, "storepanel", world},
+      {"new item", [] { return WIZGlyphsmith(0); }, "glyphsmith", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = Host().StartedHelpers().size();
+    ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
+    ASSERT_EQ(Host().StartedHelpers().size(), before + 1);
+    const auto& started = Host().StartedHelpers().back();
+    ASSERT_EQ(started.argv.size(), 2u);
+    EXPECT_EQ(fs::path(started.argv[0]).filename(), c.program);
+    const std::string file = started.argv[1];
+    EXPECT_EQ(fs::path(file).parent_path(), fs::path(ProcessFolder()));
+    EXPECT_EQ(SMTakeRequest(file.c_str()), 1);
+    if (c.target.empty()) {
+      EXPECT_EQ(fs::file_size(file), 0u);
+    } else {
+      CItemProp record;
+      record.IPInitialise();
+      ASSERT_EQ(FFLoadItemProp(file.c_str(), &record), 1);
+      const std::string target = record.target;
+      EXPECT_TRUE(target.size() >= c.target.size() && target.compare(target.size() - c.target.size(), std::string::npos,
+                                                                     c.target) == 0)
+          << target;
+    }
+  }
+}
+
+// Ten requests fill the channel; the eleventh fails with 202, starts nothing and leaves no file.
+TEST_F(Helpers, AFullChannelRefusesTheEleventhRequest) {
+  for (int i = 0; i < SM_SLOT_COUNT; ++i) ASSERT_EQ(WIZThisRealmsmith(), 1) << i;
+  ASSERT_EQ(Host().StartedHelpers().size(), 10u);
+  ASSERT_EQ(RequestFiles().size(), 10u);
+  EXPECT_EQ(WIZThisSpacesmith(1), 0);
+  EXPECT_EQ(engine->InfoMessage(), 202u);
+  EXPECT_EQ(Host().StartedHelpers().size(), 10u);
+  EXPECT_EQ(RequestFiles().size(), 10u);
+  // The helpers end without answering: their slots and files are freed on the next pickup.
+  Host().EndHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(FreeSlots(), SM_SLOT_COUNT);
+  EXPECT_EQ(SMHasPending(), 0);
+  EXPECT_TRUE(RequestFiles().empty());
+}
+
+// Ten answers waiting are applied one per tick.
+TEST_F(Helpers, TenWaitingAnswersNeedTenTicks) {
+  Answer("--finish");
+  for (int i = 0; i < SM_SLOT_COUNT; ++i) ASSERT_EQ(WIZThisRealmsmith(), 1) << i;
+  Host().WaitForHelpers();
+  for (int tick = 0; tick < SM_SLOT_COUNT; ++tick) EXPECT_EQ(RAPProcessPickup(), 1) << tick;
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(SMHasPending(), 0);
+  EXPECT_EQ(FreeSlots(), SM_SLOT_COUNT);
+  EXPECT_TRUE(RequestFiles().empty());
+}
+
+// A cancelled answer applies nothing but still frees everything; so does a helper that crashed
+// after claiming its slot.
+TEST_F(Helpers, CancelledAndCrashedHelpersLeaveNothingBehind) {
+  for (const char* mode : {"--cancel", "--crash", "--leave"}) {
+    SCOPED_TRACE(mode);
+    Answer(mode);
+    ASSERT_EQ(WIZThisRealmsmith(), 1);
+    Host().WaitForHelpers();
+    EXPECT_EQ(RAPProcessPickup(), 0);
+    EXPECT_EQ(SMHasPending(), 0);
+    EXPECT_EQ(FreeSlots(), SM_SLOT_COUNT);
+    EXPECT_TRUE(RequestFiles().empty());
+    EXPECT_EQ(RAPCountOutstandingHelpers(), 0);
+  }
+}
+
+// A request that fails after its slot was posted takes the slot back: ten failures in a row
+// leave the channel as free as before, and the next request goes through.
+TEST_F(Helpers, FailuresAfterPostingTakeTheirSlotBack) {
+  struct Case {
+    const char* what;
+    int (*request)();
+    unsigned int message;
+    bool refuse;
+  } cases[] = {
+      {"a program that is not installed", [] { return WIZGlyphsmith(5); }, 106, false},
+      {"the slide editor", WIZSlideWizard, 106, false},
+      {"a start the host refuses", WIZThisRealmsmith, 80, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host().RefuseStarts(c.refuse);
+    for (int i = 0; i < SM_SLOT_COUNT; ++i) {
+      EXPECT_EQ(c.request(), 0);
+      EXPECT_EQ(engine->InfoMessage(), c.message);
+    }
+    EXPECT_EQ(SMHasPending(), 0);
+    EXPECT_EQ(FreeSlots(), SM_SLOT_COUNT);
+    EXPECT_TRUE(RequestFiles().empty());
+  }
+  Host().RefuseStarts(false);
+  // A new room behind an item whose room does not exist posts nothing.
+  WHSnap().selected.IPInitialise();
+  WHSnap().selected.roomIndex = 4242;
+  EXPECT_EQ(WIZNewSpacesmith(), 0);
+  EXPECT_EQ(FreeSlots(), SM_SLOT_COUNT);
+  EXPECT_TRUE(RequestFiles().empty());
+  EXPECT_EQ(WIZThisRealmsmith(), 1);
+}
+
+// Waiting for outstanding helpers never blocks: the pickups on later ticks end the wait once no
+// started helper runs.
+TEST_F(Helpers, TheWaitEndsOnALaterTick) {
+  EXPECT_EQ(RAPWaitForSubTaskCompletion(500), 1);
+  EXPECT_EQ(RAPIsWaitingForSubTasks(), 0);  // nothing outstanding
+  ASSERT_EQ(WIZThisRealmsmith(), 1);
+  EXPECT_EQ(RAPWaitForSubTaskCompletion(500), 1);
+  EXPECT_EQ(RAPIsWaitingForSubTasks(), 1);
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(RAPIsWaitingForSubTasks(), 1);
+  Host().EndHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(RAPIsWaitingForSubTasks(), 0);
+}
+
+// Answers are taken only for requests the engine posted itself.
+TEST_F(Helpers, AStrangersAnswerIsNotApplied) {
+  const std::string foreign = whtest::WriteFile(whtest::FreshFolder("stranger") / "answer.rwq", "x");
+  ASSERT_EQ(WIZThisRealmsmith(), 1);  // one of ours outstanding
+  ASSERT_EQ(SMPostRequest(foreign.c_str(), "OPENDIALOG"), 1);
+  ASSERT_EQ(SMTakeRequest(foreign.c_str()), 1);
+  ASSERT_EQ(SMFinishRequest(), 1);
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_EQ(RAPCountOutstandingHelpers(), 1);
+}
+
+// Save As: the answer's file becomes the world's name; a target that is not an absolute world
+// path is refused before anything is written.
+TEST_F(Helpers, SaveAsAnswers) {
+  const fs::path folder = whtest::FreshFolder("saveas");
+  const auto answer = [&](const std::string& target) {
+    CItemProp record;
+    record.IPInitialise();
+    RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
+    const std::string file = (folder / "answer.riq").string();
+    fs::remove(file);  // the record library's save appends to a file that is there
+    FFSaveItemProp(file.c_str(), &record);
+    return file;
+  };
+  const std::string saved = (folder / "Saved.rwq").string();
+  Answer("--finish", answer(saved));
+  ASSERT_EQ(WIZFileSaveAs(), 1);
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  EXPECT_TRUE(fs::exists(saved));
+  char name[RU_MAX_PATH + 1] = "";
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(saved, name);
+
+  Answer("--finish", answer("Relative.rwq"));
+  ASSERT_EQ(WIZFileSaveAs(), 1);
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(engine->InfoMessage(), 1000u);
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(saved, name);
+}
+
+// A new room from the room wizard joins the world with an undo file, and undo takes it out
+// again; an answer that names a wall list the engine did not write changes nothing.
+TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
+  const fs::path folder = whtest::FreshFolder("newroom");
+  const auto answer = [&](int joinMode, const std::string& joinFile) {
+    const std::string file = (folder / "answer.rwq").string();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    CRoomProp room;
+    room.RPInitialise();
+    RUSafeStrncpy(room.name, "Annex", RK_ROOMNAME - 1);
+    room.walls = 4;
+    room.wallLength = 6.0f;
+    const std::string texture = whtest::WriteFile(folder / "grey.bmp", whtest::SolidBmp(0x808080));
+    for (char* surface : {room.wallTexture, room.floorTexture, room.ceilingTexture})
+      RUSafeStrncpy(surface, texture.c_str(), RU_MAX_PATH);
+    room.joinMode = joinMode;
+    RUSafeStrncpy(room.joinFile, joinFile.c_str(), RU_MAX_PATH);
+    FFWriteRoomProp(out, &room);
+    room.RPTerminate();
+    std::fclose(out);
+    return file;
+  };
+  const auto selectDoor = [] {
+    CItemProp& selected = WHSnap().selected;
+    selected.IPInitialise();
+    selected.roomIndex = WHState().currentRoom->id;
+    selected.itemIndex = 2;
+    selected.shapeType = 1;
+  };
+  const std::string worldName = whtest::DefaultWorld();
+  const int rooms = CountRooms();
+
+  const std::string strangers = whtest::WriteFile(folder / "walls.txt", "[SEC]\r\n");
+  Answer("--finish", answer(2, strangers));
+  selectDoor();
+  ASSERT_EQ(WIZNewSpacesmith(), 1) << engine->InfoMessage();
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_EQ(engine->InfoMessage(), 77u);
+  EXPECT_EQ(CountRooms(), rooms);
+  EXPECT_TRUE(fs::exists(strangers));
+
+  Answer("--finish", answer(0, ""));
+  selectDoor();
+  ASSERT_EQ(WIZNewSpacesmith(), 1);
+  Host().WaitForHelpers();
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  EXPECT_EQ(CountRooms(), rooms + 1);
+  char name[RU_MAX_PATH + 1] = "";
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(worldName, name);
+  char undo[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RAPGetFirstRUDFile(undo), 1);
+  EXPECT_EQ(fs::path(undo).parent_path(), fs::path(ProcessFolder()));
+  EXPECT_EQ(RAPPerformSectorUndo(1), 1);
+  EXPECT_EQ(CountRooms(), rooms);
+  EXPECT_EQ(RAPGetFirstRUDFile(undo), 2);
+}
+
+// Undo with three undo files: undo 1 restores the newest and leaves two, undo 3 (as many as
+// there are, or more) the oldest and leaves none. Listing goes newest first.
+TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
+  char name[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(RAPGetNextRUDFile(name), 2);
+  EXPECT_EQ(RAPPerformSectorUndo(1), 2);
+  std::vector<std::string> files;
+  for (const char* state : {"one", "two", "three"}) {
+    RUSafeStrncpy(WHState().world->worldName, state, RU_MAX_PATH);
+    char file[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(RSGetProcessRUDName(file), 1);
+    ASSERT_EQ(RAPSaveWorld(file), 1);
+    ASSERT_EQ(RAPAddRUDFile(file), 1);
+    files.push_back(file);
+  }
+  RUSafeStrncpy(WHState().world->worldName, "now", RU_MAX_PATH);
+  const auto listed = [] {
+    std::vector<std::string> names;
+    char name[RU_MAX_PATH + 1] = "";
+    for (int more = RAPGetFirstRUDFile(name); more == 1; more = RAPGetNextRUDFile(name)) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::string>{files[2], files[1], files[0]}));
+
+  EXPECT_EQ(RAPPerformSectorUndo(1), 1);
+  EXPECT_STREQ(WHState().world->worldName, "three");
+  EXPECT_EQ(listed(), (std::vector<std::string>{files[1], files[0]}));
+  EXPECT_EQ(RAPPerformSectorUndo(3), 1);
+  EXPECT_STREQ(WHState().world->worldName, "one");
+  EXPECT_TRUE(listed().empty());
+
+  for (const std::string& file : files) EXPECT_TRUE(fs::exists(file));  // undo keeps the files
+  EXPECT_EQ(RAPTerminateRUD(), 1);
+  for (const std::string& file : files) EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// A world file written from records for the engine's tests: a world block, then each room with
+// the items that follow it. Every surface of the rooms is a grey picture beside the file.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "recordkit/itemprop.h"
+
+namespace whtest {
+
+class WorldWriter {
+ public:
+  explicit WorldWriter(const std::filesystem::path& path);
+  // A new square room (id -1: the engine makes its walls, floor and ceiling) with the user at
+  // (-side / 2, 1.4, 1) looking along +z.
+  void Room(const char* name = "Room", float side = 8.0f);
+  // An item named "Thing" of scale 1 facing -z, as fill leaves it.
+  void Item(const std::function<void(CItemProp&)>& fill);
+  void Close() { file_.reset(); }
+
+ private:
+  std::unique_ptr<FILE, int (*)(FILE*)> file_;
+  std::string texture_;
+  int next_ = 100;
+};
+
+}  // namespace whtest
