@@ -1,49 +1,61 @@
 #include "pointerroutes.h"
 
-#include "envkit/installdirs.h"
-#include "talvoapp.h"
-#include "worldhost/display.h"
-#include "worldhost/tick.h"
+#include "corekit/limits.h"
+#include "worldhost/integrity.h"
+#include "worldhost/pointer.h"
+#include "worldhost/recording.h"
+#include "worldhost/undo.h"
+#include "worldhost/wizards.h"
 
 namespace {
-
-CRDisplay* Display() {
-  CTalvoApp* app = CTalvoApp::Instance();
-  return app ? app->Display() : nullptr;
-}
-
 constexpr int kRefused = 2;
-
 }  // namespace
 
-int DKLaunchAt(int, QPoint) { return kRefused; }
-int DKSelectAt(int, QPoint) { return kRefused; }
-int DKAfterSelectAt(int, QPoint) { return kRefused; }
+int DKLaunchAt(int flags, QPoint at) { return RAPLaunchAtLocation(flags, at.x(), at.y()); }
+int DKSelectAt(int flags, QPoint at) { return RAPSelectAtLocation(flags, at.x(), at.y()); }
+int DKAfterSelectAt(int flags, QPoint at) { return RAPAfterSelectAtLocation(flags, at.x(), at.y()); }
+int DKCursorMovedTo(int flags, QPoint at) { return RAPOnChangeCursorLocation(flags, at.x(), at.y()); }
 
-int DKCursorMovedTo(int, QPoint at) {
-  CRDisplay* display = Display();
-  if (!display) return kRefused;
-  display->RDStoreCurrentCursorLoc(at.x(), at.y());
-  return 1;
+bool DKPropertyAt(int flags, QPoint at, int* kind) {
+  int menu = 0;
+  if (RAPPropertyAtLocation(flags, at.x(), at.y(), &menu) != 1) return false;
+  if (kind) *kind = menu;
+  return true;
 }
 
-bool DKPropertyAt(int, QPoint, int*) { return false; }
-int DKAfterPropertyAt(int, QPoint) { return kRefused; }
-int DKSelectUnderCursor() { return kRefused; }
-int DKAfterSelectUnderCursor() { return kRefused; }
+int DKAfterPropertyAt(int flags, QPoint at) { return RAPAfterPropertyAtLocation(flags, at.x(), at.y()); }
+int DKSelectUnderCursor() { return RAPSelectUnderCursor(); }
+int DKAfterSelectUnderCursor() { return RAPAfterSelectUnderCursor(); }
+
+// The engine's joystick-button call joins here once it is there; until then a button does nothing.
 int DKJoystickTrigger(int, int* code) {
   if (code) *code = 0;
   return kRefused;
 }
 
+// The engine's new-item call joins here once it is there; until then a drop adds nothing.
 int DKNewItem(const std::string&) { return kRefused; }
 
-bool DKFirstMarkerName(std::string*) { return false; }
-bool DKNextMarkerName(std::string*) { return false; }
-int DKGoToMarker(const std::string&) { return kRefused; }
+bool DKFirstMarkerName(std::string* name) {
+  char text[RU_MAX_PATH + 1] = "";
+  if (RAPGetFirstMarkerName(text) != 1) return false;
+  *name = text;
+  return true;
+}
 
-int DKProcessPickup() { return 0; }
+bool DKNextMarkerName(std::string* name) {
+  char text[RU_MAX_PATH + 1] = "";
+  if (RAPGetNextMarkerName(text) != 1) return false;
+  *name = text;
+  return true;
+}
+
+int DKGoToMarker(const std::string& name) { return RAPGoToMarker(name.c_str()); }
+
+int DKProcessPickup() { return RAPProcessPickup(); }
+// The engine's reload after a change of display mode joins here once it is there.
 int DKReloadForDisplayChange() { return 0; }
-int DKWaitForSubTasks(int) { return 1; }
-int DKTerminateUndoFiles() { return RSDeleteAllRUDFiles() ? 1 : kRefused; }
-int DKAutoWallPaper() { return 1; }
+int DKWaitForSubTasks(int milliseconds) { return RAPWaitForSubTaskCompletion(milliseconds); }
+int DKTerminateUndoFiles() { return RAPTerminateRUD(); }
+int DKAutoWallPaper() { return RAPAutoWallPaper(); }
+int DKReDraw() { return RAPReDraw(); }

@@ -36,3 +36,5 @@ int DKWaitForSubTasks(int milliseconds);
 int DKTerminateUndoFiles();
 // The wallpaper made from the running world, when the user's setting asks for it.
 int DKAutoWallPaper();
+// The world paints its window again: 1 done, 0 nothing to paint, 2 a fatal failure.
+int DKReDraw();

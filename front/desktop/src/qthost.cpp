@@ -12,6 +12,7 @@
 #include "corekit/talvoinfo.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/process.h"
 #include "platform/ui/seams.h"
 #include "talvoapp.h"
 #include "talvoview.h"
@@ -153,6 +154,16 @@ struct CRQtHostOps {
     return platform::ui::StartProgram(argv[0], args, folder ? folder : "") ? 1 : 0;
   }
 
+  static int StartHelper(void*, const char* const* argv, const char* folder) {
+    if (!argv || !argv[0]) return 0;
+    std::vector<std::string> args;
+    for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
+    const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "");
+    return handle > 0 ? handle : 0;
+  }
+
+  static int HelperRunning(void*, int handle) { return platform::sys::WatchedProgramRunning(handle) ? 1 : 0; }
+
   // The program's own strings: its message sheet, loaded at start as the string table.
   static int LoadString(void*, int id, char* out, int size) {
     if (!out || size <= 0) return 0;
@@ -190,7 +201,9 @@ void CRQtHost::Install(CMainFrame* mainFrame, CTalvoView* renderView) {
                              .sendToBack = CRQtHostOps::SendToBack,
                              .startProgram = CRQtHostOps::StartProgram,
                              .loadString = CRQtHostOps::LoadString,
-                             .setWallpaper = CRQtHostOps::SetWallpaper};
+                             .setWallpaper = CRQtHostOps::SetWallpaper,
+                             .startHelper = CRQtHostOps::StartHelper,
+                             .helperRunning = CRQtHostOps::HelperRunning};
   RHSetHostTable(&table);
 }
 

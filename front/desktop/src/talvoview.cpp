@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "corekit/guihooks.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/splash.h"
@@ -62,6 +61,7 @@ void CTalvoView::PlaceRenderWindow() {
 
 void CTalvoView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  sizeChanged = true;
   PlaceRenderWindow();
 }
 
@@ -73,27 +73,37 @@ void CTalvoView::moveEvent(QMoveEvent* event) {
 void CTalvoView::ShowFrame(const QImage& frame) {
   lastFrame = frame;
   ++framesShown;
+  if (painting) return;  // a repaint asked for it and shows it now
+  frameArrived = true;
   update();
 }
 
+// A new frame is shown as it is; any other repaint (the window shown, uncovered or resized) asks
+// the world to paint its window again, which also tells the driver the window's size.
 void CTalvoView::paintEvent(QPaintEvent*) {
-  if (!lastFrame.isNull()) {
-    QPainter painter(this);
-    painter.drawImage(rect(), lastFrame);
-    return;
+  int drawn = 1;
+  if (!frameArrived || sizeChanged) {
+    painting = true;
+    drawn = DKReDraw();
+    painting = false;
+    sizeChanged = false;
   }
-  // No world shows yet: the splash with the program's loading text.
+  frameArrived = false;
+  QPainter painter(this);
   CTalvoApp* app = CTalvoApp::Instance();
   CRSplash* splash = app ? app->Splash() : nullptr;
-  if (!splash) return;
-  char text[RU_MAX_PATH + 1] = "";
-  RULoadString(kSplashTextString, text, sizeof text);
-  splash->SPSetText(text);
-  splash->SPSetProgress(0);
-  QPainter painter(this);
-  RUCanvas* canvas = platform::ui::PainterCanvas(painter);
-  splash->SPPaint(canvas);
-  if (canvas) RUGetGuiHooks().closeCanvas(canvas);
+  if (drawn == 0 && splash) {
+    // No world shows: the splash with the program's loading text.
+    char text[RU_MAX_PATH + 1] = "";
+    RULoadString(kSplashTextString, text, sizeof text);
+    splash->SPSetText(text);
+    splash->SPSetProgress(0);
+    RUCanvas* canvas = platform::ui::PainterCanvas(painter);
+    splash->SPPaint(canvas);
+    if (canvas) RUGetGuiHooks().closeCanvas(canvas);
+    return;
+  }
+  if (!lastFrame.isNull()) painter.drawImage(rect(), lastFrame);
 }
 
 // ---- the tick timer

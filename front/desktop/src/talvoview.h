@@ -60,6 +60,9 @@ class CTalvoView : public QWidget {
   int timerId = 0;
   unsigned int timerInterval = 0;
   bool destroyed = false;
+  bool painting = false;      // inside a repaint that asked the world for a frame
+  bool frameArrived = false;  // the next repaint shows a frame the tick presented
+  bool sizeChanged = true;    // the next repaint tells the driver the window's new size
 };
 
 // The mouse-key flags the engine takes with every mouse call (MK_...).
