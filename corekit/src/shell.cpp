@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "corekit/errorids.h"
 #include "corekit/errors.h"
@@ -106,7 +107,7 @@ bool FolderExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-LaunchError Run(const char* verb, const char* file, const char* parameters, const char* folder) {
+LaunchError Run(const char* verb, const char* file, const std::vector<std::string>& args, const char* folder) {
   if (verb && *verb && strcasecmp(verb, "open") != 0 && strcasecmp(verb, "explore") != 0)
     return LaunchError::NoAssociation;  // no other action is known for anything
   if (!file || !*file) return LaunchError::NotFound;
@@ -126,7 +127,7 @@ LaunchError Run(const char* verb, const char* file, const char* parameters, cons
     return parent.empty() || FolderExists(parent) ? LaunchError::NotFound : LaunchError::PathNotFound;
   }
   if (S_ISREG(st.st_mode) && IsProgram(path))
-    return platform::sys::StartProgram(path, platform::sys::SplitArguments(parameters ? parameters : ""), workFolder);
+    return platform::sys::StartProgram(path, args, workFolder);
   return platform::sys::OpenPath(path);
 }
 
@@ -264,11 +265,17 @@ int RUDeleteScreenSaver(const char* nameOrPath) {
   return !path.empty() && unlink(platform::sys::NativePath(path).c_str()) == 0 ? 1 : 0;
 }
 
-int RURawRunSysCmd(void*, const char* verb, const char* file, const char* parameters, const char* folder) {
+int RURawRunSysCmd(void* owner, const char* verb, const char* file, const char* parameters, const char* folder) {
+  return RURunSysCmdArgs(owner, verb, file, platform::sys::SplitArguments(parameters ? parameters : ""), folder);
+}
+
+int RURunSysCmdArgs(void*, const char* verb, const char* file, const std::vector<std::string>& args,
+                    const char* folder) {
   RUSetError(RU_NO_ERROR);
   std::fflush(nullptr);  // what the caller just wrote is on disk for the program it starts
-  int id = ErrorId(Run(verb, file, parameters, folder));
+  int id = ErrorId(Run(verb, file, args, folder));
   RUSetError(id);
+  if (id != RU_NO_ERROR) RUSetComment(file ? file : "");
   return id == RU_NO_ERROR ? 1 : 0;
 }
 

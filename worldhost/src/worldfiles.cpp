@@ -269,9 +269,8 @@ int RAPSaveWorldWithImage(const char* name) {
   std::string image = name;
   if (WHIsWorldFileName(name)) image.resize(image.size() - 4);
   image += ".bmp";
-  CViewkit& driver = WHDriver();
-  driver.VVRenderScene();
-  return driver.VVStoreWindowToFile(image.data(), 0) ? 1 : 2;
+  CRWorld* world = WHState().world;
+  return world && world->WOSaveImage(image.c_str(), 1) ? 1 : 2;
 }
 
 int RAPReLoadWorld() {

@@ -11,6 +11,7 @@
 #include "corekit/lightfog.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/launchrecorder.h"
 #include "support/worldfixture.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -76,11 +77,12 @@ TEST_F(Executor, LoadExitEndsTheProgramOnlyInATrustedWorldAndOnlyInSmallLetters)
   EXPECT_STREQ(WHState().controlPath, "/worlds/next.rwq");
 }
 
-TEST_F(Executor, RunIsRefusedInAnUntrustedWorldAndReachesTheHostsLauncherInATrustedOne) {
+TEST_F(Executor, RunIsRefusedInAnUntrustedWorldAndReachesTheLauncherInATrustedOne) {
+  whtest::LaunchRecorder launches;
   const std::string file = whtest::WriteFile(whtest::FreshFolder("exec-run") / "tool", "#!/bin/sh\n");
   std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   fx.Run(room, user, CMD_RUN, -1.0f, file.c_str());
-  EXPECT_TRUE(fx.Scope().Host().StartedPrograms().empty());
+  EXPECT_TRUE(launches.Started().empty());
   EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
   EXPECT_EQ(room->SEIsPassValid(), 1) << "the world runs on";
 
@@ -89,8 +91,9 @@ TEST_F(Executor, RunIsRefusedInAnUntrustedWorldAndReachesTheHostsLauncherInATrus
   EXPECT_EQ(RAPDecideWorldTrust(shipped.c_str()), 1);
   EXPECT_TRUE(fx.Scope().Host().Messages().empty());
   fx.Run(room, user, CMD_RUN, -1.0f, file.c_str());
-  ASSERT_EQ(fx.Scope().Host().StartedPrograms().size(), 1u);
-  EXPECT_EQ(fx.Scope().Host().StartedPrograms()[0].argv, std::vector<std::string>{file});
+  ASSERT_EQ(launches.Started().size(), 1u);
+  EXPECT_EQ(launches.Started()[0].program, file);
+  EXPECT_TRUE(launches.Started()[0].args.empty());
 }
 
 struct FogCase {

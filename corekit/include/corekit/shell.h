@@ -3,6 +3,9 @@
 // of any dialog the desktop shows (nullptr: none).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "corekit/limits.h"
 
 // Folder lookups: the settings store's "Shell Folders" values first, then the desktop's own
@@ -39,7 +42,12 @@ int RUDeleteScreenSaver(const char* nameOrPath);
 // desktop's default application. Never waits. Sets the last error to 5, or on failure to the id of
 // the reason: 106 not found, 109 folder not found, 107 no application for it, 101 its application
 // cannot start, 100 access denied, 108 out of memory, 80 any other.
+// The parameters are split into arguments at blanks, double quotes grouping (nothing else is
+// interpreted); on failure the comment names the file.
 int RURawRunSysCmd(void* owner, const char* verb, const char* file, const char* parameters, const char* folder);
+// The same with the program's arguments as they stand, one element each.
+int RURunSysCmdArgs(void* owner, const char* verb, const char* file, const std::vector<std::string>& args,
+                    const char* folder);
 int RULaunchTALVOTargetURL(void* owner, const char* target);
 int RULaunchTALVOWebSite(void* owner);
 int RULaunchTALVOWebSiteLatest(void* owner);

@@ -91,10 +91,26 @@ void Reap(pid_t pid, std::shared_ptr<Watch> watch) {
   }).detach();
 }
 
+Starter g_starter = nullptr;
+Opener g_opener = nullptr;
+
 }  // namespace
+
+Starter SetStarterForTests(Starter starter) {
+  const Starter previous = g_starter;
+  g_starter = starter;
+  return previous;
+}
+
+Opener SetOpenerForTests(Opener opener) {
+  const Opener previous = g_opener;
+  g_opener = opener;
+  return previous;
+}
 
 LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder) {
+  if (g_starter) return g_starter(program, args, folder);
   pid_t pid = 0;
   LaunchError error = Spawn(program, args, folder, &pid);
   if (error == LaunchError::None) Reap(pid, nullptr);
@@ -170,6 +186,7 @@ LaunchError Spawn(const std::string& program, const std::vector<std::string>& ar
 
 
 LaunchError OpenPath(const std::string& path) {
+  if (g_opener) return g_opener(path, false);
   GFile* file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;
   LaunchError result = LaunchError::None;
@@ -195,6 +212,7 @@ LaunchError OpenPath(const std::string& path) {
 }
 
 LaunchError OpenAddress(const std::string& uri) {
+  if (g_opener) return g_opener(uri, true);
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return LaunchError::None;
   LaunchError result = FromGError(error, true);

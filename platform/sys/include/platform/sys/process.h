@@ -41,6 +41,15 @@ LaunchError OpenPath(const std::string& path);
 // Opens a web address or another URI ("https:", "mailto:", ...) with the default application.
 LaunchError OpenAddress(const std::string& uri);
 
+// Test seams: what StartProgram hands its program to in place of starting it, and what OpenPath
+// and OpenAddress hand their target to in place of the desktop (address true for OpenAddress).
+// Null puts the real one back; each returns the one it replaces.
+using Starter = LaunchError (*)(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& folder);
+using Opener = LaunchError (*)(const std::string& target, bool address);
+Starter SetStarterForTests(Starter starter);
+Opener SetOpenerForTests(Opener opener);
+
 // True when text begins with a URI scheme of two or more characters followed by ':' (a drive
 // letter such as "C:" is not a scheme).
 bool IsAddress(std::string_view text);
