@@ -13,6 +13,7 @@
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
 
@@ -106,7 +107,11 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
   failSafeTexture.CTSetIconIndex(defaultIconIndex);
   m_zone = record->wdm;
 
-  if (CRItem* user = WHState().user) user->ITSetToTheUser(userShapeFile);
+  if (CRItem* user = WHState().user) {
+    user->ITSetToTheUser(userShapeFile);
+    // The statements a world gives the user run only in a trusted world (worldhost/trust.h).
+    if (WHState().worldTrusted || !userStatementFile[0]) RAPAddOXEL2User(userStatementFile);
+  }
   if (CRItem* sidekin = WHState().sidekin) sidekin->ITSetToSidekin(sidekinShapeFile);
 
   CopyMarkers(markers.get(), record->markers);
