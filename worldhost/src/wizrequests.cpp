@@ -227,8 +227,8 @@ int SelectedItemRequest(const Program& program, const std::string& proposed, boo
 // its door room only and the list stays empty.
 bool WriteWallList(CItemProp* /*wall*/, const char* /*path*/) { return false; }
 
-// The record of the room to make behind the selected item: the Part 8.111 preparation by the
-// item's kind; false when the item's room does not exist.
+// The record of the room to make behind the selected item, prepared by the item's kind (a door
+// in a wall, an opening in the floor or the ceiling); false when the item's room does not exist.
 bool PrepareNewRoom(CRoomProp& record, const std::string& wallList) {
   CItemProp& selected = WHSnap().selected;
   CRSector* doorRoom = RoomWithId(selected.roomIndex);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/registry.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
@@ -75,7 +76,8 @@ class Helpers : public ::testing::Test {
     RAPTerminateRUD();
     for (const std::string& file : RequestFiles()) fs::remove(file);
     // Stand-ins for the installed helpers: the engine starts only what is there.
-    for (const char* program : {"spacesmith", "realmsmith", "glyphsmith", "pickpanel", "storepanel", "iconharvest"}) {
+    for (const char* program : {"spacesmith", "realmsmith", "glyphsmith", "pickpanel", "storepanel", "iconharvest",
+                              "filmprefs"}) {
       const fs::path path = whtest::Home() / "bin" / program;
       whtest::WriteFile(path, "#!/bin/sh\nexit 0\n");
       chmod(path.c_str(), 0755);
@@ -374,6 +376,66 @@ TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
   for (const std::string& file : files) EXPECT_TRUE(fs::exists(file));  // undo keeps the files
   EXPECT_EQ(RAPTerminateRUD(), 1);
   for (const std::string& file : files) EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers that choose a file touch it only when they apply: no recording to keep, no film
+// started, no group to export and no world that loads leave the chosen file as it was (and the
+// undo files where they were).
+TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
+  const fs::path folder = whtest::FreshFolder("targets");
+  char undo[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetProcessRUDName(undo), 1);
+  ASSERT_EQ(RAPAddRUDFile(undo), 1);
+  struct Case {
+    const char* what;
+    int (*request)();
+    const char* target;
+  } cases[] = {
+      {"recording", WHRequestRecordingFile, "Kept.rkp"},
+      {"film", [] { return WHRequestFilmSettings({}); }, "Kept.avi"},
+      {"group", WIZExportGroup, "Kept.riq"},
+      {"world", [] { return WIZFileOpen(0); }, "Kept.rwq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = whtest::WriteFile(folder / c.target, "keep");
+    CItemProp record;
+    record.IPInitialise();
+    RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
+    record.roomIndex = 4242;  // no such room: no group to export
+    const std::string answer = (folder / "answer.riq").string();
+    fs::remove(answer);
+    ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
+    Answer("--finish", answer);
+    ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
+    Host().WaitForHelpers();
+    EXPECT_EQ(RAPProcessPickup(), 0);
+    EXPECT_EQ(whtest::ReadFile(target), "keep");
+    EXPECT_TRUE(RequestFiles().empty());
+  }
+  char first[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RAPGetFirstRUDFile(first), 1);
+  EXPECT_STREQ(first, undo);
+}
+
+// The display settings open through the first installed command of the settings store's table;
+// with none installed, message 1012.
+TEST_F(Helpers, DisplaySettingsFromTheTableOfCommands) {
+  constexpr const char* kKey = "Software\\talvo3d\\Talvo\\DisplaySettings";
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, kKey, "1", "no-such-settings-program --display"), 1);
+  EXPECT_EQ(WIZLaunchProperties(), 0);
+  EXPECT_EQ(engine->InfoMessage(), 1012u);
+  EXPECT_TRUE(Host().StartedPrograms().empty());
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, kKey, "2", "sh -c \"exit 0\""), 1);
+  EXPECT_EQ(WIZLaunchProperties(), 1);
+  ASSERT_EQ(Host().StartedPrograms().size(), 1u);
+  EXPECT_EQ(fs::path(Host().StartedPrograms()[0].argv[0]).filename(), "sh");
+  EXPECT_EQ(Host().StartedPrograms()[0].argv.back(), "exit 0");
+  RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kKey).c_str());
 }
 
 }  // namespace
