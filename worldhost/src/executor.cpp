@@ -320,14 +320,7 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     }
     case CMD_AUTOLEVEL:
       if (item->ITIsGroup()) {
-        SEResetGroup(item);
-        auto revert = [this](CRItem* i) {
-          if (i->ITIsFixed()) i->committedPose = i->homePose;
-          i->ITRevertToCommitted(floorFootprint.get());
-        };
-        revert(item);
-        CRItem* child = nullptr;
-        for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child)) revert(child);
+        SERestartGroup(item);
       } else if (!item->ITIsChild() && FollowsFloorTurning(motionMode)) {
         SEMoveItem(item, CMD_AUTOLEVEL, flags);
       }

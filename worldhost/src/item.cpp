@@ -1,6 +1,7 @@
 // CRItem: defaults, parts, statements, selection, groups and the small accessors.
 #include "worldhost/item.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -47,6 +48,11 @@ bool SamePose(const tagItemPose& a, const tagItemPose& b) {
   return same(a.position, b.position) && same(a.front, b.front) && same(a.up, b.up);
 }
 
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 template <typename T>
 std::unique_ptr<T> Make() {
   return std::unique_ptr<T>(new (std::nothrow) T);
@@ -54,7 +60,7 @@ std::unique_ptr<T> Make() {
 
 }  // namespace
 
-CRItem::CRItem() {}
+CRItem::CRItem() : serial(NextSerial()) {}
 
 CRItem::~CRItem() { ITTerminate(); }
 

@@ -48,7 +48,8 @@ enum : unsigned int {
 };
 enum { kTypeQuiet = 3 };
 constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
-constexpr float kBeforeUserMargin = 2.4f;
+constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
+constexpr int kFirstSlot = 1;          // RAPFindPlace's mode
 constexpr int kJoinFromWizard = 2;
 constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
 
@@ -217,8 +218,8 @@ int RAPAddItemFromRecord(CItemProp* record) {
     copy.IPCopyFrom(record);
     if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
     RemoveItemByRecord(copy);
-    // Moving the group to the copy's place comes with the arranging of rooms.
-    const int result = RAPReadGroupFile(copy.shapeFile);
+    int result = RAPReadGroupFile(copy.shapeFile);
+    if (result == 1) result = RAPPlaceGroup(&copy);
     if (state.display) state.display->RDSetRiQFile("");
     state.groupItemId = state.groupRoomId = -1;
     return result;
@@ -266,17 +267,25 @@ int RAPPointBeforeUser(float* x, float* y, float* z, float distance) {
 
 int RAPPlaceNewItem(CItemProp* record) {
   CRItem* user = WHState().user;
-  if (!record || !user || !WHState().world) return 2;
+  if (!record || !WHState().world) return 2;
   int x = 0, y = 0, phase = 0;
   if (const CRDisplay* display = WHState().display) display->RDGetDragLoc(&x, &y, &phase);
-  // Further files of one drop go to the room's arrangement walk, which arranging rooms brings.
-  if (phase == 1) return 2;
-  RAPRefreshUserFootprint();
-  D3DVECTOR at{};
-  if (RAPPointBeforeUser(&at.x, &at.y, &at.z, record->scale) != 1) return 2;
+  D3DVECTOR at{}, front{}, up{};
+  if (phase == kFurtherFileOfDrop) {
+    if (RAPFindNextPlaceHere(record->scale, &at, &front, &up) != 1) return 2;
+  } else {
+    if (!user) return 2;
+    RAPRefreshUserFootprint();
+    up = user->pose.up;
+    if (RAPPointBeforeUser(&at.x, &at.y, &at.z, record->scale) != 1)
+      RAPFindPlace(WHState().currentRoom, record->scale, &at, &front, &up, kFirstSlot);
+    front = {-user->pose.front.x, -user->pose.front.y, -user->pose.front.z};
+    // The further files of the same drop go on from here.
+    if (RAPFindPlaceNear(record->scale, &at, &front, &up) != 1) return 2;
+  }
   record->position = at;
-  record->forward = {-user->pose.front.x, -user->pose.front.y, -user->pose.front.z};
-  record->up = user->pose.up;
+  record->forward = front;
+  record->up = up;
   return 1;
 }
 

@@ -19,9 +19,23 @@ int RAPAddItemToRoom(CItemProp* record);
 int RAPAddFigures();  // the user, the Sidekin, and the icons of the room's folder gathered
 int RAPAddUser();
 int RAPAddSidekin();
-int RAPPlaceNewItem(CItemProp* record);  // in front of the user, facing the user
+// A new item's place: the first file of a drop in front of the user, facing the user; a further
+// file of the same drop on the next free slot of the current room's arrangement walk.
+int RAPPlaceNewItem(CItemProp* record);
 int RAPRefreshUserFootprint();
 int RAPPointBeforeUser(float* x, float* y, float* z, float distance);
+
+// ---- the arrangement walk as placement (placement.cpp)
+// Starts the room's walk: mode 1 answers its first slot, any other mode makes the given place
+// its current slot. 2 without a world or room.
+int RAPFindPlace(CRSector* room, float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up, int mode);
+int RAPFindPlaceNear(float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up);  // current room, mode 0
+// The walk's next slot that no item takes; 2 when the walk ends first.
+int RAPFindNextPlace(CRSector* room, float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up);
+int RAPFindNextPlaceHere(float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up);
+// The group item added last while a group was read (the engine's group ids) moves with its members
+// to the record's place and takes its launch fields.
+int RAPPlaceGroup(CItemProp* record);
 // The launch size check: [VRL] := the size of the program the item opens, while it is -1.
 int RAPRecordProgramSize(CItemProp* record);
 int RAPFileSize(const char* path, int* size);  // 1, or 0 when the file cannot be opened

@@ -10,6 +10,7 @@
 #include "corekit/footprint.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "groupwalk.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -54,16 +55,6 @@ bool Launchable(const CRItem* item) { return item->target[0] != '\0'; }
 void StorePose(CRItem* item) {
   item->ITCommitPose();
   if (item->ITIsFixed()) item->ITSaveHomePose();
-}
-
-// The item and each of its children.
-template <typename F>
-int ForGroup(CRItem* group, F f) {
-  if (!f(group)) return 0;
-  CRItem* child = nullptr;
-  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
-    if (!f(child)) return 0;
-  return 1;
 }
 
 }  // namespace
@@ -373,8 +364,8 @@ int CRSector::SEStoreItemPosition(CRItem* item) {
     StorePose(i);
     return 1;
   };
-  if (item->ITIsGroup()) return ForGroup(item, store);
-  if (item->ITIsChild() && item->groupParent) return ForGroup(item->groupParent, store);
+  if (item->ITIsGroup()) return ForGroupMembers(item, store);
+  if (item->ITIsChild() && item->groupParent) return ForGroupMembers(item->groupParent, store);
   return store(item);
 }
 
@@ -391,7 +382,7 @@ int CRSector::SEClearItemMarks() {
 
 int CRSector::SEResetGroup(CRItem* group) {
   if (!group || !group->ITIsGroup()) return 0;
-  return ForGroup(group, [](CRItem* i) {
+  return ForGroupMembers(group, [](CRItem* i) {
     if (i->statements) i->statements->DEReset();
     if (i->inputQueue) i->inputQueue->FIClearFIFOCommandPipe();
     return 1;

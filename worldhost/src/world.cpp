@@ -86,6 +86,8 @@ int CRWorld::WOSetDefaults() {
   markers->MLInitialise();
   cutStatements.reset();
   pasteStatements.reset();
+  m_clipboardList.reset();
+  m_pastedSerial = 0;
   travelDistance = 0.5f;
   readBuild = -1;
   return 1;
@@ -108,8 +110,9 @@ int CRWorld::WOTerminate() {
   mainLight.LHTerminate();
   secondLight.LHTerminate();
   fog.FGTerminate();
-  cutStatements.reset();
-  pasteStatements.reset();
+  WOClearClipStatements();
+  WOClearClipboardList();
+  m_pastedSerial = 0;
   m_selectedRoom = nullptr;
   m_selectedItem = nullptr;
   m_currentGroup = nullptr;

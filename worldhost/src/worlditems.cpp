@@ -229,20 +229,12 @@ int CRWorld::WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item) {
   return 1;
 }
 
-int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp* record, CRItem* item) {
+int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp*, CRItem* item) {
   if (!room || !item) return 0;
   const int groupId = item->isGroup ? item->index : item->groupParentIndex;
   if (!item->isGroup && groupId == -1) return 1;
   // The group's child list, made again from the room's items that name the group.
-  CRItem* group = nullptr;
-  if (!room->SEFindItem(groupId, &group) || !group) return 1;
-  group->ITDeleteChildList();
-  for (CRItem* member = room->items; member; member = member->next) {
-    if (member == group || member->groupParentIndex != groupId) continue;
-    member->ITSetGroupParent(group);
-    group->ITAddChild(member);
-  }
-  return 1;
+  return room->SELinkGroup(groupId);
 }
 
 int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {

@@ -256,6 +256,9 @@ class CRItem {
   int ITExpandPathTokens(const char* token, const char* folder);
   int ITExpandPathTokensFor(const char* path);
 
+  // Never reused while the process runs: tells this item from a later one that got its id.
+  const uint64_t serial;
+
   // ---- fields, in the order of the record they mirror (tags in brackets)
   int32_t index;                        // [ITI] 0 the user, 1 the Sidekin
   int32_t roomIndex;                    // [IPS]

@@ -18,6 +18,7 @@
 class CRFootPrint;
 class CRItem;
 class CRCompText;
+class CItemProp;
 
 enum { SE_NAME = RK_ROOMNAME, SE_TEXT = RU_MAX_PATH + 1 };
 
@@ -159,6 +160,73 @@ class CRSector {
   int SESetCeiling(int isNew, int sky);
   // A new room's joining surface and its parent's door become openings towards each other.
   int SEJoinParent(int isNew);
+
+  // ---- the arrangement walk (arrangeslots.cpp): slots along the walls of a regular room, from
+  // the world's arrangement record; a slot is a position with the front and up an item takes there.
+  int SEArrangeStart();  // SEArrangeSetup (0, -0.8, -0.4)
+  // The first slot from the room's floor centre, apothem and wall height; 0 (walk inactive)
+  // without a floor centre.
+  int SEArrangeSetup(float across, float up, float along);
+  int SEFirstSlot(float size, tagRoomSlot* out);  // 0 while the walk is inactive
+  // Steps to the next slot inside the room: along the row, else the next row, else the next
+  // column; 0 when the walk has run out of the room.
+  int SENextSlot(float size, tagRoomSlot* out);
+  int SESetSlot(float size, const tagRoomSlot* slot);
+  int SESetLastSize(float size);
+  int SESetRowStart();
+  int SEGetRowStart(tagRoomSlot* out);
+  int SESetColumnStart();
+  int SEGetColumnStart(tagRoomSlot* out);
+  int SETurnSlot(int code, float turns);    // a statement turn code; turns of a full circle
+  int SEStepSlot(int code, float distance);  // a statement move code
+
+  // ---- arranging and recovering (arrange.cpp)
+  // Places every launchable loose item of the room on the walk's slots; 0 without a frame or items.
+  int SEArrangeItems();
+  int SEPlaceItem(CRItem* item, tagRoomSlot* slot);   // 0 when the walk ended
+  int SEPlaceGroup(CRItem* group, tagRoomSlot* slot);  // 0 when the walk ended or the move failed
+  // kind 0: fixed items back to their home pose; 1 and 2: items outside the room with and without
+  // something to launch back onto free slots.
+  int SERecover(int kind);
+  int SERecoverFixed();
+  int SERecoverEscapees(int kind);
+  int SEPlaceItemRecover(CRItem* item, tagRoomSlot* slot);
+  int SEPlaceGroupRecover(CRItem* group, tagRoomSlot* slot);
+  int SEFindEscapee(int kind);  // 1 when an item needs the recovery of that kind
+  // Whether a cube of side size at position touches another item's box (a group: the group at
+  // position, each member where it stands). item may be null. all 1: every item with a box is in
+  // the way; else launchable items only when they are the figures, already arranged or, with big,
+  // at least as large as the walls are high.
+  int SEOverlaps(CRItem* item, const D3DVECTOR* position, float size, int all, int big);
+  int SEOverlapsAt(CRItem* item, const D3DVECTOR* position, float size, int all, int big);
+  int SEFindWallAt(const D3DVECTOR* start, const D3DVECTOR* end, CRItem** out);
+
+  // ---- groups (sectorgroups.cpp): a group item and its members, each of them in this room
+  // The group carried to position, front and up, each member keeping its place relative to it.
+  int SEMoveGroupTo(CRItem* group, const D3DVECTOR* position, const D3DVECTOR* front, const D3DVECTOR* up);
+  // The group takes the record's launch fields and pose; its members, read relative to it, follow.
+  int SEMoveGroup(CRItem* group, CItemProp* record);
+  int SELinkGroup(int itemIndex);  // the members that name the item become its children
+  // Deletes the members and the group item. A member that cannot be deleted stops the walk; the
+  // members left become loose items and the answer is 0.
+  int SEDeleteGroup(CRItem* group);
+  int SEResetGroupChildren(CRItem* group);
+  // The group started afresh: statements and queues reset, every member back at its committed
+  // pose (a fixed one at its home pose), frames and footprints rebuilt.
+  int SERestartGroup(CRItem* group);
+  int SECommitGroupPoses(CRItem* group);
+  int SERevertGroupPoses(CRItem* group);  // frames stay where they are
+  int SEMarkGroupArranged(CRItem* group);
+
+  // ---- group files (groupfile.cpp): the group item at the origin, members relative to it
+  int SEExportGroup(CRItem* group, const char* path);
+  int SEWriteGroup(CRItem* group, FILE* file);
+  // The record's pose expressed in the frame at origin along direction and up.
+  int SEGroupFrame(CItemProp* record, const D3DVECTOR* origin, const D3DVECTOR* direction, const D3DVECTOR* up);
+  // The same for a member; it also becomes a new member of the group read before it ([ITI] and
+  // [IPS] -1, [IGP] 2).
+  int SEChildInGroupFrame(CItemProp* record, const D3DVECTOR* origin, const D3DVECTOR* direction,
+                          const D3DVECTOR* up);
 
   // ---- fields
   int32_t id;                    // [RIX] ids from 1000 upward come from the world

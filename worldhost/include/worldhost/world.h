@@ -8,6 +8,7 @@
 // Methods answer 1 for success or yes and 0 for failure or no unless noted.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "corekit/limits.h"
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
+#include "recordkit/itemprop.h"
 
 class CRItem;
 class CRSector;
@@ -33,6 +35,23 @@ class CRFootPrint;
 class CRVGen;
 
 enum { WO_TEXT = RU_MAX_PATH + 1, WO_ICONINDEX = 19 };
+
+// Clipboard states, kept in the first spare word of a clipboard record.
+enum {
+  WO_CLIP_EMPTY = 0,
+  WO_CLIP_CUT = 1,
+  WO_CLIP_COPIED = 2,
+  WO_CLIP_PASTED = 3,
+  WO_CLIP_DELETED = 4,  // handled as a cut
+  WO_CLIP_RESTORED = 5,
+  WO_CLIP_PASTE_SLOT = 2,
+};
+
+// One entry of the clipboard list: an item's record and a copy of its statements, if it has any.
+struct tagClipEntry {
+  std::unique_ptr<CItemProp> record;
+  std::unique_ptr<CRDecide> statements;
+};
 
 // Mouse-key flags of the pointer operations.
 enum { WO_MOUSE_LEFT = 1, WO_MOUSE_RIGHT = 2, WO_MOUSE_SHIFT = 4, WO_MOUSE_CONTROL = 8 };
@@ -188,8 +207,62 @@ class CRWorld {
   int WOPrintItem(CRItem* item);
   int WOPrintSelected();
   int WOGoToMarker(const char* name, CRSector* room, CRItem* item);
-  int WORunTimeEdit(unsigned type, CRSector* room, CRItem* item);
   int WOForgetGroup();
+
+  // ---- the clipboard (clipboard.cpp, clipgroups.cpp). Edit types: 1 cut, 2 copy, 3 paste,
+  // 4 delete (a cut), 5 undo. One item travels in the engine's clipboard record, whose first
+  // spare word is its state (WO_CLIP_...) and second its copy counter; a group travels in the
+  // clipboard list, the group item's entry first, with the state in its record.
+  int WOIsEditAvailable(unsigned type);
+  // The edit on item in room, or on the selected item when item is null. Paste and undo run only
+  // while available.
+  int WORunTimeEdit(unsigned type, CRSector* room, CRItem* item);
+  int WOCut(CRSector* room, CRItem* item);
+  int WOCopy(CRItem* item);
+  int WOPasteItem();
+  int WOPasteGroup();
+  int WOUndoItem(CItemProp* clipboard);
+  int WOUndoGroup();
+  int WORestoreCutGroup();
+  // The two statement slots: 1 the cut statements, 2 (WO_CLIP_PASTE_SLOT) the statements the next
+  // added item takes; any other slot number is slot 1.
+  int WOSetClipStatements(std::unique_ptr<CRDecide> statements, int slot);
+  int WOCopyClipStatements(CRDecide* statements, int slot);  // 0 without statements
+  std::unique_ptr<CRDecide> WOTakeClipStatements(int slot);   // the slot is empty afterwards
+  std::unique_ptr<CRDecide> WOPeekClipStatements(int slot);   // the slot keeps a copy
+  int WOPasteStatements(CRDecide* statements);  // a reset copy into slot 2; 1 without statements
+  int WOClearClipStatements();
+  // The clipboard list: absent until a group is cut or copied, dropped by a single-item edit.
+  int WONewClipboardList();
+  int WOClearClipboardList();
+  int WOHasClipboardList() const { return m_clipboardList ? 1 : 0; }
+  const std::vector<tagClipEntry>* WOGetClipboardList() const { return m_clipboardList.get(); }
+  // Entries for the group and each member in child order; a failure leaves the list empty (0).
+  int WOCollectGroup(CRItem* group, int state);
+  int WOClipEntryOf(CRItem* item, tagClipEntry* entry);  // a record and a copy of its statements
+
+  // ---- the current group and composing groups (compose.cpp); the host asks about the item at
+  // the clicked location (worldhost/editcalls.h).
+  // A current group without members loses its group flag; then group becomes current.
+  int WOSetCurrentGroup(CRItem* group);
+  int WOGetCurrentGroup(CRItem** out);  // 0 when none
+  int WOIsConvertibleToChild(CRSector* room, CRItem* item);
+  int WOIsConvertibleToGroup(CRItem* item);
+  int WOIsChildAt(CRItem* item);
+  int WOIsGroupAt(CRItem* item);
+  int WOConvertToChild(CRSector* room, CRItem* item);
+  int WOConvertToGroup(CRSector* room, CRItem* item);
+  int WODropChild(CRSector* room, CRItem* item);
+  int WODropGroup(CRSector* room, CRItem* item);
+  int WOIsGroupDroppable(CRItem* item);
+  int WOIsChildDroppable(CRItem* item);
+  int WOIsGroupSelectable(CRItem* item);
+  int WOSelectGroupAt(CRItem* item);
+  int WODeselectGroup();
+  int WOIsAnyGroupCurrent() const { return m_currentGroup ? 1 : 0; }
+  int WOHasShapeAt(CRItem* item);
+  int WOStorePositionAt(CRSector* room, CRItem* item);
+  int WOHasStatementsAt(CRSector* room, CRItem* item);
 
   // ---- the mouse (pointer.cpp, mouselook.cpp). Points are client coordinates of the render
   // window; flags are the host's mouse-key flags (WO_MOUSE_...).
@@ -352,6 +425,8 @@ class CRWorld {
   CRSector* m_selectedRoom = nullptr;
   CRItem* m_selectedItem = nullptr;
   CRItem* m_currentGroup = nullptr;
+  std::unique_ptr<std::vector<tagClipEntry>> m_clipboardList;
+  uint64_t m_pastedSerial = 0;  // the item pasted last, while its undo may delete it
   std::unique_ptr<CRInputMap> m_inputMap;
   std::unique_ptr<CViewkit> m_driver;
   int m_changed = 0;

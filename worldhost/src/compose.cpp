@@ -1,0 +1,99 @@
+// CRWorld: the current group and composing groups — an item becomes a group item or a member of
+// the current group, or leaves it again; and the small questions the compose menu asks of an item.
+#include "engine.h"
+#include "groupwalk.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+
+namespace {
+
+bool Loose(CRItem* item) { return item && !item->ITIsArchitecture() && !item->ITIsGroup() && !item->ITIsChild(); }
+
+}  // namespace
+
+int CRWorld::WOSetCurrentGroup(CRItem* group) {
+  if (m_currentGroup && !HasMembers(m_currentGroup)) m_currentGroup->ITSetGroupFlag(0);
+  m_currentGroup = group;
+  return 1;
+}
+
+int CRWorld::WOGetCurrentGroup(CRItem** out) {
+  if (!m_currentGroup) return 0;
+  if (out) *out = m_currentGroup;
+  return 1;
+}
+
+int CRWorld::WOIsConvertibleToChild(CRSector* room, CRItem* item) {
+  return Loose(item) && m_currentGroup && room && room->SEHoldsItem(m_currentGroup) ? 1 : 0;
+}
+
+int CRWorld::WOIsConvertibleToGroup(CRItem* item) { return Loose(item) && !m_currentGroup ? 1 : 0; }
+
+int CRWorld::WOIsChildAt(CRItem* item) { return item && item->ITIsChild() ? 1 : 0; }
+
+int CRWorld::WOIsGroupAt(CRItem* item) { return item && item->ITIsGroup() ? 1 : 0; }
+
+int CRWorld::WOConvertToChild(CRSector* room, CRItem* item) {
+  if (!m_currentGroup || !room || !item || !m_currentGroup->ITAddChild(item)) return 0;
+  item->ITSetGroupParent(m_currentGroup);
+  return room->SEUpdateRunList(item);
+}
+
+int CRWorld::WOConvertToGroup(CRSector* room, CRItem* item) {
+  if (!room || !item) return 0;
+  WOSetCurrentGroup(item);
+  item->ITSetGroupFlag(1);
+  return room->SEUpdateRunList(item);
+}
+
+int CRWorld::WODropChild(CRSector* room, CRItem* item) {
+  if (!room || !item || !item->groupParent) return 0;
+  CRItem* group = item->groupParent;
+  group->ITRemoveChild(item);
+  item->ITSetGroupParent(nullptr);
+  const int result = room->SEUpdateRunList(item);
+  room->SEUpdateRunList(group);
+  return result;
+}
+
+int CRWorld::WODropGroup(CRSector* room, CRItem* item) {
+  if (!room || !item) return 0;
+  item->ITSetGroupFlag(0);
+  m_currentGroup = nullptr;
+  return room->SEUpdateRunList(item);
+}
+
+int CRWorld::WOIsGroupDroppable(CRItem* item) {
+  return item && item == m_currentGroup && !HasMembers(item) ? 1 : 0;
+}
+
+int CRWorld::WOIsChildDroppable(CRItem* item) {
+  return item && m_currentGroup && item->groupParent == m_currentGroup ? 1 : 0;
+}
+
+int CRWorld::WOIsGroupSelectable(CRItem* item) {
+  if (!item) return 0;
+  CRItem* group = item->ITIsGroup() ? item : item->groupParent;
+  return group && group != m_currentGroup ? 1 : 0;
+}
+
+int CRWorld::WOSelectGroupAt(CRItem* item) {
+  if (!WOIsGroupSelectable(item)) return 0;
+  return WOSetCurrentGroup(item->ITIsGroup() ? item : item->groupParent);
+}
+
+int CRWorld::WODeselectGroup() {
+  m_currentGroup = nullptr;
+  return 1;
+}
+
+int CRWorld::WOHasShapeAt(CRItem* item) { return item && item->ITHasCurrentShape() ? 1 : 0; }
+
+int CRWorld::WOStorePositionAt(CRSector* room, CRItem* item) {
+  return room && item ? room->SEStoreItemPosition(item) : 0;
+}
+
+int CRWorld::WOHasStatementsAt(CRSector* room, CRItem* item) {
+  return room && item ? room->SEHasStatements(item) : 0;
+}

@@ -1,0 +1,414 @@
+// The clipboard: cut, copy, paste and undo of items and groups in a running world, the edits'
+// availability, group files, composing groups, and the host's edit calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
+#include "snapshots.h"
+#include "support/enginehome.h"
+#include "support/runningengine.h"
+#include "support/worldwriter.h"
+#include "worldhost/editcalls.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kNear = 1e-3f;
+
+float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// A square room 8 long with the user at (-4, 1.4, 1) looking along +z; a lamp, a plain box, and a
+// shelf (a group item) with a book and a vase as its members.
+class Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = whtest::FreshFolder("clipboard");
+    whtest::WorldWriter writer(folder / "world.rwq");
+    writer.Room("Room", 8.0f);
+    writer.Item([](CItemProp& i) { Named(i, "Lamp", -2.0f, 1.0f, 6.0f); });
+    writer.Item([](CItemProp& i) { Named(i, "Box", -6.0f, 1.0f, 6.0f); });
+    writer.Item([](CItemProp& i) {
+      Named(i, "Shelf", -4.0f, 1.0f, 7.0f);
+      i.isg = 1;
+    });
+    writer.Item([](CItemProp& i) {
+      Named(i, "Book", -3.0f, 1.0f, 7.0f);
+      i.groupIndex = 102;
+    });
+    writer.Item([](CItemProp& i) {
+      Named(i, "Vase", -4.0f, 2.0f, 6.5f);
+      i.groupIndex = 102;
+    });
+    writer.Close();
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / "world.rwq").string()), 1) << engine.InfoMessage();
+    world = WHState().world;
+    room = WHState().currentRoom;
+    ASSERT_NE(Item("Lamp"), nullptr);
+    ASSERT_NE(Item("Shelf"), nullptr);
+  }
+
+  static void Named(CItemProp& record, const char* title, float x, float y, float z) {
+    std::strcpy(record.title, title);
+    std::strcpy(record.target, "/bin/true");
+    record.position = {x, y, z};
+  }
+  CRItem* Item(const char* name) {
+    CRItem* item = nullptr;
+    return room->SEFindItemByName(name, &item) ? item : nullptr;
+  }
+  int Count() {
+    int n = 0;
+    room->SECountItems(&n);
+    return n;
+  }
+  CRItem* OfKind(int kind) {
+    CRItem* item = nullptr;
+    return room->SEFindItemOfKind(kind, &item) ? item : nullptr;
+  }
+  static std::vector<CRItem*> Members(CRItem* group) {
+    std::vector<CRItem*> members;
+    CRItem* child = nullptr;
+    for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child)) members.push_back(child);
+    return members;
+  }
+  static int State() { return WHSnap().clipboard.spare[0]; }
+  static int Counter() { return WHSnap().clipboard.spare[1]; }
+  int ListState() {
+    const std::vector<tagClipEntry>* list = world->WOGetClipboardList();
+    return list && !list->empty() ? list->front().record->spare[0] : -1;
+  }
+
+  fs::path folder;
+  whtest::RunningEngine engine{64, 48, "Mock"};
+  CRWorld* world = nullptr;
+  CRSector* room = nullptr;
+};
+
+TEST_F(Clipboard, EachPasteNamesTheCopyAfterTheOneBefore) {
+  ASSERT_EQ(world->WORunTimeEdit(2, room, Item("Lamp")), 1);
+  EXPECT_EQ(State(), WO_CLIP_COPIED);
+  EXPECT_EQ(Counter(), 1);
+  const char* names[] = {"Copy 1 of: Lamp", "Copy 2 of: Copy 1 of: Lamp", "Copy 3 of: Copy 2 of: Copy 1 of: Lamp"};
+  for (const char* name : names) {
+    ASSERT_EQ(world->WORunTimeEdit(3, nullptr, nullptr), 1) << name;
+    CRItem* pasted = Item(name);
+    ASSERT_NE(pasted, nullptr) << name;
+    EXPECT_EQ(State(), WO_CLIP_PASTED);
+    CRItem* selected = nullptr;
+    world->WOGetSelection(nullptr, &selected);
+    EXPECT_EQ(selected, pasted) << "the new copy is selected";
+    // Before the user (at z 1, looking along +z): its size and 2.4 further, facing the user.
+    EXPECT_NEAR(pasted->pose.position.z, 1.0f + 1.0f + 2.4f, kNear);
+    EXPECT_NEAR(pasted->pose.front.z, -1.0f, kNear);
+  }
+  EXPECT_NE(Item("Lamp"), nullptr) << "the original stays";
+  EXPECT_EQ(Counter(), 4);
+
+  // The counter starts again at 1 after 9999.
+  WHSnap().clipboard.spare[1] = 9999;
+  ASSERT_EQ(world->WORunTimeEdit(3, nullptr, nullptr), 1);
+  EXPECT_EQ(std::string(WHSnap().clipboard.title).rfind("Copy 9999 of: Copy 3 of:", 0), 0u) << WHSnap().clipboard.title;
+  EXPECT_EQ(Counter(), 1);
+}
+
+TEST_F(Clipboard, CutThenUndoBringsTheItemBackAndPasteIsNoLongerAvailable) {
+  CRItem* lamp = Item("Lamp");
+  const D3DVECTOR at = lamp->pose.position;
+  const int id = lamp->index, before = Count();
+  ASSERT_EQ(world->WOSelect(room, lamp), 1);
+  ASSERT_EQ(world->WORunTimeEdit(1, nullptr, nullptr), 1);
+  EXPECT_EQ(Item("Lamp"), nullptr);
+  EXPECT_EQ(Count(), before - 1);
+  EXPECT_EQ(world->WOIsAnythingSelected(), 0);
+  EXPECT_EQ(State(), WO_CLIP_CUT);
+  EXPECT_EQ(world->WOIsEditAvailable(3), 1);
+  EXPECT_EQ(world->WOIsEditAvailable(5), 1);
+
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  lamp = Item("Lamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->index, id);
+  EXPECT_LT(Distance(lamp->pose.position, at), kNear) << "back where it was";
+  EXPECT_EQ(State(), WO_CLIP_RESTORED);
+  EXPECT_EQ(world->WOIsEditAvailable(3), 0);
+  EXPECT_EQ(world->WOIsEditAvailable(5), 0);
+  EXPECT_EQ(RAPRunTimeEdit(3), 2);
+  EXPECT_EQ(Count(), before);
+}
+
+TEST_F(Clipboard, EditAvailabilityBySelectionAndClipboardState) {
+  CRItem* fixed = Item("Box");
+  fixed->ITSetFunction(IT_FUNCTION_FIXED);
+  struct Selection {
+    const char* what;
+    CRItem* item;
+    int cutCopyDelete;
+  };
+  const Selection selections[] = {
+      {"nothing", nullptr, 0}, {"lamp", Item("Lamp"), 1}, {"wall", OfKind(IT_KIND_WALL), 0}, {"fixed", fixed, 0}};
+  for (const Selection& s : selections) {
+    world->WOClearSelection();
+    if (s.item) ASSERT_EQ(world->WOSelect(room, s.item), 1) << s.what;
+    for (unsigned type : {1u, 2u, 4u}) EXPECT_EQ(world->WOIsEditAvailable(type), s.cutCopyDelete) << s.what << " " << type;
+    for (unsigned type : {0u, 6u, 99u}) EXPECT_EQ(world->WOIsEditAvailable(type), 0) << s.what << " " << type;
+  }
+  struct Clip {
+    int state, paste, undo;
+  };
+  const Clip clips[] = {{WO_CLIP_EMPTY, 0, 0},   {WO_CLIP_CUT, 1, 1},      {WO_CLIP_COPIED, 1, 0},
+                        {WO_CLIP_DELETED, 1, 1}, {WO_CLIP_RESTORED, 0, 0}, {WO_CLIP_PASTED, 1, 0}};
+  for (const Clip& c : clips) {
+    WHSnap().clipboard.spare[0] = c.state;
+    EXPECT_EQ(world->WOIsEditAvailable(3), c.paste) << c.state;
+    EXPECT_EQ(world->WOIsEditAvailable(5), c.undo) << c.state << (c.state == 3 ? " (nothing was pasted)" : "");
+  }
+  // A group in the list: copied, it can be pasted but not undone.
+  WHSnap().clipboard.spare[0] = WO_CLIP_EMPTY;
+  ASSERT_EQ(world->WOCopy(Item("Shelf")), 1);
+  EXPECT_EQ(world->WOIsEditAvailable(3), 1);
+  EXPECT_EQ(world->WOIsEditAvailable(5), 0);
+}
+
+TEST_F(Clipboard, WallsFloorsCeilingsAndTheSidekinCannotBeCut) {
+  ASSERT_EQ(RAPAddSidekin(), 1);
+  const int before = Count();
+  for (CRItem* item : {OfKind(IT_KIND_WALL), OfKind(IT_KIND_FLOOR), OfKind(IT_KIND_CEILING), WHState().sidekin}) {
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(world->WOCut(room, item), 0) << item->kind;
+    EXPECT_EQ(world->WOCopy(item), 0) << item->kind;
+    EXPECT_EQ(room->SEHoldsItem(item), 1) << item->kind;
+  }
+  EXPECT_EQ(Count(), before);
+  EXPECT_EQ(State(), WO_CLIP_EMPTY);
+  EXPECT_EQ(world->WOCut(room, Item("Book")), 0) << "a member alone";
+}
+
+TEST_F(Clipboard, UndoOfAPasteDeletesThePastedItemAndNoOtherThatTookItsId) {
+  ASSERT_EQ(world->WOCopy(Item("Lamp")), 1);
+  ASSERT_EQ(world->WOPasteItem(), 1);
+  CRItem* pasted = Item("Copy 1 of: Lamp");
+  ASSERT_NE(pasted, nullptr);
+  const int before = Count();
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  EXPECT_EQ(Item("Copy 1 of: Lamp"), nullptr);
+  EXPECT_EQ(Count(), before - 1);
+  EXPECT_EQ(State(), WO_CLIP_CUT);
+
+  // Pasted again, then deleted some other way; a new item takes the freed id.
+  ASSERT_EQ(world->WOPasteItem(), 1);
+  pasted = Item("Copy 2 of: Copy 1 of: Lamp");
+  ASSERT_NE(pasted, nullptr);
+  const int id = pasted->index;
+  ASSERT_EQ(room->SEDeleteItem(pasted), 1);
+  ASSERT_EQ(RAPNewItem((folder / "notes.txt").c_str()), 1);
+  CRItem* notes = Item("notes");
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(notes->index, id);
+  EXPECT_EQ(world->WOIsEditAvailable(5), 0);
+  EXPECT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 0);
+  EXPECT_EQ(Item("notes"), notes);
+}
+
+TEST_F(Clipboard, UndoOfACutGivesTheItemANewIdWhenItsOwnWasTaken) {
+  ASSERT_EQ(world->WOCopy(Item("Lamp")), 1);
+  ASSERT_EQ(world->WOPasteItem(), 1);
+  CRItem* copy = Item("Copy 1 of: Lamp");
+  ASSERT_NE(copy, nullptr);
+  const int id = copy->index;
+  ASSERT_EQ(world->WOCut(room, copy), 1);
+  ASSERT_EQ(RAPNewItem((folder / "notes.txt").c_str()), 1);
+  ASSERT_EQ(Item("notes")->index, id);
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  ASSERT_NE(Item("notes"), nullptr);
+  ASSERT_NE(Item("Copy 1 of: Lamp"), nullptr);
+  EXPECT_NE(Item("Copy 1 of: Lamp")->index, id);
+}
+
+TEST_F(Clipboard, GroupsAreCopiedPastedCutAndRestoredWithTheirMembers) {
+  CRItem* shelf = Item("Shelf");
+  ASSERT_EQ(Members(shelf).size(), 2u);
+  const float bookFromShelf = Distance(Item("Book")->pose.position, shelf->pose.position);
+  const int before = Count();
+
+  ASSERT_EQ(world->WORunTimeEdit(2, room, shelf), 1);
+  ASSERT_NE(world->WOGetClipboardList(), nullptr);
+  EXPECT_EQ(world->WOGetClipboardList()->size(), 3u);
+  EXPECT_EQ(ListState(), WO_CLIP_COPIED);
+  ASSERT_EQ(world->WORunTimeEdit(3, nullptr, nullptr), 1);
+  EXPECT_EQ(Count(), before + 3);
+  EXPECT_EQ(Item("Shelf"), shelf) << "the original stays as it was";
+  EXPECT_EQ(Members(shelf).size(), 2u);
+  CRItem* copy = Item("Copy 1 of: Shelf");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ITIsGroup(), 1);
+  const std::vector<CRItem*> members = Members(copy);
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0]->groupParent, copy);
+  EXPECT_STREQ(members[0]->name, "Book");
+  EXPECT_NEAR(Distance(members[0]->pose.position, copy->pose.position), bookFromShelf, kNear) << "members keep their places";
+  EXPECT_NEAR(copy->pose.position.z, 1.0f + 1.0f + 2.4f, kNear) << "before the user";
+  EXPECT_EQ(ListState(), WO_CLIP_PASTED);
+
+  // Undo of the paste cuts the new group again.
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  EXPECT_EQ(Item("Copy 1 of: Shelf"), nullptr);
+  EXPECT_EQ(Count(), before);
+
+  // A cut group goes with its members and comes back with them.
+  ASSERT_EQ(world->WORunTimeEdit(1, room, shelf), 1);
+  EXPECT_EQ(Count(), before - 3);
+  EXPECT_EQ(Item("Book"), nullptr);
+  EXPECT_EQ(ListState(), WO_CLIP_CUT);
+  EXPECT_EQ(State(), WO_CLIP_EMPTY);
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  EXPECT_EQ(Count(), before);
+  shelf = Item("Shelf");
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_EQ(Members(shelf).size(), 2u);
+  EXPECT_EQ(Item("Book")->groupParent, shelf);
+  EXPECT_EQ(world->WOHasClipboardList(), 0);
+}
+
+TEST_F(Clipboard, AGroupFileRoundTrip) {
+  CRItem* shelf = Item("Shelf");
+  const std::string file = (folder / "shelf.riq").string();
+  whtest::WriteFile(file, "an older group");
+  ASSERT_EQ(room->SEExportGroup(shelf, file.c_str()), 1);
+  EXPECT_EQ(room->SEExportGroup(Item("Lamp"), file.c_str()), 0) << "no group";
+  EXPECT_EQ(room->SEExportGroup(shelf, ""), 0);
+
+  // The group item at the origin facing +z, members relative to it; no ids.
+  std::vector<CItemProp> records(3);
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  for (CItemProp& record : records) {
+    record.IPInitialise();
+    ASSERT_EQ(FFReadTagFile(in.get(), nullptr, nullptr, &record, nullptr, FF_MODE_ITEM), 1);
+  }
+  EXPECT_LT(Distance(records[0].position, {0, 0, 0}), kNear);
+  EXPECT_LT(Distance(records[0].forward, {0, 0, 1}), kNear);
+  EXPECT_EQ(records[0].isg, 1);
+  for (const CItemProp& record : records) {
+    EXPECT_EQ(record.itemIndex, -1);
+    EXPECT_EQ(record.roomIndex, -1);
+  }
+  EXPECT_EQ(records[1].groupIndex, 2);
+  EXPECT_STREQ(records[1].title, "Book");
+  // The shelf faces -z: the book at x + 1 is at -1 across in the shelf's own frame.
+  EXPECT_LT(Distance(records[1].position, {-1, 0, 0}), kNear) << records[1].position.x;
+
+  // Read back through an item that stands for the file: the group is built at its place.
+  const int before = Count();
+  CItemProp stand;
+  stand.IPInitialise();
+  std::strcpy(stand.title, "Shelf again");
+  std::strcpy(stand.shapeFile, file.c_str());
+  stand.scale = 1.0f;
+  ASSERT_EQ(RAPAddItemFromRecord(&stand), 1) << engine.InfoMessage();
+  EXPECT_EQ(Count(), before + 3);
+  CRItem* again = Item("Shelf again");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(Members(again).size(), 2u);
+  CRItem* book = Members(again)[0];
+  EXPECT_NEAR(again->pose.position.z, 1.0f + 1.0f + 2.4f, kNear);
+  EXPECT_NEAR(Distance(book->pose.position, again->pose.position), 1.0f, kNear);
+  // Facing the user (-z), the book stands at x + 1 of the group, as it did of the shelf.
+  EXPECT_NEAR(book->pose.position.x - again->pose.position.x, 1.0f, kNear);
+}
+
+TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
+  CRItem* lamp = Item("Lamp");
+  CRItem* box = Item("Box");
+  CRItem* wall = OfKind(IT_KIND_WALL);
+  EXPECT_EQ(world->WOIsConvertibleToGroup(lamp), 1);
+  EXPECT_EQ(world->WOIsConvertibleToGroup(wall), 0);
+  EXPECT_EQ(world->WOIsConvertibleToChild(room, box), 0) << "no current group";
+  ASSERT_EQ(world->WOConvertToGroup(room, lamp), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 1);
+  EXPECT_EQ(world->WOIsGroupAt(lamp), 1);
+  EXPECT_EQ(world->WOIsConvertibleToGroup(box), 0) << "a group is current";
+  EXPECT_EQ(world->WOIsGroupDroppable(lamp), 1) << "no members yet";
+  EXPECT_EQ(world->WOIsConvertibleToChild(room, box), 1);
+  ASSERT_EQ(world->WOConvertToChild(room, box), 1);
+  EXPECT_EQ(world->WOIsChildAt(box), 1);
+  EXPECT_EQ(world->WOIsChildDroppable(box), 1);
+  EXPECT_EQ(world->WOIsGroupDroppable(lamp), 0);
+  EXPECT_EQ(world->WOIsConvertibleToChild(room, Item("Book")), 0) << "already a member";
+  EXPECT_EQ(world->WOIsChildDroppable(Item("Book")), 0) << "of another group";
+
+  // Another group becomes current through its member; the lamp keeps its member and its flag.
+  EXPECT_EQ(world->WOIsGroupSelectable(Item("Book")), 1);
+  ASSERT_EQ(world->WOSelectGroupAt(Item("Book")), 1);
+  CRItem* current = nullptr;
+  ASSERT_EQ(world->WOGetCurrentGroup(&current), 1);
+  EXPECT_EQ(current, Item("Shelf"));
+  EXPECT_EQ(world->WOIsGroupSelectable(Item("Shelf")), 0);
+  EXPECT_EQ(lamp->ITIsGroup(), 1);
+
+  ASSERT_EQ(world->WOSelectGroupAt(lamp), 1);
+  ASSERT_EQ(world->WODropChild(room, box), 1);
+  EXPECT_EQ(box->ITIsChild(), 0);
+  EXPECT_EQ(world->WOIsGroupDroppable(lamp), 1);
+  // A current group left without members is no group once another becomes current.
+  world->WOSetCurrentGroup(Item("Shelf"));
+  EXPECT_EQ(lamp->ITIsGroup(), 0);
+  ASSERT_EQ(world->WODropGroup(room, Item("Shelf")), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(world->WODeselectGroup(), 1);
+
+  EXPECT_EQ(world->WOHasShapeAt(lamp), 0);
+  EXPECT_EQ(world->WOHasStatementsAt(room, lamp), 0);
+  lamp->ITSetPosition(-1.0f, 1.0f, 6.0f);
+  ASSERT_EQ(world->WOStorePositionAt(room, lamp), 1);
+  EXPECT_NEAR(lamp->committedPose.position.x, -1.0f, kNear);
+}
+
+// The host's edit calls: what they need and what they answer at the edges.
+TEST_F(Clipboard, HostEditCalls) {
+  const int before = Count();
+  EXPECT_EQ(RAPRunTimeEdit(1), 1) << "nothing selected: nothing happens";
+  EXPECT_EQ(Count(), before);
+  EXPECT_EQ(RAPRunTimeEdit(9), 2);
+  EXPECT_EQ(RAPRunTimeEdit(3), 2) << "an empty clipboard";
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(1), 0);
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(-1), 0);
+  EXPECT_EQ(RAPAreThereEscapees(1), 0);
+  EXPECT_EQ(RAPArrangeRecover(0), 2) << "no fixed item to put back";
+
+  // Cut by the host goes to the selected item's statements as an edit input, and the room's run
+  // carries it out.
+  ASSERT_EQ(world->WOSelect(room, Item("Lamp")), 1);
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(1), 1);
+  ASSERT_EQ(RAPRunTimeEdit(1), 1);
+  room->SERunItems(nullptr, 0);
+  EXPECT_EQ(Item("Lamp"), nullptr);
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(3), 1);
+  EXPECT_EQ(RAPRunTimeEdit(5), 1);
+  EXPECT_NE(Item("Lamp"), nullptr);
+
+  // Without a world the actions answer 2 and the questions 0.
+  CRWorld* running = WHState().world;
+  WHState().world = nullptr;
+  EXPECT_EQ(RAPRunTimeEdit(3), 2);
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(3), 0);
+  EXPECT_EQ(RAPArrangeStepped(), 2);
+  EXPECT_EQ(RAPArrangeRecover(1), 2);
+  EXPECT_EQ(RAPAreThereEscapees(2), 0);
+  WHState().world = running;
+}
+
+}  // namespace
