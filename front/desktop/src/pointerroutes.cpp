@@ -2,14 +2,11 @@
 
 #include "corekit/limits.h"
 #include "worldhost/integrity.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
-
-namespace {
-constexpr int kRefused = 2;
-}  // namespace
 
 int DKLaunchAt(int flags, QPoint at) { return RAPLaunchAtLocation(flags, at.x(), at.y()); }
 int DKSelectAt(int flags, QPoint at) { return RAPSelectAtLocation(flags, at.x(), at.y()); }
@@ -27,14 +24,14 @@ int DKAfterPropertyAt(int flags, QPoint at) { return RAPAfterPropertyAtLocation(
 int DKSelectUnderCursor() { return RAPSelectUnderCursor(); }
 int DKAfterSelectUnderCursor() { return RAPAfterSelectUnderCursor(); }
 
-// The engine's joystick-button call joins here once it is there; until then a button does nothing.
-int DKJoystickTrigger(int, int* code) {
-  if (code) *code = 0;
-  return kRefused;
+int DKJoystickTrigger(int button, int* code) {
+  int bound = 0;
+  const int result = RAPJoy1Trigger(button, &bound);
+  if (code) *code = bound;
+  return result;
 }
 
-// The engine's new-item call joins here once it is there; until then a drop adds nothing.
-int DKNewItem(const std::string&) { return kRefused; }
+int DKNewItem(const std::string& path) { return RAPNewItem(path.c_str()); }
 
 bool DKFirstMarkerName(std::string* name) {
   char text[RU_MAX_PATH + 1] = "";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
@@ -21,6 +22,8 @@
 #include "talvoview.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/recording.h"
+#include "worldhost/sector.h"
 
 namespace fs = std::filesystem;
 
@@ -200,4 +203,73 @@ TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::exists(image));  // a save writes the world's picture beside it
   EXPECT_FALSE(fs::exists(fs::path(world).concat(".wsv")));
+}
+
+// Files dropped on the window become items of the current room once the world has loaded; the
+// display record sees the drop's phases and the wait cursor comes and goes.
+TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {
+  const fs::path folder = dktest::FreshFolder("drops");
+  const std::string file = (folder / "Quarterly report.txt").string();
+  std::ofstream(file) << "numbers";
+
+  Desktop early("", false);
+  ASSERT_TRUE(early.started);
+  early.app.MainFrame()->DropFiles({QString::fromStdString(file)}, 10, 10);  // before the world: ignored
+  early.StartWorld();
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  int before = 0;
+  WHState().currentRoom->SECountItems(&before);
+
+  early.app.MainFrame()->DropFiles({QString::fromStdString(file)}, 120, 90);
+  int after = 0;
+  WHState().currentRoom->SECountItems(&after);
+  EXPECT_EQ(after, before + 1);
+  int x = 0, y = 0, phase = -1;
+  early.app.Display()->RDGetDragLoc(&x, &y, &phase);
+  EXPECT_EQ(phase, 2);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 90);
+}
+
+// The go-to markers fill the "Motion" submenu the first time it opens within one menu, are only
+// enabled again the second time, and command 200 + n goes to the n-th marker.
+TEST(Desktop, TheMotionSubmenuListsTheMarkersOnce) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  int markers = 0;
+  char name[RU_MAX_PATH + 1];
+  for (int more = RAPGetFirstMarkerName(name); more == 1; more = RAPGetNextMarkerName(name)) ++markers;
+  ASSERT_EQ(RAPSetMarker(), 1);  // one more, the last: where the user stands, a little to the side
+  WHState().user->pose.position.x += 1.0f;
+  ASSERT_EQ(RAPSetMarker(), 1);
+  const D3DVECTOR last = UserPosition();
+  WHState().user->pose.position.x -= 3.0f;
+  markers += 2;
+
+  std::vector<int> firstOpen, secondOpen;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QMenu* motion = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->menu() && action->text() == QStringLiteral("&Motion")) motion = action->menu();
+    if (motion) {
+      for (std::vector<int>* seen : {&firstOpen, &secondOpen}) {
+        Q_EMIT motion->aboutToShow();
+        for (QAction* action : motion->actions()) seen->push_back(action->data().toInt());
+      }
+    }
+    menu->close();
+  });
+  watch.start(5);
+  desktop.app.ContextMenu(DK_MK_SHIFT, 50, 50);
+  watch.stop();
+  ASSERT_EQ(firstOpen.size(), 9u + markers);  // the submenu's nine entries, then the markers
+  for (int n = 0; n < markers; ++n) EXPECT_EQ(firstOpen[9 + n], 200 + n);
+  EXPECT_EQ(secondOpen, firstOpen);
+
+  EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(200 + markers - 1));
+  EXPECT_NEAR(UserPosition().x, last.x, 0.01f);
+  EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(299));  // beyond the markers: nothing happens
 }
