@@ -19,7 +19,9 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "helperstate.h"
+#include "envkit/filetypelist.h"
 #include "pagekit/pagekit.h"
+#include "recordkit/gather.h"
 #include "platform/sys/paths.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
@@ -48,6 +50,7 @@ enum : unsigned int {
 };
 enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
 constexpr int kApplied = 1, kFailed = 2;
+constexpr float kIconSize = 0.75f;  // of gathered icons
 
 // The slide list that a slide editor's answer fills; the engine only keeps it.
 struct SlideList {
@@ -338,8 +341,65 @@ constexpr Applier kAppliers[] = {
     {"GROUPDIALOG", ExportGroup},  {"RECORDDIALOG", KeepRecording}, {"AVIFILMDIALOG", FilmSettings},
 };
 
-// The icons a gathering helper found, as items of the room they were gathered for.
-int Gathered(const WHHelperRequest& /*request*/) { return kFailed; }
+// The places of a room's arrangement walk for gathered icons. The walk comes with arranging a
+// room's items; until then no place is found and no icon is added.
+bool FirstPlace(CRSector* /*room*/, float /*size*/, D3DVECTOR* /*position*/, D3DVECTOR* /*front*/,
+                D3DVECTOR* /*up*/) {
+  return false;
+}
+bool NextPlace(CRSector* /*room*/, float /*size*/, D3DVECTOR* /*position*/, D3DVECTOR* /*front*/,
+               D3DVECTOR* /*up*/) {
+  return false;
+}
+
+// One gathered entry as an icon at the place given.
+bool AddGathered(const CIconharvest& gather, int roomId, const D3DVECTOR& position, const D3DVECTOR& front,
+                 const D3DVECTOR& up) {
+  CItemProp record;
+  record.IPInitialise();
+  gather.GAGetFileAndPath(record.target);
+  gather.GAGetDirectory(record.workingFolder);
+  gather.GAGetTitle(record.title);
+  gather.GAGetIconFilePath(record.textureFile);
+  gather.GAGetIconIndex(record.iconIndex);
+  for (char* text : {record.target, record.title})
+    if (!text[0]) std::strcpy(text, " ");
+  record.position = position;
+  record.forward = front;
+  record.up = up;
+  record.scale = kIconSize;
+  record.roomIndex = roomId;
+  if (CRFileTypeList* types = WHState().fileTypes) {
+    types->FLMatchFillItemProp(&record);
+    if (record.shapeFile[0] && !RUIsFileReadable(record.shapeFile)) record.shapeFile[0] = '\0';
+  }
+  if (RAPAddItemCounted(&record) != 1) return false;
+  CRItem* item = nullptr;
+  if (CRSector* room = RoomWithId(roomId); room && room->SEFindItem(record.itemIndex, &item) && item) {
+    item->ITCommitPose();
+    item->homePose = item->committedPose;
+  }
+  return true;
+}
+
+// The icons a gathering helper found, as items of the room they were gathered for, each on the
+// next free place of the room's arrangement; entries beyond the last place are dropped.
+int Gathered(const WHHelperRequest& request) {
+  CIconharvest gather;
+  gather.GAInitialise();
+  int roomId = -1;
+  if (!gather.GASetDataFileName(request.file.c_str()) || !gather.GASelectFirst() ||
+      !gather.GAGetTargetSectorID(&roomId))
+    return kFailed;
+  CRSector* room = RoomWithId(roomId);
+  D3DVECTOR position{}, front{}, up{};
+  if (!room || !FirstPlace(room, kIconSize, &position, &front, &up)) return kFailed;
+  RAPSeedSplash(LastElement(request.file).c_str(), 0);
+  do {
+    if (!AddGathered(gather, roomId, position, front, up)) return kFailed;
+  } while (gather.GASelectNext() && NextPlace(room, kIconSize, &position, &front, &up));
+  return kApplied;
+}
 
 }  // namespace
 

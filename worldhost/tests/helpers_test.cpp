@@ -22,6 +22,7 @@
 #include "support/enginehome.h"
 #include "support/glsession.h"
 #include "support/runningengine.h"
+#include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
@@ -436,6 +437,45 @@ TEST_F(Helpers, DisplaySettingsFromTheTableOfCommands) {
   EXPECT_EQ(fs::path(Host().StartedPrograms()[0].argv[0]).filename(), "sh");
   EXPECT_EQ(Host().StartedPrograms()[0].argv.back(), "exit 0");
   RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kKey).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The icon wizard's answer adds the item to its room and selects it; the title-tip font it names
+// goes to the world and to the next request of the wizard.
+TEST_F(Helpers, TheIconWizardsItemIsAddedSelectedAndItsFontRemembered) {
+  const fs::path folder = whtest::FreshFolder("glyph");
+  CRSector* room = WHState().currentRoom;
+  int before = 0;
+  room->SECountItems(&before);
+  CItemProp record;
+  record.IPInitialise();
+  RUSafeStrncpy(record.title, "Lamp", RU_MAX_PATH);
+  record.roomIndex = room->id;
+  RUSafeStrncpy(record.font, "/fonts/tips.ttf", RU_MAX_PATH);
+  const std::string answer = (folder / "answer.riq").string();
+  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
+  Answer("--finish", answer);
+  ASSERT_EQ(WIZGlyphsmith(0), 1);
+  Host().WaitForHelpers();
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  int after = 0;
+  room->SECountItems(&after);
+  EXPECT_EQ(after, before + 1);
+  CRSector* selectedRoom = nullptr;
+  CRItem* selected = nullptr;
+  ASSERT_EQ(WHState().world->WOGetSelection(&selectedRoom, &selected), 1);
+  EXPECT_STREQ(selected->name, "Lamp");
+  EXPECT_STREQ(WHState().world->fontFile, "/fonts/tips.ttf");
+
+  Answer("--leave");
+  ASSERT_EQ(WIZGlyphsmith(2), 1);
+  CItemProp request;
+  request.IPInitialise();
+  ASSERT_EQ(FFLoadItemProp(Host().StartedHelpers().back().argv[1].c_str(), &request), 1);
+  EXPECT_STREQ(request.font, "/fonts/tips.ttf");
 }
 
 }  // namespace

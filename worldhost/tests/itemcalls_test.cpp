@@ -202,13 +202,19 @@ TEST_F(NewItems, AGroupFileOfAKnownTypeIsPlacedAndReadAsAGroup) {
   type->FTSetUnSelectedShape(group.c_str());
   types.FLAddFileType(type);
   ASSERT_EQ(RAPNewItem(group.c_str()), 1) << engine.InfoMessage();
-  CRItem* parent = Named("Chair 0");
+  // The group item read from the file takes the dropped file's name and place; it is the only
+  // item of that name (the file is read as a group, not added as an item beside it).
+  CRItem* parent = Named("chairs");
   ASSERT_NE(parent, nullptr);
   EXPECT_TRUE(parent->isGroup);
+  EXPECT_EQ(Named("Chair 0"), nullptr);
   CRItem* member = Named("Chair 1");
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(member->groupParent, parent);
-  EXPECT_EQ(Named("chairs"), nullptr) << "the file is read as a group, not added as an item";
+  CRItem* child = nullptr;
+  ASSERT_EQ(parent->ITFirstChild(&child), 1);
+  EXPECT_EQ(child, member);
+  EXPECT_EQ(parent->ITNextChild(&child), 0);
 }
 
 }  // namespace
