@@ -19,7 +19,7 @@
 #include "picturekit/icon.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
-#include "regularfile.h"
+#include "common/regularfile.h"
 #include "viewkit/viewkit.h"
 
 namespace {

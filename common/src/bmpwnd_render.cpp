@@ -18,7 +18,7 @@
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
-#include "regularfile.h"
+#include "common/regularfile.h"
 #include "viewkit/viewkit.h"
 
 namespace {

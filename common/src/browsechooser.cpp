@@ -15,12 +15,19 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns) {
   const QString file = QString::fromStdString(name);
   for (QString pattern : QString::fromStdString(patterns).split(';', Qt::SkipEmptyParts)) {
     pattern = pattern.trimmed();
+    if (pattern == kExecutablePattern) continue;
     if (pattern == "*.*" || pattern == "*") return true;
     const QRegularExpression match(
         QRegularExpression::wildcardToRegularExpression(pattern),
         QRegularExpression::CaseInsensitiveOption);
     if (match.match(file).hasMatch()) return true;
   }
+  return false;
+}
+
+bool HasExecutablePattern(const std::string& patterns) {
+  for (const QString& pattern : QString::fromStdString(patterns).split(';', Qt::SkipEmptyParts))
+    if (pattern.trimmed() == kExecutablePattern) return true;
   return false;
 }
 

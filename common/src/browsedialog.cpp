@@ -19,7 +19,7 @@
 #include "corekit/texturelists.h"
 #include "envkit/installdirs.h"
 #include "platform/ui/seams.h"
-#include "regularfile.h"
+#include "common/regularfile.h"
 
 namespace common {
 
@@ -229,13 +229,14 @@ void BrowseDialog::Refill() {
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                                                   QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
   const std::string patterns = Patterns();
+  const bool runnable = HasExecutablePattern(patterns);
   for (const QFileInfo& entry : entries) {
     const std::string name = entry.fileName().toStdString();
     QIcon icon;
     if (entry.isDir()) {
       icon = QIcon::fromTheme("folder");
     } else {
-      if (!MatchesPatterns(name, patterns)) continue;
+      if (!MatchesPatterns(name, patterns) && !(runnable && entry.isFile() && entry.isExecutable())) continue;
       // By the name alone: reading a file's first bytes could block on a pipe.
       const QMimeType type = mimes.mimeTypeForFile(entry, QMimeDatabase::MatchExtension);
       icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));

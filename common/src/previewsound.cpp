@@ -9,7 +9,7 @@
 #include "corekit/pathtokens.h"
 #include "corekit/texthelp.h"
 #include "platform/media/soundout.h"
-#include "regularfile.h"
+#include "common/regularfile.h"
 
 namespace common {
 

@@ -244,6 +244,24 @@ TEST_F(BrowseTest, ListShowsMatchingFilesWithoutCaseOrDotFiles) {
   EXPECT_EQ(browse.DoModal(), IDCANCEL);
 }
 
+TEST_F(BrowseTest, TheExecutablePatternListsRunnableFiles) {
+  chmod(WriteText(dir, "tool", "#!/bin/sh\n").c_str(), 0755);
+  WriteText(dir, "notes", "");
+  WriteText(dir, "Start.DESKTOP", "");
+  fs::create_directory(dir.Path() + "/bin");
+  runs.Then([&](Driver& d) {
+    std::vector<std::string> names;
+    for (int i = 0; i < d.Count(CRBrowse::kFileList); ++i) names.push_back(d.ItemText(CRBrowse::kFileList, i));
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "bin", "Start.DESKTOP", "tool"}));
+    d.Click(IDCANCEL);
+  });
+  CRBrowse browse;
+  browse.BRAddFilter("Programs", (std::string(common::kExecutablePattern) + ";*.desktop").c_str());
+  browse.BRSetInitialDir(dir.Path().c_str());
+  EXPECT_EQ(browse.DoModal(), IDCANCEL);
+  EXPECT_FALSE(common::MatchesPatterns(common::kExecutablePattern, common::kExecutablePattern));
+}
+
 TEST(BrowsePatterns, MatchWithoutCase) {
   struct Case {
     const char* name;

@@ -30,4 +30,9 @@ class ScopedBrowseChooser {
 // every name; names beginning with a dot never match.
 bool MatchesPatterns(const std::string& name, const std::string& patterns);
 
+// A pattern that takes every file the user may run, whatever its name: programs carry no ending
+// here. The browser lists such files beside those the other patterns match.
+inline constexpr char kExecutablePattern[] = "(executable)";
+bool HasExecutablePattern(const std::string& patterns);
+
 }  // namespace common
