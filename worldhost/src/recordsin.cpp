@@ -150,6 +150,7 @@ int RAPPutItemFromRecord(CItemProp* record) {
     world->WORunListRemove(existing);
     if (rebuild) {
       existing->ITFillRecordPose(record);
+      if (record->runtimeFlag == 1) room->SEResetGroupChildren(existing);
     } else {
       // The statements go on running in the replacement.
       world->pasteStatements = std::move(existing->statements);

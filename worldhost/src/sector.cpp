@@ -203,9 +203,20 @@ static void Forget(CRItem* item) {
   RAPReleaseInputItem(item);
 }
 
+// Nothing keeps pointing at the item once it is gone: its group item forgets it as a member and
+// its members forget it as their group item (they keep its id, so that a replacement with the same
+// id takes them again).
+static void Unlink(CRItem* item) {
+  if (item->groupParent) item->groupParent->ITRemoveChild(item);
+  CRItem* child = nullptr;
+  for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
+    if (child->groupParent == item) child->groupParent = nullptr;
+}
+
 int CRSector::SEDeleteItem(CRItem* item) {
   if (!items || !item || !SEHoldsItem(item)) return 0;
   Forget(item);
+  Unlink(item);
   SEDetachItem(item);
   item->ITRemoveFrame(sceneFrame);
   if (!EngineOwned(item)) delete item;

@@ -222,6 +222,20 @@ TEST_F(Arrange, DeletingAGroupThatStopsLeavesTheOtherMembersLoose) {
   }
   EXPECT_EQ(room->SEDeleteGroup(after), 0) << "no group";
 
+  // An item deleted alone leaves no member or group item pointing at it.
+  CRItem* kept = Icon(5.0f, 1.0f, 5.0f);
+  CRItem* gone = Icon(5.0f, 1.0f, 4.0f);
+  CRItem* holder = Group(Icon(5.0f, 1.0f, 3.0f), {kept, gone});
+  ASSERT_EQ(room->SEDeleteItem(gone), 1);
+  CRItem* child = nullptr;
+  ASSERT_EQ(holder->ITFirstChild(&child), 1);
+  EXPECT_EQ(child, kept);
+  EXPECT_EQ(holder->ITNextChild(&child), 0);
+  const int holderId = holder->index;
+  ASSERT_EQ(room->SEDeleteItem(holder), 1);
+  EXPECT_EQ(kept->groupParent, nullptr);
+  EXPECT_EQ(kept->groupParentIndex, holderId) << "a replacement with the id takes it again";
+
   CRItem* one = Icon(2.0f, 1.0f, 2.0f);
   CRItem* two = Icon(3.0f, 1.0f, 2.0f);
   CRItem* whole = Group(Icon(4.0f, 1.0f, 2.0f), {one, two});

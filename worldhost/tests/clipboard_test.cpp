@@ -14,9 +14,11 @@
 #include "snapshots.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "support/worldfixture.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
 #include "worldhost/itemcalls.h"
+#include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -409,6 +411,68 @@ TEST_F(Clipboard, HostEditCalls) {
   EXPECT_EQ(RAPArrangeRecover(1), 2);
   EXPECT_EQ(RAPAreThereEscapees(2), 0);
   WHState().world = running;
+}
+
+// The compose calls act on the item the driver picks at the clicked location.
+TEST(ComposeCalls, ActOnTheItemAtTheClickedLocation) {
+  whtest::WorldFixture fx;
+  CRSector* room = fx.Room(0);
+  CRDisplay& display = fx.Scope().Display();
+  auto item = [&](int frame) {
+    CRItem* made = fx.AddBox(room, 4, 4, 5, 5, 1.0f);
+    made->frameId = frame;
+    return made;
+  };
+  CRItem* lamp = item(1500);
+  CRItem* box = item(1501);
+  auto clickOn = [&](CRItem* at) { fx.Driver().State().pickFrames = {at ? at->frameId : 9999}; };
+
+  // Nothing clicked yet: questions 0, actions 2.
+  clickOn(lamp);
+  EXPECT_EQ(RAPIsItemConvertibleToParent(), 0);
+  EXPECT_EQ(RAPConvertToParent(), 2);
+  display.RDStoreClickedCursorLoc(10, 10);
+
+  struct Step {
+    CRItem* at;
+    int (*call)();
+    int answer;
+    const char* what;
+  };
+  const Step steps[] = {
+      {lamp, &RAPIsItemConvertibleToParent, 1, "a loose item can become a group"},
+      {lamp, &RAPIsItemConvertibleToChild, 0, "no group is current"},
+      {lamp, &RAPConvertToParent, 1, "the lamp is the current group"},
+      {nullptr, &RAPIsAnyGroupCurrent, 1, ""},
+      {lamp, &RAPIsItemParent, 1, ""},
+      {lamp, &RAPIsParentDroppable, 1, "no members yet"},
+      {box, &RAPIsItemConvertibleToChild, 1, ""},
+      {box, &RAPConvertToChild, 1, "the box joins the lamp"},
+      {box, &RAPIsItemChild, 1, ""},
+      {box, &RAPIsChildDroppable, 1, ""},
+      {lamp, &RAPIsParentDroppable, 0, "it has a member"},
+      {box, &RAPIsGroupSelectable, 0, "its group is current"},
+      {box, &RAPHasOXEL, 0, ""},
+      {box, &RAPHasShapeFile, 0, ""},
+      {box, &RAPStoreThisPosition, 1, ""},
+      {nullptr, &RAPDeselectCurrentGroup, 1, ""},
+      {box, &RAPIsGroupSelectable, 1, "its group is no longer current"},
+      {box, &RAPSelectThisGroup, 1, "through its member"},
+      {box, &RAPDropAsChild, 1, ""},
+      {lamp, &RAPDropAsParent, 1, ""},
+      {nullptr, &RAPIsAnyGroupCurrent, 0, ""},
+      {lamp, &RAPIsItemParent, 0, ""},
+      {nullptr, &RAPIsItemParent, 0, "nothing there"},
+      {nullptr, &RAPDropAsChild, 2, "nothing there"},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    clickOn(step.at);
+    EXPECT_EQ(step.call(), step.answer) << "step " << n << ": " << step.what;
+    ++n;
+  }
+  EXPECT_EQ(fx.World().WOGetCurrentGroup(nullptr), 0);
+  EXPECT_EQ(box->groupParent, nullptr);
 }
 
 }  // namespace

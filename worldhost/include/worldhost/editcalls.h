@@ -19,3 +19,23 @@ int RAPArrangeStepped();           // every launchable loose item onto the arran
 int RAPArrangeRecover(int kind);   // 0 fixed items home; 1 and 2 escaped items with and without a target
 int RAPAreThereEscapees(int kind);  // whether an item needs that recovery
 
+
+// ---- composing groups, with the item at the clicked location (worldhost/pointer.h stores it).
+// They need only a world; without one, or without an item there, questions answer 0 and actions 2.
+int RAPIsItemConvertibleToChild();   // it can join the current group (in its room)
+int RAPIsItemConvertibleToParent();  // it can become a group item: no group is current
+int RAPIsItemChild();
+int RAPIsItemParent();
+int RAPConvertToChild();
+int RAPConvertToParent();   // it becomes the current group
+int RAPDropAsChild();       // it leaves its group
+int RAPDropAsParent();      // it is a group item no more; no group is current
+int RAPIsParentDroppable();  // it is the current group and has no members
+int RAPIsChildDroppable();   // it is a member of the current group
+int RAPIsGroupSelectable();  // its group (it, or its group item) is not current
+int RAPSelectThisGroup();
+int RAPDeselectCurrentGroup();  // needs no item
+int RAPIsAnyGroupCurrent();     // needs no item
+int RAPStoreThisPosition();     // commits its pose (a group's with its members)
+int RAPHasShapeFile();
+int RAPHasOXEL();  // it or its group has statements
