@@ -2,7 +2,6 @@
 // the helper; the pickup deletes it afterwards, whatever happened here.
 #include "answers.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -287,27 +286,14 @@ int SaveAs(const WHHelperRequest& request) {
   return kApplied;
 }
 
-// Writes the group of the room's item into path; false when it cannot. The group file's writer
-// comes with the clipboard and groups; until then no group is exported.
-bool WriteGroupFile(CRSector* /*room*/, CRItem* /*group*/, const char* /*path*/) { return false; }
-
 int ExportGroup(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".riq")) return kFailed;
   CRSector* room = RoomWithId(record.roomIndex);
   CRItem* group = nullptr;
   if (!room || !room->SEFindItem(record.itemIndex, &group) || !group) return kFailed;
-  // The group goes to a new file beside the target, which replaces the target only once whole.
-  const std::string target = platform::sys::NativePath(record.target);
-  const std::string temp = target + ".wsv";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return kFailed;
-  close(fd);
-  if (!WriteGroupFile(room, group, temp.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return kFailed;
-  }
-  return kApplied;
+  // The group file replaces the target only once it was written whole.
+  return room->SEExportGroup(group, record.target) ? kApplied : kFailed;
 }
 
 // The input recording's name is handed out once to its save answer; while none is waiting the
@@ -340,17 +326,6 @@ constexpr Applier kAppliers[] = {
     {"OPENDIALOG", OpenWorld},     {"PLABAKDIALOG", PlayBack},      {"SAVEDIALOG", SaveAs},
     {"GROUPDIALOG", ExportGroup},  {"RECORDDIALOG", KeepRecording}, {"AVIFILMDIALOG", FilmSettings},
 };
-
-// The places of a room's arrangement walk for gathered icons. The walk comes with arranging a
-// room's items; until then no place is found and no icon is added.
-bool FirstPlace(CRSector* /*room*/, float /*size*/, D3DVECTOR* /*position*/, D3DVECTOR* /*front*/,
-                D3DVECTOR* /*up*/) {
-  return false;
-}
-bool NextPlace(CRSector* /*room*/, float /*size*/, D3DVECTOR* /*position*/, D3DVECTOR* /*front*/,
-               D3DVECTOR* /*up*/) {
-  return false;
-}
 
 // One gathered entry as an icon at the place given.
 bool AddGathered(const CIconharvest& gather, int roomId, const D3DVECTOR& position, const D3DVECTOR& front,
@@ -393,11 +368,12 @@ int Gathered(const WHHelperRequest& request) {
     return kFailed;
   CRSector* room = RoomWithId(roomId);
   D3DVECTOR position{}, front{}, up{};
-  if (!room || !FirstPlace(room, kIconSize, &position, &front, &up)) return kFailed;
+  constexpr int kFirstSlot = 1;
+  if (!room || RAPFindPlace(room, kIconSize, &position, &front, &up, kFirstSlot) != 1) return kFailed;
   RAPSeedSplash(LastElement(request.file).c_str(), 0);
   do {
     if (!AddGathered(gather, roomId, position, front, up)) return kFailed;
-  } while (gather.GASelectNext() && NextPlace(room, kIconSize, &position, &front, &up));
+  } while (gather.GASelectNext() && RAPFindNextPlace(room, kIconSize, &position, &front, &up) == 1);
   return kApplied;
 }
 

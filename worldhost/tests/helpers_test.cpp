@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "envkit/installdirs.h"
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "recordkit/gather.h"
 #include "recordkit/tagfile.h"
 #include "snapshots.h"
 #include "support/enginehome.h"
@@ -379,9 +381,6 @@ TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
   for (const std::string& file : files) EXPECT_FALSE(fs::exists(file));
 }
 
-}  // namespace
-
-namespace {
 
 // Answers that choose a file touch it only when they apply: no recording to keep, no film
 // started, no group to export and no world that loads leave the chosen file as it was (and the
@@ -439,9 +438,6 @@ TEST_F(Helpers, DisplaySettingsFromTheTableOfCommands) {
   RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kKey).c_str());
 }
 
-}  // namespace
-
-namespace {
 
 // The icon wizard's answer adds the item to its room and selects it; the title-tip font it names
 // goes to the world and to the next request of the wizard.
@@ -476,6 +472,77 @@ TEST_F(Helpers, TheIconWizardsItemIsAddedSelectedAndItsFontRemembered) {
   request.IPInitialise();
   ASSERT_EQ(FFLoadItemProp(Host().StartedHelpers().back().argv[1].c_str(), &request), 1);
   EXPECT_STREQ(request.font, "/fonts/tips.ttf");
+}
+
+
+// The icons a gathering helper lists become icons of their room, named by their files.
+TEST_F(Helpers, GatheredIconsJoinTheirRoom) {
+  const fs::path folder = whtest::FreshFolder("gathered");
+  CRSector* room = WHState().currentRoom;
+  int before = 0;
+  room->SECountItems(&before);
+  const std::string list = (folder / "gather.dat").string();
+  CIconharvest gather;
+  gather.GAInitialise();
+  ASSERT_EQ(gather.GASetDataFileName(list.c_str()), 1);
+  for (const char* name : {"notes.txt", "plan.txt"}) {
+    gather.GAInitNewEntry();
+    gather.GASetTargetSectorID(room->id);
+    gather.GASetTargetFilePath(whtest::WriteFile(folder / name, "x").c_str());
+    gather.GASetIconIndex("1");
+    ASSERT_EQ(gather.GAAppendNewEntry(), 1);
+  }
+  Answer("--finish", list);
+  ASSERT_EQ(WIZGatherIcons(folder.c_str(), room->id), 1);
+  Host().WaitForHelpers();
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  int after = 0;
+  room->SECountItems(&after);
+  EXPECT_EQ(after, before + 2);
+  CRItem* notes = nullptr;
+  ASSERT_EQ(room->SEFindItemByName("notes", &notes), 1);
+  EXPECT_FLOAT_EQ(notes->size, 0.75f);
+  EXPECT_EQ(std::memcmp(&notes->homePose, &notes->pose, sizeof notes->pose), 0);
+}
+
+// A group goes to the file its export answer chose, whole.
+TEST_F(Helpers, AGroupIsExportedToTheChosenFile) {
+  const fs::path folder = whtest::FreshFolder("export");
+  const std::string source = (folder / "chairs.riq").string();
+  {
+    FILE* file = std::fopen(source.c_str(), "wb");
+    for (int i = 0; i < 2; ++i) {
+      CItemProp item;
+      item.IPInitialise();
+      std::snprintf(item.title, sizeof item.title, "Chair %d", i);
+      item.scale = 0.5f;
+      item.position = {-1.0f + float(i), 1.0f, 1.0f};
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      item.isg = i == 0;
+      item.groupIndex = i == 0 ? -1 : 2;
+      FFWriteItemProp(file, &item);
+    }
+    std::fclose(file);
+  }
+  ASSERT_EQ(RAPReadGroupFile(source.c_str()), 1) << engine->InfoMessage();
+  CRSector* room = WHState().currentRoom;
+  CRItem* group = nullptr;
+  ASSERT_EQ(room->SEFindItemByName("Chair 0", &group), 1);
+  CItemProp record;
+  record.IPInitialise();
+  group->ITFillRecord(&record);
+  WHSnap().selected.IPCopyFrom(&record);
+  const std::string target = whtest::WriteFile(folder / "Exported.riq", "old");
+  RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
+  const std::string answer = (folder / "answer.riq").string();
+  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
+  Answer("--finish", answer);
+  ASSERT_EQ(WIZExportGroup(), 1);
+  Host().WaitForHelpers();
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  EXPECT_NE(whtest::ReadFile(target), "old");
+  EXPECT_NE(whtest::ReadFile(target).find("Chair 1"), std::string::npos);
 }
 
 }  // namespace

@@ -273,6 +273,35 @@ TEST_F(EditorTest, AFileThatDoesNotReadWholeIsNeverWrittenWithoutAsking) {
   EXPECT_EQ(ReadAll(path), "\r\nON select CALL \"a\" \r\nIN a NULL \r\nIN a RETURN ");
 }
 
+TEST_F(EditorTest, BrowseAndReloadLoadTheNamedFileAndTellWhenItDoesNotReadWhole) {
+  Driver& d = Open("");
+  const std::string good = folder / "good.rvc", bad = folder / "bad.rvc", pipe = folder / "pipe.rvc";
+  WriteAll(good, kTwoRows);
+  WriteAll(bad, "ON select NULL\r\nON open JUMP\r\n");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  seams.files.Answer(good);
+  d.Click(E::kBrowseFile);
+  ASSERT_EQ(seams.files.asked.size(), 1u);
+  EXPECT_EQ(seams.files.asked[0].title, String(kStrChooseFileTitle));
+  EXPECT_EQ(seams.files.asked[0].filters[0].patterns, "*.rvc");
+  EXPECT_EQ(d.Text(E::kFileName), good);
+  EXPECT_EQ(d.Count(E::kRowList), 2);
+  EXPECT_TRUE(Shown().empty());
+  // Only the rows before the one that failed; the half-read row is not among them.
+  d.Type(E::kFileName, bad);
+  d.Click(E::kReload);
+  EXPECT_EQ(Shown(), std::vector<std::string>{String(kStrCannotRead)});
+  EXPECT_EQ(Listed(), "001: ON select NULL |");
+  d.Type(E::kFileName, "");
+  d.Click(E::kReload);
+  EXPECT_EQ(d.Count(E::kRowList), 1) << "an empty name leaves the table as it is";
+  // A pipe is never opened (reading it would block).
+  d.Type(E::kFileName, pipe);
+  d.Click(E::kReload);
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(d.Count(E::kRowList), 0);
+}
+
 TEST_F(EditorTest, APathTokenStaysInTheRowThroughOpenCancelAndOk) {
   const std::string stored = "ON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" \r\nON open STOP ";
   Open("\r\n" + stored);
