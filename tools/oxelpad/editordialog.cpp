@@ -1,5 +1,7 @@
 #include "editordialog.h"
 
+#include <QIcon>
+#include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -147,6 +149,9 @@ bool EditorDialog::OpenStarterFile(const std::string& path) {
 }
 
 void EditorDialog::OnInitDialog() {
+  // The window's icon: the install's icon of text documents, which statement files are.
+  if (const std::string media = FolderFor(StartFolder::Media); !media.empty())
+    setWindowIcon(QIcon(QString::fromStdString((std::filesystem::path(media) / "icons" / "text.ico").string())));
   for (const ActionEntry& entry : ActionEntries()) AddString(kAction, entry.text);
   SetLimit(kFileName, static_cast<int>(kMaxFileName));
   SetLimit(kText, RU_MAX_PATH);

@@ -58,11 +58,13 @@ int PickUpOne() {
   WHHelperRequest request;
   // Only an answer to a request the engine posted for a helper it started is taken; anything
   // else in a slot is dropped, and no file it names is touched.
-  if (!WHTakeHelperRequest(text, &request) || request.task != task) return 0;
+  if (!WHTakeHelperRequest(text, &request)) return 0;
   if (state.display) state.display->RDSetCursor(RH_CURSOR_WAIT);
   SMRemovePending();
   int result = 0;
-  if (std::strcmp(direction, kFinished) == 0) result = WHApplyAnswer(request) == 1 ? 1 : 0;
+  // The task word is the one posted with the request; a slot that came back with another one
+  // is not applied.
+  if (std::strcmp(direction, kFinished) == 0 && request.task == task) result = WHApplyAnswer(request) == 1 ? 1 : 0;
   // A helper may have changed the file types.
   RAPDropFileTypes();
   RAPLoadFileTypes();

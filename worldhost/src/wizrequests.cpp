@@ -255,8 +255,7 @@ bool PrepareNewRoom(CRoomProp& record, const std::string& wallList) {
       break;
   }
   WHCopyText(record.joinFile, wallList.c_str());
-  record.joinMode = !wallList.empty() && WriteWallList(&selected, wallList.c_str()) ? 1 : 0;
-  if (record.joinMode == 0) WHCopyText(record.joinFile, "");
+  record.joinMode = wallList.empty() ? 0 : 1;
   record.ownFloor = 0;
   record.wzy = 1;
   int rooms = 0;
@@ -304,26 +303,25 @@ int WIZThisSpacesmith(int flag) {
 }
 
 int WIZNewSpacesmith() {
-  // The wall list is a file of the engine's own naming: only that file is read back with the answer.
+  // The wall list is a file of the engine's own naming: only that file is read back with the
+  // answer. Without a wall to meet, no list goes with the request.
   char wallList[RU_MAX_PATH + 1] = "";
-  if (!RSGetProcessTempName(wallList)) wallList[0] = '\0';
+  CItemProp& selected = WHSnap().selected;
+  if (RoomWithId(selected.roomIndex) && RSGetProcessTempName(wallList) && !WriteWallList(&selected, wallList)) {
+    unlink(wallList);
+    wallList[0] = '\0';
+  }
+  const std::string list = wallList;
   return Send(
       kNewSpacesmith,
-      [&wallList](const char* file) {
+      [&list](const char* file) {
         CRoomProp record;
         record.RPInitialise();
-        bool written = false;
-        if (PrepareNewRoom(record, wallList)) {
-          if (record.joinMode == 0 && wallList[0]) {
-            unlink(wallList);
-            wallList[0] = '\0';
-          }
-          written = FFSaveRoomProp(file, &record) == 1;
-        }
+        const bool written = PrepareNewRoom(record, list) && FFSaveRoomProp(file, &record) == 1;
         record.RPTerminate();
         return written;
       },
-      wallList);
+      list);
 }
 
 int WIZGatherIcons(const char* folder, int roomId) {

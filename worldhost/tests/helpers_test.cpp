@@ -290,7 +290,7 @@ TEST_F(Helpers, SaveAsAnswers) {
 // again; an answer that names a wall list the engine did not write changes nothing.
 TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   const fs::path folder = whtest::FreshFolder("newroom");
-  const auto answer = [&](int joinMode, const std::string& joinFile) {
+  const auto answer = [&](int joinMode, const std::string& joinFile, bool whole = true) {
     const std::string file = (folder / "answer.rwq").string();
     FILE* out = std::fopen(file.c_str(), "wb");
     CRoomProp room;
@@ -300,7 +300,7 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
     room.wallLength = 6.0f;
     const std::string texture = whtest::WriteFile(folder / "grey.bmp", whtest::SolidBmp(0x808080));
     for (char* surface : {room.wallTexture, room.floorTexture, room.ceilingTexture})
-      RUSafeStrncpy(surface, texture.c_str(), RU_MAX_PATH);
+      RUSafeStrncpy(surface, whole ? texture.c_str() : "", RU_MAX_PATH);
     room.joinMode = joinMode;
     RUSafeStrncpy(room.joinFile, joinFile.c_str(), RU_MAX_PATH);
     FFWriteRoomProp(out, &room);
@@ -328,6 +328,18 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   EXPECT_EQ(CountRooms(), rooms);
   EXPECT_TRUE(fs::exists(strangers));
 
+  // A room that cannot be built: the world comes back from the undo file, under its own name.
+  Answer("--finish", answer(0, "", false));
+  selectDoor();
+  ASSERT_EQ(WIZNewSpacesmith(), 1);
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 1);
+  EXPECT_EQ(CountRooms(), rooms);
+  char undo[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(RAPGetFirstRUDFile(undo), 2);
+  for (const auto& entry : fs::directory_iterator(ProcessFolder()))
+    EXPECT_NE(entry.path().extension(), ".rud") << entry.path();
+
   Answer("--finish", answer(0, ""));
   selectDoor();
   ASSERT_EQ(WIZNewSpacesmith(), 1);
@@ -337,7 +349,6 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   char name[RU_MAX_PATH + 1] = "";
   engine->Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(worldName, name);
-  char undo[RU_MAX_PATH + 1] = "";
   ASSERT_EQ(RAPGetFirstRUDFile(undo), 1);
   EXPECT_EQ(fs::path(undo).parent_path(), fs::path(ProcessFolder()));
   EXPECT_EQ(RAPPerformSectorUndo(1), 1);
@@ -379,6 +390,11 @@ TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
   for (const std::string& file : files) EXPECT_TRUE(fs::exists(file));  // undo keeps the files
   EXPECT_EQ(RAPTerminateRUD(), 1);
   for (const std::string& file : files) EXPECT_FALSE(fs::exists(file));
+  // Without a list the undo files of the process still go.
+  char file[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetProcessRUDName(file), 1);
+  EXPECT_EQ(RAPTerminateRUD(), 1);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 
