@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corekit/texthelp.h"
+#include "corekit/footprint.h"
 #include "engine.h"
 #include "platform/sys/modules.h"
 #include "recordkit/itemprop.h"
@@ -23,9 +24,12 @@
 #include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "worldhost/display.h"
+#include "worldhost/editcalls.h"
 #include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -72,6 +76,8 @@ class Joins : public ::testing::Test {
     record.forward = {0, 0, 1};
     record.up = {0, 1, 0};
     record.adt = -1;
+    for (char* t : {record.wallTexture, record.floorTexture, record.ceilingTexture})
+      RUSafeStrncpy(t, (folder / "grey.bmp").c_str(), RK_TEXT - 1);
     if (more) more(record);
     if (!world->WOAddRoom(&record)) return nullptr;
     CRSector* room = nullptr;
@@ -427,6 +433,31 @@ TEST_F(Joins, AJoinRoomIsBuiltBetweenADoorAndAWallAcrossAGap) {
   ASSERT_EQ(farAdded.size(), 1u);
   EXPECT_EQ(farAdded[0]->kind, IT_KIND_SHAPE);
   answer.RPTerminate();
+
+  // Saved and loaded again, the join room stands where it was built.
+  auto outline = [](CRSector* room) {
+    std::vector<D3DVECTOR> corners;
+    for (int more = room->floorFootprint->FPSelectFirstEdge(); more; more = room->floorFootprint->FPSelectNextEdgeNoWrap()) {
+      D3DVECTOR v{};
+      room->floorFootprint->FPGetEdgeFromVector(&v);
+      corners.push_back(v);
+    }
+    return corners;
+  };
+  const std::vector<D3DVECTOR> built = outline(passage);
+  const std::string saved = (folder / "joined.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
+  CRSector* loaded = nullptr;
+  ASSERT_TRUE(WHState().world->WOFindRoom(joinRoomId, &loaded));
+  const std::vector<D3DVECTOR> read = outline(loaded);
+  ASSERT_EQ(read.size(), built.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_NEAR(read[i].x, built[i].x, 1e-3);
+    EXPECT_NEAR(read[i].z, built[i].z, 1e-3);
+  }
 }
 
 // ------------------------------------------------------------------------- floors and ceilings
@@ -462,7 +493,7 @@ TEST_F(Joins, ASixByThreeWallSplitThreeByTwoGivesSixPanelsOfTwoByOneAndAHalf) {
   const int counter = room->wallCounter;
   const std::set<CRItem*> before = Items(room);
   ASSERT_EQ(world->WOSelect(room, wall), 1);
-  ASSERT_EQ(world->WOSplitSelectedWall(3, 2), 1);
+  ASSERT_EQ(RAPSplitCurrentWall(3, 2), 1);
   EXPECT_FALSE(world->WOIsAnythingSelected());
   EXPECT_FALSE(room->SEHoldsItem(wall));
   EXPECT_EQ(room->wallCounter, counter + 6);
@@ -490,6 +521,7 @@ TEST_F(Joins, AFailedSplitKeepsTheWallAndAddsNothing) {
   const int counter = room->wallCounter;
   const std::set<CRItem*> before = Items(room);
   for (auto [columns, rows] : {std::pair{0, 2}, {3, 0}, {-1, -1}}) EXPECT_EQ(room->SESplitWall(wall, columns, rows), 0);
+  EXPECT_EQ(RAPSplitCurrentWall(2, 2), 2) << "nothing selected";
   CRItem* floor = nullptr;
   ASSERT_TRUE(room->SEFindItemOfKind(IT_KIND_FLOOR, &floor));
   EXPECT_EQ(room->SESplitWall(floor, 2, 2), 0) << "only walls split";
