@@ -13,44 +13,19 @@
 #include <memory>
 #include <string>
 
-#include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
-#include "envkit/driverlist.h"
 #include "recordkit/tagfile.h"
-#include "worldhost/display.h"
-#include "worldhost/headlesshost.h"
-#include "worldhost/hostobjects.h"
+#include "worldbench.h"
 #include "worldhost/lifecycle.h"
-#include "worldhost/modes.h"
 #include "worldhost/viewpoint.h"
 #include "worldhost/worldfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& Scratch() {
-  static const fs::path scratch = [] {
-    fs::path path = fs::temp_directory_path() / ("talvo_worldload_bench_" + std::to_string(getpid()));
-    fs::create_directories(path);
-    setenv("TALVO_USER_SETTINGS", (path / "user.db").c_str(), 1);
-    setenv("TALVO_MACHINE_SETTINGS", (path / "machine.db").c_str(), 1);
-    return path;
-  }();
-  return scratch;
-}
-
-// A 16 x 16 24-bit BMP of one colour.
-void WriteBmp(const fs::path& path, uint32_t colour) {
-  std::string out = "BM";
-  auto put = [&out](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
-  };
-  put(54 + 16 * 16 * 3, 4), put(0, 4), put(54, 4), put(40, 4), put(16, 4), put(16, 4), put(1, 2), put(24, 2);
-  put(0, 4), put(16 * 16 * 3, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
-  for (int i = 0; i < 256; ++i) put(colour, 3);
-  std::ofstream(path, std::ios::binary) << out;
-}
+using worldbench::Engine;
+using worldbench::Scratch;
+using worldbench::WriteBmp;
 
 // One new room (the engine makes its walls, floor and ceiling), the user and n icons; with
 // pictures, each icon shows a picture of its own.
@@ -62,16 +37,7 @@ std::string World(int n, bool pictures) {
   const fs::path grey = folder / "grey.bmp";
   WriteBmp(grey, 0x808080);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  CWorldProp world;
-  world.WPInitialise();
-  FFWriteWorldProp(file.get(), &world);
-  CRoomProp room;
-  room.RPInitialise();
-  RUSafeStrncpy(room.name, "Hall", RK_ROOMNAME - 1);
-  room.walls = 4;
-  room.wallLength = 64.0f;
-  for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture}) RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
-  FFWriteRoomProp(file.get(), &room);
+  worldbench::WriteHall(file.get(), 64.0f, grey);
   CItemProp user;
   user.IPInitialise();
   user.IPSetToTheUser(64.0f);
@@ -92,35 +58,6 @@ std::string World(int n, bool pictures) {
   }
   return path.string();
 }
-
-// The engine with the headless host and the OpenGL driver, started afresh for each load.
-struct Engine {
-  CRHeadlessHost host{320, 240};
-  CTalvoInfo info;
-  CRDisplay display;
-  Engine() {
-    Scratch();
-    RSSetStockRGXEntries();
-    host.SetScreenMode(320, 240, 32);
-    host.Install();
-    display.RDInitialise();
-    display.RDSetActiveWin(host.View());
-    RAPAttachInfoObject(&info);
-    RAPAttachDisplayObject(&display);
-    RAPSetGLibrary("OpenGL", 99);
-    RAPSetResolution(-1, -1, 320, 240);
-  }
-  ~Engine() {
-    RAPTerminate();
-    RAPDetachDisplayObject();
-    RAPDetachInfoObject();
-  }
-  bool Restart(const std::string& world) {
-    RAPTerminate();
-    display.RDSetRWQFile(world.c_str());
-    return RAPInit() == 1;
-  }
-};
 
 void Load(benchmark::State& state, bool pictures) {
   const std::string world = World(static_cast<int>(state.range(0)), pictures);

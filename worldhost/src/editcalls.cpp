@@ -120,3 +120,10 @@ int RAPIsAnyGroupCurrent() {
   CRWorld* world = WHState().world;
   return world ? world->WOIsAnyGroupCurrent() : 0;
 }
+
+// ------------------------------------------------------------------------------ splitting walls
+
+int RAPSplitCurrentWall(int columns, int rows) {
+  CRWorld* world = WHState().world;
+  return Action(world && world->WOSplitSelectedWall(columns, rows));
+}

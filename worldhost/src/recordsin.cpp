@@ -43,6 +43,7 @@ enum : unsigned int {
   kMsgNoFigure = 69,
   kMsgBadRoom = 75,
   kMsgBadItem = 76,
+  kMsgUnreadableAnswer = 77,
   kMsgNoPlace = 87,
   kMsgNotRemoved = 130,
 };
@@ -91,8 +92,17 @@ int RAPAddRoomFromRecord(CRoomProp* record) {
     WHSetInfoMessage(kMsgBadRoom);
     return 2;
   }
-  // Joining a room made by the room wizard comes with the helper answers; a world file adds rooms.
-  if (record->joinMode == kJoinFromWizard) return 2;
+  if (record->joinMode == kJoinFromWizard) {
+    // The room wizard joins the new room to a wall from the list the engine wrote for it; a
+    // record naming any other file is not joined, and that file is neither read nor deleted.
+    if (!world->WOIsOwnWallList(record->joinFile)) {
+      WHSetInfoMessage(kMsgUnreadableAnswer);
+      return 2;
+    }
+    if (!world->WOJoinRoom(record)) return 2;
+    world->WODeleteWallList(record->joinFile);
+    return 1;
+  }
   return world->WOAddRoom(record) ? 1 : 2;
 }
 

@@ -14,6 +14,7 @@
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
+#include "worldhost/messages.h"
 #include "worldhost/recording.h"
 #include "worldhost/world.h"
 
@@ -235,6 +236,7 @@ int CRSector::SEDeleteAllItems() {
       item->next = nullptr;
     else
       delete item;
+    RAPIncrementSplash();  // the splash shows the unloading go by, one step an item
   });
   return 1;
 }
@@ -393,10 +395,12 @@ int CRSector::SEClearItemMarks() {
 
 int CRSector::SEResetGroup(CRItem* group) {
   if (!group || !group->ITIsGroup()) return 0;
-  return ForGroupMembers(group, [](CRItem* i) {
+  CRFootPrint* floor = floorFootprint.get();
+  return ForGroupMembers(group, [floor](CRItem* i) {
     if (i->statements) i->statements->DEReset();
     if (i->inputQueue) i->inputQueue->FIClearFIFOCommandPipe();
-    return 1;
+    // Back to the committed pose with frame and footprint; a fixed item goes home.
+    return i->ITIsFixed() ? i->ITRevertToHome(floor) : i->ITRevertToCommitted(floor);
   });
 }
 

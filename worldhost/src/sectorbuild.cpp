@@ -97,6 +97,16 @@ int CRSector::SEBuild(int isNew, CRFootPrint* outline) {
 }
 
 int CRSector::SEAddWallPanel(const D3DVECTOR corners[4]) {
+  CRCompText text;
+  text.CTInitialise();
+  RAPRoomToTexture(&look, &text, RAP_SURFACE_WALL);
+  CRCompPanel panel;
+  panel.CPInitialise();
+  RAPRoomToPanel(&look, &panel, RAP_SURFACE_WALL);
+  return SEAddWallPanelLike(&text, &panel, corners);
+}
+
+int CRSector::SEAddWallPanelLike(CRCompText* texture, CRCompPanel* panel, const D3DVECTOR corners[4]) {
   CRWorld* world = WHState().world;
   if (roomMesh == -1 || !world) {
     WHSetInfoMessage(kMsgNoMeshBuilder);
@@ -108,7 +118,8 @@ int CRSector::SEAddWallPanel(const D3DVECTOR corners[4]) {
   std::snprintf(name, sizeof name, "[%s] %s %d", this->name, TableString(kWallString).c_str(), wallCounter++);
   ArchitectureRecord(&record, *this, IT_KIND_WALL, corners[0], Minus(corners[2], corners[0]),
                      Minus(corners[1], corners[0]), name);
-  SurfaceToRecord(*this, RAP_SURFACE_WALL, &record);
+  RAPTextureToItemRecord(texture, &record);
+  RAPPanelToItemRecord(panel, &record);
   WHCopyText(record.collisionSound, hitSound);
   return world->WOAddItem(this, &record);
 }

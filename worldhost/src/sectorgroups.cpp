@@ -121,12 +121,8 @@ int CRSector::SEResetGroupChildren(CRItem* group) {
 }
 
 int CRSector::SERestartGroup(CRItem* group) {
-  if (!SEResetGroup(group)) return 0;
-  return ForGroupMembers(group, [this](CRItem* i) {
-    if (i->ITIsFixed()) i->ITRestoreHomePose();
-    i->ITRevertToCommitted(floorFootprint.get());
-    return 1;
-  });
+  // Resetting a group takes every member back with its frame and footprint.
+  return SEResetGroup(group);
 }
 
 int CRSector::SECommitGroupPoses(CRItem* group) {

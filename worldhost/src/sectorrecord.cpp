@@ -105,8 +105,9 @@ void ApplyJoin(CRSector& room, int kind, int state) {
   if (!room.SEFindItemOfKind(kind, &item)) return;
   if (state == kJoinOpen) {
     item->face.tuv = kJoinOpen;
-    // Building the floor or ceiling into the scene is the room builder's; a frame it lacks
-    // comes with the next build of the room.
+    // An opening drawn again: a floor or ceiling without a frame is built into the scene.
+    CRWorld* world = WHState().world;
+    if (!item->ITHasFrame() && world) world->WOBuildItemLook(&room, item);
   } else if (state == kJoinClosed) {
     item->face.tuv = kJoinClosed;
     if (item->ITHasFrame()) item->ITRemoveFrame(room.sceneFrame);

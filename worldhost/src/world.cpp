@@ -1,6 +1,7 @@
 #include "worldhost/world.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/paths.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/inputmap.h"
@@ -116,6 +118,9 @@ int CRWorld::WOTerminate() {
   m_selectedRoom = nullptr;
   m_selectedItem = nullptr;
   m_currentGroup = nullptr;
+  // Wall lists written for a room wizard whose answer never came.
+  for (const std::string& list : m_wallLists) std::remove(platform::sys::NativePath(list.c_str()).c_str());
+  m_wallLists.clear();
   return 1;
 }
 

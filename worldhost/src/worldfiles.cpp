@@ -179,8 +179,9 @@ bool WriteWorld(FILE* file) {
     roomRecord.RPSeedProperties(media);
     room->SEFillRecord(&roomRecord);
     if (room->customFloor) {
+      // The outline in world coordinates, as a room is built from it again.
       CRGenList* vertices = nullptr;
-      if (world->WOVertexListFromFootprint(room->floorOutline.get(), &vertices)) roomRecord.floorVertices = vertices;
+      if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
     }
     if (!FFWriteRoomProp(file, &roomRecord)) return false;
     for (CRItem* item = room->items; item; item = item->next) {

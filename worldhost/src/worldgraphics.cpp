@@ -8,6 +8,7 @@
 #include "corekit/registry.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
+#include "mapfigure.h"
 #include "envkit/driverlist.h"
 #include "envkit/installdirs.h"
 #include "report.h"
@@ -100,6 +101,15 @@ void ShowMapFigure(CRWorld& world, bool on) {
 }
 
 }  // namespace
+
+int WHShowUserInMapView(CRWorld& world) {
+  if (!RemakeUserFrame(world)) return 0;
+  ShowMapFigure(world, true);
+  WHSetInfoMessage(5);
+  WHSetComment("");
+  WHSetInfoType(0);
+  return 1;
+}
 
 int CRWorld::WOBuild() {
   int result = 1;
@@ -214,12 +224,7 @@ int CRWorld::WOApplyMapView(int quiet) {
   const bool hasSky = skyTexture.CTGetSource(source) && source[0];
   if (WOIsMapView()) {
     if (hasSky) ClearSky();
-    if (RemakeUserFrame(*this)) {
-      ShowMapFigure(*this, true);
-      WHSetInfoMessage(5);
-      WHSetComment("");
-      WHSetInfoType(0);
-    }
+    WHShowUserInMapView(*this);
     return 1;
   }
   ShowMapFigure(*this, false);

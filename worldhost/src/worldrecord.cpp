@@ -8,6 +8,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
 #include "engine.h"
+#include "mapfigure.h"
 #include "recordkit/worldprop.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
@@ -113,6 +114,13 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
     if (WHState().worldTrusted || !userStatementFile[0]) RAPAddOXEL2User(userStatementFile);
   }
   if (CRItem* sidekin = WHState().sidekin) sidekin->ITSetToSidekin(sidekinShapeFile);
+
+  if (m_mapView) WHShowUserInMapView(*this);
+  // A Sidekin in the scene is placed again in front of the user, with its new shape.
+  if (CRItem* sidekin = WHState().sidekin; sidekin && sidekin->frameId != -1) {
+    WOToggleSidekin();
+    WOToggleSidekin();
+  }
 
   CopyMarkers(markers.get(), record->markers);
   return 1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "corekit/footprint.h"
+#include "corekit/splash.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "support/mockdriver.h"
@@ -181,6 +183,7 @@ TEST_F(Sector, TheRunListTakesItemsThatRunFromAnywhere) {
   group->ITSetGroupFlag(1);
   CRItem* child = new CRItem;
   child->ITInitialise(-1);
+  child->ITCreateParts();  // resetting the group rebuilds its footprint
   child->ITSetGroupParent(group);
   group->ITAddChild(child);
   runs(child);
@@ -192,6 +195,45 @@ TEST_F(Sector, TheRunListTakesItemsThatRunFromAnywhere) {
   EXPECT_EQ(room.SEHasStatements(nullptr), 0);
   EXPECT_EQ(room.SEResetGroup(child), 0);
   EXPECT_EQ(room.SEResetGroup(group), 1);
+}
+
+TEST_F(Sector, ResettingAGroupTakesEachMemberBackWithItsFootprint) {
+  CRItem* group = Add(-1);
+  group->ITSetGroupFlag(1);
+  CRItem* child = Add(-1);
+  child->ITSetGroupParent(group);
+  group->ITAddChild(child);
+  child->ITSetFunction(IT_FUNCTION_FIXED);
+  for (CRItem* i : {group, child}) {
+    i->ITSetSize(1.0f);
+    i->ITSetPosition(2.0f, 0.0f, 2.0f);
+    i->ITCommitPose();
+    i->ITSaveHomePose();
+  }
+  child->committedPose.position = {3.0f, 0.0f, 3.0f};  // a fixed item goes home, not to its committed pose
+  for (CRItem* i : {group, child}) {
+    i->ITSetPosition(6.0f, 0.0f, 6.0f);
+    ASSERT_EQ(i->ITUpdateFootprint(room.floorFootprint.get()), 1);
+  }
+  ASSERT_EQ(room.SEResetGroup(group), 1);
+  for (CRItem* i : {group, child}) {
+    EXPECT_FLOAT_EQ(i->pose.position.x, 2.0f);
+    D3DVECTOR centre{};
+    i->footprint->FPCalcCentreOfGravity(&centre);
+    EXPECT_NEAR(centre.x, 2.0f, 1e-4) << "the footprint follows";
+    EXPECT_NEAR(centre.z, 2.0f, 1e-4);
+  }
+}
+
+TEST_F(Sector, DeletingEveryItemStepsTheSplashOncePerItem) {
+  CRSplash splash;
+  splash.SPInitialise();
+  WHState().splash = &splash;
+  for (int i = 0; i < 3; ++i) Add(-1);
+  const int before = WHState().splashItems;
+  EXPECT_EQ(room.SEDeleteAllItems(), 1);
+  EXPECT_EQ(WHState().splashItems, before + 3);
+  WHState().splash = nullptr;
 }
 
 TEST_F(Sector, StoringPositionsCommitsPosesAndFixedItemsKeepThemAsHome) {

@@ -16,6 +16,7 @@
 #include "engine.h"
 #include "linkbox/linkbox.h"
 #include "recordkit/tagfile.h"
+#include "recordkit/worldprop.h"
 #include "recordsin.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
@@ -420,6 +421,29 @@ TEST(ItemLook, TheSidekinComesAndGoesInFrontOfTheUser) {
   EXPECT_NEAR(sidekin->pose.front.z, -user->motionDirection.z, 1e-3);
   ASSERT_EQ(WHState().world->WOToggleSidekin(), 1);
   EXPECT_EQ(sidekin->frameId, -1);
+}
+
+TEST(WorldRecordRead, TheMapViewShowsTheUsersFigureAndTheSidekinComesBackInFrontOfTheUser) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRWorld* world = WHState().world;
+  CRItem* user = WHState().user;
+  CRItem* sidekin = WHState().sidekin;
+  ASSERT_EQ(world->WOToggleSidekin(), 1);
+  user->pose.position.x += 3.0f;  // the user walked on; the Sidekin stayed behind
+  CWorldProp record;
+  record.WPInitialise();
+  world->WOFillRecord(&record);
+  record.mapView = 1;
+  ASSERT_EQ(WHState().mapFigureFrame, -1);
+  ASSERT_EQ(world->WOSetFromRecord(&record), 1);
+  EXPECT_NE(WHState().mapFigureFrame, -1) << "the user's figure drawn for the view from above";
+  EXPECT_EQ(engine.InfoMessage(), 5u);
+  EXPECT_NE(sidekin->frameId, -1);
+  const D3DVECTOR& u = user->pose.position;
+  EXPECT_NEAR(sidekin->pose.position.x, u.x + 5.4f * user->motionDirection.x, 1e-3);
+  EXPECT_NEAR(sidekin->pose.position.z, u.z + 5.4f * user->motionDirection.z, 1e-3);
 }
 
 TEST(ItemLook, MissingPicturesFallBackToTheTargetThenTheFailSafeTexture) {

@@ -39,3 +39,7 @@ int RAPIsAnyGroupCurrent();     // needs no item
 int RAPStoreThisPosition();     // commits its pose (a group's with its members)
 int RAPHasShapeFile();
 int RAPHasOXEL();  // it or its group has statements
+
+// ---- splitting walls. The selected wall becomes columns x rows wall panels and the selection is
+// cleared; needs only a world. 2 without a selected wall or when the split fails.
+int RAPSplitCurrentWall(int columns, int rows);

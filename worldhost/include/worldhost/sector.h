@@ -18,6 +18,7 @@
 class CRFootPrint;
 class CRItem;
 class CRCompText;
+class CRCompPanel;
 class CItemProp;
 
 enum { SE_NAME = RK_ROOMNAME, SE_TEXT = RU_MAX_PATH + 1 };
@@ -227,6 +228,27 @@ class CRSector {
   // [IPS] -1, [IGP] 2).
   int SEChildInGroupFrame(CItemProp* record, const D3DVECTOR* origin, const D3DVECTOR* direction,
                           const D3DVECTOR* up);
+
+  // ---- openings of joined rooms and split walls (wallpanels.cpp). Each filler adds one wall
+  // panel inside the opening of wall, in the wall's own frame (position the bottom start, front
+  // along the bottom, up along the side), with the wall's own texture and panel settings.
+  // From height h to the wall's top, w wide, at the wall's start (atStart 1) or ending at its end.
+  int SEFillAbove(CRItem* wall, float h, float w, int atStart);
+  // Over the whole height: from width w to the end (atStart 1), or from the start to end - w.
+  int SEFillBeside(CRItem* wall, float w, int atStart);
+  // Over the whole width: h high ending at the top (atBottom 0), or d high from the bottom.
+  int SEFillHeight(CRItem* wall, float h, float d, int atBottom);
+  // With the wall's bottom taken at y: height x width at the start (atEnd 0) or ending at the end.
+  int SEFillOffset(CRItem* wall, float y, float height, float width, int atEnd);
+  // A door item in the opening of wall: a flat door shape width x height at (x, y) along the wall,
+  // drawn with texture, running statementFile. 0 when it cannot be added.
+  int SEAddDoor(CRItem* wall, const char* statementFile, const char* texture, float x, float y, float width,
+                float height);
+  // Replaces wall by columns x rows wall panels with its texture; the wall goes only once every
+  // panel is in, and a failed panel takes the ones added before it out again. Counts below 1: 0.
+  int SESplitWall(CRItem* wall, int columns, int rows);
+  // One wall panel like SEAddWallPanel, with the given texture and panel settings.
+  int SEAddWallPanelLike(CRCompText* texture, CRCompPanel* panel, const D3DVECTOR corners[4]);
 
   // ---- fields
   int32_t id;                    // [RIX] ids from 1000 upward come from the world

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -379,6 +380,43 @@ class CRWorld {
   int WOAddRoom(CRoomProp* record);
   int WOUpdateRoom(CRoomProp* record);  // the existing room with the record's [RIX]
 
+  // ---- joining new rooms to old ones and splitting walls (joins.cpp, joinsteps.cpp, wallsplit.cpp)
+  // The wall list for the room wizard: the walls of other rooms that the wall of the record (the
+  // selected item) meets or faces, one block of four lines ([SEC] [SID] [WID] [WAL]) each, into the
+  // file path names, or, when path is empty, a new temporary file whose name path (WO_TEXT
+  // characters) takes. 0, and no file left behind, when no wall is listed. The world keeps the
+  // name until the list is deleted.
+  int WOWriteWallList(CItemProp* wall, char* path);
+  // 1 when path names a wall list this world wrote and has not deleted yet; a room answer that
+  // names any other file is not joined.
+  int WOIsOwnWallList(const char* path);
+  // Deletes a wall list this world wrote and forgets it; 0, and nothing deleted, for another file.
+  int WODeleteWallList(const char* path);
+  // A room wizard's answer whose [JEN] is 2: joins the door [PSX]/[PIX] to the wall chosen from
+  // the list ([JWL], block [JIX]), directly when the two walls align, else through a join room
+  // made between them. The room links of the display record keep what WOFinishJoin needs.
+  int WOJoinRoom(CRoomProp* record);
+  // The room and wall of block index (from 0) of a wall list; 0 when the file cannot be read, the
+  // block is missing or its ids name no room or item.
+  int WOReadWallChoice(const char* path, int index, CRSector** room, CRItem** wall);
+  // The floor outline of a join room between door and wall (a new footprint the caller deletes):
+  // from the higher of their bottoms, as high as the lower of their tops reaches.
+  int WOMakeJoinOutline(CRFootPrint** outline, CRItem* door, CRItem* wall);
+  int WOSetJoinOutline(CRoomProp* record, CRFootPrint* outline);  // [FVE] [CUF] [HSI] [YCS]
+  int WOWallsMeet(CRItem* a, CRItem* b);   // they align and overlap in height
+  int WOWallsAlign(CRItem* a, CRItem* b);  // on one line, their bottom edges overlapping
+  // Builds the steps of the join the room links hold: panels closing the gaps between the two
+  // openings, the door item, and the walls that became the opening removed. room takes the
+  // joined room; 0 when no join is pending or a step failed.
+  int WOFinishJoin(CRSector** room);
+  int WOStepsTwoRooms(CRSector* parent, CRItem* door, CRSector* room, CRItem* joining);
+  int WOStepsThreeRooms(CRSector* parent, CRItem* door, CRSector* joinRoom, CRItem* joining, CRSector* chosen,
+                        CRItem* wall);
+  int WOStepsDirect(CRSector* doorRoom, CRItem* door, CRSector* wallRoom, CRItem* wall);
+  // Splits the selected wall into columns x rows panels; the selection is cleared. 0 without a
+  // selected wall or when the split fails.
+  int WOSplitSelectedWall(int columns, int rows);
+
   // ---- render settings and what the world record carries
   int sceneFrame = -1;                        // root of the scene; parent of every room frame
   int colourDepth = -1;                       // bits per pixel when graphics started
@@ -429,5 +467,6 @@ class CRWorld {
   uint64_t m_pastedSerial = 0;  // the item pasted last, while its undo may delete it
   std::unique_ptr<CRInputMap> m_inputMap;
   std::unique_ptr<CViewkit> m_driver;
+  std::vector<std::string> m_wallLists;  // wall lists written and not yet deleted
   int m_changed = 0;
 };

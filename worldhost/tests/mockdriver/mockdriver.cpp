@@ -50,7 +50,12 @@ bool Record(int ordinal, A... args) {
   std::string line = std::to_string(ordinal);
   (Put(line, args), ...);
   State().calls.push_back(line);
-  return State().failOrdinal != ordinal;
+  if (State().failOrdinal != ordinal) return true;
+  if (State().failAfter > 0) {
+    --State().failAfter;
+    return true;
+  }
+  return false;
 }
 
 template <int N, typename Proc>

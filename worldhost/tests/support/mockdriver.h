@@ -14,6 +14,7 @@ struct WHMockDriver {
   int nextFrame = 1000;
   int nextMesh = 2000;
   int failOrdinal = 0;             // that operation answers 0 (and records its call)
+  int failAfter = 0;               // after this many calls of it that still succeed
   int renderResult = 1;            // what a render pass answers (480 and 482 while it films)
   std::vector<int> pickFrames;     // what picking at any point finds, nearest first
   size_t pickNext = 0;

@@ -1,0 +1,117 @@
+// The latency of a click in worlds of 10, 100, 1,000 and 10,000 icons on the OpenGL driver: the
+// button's press and release at the view's centre, where an icon stands (picking through the
+// driver's selection pass, then selecting the icon), beside one rendered frame of the same scene.
+// The counters give the click in milliseconds, the frame in milliseconds and the click's share of
+// a frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "corekit/texthelp.h"
+#include "recordkit/tagfile.h"
+#include "worldbench.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/pointer.h"
+#include "worldhost/viewpoint.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kSide = 64.0f;
+// Rows of icons behind each other, at most this many: the driver's selection buffer takes the hits
+// of 25 frames under one point (the back wall among them), and a pick through more answers nothing.
+constexpr int kMostRows = 20;
+
+// One room with the user at its front wall's middle looking in, and n launchable icons in rows
+// of at least 60, centred on the user's line of sight, from just in front of the user towards the
+// back; wider rows where more than 20 would stand behind each other.
+std::string World(int n) {
+  const fs::path folder = worldbench::Scratch() / ("pick" + std::to_string(n));
+  const fs::path path = folder / "world.rwq";
+  if (fs::exists(path)) return path.string();
+  fs::create_directories(folder);
+  const fs::path grey = folder / "grey.bmp";
+  worldbench::WriteBmp(grey, 0x808080);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  worldbench::WriteHall(file.get(), kSide, grey);
+  CItemProp user;
+  user.IPInitialise();
+  user.IPSetToTheUser(kSide);
+  user.roomIndex = -1;
+  user.position = {-kSide / 2, 1.0f, 1.0f};
+  user.forward = {0, 0, 1};
+  FFWriteItemProp(file.get(), &user);
+  const int columns = std::min(n, std::max(60, (n + kMostRows - 1) / kMostRows));
+  for (int i = 0; i < n; ++i) {
+    CItemProp item;
+    item.IPInitialise();
+    item.itemIndex = 100 + i;
+    item.roomIndex = -1;
+    std::snprintf(item.title, sizeof item.title, "Icon %d", i);
+    RUSafeStrncpy(item.target, "/usr/bin/true", RK_TEXT - 1);
+    item.scale = 1.0f;
+    const float column = static_cast<float>(i % columns) - static_cast<float>(columns / 2);
+    item.position = {-kSide / 2 + 0.5f + column, 1.0f, 3.0f + 1.5f * static_cast<float>(i / columns)};
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    RUSafeStrncpy(item.textureFile, grey.c_str(), RK_TEXT - 1);
+    FFWriteItemProp(file.get(), &item);
+  }
+  return path.string();
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Loading 10,000 icons takes the engine minutes (items join their room's list at its end, and the
+// driver rebuilds its pools as frames arrive): CTest's brief run sets TALVO_BENCH_SMOKE and leaves
+// that world out.
+constexpr int kSlowLoad = 10000;
+
+void BM_PickPerClick(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  if (n >= kSlowLoad && std::getenv("TALVO_BENCH_SMOKE")) {
+    state.SkipWithError("set aside in the brief run: the 10,000-icon world loads only in a full run");
+    return;
+  }
+  const std::string world = World(n);
+  worldbench::Engine engine;
+  if (!engine.Restart(world) || RAPLoadWorld() != 1 || RAPRenderFrame() != 1) {
+    state.SkipWithError("the world does not load");
+    return;
+  }
+  // The icon under the view's centre.
+  int x = 0, y = 0;
+  RAPWorldToView(-kSide / 2 + 0.5f, 1.0f, 3.0f, worldbench::Engine::kWidth, worldbench::Engine::kHeight, &x, &y);
+  Clock::duration clicks{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    RAPSelectAtLocation(WO_MOUSE_LEFT, x, y);
+    RAPAfterSelectAtLocation(WO_MOUSE_LEFT, x, y);
+    clicks += Clock::now() - start;
+  }
+  if (RAPIsAnythingSelected() != 1) state.SkipWithError("the click found no icon");
+
+  // One frame of the same scene, on average over a few.
+  constexpr int kFrames = 10;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < kFrames; ++i) RAPRenderFrame();
+  const double frame = Seconds(Clock::now() - start) / kFrames;
+  const double click = Seconds(clicks) / static_cast<double>(state.iterations());
+  state.counters["click_ms"] = click * 1e3;
+  state.counters["frame_ms"] = frame * 1e3;
+  state.counters["of_frame"] = frame > 0 ? click / frame : 0;
+}
+
+BENCHMARK(BM_PickPerClick)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
