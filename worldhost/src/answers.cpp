@@ -17,7 +17,9 @@
 #include "corekit/splash.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "film.h"
 #include "helperstate.h"
+#include "inputitem.h"
 #include "envkit/filetypelist.h"
 #include "pagekit/pagekit.h"
 #include "recordkit/gather.h"
@@ -301,15 +303,13 @@ int ExportGroup(const WHHelperRequest& request) {
 int KeepRecording(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
-  return kFailed;
+  return WHKeepLastRecording(record.target) ? kApplied : kFailed;
 }
 
-// The film starts from the settings answer once film recording is there; until then the answer
-// changes nothing, not even the film file it names.
 int FilmSettings(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".avi")) return kFailed;
-  return kFailed;
+  return WHStartFilmFromAnswer(record);
 }
 
 int Gathered(const WHHelperRequest& request);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class CItemProp;
+
 // What a render pass answers while it records: the film reached its frame limit (the recording
 // is over), or a film file was finished at a split and the next begun.
 enum { WH_FILM_ENDED = 480, WH_FILM_SPLIT = 482 };
@@ -17,5 +19,13 @@ int WHEndFilmRecording();
 // world's folder, or in the user's film folder when the world's cannot be written; a name that
 // leads anywhere else is refused (message 1034). The driver's answer; 0 when refused.
 int WHStartStatementFilm(const char* text, int frameLimit);
+// The film settings helper's answer (its item record): the old film of that name makes way, the
+// user gets the answer's statements, film mode (8) with the answer's background running and tick
+// interval, the settings kept, the stored film options forgotten when the answer asks so, and the
+// film started. 1; 2 when the film did not start, everything then put back as it was.
+int WHStartFilmFromAnswer(const CItemProp& answer);
+// An old film of this name makes way for a new one: a plain AVI file is deleted, anything else
+// stays (and the driver, which never overwrites, then reports that it cannot create the film).
+void WHClearOldFilm(const std::string& path);
 // Where a statement's film name leads: the full path, or empty when it is refused.
 std::string WHStatementFilmPath(const std::string& name);

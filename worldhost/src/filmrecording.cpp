@@ -9,18 +9,22 @@
 #include <string>
 #include <system_error>
 
+#include "avirec/filmoptions.h"
 #include "commands.h"
 #include "engine.h"
 #include "film.h"
 #include "platform/sys/desktop.h"
+#include "recordkit/itemprop.h"
 #include "report.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
 #include "worldhost/filmsettings.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/modes.h"
 #include "worldhost/recording.h"
+#include "wizrequests.h"
 #include "worlddata.h"
 
 namespace fs = std::filesystem;
@@ -70,14 +74,12 @@ bool IsAVIFile(const fs::path& path) {
   return in.read(head, sizeof head) && std::string(head, 4) == "RIFF" && std::string(head + 8, 4) == "AVI ";
 }
 
-// A film named exactly (a start frame) replaces an old film of that name; anything else that
-// holds the name stays, and the driver then reports that it cannot create the film.
-void ClearOldFilm(const std::string& path) {
+}  // namespace
+
+void WHClearOldFilm(const std::string& path) {
   std::error_code ignored;
   if (IsAVIFile(path)) fs::remove(path, ignored);
 }
-
-}  // namespace
 
 // --------------------------------------------------------------------------------- the settings
 
@@ -133,6 +135,26 @@ int RAPStartAVIFromSettings(const char* file, int frameLimit, int tickInterval, 
   return started;
 }
 
+int RAPStartAVIRecording() {
+  if (!WHHasDriver()) return 1;
+  const CRAVISettings& s = RAPAVISettings();
+  WHFilmRequest request;
+  request.file = s.fileName;
+  request.frameLimit = s.frameLimit;
+  request.width = s.recordWidth;
+  request.height = s.recordHeight;
+  request.tickInterval = s.tickInterval;
+  request.sourceWidth = s.sourceWidth;
+  request.sourceHeight = s.sourceHeight;
+  request.framesPerFile = s.framesPerFile;
+  request.skip = s.skipValue;
+  request.last = s.lastValue;
+  request.dropCached = s.dropCachedOptions;
+  request.background = s.recordingBackground;
+  WHRequestFilmSettings(request);
+  return 1;
+}
+
 int RAPStopAVIRecording() {
   const bool recording = WHState().aviRecording != 0;
   const int result = WHHasDriver() ? WHDriver().VVAVIRecording(0) : 1;
@@ -143,12 +165,37 @@ int RAPStopAVIRecording() {
 
 int RAPIsAVIRecording() { return WHState().aviRecording; }
 
+int WHStartFilmFromAnswer(const CItemProp& answer) {
+  CRAVISettings& settings = RAPAVISettings();
+  WHClearOldFilm(answer.target);
+  RAPAddOXEL2User(answer.statementFile);
+  RAPSetActionMode(RAP_MODE_RECORD_FILM);
+  settings.dropCachedOptions = answer.decalOrLight;
+  if (settings.dropCachedOptions) AVIClearStoredOptions();
+  settings.recordingBackground = answer.streamInterface;
+  settings.savedBackground = RAPIsBackgroundRunning();
+  WHSetBackgroundRunning(answer.streamInterface);
+  settings.savedTickInterval = TickInterval();
+  SetTickInterval(answer.forceReload);
+  if (RAPStartAVIFromSettings(answer.target, answer.shapeType, answer.forceReload, answer.wtp, answer.tileAcross,
+                              answer.worldDynamicLight, answer.nsi, answer.function, answer.footprintDetail,
+                              answer.runWhileAway))
+    return 1;
+  // No film: nothing would ever end film mode.
+  RAPAddOXEL2User("");
+  WHSetBackgroundRunning(settings.savedBackground);
+  SetTickInterval(settings.savedTickInterval);
+  RAPSetActionMode(RAP_MODE_NORMAL);
+  return 2;
+}
+
 // ------------------------------------------------------------------------ the end of a recording
 
 int WHEndFilmRecording() {
   const CRAVISettings& settings = RAPAVISettings();
   WHState().aviRecording = 0;
   WHSetBackgroundRunning(settings.savedBackground);
+  RAPAddOXEL2User("");
   RAPSetActionMode(RAP_MODE_NORMAL);
   WHNoticeFilmEnded();
   SetTickInterval(settings.savedTickInterval);
@@ -200,7 +247,7 @@ int WHStartStatementFilm(const char* text, int frameLimit) {
     WHSetComment(name.c_str());
     return 0;
   }
-  if (skip != 0) ClearOldFilm(path);
+  if (skip != 0) WHClearOldFilm(path);
   // What the end of the film puts back.
   settings.savedBackground = RAPIsBackgroundRunning();
   settings.savedTickInterval = TickInterval();

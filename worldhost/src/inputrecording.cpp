@@ -1,12 +1,16 @@
 // Input recording and playback: the inputs fed to the input item are stored in a recording file
 // and fed back from it later, one entry a tick.
+#include <cstdio>
 #include <memory>
 
 #include "corekit/recordedinput.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "inputitem.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
 #include "texts.h"
+#include "wizrequests.h"
 #include "worldhost/item.h"
 #include "worldhost/modes.h"
 #include "worldhost/recording.h"
@@ -91,6 +95,7 @@ int RAPEndRecordInput() {
     recorder->IRGetFileName(file);
     recorder->IRTerminate();
     WHCopyText(WHState().lastRecording, file);
+    WHRequestRecordingFile();
     result = 1;
   }
   RAPSetActionMode(RAP_MODE_NORMAL);
@@ -100,6 +105,12 @@ int RAPEndRecordInput() {
 int RAPPlayBack(const char* file, int, int) {
   if (!file || !WHTakeUserAsInputItem()) return 2;
   return WHState().user->inputRecorder->IRSetFileName(file, 1) ? 1 : 2;
+}
+
+int RAPPlayBack() {
+  if (!WHTakeUserAsInputItem()) return 2;
+  WHRequestPlayBackFile();
+  return 1;
 }
 
 int RAPStopPlayback() {
@@ -125,4 +136,20 @@ int RAPTakeLastRecording(char* name) {
   WHCopyOut(name, RU_MAX_PATH + 1, last);
   last[0] = '\0';
   return 1;
+}
+
+int WHKeepLastRecording(const char* target) {
+  char recording[RU_MAX_PATH + 1] = "";
+  if (!target || !RAPTakeLastRecording(recording)) return 0;
+  FILE* from = platform::sys::OpenFile(recording, "rb");
+  if (!from) return 0;
+  platform::sys::ReplaceFile to;
+  bool copied = to.Open(target, false);
+  char buffer[8192];
+  for (size_t n; copied && (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
+    copied = std::fwrite(buffer, 1, n, to.File()) == n;
+  copied = copied && !std::ferror(from) && to.Commit();
+  std::fclose(from);
+  if (copied) std::remove(platform::sys::NativePath(recording).c_str());
+  return copied ? 1 : 0;
 }

@@ -25,6 +25,7 @@
 #include "support/glsession.h"
 #include "support/runningengine.h"
 #include "worldhost/item.h"
+#include "worldhost/recording.h"
 #include "worldhost/sector.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
@@ -398,9 +399,9 @@ TEST_F(Helpers, UndoRestoresTheNthNewestAndDropsNewerNames) {
 }
 
 
-// Answers that choose a file touch it only when they apply: no recording to keep, no film
-// started, no group to export and no world that loads leave the chosen file as it was (and the
-// undo files where they were).
+// Answers that choose a file touch it only when they apply: no recording to keep, no group to
+// export and no world that loads leave the chosen file as it was (and the undo files where they
+// were); a film that starts makes way only for an old film of its name, never for another file.
 TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
   const fs::path folder = whtest::FreshFolder("targets");
   char undo[RU_MAX_PATH + 1] = "";
@@ -410,11 +411,12 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
     const char* what;
     int (*request)();
     const char* target;
+    int pickup;
   } cases[] = {
-      {"recording", WHRequestRecordingFile, "Kept.rkp"},
-      {"film", [] { return WHRequestFilmSettings({}); }, "Kept.avi"},
-      {"group", WIZExportGroup, "Kept.riq"},
-      {"world", [] { return WIZFileOpen(0); }, "Kept.rwq"},
+      {"recording", WHRequestRecordingFile, "Kept.rkp", 0},
+      {"film", [] { return WHRequestFilmSettings({}); }, "Kept.avi", 1},
+      {"group", WIZExportGroup, "Kept.riq", 0},
+      {"world", [] { return WIZFileOpen(0); }, "Kept.rwq", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,7 +431,8 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
     Answer("--finish", answer);
     ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
     Host().WaitForHelpers();
-    EXPECT_EQ(RAPProcessPickup(), 0);
+    EXPECT_EQ(RAPProcessPickup(), c.pickup);
+    RAPStopAVIRecording();
     EXPECT_EQ(whtest::ReadFile(target), "keep");
     EXPECT_TRUE(RequestFiles().empty());
   }

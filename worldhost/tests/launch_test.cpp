@@ -117,7 +117,11 @@ TEST_F(Launch, TheFileTypesProgramGetsItsCommandLineWithTheTargetAsOneArgument) 
   fs::create_directories(work);
   CRItem* item = Item("notes.txt", "Notes");
   std::strcpy(item->workingFolder, work.c_str());
-  ASSERT_EQ(world.WOLaunchItem(item), 1) << Message();
+  // A double click on it.
+  item->frameId = 1700;
+  fx.Driver().State().pickFrames = {1700};
+  ASSERT_EQ(RAPLaunchAtLocation(0, 10, 10), 1);
+  fx.Driver().State().pickFrames.clear();
   EXPECT_EQ(Reported(), (std::vector<std::string>{"edit", "/r", "notes.txt", work.string()}));
 
   std::strcpy(item->target, "my \"odd\"  notes.txt");
@@ -293,7 +297,7 @@ TEST(LaunchPlugins, APluginNamedFromAWorldsFolderNeverLoadsThroughThePluginList)
 
 // ---------------------------------------------------------------------------- the launch at a point
 
-TEST_F(Launch, ALaunchAtAPointSelectsTheItemQueuesItsEventAndShowsAFailure) {
+TEST_F(Launch, ALaunchAtAPointSelectsTheItemQueuesItsEventAndShowsAFailureAndPrintingFollows) {
   LaunchRecorder recorder;
   static std::string shown;
   RUGuiHooks hooks = RUGetGuiHooks();
@@ -323,6 +327,15 @@ TEST_F(Launch, ALaunchAtAPointSelectsTheItemQueuesItsEventAndShowsAFailure) {
   EXPECT_EQ(g_started.size(), 1u);
   EXPECT_EQ(fx.Scope().InfoType(), 0);
   EXPECT_EQ(Message(), 5u);
+
+  // Printing at the clicked point hands the item's target to the spooler.
+  const std::string lp = whtest::WriteFile(folder / "lp", "#!/bin/sh\n");
+  chmod(lp.c_str(), 0755);
+  fx.Driver().State().pickFrames = {1600};
+  EXPECT_EQ(RAPPrintAtLocation(), 1);
+  ASSERT_EQ(g_started.size(), 2u);
+  EXPECT_EQ(g_started[1].program, lp);
+  EXPECT_EQ(g_started[1].args, (std::vector<std::string>{"--", program}));
   fx.Driver().State().pickFrames.clear();
   RUSetGuiHooks(nullptr);
 }

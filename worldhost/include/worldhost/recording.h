@@ -22,12 +22,15 @@ int RAPIsPlaybackInput();
 // Records the inputs of the user (input target 0) or of the selected item that is neither
 // architecture nor fixed into a new temporary recording file; action mode 5 while it records.
 int RAPStartRecordInput();
-// Ends the recording and remembers its file as the last recording; 2 when nothing recorded.
-// Always back to action mode 2.
+// Ends the recording, remembers its file as the last recording and asks where to keep it (the
+// recording save helper); 2 when nothing recorded. Always back to action mode 2.
 int RAPEndRecordInput();
 // The user becomes the input item (another item's recorder stopped first) and plays file; the two
 // numbers are not used. 2 when the recorder cannot be made or the file not opened.
 int RAPPlayBack(const char* file, int unused1, int unused2);
+// The same, with the recording chosen by the user (the file-open helper, whose answer starts it);
+// 2 when the recorder cannot be made.
+int RAPPlayBack();
 int RAPStopPlayback();  // 2 without input item or recorder
 // Lets go of the input item: for item when it is the input item, or (null) for the input item when
 // it is not the user. Its recorder stops and the engine forgets it; the stop's answer. 1 when there
@@ -39,6 +42,9 @@ int RAPReleaseInputItem(CRItem* item);
 int RAPTakeLastRecording(char* name);
 
 // ---- film recording
+// With a driver, asks the film settings helper for the next film's settings (its answer starts
+// the film); always 1.
+int RAPStartAVIRecording();
 // Starts a film with these settings (kept as the film settings, worldhost/filmsettings.h): the
 // source size is cut to the screen's, the driver gets the name and the eight numbers and starts
 // recording. The driver's answer; 0 without a driver or when it refuses the settings.
