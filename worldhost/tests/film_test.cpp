@@ -72,6 +72,8 @@ TEST(FilmStart, WithoutADriverNothingStarts) {
   EXPECT_EQ(RAPStartAVIFromSettings("film", 3, 0, 100, 80, 200, 160, 10, 0, 1), 0);
   EXPECT_EQ(RAPIsAVIRecording(), 0);
   EXPECT_EQ(RAPStopAVIRecording(), 1);
+  EXPECT_EQ(RAPStartAVIRecording(), 1);
+  EXPECT_TRUE(scope.Host().StartedPrograms().empty());  // no settings helper without a driver
 }
 
 TEST_F(Film, TheSourceIsCutToTheScreenAndTheSettingsAreKept) {
