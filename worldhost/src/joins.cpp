@@ -72,10 +72,12 @@ int CRWorld::WOWriteWallList(CItemProp* record, char* path) {
       }
     }
   }
-  const bool written = file && std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  const bool opened = file != nullptr;
+  const bool written = opened && std::fflush(file.get()) == 0 && !std::ferror(file.get());
   file.reset();
   if (!listed || !written) {
-    std::remove(platform::sys::NativePath(name.c_str()).c_str());
+    // A file that could not be opened is not ours to delete, unless it was made here.
+    if (opened || !named) std::remove(platform::sys::NativePath(name.c_str()).c_str());
     if (!named) path[0] = '\0';
     return 0;
   }
