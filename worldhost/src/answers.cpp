@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <set>
 #include <string>
 
 #include "corekit/filetypes.h"
@@ -168,13 +167,6 @@ int Controls(const WHHelperRequest& request) {
   return kApplied;
 }
 
-// The room the answer added: the one that was not there before.
-CRSector* AddedRoom(const std::set<CRSector*>& before) {
-  for (CRSector* room = WHState().world ? WHState().world->WOFirstRoom() : nullptr; room; room = room->next)
-    if (!before.count(room)) return room;
-  return nullptr;
-}
-
 // The joining wall named by the answer must be the wall list this request wrote.
 bool JoinFileIsOurs(const WHHelperRequest& request) {
   CRoomProp answer;
@@ -209,10 +201,9 @@ int NewRoom(const WHHelperRequest& request) {
     display->RDClearJoinSectorIDs();
   }
   RAPSeedSplash(LastElement(request.file).c_str(), 1);
-  std::set<CRSector*> before;
-  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next) before.insert(room);
   int result = kFailed;
-  CRSector* added = WHReadIntoWorld(file) ? AddedRoom(before) : nullptr;
+  CRSector* added = nullptr;
+  if (WHReadIntoWorld(file)) WHState().world->WOFinishJoin(&added);
   if (added && (!added->gatherFolder[0] || WIZGatherIcons(added->gatherFolder, added->id))) {
     RAPAddRUDFile(undo);
     result = kApplied;

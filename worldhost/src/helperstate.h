@@ -31,3 +31,6 @@ bool WHTakeHelperRequest(const char* file, WHHelperRequest* out);
 // and deletes its request file (and its wall-list file). false when the slot was not posted or
 // taken any more (an answer waits in it).
 bool WHWithdrawRequest(const WHHelperRequest& request);
+
+// Deletes a wall list written for a new-room request, and the world forgets it.
+void WHDeleteWallList(const std::string& path);

@@ -19,6 +19,7 @@
 #include "worldhost/modes.h"
 #include "worldhost/tick.h"
 #include "worldhost/wizards.h"
+#include "worldhost/world.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int PickUpOne() {
   RAPDropFileTypes();
   RAPLoadFileTypes();
   DeleteFile(request.file);
-  DeleteFile(request.wallList);
+  WHDeleteWallList(request.wallList);
   if (state.world && state.currentRoom) RAPRunWorld();
   RAPSendToBack();
   if (state.display) state.display->RDSetCursor(0);
@@ -99,8 +100,14 @@ bool WHWithdrawRequest(const WHHelperRequest& request) {
   SMRemovePending();
   SMFlush();
   DeleteFile(request.file);
-  DeleteFile(request.wallList);
+  WHDeleteWallList(request.wallList);
   return true;
+}
+
+void WHDeleteWallList(const std::string& path) {
+  if (path.empty()) return;
+  if (CRWorld* world = WHState().world) world->WODeleteWallList(path.c_str());
+  DeleteFile(path);
 }
 
 int RAPProcessPickup() {

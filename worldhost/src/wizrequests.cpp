@@ -110,22 +110,22 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   WHSetInfoMessage(kMsgNone);
   const std::string bin = Folder(RSGetBinDir);
   if (bin.empty()) {
-    DeleteFile(wallList);
+    WHDeleteWallList(wallList);
     return Fail(program, kMsgNoBinFolder);
   }
   char file[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessTempName(file)) {
-    DeleteFile(wallList);
+    WHDeleteWallList(wallList);
     return Fail(program, kMsgNoTempName);
   }
   if (!write(file)) {
     DeleteFile(file);
-    DeleteFile(wallList);
+    WHDeleteWallList(wallList);
     return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten);
   }
   if (!SMPostRequest(file, program.task)) {
     DeleteFile(file);
-    DeleteFile(wallList);
+    WHDeleteWallList(wallList);
     return Fail(program, kMsgChannelFull);
   }
   SMAddPending();
@@ -222,10 +222,12 @@ int SelectedItemRequest(const Program& program, const std::string& proposed, boo
   });
 }
 
-// The walls of other rooms that meet or face the selected wall, for the new room to join. The
-// world writes the list once joining rooms through walls is there; until then a new room joins
-// its door room only and the list stays empty.
-bool WriteWallList(CItemProp* /*wall*/, const char* /*path*/) { return false; }
+// The walls of other rooms that meet or face the selected wall, for the new room to join,
+// written into the file path names; false when no wall is listed (the file is gone then).
+bool WriteWallList(CItemProp* wall, char* path) {
+  CRWorld* world = WHState().world;
+  return world && world->WOWriteWallList(wall, path) == 1;
+}
 
 // The record of the room to make behind the selected item, prepared by the item's kind (a door
 // in a wall, an opening in the floor or the ceiling); false when the item's room does not exist.
@@ -307,10 +309,8 @@ int WIZNewSpacesmith() {
   // answer. Without a wall to meet, no list goes with the request.
   char wallList[RU_MAX_PATH + 1] = "";
   CItemProp& selected = WHSnap().selected;
-  if (RoomWithId(selected.roomIndex) && RSGetProcessTempName(wallList) && !WriteWallList(&selected, wallList)) {
-    unlink(wallList);
-    wallList[0] = '\0';
-  }
+  if (RoomWithId(selected.roomIndex) && RSGetProcessTempName(wallList) && !WriteWallList(&selected, wallList))
+    wallList[0] = '\0';  // the world deleted the empty list
   const std::string list = wallList;
   return Send(
       kNewSpacesmith,

@@ -287,11 +287,13 @@ TEST_F(Helpers, SaveAsAnswers) {
   EXPECT_EQ(saved, name);
 }
 
-// A new room from the room wizard joins the world with an undo file, and undo takes it out
-// again; an answer that names a wall list the engine did not write changes nothing.
+// A new room from the room wizard joins the world behind its door with an undo file, and undo
+// takes it out again. An answer that names a wall list the engine did not write, or a room that
+// cannot be built, changes nothing; the wall list the engine wrote goes with its request.
 TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   const fs::path folder = whtest::FreshFolder("newroom");
-  const auto answer = [&](int joinMode, const std::string& joinFile, bool whole = true) {
+  // The room wizard answers with the request's own room record unless told otherwise.
+  const auto answer = [&](int joinMode, const std::string& joinFile, bool whole) {
     const std::string file = (folder / "answer.rwq").string();
     FILE* out = std::fopen(file.c_str(), "wb");
     CRoomProp room;
@@ -309,19 +311,29 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
     std::fclose(out);
     return file;
   };
-  const auto selectDoor = [] {
-    CItemProp& selected = WHSnap().selected;
-    selected.IPInitialise();
-    selected.roomIndex = WHState().currentRoom->id;
-    selected.itemIndex = 2;
-    selected.shapeType = 1;
+  // The door: a wall of the room, with or without walls of other rooms to meet.
+  const auto selectWall = [&](bool withList) {
+    // The room as it is now: a restore from an undo file builds the world anew.
+    for (CRItem* item = WHState().currentRoom->items; item; item = item->next) {
+      if (!item->ITIsWall()) continue;
+      CItemProp record;
+      record.IPInitialise();
+      item->ITFillRecord(&record);
+      char probe[WO_TEXT] = "";
+      const bool listed = WHState().world->WOWriteWallList(&record, probe) == 1;
+      if (listed) WHState().world->WODeleteWallList(probe);
+      if (listed != withList) continue;
+      WHSnap().selected.IPCopyFrom(&record);
+      return true;
+    }
+    return false;
   };
   const std::string worldName = whtest::DefaultWorld();
   const int rooms = CountRooms();
 
   const std::string strangers = whtest::WriteFile(folder / "walls.txt", "[SEC]\r\n");
-  Answer("--finish", answer(2, strangers));
-  selectDoor();
+  Answer("--finish", answer(2, strangers, true));
+  ASSERT_TRUE(selectWall(false));
   ASSERT_EQ(WIZNewSpacesmith(), 1) << engine->InfoMessage();
   Host().WaitForHelpers();
   EXPECT_EQ(RAPProcessPickup(), 0);
@@ -329,9 +341,8 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   EXPECT_EQ(CountRooms(), rooms);
   EXPECT_TRUE(fs::exists(strangers));
 
-  // A room that cannot be built: the world comes back from the undo file, under its own name.
   Answer("--finish", answer(0, "", false));
-  selectDoor();
+  ASSERT_TRUE(selectWall(false));
   ASSERT_EQ(WIZNewSpacesmith(), 1);
   Host().WaitForHelpers();
   EXPECT_EQ(RAPProcessPickup(), 1);
@@ -341,8 +352,36 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   for (const auto& entry : fs::directory_iterator(ProcessFolder()))
     EXPECT_NE(entry.path().extension(), ".rud") << entry.path();
 
-  Answer("--finish", answer(0, ""));
-  selectDoor();
+  // The default world's rooms meet: some wall of the hall has walls to list.
+  ASSERT_TRUE(selectWall(true));
+  Answer("--cancel");
+  ASSERT_EQ(WIZNewSpacesmith(), 1);
+  CRoomProp request;
+  request.RPInitialise();
+  ASSERT_EQ(FFLoadRoomProp(Host().StartedHelpers().back().argv[1].c_str(), &request), 1);
+  EXPECT_EQ(request.joinMode, 1);
+  const std::string list = request.joinFile;
+  request.RPTerminate();
+  EXPECT_EQ(fs::path(list).parent_path(), fs::path(ProcessFolder()));
+  EXPECT_TRUE(fs::exists(list));
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+  EXPECT_FALSE(fs::exists(list));
+  EXPECT_EQ(WHState().world->WOIsOwnWallList(list.c_str()), 0);
+
+  // The wizard chose a wall of the list the engine wrote: the new room joins it.
+  Answer("--join");
+  ASSERT_TRUE(selectWall(true));
+  ASSERT_EQ(WIZNewSpacesmith(), 1);
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  EXPECT_GT(CountRooms(), rooms);
+  ASSERT_EQ(RAPGetFirstRUDFile(undo), 1);
+  EXPECT_EQ(RAPPerformSectorUndo(1), 1);
+  EXPECT_EQ(CountRooms(), rooms);
+
+  Answer("--finish");
+  ASSERT_TRUE(selectWall(false));
   ASSERT_EQ(WIZNewSpacesmith(), 1);
   Host().WaitForHelpers();
   ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();

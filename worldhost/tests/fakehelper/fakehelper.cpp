@@ -3,15 +3,19 @@
 //
 //   whfakehelper --channel NAME MODE [--answer FILE] REQUEST
 //   MODE: --finish (with --answer FILE the request file is replaced by FILE's bytes first),
-//         --cancel, --crash (ends by SIGKILL after claiming the slot), --leave (claims nothing)
+//         --join (a room request answered to join the first wall of its wall list), --cancel,
+//         --crash (ends by SIGKILL after claiming the slot), --leave (claims nothing)
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "linkbox/linkbox.h"
+#include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
 
 int main(int argc, char** argv) {
   std::string channel, mode, answer, request;
@@ -33,6 +37,16 @@ int main(int argc, char** argv) {
   if (mode == "--crash") kill(getpid(), SIGKILL);
   if (mode == "--cancel") {
     SMCancelRequest();
+  } else if (mode == "--join") {
+    CRoomProp room;
+    room.RPInitialise();
+    bool answered = FFLoadRoomProp(request.c_str(), &room) == 1;
+    room.joinMode = 2;
+    room.joinIndex = 0;
+    std::remove(request.c_str());  // a save appends to a file that is there
+    answered = answered && FFSaveRoomProp(request.c_str(), &room) == 1;
+    room.RPTerminate();
+    answered ? SMFinishRequest() : SMCancelRequest();
   } else {
     if (!answer.empty()) {
       std::ifstream in(answer, std::ios::binary);
