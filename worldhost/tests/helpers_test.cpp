@@ -287,6 +287,21 @@ TEST_F(Helpers, SaveAsAnswers) {
   EXPECT_EQ(saved, name);
 }
 
+// A world without a file name is saved through the Save As helper: out 2 while it runs, 0 and
+// result 2 when it cannot start.
+TEST_F(Helpers, AFolderWorldIsSavedThroughSaveAs) {
+  const std::string shown = whtest::FreshFolder("unnamed").string();
+  engine->Display().RDSetRWQFile(shown.c_str());
+  int out = 0;
+  EXPECT_EQ(RAPFileSave(&out), 1);
+  EXPECT_EQ(out, 2);
+  ASSERT_EQ(Host().StartedHelpers().size(), 1u);
+  EXPECT_EQ(fs::path(Host().StartedHelpers()[0].argv[0]).filename(), "storepanel");
+  Host().RefuseStarts(true);
+  EXPECT_EQ(RAPFileSave(&out), 2);
+  EXPECT_EQ(out, 0);
+}
+
 // A new room from the room wizard joins the world behind its door with an undo file, and undo
 // takes it out again. An answer that names a wall list the engine did not write, or a room that
 // cannot be built, changes nothing; the wall list the engine wrote goes with its request.
