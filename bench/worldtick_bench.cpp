@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <irrlicht/irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -198,12 +199,20 @@ struct IrrRoom {
   }
 };
 
+// Microseconds per step, the best of a few passes over the path: on a shared machine a pass that
+// lost the processor says nothing about either side.
 template <typename F>
 double MicrosPerStep(F step) {
   constexpr int kSteps = kPathSteps * 10;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSteps; ++i) step(i);
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kSteps;
+  constexpr int kPasses = 5;
+  double best = 0.0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i) step(i);
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    best = pass == 0 ? micros : std::min(best, micros);
+  }
+  return best / kSteps;
 }
 
 void BM_IrrlichtCollisionStep(benchmark::State& state) {

@@ -97,7 +97,8 @@ CRSector* RoomWithId(int id) {
   return room;
 }
 
-// Adds or replaces the answer's item and selects it.
+}  // namespace
+
 int RAPApplyItemAnswer(CItemProp& record) {
   CRWorld* world = WHState().world;
   CRSector* room = RoomWithId(record.roomIndex);
@@ -111,6 +112,8 @@ int RAPApplyItemAnswer(CItemProp& record) {
   }
   return kFailed;
 }
+
+namespace {
 
 int ItemWithFont(const WHHelperRequest& request) {
   CRWorld* world = WHState().world;

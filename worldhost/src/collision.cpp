@@ -5,12 +5,15 @@
 // a few times. Passable edges and room bounds tell which room the item stands in.
 //
 // One hit record per process: the tests run on the host's thread inside the tick, never at once.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
+#include "corekit/ravbuilder.h"
+#include "corekit/vgen.h"
 #include "corekit/sound.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
@@ -89,25 +92,125 @@ Edge SelectedEdge(CRFootPrint* fp) {
   return e;
 }
 
-// The scratch footprint: the item's footprint moved by move, its derived values renewed.
+// The scratch footprint: the item's footprint moved by move, with the derived values that
+// FPUpdateVertexDependencies gives. The scratch keeps its vertices from one test to the next, so
+// that placing it allocates nothing once it has held an outline of as many vertices.
 void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
-  scratch->FPCopyFrom(footprint);
-  D3DVECTOR m = move;
-  scratch->FPTranslate(&m);
-  scratch->FPUpdateVertexDependencies();
+  if (scratch->vertexCount != footprint->vertexCount || !scratch->first) {
+    scratch->FPCopyFrom(footprint);
+    D3DVECTOR m = move;
+    scratch->FPTranslate(&m);
+    scratch->FPUpdateVertexDependencies();
+    return;
+  }
+  D3DRMBOX& box = scratch->box;
+  bool firstVertex = true;
+  CRVertex* last = nullptr;
+  for (CRVertex *from = footprint->first, *to = scratch->first; from && to; from = from->next, to = to->next) {
+    tagRVertexAttrib& a = *to->attrib;
+    const D3DVECTOR& p = from->attrib->position;
+    a.position = {p.x + move.x, p.y + move.y, p.z + move.z};
+    a.resist = from->attrib->resist;
+    a.sectorAccess = from->attrib->sectorAccess;
+    a.itemAccess = -1;  // an item reached through an edge belongs to the outline it was set on
+    a.property = from->attrib->property;
+    if (firstVertex) {
+      box.min = box.max = a.position;
+      firstVertex = false;
+    } else {
+      box.min = {std::fmin(box.min.x, a.position.x), std::fmin(box.min.y, a.position.y),
+                 std::fmin(box.min.z, a.position.z)};
+      box.max = {std::fmax(box.max.x, a.position.x), std::fmax(box.max.y, a.position.y),
+                 std::fmax(box.max.z, a.position.z)};
+    }
+    last = to;
+  }
+  scratch->selected = last;
+  scratch->flags |= RFP_CLEARANCE_SET | RFP_EXTENT_SET;
+  scratch->centre = {box.min.x + (box.max.x - box.min.x) / 2, box.min.y + (box.max.y - box.min.y) / 2,
+                     box.min.z + (box.max.z - box.min.z) / 2};
+  scratch->FPUpdateExternalVertex();
+  scratch->FPUpdateEdgeLineEquations();
+  // The plane moves along: its normal stays, its constant follows the move.
+  tagRPlaneEquation& plane = scratch->plane;
+  plane = footprint->plane;
+  plane.d += plane.a * move.x + plane.b * move.y + plane.c * move.z;
+}
+
+// Box a moved by v overlaps box b.
+bool BoxesOverlap(const D3DRMBOX& a, const D3DVECTOR& v, const D3DRMBOX& b) {
+  return a.max.x + v.x >= b.min.x && a.min.x + v.x <= b.max.x && a.max.z + v.z >= b.min.z &&
+         a.min.z + v.z <= b.max.z && a.max.y + v.y >= b.min.y && a.min.y + v.y <= b.max.y;
+}
+
+bool FootprintOverlaps(CRFootPrint* fp, const D3DRMBOX& a, const D3DVECTOR& v) {
+  D3DRMBOX* b = nullptr;
+  return fp && fp->FPGetBox(&b) && b && BoxesOverlap(a, v, *b);
+}
+
+// Whether the other item collides by the faces of its shape or the triangles of its mesh rather
+// than by its footprint.
+bool CollidesByFaces(CRItem* other) {
+  return !other->ITIsOutlineCollision() && (other->shapeGenerator || other->meshBuilder);
+}
+
+// Marks the faces of the shape that box a moved by v overlaps: the seed face, the side faces of
+// every generated plane whose box it overlaps (a plane without face boxes counts as one face),
+// and the end face. True when any was marked.
+bool MarkShapeFaces(CRVGen& shape, const D3DRMBOX& a, const D3DVECTOR& v) {
+  shape.RVClearHitFaces();
+  bool any = false;
+  if (shape.seedPlane && FootprintOverlaps(shape.seedPlane->footPrint, a, v)) {
+    shape.seedPlane->hit = 1;
+    any = true;
+  }
+  CRVGenPlane* last = nullptr;
+  for (CRVGenPlane* plane = shape.genPlanes; plane; plane = plane->next) {
+    last = plane;
+    if (!FootprintOverlaps(plane->footPrint, a, v)) continue;
+    bool hasFaces = false;
+    for (CRVGenVertex* face = plane->firstVertex; face && face->attrib; face = face->nextVertex) {
+      if (!face->faceFootPrint || face->faceFootPrint->vertexCount == 0) continue;
+      hasFaces = true;
+      if (FootprintOverlaps(face->faceFootPrint, a, v)) {
+        face->faceHit = 1;
+        any = true;
+      }
+    }
+    if (!hasFaces) any = true;
+  }
+  if (last && FootprintOverlaps(last->footPrint, a, v)) {
+    last->hit = 1;
+    any = true;
+  }
+  return any;
+}
+
+// Marks the triangles of the mesh whose boxes box a moved by v overlaps; true when any was.
+bool MarkMeshFaces(CRAVBuilder& mesh, const D3DRMBOX& a, const D3DVECTOR& v) {
+  mesh.VBClearHitFaces();
+  bool any = false;
+  CRAVBaseTriangle* t = nullptr;
+  for (int more = mesh.VBGetFirstTriangle(&t); more && t; more = mesh.VBGetNextTriangle(&t)) {
+    if (FootprintOverlaps(t->footPrint, a, v)) {
+      t->hit = 1;
+      any = true;
+    }
+  }
+  return any;
 }
 
 bool BoxesApart(CRItem* mover, CRItem* other, const D3DVECTOR& v) {
   D3DRMBOX* a = nullptr;
   D3DRMBOX* b = nullptr;
   if (!mover->footprint->FPGetBox(&a) || !other->footprint->FPGetBox(&b) || !a || !b) return false;
-  const bool overlap = a->max.x + v.x >= b->min.x && a->min.x + v.x <= b->max.x && a->max.z + v.z >= b->min.z &&
-                       a->min.z + v.z <= b->max.z && a->max.y + v.y >= b->min.y && a->min.y + v.y <= b->max.y;
-  if (!overlap) return true;
-  // Shapes and meshes are decided by their outlines; a plain box is passed only by the user
-  // standing exactly on top of it.
-  const bool faces = (other->shapeGenerator || other->meshBuilder) && !other->ITIsOutlineCollision();
-  return !faces && mover->ITIsTheUser() && a->min.y + v.y == b->max.y;
+  if (!BoxesOverlap(*a, v, *b)) return true;
+  if (CollidesByFaces(other)) {
+    if (other->shapeGenerator) return !MarkShapeFaces(*other->shapeGenerator, *a, v);
+    return !MarkMeshFaces(*other->meshBuilder, *a, v);
+  }
+  // A plain box is passed only by the user standing exactly on top of it.
+  return mover->ITIsTheUser() && a->min.y + v.y == b->max.y;
 }
 
 }  // namespace
@@ -226,8 +329,7 @@ int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRIte
   return 1;
 }
 
-int TestOutlines(CRSector* room, CRFootPrint* scratch, CRItem* otherItem) {
-  CRFootPrint* other = otherItem->footprint.get();
+int TestOutlines(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
   if (!other || other->vertexCount == 0 || scratch->vertexCount == 0) return 1;
   CRVertex* keepOther = other->selected;
   CRVertex* keepScratch = scratch->selected;
@@ -245,6 +347,39 @@ done:
   return free;
 }
 
+// The hit faces of a shape (its caps and side faces) or of a mesh, each by its own outline. 1 free;
+// outside the first mode the faces stop at the first that blocks.
+int TestFaces(CRSector* room, CRFootPrint* scratch, CRItem* otherItem) {
+  int free = 1;
+  const auto test = [&](CRFootPrint* face) {
+    if (!face || TestOutlines(room, scratch, face, otherItem)) return true;
+    free = 0;
+    return g_hits.mode == kCollect;
+  };
+  if (CRVGen* shape = otherItem->shapeGenerator.get()) {
+    if (shape->seedPlane && shape->seedPlane->hit && !test(shape->seedPlane->footPrint)) return 0;
+    for (CRVGenPlane* plane = shape->genPlanes; plane; plane = plane->next) {
+      for (CRVGenVertex* face = plane->firstVertex; face && face->attrib; face = face->nextVertex)
+        if (face->faceHit && !test(face->faceFootPrint)) return 0;
+      if (plane->hit && !test(plane->footPrint)) return 0;
+    }
+    return free;
+  }
+  CRAVBaseTriangle* t = nullptr;
+  for (int more = otherItem->meshBuilder->VBGetFirstTriangle(&t); more && t;
+       more = otherItem->meshBuilder->VBGetNextTriangle(&t))
+    if (t->hit && !test(t->footPrint)) return 0;
+  return free;
+}
+
+// The other item's outline: its shape's or mesh's hit faces, else its footprint.
+int TestItemShape(CRSector* room, CRFootPrint* scratch, CRItem* otherItem) {
+  const bool faces = otherItem->shapeGenerator ? !otherItem->shapeGenerator->RVIsEdgeDetectBoxType()
+                                               : otherItem->meshBuilder && !otherItem->ITIsOutlineCollision();
+  if (faces && CollidesByFaces(otherItem)) return TestFaces(room, scratch, otherItem);
+  return TestOutlines(room, scratch, otherItem->footprint.get(), otherItem);
+}
+
 int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
   CRItem* mover = g_hits.mover;
   int free = 1;
@@ -253,7 +388,7 @@ int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
     for (CRItem* other = room->items; other; other = other->next) {
       if (other == mover || SameFamily(mover, other) || other->ITHasNoCollision() || !other->shown) continue;
       if (!other->footprint || BoxesApart(mover, other, g_hits.move)) continue;
-      if (TestOutlines(g_hits.runner, scratch, other)) continue;
+      if (TestItemShape(g_hits.runner, scratch, other)) continue;
       free = 0;
       if (g_hits.mode != kCollect) return 0;
     }
@@ -265,15 +400,28 @@ int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
   return free;
 }
 
+bool SameMove(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Every valid candidate as a whole move; it stays valid only when free. The edges of one blocked
+// pair give the same moves again and again: a move tested already keeps its answer.
 void RetestCandidates(CRSector* first, CRFootPrint* scratch) {
   g_hits.mode = kRetest;
   const D3DVECTOR requested = g_hits.move;
+  int tested[kMaxCandidates];
+  int testedCount = 0;
   for (int i = 0; i < g_hits.count; ++i) {
     Candidate& c = g_hits.candidates[i];
     if (!c.valid) continue;
+    const int* same = std::find_if(tested, tested + testedCount,
+                                   [&](int j) { return SameMove(g_hits.candidates[j].move, c.move); });
+    if (same != tested + testedCount) {
+      c.valid = g_hits.candidates[*same].valid;
+      continue;
+    }
     g_hits.move = c.move;
     PlaceScratch(scratch, g_hits.mover->footprint.get(), c.move);
     c.valid = TestAgainstRooms(first, scratch) != 0;
+    tested[testedCount++] = i;
   }
   g_hits.move = requested;
 }
@@ -338,8 +486,9 @@ int CRSector::SEIsPointInRoom(const D3DVECTOR* point) {
 int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags) {
   ResetHits();
   if (!item || !move || !item->footprint || !scratchFootprint) return 1;
+  // The scratch is storage for the moved outline: nothing reads it outside a test, and it keeps
+  // its vertices so that the next test allocates none.
   CRFootPrint* scratch = scratchFootprint.get();
-  scratch->FPDeleteAllEdges();
   const CRDisplay* display = WHState().display;
   const bool designDrag = display && display->RDIsDesignMode() && !item->ITIsTheUser() && !(flags & CMD_FLAG_EDIT);
   if (WHState().screensaverMode || item->ITIsFixed()) return 1;
@@ -402,7 +551,6 @@ int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int 
       item->inputQueue->FIPushFIFOCommand(CMD_ENTER_ROOM, static_cast<float>(g_hits.sectorAccess));
     }
   }
-  scratch->FPDeleteAllEdges();
   return answer;
 }
 

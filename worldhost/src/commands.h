@@ -71,6 +71,8 @@ int WHWorldInput(CRWorld& world, int code);
 
 // Messages of the running world (the message sheets hold their texts).
 enum {
+  WH_MSG_NONE = 5,
+  WH_MSG_NOT_SAVED = 86,
   WH_MSG_NO_CURRENT_ROOM = 83,
   WH_MSG_NO_WORLD = 84,
   WH_MSG_DISPLAY_INACTIVE = 1021,

@@ -17,7 +17,7 @@
 #include "engine.h"
 #include "platform/sys/replacefile.h"
 #include "recordkit/itemprop.h"
-#include "recordsin.h"
+#include "answers.h"
 #include "texts.h"
 #include "worlddata.h"
 #include "worldhost/item.h"
@@ -78,19 +78,6 @@ void PointShapeAt(CRItem& item, const char* path) {
   item.ITSetCurrentShape(path);
 }
 
-// The record applied as a helper's item answer: the item is replaced by one built from it and
-// selected again. 1 when the room holds the new item.
-int ApplyItemAnswer(CRWorld& world, CItemProp& record) {
-  CRSector* room = nullptr;
-  if (!world.WOFindRoom(record.roomIndex, &room) || !room) room = WHState().currentRoom;
-  if (!room) return 0;
-  world.WOClearSelection();
-  CRItem* rebuilt = nullptr;
-  if (RAPAddItemFromRecord(&record) != 1 || !room->SEFindItem(record.itemIndex, &rebuilt) || !rebuilt) return 0;
-  world.WOSelect(room, rebuilt);
-  return 1;
-}
-
 }  // namespace
 
 int CRWorld::WOSetChanged(int flag) {
@@ -131,7 +118,7 @@ int CRWorld::WOExtrudeShape(CRItem* item, int code) {
   record.IPInitialise();
   if (!item->ITFillRecord(&record)) return 0;
   // The item is rebuilt from its changed shape; the old one is gone from here on.
-  return ApplyItemAnswer(*this, record);
+  return RAPApplyItemAnswer(record) == 1 ? 1 : 0;
 }
 
 int CRWorld::WOAddExtrusionStep(CRVGen* shape, CRItem*, int code) {

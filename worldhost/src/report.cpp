@@ -39,8 +39,8 @@ std::string WHLoadString(int id) {
   return "";
 }
 
-int WHMessageBox(const std::string& text, int style) {
-  const std::string caption = WHLoadString(5);
+int WHMessageBox(const std::string& text, int style, const char* ownCaption) {
+  const std::string caption = ownCaption ? ownCaption : WHLoadString(5);
   void* owner = WHState().display ? WHState().display->RDGetMainCWin() : nullptr;
   const RHHostTable& host = RHGetHostTable();
   return host.messageBox(host.context, owner, text.c_str(), caption.empty() ? nullptr : caption.c_str(),

@@ -15,8 +15,9 @@ void WHReport(unsigned int message, int type);
 
 // The host's string id ("" when it has none).
 std::string WHLoadString(int id);
-// The host's message box over the main window; its answer.
-int WHMessageBox(const std::string& text, int style);
+// The host's message box over the main window, with caption or else the host's string 5; its
+// answer.
+int WHMessageBox(const std::string& text, int style, const char* caption = nullptr);
 
 // Starts program from the bin folder with args, working in the bin folder; 0 when the bin folder
 // is unknown or the host could not start it.

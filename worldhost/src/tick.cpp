@@ -17,6 +17,7 @@
 #include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
+#include "worldread.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
@@ -72,6 +73,83 @@ void TakePendingRoom(CRWorld* world) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------ a change of display
+
+namespace {
+
+constexpr const char* kDisplayChangeCaption = "Display change detected";
+constexpr const char* kDisplayChangeQuestion =
+    "Click OK for TALVO to adjust to display changes.\nClick Cancel to ignore (maybe twice).\n"
+    "(To disable this check, use TALVO Setup options)";
+
+// After a reload the cursor of the current modes comes back: the reload sets the modes' cursor
+// itself, which makes the wait cursor the one a plain restore would show again.
+void RestoreCursor(CRDisplay& display) {
+  display.RDSetCursor(0);
+  RAPUpdateCursor(0);
+}
+
+// Compares the screen's depth and size with what the display record saw last and stores the new
+// values; 1 when either changed. 0 in *ok when the window check failed.
+int DisplayChanged(CRWorld& world, CRDisplay& display, bool* ok) {
+  RHView window = nullptr;
+  int depth = 0;
+  RECT rect{};
+  *ok = world.WOGetWindowProps(&window, &depth, &rect) != 0;
+  if (!*ok) return 0;
+  int width = 0, height = 0;
+  display.RDGetMostRecentScreen(&width, &height);
+  // A record that has seen no screen yet learns this one: the first look is no change.
+  const bool firstLook = width < 0;
+  int changed = 0;
+  if (depth != display.RDGetMostRecentBPP()) {
+    display.RDSetMostRecentBPP(depth);
+    changed = 1;
+  }
+  if (rect.right != width || rect.bottom != height) {
+    display.RDSetMostRecentScreen(rect.right, rect.bottom);
+    changed = 1;
+  }
+  return firstLook ? 0 : changed;
+}
+
+int ReloadForNewDisplay(CRDisplay& display) {
+  WHEngineState& state = WHState();
+  display.RDSetCursor(RH_CURSOR_WAIT);
+  WHReport(WH_MSG_NONE, kTypeFatal);
+  // A save that fails changes nothing: the world runs on, and the failure is told, not fatal.
+  const int reloaded = WHReloadThroughOwnSave();
+  int result = 0;
+  if (reloaded == 1) {
+    RAPRunWorld();
+    state.displayActive = 0;
+    RAPSendToBack();
+    result = 1;
+  }
+  if (state.currentRoom) WHRefreshSnapshots();
+  RestoreCursor(display);
+  return result;
+}
+
+}  // namespace
+
+int RAPReloadForDisplayChange() {
+  WHEngineState& state = WHState();
+  if (!state.world || !state.displayActive || !state.display) return 0;
+  bool checked = false;
+  const int changed = DisplayChanged(*state.world, *state.display, &checked);
+  if (!checked) return 0;
+  int result = 0;
+  if (changed && !state.displayChangePromptOff) {
+    RAPSendBPPMesg(1);
+    if (WHMessageBox(kDisplayChangeQuestion, RH_BUTTONS_OKCANCEL | RH_ICON_WARNING, kDisplayChangeCaption) ==
+        RH_ANSWER_OK)
+      result = ReloadForNewDisplay(*state.display);
+  }
+  RAPSendBPPMesg(0);
+  return result;
+}
 
 // ------------------------------------------------------------------------------------ the tick
 
@@ -168,7 +246,8 @@ int CRWorld::WOAnimationClick() {
   return WHHasDriver() ? WHDriver().VVAnimationClick() : 0;
 }
 
-int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction) {
+int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction,
+                                   int refresh) {
   CRLocation* location = WHState().location;
   if (!location || !room || !location->LOEnterRoom(room, position, direction)) return 0;
   CRSector* r = nullptr;
@@ -179,6 +258,14 @@ int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, co
   for (int more = location->LOFirstRoomToShow(&r); more; more = location->LONextRoomToShow(&r)) r->shown = 1;
   for (int more = location->LOFirstItemToShow(&r, &item); more; more = location->LONextItemToShow(&r, &item))
     WOShowItem(r, item, 1);
+  if (refresh) {
+    // The lit items of the zone are drawn anew once a world is loaded: hidden, then shown again.
+    for (int more = location->LOFirstLitItemInZone(&r, &item); more; more = location->LONextLitItemInZone(&r, &item))
+      WOShowItem(r, item, 0);
+    for (int more = location->LOFirstLitItemInZone(&r, &item); more; more = location->LONextLitItemInZone(&r, &item))
+      WOShowItem(r, item, 1);
+  }
+  WHState().skyShown = location->LOIsZoneListed();
   WOApplyMapView(1);
   return 1;
 }
@@ -210,7 +297,7 @@ int RAPRunControlTasks() {
   WHRefreshSnapshots();
   RAPRunWorld();
   RAPSendToBack();
-  if (state.display) state.display->RDSetCursor(0);
+  if (state.display) RestoreCursor(*state.display);
   return 1;
 }
 
@@ -238,7 +325,9 @@ int RAPCheckForInputPlayback() {
   };
   int flags = 0;
   if (!feed(&flags)) return 0;
-  if ((flags & kTwoEntries) && !feed(&flags)) return 0;
+  // The recording's starting entry carries flags -1, "no flags": it pulls no partner into its
+  // tick (that would split a pair that follows it).
+  if (flags >= 0 && (flags & kTwoEntries) && !feed(&flags)) return 0;
   return 1;
 }
 

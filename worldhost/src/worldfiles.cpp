@@ -114,8 +114,8 @@ int LoadWorldFile(const char* path) {
     world->WOMapViewToDriver();
     result = 1;
   }
-  if (room && state.user && state.location)
-    state.location->LOEnterRoom(room, &state.user->pose.position, &state.user->pose.front);
+  if (room && state.user)
+    world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
   return result;
@@ -376,6 +376,24 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
         }
       }
     }
+  }
+  unlink(temp);
+  return result;
+}
+
+int WHReloadThroughOwnSave() {
+  char temp[RU_MAX_PATH + 1] = "";
+  // RSGetTempName made the file; the save makes its own beside it and renames it over.
+  if (!RSGetTempName(temp) || RAPSaveWorld(temp) != 1) {
+    if (temp[0]) unlink(temp);
+    WHReport(kMsgNotWritable, kTypeShown);
+    return 0;
+  }
+  const int trusted = WHState().worldTrusted;
+  int result = 2;
+  if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
+    WHState().worldTrusted = trusted;
+    result = 1;
   }
   unlink(temp);
   return result;

@@ -30,30 +30,7 @@ constexpr float kSceneZoom = 1.1f;
 constexpr float kMapFigureScale = 1.5f;  // the user's figure as the map view shows it
 constexpr int kLowColourDepth = 8;
 constexpr unsigned int kNoPresetHardware = 99;
-
-// The render window as the start of graphics needs it: the window, the colour depth and the
-// rectangle (the render window's own in screensaver mode, else the whole screen, so that resizing
-// a window never changes what the driver was built for).
-struct WindowProps {
-  RHView window = nullptr;
-  int depth = 0;
-  RECT rect{};
-};
-
-bool GetWindowProps(WindowProps* out) {
-  const CRDisplay* display = WHState().display;
-  if (!display) return false;
-  out->window = display->RDGetActiveWin();
-  const RHHostTable& host = RHGetHostTable();
-  int width = 0, height = 0, depth = 0;
-  if (!host.screenMode || !host.screenMode(host.context, &width, &height, &depth)) return false;
-  out->depth = depth;
-  if (WHState().screensaverMode) {
-    if (!host.clientSize || !host.clientSize(host.context, out->window, &width, &height)) return false;
-  }
-  out->rect = RECT{0, 0, width, height};
-  return out->window != nullptr;
-}
+constexpr unsigned int kMsgNoRenderWindow = 1017, kMsgNoDevice = 1018;
 
 // Hands the driver an empty sky (a fresh texture with tiling 0 by 0).
 int ClearSky() {
@@ -166,36 +143,61 @@ int CRWorld::WOFitRenderSize(int width, int height, int* renderW, int* renderH) 
   return 1;
 }
 
+int CRWorld::WOGetWindowProps(RHView* window, int* depth, RECT* rect) {
+  const CRDisplay* display = WHState().display;
+  RHView view = display ? display->RDGetActiveWin() : nullptr;
+  if (!view) {
+    WHSetComment("RDGetActiveWin() in GetWindowsProps()");
+    WHSetInfoMessage(kMsgNoRenderWindow);
+    return 0;
+  }
+  // The screen's mode stands for the window's device: its colour depth and size.
+  const RHHostTable& host = RHGetHostTable();
+  int width = 0, height = 0, bits = 0;
+  if (!host.screenMode || !host.screenMode(host.context, &width, &height, &bits)) {
+    WHSetComment("GetDC() in GetWindowsProps()");
+    WHSetInfoMessage(kMsgNoDevice);
+    return 0;
+  }
+  // The whole screen, so that resizing a window never changes what the driver was built for; the
+  // screen saver's own window in screensaver mode.
+  if (WHState().screensaverMode && (!host.clientSize || !host.clientSize(host.context, view, &width, &height)))
+    return 0;
+  if (window) *window = view;
+  if (depth) *depth = bits;
+  if (rect) *rect = RECT{0, 0, width, height};
+  return 1;
+}
+
 int CRWorld::WOStartGraphics() {
   RAPGetModeratedResolution(&resolution, &skyResolution, &renderWidth, &renderHeight);
   int shimmer = 0;
   if (RUGetRegShimmer(&shimmer)) WOSetShimmer(shimmer);
   WOReadTravelDistance();
 
-  WindowProps props;
-  if (!GetWindowProps(&props)) return 0;
-  colourDepth = props.depth;
+  RHView window = nullptr;
+  RECT rect{};
+  if (!WOGetWindowProps(&window, &colourDepth, &rect)) return 0;
   char driverFile[RU_MAX_PATH + 1] = "";
   unsigned hardware = 1;
   WOChooseDriver(driverFile, &hardware);
-  WOFitRenderSize(props.rect.right - props.rect.left, props.rect.bottom - props.rect.top, &renderWidth,
-                  &renderHeight);
-  renderRect[0] = props.rect.left;
-  renderRect[1] = props.rect.top;
-  renderRect[2] = props.rect.right;
-  renderRect[3] = props.rect.bottom;
+  WOFitRenderSize(rect.right - rect.left, rect.bottom - rect.top, &renderWidth, &renderHeight);
+  renderRect[0] = rect.left;
+  renderRect[1] = rect.top;
+  renderRect[2] = rect.right;
+  renderRect[3] = rect.bottom;
 
   auto loader = std::make_unique<CViewkit>();
   CViewkit* driver = loader.get();
   WOAdoptDriver(loader.release());
   WHState().driver = driver;
   // The driver's finished frames go to the host.
-  RHPresentViewFrames(props.window);
+  RHPresentViewFrames(window);
   const CRDisplay* display = WHState().display;
-  if (!driver->VVInitialise(driverFile, static_cast<HINSTANCE>(display->RDGetHInstance()), props.window,
+  if (!driver->VVInitialise(driverFile, static_cast<HINSTANCE>(display->RDGetHInstance()), window,
                             colourDepth, resolution, skyResolution, renderWidth, renderHeight) ||
       !driver->VVInitScene() ||
-      !driver->VVBuildScene(&props.rect, kSceneZoom, &sceneFrame, static_cast<int>(hardware)))
+      !driver->VVBuildScene(&rect, kSceneZoom, &sceneFrame, static_cast<int>(hardware)))
     return 0;
 
   unsigned int code = 0;

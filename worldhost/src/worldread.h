@@ -10,3 +10,8 @@ int WHLoadWorldFile(const char* path);
 // RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
 // running world's saved copy (loaded false), which also answers 1.
 int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);
+// The running world saved to a temporary file and loaded from it after RAPTerminate and RAPInit
+// (for a change of display mode); its name and trust stay, the file is deleted. 1 reloaded; 0 when
+// the save failed (message 86, shown, and the world runs on untouched); 2 when the fresh engine or
+// the load failed.
+int WHReloadThroughOwnSave();

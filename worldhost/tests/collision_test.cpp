@@ -2,11 +2,16 @@
 // of a collision, items that pass everything, and doors into the next room.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <cstring>
+#include <string>
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
+#include "corekit/ravbuilder.h"
+#include "corekit/vgen.h"
 #include "corekit/sound.h"
 #include "engine.h"
 #include "support/enginehome.h"
@@ -181,6 +186,117 @@ TEST_F(Collision, AnItemInsideAnotherRoomsBoundsIsSentThereAfterItsNextFreeMove)
   D3DVECTOR again{0.1f, 0.0f, 0.0f};
   EXPECT_EQ(fx.Room(1)->SECollide(ball, fx.World().WOFirstRoom(), &again, 3, 0), 1);
   EXPECT_FALSE(ball->inputQueue->FIPopFIFOCommand(&command, &magnitude));
+}
+
+// A wall 8 long, 3 high and 0.4 thick standing along z from the origin: as an extruded shape (a
+// seed 0.4 x 3 extruded by 8) and as a mesh (its two long sides, two triangles each).
+std::string WallShape(const std::filesystem::path& folder) {
+  CRVGen shape;
+  shape.RVInitialise();
+  for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{0.4f, 0, 0}, D3DVECTOR{0.4f, 3, 0}, D3DVECTOR{0, 3, 0}})
+    shape.RVAddSeedVertex(&v);
+  const D3DVECTOR z{0, 0, 1};
+  shape.RVAddInstruction(RVI_EXTRUDE, &z, 8.0f);
+  const std::string path = (folder / "wall.rsf").string();
+  return shape.RVSave(path.c_str()) ? path : "";
+}
+
+std::string WallMesh(const std::filesystem::path& folder) {
+  CRAVBuilder mesh;
+  mesh.VBInitialise();
+  for (float x : {0.0f, 0.4f}) {
+    const D3DVECTOR corners[2][3] = {{{x, 0, 0}, {x, 0, 8}, {x, 3, 8}}, {{x, 0, 0}, {x, 3, 8}, {x, 3, 0}}};
+    for (const auto& c : corners) {
+      CRAVBaseTriangle t;
+      t.VTInitialise();
+      t.VTGetMemory();
+      for (int i = 0; i < 3; ++i) t.vertex[i] = t.placed[i] = c[i];
+      mesh.VBAddCopyTriangle(&t);
+    }
+  }
+  char path[RU_MAX_PATH + 1];
+  std::snprintf(path, sizeof path, "%s", (folder / "wall.rav").c_str());
+  return mesh.VBStore2RAVFile(path) ? std::string(path) : "";
+}
+
+// The user beside a diagonal wall, inside the box around it but well clear of the wall itself:
+// by its faces the wall lets the user walk along it and stops the user at it; by its outline (the
+// box) the user cannot move at all.
+TEST_F(Collision, ShapesAndMeshesCollideByTheirFacesNotByTheBoxAroundThem) {
+  const auto folder = whtest::FreshFolder("collision-faces");
+  const struct Case {
+    std::string file;
+    float size;
+  } cases[] = {{WallShape(folder), 3.0f}, {WallMesh(folder), 8.0f}};
+  const float r = std::sqrt(0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_FALSE(c.file.empty());
+    for (int mode : {IT_COLLISION_FACES, IT_COLLISION_OUTLINE}) {
+      SCOPED_TRACE(mode);
+      CRItem* wall = fx.AddShape(room, c.file.c_str(), 1.5f, 1.5f, {r, 0.0f, r}, c.size, mode);
+      D3DRMBOX* box = nullptr;
+      ASSERT_TRUE(wall->footprint->FPGetBox(&box) && box);
+      ASSERT_GT(box->max.x - box->min.x, 5.0f) << "the wall runs diagonally";
+      // The wall's middle line (it runs along the item's front) and the side the user stands on.
+      const D3DVECTOR mid{(box->min.x + box->max.x) / 2, 0, (box->min.z + box->max.z) / 2};
+      const float along[2] = {r, r}, side[2] = {r, -r};
+      const auto distance = [&] {
+        return (user->pose.position.x - mid.x) * side[0] + (user->pose.position.z - mid.z) * side[1];
+      };
+      const auto place = [&](float ax, float az) {
+        fx.PlaceUser(mid.x + 2.2f * side[0], mid.z + 2.2f * side[1], {ax, 0.0f, az});
+      };
+      place(along[0], along[1]);
+      ASSERT_GT(user->pose.position.x, box->min.x);
+      ASSERT_LT(user->pose.position.x, box->max.x);
+      const D3DVECTOR start = user->pose.position;
+      Walk(1);
+      const float walked = std::hypot(user->pose.position.x - start.x, user->pose.position.z - start.z);
+      if (mode == IT_COLLISION_FACES) {
+        EXPECT_NEAR(walked, 0.2f, 1e-3f) << "free along the wall";
+        place(-side[0], -side[1]);
+        Walk(15);
+        EXPECT_GT(distance(), 1.0f) << "stopped at the wall, never through it";
+        EXPECT_LT(distance(), 2.2f);
+      } else {
+        EXPECT_FLOAT_EQ(walked, 0.0f) << "inside the box, every move is blocked";
+      }
+      room->SEDeleteItem(wall);
+    }
+  }
+}
+
+// Two walls meeting at a sharp angle: every slide along one runs into the other. The test tries
+// the move, then at most four slides; the fifth blocked attempt gives up.
+TEST_F(Collision, ASlideIntoAnAcuteCornerIsRetriedFourTimesAndThenGivesUp) {
+  fx.AddWall(room, 9.0f, 5.0f, 2.0f, 3.0f);
+  fx.AddWall(room, 2.0f, 7.0f, 9.0f, 5.0f);
+  fx.PlaceUser(5.3f, 5.0f);  // wedged between both already
+  const D3DVECTOR start = user->pose.position;
+  fx.Run(room, user, CMD_FORWARD, 0.2f);
+  EXPECT_FLOAT_EQ(user->pose.position.x, start.x);
+  EXPECT_FLOAT_EQ(user->pose.position.z, start.z);
+  EXPECT_EQ(Count(user->inputQueue.get(), CMD_IMPACT), 5) << "one impact per blocked attempt";
+}
+
+// Gravity towards the focus point: an item standing on it has nowhere to be pulled.
+TEST_F(Collision, AnItemExactlyOnTheFocusPointGetsNoPull) {
+  room->pull = {1.0f, 0.1f, 0.0f};
+  room->motionMode = 2;  // every item that is not fixed follows the floor
+  CRItem* ball = fx.AddBox(room, 4.0f, 4.0f, 5.0f, 5.0f, 1.0f);
+  ball->ITSetPosition(4.5f, 0.5f, 4.5f);
+  const D3DVECTOR focus = ball->pose.position, front = ball->pose.front;
+  fx.World().WOSetFocusPoint(&focus);
+  fx.Run(room, ball, CMD_FORWARD, 0.0f);
+  for (float v : {ball->pose.position.x, ball->pose.position.y, ball->pose.position.z, ball->pose.front.x,
+                  ball->pose.front.y, ball->pose.front.z})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_FLOAT_EQ(ball->pose.position.x, focus.x);
+  EXPECT_FLOAT_EQ(ball->pose.position.y, focus.y);
+  EXPECT_FLOAT_EQ(ball->pose.front.x, front.x);
+  EXPECT_FLOAT_EQ(ball->pose.front.z, front.z);
+  fx.World().WOSetFocusPoint(nullptr);
 }
 
 }  // namespace

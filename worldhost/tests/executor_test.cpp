@@ -11,6 +11,7 @@
 #include "corekit/lightfog.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/runningengine.h"
 #include "support/launchrecorder.h"
 #include "support/worldfixture.h"
 #include "worldhost/item.h"
@@ -136,6 +137,29 @@ TEST_F(Executor, FogTextsChangeFogBackgroundAndLights) {
     EXPECT_EQ(l1, c.light1);
     EXPECT_EQ(l2, c.light2);
   }
+}
+
+// The same texts through the real driver: a red fog that starts close by turns the hall's far wall
+// red, and an empty text takes the fog away again.
+TEST(ExecutorFog, TheFogTextsChangeWhatTheDriverDraws) {
+  whtest::RunningEngine engine(320, 240);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const auto wall = [&] { return engine.At(-10.5f, 2.0f, 12.0f); };
+  const auto red = [](uint32_t c) {
+    return c != 0xFFFFFFFF && (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 60 && (c & 0xFF) < 60;
+  };
+  const auto fog = [&](const char* text) {
+    WHState().user->inputQueue->FIPushFIFOCommand(CMD_FOG, -1.0f, text, 0);
+    return RAPRunWorld() == 1;
+  };
+  ASSERT_TRUE(engine.Render());
+  const uint32_t plain = wall();
+  ASSERT_FALSE(red(plain)) << std::hex << plain;
+  ASSERT_TRUE(fog("255,0.5,2.0"));  // colours are 0x00BBGGRR
+  EXPECT_TRUE(red(wall())) << std::hex << wall();
+  ASSERT_TRUE(fog(""));
+  EXPECT_FALSE(red(wall())) << std::hex << wall();
 }
 
 TEST_F(Executor, NamedEventsGoToTheUserOrToTheItemsOfThatName) {

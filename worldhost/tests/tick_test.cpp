@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -13,11 +14,14 @@
 #include "corekit/recordedinput.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/runningengine.h"
 #include "support/worldfixture.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/location.h"
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -156,6 +160,40 @@ TEST_F(Tick, HostInputCodeZeroIsRecordedButNotFed) {
   WHState().inputItem = nullptr;
 }
 
+TEST_F(Tick, ARecordedPairIsFedInOneTick) {
+  const std::string file = (whtest::FreshFolder("tick-playback") / "keys.rkp").string();
+  {
+    CRInputRecord recorder;
+    recorder.IRInitialise();
+    recorder.IRSetFileName(file.c_str(), 0);
+    // A pair that must reach the world together, then a plain entry.
+    recorder.IRStoreCommand(CMD_FORWARD, RECORD_NULL_PAIR, 0.5f, "", 0);
+    recorder.IRStoreCommand(CMD_TURNLEFT, RECORD_NULL_PAIR, 0.5f, "", 0);
+    recorder.IRStoreCommand(CMD_UP, 0, 0.5f, "", 0);
+    recorder.IRTerminate();
+  }
+  user->inputRecorder = std::make_unique<CRInputRecord>();
+  user->inputRecorder->IRInitialise();
+  user->inputRecorder->IRSetFileName(file.c_str(), 1);
+  WHState().inputItem = user;
+  const auto fed = [&] {
+    std::string codes;
+    int command = 0;
+    float magnitude = 0;
+    while (user->inputQueue->FIPopFIFOCommand(&command, &magnitude)) codes += std::to_string(command) + " ";
+    return codes;
+  };
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "") << "the recording's own empty entry first";
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "1 3 ");
+  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(fed(), "5 ");
+  EXPECT_EQ(RAPCheckForInputPlayback(), 0) << "the recording has just ended";
+  EXPECT_EQ(RAPCheckForInputPlayback(), 1) << "nothing plays";
+  WHState().inputItem = nullptr;
+}
+
 TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
   CRSector* first = fx.Room(0);
   fx.AddDoorway(first, 10.0f, 1001);
@@ -168,6 +206,115 @@ TEST_F(Tick, ADoorChangesTheCurrentRoomAtTheEndOfTheTickAfterTheCrossing) {
   EXPECT_EQ(WHState().pendingRoom, nullptr);
   EXPECT_TRUE(fx.Room(1)->SEHoldsItem(user));
   EXPECT_FALSE(first->SEHoldsItem(user));
+}
+
+}  // namespace
+
+TEST_F(Tick, EnteringARoomSetsTheSkyFlagByZoneAndALoadDrawsTheZonesLitItemsAnew) {
+  CRLocation location;
+  WHState().location = &location;
+  CRSector* lodge = fx.Room(1);
+  std::strcpy(lodge->zoneList, "3");
+  CRItem* lamp = fx.AddBox(lodge, 14.0f, 4.0f, 15.0f, 5.0f, 1.0f);
+  lamp->kind = IT_KIND_ICON;
+  lamp->face.lof = 1;
+  std::strcpy(lamp->zoneList, "3");
+  ASSERT_EQ(fx.World().WOBuildItemLook(lodge, lamp), 1);
+  const int frame = lamp->frameId;
+  const D3DVECTOR at{15.0f, 1.4f, 5.0f}, facing{1.0f, 0.0f, 0.0f};
+
+  std::strcpy(WHState().skyZoneList, "5");
+  WHState().skyShown = 1;
+  ASSERT_EQ(fx.World().WOEnterRoomVisibility(lodge, &at, &facing), 1);
+  EXPECT_EQ(WHState().skyShown, 0) << "zone 3 has no sky";
+  EXPECT_EQ(lamp->frameId, frame) << "a plain entry leaves the lamp as it is";
+
+  std::strcpy(WHState().skyZoneList, "5,3");
+  ASSERT_EQ(fx.World().WOEnterRoomVisibility(lodge, &at, &facing, 1), 1);
+  EXPECT_EQ(WHState().skyShown, 1);
+  EXPECT_NE(lamp->frameId, frame) << "taken out and built anew";
+  EXPECT_NE(lamp->frameId, -1);
+  EXPECT_EQ(lamp->shown, 1);
+  WHState().location = nullptr;
+  WHState().skyZoneList[0] = '\0';
+}
+
+// ------------------------------------------------------------------------ a change of display
+
+namespace {
+
+using whtest::RunningEngine;
+
+TEST(DisplayChange, AskedOnlyForAChangeAndOnOKTheWorldIsReloadedUnderItsName) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  CRHeadlessHost& host = engine.Host();
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0) << "the first look learns the screen";
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  EXPECT_TRUE(host.Messages().empty());
+
+  host.SetScreenMode(64, 48, 16);
+  host.ScriptAnswers({RH_ANSWER_CANCEL});
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].caption, "Display change detected");
+  EXPECT_EQ(host.Messages()[0].style, RH_BUTTONS_OKCANCEL | RH_ICON_WARNING);
+  EXPECT_EQ(engine.Display().RDGetMostRecentBPP(), 16);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0) << "a change refused is not asked about again";
+
+  WHState().displayChangePromptOff = 1;
+  host.SetScreenMode(80, 60, 16);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  EXPECT_EQ(host.Messages().size(), 1u) << "no question with the prompt off";
+  WHState().displayChangePromptOff = 0;
+
+  host.SetScreenMode(64, 48, 32);
+  host.ScriptAnswers({RH_ANSWER_OK});
+  EXPECT_EQ(RAPReloadForDisplayChange(), 1);
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  EXPECT_EQ(WHState().displayActive, 0);
+  char name[RD_TEXT] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(std::string(name), whtest::DefaultWorld());
+  EXPECT_NE(engine.InfoType(), 8);
+}
+
+TEST(ControlTask, LoadingAWorldReloadsItAfterTheTickAndClearsTheTask) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::string other = (whtest::FreshFolder("control-task") / "other.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(other.c_str()), 1);
+  RAPSetControlTask(0, other.c_str());
+  EXPECT_EQ(RAPRunControlTasks(), 1);
+  EXPECT_EQ(WHState().controlTask, -1);
+  EXPECT_STREQ(WHState().controlPath, "");
+  char name[RD_TEXT] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(std::string(name), other);
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  EXPECT_NE(engine.Host().ShownCursor(), RH_CURSOR_WAIT) << "the cursor is given back";
+  EXPECT_EQ(RAPRunControlTasks(), 0) << "nothing pending";
+}
+
+TEST(DisplayChange, AFailedSaveForTheReloadLeavesTheWorldRunningWithMessage86) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  EXPECT_EQ(RAPReloadForDisplayChange(), 0);
+  engine.Host().SetScreenMode(64, 48, 16);
+  engine.Host().ScriptAnswers({RH_ANSWER_OK});
+  const CRWorld* before = WHState().world;
+  CRSector* room = WHState().currentRoom;
+  WHState().currentRoom = nullptr;  // a world that cannot be saved
+  const int result = RAPReloadForDisplayChange();
+  WHState().currentRoom = room;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(WHState().world, before) << "the world runs on";
+  EXPECT_EQ(engine.InfoMessage(), 86u);
+  EXPECT_EQ(engine.InfoType(), 2) << "told, not fatal";
+  EXPECT_EQ(RAPRunWorld(), 1);
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char
   Deliver(command, flags, magnitude, text);
 
   // A paired command: fetch its partner now, so that the caller can ask for it in the same tick.
-  if ((m_current.flags & RECORD_NULL_PAIR) && m_remaining == 0) {
+  // The starting record's flags -1 mean "none": it has no partner.
+  if (m_current.flags >= 0 && (m_current.flags & RECORD_NULL_PAIR) && m_remaining == 0) {
     float kept = m_current.magnitude;
     m_current.magnitude = 1.0f;
     int repeats = 0;

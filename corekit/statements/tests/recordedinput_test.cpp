@@ -44,6 +44,13 @@ class RecordedInput : public ::testing::Test {
     while (r.IRGetCommand(&c, &f, &m, text)) out.push_back({c, f, m, text});
     return out;
   }
+  // Every command of the file, played by a fresh recorder.
+  std::vector<Got> PlayFile() {
+    CRInputRecord r;
+    r.IRInitialise();
+    r.IRSetFileName(file.c_str(), 1);
+    return PlayAll(r);
+  }
 
   fs::path dir;
   std::string file;
@@ -116,10 +123,7 @@ TEST_F(RecordedInput, PairedCommandsAreFetchedTogether) {
         "[CM][1]6[MG][1]4[TX][0][RP][1]0\r\n"
         "[CM][1]7[MG][1]4[TX][0][RP][1]0[MX][8]3.000000\r\n"
         "[CM][1]8[MG][1]0[TX][0][RP][1]1\r\n");
-  CRInputRecord r;
-  r.IRInitialise();
-  r.IRSetFileName(file.c_str(), 1);
-  auto got = PlayAll(r);
+  auto got = PlayFile();
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].command, 5);
   EXPECT_EQ(got[0].flags, 0x4 | 0x8);  // its partner follows at once
@@ -133,6 +137,18 @@ TEST_F(RecordedInput, PairedCommandsAreFetchedTogether) {
   EXPECT_EQ(got[3].command, 8);
   EXPECT_EQ(got[4].command, 8);
   EXPECT_FLOAT_EQ(got[4].magnitude, 1.0f);
+}
+
+TEST_F(RecordedInput, TheStartingRecordIsNoPartnerOfAPairAfterIt) {
+  Write(std::string(kStart) + "[CM][1]5[MG][1]4[TX][0][RP][1]0[MX][8]2.000000\r\n"
+                              "[CM][1]6[MG][1]4[TX][0][RP][1]0[MX][8]2.000000\r\n");
+  auto got = PlayFile();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].command, 0);
+  EXPECT_EQ(got[0].flags, -1);
+  EXPECT_EQ(got[1].command, 5);
+  EXPECT_EQ(got[1].flags, 0x4 | 0x8) << "the pair stays together";
+  EXPECT_EQ(got[2].command, 6);
 }
 
 TEST_F(RecordedInput, WrongModeOrNoNameTouchesNoFile) {

@@ -1,10 +1,15 @@
 // The tick: one call of RAPRunWorld is one step of every running item and one rendered frame. The
-// host calls, from its timer: RAPReloadForDisplayChange (not built yet), else RAPProcessPickup;
+// host calls, from its timer: RAPReloadForDisplayChange, else RAPProcessPickup;
 // else, when RAPIsWorldActive and RAPRunWorld both answer non-zero, RAPRunControlTasks; when no
 // control task ran and its view has the focus, its keys through RAPUserInput, then
 // RAPCheckForInputPlayback. After every tick it reads the catalogue: info type 8 is fatal.
 #pragma once
 
+// Whether the screen's colour depth or size changed since the last look (the screen saver's window
+// in screensaver mode); when it did and the prompt is on, asks the user and on OK reloads the
+// world in a fresh engine for the new display. 1 when it reloaded; 0 otherwise, also when the
+// world could not be saved for the reload (message 86: the world runs on as it was).
+int RAPReloadForDisplayChange();
 // 1 when a frame was rendered. Without a world (message 84) or a current room (83): fatal, 0.
 // A render failure before any frame is fatal (1022); the first after good frames makes the display
 // inactive (1021 at once) until the window has the focus again.

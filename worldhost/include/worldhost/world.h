@@ -20,6 +20,8 @@
 #include "corekit/limits.h"
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
+#include "platform/sys/rect.h"
+#include "worldhost/hosttable.h"
 #include "recordkit/itemprop.h"
 
 class CRItem;
@@ -179,8 +181,10 @@ class CRWorld {
   int WOStep();
   int WORenderFrame();     // one frame through the driver; 0 when it failed
   int WOAnimationClick();  // texture animations advance once every animationClickDelay ticks
-  // What becomes visible when the user enters room at position looking along direction.
-  int WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction);
+  // What becomes visible when the user enters room at position looking along direction, and
+  // whether the sky shows there. refresh (after a world load) draws the zone's lit items anew.
+  int WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, const D3DVECTOR* direction,
+                            int refresh = 0);
   // An input (source 1 host or playback, 2 a run-time edit) to the item it is for.
   int WOInput(int source, int code, int flags, float magnitude, const char* text);
   int WOInputTo(CRSector* room, CRItem* item, int code, int flags, float magnitude, const char* text);
@@ -340,6 +344,10 @@ class CRWorld {
   // Chooses and loads the render driver, builds the empty scene in the host's render window and
   // hands it the lights, the fog and the fail-safe texture ("default.bmp" of the media folder).
   int WOStartGraphics();
+  // The render window, the screen's colour depth and the rectangle the driver renders for: the
+  // whole screen, or the window's client area in screensaver mode. 0 without a render window
+  // (message 1017) or a screen mode (1018).
+  int WOGetWindowProps(RHView* window, int* depth, RECT* rect);
   // The driver file of the chosen driver title and the hardware flag: a preset, else the user's
   // "GLibrary", else the install's, else "DirectX"; "OpenGL" at 8 bits per pixel or fewer.
   int WOChooseDriver(char* driverFile, unsigned* useHardware);

@@ -1,6 +1,7 @@
 #include "support/worldfixture.h"
 
 #include "corekit/commandfifo.h"
+#include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "engine.h"
 #include "worldhost/item.h"
@@ -83,6 +84,21 @@ CRItem* WorldFixture::AddBox(CRSector* room, float x0, float z0, float x1, float
   fp->FPSet2DBoxFromVertices();
   fp->FPSetClearance(height, 0.0f);
   fp->plane.inUse = 0;
+  room->SEAppendItem(item);
+  return item;
+}
+
+CRItem* WorldFixture::AddShape(CRSector* room, const char* file, float x, float z, D3DVECTOR front, float size,
+                               int mode) {
+  CRItem* item = NewItem(driver.RootFrame());
+  item->ITSetCurrentShape(file);
+  item->collisionMode = mode;
+  item->ITSetSize(size);
+  item->ITSetPosition(x, 0.0f, z);
+  const D3DVECTOR up{0.0f, 1.0f, 0.0f};
+  item->ITSetDirection(&front, &up);
+  if (!RUFileHasEnding(file, ".rav")) item->ITPrepareShapeGenerator();
+  item->ITUpdateFootprint(nullptr);
   room->SEAppendItem(item);
   return item;
 }

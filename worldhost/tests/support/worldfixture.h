@@ -29,6 +29,9 @@ class WorldFixture {
 
   // A new item of the room with a square outline from (x0, z0) to (x1, z1), floor to height; solid.
   CRItem* AddBox(CRSector* room, float x0, float z0, float x1, float z1, float height);
+  // A shape (".rsf") or mesh (".rav") item of the room standing at (x, z) on the floor, facing
+  // front, size large, colliding by mode (IT_COLLISION_...).
+  CRItem* AddShape(CRSector* room, const char* file, float x, float z, D3DVECTOR front, float size, int mode);
   // A solid wall from (x0, z0) to (x1, z1) along the floor, 3 high.
   CRItem* AddWall(CRSector* room, float x0, float z0, float x1, float z1);
   // A passable wall across the room at x, from z 0 to 10, leading into room toRoom.
