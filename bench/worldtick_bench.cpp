@@ -2,18 +2,24 @@
 // and collision of every moving item) for 1, 10 and 50 rooms of 10, 100 and 1,000 items with 0,
 // 10 and 100 moving items; and one collision-tested step of the user walking a fixed path in a
 // walled room beside Irrlicht's collision response (ellipsoid against the same wall quads as
-// triangles, the same step length and path). Rendering is measured by bench_gldriver.
+// triangles, the same step length and path); and one tick of a loaded world on the OpenGL driver
+// split into step, collision and render.
 #include <benchmark/benchmark.h>
 #include <irrlicht/irrlicht.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
 #include "engine.h"
+#include "worldbench.h"
+#include "worldhost/worldfiles.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -232,5 +238,119 @@ void BM_IrrlichtCollisionStep(benchmark::State& state) {
   state.counters["ratio"] = talvo / irrlicht;
 }
 BENCHMARK(BM_IrrlichtCollisionStep)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------------ one tick of a loaded world
+
+// A world of rooms side by side, the icons spread over them, the user in the first, loaded through
+// the engine into the OpenGL driver.
+std::string SplitWorld(int rooms, int items) {
+  namespace fs = std::filesystem;
+  const fs::path folder = worldbench::Scratch() / ("tick" + std::to_string(rooms) + "x" + std::to_string(items));
+  const fs::path path = folder / "world.rwq";
+  if (fs::exists(path)) return path.string();
+  fs::create_directories(folder);
+  const fs::path grey = folder / "grey.bmp";
+  worldbench::WriteBmp(grey, 0x808080);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  constexpr float kRoomSide = 32.0f;
+  int written = 0;
+  for (int r = 0; r < rooms; ++r) {
+    if (r == 0) {
+      worldbench::WriteHall(file.get(), kRoomSide, grey);
+    } else {
+      CRoomProp room;
+      room.RPInitialise();
+      std::snprintf(room.name, RK_ROOMNAME, "Room %d", r);
+      room.walls = 4;
+      room.wallLength = kRoomSide;
+      room.position = {(kRoomSide + 4.0f) * static_cast<float>(r), 0.0f, 0.0f};
+      for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture})
+        RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
+      FFWriteRoomProp(file.get(), &room);
+    }
+    if (r == 0) {
+      CItemProp user;
+      user.IPInitialise();
+      user.IPSetToTheUser(kRoomSide);
+      FFWriteItemProp(file.get(), &user);
+    }
+    const int here = items / rooms + (r < items % rooms ? 1 : 0);
+    for (int i = 0; i < here; ++i, ++written) {
+      CItemProp item;
+      item.IPInitialise();
+      item.itemIndex = 100 + written;
+      item.roomIndex = -1;
+      std::snprintf(item.title, sizeof item.title, "Icon %d", written);
+      item.scale = 0.5f;
+      item.position = {(kRoomSide + 4.0f) * static_cast<float>(r) - 2.0f - static_cast<float>(i % 28),
+                       1.0f, 2.0f + static_cast<float>(i / 28 % 28)};
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      RUSafeStrncpy(item.textureFile, grey.c_str(), RK_TEXT - 1);
+      FFWriteItemProp(file.get(), &item);
+    }
+  }
+  return path.string();
+}
+
+// One tick split into its parts: the world step (statements, commands and motion of the moving
+// icons), the collision tests within it (the same step with collision tests off, as the screen
+// saver runs, taken from it), and the rendered frame; the tick beside a 50 ms host timer.
+void BM_TickSplit(benchmark::State& state) {
+  const int rooms = static_cast<int>(state.range(0)), items = static_cast<int>(state.range(1));
+  const int moving = static_cast<int>(state.range(2));
+  worldbench::Engine engine;
+  if (!engine.Restart(SplitWorld(rooms, items)) || RAPLoadWorld() != 1) {
+    state.SkipWithError("the world does not load");
+    return;
+  }
+  CRWorld* world = WHState().world;
+  const auto feed = [&] {
+    int n = 0;
+    for (CRItem* item = WHState().currentRoom->items; item && n < moving; item = item->next) {
+      if (item->kind != IT_KIND_ICON) continue;
+      item->inputQueue->FIPushFIFOCommand(n % 2 ? 3 : 1, 0.05f);
+      ++n;
+    }
+  };
+  using Clock = std::chrono::steady_clock;
+  double step = 0, free = 0, render = 0;
+  for (auto _ : state) {
+    feed();
+    auto t0 = Clock::now();
+    world->WOStep();
+    auto t1 = Clock::now();
+    world->WORenderFrame();
+    auto t2 = Clock::now();
+    WHState().screensaverMode = 1;
+    feed();
+    auto t3 = Clock::now();
+    world->WOStep();
+    auto t4 = Clock::now();
+    WHState().screensaverMode = 0;
+    step += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    render += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    free += std::chrono::duration<double, std::micro>(t4 - t3).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  constexpr double kTimerMicros = 50000.0;
+  state.counters["step_us"] = step / n;
+  state.counters["collision_us"] = std::max(0.0, step - free) / n;
+  state.counters["render_us"] = render / n;
+  state.counters["tick_of_50ms"] = (step + render) / n / kTimerMicros;
+}
+
+// CTest's brief run (TALVO_BENCH_SMOKE) takes the smallest world only: each case loads its world.
+void TickSplitCases(benchmark::internal::Benchmark* b) {
+  if (std::getenv("TALVO_BENCH_SMOKE")) {
+    b->Args({1, 10, 0});
+    return;
+  }
+  for (int rooms : {1, 10, 50})
+    for (int items : {10, 100, 1000})
+      for (int moving : {0, 10, 100})
+        if (items >= rooms && moving <= items) b->Args({rooms, items, moving});
+}
+BENCHMARK(BM_TickSplit)->Apply(TickSplitCases)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/guihooks.h"
+#include "corekit/sound.h"
 #include "engine.h"
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
@@ -160,14 +161,21 @@ TEST_F(Launch, DocumentsFoldersAndAddressesGoToTheDesktopsOpener) {
       {"~/Documents", "", home + "/Documents", false},
       {"https://talvo3d.org/", "", "https://talvo3d.org/", true},
   };
+  CRSound sound;
+  sound.SOInitialise();  // off: a sound asked for is taken without playing
+  WHState().sound = &sound;
   for (const Case& c : cases) {
     g_opened.clear();
-    EXPECT_EQ(world.WOLaunchItem(Item(c.target, c.type)), 1) << c.target;
+    CRItem* item = Item(c.target, c.type);
+    std::strcpy(item->openSound, "/media/open.wav");
+    EXPECT_EQ(world.WOLaunchItem(item), 1) << c.target;
+    EXPECT_EQ(sound.SOPlaySound(), 1) << "the open sound was asked for";
     ASSERT_EQ(g_opened.size(), 1u) << c.target;
     EXPECT_EQ(fs::path(g_opened[0].target).lexically_normal(), fs::path(c.opened).lexically_normal());
     EXPECT_EQ(g_opened[0].address, c.address);
   }
   EXPECT_TRUE(g_started.empty());
+  WHState().sound = nullptr;
   setenv("HOME", oldHome.c_str(), 1);
 }
 
