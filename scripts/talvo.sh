@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian machine, builds the system and installs it for this user
-# into ~/.local/share/talvo3d (bin, media, plugins, worlds, temp).
+# Sets everything up on a fresh Debian machine, builds the system, installs it for this user into
+# ~/.local/share/talvo3d (bin, media, plugins, worlds, temp) and starts the desktop on the default
+# world. Without a display it says so and renders the default world into a PNG file instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -9,3 +10,14 @@ prefix=${TALVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d}
 cmake --install "${TALVO_BUILD_DIR:-$top/build}" --prefix "$prefix"
 mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
 echo "Talvo is installed in $prefix"
+
+world="$prefix/worlds/TALVO480/desktop480.rwq"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting Talvo on the default world: right click for its menu, \"Shutdown TALVO\" ends it."
+  exec "$prefix/bin/talvo"
+fi
+shot="$PWD/talvo-default-world.png"
+[ -w "$PWD" ] || shot="$prefix/talvo-default-world.png"
+echo "There is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so Talvo cannot start."
+"$prefix/bin/worldshot" "$world" "$shot" --width 1024 --height 768
+echo "The default world, rendered without a display: $shot"

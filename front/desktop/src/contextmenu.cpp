@@ -1,0 +1,70 @@
+// The context menus: a right click (or the key, joystick button or accelerator bound to the menu)
+// opens one of the seven popups, chosen by what lies under the cursor.
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "mainframe.h"
+#include "pointerroutes.h"
+#include "popupmenus.h"
+#include "talvoapp.h"
+#include "talvoview.h"
+#include "worldhost/display.h"
+#include "worldhost/modes.h"
+
+namespace {
+
+// Each submenu tells the frame when it opens, with its index in its parent popup; commands the
+// program has no handler for are disabled, as the framework does.
+void Prepare(QMenu* menu, CMainFrame* frame) {
+  for (QAction* action : menu->actions()) {
+    if (QMenu* sub = action->menu()) {
+      const int index = sub->property("dkIndex").toInt();
+      QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub, index] { frame->OnMenuPopup(sub, index); });
+      Prepare(sub, frame);
+    } else if (!action->isSeparator() && action->isEnabled()) {
+      action->setEnabled(CMainFrame::HasHandler(action->data().toInt()));
+    }
+  }
+}
+
+}  // namespace
+
+int CTalvoApp::ContextMenu(int flags, int x, int y) {
+  int menuId = DK_MENU_MAIN;
+  int kind = 0;
+  if (!(flags & DK_MK_SHIFT) && DKPropertyAt(flags, QPoint(x, y), &kind)) menuId = DKMenuForKind(kind);
+  contextMenuId = menuId;
+  markerMenuFlag = true;
+
+  CMainFrame* owner = frame.get();
+  if (!owner || !view) return 1;
+  QMenu* menu = DKLoadPopupMenu(menuId, owner);
+  if (!menu) return 1;
+  Prepare(menu, owner);
+  // Tracking is modal; the chosen command arrives afterwards, as a command message would.
+  QAction* chosen = menu->exec(view->mapToGlobal(QPoint(x, y)));
+  const int command = chosen ? chosen->data().toInt() : 0;
+  menu->deleteLater();
+  if (command) {
+    QPointer<CMainFrame> target(owner);
+    QMetaObject::invokeMethod(
+        owner, [target, command] { if (target) target->OnCommand(command); }, Qt::QueuedConnection);
+  }
+  return 1;
+}
+
+void CTalvoApp::ContextMenuAtCursor() {
+  int x = 0, y = 0;
+  if (!display || !display->RDRetrieveCurrentCursorLoc(&x, &y)) return;
+  RAPSendToBack();
+  ContextMenu(0, x, y);
+  RAPSendToBack();
+}
+
+bool CTalvoApp::TakeMarkerMenuFlag() {
+  const bool was = markerMenuFlag;
+  markerMenuFlag = false;
+  return was;
+}

@@ -1,0 +1,24 @@
+// Asking a running desktop to end from outside: the set-up program (or the session) sends SIGTERM
+// to the process id in the channel's header; SIGINT and SIGHUP do the same. The signal is handed
+// to the event loop, which closes the window as the "Shutdown TALVO" command does: the world is
+// saved when autosave is on, the engine ends, and the program exits 0.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class DKExitSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  // onSignal runs on the event loop's thread, once per signal received.
+  explicit DKExitSignals(std::function<void()> onSignal);
+  ~DKExitSignals() override;  // the signals' default actions come back
+
+ private:
+  std::function<void()> onSignal;
+  std::unique_ptr<QSocketNotifier> notifier;
+};

@@ -1,0 +1,134 @@
+// The program's heartbeat: the first idle call starts the world; from then on the view's timer or,
+// with a timer interval of 0, the idle calls run one tick at a time.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+
+#include "corekit/splash.h"
+#include "corekit/talvoinfo.h"
+#include "pointerroutes.h"
+#include "talvoapp.h"
+#include "talvoview.h"
+#include "worldhost/display.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
+#include "worldhost/modes.h"
+#include "worldhost/tick.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+constexpr int kInfoFatal = 8;     // shown, then the program ends
+constexpr int kInfoEndNow = 9;    // the statement that ends the program
+constexpr int kWorldLoaded = 1;   // the display record's load type
+
+}  // namespace
+
+void CTalvoApp::EndFatally() {
+  RAPCheckError();
+  if (splash) splash->SPEnable(0);
+  RAPTerminate();
+  Quit(kDKFatalExitCode);
+}
+
+int CTalvoApp::OnIdle(long count) {
+  // The framework's own idle work takes the first call.
+  if (count == 0) return 1;
+  int type = 0;
+  if (info) info->RIGetInfoType(&type);
+  if (!info || type == kInfoFatal) {
+    EndFatally();
+    return 0;
+  }
+  if (type == kInfoEndNow) {
+    if (splash) splash->SPEnable(0);
+    RAPTerminate();
+    Quit(kDKFatalExitCode);
+    EndProcessNow(0);
+  }
+  if (type != 0) {
+    RAPCheckError();
+    return 0;
+  }
+  if (!display) return 0;
+
+  if (!display->RDIsReadyForGraphics()) {
+    // The world's start; never tried again, whatever happens.
+    display->RDSetReadyForGraphics(1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FocusStart();
+    if (RAPInit() == 1) {
+      RAPSendToBack();
+      if (RAPLoadWorld() == 1) {
+        display->RDSetLoadType(kWorldLoaded);
+        if (view) {
+          view->StartTimer();
+          RAPRunWorld();
+          RAPSendToBack();
+          RAPHintsAndTips(0);
+        } else {
+          info->RISetInfoType(kInfoFatal);
+        }
+      }
+    }
+    QApplication::restoreOverrideCursor();
+    return 1;
+  }
+  return view && view->IdleGateAllowsTick() ? RunTick() : 0;
+}
+
+int CTalvoApp::RunTick() {
+  int result = 1;
+  if (DKReloadForDisplayChange()) {
+    RAPSendBPPMesg(1);
+  } else if (DKProcessPickup()) {
+    viewFocus = true;
+  } else if (!RAPIsWorldActive() || !RAPRunWorld()) {
+    result = 0;
+  } else if (RAPRunControlTasks()) {
+    result = 1;
+  } else if (viewFocus) {
+    PollKeysAndJoystick();
+    RAPCheckForInputPlayback();
+  }
+
+  int type = 0;
+  if (info) info->RIGetInfoType(&type);
+  if (type == kInfoFatal) {
+    EndFatally();
+    return 0;
+  }
+  if (type != 0) {
+    RAPCheckError();
+    return 0;
+  }
+  return result;
+}
+
+// Idle calls run when the event queue has run empty after a message, as long as each asks for
+// another; a message (input, a timer, a window event) starts them again.
+void CTalvoApp::ResumeIdle() {
+  if (idlePumping || !messageSeen) return;
+  messageSeen = false;
+  idleCount = 0;
+  idlePumping = true;
+  idlePump.start();
+}
+
+bool CTalvoApp::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Timer:
+      if (watched != &idlePump) messageSeen = true;
+      break;
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::Wheel:
+    case QEvent::FocusIn: case QEvent::FocusOut: case QEvent::Drop: case QEvent::Close:
+    case QEvent::WindowActivate: case QEvent::WindowDeactivate: case QEvent::Expose: case QEvent::Resize:
+    case QEvent::Show: case QEvent::SockAct: case QEvent::MetaCall:
+      messageSeen = true;
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,185 @@
+#include "mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "common/about.h"
+#include "corekit/limits.h"
+#include "pointerroutes.h"
+#include "popupmenus.h"
+#include "talvoapp.h"
+#include "talvodoc.h"
+#include "talvoview.h"
+#include "worldhost/display.h"
+#include "worldhost/hosttable.h"
+#include "worldhost/modes.h"
+
+namespace {
+
+constexpr int kSelectCode = 20;       // a joystick button bound to "select"
+constexpr int kContextMenuCode = 55;  // a key or joystick button bound to the context menu
+constexpr int kJoystickButtons = 4;
+
+// The marker names in the engine's order.
+std::vector<std::string> MarkerNames() {
+  std::vector<std::string> names;
+  std::string name;
+  for (bool more = DKFirstMarkerName(&name); more; more = DKNextMarkerName(&name)) names.push_back(name);
+  return names;
+}
+
+}  // namespace
+
+// Borderless over the whole primary screen, without a taskbar button; or a plain window of a set
+// size.
+CMainFrame::CMainFrame(int width, int height) {
+  setObjectName(QStringLiteral("TALVO"));
+  setWindowTitle(QStringLiteral("TALVO"));
+  setAcceptDrops(true);
+  if (width > 0 && height > 0) {
+    resize(width, height);
+  } else {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  view = new CTalvoView(this);
+  layout->addWidget(view);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::HasHandler(int id) {
+  return (id >= DK_CMD_MARKER_FIRST && id <= DK_CMD_MARKER_LAST) || id == DK_CMD_SHUTDOWN || id == DK_CMD_ABOUT ||
+         id == DK_CMD_CONTEXT_AT_CURSOR;
+}
+
+bool CMainFrame::OnCommand(int id) {
+  if (id >= DK_CMD_MARKER_FIRST && id <= DK_CMD_MARKER_LAST) {
+    const std::vector<std::string> names = MarkerNames();
+    const size_t index = static_cast<size_t>(id - DK_CMD_MARKER_FIRST);
+    if (index < names.size()) DKGoToMarker(names[index]);
+    return true;
+  }
+  switch (id) {
+    case DK_CMD_SHUTDOWN:
+      close();
+      return true;
+    case DK_CMD_ABOUT:
+      common::ShowAbout("TALVO", this);
+      return true;
+    case DK_CMD_CONTEXT_AT_CURSOR:
+      if (CTalvoApp* app = CTalvoApp::Instance()) app->ContextMenuAtCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  int position = 0;
+  if (!app || !submenu || !DKMarkerPlace(app->ContextMenuId(), index, &position)) return;
+  const std::vector<std::string> names = MarkerNames();
+  if (app->TakeMarkerMenuFlag()) {
+    for (size_t n = 0; n < names.size() && DK_CMD_MARKER_FIRST + n <= DK_CMD_MARKER_LAST; ++n) {
+      auto* action = new QAction(QString::fromStdString(names[n]), submenu);
+      action->setData(static_cast<int>(DK_CMD_MARKER_FIRST + n));
+      const QList<QAction*> actions = submenu->actions();
+      const int at = position + static_cast<int>(n);
+      if (at < actions.size()) submenu->insertAction(actions[at], action);
+      else submenu->addAction(action);
+    }
+    return;
+  }
+  // The same submenu opened again within one menu: the marker items are there; enable them.
+  const QList<QAction*> actions = submenu->actions();
+  for (size_t n = 0; n < names.size(); ++n) {
+    const int at = position + static_cast<int>(n);
+    if (at < actions.size()) actions[at]->setEnabled(true);
+  }
+}
+
+void CMainFrame::DropFiles(const QStringList& paths, int x, int y) {
+  activateWindow();
+  CTalvoApp* app = CTalvoApp::Instance();
+  CTalvoDoc* document = app ? app->Document() : nullptr;
+  CRDisplay* display = app ? app->Display() : nullptr;
+  if (display) {
+    display->RDSetDragLoc(x, y, 0);
+    display->RDSetCursor(RH_CURSOR_WAIT);
+  }
+  for (const QString& path : paths) {
+    const std::string name = path.toStdString();
+    if (document && name.size() <= RU_MAX_PATH) document->OnOpenDocument(name);
+    if (display) display->RDSetDragLoc(0, 0, 1);
+  }
+  if (display) {
+    display->RDSetDragLoc(x, y, 2);
+    display->RDSetCursor(0);
+  }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  DropFiles(paths, at.x(), at.y());
+}
+
+void CMainFrame::OnJoystickButtons(unsigned int pressed) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (!app || !app->JoystickActive()) return;
+  for (int button = 1; button <= kJoystickButtons; ++button) {
+    if (!(pressed & (1u << (button - 1)))) continue;
+    int code = 0;
+    DKJoystickTrigger(button, &code);
+    if (code == kSelectCode) {
+      DKSelectUnderCursor();
+      DKAfterSelectUnderCursor();
+    } else if (code == kContextMenuCode) {
+      app->ContextMenuAtCursor();
+    }
+    return;  // only the first button of the message
+  }
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) {
+    RAPOnSysColorChange();
+  }
+}
+
+void CMainFrame::CloseDocument() {
+  if (closed) return;
+  closed = true;
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (view) view->OnDestroy();
+  if (app && app->Document()) app->Document()->DeleteContents();
+  if (app) app->Quit(0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  CloseDocument();
+  event->accept();
+}

@@ -1,0 +1,29 @@
+// The engine's host table filled with Qt: the view's size, the monitor's size and depth, frames
+// painted into the view, cursors, pointer warps (which may be refused, as on Wayland), message
+// boxes, the exit request, keeping the window below the others, starting helper programs, the
+// program's strings and the wallpaper.
+#pragma once
+
+class CMainFrame;
+class CTalvoView;
+
+class CRQtHost {
+ public:
+  CRQtHost() = default;
+  ~CRQtHost();
+  CRQtHost(const CRQtHost&) = delete;
+  CRQtHost& operator=(const CRQtHost&) = delete;
+
+  // Becomes the engine's host for these windows (either may be null until it exists).
+  void Install(CMainFrame* frame, CTalvoView* view);
+  void Forget();  // the windows are gone
+  // Whether the keep-below hint has been set (it is set once).
+  bool KeptBelow() const { return keptBelow; }
+
+ private:
+  CMainFrame* frame = nullptr;
+  CTalvoView* view = nullptr;
+  bool keptBelow = false;
+
+  friend struct CRQtHostOps;
+};

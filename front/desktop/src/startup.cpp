@@ -1,0 +1,263 @@
+// Start-up and shutdown of the desktop program.
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "corekit/sound.h"
+#include "corekit/splash.h"
+#include "corekit/talvoinfo.h"
+#include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
+#include "envkit/shortcuts.h"
+#include "exitsignals.h"
+#include "linkbox/linkbox.h"
+#include "mainframe.h"
+#include "platform/ui/guihooks_qt.h"
+#include "pointerroutes.h"
+#include "qthost.h"
+#include "talvoapp.h"
+#include "talvodoc.h"
+#include "talvoview.h"
+#include "worldargument.h"
+#include "worldhost/display.h"
+#include "worldhost/hostobjects.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
+#include "worldhost/tick.h"
+
+namespace {
+
+CTalvoApp* g_app = nullptr;
+
+constexpr int kMsgCommandLineFailed = 10005;
+constexpr int kFailedStartExitCode = 1;
+
+bool ParseSize(const char* text, int* width, int* height) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+// The channel's block: "linkbox.dll", or the user's "SharedMemory" setting when it is set.
+void ChannelName(char* name) {
+  RUSafeStrncpy(name, "linkbox.dll", RU_MAX_PATH);
+  char setting[RU_MAX_PATH + 1] = "";
+  if (RUGetRegSharedMemory(setting) && setting[0]) RUSafeStrncpy(name, setting, RU_MAX_PATH);
+}
+
+}  // namespace
+
+bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
+  bool haveArgument = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--window" && i + 1 < argc) {
+      if (!ParseSize(argv[++i], &out->windowWidth, &out->windowHeight)) {
+        *error = "--window takes WIDTHxHEIGHT, for example 800x600";
+        return false;
+      }
+    } else if (arg.starts_with("--") || haveArgument) {
+      *error = "usage: talvo [--window WIDTHxHEIGHT] [WORLD.rwq[,COMMAND]]";
+      return false;
+    } else {
+      out->argument = arg;
+      haveArgument = true;
+    }
+  }
+  return true;
+}
+
+CTalvoApp::CTalvoApp(DKOptions opts) : options(std::move(opts)) {
+  g_app = this;
+  idlePump.setSingleShot(true);
+  idlePump.setInterval(0);
+  connect(&idlePump, &QTimer::timeout, this, [this] {
+    if (OnIdle(idleCount++)) {
+      idlePump.start();
+    } else {
+      idlePumping = false;
+    }
+  });
+  joystickCapture.setInterval(kJoystickCaptureMs);
+  connect(&joystickCapture, &QTimer::timeout, this, &CTalvoApp::PollJoystickButtons);
+}
+
+CTalvoApp::~CTalvoApp() {
+  if (eventFilterInstalled) qApp->removeEventFilter(this);
+  if (g_app == this) g_app = nullptr;
+}
+
+CTalvoApp* CTalvoApp::Instance() { return g_app; }
+
+bool CTalvoApp::InitInstance() {
+  platform::ui::InstallGuiHooks();
+  envkitStarted = EnvkitInitialise() != 0;
+  char strings[RU_MAX_PATH + 1] = "";
+  if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;
+  if (RAPCheckInstallation() != 1) return false;
+
+  info = new CTalvoInfo;
+  RAPAttachInfoObject(info);
+  RAPInfoLoad();
+  display = new CRDisplay;
+  display->RDInitialise();
+  RAPAttachDisplayObject(display);
+  display->RDSetHInstance(this);
+  sound = new CRSound;
+  sound->SOInitialise();
+  RAPAttachSoundObject(sound);
+
+  // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a
+  // second start leaves the running one alone.
+  char channel[RU_MAX_PATH + 1];
+  ChannelName(channel);
+  int running = 0, pid = 0;
+  if (!SMProbeRunning(&running, channel, &pid) || !running) {
+    RSDeleteAllTempFiles();
+    RSDeleteAllRUDFiles();
+  }
+  RAPSetControlTask(-1, "");
+  // The render library: the user's choice, else the install's; only when neither is set does the
+  // user get "DirectX".
+  char library[RU_MAX_PATH + 1] = "";
+  if (!RUGetRegGraphics(library) && !RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", library))
+    RUSetRegGraphics("DirectX");
+  RSSetNormalisationVariables();
+  if (!StartChannel()) return false;
+
+  frame = std::make_unique<CMainFrame>(options.windowWidth, options.windowHeight);
+  view = frame->View();
+  document = std::make_unique<CTalvoDoc>();
+  host = std::make_unique<CRQtHost>();
+  host->Install(frame.get(), view);
+  if (!view || !view->RenderWindow()) {
+    RAPSimpleMesg(kMsgCommandLineFailed);
+    return false;
+  }
+  // The framework's first document: an open request for a named file, else a new document.
+  if (options.argument.empty()) document->DeleteContents();
+  else document->OnOpenDocument(options.argument);
+
+  const DKWorldArgument world = DKSplitWorldArgument(options.argument);
+  if (world.hasCommand) display->RDSetExternalCommand(world.command.c_str());
+  display->RDSetRWQFile(DKUsableWorld(world.world).c_str());
+
+  frame->show();
+  display->RDSetActiveWin(view->RenderWindow());
+  // Other programs see the desktop running by its process id in the channel's header.
+  SMSetRunningWindow(static_cast<int>(getpid()));
+  display->RDSetMainCWin(frame.get());
+
+  splash = new CRSplash;
+  splash->SPInitialise();
+  splash->SPSetHwnd(frame.get());
+  splash->SPSetDisplayMode(0);
+  splash->SPEnable(1);
+  RAPAttachSplashObject(splash);
+  view->setFocus(Qt::ActiveWindowFocusReason);
+  return true;
+}
+
+bool CTalvoApp::StartChannel() {
+  char name[RU_MAX_PATH + 1];
+  ChannelName(name);
+  const int opened = SMOpen(name);
+  if (!SMReserveMaster()) {
+    SMClose();
+    return false;
+  }
+  masterHeld = true;
+  if (opened == 1) return SMFreeAllSlots() != 0;
+  SMRecountPending();
+  return true;
+}
+
+int CTalvoApp::ExitInstance() {
+  if (masterHeld) {
+    SMReleaseMaster();
+    SMNoOp();
+    SMClose();
+    // The undo files are this desktop's own; a start that never held the channel leaves the
+    // running desktop's alone.
+    DKTerminateUndoFiles();
+    masterHeld = false;
+  }
+  if (host) host->Forget();
+  if (sound) {
+    RAPDetachSoundObject();
+    delete sound;
+    sound = nullptr;
+  }
+  if (splash) {
+    RAPDetachSplashObject();
+    delete splash;
+    splash = nullptr;
+  }
+  if (info) {
+    info->RISetComment("ExitInstance() in CWinApp");
+    info->RIFlushInfoMessage("XM99: Logging system closed. ");
+    RAPDetachInfoObject();
+    delete info;
+    info = nullptr;
+  }
+  if (display) {
+    RAPDetachDisplayObject();
+    delete display;
+    display = nullptr;
+  }
+  view = nullptr;
+  frame.reset();
+  host.reset();
+  platform::media::CloseJoysticks();
+  if (stringsLoaded) RULoadStringTerminate();
+  stringsLoaded = false;
+  if (envkitStarted) EnvkitTerminate();
+  envkitStarted = false;
+  return exitCode;
+}
+
+int CTalvoApp::Run() {
+  DKExitSignals exitSignals([this] {
+    if (frame) frame->close();
+    else Quit(0);
+  });
+  if (!InitInstance()) {
+    ExitInstance();
+    return kFailedStartExitCode;
+  }
+  qApp->installEventFilter(this);
+  eventFilterInstalled = true;
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          &CTalvoApp::ResumeIdle);
+  if (!quitting) {
+    inMainLoop = true;
+    exitCode = QApplication::exec();
+    inMainLoop = false;
+  }
+  // Ended by the engine rather than by closing the window: the view's and document's ends still run.
+  if (frame) frame->CloseDocument();
+  return ExitInstance();
+}
+
+void CTalvoApp::Quit(int code) {
+  if (!quitting) exitCode = code;
+  quitting = true;
+  // Outside the main loop (still starting, or already ending) there is nothing to leave; asking Qt
+  // anyway would end every modal loop that runs afterwards at once.
+  if (inMainLoop) QCoreApplication::exit(exitCode);
+}
+
+void CTalvoApp::EndProcessNow(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}

@@ -1,0 +1,145 @@
+// CTalvoApp: the desktop program. It owns the four objects the world engine reports through
+// (information catalogue, display state, sound player, splash painter), holds the master role of
+// the channel, starts the world on the first idle call and from then on feeds the engine its ticks
+// and the user's keys and joystick. Start-up and shutdown are in startup.cpp, the idle call and the
+// tick in idleloop.cpp, key and joystick polling in inputpoll.cpp, the context menus in
+// contextmenu.cpp.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "envkit/inputbindings.h"
+#include "platform/media/joystick.h"
+#include "platform/ui/virtualkeys.h"
+
+class CTalvoInfo;
+class CRDisplay;
+class CRSound;
+class CRSplash;
+class CMainFrame;
+class CTalvoView;
+class CTalvoDoc;
+class CRQtHost;
+
+// What the command line asked for besides the world.
+struct DKOptions {
+  std::string argument;   // the world and the optional external command
+  int windowWidth = 0;    // a window of this size in place of the full screen (0: full screen)
+  int windowHeight = 0;
+};
+
+// Reads the program's own options from argv (Qt's are gone by then); false with a message for
+// anything it does not know.
+bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error);
+
+// The exit code of a fatal engine message (information type 8 or 9).
+constexpr int kDKFatalExitCode = 20;
+
+class CTalvoApp : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CTalvoApp(DKOptions options);
+  ~CTalvoApp() override;
+  static CTalvoApp* Instance();  // the one application, while it exists
+
+  // The framework's run: InitInstance, the event loop with its idle calls, ExitInstance. Returns the
+  // exit code.
+  int Run();
+
+  // ---- start-up and shutdown (startup.cpp)
+  bool InitInstance();
+  int ExitInstance();
+  bool InitialisedChannel() const { return masterHeld; }
+
+  // ---- idle call and tick (idleloop.cpp)
+  // One idle call; 1 asks for another while no message waits.
+  int OnIdle(long count);
+  // One tick of the world; 1 or 0.
+  int RunTick();
+  // Idle calls are made whenever the event queue has run empty after a message.
+  void ResumeIdle();
+
+  // ---- keys and joystick (inputpoll.cpp)
+  void FocusStart();
+  void FocusEnd();
+  // Hands one input to the engine; key and joystick code 55 refused by the engine opens the context
+  // menu at the cursor.
+  void SendInput(int code, int modifiers);
+  platform::ui::KeyboardState& Keyboard() { return keyboard; }
+  bool JoystickActive() const { return joystickActive; }
+
+  // ---- context menus (contextmenu.cpp)
+  // Opens the popup for what lies under (x, y) of the view; returns 1.
+  int ContextMenu(int flags, int x, int y);
+  void ContextMenuAtCursor();
+  int ContextMenuId() const { return contextMenuId; }
+  // Set from a context menu's opening until its marker items have been inserted.
+  bool TakeMarkerMenuFlag();
+
+  // The objects and windows of the program (null before they exist and after they are gone).
+  CTalvoInfo* Info() const { return info; }
+  CRDisplay* Display() const { return display; }
+  CRSplash* Splash() const { return splash; }
+  CMainFrame* MainFrame() const { return frame.get(); }
+  CTalvoView* View() const { return view; }
+  CTalvoDoc* Document() const { return document.get(); }
+  CRQtHost* Host() const { return host.get(); }
+  void SetView(CTalvoView* v) { view = v; }
+  void SetViewFocus(bool focus) { viewFocus = focus; }
+  bool ViewFocus() const { return viewFocus; }
+  const DKOptions& Options() const { return options; }
+
+  // Ends the program's event loop with this code (after the current message).
+  void Quit(int code);
+  // Ends the process at once with this code (information type 9).
+  [[noreturn]] void EndProcessNow(int code);
+
+ private:
+  bool StartChannel();
+  void EndFatally();  // information type 8: show, terminate, quit with 20
+  void PollKeysAndJoystick();
+  bool PollJoystick();
+  void PollJoystickButtons();  // while captured: newly pressed buttons go to the main frame
+
+  DKOptions options;
+  CTalvoInfo* info = nullptr;
+  CRDisplay* display = nullptr;
+  CRSound* sound = nullptr;
+  CRSplash* splash = nullptr;
+  std::unique_ptr<CRQtHost> host;
+  std::unique_ptr<CTalvoDoc> document;
+  std::unique_ptr<CMainFrame> frame;
+  CTalvoView* view = nullptr;  // a child of the frame
+  bool viewFocus = false;
+  bool masterHeld = false;
+  bool stringsLoaded = false;
+  bool envkitStarted = false;
+
+  int contextMenuId = 0;
+  bool markerMenuFlag = false;
+
+  int keyBindings[RS_KEY_ROWS][2] = {};
+  int joyBindings[RS_JOY_ROWS][2] = {};
+  bool joystickActive = false;
+  platform::ui::KeyboardState keyboard;
+  static constexpr int kJoystickCaptureMs = 20;
+  QTimer joystickCapture;
+  uint32_t joystickButtons = 0;
+
+  // Idle processing.
+  QTimer idlePump;
+  long idleCount = 0;
+  bool idlePumping = false;
+  bool messageSeen = true;
+  bool eventFilterInstalled = false;
+  int exitCode = 0;
+  bool quitting = false;
+  bool inMainLoop = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,253 @@
+#include "talvoview.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "corekit/splash.h"
+#include "corekit/talvoinfo.h"
+#include "corekit/guihooks.h"
+#include "platform/gl/drawing.h"
+#include "platform/ui/guihooks_qt.h"
+#include "pointerroutes.h"
+#include "talvoapp.h"
+#include "worldhost/display.h"
+#include "worldhost/modes.h"
+#include "worldhost/tick.h"
+
+namespace {
+
+constexpr int kSplashTextString = 12;  // "Loading..." of the program's strings
+
+CRDisplay* Display() {
+  CTalvoApp* app = CTalvoApp::Instance();
+  return app ? app->Display() : nullptr;
+}
+
+}  // namespace
+
+int DKMouseFlags(const QMouseEvent& event) {
+  int flags = 0;
+  const Qt::MouseButtons buttons = event.buttons();
+  if (buttons & Qt::LeftButton) flags |= DK_MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= DK_MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= DK_MK_MBUTTON;
+  if (event.modifiers() & Qt::ShiftModifier) flags |= DK_MK_SHIFT;
+  if (event.modifiers() & Qt::ControlModifier) flags |= DK_MK_CONTROL;
+  return flags;
+}
+
+CTalvoView::CTalvoView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TALVO_EXE"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  renderWindow = platform::gl::CreateView(std::max(1, width()), std::max(1, height()));
+}
+
+CTalvoView::~CTalvoView() {
+  OnDestroy();
+  if (renderWindow) platform::gl::DestroyView(renderWindow);
+}
+
+void CTalvoView::PlaceRenderWindow() {
+  if (!renderWindow || width() < 1 || height() < 1) return;
+  const QPoint onScreen = mapToGlobal(QPoint(0, 0));
+  platform::gl::SetViewScreenRect(renderWindow,
+                                  RECT{onScreen.x(), onScreen.y(), onScreen.x() + width(), onScreen.y() + height()});
+}
+
+void CTalvoView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  sizeChanged = true;
+  PlaceRenderWindow();
+}
+
+void CTalvoView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  PlaceRenderWindow();
+}
+
+void CTalvoView::ShowFrame(const QImage& frame) {
+  lastFrame = frame;
+  ++framesShown;
+  if (painting) return;  // a repaint asked for it and shows it now
+  frameArrived = true;
+  update();
+}
+
+// A new frame is shown as it is; any other repaint (the window shown, uncovered or resized) asks
+// the world to paint its window again, which also tells the driver the window's size.
+void CTalvoView::paintEvent(QPaintEvent*) {
+  int drawn = 1;
+  if (!frameArrived || sizeChanged) {
+    painting = true;
+    drawn = DKReDraw();
+    painting = false;
+    sizeChanged = false;
+  }
+  frameArrived = false;
+  QPainter painter(this);
+  CTalvoApp* app = CTalvoApp::Instance();
+  CRSplash* splash = app ? app->Splash() : nullptr;
+  if (drawn == 0 && splash) {
+    // No world shows: the splash with the program's loading text.
+    char text[RU_MAX_PATH + 1] = "";
+    RULoadString(kSplashTextString, text, sizeof text);
+    splash->SPSetText(text);
+    splash->SPSetProgress(0);
+    RUCanvas* canvas = platform::ui::PainterCanvas(painter);
+    splash->SPPaint(canvas);
+    if (canvas) RUGetGuiHooks().closeCanvas(canvas);
+    return;
+  }
+  if (!lastFrame.isNull()) painter.drawImage(rect(), lastFrame);
+}
+
+// ---- the tick timer
+
+void CTalvoView::StartTimer() {
+  unsigned int interval = 0;
+  if (!RUGetRegMainTimer(&interval)) interval = 0;
+  timerInterval = interval;
+  if (CRDisplay* display = Display()) display->RDSetOnTimerStatus(interval);
+  if (interval != 0) {
+    KillTimer();
+    timerId = startTimer(static_cast<int>(interval), Qt::PreciseTimer);
+  }
+}
+
+bool CTalvoView::KillTimer() {
+  if (!timerId) return false;
+  killTimer(timerId);
+  timerId = 0;
+  return true;
+}
+
+bool CTalvoView::IdleGateAllowsTick() {
+  const CRDisplay* display = Display();
+  const unsigned int status = display ? display->RDGetOnTimerStatus() : 0;
+  if (status == 0) return true;
+  if (status != timerInterval) {
+    timerInterval = status;
+    KillTimer();
+    timerId = startTimer(static_cast<int>(status), Qt::PreciseTimer);
+  }
+  return false;
+}
+
+void CTalvoView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timerId) {
+    QWidget::timerEvent(event);
+    return;
+  }
+  OnTimer();
+}
+
+// A Qt timer never queues late ticks behind a slow one, so nothing is left to drain afterwards.
+void CTalvoView::OnTimer() {
+  const CRDisplay* display = Display();
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (!display || !app) return;
+  const unsigned int status = display->RDGetOnTimerStatus();
+  if (status == timerInterval) {
+    app->RunTick();
+    return;
+  }
+  timerInterval = status;
+  KillTimer();
+  if (status != 0) timerId = startTimer(static_cast<int>(status), Qt::PreciseTimer);
+  RAPSendToBack();
+}
+
+// ---- mouse
+
+void CTalvoView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) DKLaunchAt(DKMouseFlags(*event), event->position().toPoint());
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void CTalvoView::mousePressEvent(QMouseEvent* event) {
+  const int flags = DKMouseFlags(*event);
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    DKSelectAt(flags, at);
+  } else if (event->button() == Qt::RightButton) {
+    CTalvoApp* app = CTalvoApp::Instance();
+    const CRDisplay* display = Display();
+    if (display && display->RDGetOnTimerStatus() != 0) KillTimer();
+    RAPSendToBack();
+    if (app) app->ContextMenu(flags, at.x(), at.y());
+    RAPSendToBack();
+    StartTimer();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CTalvoView::mouseReleaseEvent(QMouseEvent* event) {
+  const int flags = DKMouseFlags(*event);
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) DKAfterSelectAt(flags, at);
+  else if (event->button() == Qt::RightButton) DKAfterPropertyAt(flags, at);
+  QWidget::mouseReleaseEvent(event);
+}
+
+void CTalvoView::mouseMoveEvent(QMouseEvent* event) {
+  DKCursorMovedTo(DKMouseFlags(*event), event->position().toPoint());
+  QWidget::mouseMoveEvent(event);
+}
+
+// ---- keys: they reach the engine through the tick's polling of the keyboard state
+
+void CTalvoView::keyPressEvent(QKeyEvent* event) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (app) app->Keyboard().Press(*event);
+  // Alt+F: the context menu at the cursor (the one accelerator of the program's own).
+  if (app && event->key() == Qt::Key_F && (event->modifiers() & Qt::AltModifier) && !event->isAutoRepeat()) {
+    app->ContextMenuAtCursor();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CTalvoView::keyReleaseEvent(QKeyEvent* event) {
+  if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Release(*event);
+  QWidget::keyReleaseEvent(event);
+}
+
+bool CTalvoView::focusNextPrevChild(bool) { return false; }
+
+// ---- focus
+
+void CTalvoView::focusOutEvent(QFocusEvent* event) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (app) {
+    app->SetViewFocus(false);
+    app->FocusEnd();
+    // Keys released while another window has the keyboard are never seen here.
+    app->Keyboard().Clear();
+  }
+  QWidget::focusOutEvent(event);
+  RAPOnKillFocus();
+}
+
+void CTalvoView::focusInEvent(QFocusEvent* event) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (app) app->SetViewFocus(true);
+  QWidget::focusInEvent(event);
+  if (app) app->FocusStart();
+  RAPOnSetFocus();
+}
+
+// ---- the end
+
+void CTalvoView::OnDestroy() {
+  if (destroyed) return;
+  destroyed = true;
+  CTalvoApp* app = CTalvoApp::Instance();
+  if (app && app->Splash()) app->Splash()->SPEnable(0);
+  DKAutoWallPaper();  // the world is still loaded here
+  KillTimer();
+}

@@ -1,0 +1,70 @@
+// CTalvoView: the one view of the main frame. It shows the frames the render driver finishes
+// (through the host table), hands every mouse event with its window position to the engine, keeps
+// the tick timer, tracks the keyboard focus and the keys that are down, and paints the splash while
+// no world shows.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "worldhost/hosttable.h"
+
+class CTalvoView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CTalvoView(QWidget* parent);
+  ~CTalvoView() override;
+
+  // The render window as the drawing layer knows it (the engine's active window).
+  RHView RenderWindow() const { return renderWindow; }
+  // Takes a finished frame and shows it.
+  void ShowFrame(const QImage& frame);
+  const QImage& LastFrame() const { return lastFrame; }
+  int FramesShown() const { return framesShown; }
+
+  // The tick timer: started from "MainTimer", killed, and the interval last armed or seen.
+  void StartTimer();
+  bool KillTimer();
+  bool TimerRunning() const { return timerId != 0; }
+  unsigned int TimerInterval() const { return timerInterval; }
+  // The idle gate: whether an idle call may run a tick now (re-arming the timer when the engine
+  // changed its interval).
+  bool IdleGateAllowsTick();
+
+  // The view's part of the shutdown: splash off, the wallpaper made, the timer killed.
+  void OnDestroy();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  bool focusNextPrevChild(bool next) override;  // Tab is a key of the world, not of focus
+
+ private:
+  void PlaceRenderWindow();
+  void OnTimer();
+
+  RHView renderWindow = nullptr;
+  QImage lastFrame;
+  int framesShown = 0;
+  int timerId = 0;
+  unsigned int timerInterval = 0;
+  bool destroyed = false;
+  bool painting = false;      // inside a repaint that asked the world for a frame
+  bool frameArrived = false;  // the next repaint shows a frame the tick presented
+  bool sizeChanged = true;    // the next repaint tells the driver the window's new size
+};
+
+// The mouse-key flags the engine takes with every mouse call (MK_...).
+int DKMouseFlags(const QMouseEvent& event);
+enum { DK_MK_LBUTTON = 0x01, DK_MK_RBUTTON = 0x02, DK_MK_SHIFT = 0x04, DK_MK_CONTROL = 0x08, DK_MK_MBUTTON = 0x10 };

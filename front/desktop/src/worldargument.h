@@ -1,0 +1,17 @@
+// The desktop's one argument: a world file, optionally followed by a comma and an external command
+// for the engine ("garden.rwq,GOTO hall"). Only the first 260 characters count.
+#pragma once
+
+#include <string>
+
+struct DKWorldArgument {
+  std::string world;    // the text before the first comma
+  std::string command;  // the second comma-separated field, when there is one
+  bool hasCommand = false;
+};
+
+DKWorldArgument DKSplitWorldArgument(const std::string& argument);
+
+// The world the engine is told to load: the name when it ends in ".rwq" (any case) and can be read,
+// else "" (the engine then loads its default world).
+std::string DKUsableWorld(const std::string& world);

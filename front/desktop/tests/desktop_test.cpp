@@ -1,0 +1,275 @@
+// The desktop program in this process, on Qt's off-screen platform: its start on a world, the
+// ticks and keys that walk the user, its context menu, files dropped on it, and its ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "corekit/talvoinfo.h"
+#include "engine.h"
+#include "mainframe.h"
+#include "platform/ui/harness.h"
+#include "support/desktopscratch.h"
+#include "talvoapp.h"
+#include "talvoview.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/recording.h"
+#include "worldhost/sector.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WorldName(const CRDisplay& display) {
+  char name[RD_TEXT] = "";
+  display.RDGetRWQFile(name, sizeof name);
+  return name;
+}
+
+// A desktop started in this process: InitInstance and the idle calls up to the world's start.
+class Desktop {
+ public:
+  explicit Desktop(const std::string& argument = "", bool startWorld = true) : app(DKOptions{argument, 320, 240}) {
+    started = app.InitInstance();
+    if (started && startWorld) StartWorld();
+  }
+  void StartWorld() {
+    app.OnIdle(0);
+    app.OnIdle(1);  // the world's start
+  }
+  ~Desktop() {
+    if (app.MainFrame()) app.MainFrame()->CloseDocument();
+    app.ExitInstance();
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) app.RunTick();
+  }
+
+  platform::ui::TestSeams seams;  // message boxes answered, helper programs only recorded
+  CTalvoApp app;
+  bool started = false;
+};
+
+D3DVECTOR UserPosition() { return WHState().user ? WHState().user->pose.position : D3DVECTOR{}; }
+
+}  // namespace
+
+TEST(Desktop, StartsOnTheDefaultWorldAndPresentsFrames) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  ASSERT_NE(desktop.app.Display(), nullptr);
+  EXPECT_EQ(desktop.app.Display()->RDGetLoadType(), 1);
+  EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(dktest::DefaultWorld()));
+  const int shown = desktop.app.View()->FramesShown();
+  EXPECT_GT(shown, 0);
+  desktop.Ticks(3);
+  EXPECT_GE(desktop.app.View()->FramesShown(), shown + 3);
+  // The world, not a black picture.
+  const QImage& frame = desktop.app.View()->LastFrame();
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_NE(frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF, 0u);
+}
+
+// What the argument names, and what the engine loads for it.
+TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
+  const fs::path folder = dktest::FreshFolder("arguments");
+  const std::string text = (folder / "notes.txt").string();
+  std::ofstream(text) << "not a world";
+  const struct {
+    std::string argument;
+    std::string command;
+  } cases[] = {
+      {(folder / "missing.rwq").string(), ""},
+      {(folder / "missing.rwq").string() + ",GOTO hall", "GOTO hall"},
+      {text + ",GOTO hall,more", "GOTO hall"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Desktop desktop(c.argument, false);
+    ASSERT_TRUE(desktop.started);
+    // The engine takes the command on the world's first tick.
+    char command[RD_TEXT] = "";
+    desktop.app.Display()->RDGetExternalCommand(command, sizeof command);
+    EXPECT_EQ(command, c.command);
+    desktop.StartWorld();
+    EXPECT_EQ(desktop.app.Display()->RDGetLoadType(), 1);
+    EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(dktest::DefaultWorld()));
+  }
+}
+
+TEST(Desktop, AKeyHeldDownWalksTheUserForward) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  desktop.app.SetViewFocus(true);
+  desktop.Ticks(2);
+  const QImage before = view->LastFrame();
+  const D3DVECTOR from = UserPosition();
+
+  QTest::keyPress(view, Qt::Key_Up);
+  desktop.Ticks(10);
+  QTest::keyRelease(view, Qt::Key_Up);
+  const D3DVECTOR to = UserPosition();
+  EXPECT_GT(std::abs(to.x - from.x) + std::abs(to.z - from.z), 0.05f);
+  EXPECT_NE(view->LastFrame(), before);
+}
+
+TEST(Desktop, ARightClickOpensTheMainMenuAndRestartsTheTimer) {
+  RUSetRegMainTimer(40);
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  ASSERT_TRUE(view->TimerRunning());
+  desktop.app.MainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(desktop.app.MainFrame()));
+
+  QString title;
+  bool timerDuringMenu = true;
+  QTimer watch;  // looks for the menu while it is tracked, then closes it
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    if (!menu->actions().isEmpty()) title = menu->actions().first()->text();
+    timerDuringMenu = view->TimerRunning();
+    menu->close();
+  });
+  watch.start(5);
+  const QPointF at(100, 80);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::ShiftModifier);
+  QApplication::sendEvent(view, &press);
+  EXPECT_EQ(title, QStringLiteral("   Main menu"));
+  EXPECT_EQ(desktop.app.ContextMenuId(), 139);
+  EXPECT_FALSE(timerDuringMenu);  // no tick while a menu is open
+  EXPECT_TRUE(view->TimerRunning());
+  EXPECT_EQ(view->TimerInterval(), 40u);
+  RUSetRegMainTimer(0);
+}
+
+// The engine changes the tick interval while the world runs; the program follows.
+TEST(Desktop, TheTimerFollowsTheEnginesInterval) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  EXPECT_FALSE(view->TimerRunning());  // "MainTimer" missing: idle ticks
+  EXPECT_TRUE(view->IdleGateAllowsTick());
+  desktop.app.Display()->RDSetOnTimerStatus(30);
+  EXPECT_FALSE(view->IdleGateAllowsTick());
+  EXPECT_TRUE(view->TimerRunning());
+  EXPECT_EQ(view->TimerInterval(), 30u);
+  EXPECT_FALSE(view->IdleGateAllowsTick());  // the timer drives now
+}
+
+TEST(Desktop, AFatalEngineMessageEndsTheProgramWithCode20) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  desktop.app.Info()->RISetInfoType(8);
+  EXPECT_EQ(desktop.app.OnIdle(2), 0);
+  desktop.app.MainFrame()->CloseDocument();
+  EXPECT_EQ(desktop.app.ExitInstance(), 20);
+}
+
+// SIGTERM (how the set-up program stops a running desktop) closes the window: the world is saved
+// when autosave is on, and the program exits 0.
+TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("autosave"));
+  const fs::path image = fs::path(world).replace_extension(".bmp");
+  RUSetRegAutosave(1);
+  platform::ui::TestSeams seams;
+  CTalvoApp app(DKOptions{world.string(), 320, 240});
+  QTimer watch;
+  bool signalled = false;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!signalled && app.Display() && app.Display()->RDGetLoadType() == 1) {
+      // A change made in design mode that only a save keeps.
+      app.Display()->RDSetDesignMode(1);
+      signalled = true;
+      raise(SIGTERM);
+    }
+  });
+  watch.start(5);
+  const int code = app.Run();
+  RUSetRegAutosave(0);
+  EXPECT_TRUE(signalled);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::exists(image));  // a save writes the world's picture beside it
+  EXPECT_FALSE(fs::exists(fs::path(world).concat(".wsv")));
+}
+
+// Files dropped on the window become items of the current room once the world has loaded; the
+// display record sees the drop's phases and the wait cursor comes and goes.
+TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {
+  const fs::path folder = dktest::FreshFolder("drops");
+  const std::string file = (folder / "Quarterly report.txt").string();
+  std::ofstream(file) << "numbers";
+
+  Desktop early("", false);
+  ASSERT_TRUE(early.started);
+  early.app.MainFrame()->DropFiles({QString::fromStdString(file)}, 10, 10);  // before the world: ignored
+  early.StartWorld();
+  ASSERT_NE(WHState().currentRoom, nullptr);
+  int before = 0;
+  WHState().currentRoom->SECountItems(&before);
+
+  early.app.MainFrame()->DropFiles({QString::fromStdString(file)}, 120, 90);
+  int after = 0;
+  WHState().currentRoom->SECountItems(&after);
+  EXPECT_EQ(after, before + 1);
+  int x = 0, y = 0, phase = -1;
+  early.app.Display()->RDGetDragLoc(&x, &y, &phase);
+  EXPECT_EQ(phase, 2);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 90);
+}
+
+// The go-to markers fill the "Motion" submenu the first time it opens within one menu, are only
+// enabled again the second time, and command 200 + n goes to the n-th marker.
+TEST(Desktop, TheMotionSubmenuListsTheMarkersOnce) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  int markers = 0;
+  char name[RU_MAX_PATH + 1];
+  for (int more = RAPGetFirstMarkerName(name); more == 1; more = RAPGetNextMarkerName(name)) ++markers;
+  ASSERT_EQ(RAPSetMarker(), 1);  // one more, the last: where the user stands, a little to the side
+  WHState().user->pose.position.x += 1.0f;
+  ASSERT_EQ(RAPSetMarker(), 1);
+  const D3DVECTOR last = UserPosition();
+  WHState().user->pose.position.x -= 3.0f;
+  markers += 2;
+
+  std::vector<int> firstOpen, secondOpen;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QMenu* motion = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->menu() && action->text() == QStringLiteral("&Motion")) motion = action->menu();
+    if (motion) {
+      for (std::vector<int>* seen : {&firstOpen, &secondOpen}) {
+        Q_EMIT motion->aboutToShow();
+        for (QAction* action : motion->actions()) seen->push_back(action->data().toInt());
+      }
+    }
+    menu->close();
+  });
+  watch.start(5);
+  desktop.app.ContextMenu(DK_MK_SHIFT, 50, 50);
+  watch.stop();
+  ASSERT_EQ(firstOpen.size(), 9u + markers);  // the submenu's nine entries, then the markers
+  for (int n = 0; n < markers; ++n) EXPECT_EQ(firstOpen[9 + n], 200 + n);
+  EXPECT_EQ(secondOpen, firstOpen);
+
+  EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(200 + markers - 1));
+  EXPECT_NEAR(UserPosition().x, last.x, 0.01f);
+  EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(299));  // beyond the markers: nothing happens
+}

@@ -1,0 +1,77 @@
+#include "support/desktopscratch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "corekit/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace dktest {
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const fs::path build = TALVO_BINARY_DIR;
+    fs::create_directories(Home() / "temp");
+    for (const char* sub : {"bin", "media", "plugins", "worlds"})
+      if (!fs::exists(Home() / sub)) fs::create_directory_symlink(build / sub, Home() / sub);
+    // The build's machine-wide settings hold the render-driver list.
+    fs::copy_file(build / "machine-settings.db", Scratch() / "machine.db", fs::copy_options::overwrite_existing);
+    setenv("TALVO_USER_SETTINGS", (Scratch() / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (Scratch() / "machine.db").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Scratch() / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Scratch() / "config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (Home().string() + "/").c_str());
+    RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "OpenGL");
+    RUSetRegSharedMemory(ChannelName().c_str());
+    RUSetRegAutosave(0);
+    static int argc = 1;
+    static char name[] = "desktop_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(Scratch(), ignored);
+  }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+}  // namespace
+
+const fs::path& Scratch() {
+  static const fs::path scratch = [] {
+    auto path = fs::temp_directory_path() / ("talvo_desktop_" + std::to_string(getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+  }();
+  return scratch;
+}
+
+fs::path Home() { return Scratch() / "home"; }
+
+fs::path DefaultWorld() { return fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480" / "desktop480.rwq"; }
+
+std::string ChannelName() { return "talvo-desktop-test-" + std::to_string(getpid()); }
+
+fs::path FreshFolder(const std::string& name) {
+  const auto path = Scratch() / name;
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path;
+}
+
+fs::path CopyDefaultWorld(const fs::path& folder) {
+  fs::copy(DefaultWorld().parent_path(), folder / "TALVO480", fs::copy_options::recursive);
+  return folder / "TALVO480" / DefaultWorld().filename();
+}
+
+}  // namespace dktest

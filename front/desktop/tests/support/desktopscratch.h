@@ -1,0 +1,21 @@
+// What the desktop's tests run in: a scratch install folder whose bin, media, plugins and worlds are
+// the build tree's and whose temp is its own, private settings (the render library OpenGL, autosave
+// off, a channel block of the test process's own), and a QApplication. Made once per process,
+// before the first test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace dktest {
+
+const std::filesystem::path& Scratch();
+std::filesystem::path Home();            // the scratch install folder
+std::filesystem::path DefaultWorld();    // the build's default world
+std::string ChannelName();               // the block the tests' desktops meet under
+// A fresh folder below the scratch folder.
+std::filesystem::path FreshFolder(const std::string& name);
+// The default world's folder copied into folder; the copy's world file.
+std::filesystem::path CopyDefaultWorld(const std::filesystem::path& folder);
+
+}  // namespace dktest
