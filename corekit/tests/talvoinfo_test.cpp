@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/errorids.h"
 #include "corekit/guihooks.h"
 #include "corekit/textfiles.h"
 #include "platform/sys/clock.h"
@@ -308,13 +309,43 @@ TEST_F(InfoTest, StringTable) {
 
 namespace {
 
-// The sheets an install ships (copied into the build tree's bin) name every core failure.
+// The sheets an install ships (copied into the build tree's bin) name every core failure: each
+// named error id, the shell's results and the renderer's table.
 TEST(ShippedSheets, CoverTheCoreFailureIds) {
   CTalvoInfo info;
   ASSERT_EQ(info.RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
-  std::vector<unsigned> ids = {80, 800, 930, 8007, 8008, 8009, 8010, 8011};
-  for (unsigned id = 100; id <= 111; ++id) ids.push_back(id);
-  for (unsigned id : ids) EXPECT_NE(info.RIFetchStringForID(id), nullptr) << id;
+  std::vector<int> ids = {
+    corekit::kErrRoomLoad, corekit::kErrRoomSave, corekit::kErrItemLoad, corekit::kErrItemSave,
+    corekit::kErrTagReading, corekit::kErrTagNoLengthEnd, corekit::kErrTagBadLength, corekit::kErrTagNoLength,
+    corekit::kErrTagUnknown, corekit::kErrWorldLoad, corekit::kErrWorldSave, corekit::kErrSettingsKeyWrite,
+    corekit::kErrSettingsValueWrite, corekit::kErrSettingsValue, corekit::kErrSettingsNotText,
+    corekit::kErrSettingsKeyRead, corekit::kErrRowWithoutWord, corekit::kErrUnknownWord,
+    corekit::kErrMissingArgument, corekit::kErrUnknownMotion, corekit::kErrDriverLoad,
+    corekit::kErrDriverOrdinal, corekit::kErrShellFailed, corekit::kErrShellAccessDenied,
+    corekit::kErrShellAssociationIncomplete, corekit::kErrShellNotFound, corekit::kErrShellNoAssociation,
+    corekit::kErrShellOutOfMemory, corekit::kErrShellPathNotFound, corekit::kErrSystemCall,
+    corekit::kErrRendererNone, corekit::kErrRendererFirst, corekit::kErrRendererUnknown,
+    corekit::kErrIconFileOpen, corekit::kErrIconFileHeader, corekit::kErrIconDirectoryShort,
+    corekit::kErrIconImageMemory, corekit::kErrIconImageSeek, corekit::kErrIconImageRead,
+    corekit::kErrIconImageShort, corekit::kErrIconImageValues, corekit::kErrIconPaletteMemory,
+    corekit::kErrIconCompressed, corekit::kErrIconDepth, corekit::kErrPixelMemory1Bit,
+    corekit::kErrPixelMemory4Bit, corekit::kErrPixelMemory8Bit, corekit::kErrProgramLoad,
+    corekit::kErrGroupImageValues, corekit::kErrGroupNoMatch, corekit::kErrGroupNotFound,
+    corekit::kErrGroupNotLoaded, corekit::kErrGroupImageNotFound, corekit::kErrGroupImageNotLoaded,
+    corekit::kErrGroupImageMemory, corekit::kErrProgramOpen, corekit::kErrNoOldHeader,
+    corekit::kErrNewHeaderRead, corekit::kErrNewHeaderNotNe, corekit::kErrNoResourceTable,
+    corekit::kErrOldImageSeek, corekit::kErrOldImageMemory, corekit::kErrOldImageShort,
+    corekit::kErrNoImageMatches, corekit::kErrBitmapMake, corekit::kErrNoIconSource,
+    corekit::kErrEnumerationOpen, corekit::kErrEmptyFileName, corekit::kErrEnumerationNotOpen,
+    corekit::kErrNoIconGroup, corekit::kErrOldProgramOpen, corekit::kErrTextureUnknownType,
+    corekit::kErrTextureNotReadable,
+  };
+  for (int id = 100; id <= 111; ++id) ids.push_back(id);
+  for (int id = corekit::kErrRendererFirst; id <= corekit::kErrRendererUnknown; ++id) ids.push_back(id);
+  for (int id : ids) {
+    const char* text = info.RIFetchStringForID(static_cast<unsigned>(id));
+    EXPECT_TRUE(text && *text) << id;
+  }
   ASSERT_EQ(RULoadStringInitialise(TALVO_BINARY_DIR "/bin/RStrings.ifs"), 1);
   char caption[261];
   EXPECT_EQ(RULoadString(5, caption, sizeof caption), 1);
