@@ -36,21 +36,18 @@ constexpr int kMostRows = 20;
 // of at least 60, centred on the user's line of sight, from just in front of the user towards the
 // back; wider rows where more than 20 would stand behind each other.
 std::string World(int n) {
-  const fs::path folder = worldbench::Scratch() / ("pick" + std::to_string(n));
-  const fs::path path = folder / "world.rwq";
-  if (fs::exists(path)) return path.string();
-  fs::create_directories(folder);
-  const fs::path grey = folder / "grey.bmp";
-  worldbench::WriteBmp(grey, 0x808080);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  worldbench::WriteHall(file.get(), kSide, grey);
+  worldbench::CaseWorld world("pick" + std::to_string(n));
+  if (!world.file) return world.path.string();
+  const fs::path& grey = world.grey;
+  FILE* file = world.file.get();
+  worldbench::WriteHall(file, kSide, grey);
   CItemProp user;
   user.IPInitialise();
   user.IPSetToTheUser(kSide);
   user.roomIndex = -1;
   user.position = {-kSide / 2, 1.0f, 1.0f};
   user.forward = {0, 0, 1};
-  FFWriteItemProp(file.get(), &user);
+  FFWriteItemProp(file, &user);
   const int columns = std::min(n, std::max(60, (n + kMostRows - 1) / kMostRows));
   for (int i = 0; i < n; ++i) {
     CItemProp item;
@@ -65,9 +62,9 @@ std::string World(int n) {
     item.forward = {0, 0, -1};
     item.up = {0, 1, 0};
     RUSafeStrncpy(item.textureFile, grey.c_str(), RK_TEXT - 1);
-    FFWriteItemProp(file.get(), &item);
+    FFWriteItemProp(file, &item);
   }
-  return path.string();
+  return world.path.string();
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "corekit/talvoinfo.h"
@@ -50,6 +51,22 @@ inline void WriteBmp(const std::filesystem::path& path, uint32_t colour) {
   for (int i = 0; i < 256; ++i) put(colour, 3);
   std::ofstream(path, std::ios::binary) << out;
 }
+
+// A case's world file: "world.rwq" in its own scratch folder with a grey picture ("grey.bmp")
+// beside it. The file is open for writing only when the world is not there from an earlier case.
+struct CaseWorld {
+  std::filesystem::path path, grey;
+  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+  explicit CaseWorld(const std::string& name) {
+    const std::filesystem::path folder = Scratch() / name;
+    path = folder / "world.rwq";
+    grey = folder / "grey.bmp";
+    if (std::filesystem::exists(path)) return;
+    std::filesystem::create_directories(folder);
+    WriteBmp(grey, 0x808080);
+    file.reset(std::fopen(path.c_str(), "wb"));
+  }
+};
 
 // The world record and one new square room ("Hall", the engine makes its walls, floor and
 // ceiling), every surface showing texture.

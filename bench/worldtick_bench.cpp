@@ -244,19 +244,15 @@ BENCHMARK(BM_IrrlichtCollisionStep)->Unit(benchmark::kMicrosecond);
 // A world of rooms side by side, the icons spread over them, the user in the first, loaded through
 // the engine into the OpenGL driver.
 std::string SplitWorld(int rooms, int items) {
-  namespace fs = std::filesystem;
-  const fs::path folder = worldbench::Scratch() / ("tick" + std::to_string(rooms) + "x" + std::to_string(items));
-  const fs::path path = folder / "world.rwq";
-  if (fs::exists(path)) return path.string();
-  fs::create_directories(folder);
-  const fs::path grey = folder / "grey.bmp";
-  worldbench::WriteBmp(grey, 0x808080);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  worldbench::CaseWorld world("tick" + std::to_string(rooms) + "x" + std::to_string(items));
+  if (!world.file) return world.path.string();
+  const std::filesystem::path& grey = world.grey;
+  FILE* file = world.file.get();
   constexpr float kRoomSide = 32.0f;
   int written = 0;
   for (int r = 0; r < rooms; ++r) {
     if (r == 0) {
-      worldbench::WriteHall(file.get(), kRoomSide, grey);
+      worldbench::WriteHall(file, kRoomSide, grey);
     } else {
       CRoomProp room;
       room.RPInitialise();
@@ -266,13 +262,13 @@ std::string SplitWorld(int rooms, int items) {
       room.position = {(kRoomSide + 4.0f) * static_cast<float>(r), 0.0f, 0.0f};
       for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture})
         RUSafeStrncpy(t, grey.c_str(), RK_TEXT - 1);
-      FFWriteRoomProp(file.get(), &room);
+      FFWriteRoomProp(file, &room);
     }
     if (r == 0) {
       CItemProp user;
       user.IPInitialise();
       user.IPSetToTheUser(kRoomSide);
-      FFWriteItemProp(file.get(), &user);
+      FFWriteItemProp(file, &user);
     }
     const int here = items / rooms + (r < items % rooms ? 1 : 0);
     for (int i = 0; i < here; ++i, ++written) {
@@ -287,10 +283,10 @@ std::string SplitWorld(int rooms, int items) {
       item.forward = {0, 0, -1};
       item.up = {0, 1, 0};
       RUSafeStrncpy(item.textureFile, grey.c_str(), RK_TEXT - 1);
-      FFWriteItemProp(file.get(), &item);
+      FFWriteItemProp(file, &item);
     }
   }
-  return path.string();
+  return world.path.string();
 }
 
 // One tick split into its parts: the world step (statements, commands and motion of the moving
