@@ -199,8 +199,15 @@ int CRSector::SEDetachItem(CRItem* item) {
 }
 
 // Takes the item off the world's run list and out of the engine's hands before it goes.
+// The world keeps no pointer to an item that is going: not in its run list, not as the selection,
+// not as the current group of compose operations.
 static void Forget(CRItem* item) {
-  if (CRWorld* world = WHState().world) world->WORunListRemove(item);
+  if (CRWorld* world = WHState().world) {
+    world->WORunListRemove(item);
+    CRItem* held = nullptr;
+    if (world->WOGetSelection(nullptr, &held) && held == item) world->WOClearSelection();
+    if (world->WOGetCurrentGroup(&held) && held == item) world->WOForgetGroup();
+  }
   RAPReleaseInputItem(item);
 }
 

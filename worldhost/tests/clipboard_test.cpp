@@ -379,6 +379,17 @@ TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
   EXPECT_NEAR(lamp->committedPose.position.x, -1.0f, kNear);
 }
 
+// However an item goes, the world forgets it as the selection and as the current group.
+TEST_F(Clipboard, ADeletedItemIsNeitherSelectedNorTheCurrentGroup) {
+  CRItem* lamp = Item("Lamp");
+  ASSERT_EQ(world->WOConvertToGroup(room, lamp), 1);
+  ASSERT_EQ(world->WOSelect(room, lamp), 1);
+  ASSERT_EQ(room->SEDeleteItem(lamp), 1);
+  EXPECT_EQ(world->WOGetSelection(nullptr, nullptr), 0);
+  EXPECT_EQ(world->WOGetCurrentGroup(nullptr), 0);
+  EXPECT_EQ(world->WOIsConvertibleToGroup(Item("Box")), 1) << "no group is current any more";
+}
+
 // The host's edit calls: what they need and what they answer at the edges.
 TEST_F(Clipboard, HostEditCalls) {
   const int before = Count();
