@@ -1,0 +1,14 @@
+// glyphsmith: the engine's "GLYPHSMITH" request for an item of an icon kind. Reads the item
+// record of the request file (a missing or empty file is a new item), runs the eight-page wizard
+// and hands the item back on Finish, or nothing on Cancel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace glyphsmith {
+
+// args: the program's arguments after its name. Returns the exit code (always 0).
+int Run(const std::vector<std::string>& args);
+
+}  // namespace glyphsmith
