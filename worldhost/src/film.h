@@ -17,7 +17,8 @@ int WHEndFilmRecording();
 // A statement's AVISTART: a film named by text (with the external command's frame range, when the
 // display holds one) for frameLimit frames, with the stored film settings. Its file lies in the
 // world's folder, or in the user's film folder when the world's cannot be written; a name that
-// leads anywhere else is refused (message 1034). The driver's answer; 0 when refused.
+// leads anywhere else is refused (message 1034). The driver's answer; 0 when refused or while a
+// film is being recorded.
 int WHStartStatementFilm(const char* text, int frameLimit);
 // The film settings helper's answer (its item record): the old film of that name makes way, the
 // user gets the answer's statements, film mode (8) with the answer's background running and tick

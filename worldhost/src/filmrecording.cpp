@@ -227,6 +227,9 @@ std::string WHStatementFilmPath(const std::string& name) {
 }
 
 int WHStartStatementFilm(const char* text, int frameLimit) {
+  // One film at a time: a second start would take the running film's modes for the ones to put
+  // back at its end.
+  if (WHState().aviRecording) return 0;
   CRAVISettings& settings = RAPAVISettings();
   int skip = settings.skipValue, perFile = settings.framesPerFile;
   std::string name = text ? text : "";

@@ -196,12 +196,15 @@ TEST_F(Film, AStatementFilmOfTheExternalCommandsRangeReplacesOnlyAnOldFilm) {
   EXPECT_EQ(fx.Driver().CallsOf(kRecordDataOrdinal).back(), expected);
   EXPECT_FALSE(fs::exists(film));  // the driver makes it anew
   EXPECT_EQ(RAPIsAVIRecording(), 1);
+  fx.Run(fx.Room(0), fx.User(), CMD_AVISTART, 25.0f, "again");  // one film at a time
+  EXPECT_EQ(fx.Driver().CallsOf(kRecordDataOrdinal).size(), 1u);
   RAPStopAVIRecording();
 
   // Anything else of that name stays; a film outside the folders is refused.
   whtest::WriteFile(film, "notes");
   fx.Run(fx.Room(0), fx.User(), CMD_AVISTART, 25.0f, "take");
   EXPECT_EQ(whtest::ReadFile(film), "notes");
+  RAPStopAVIRecording();
   fx.Driver().Clear();
   fx.Run(fx.Room(0), fx.User(), CMD_AVISTART, 25.0f, "../take");
   EXPECT_TRUE(fx.Driver().CallsOf(kRecordDataOrdinal).empty());
