@@ -5,6 +5,7 @@
 #include "common/about.h"
 #include "common/animcom.h"
 #include "common/iconselect.h"
+#include "common/plugcom.h"
 #include "common/swatch.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
@@ -63,6 +64,7 @@ CIconExtra::CIconExtra(QWidget* parent)
   OnCommand(kTransparencyColour, [this] { Handle([this] { ChooseTransparencyColour(); }); });
   OnCommand(kSelectIcon, [this] { Handle([this] { SelectIcon(); }); });
   OnCommand(kSetupSampling, [this] { Handle([this] { SetupSampling(); }); });
+  OnCommand(kSetupStream, [this] { Handle([this] { SetupStream(); }); });
   OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
 }
 
@@ -214,6 +216,21 @@ void CIconExtra::SetupSampling() {
   anim.ACGetAnimType(animType_);
   anim.ACGetDirection(animDirection_);
   anim.ACGetDistance(animDistance_);
+}
+
+void CIconExtra::SetupStream() {
+  CRPlugCom chooser(this);
+  chooser.PCInitialise();
+  chooser.PCSetMode(CRPlugCom::kChannelMode);
+  chooser.PCSetPluginFile(textureFile_.c_str());
+  chooser.PCLoadPlugin();
+  chooser.PCSetChannelID(channel_);
+  if (chooser.DoModal() == IDOK) {
+    char path[RU_MAX_PATH + 1] = {};
+    if (chooser.PCGetPluginFile(path)) textureFile_ = path;
+    chooser.PCGetChannelID(channel_);
+  }
+  chooser.PCUnloadPlugin();
 }
 
 void CIconExtra::SelectIcon() {

@@ -15,10 +15,6 @@ namespace {
 
 CRPluginList* g_pluginList = nullptr;
 
-// Plug-ins are code: they come only from the installation these libraries run from, never from a
-// folder that a world, a presentation disc or a setting names.
-std::string PluginFolder() { return platform::sys::InstallFolder() + "/plugins"; }
-
 // Takes ordinals 1 to 23 in order and stops at the first one the plug-in does not offer.
 bool BindAll(const RSIOperationTable& from, RSIOperationTable& to) {
   int ordinal = 0;
@@ -43,6 +39,10 @@ bool BindAll(const RSIOperationTable& from, RSIOperationTable& to) {
 }
 
 }  // namespace
+
+// Plug-ins are code: they come only from the installation these libraries run from, never from a
+// folder that a world, a presentation disc or a setting names.
+std::string RUGetPluginFolder() { return platform::sys::InstallFolder() + "/plugins"; }
 
 // ------------------------------------------------------------------------------------- CRPlugin
 
@@ -77,7 +77,7 @@ int CRPlugin::PUGetLoadedPath(char* out) const {
 int CRPlugin::PULoadDLL() {
   if (!dllName[0] || !RUFileHasEnding(dllName, "_rsi.dll")) return 0;
   if (module) PUUnLoadDLL();
-  void* loaded = platform::sys::LoadModuleFrom(PluginFolder(), dllName, nullptr);
+  void* loaded = platform::sys::LoadModuleFrom(RUGetPluginFolder(), dllName, nullptr);
   if (!loaded) return 0;
   auto get = reinterpret_cast<RSIGetOperationTableProc>(
       platform::sys::ModuleSymbol(loaded, RSI_TABLE_FUNCTION));

@@ -7,8 +7,8 @@
 //   options.IESetDefaultTilingLR(1); options.IESetTilingLR(text.tilingLR); ...
 //   if (options.DoModal() == IDOK) options.IEGetTilingLR(text.tilingLR); ...
 //
-// The dialog touches no file itself; its buttons start the icon picker (CIconSelect) and the
-// sampled-animation set-up (CRAnimCom).
+// The dialog touches no file itself; its buttons start the icon picker (CIconSelect), the
+// sampled-animation set-up (CRAnimCom) and the stream plug-in chooser (CRPlugCom).
 // Colours are 0x00BBGGRR.
 #pragma once
 
@@ -116,6 +116,7 @@ class CIconExtra : public platform::ui::Dialog {
   void ToggleDefaultIcon();
   void ChooseTransparencyColour();
   void SetupSampling();
+  void SetupStream();
   void SelectIcon();
 
   uint32_t colour_ = 0;

@@ -89,6 +89,10 @@ class CRPluginList {
   CRGenList* list = nullptr;
 };
 
+// The folder every plug-in is loaded from: the install folder's "plugins", without a trailing
+// separator. A chooser offers plug-ins from here only.
+std::string RUGetPluginFolder();
+
 // The process-wide list, created on first use; 0 when it cannot be created.
 int RUGetPluginList(CRPluginList** list);
 // Terminates and deletes the process-wide list; 1.
