@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "answers.h"
 #include "clipboard.h"
 #include "corekit/sound.h"
 #include "corekit/statementtable.h"
@@ -67,21 +68,6 @@ CRItem* WHFindItemOf(const CItemProp& record, CRSector** room) {
 bool WHIsStillItem(const CItemProp& record, uint64_t serial) {
   const CRItem* item = WHFindItemOf(record, nullptr);
   return serial && item && item->serial == serial;
-}
-
-// The record added as an item and selected, as a helper's item answer is applied.
-int WHApplyClipRecord(CItemProp* record) {
-  CRWorld* world = WHState().world;
-  CRSector* room = nullptr;
-  if (!world || !record) return 2;
-  if (record->roomIndex == -1 || !world->WOFindRoom(record->roomIndex, &room) || !room) room = WHState().currentRoom;
-  if (!room) return 2;
-  world->WOClearSelection();
-  if (RAPAddItemFromRecord(record) != 1) return 2;
-  CRItem* item = nullptr;
-  if (!room->SEFindItem(record->itemIndex, &item) || !item) return 2;
-  world->WOSelect(room, item);
-  return 1;
 }
 
 // ------------------------------------------------------------------------------ statement slots
@@ -242,7 +228,7 @@ int CRWorld::WOPasteItem() {
   record.IPInitIndices();
   record.IPSetForceReload(0);
   int result = 0;
-  if (WHApplyClipRecord(&record) == 1) {
+  if (RAPApplyItemAnswer(record) == 1) {
     WHAdvanceClipCounter(record);
     WHSetClipState(record, WO_CLIP_PASTED, 0);
     CRItem* pasted = WHFindItemOf(record, nullptr);
@@ -260,7 +246,7 @@ int CRWorld::WOUndoItem(CItemProp* clipboard) {
     WOSetClipStatements(WOPeekClipStatements(1), WO_CLIP_PASTE_SLOT);
     // The id may have gone to another item since the cut: then the item comes back with a new one.
     if (WHFindItemOf(*clipboard, nullptr)) clipboard->itemIndex = -1;
-    if (WHApplyClipRecord(clipboard) != 1) return 0;
+    if (RAPApplyItemAnswer(*clipboard) != 1) return 0;
     WHSetClipState(*clipboard, WO_CLIP_RESTORED, 0);
     return 1;
   }

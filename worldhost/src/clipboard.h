@@ -1,6 +1,6 @@
 // What the clipboard's single-item and group edits share: the engine's clipboard record, the
-// state and copy counter kept in a record's spare words, the names of pasted copies and adding a
-// clipboard record back as an item.
+// state and copy counter kept in a record's spare words, the names of pasted copies and finding
+// the item a record names.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,4 @@ void WHResetDragLocation();
 CRItem* WHFindItemOf(const CItemProp& record, CRSector** room);
 // Whether the item the record's ids name is still the item with that serial.
 bool WHIsStillItem(const CItemProp& record, uint64_t serial);
-// Adds the record through the group-aware item path, then selects the new item; 1 or 2.
-int WHApplyClipRecord(CItemProp* record);
 std::unique_ptr<CRDecide> WHCopyStatements(CRDecide* statements);  // null without or on failure
