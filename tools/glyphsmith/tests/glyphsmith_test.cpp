@@ -305,3 +305,37 @@ TEST_F(GlyphsmithTest, DoorAndSkyOffClearTheFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlyphsmithTest, TextureTilingsAndIconIndex) {
+  struct Case {
+    int kind;
+    const char* texture;
+    int tiling;              // after the texture options' OK, both ways
+    const char* iconIndex;   // after browsing for the texture
+  } cases[] = {{2, "floor.bmp", 0, ""}, {3, "sky.ico", 0, "0"}, {0, "box.ico", 1, "0"}, {9, "wood.BMP", 1, ""}};
+  for (const Case& c : cases) {
+    CItemProp item = Item(c.kind);
+    std::strcpy(item.shapeFile, "");
+    item.tileAcross = 0;
+    item.tileDown = 0;
+    Post(item);
+    seams.files.Answer(folder / c.texture);
+    runs.Then(WalkAndFinish([](Driver& d, int page) {
+      if (page != 5) return;
+      d.Click(1052);
+      d.Click(1003);
+    }));
+    runs.Then([](Driver& d) { d.Click(IDOK); });
+    glyphsmith::Run({request});
+    ASSERT_EQ(master.Answer(), "SLAVEFINISH");
+    CItemProp back = Answer();
+    EXPECT_EQ(back.textureFile, folder / c.texture);
+    EXPECT_STREQ(back.iconIndex, c.iconIndex) << c.texture;
+    EXPECT_EQ(back.tileAcross, c.tiling) << c.kind;
+    EXPECT_EQ(back.tileDown, c.tiling) << c.kind;
+  }
+}
+
+}  // namespace
