@@ -48,9 +48,8 @@ int RAPAutoWallPaper() {
 int CRWorld::WOJoystickButton(int button, int* code) {
   int mode = 0, bound = 0;
   if (!m_inputMap || !m_inputMap->IMGetModeBinding(IM_MODE_JOYSTICK, &mode) || mode != 0) return 0;
-  if (button < 0 || button >= kJoystickButtons) return 0;
-  // The bindings count the buttons from 1, as the controls program names them.
-  if (!m_inputMap->IMGetBinding(IM_MODE_JOYSTICK, button + 1, &bound)) return 0;
+  if (button < 1 || button > kJoystickButtons) return 0;
+  if (!m_inputMap->IMGetBinding(IM_MODE_JOYSTICK, button, &bound)) return 0;
   if (code) *code = bound;
   return bound != 0 ? RAPUserInput(bound, 0) : 0;
 }

@@ -131,7 +131,7 @@ TEST_F(ItemCalls, AJoystickButtonNeedsOnlyAWorldAndHandsBackItsCode) {
   world.WOGetInputMap()->IMLoad();
   WHState().currentRoom = nullptr;
   int code = -1;
-  EXPECT_EQ(RAPJoy1Trigger(1, &code), 1);
+  EXPECT_EQ(RAPJoy1Trigger(2, &code), 1);
   EXPECT_EQ(code, 7);
   int queued = 0;
   float magnitude = 0;

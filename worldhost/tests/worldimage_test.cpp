@@ -66,9 +66,9 @@ TEST(HostEvents, JoystickButtonsAndFocusFollowTheUsersBindings) {
   ASSERT_EQ(RAPOnSetFocus(), 1);
 
   struct Case {
-    int button;  // as SDL numbers them: 0 is the first
+    int button;  // 1 to 4
     int code, result;
-  } cases[] = {{0, 45, 1}, {1, 0, 0}, {3, 53, 1}, {4, -1, 0}, {-1, -1, 0}};
+  } cases[] = {{1, 45, 1}, {2, 0, 0}, {4, 53, 1}, {5, -1, 0}, {0, -1, 0}};
   for (const Case& c : cases) {
     int code = -1;
     EXPECT_EQ(world->WOJoystickButton(c.button, &code), c.result) << c.button;
@@ -88,7 +88,7 @@ TEST(HostEvents, JoystickButtonsAndFocusFollowTheUsersBindings) {
   Store("KeyJoyButtonOne", "46");
   ASSERT_EQ(RAPOnSetFocus(), 1);
   int code = 0;
-  world->WOJoystickButton(0, &code);
+  world->WOJoystickButton(1, &code);
   EXPECT_EQ(code, 46);
 }
 

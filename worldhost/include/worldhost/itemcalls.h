@@ -24,5 +24,5 @@ int RAPGetTitleTipFontFile(char* buffer, int size);
 // Asks the icon-gathering helper to fill the current room from folder; 1, or 0 without world or room.
 int RAPPopulateCurrentRoomFromFolder(const char* folder);
 // The joystick button's bound input code into code, fed to the world as user input; needs only a
-// world. 1. The button is SDL's number as the host gets it (0: the stick's first button).
+// world. 1. Buttons count from 1 to 4.
 int RAPJoy1Trigger(int button, int* code);

@@ -316,9 +316,8 @@ class CRWorld {
   // list or at the end.
   int WOFirstMarkerName(char* name);
   int WONextMarkerName(char* name);
-  // The input code bound to joystick button (SDL's number as the host hands it: 0 is the stick's
-  // first button) into *code, fed to the world as user input; that answer, or 0 when the button
-  // has no binding.
+  // The input code bound to joystick button 1 to 4 (as the desktop counts the stick's buttons)
+  // into *code, fed to the world as user input; that answer, or 0 when the button has no binding.
   int WOJoystickButton(int button, int* code);
   // Renders one frame and stores the view as a bitmap file (flag: the driver's small-image flag).
   // A film that ended on that frame is ended as the tick ends it. 0 without a driver.
