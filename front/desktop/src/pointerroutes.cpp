@@ -5,6 +5,7 @@
 #include "worldhost/itemcalls.h"
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
+#include "worldhost/tick.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
 
@@ -50,8 +51,7 @@ bool DKNextMarkerName(std::string* name) {
 int DKGoToMarker(const std::string& name) { return RAPGoToMarker(name.c_str()); }
 
 int DKProcessPickup() { return RAPProcessPickup(); }
-// The engine's reload after a change of display mode joins here once it is there.
-int DKReloadForDisplayChange() { return 0; }
+int DKReloadForDisplayChange() { return RAPReloadForDisplayChange(); }
 int DKWaitForSubTasks(int milliseconds) { return RAPWaitForSubTaskCompletion(milliseconds); }
 int DKTerminateUndoFiles() { return RAPTerminateRUD(); }
 int DKAutoWallPaper() { return RAPAutoWallPaper(); }
