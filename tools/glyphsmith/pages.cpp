@@ -3,6 +3,7 @@
 #include "browsing.h"
 #include "common/about.h"
 #include "common/iconextra.h"
+#include "common/plugcom.h"
 #include "common/swatch.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
@@ -57,6 +58,7 @@ CIconFile::CIconFile()
   BindText(1118, workingFolder, kTextLimit);
   OnCommand(1051, [this] { Browse(); });
   OnCommand(1090, [this] { IconType(); });
+  OnCommand(1091, [this] { Plugin(); });
   OnCommand(1052, [this] { SizeCheck(); });
 }
 
@@ -84,6 +86,29 @@ void CIconFile::Browse() {
   workingFolder = FolderOf(target);
   if (title.empty()) title = TitleOfTarget(target);
   UpdateData(false);
+}
+
+// The item opens a stream plug-in: its file becomes the target, and the chosen channel and command
+// go with it; an icon type no longer applies.
+void CIconFile::Plugin() {
+  if (!UpdateData(true)) return;
+  CRPlugCom chooser(this);
+  chooser.PCInitialise();
+  chooser.PCSetMode(CRPlugCom::kCommandMode);
+  chooser.PCSetPluginFile(target.c_str());
+  chooser.PCLoadPlugin();
+  chooser.PCSetChannelID(channel);
+  chooser.PCSetCommandID(commandId);
+  if (chooser.DoModal() == IDOK) {
+    char path[RU_MAX_PATH + 1] = {};
+    if (chooser.PCGetPluginFile(path)) target = path;
+    workingFolder = FolderOf(target);
+    chooser.PCGetChannelID(channel);
+    chooser.PCGetCommandID(commandId);
+    iconType.clear();
+    UpdateData(false);
+  }
+  chooser.PCUnloadPlugin();
 }
 
 void CIconFile::SizeCheck() {

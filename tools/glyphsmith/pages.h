@@ -35,6 +35,7 @@ class CIconFile : public platform::ui::PropertyPage {
  private:
   void Browse();
   void IconType();
+  void Plugin();
   void SizeCheck();
 };
 

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "common/plugcom.h"
 #include "fakemaster.h"
 #include "glyphsmith.h"
 #include "pages.h"
@@ -232,6 +234,33 @@ TEST_F(GlyphsmithTest, TitleIsRequiredAndANewTargetForgetsTheRecordedSize) {
   EXPECT_EQ(back.target, folder / "tool.desktop");
   EXPECT_EQ(back.recordedSize, -1);
   EXPECT_EQ(back.sizeCheck, 1);
+}
+
+// Plugin on the target page: the chosen stream plug-in becomes the target with its channel and
+// command; the icon type no longer applies.
+TEST_F(GlyphsmithTest, PluginTakesTheStreamPluginWithItsChannelAndCommand) {
+  const std::string stream =
+      std::filesystem::canonical(TALVO_BINARY_DIR).string() + "/plugins/teststream_rsi.dll";
+  CItemProp item = Item(0);
+  std::strcpy(item.target, stream.c_str());
+  std::strcpy(item.iconType, "Text");
+  Post(item);
+  runs.Then(WalkAndFinish([](Driver& d, int page) {
+    if (page == 1) d.Click(1091);
+  }));
+  runs.Then([](Driver& c) {
+    c.DoubleClick(CRPlugCom::kChannels, 1);
+    c.Select(CRPlugCom::kCommands, 1);
+    c.Click(CRPlugCom::kSelectCommand);
+    c.Click(IDOK);
+  });
+  glyphsmith::Run({request});
+  CItemProp back = Answer();
+  EXPECT_EQ(back.target, stream);
+  EXPECT_EQ(back.workingFolder, std::filesystem::path(stream).parent_path().string() + "/");
+  EXPECT_EQ(back.streamItemChannel, 1);
+  EXPECT_EQ(back.streamCommand, CRPlugCom::kEnablePlugins);
+  EXPECT_STREQ(back.iconType, "");
 }
 
 TEST_F(GlyphsmithTest, PagesGreyWhatTheKindMayNotChange) {
