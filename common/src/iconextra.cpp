@@ -219,18 +219,7 @@ void CIconExtra::SetupSampling() {
 }
 
 void CIconExtra::SetupStream() {
-  CRPlugCom chooser(this);
-  chooser.PCInitialise();
-  chooser.PCSetMode(CRPlugCom::kChannelMode);
-  chooser.PCSetPluginFile(textureFile_.c_str());
-  chooser.PCLoadPlugin();
-  chooser.PCSetChannelID(channel_);
-  if (chooser.DoModal() == IDOK) {
-    char path[RU_MAX_PATH + 1] = {};
-    if (chooser.PCGetPluginFile(path)) textureFile_ = path;
-    chooser.PCGetChannelID(channel_);
-  }
-  chooser.PCUnloadPlugin();
+  PCChooseStream(this, CRPlugCom::kChannelMode, textureFile_, channel_, nullptr);
 }
 
 void CIconExtra::SelectIcon() {

@@ -327,3 +327,22 @@ void CRPlugCom::OnOK() {
   }
   EndDialog(IDOK);
 }
+
+int PCChooseStream(QWidget* parent, int mode, std::string& file, int& channel, int* command) {
+  CRPlugCom chooser(parent);
+  chooser.PCInitialise();
+  chooser.PCSetMode(mode);
+  chooser.PCSetPluginFile(file.c_str());
+  chooser.PCLoadPlugin();
+  chooser.PCSetChannelID(channel);
+  if (command) chooser.PCSetCommandID(*command);
+  const bool ok = chooser.DoModal() == platform::ui::IDOK;
+  if (ok) {
+    char path[CRPlugCom::kPathSize + 1] = {};
+    if (chooser.PCGetPluginFile(path)) file = path;
+    chooser.PCGetChannelID(channel);
+    if (command) chooser.PCGetCommandID(*command);
+  }
+  chooser.PCUnloadPlugin();
+  return ok ? 1 : 0;
+}

@@ -92,23 +92,10 @@ void CIconFile::Browse() {
 // go with it; an icon type no longer applies.
 void CIconFile::Plugin() {
   if (!UpdateData(true)) return;
-  CRPlugCom chooser(this);
-  chooser.PCInitialise();
-  chooser.PCSetMode(CRPlugCom::kCommandMode);
-  chooser.PCSetPluginFile(target.c_str());
-  chooser.PCLoadPlugin();
-  chooser.PCSetChannelID(channel);
-  chooser.PCSetCommandID(commandId);
-  if (chooser.DoModal() == IDOK) {
-    char path[RU_MAX_PATH + 1] = {};
-    if (chooser.PCGetPluginFile(path)) target = path;
-    workingFolder = FolderOf(target);
-    chooser.PCGetChannelID(channel);
-    chooser.PCGetCommandID(commandId);
-    iconType.clear();
-    UpdateData(false);
-  }
-  chooser.PCUnloadPlugin();
+  if (!PCChooseStream(this, CRPlugCom::kCommandMode, target, channel, &commandId)) return;
+  workingFolder = FolderOf(target);
+  iconType.clear();
+  UpdateData(false);
 }
 
 void CIconFile::SizeCheck() {

@@ -94,3 +94,8 @@ class CRPlugCom : public platform::ui::Dialog {
   int mode_ = kNoMode;
   int readOnly_ = 0;
 };
+
+// The chooser's whole round for a caller's fields: loads file, shows channel (and, in command
+// mode, *command), and on OK takes back the file (when one was chosen), channel and command. The
+// plug-in is unloaded either way. 1 on OK, else 0.
+int PCChooseStream(QWidget* parent, int mode, std::string& file, int& channel, int* command);
