@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "corekit/guihooks.h"
+#include "corekit/qtfont.h"
 #include "filmoptionsdialog.h"
 #include "platform/ui/qtcolour.h"
 
@@ -130,6 +131,27 @@ void DrawSunkenEdge(RUCanvas* canvas, const RECT& area) {
   p.restore();
 }
 
+
+void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
+  if (!canvas || !text || !*text) return;
+  QPainter& p = *canvas->painter;
+  p.save();
+  p.setFont(platform::ui::ToQFont(font));
+  p.setPen(ToQColor(colour));
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
+  p.restore();
+}
+
+const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
+                             CloseCanvas,    ReadCanvas,       WindowRect,
+                             SystemColour,   FillRect,         DrawSunkenEdge,
+                             DrawText,       platform::ui::ChooseFilmOptions};
+
+}  // namespace
+
+namespace platform::ui {
+
 QFont ToQFont(const LOGFONTA* description) {
   QFont font = QGuiApplication::font();
   if (!description) return font;
@@ -150,26 +172,6 @@ QFont ToQFont(const LOGFONTA* description) {
   font.setStrikeOut(description->lfStrikeOut != 0);
   return font;
 }
-
-void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
-  if (!canvas || !text || !*text) return;
-  QPainter& p = *canvas->painter;
-  p.save();
-  p.setFont(ToQFont(font));
-  p.setPen(ToQColor(colour));
-  p.setBackgroundMode(Qt::TransparentMode);
-  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
-  p.restore();
-}
-
-const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
-                             CloseCanvas,    ReadCanvas,       WindowRect,
-                             SystemColour,   FillRect,         DrawSunkenEdge,
-                             DrawText,       platform::ui::ChooseFilmOptions};
-
-}  // namespace
-
-namespace platform::ui {
 
 void InstallGuiHooks() { RUSetGuiHooks(&kQtHooks); }
 

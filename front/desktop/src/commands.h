@@ -43,6 +43,10 @@ std::vector<DKCommand> DKViewCommands();
 std::vector<DKCommand> DKApplicationCommands();
 const DKCommandMaps& DKDesktopCommands();
 
+// The accelerator table as actions of the main window, each named by its command id.
+class CMainFrame;
+void DKInstallAccelerators(CMainFrame* frame);
+
 // Update rules built from a yes-or-no question of the engine.
 DKCommandState DKEnabledWhen(bool enabled);
 DKCommandState DKCheckedWhen(bool checked, bool enabled = true);

@@ -158,6 +158,7 @@ bool CTalvoApp::InitInstance() {
   SMSetRunningWindow(static_cast<int>(getpid()));
   display->RDSetMainCWin(frame.get());
 
+  titleTips.ReadSetting();
   splash = new CRSplash;
   splash->SPInitialise();
   splash->SPSetHwnd(frame.get());
@@ -192,6 +193,7 @@ int CTalvoApp::ExitInstance() {
     DKTerminateUndoFiles();
     masterHeld = false;
   }
+  titleTips.Destroy();
   if (host) host->Forget();
   if (sound) {
     RAPDetachSoundObject();
