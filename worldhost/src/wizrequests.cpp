@@ -291,11 +291,9 @@ const OptionalCommand kVolumeControl{
      "mate-volume-control"},
     kMsgNoVolumeControl};
 
-// Starts the first installed command of the table: 1; 0 with the message pending (type 2) when
-// none is installed or it could not be started.
+// Starts the first installed command of the table: 1 with nothing pending; 0 with the message
+// pending (type 2) when none is installed or it could not be started.
 int StartOptionalCommand(const OptionalCommand& table) {
-  WHSetInfoType(kTypeShown);
-  WHSetInfoMessage(kMsgNone);
   std::vector<std::string> commands;
   if (RUIsRegKeyReadable(HKEY_CURRENT_USER, table.key)) {
     char value[RU_MAX_PATH + 1];
@@ -314,11 +312,14 @@ int StartOptionalCommand(const OptionalCommand& table) {
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     const RHHostTable& host = RHGetHostTable();
-    if (host.startProgram(host.context, argv.data(), nullptr)) return 1;
-    WHSetInfoMessage(kMsgCannotStart);
+    if (host.startProgram(host.context, argv.data(), nullptr)) {
+      WHReport(kMsgNone, 0);
+      return 1;
+    }
+    WHReport(kMsgCannotStart, kTypeShown);
     return 0;
   }
-  WHSetInfoMessage(table.noneInstalled);
+  WHReport(table.noneInstalled, kTypeShown);
   return 0;
 }
 

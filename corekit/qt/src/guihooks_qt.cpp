@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "corekit/qtfont.h"
 #include "filmoptionsdialog.h"
 #include "platform/ui/qtcolour.h"
+#include "platform/ui/seams.h"
 
 // What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
 // a painter its owner lent.
@@ -37,8 +37,9 @@ QRect ToQRect(const RECT& r) {
                std::abs(r.bottom - r.top));
 }
 
+// Through the dialogs' seam, like every other message box of the programs.
 void ShowMessage(const char* caption, const char* text) {
-  QMessageBox::information(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text));
+  platform::ui::MessageBox(nullptr, text ? text : "", caption ? caption : "", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
 }
 
 RUCanvas* Begin(QImage image, QWidget* window) {

@@ -87,6 +87,7 @@ void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
     for (size_t n = 0; n < names.size() && DK_CMD_MARKER_FIRST + n <= DK_CMD_MARKER_LAST; ++n) {
       auto* action = new QAction(QString::fromStdString(names[n]), submenu);
       action->setData(static_cast<int>(DK_CMD_MARKER_FIRST + n));
+      action->setObjectName(QString::number(DK_CMD_MARKER_FIRST + n));
       const QList<QAction*> actions = submenu->actions();
       const int at = position + static_cast<int>(n);
       if (at < actions.size()) submenu->insertAction(actions[at], action);

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 #include <chrono>
 
 #include "corekit/limits.h"
@@ -43,6 +44,7 @@ std::vector<std::string> DKSplitTipLines(std::string_view text, int lineCount) {
     slack = chars / 10;
     chars -= slack;
   }
+  chars = std::max<size_t>(chars, 1);  // every line takes something
   size_t start = 0;
   for (int line = 0; line < lineCount && start < length; ++line) {
     size_t take = chars;
@@ -89,7 +91,7 @@ void CRTitleTip::Initialise() {
 void CRTitleTip::UseSystemLook() {
   delay = kDefaultDelay;
   duration = kDefaultDuration;
-  font = QToolTip::font();
+  tipFont = QToolTip::font();
   const QPalette palette = QToolTip::palette();
   background = platform::ui::ToColorRef(palette.color(QPalette::ToolTipBase));
   textColour = platform::ui::ToColorRef(palette.color(QPalette::ToolTipText));
@@ -102,7 +104,7 @@ bool CRTitleTip::LoadFont() {
       RULoadFontFile(fontFile.c_str(), &logicalFont, &textColour, &background, &first, &second)) {
     delay = first;
     duration = second;
-    font = platform::ui::ToQFont(&logicalFont);
+    tipFont = platform::ui::ToQFont(&logicalFont);
     hasFont = true;
   } else {
     UseSystemLook();
@@ -133,7 +135,7 @@ void CRTitleTip::ResetTiming(int64_t now) {
 bool CRTitleTip::LayOut(const std::string& text, QPoint pointer, QRect* rectangle) {
   if (text.empty()) return false;
   shownText = text;
-  const QFontMetrics metrics(font);
+  const QFontMetrics metrics(tipFont);
   const int cx = metrics.horizontalAdvance(QString::fromStdString(text));
   const int cy = metrics.height();
   QRect rect(0, 0, cx + kPadWidth, cy + kPadHeight);
@@ -183,11 +185,11 @@ void CRTitleTip::HideTip() {
 void CRTitleTip::paintEvent(QPaintEvent*) {
   if (!parentWidget() || shownText.empty() || !hasFont) return;
   QPainter painter(this);
-  painter.setFont(font);
+  painter.setFont(tipFont);
   painter.fillRect(rect(), Background());
   painter.setBackgroundMode(Qt::TransparentMode);
   painter.setPen(TextColour());
-  const int ascent = QFontMetrics(font).ascent();
+  const int ascent = QFontMetrics(tipFont).ascent();
   const std::vector<std::string> lines = DKSplitTipLines(shownText, lineCount);
   for (size_t i = 0; i < lines.size(); ++i)
     painter.drawText(QPoint(kTextLeft, static_cast<int>(i) * lineHeight + kTextTop + ascent),

@@ -58,6 +58,7 @@ class CRTitleTip : public QWidget {
   int LineHeight() const { return lineHeight; }
   int Delay() const { return delay; }
   int Duration() const { return duration; }
+  const QFont& TipFont() const { return tipFont; }
   QColor Background() const;
   QColor TextColour() const;
 
@@ -68,7 +69,7 @@ class CRTitleTip : public QWidget {
   void UseSystemLook();
 
   bool hasFont = false;
-  QFont font;
+  QFont tipFont;
   std::string shownText;
   int lineCount = 1;
   int lineHeight = 10;
