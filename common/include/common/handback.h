@@ -46,6 +46,8 @@ class HandBack {
   const std::string& RequestPath() const { return path_; }
   bool Claimed() const { return claimed_; }  // a slot of the channel carries the path
   bool Answered() const { return answered_; }
+  // A request file that is missing or empty asks for a new record; anything else must be read.
+  bool AsksForNew() const;
 
   // Reads the first block of the record's kind from the request file. When the file is missing or
   // holds no whole block of that kind: tells the user, answers cancelled, leaves the file alone
