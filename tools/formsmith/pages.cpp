@@ -3,8 +3,8 @@
 #include "pages.h"
 
 #include "common/about.h"
+#include "common/browsefile.h"
 #include "common/installedprogram.h"
-#include "corekit/filelists.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
@@ -40,19 +40,7 @@ CSWizard& Wizard() { return *Forms().sheet; }
 
 std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title, std::vector<FileFilter> filters,
                                       const std::string& current, int (*folder)(char*), bool newFile) {
-  FileRequest request;
-  request.mode = newFile ? FileRequest::Mode::Save : FileRequest::Mode::Open;
-  request.title = title;
-  request.filters = std::move(filters);
-  request.mustExist = !newFile;
-  request.initial = current;
-  if (request.initial.empty() && folder) {
-    char dir[RU_MAX_PATH + 1] = "";
-    if (folder(dir)) request.initial = dir;
-  }
-  // Only the shortcut of the last browse lives until the program ends.
-  if (CRFileNameList* temporary = Forms().temporary) temporary->FNDeleteAllListedFiles();
-  return ChooseFile(parent, request);
+  return common::BrowseFile(parent, title, std::move(filters), current, folder, Forms().temporary, newFile);
 }
 
 // ---- introduction
