@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "corekit/limits.h"
+#include "common/iconextra.h"
 #include "dialogs.h"
 #include "envkit/installdirs.h"
 #include "fakemaster.h"
@@ -133,7 +134,10 @@ class SpacesmithTest : public ::testing::Test {
     ASSERT_TRUE(master.Post(request, word));
   }
 
-  void Answer(CRoomProp& back) {
+  // Runs the wizard on the posted request; it must answer finished, with the room in back.
+  void RunToFinish(CRoomProp& back) {
+    spacesmith::Run({request});
+    EXPECT_EQ(master.Answer(), "SLAVEFINISH");
     back.RPInitialise();
     EXPECT_TRUE(FFLoadRoomProp(request.c_str(), &back));
   }
@@ -248,10 +252,8 @@ TEST_F(SpacesmithTest, EveryFieldComesBackAsItWentOutButTheWallRowAndTheDoorFile
       EXPECT_EQ(d.CurSel(kDoorStyle), 2);
     }
   }));
-  spacesmith::Run({request});
-  ASSERT_EQ(master.Answer(), "SLAVEFINISH");
   CRoomProp back;
-  Answer(back);
+  RunToFinish(back);
   // The wall row is the page's own (never read in); the door's file follows its style.
   room.joinIndex = 0;
   Put(room.doorStatements, MediaFile("_doorleft.rvc"));
@@ -303,10 +305,8 @@ TEST_F(SpacesmithTest, ARequestThatHoldsNoRoomIsRefusedAndAMissingOneIsANewRoom)
     if (page == 4) d.Type(kSoundDelay, "10");
     if (page == 5) d.Type(kDoorTexture, "/media/door.bmp");
   }));
-  spacesmith::Run({request});
-  ASSERT_EQ(master.Answer(), "SLAVEFINISH");
   CRoomProp back;
-  Answer(back);
+  RunToFinish(back);
   EXPECT_STREQ(back.name, "Fresh");
   EXPECT_EQ(back.walls, 4);
   EXPECT_EQ(back.joinIndex, 0);
@@ -349,13 +349,386 @@ TEST_F(SpacesmithTest, AWallFromTheListJoinsTheRoomAndClosesItsSizes) {
             if (!keep) d.Click(E::kConnect);
             d.Click(IDOK);
           });
-      spacesmith::Run({request});
-      ASSERT_EQ(master.Answer(), "SLAVEFINISH");
       CRoomProp back;
-      Answer(back);
+      RunToFinish(back);
       EXPECT_EQ(back.joinMode, keep ? 2 : 1);
       EXPECT_EQ(back.joinIndex, 1);
     }
+  }
+}
+
+TEST_F(SpacesmithTest, WhatTheUserChangesGoesBackIntoTheRoom) {
+  WriteAll(wallFile, "[WAL][6]Wall 3\n[WAL][6]Wall 4\n");
+  CRoomProp room;
+  FillRoom(room, 1, 1, 1, wallFile);
+  Put(room.worldDimensions, std::string(258, '7'));  // shown only, longer than the dialog's edits
+  Post(room);
+  runs.Then(Walk([](Driver& d, int page) {
+        if (page == 1) {
+          // 64 characters, 127 bytes: the record's 64 bytes end on a whole character.
+          std::string accented = "a";
+          for (int i = 0; i < 63; ++i) accented += "\xC3\xA9";
+          d.Type(kRoomName, accented);
+          d.Type(kFolder, "/home/u/Music");
+        }
+        if (page == 2) {
+          d.Type(kWalls, "12");
+          d.Type(kLength, "20");
+          d.Type(kHeight, "4.5");
+          d.Click(kProperties);
+          d.Click(kDimensions);
+        }
+        if (page == 3) {
+          d.Type(kWallTexture, "/t/w.bmp");
+          d.Type(kCeilingTexture, "/t/c.bmp");
+          d.Type(kFloorTexture, "/t/f.bmp");
+          d.Click(kCeilingJoined);
+        }
+        if (page == 4) {
+          d.Type(kBumpSound, "/s/b.wav");
+          d.Type(kMoveSound, "/s/m.wav");
+          d.Type(kBackgroundSounds, "/s/l.rsl");
+          d.Type(kSoundDelay, "1000");
+        }
+        if (page == 5) d.Type(kDoorTexture, "/t/d.bmp");
+      }))
+      .Then([](Driver& d) {
+        using E = CRShapeExtra;
+        EXPECT_EQ(d.CurSel(E::kMovement), 2);
+        EXPECT_TRUE(d.Checked(E::kIconGravity));
+        EXPECT_EQ(d.Text(E::kFriction), "0.625");
+        d.Select(E::kMovement, 3);
+        d.Click(E::kIconGravity);
+        d.Type(E::kMagnitude, "0.25");
+        d.Type(E::kSpeed, "10");
+        d.Type(E::kFriction, "0.25");
+        d.Click(E::kConnect);
+        d.Select(E::kWallList, 1);
+        d.Click(E::kConnect);  // not connected after all: the row chosen stays
+        d.Type(E::kMultiplier, "32");
+        d.Type(E::kAcross, "-2");
+        d.Click(E::kProfiling);
+        EXPECT_FALSE(d.Enabled(E::kMultiplier));
+        d.Click(IDOK);
+      })
+      .Then([](Driver& d) {
+        using E = CRWDimen;
+        EXPECT_FALSE(d.Enabled(E::kWorld));
+        EXPECT_EQ(d.Text(E::kRoom), "2");
+        d.Type(E::kSky, "4,5");
+        d.Click(E::kCopy);
+        d.Click(E::kEqual);
+        d.Click(IDOK);
+      });
+  CRoomProp back;
+  RunToFinish(back);
+  std::string cut = "a";
+  for (int i = 0; i < 31; ++i) cut += "\xC3\xA9";
+  EXPECT_EQ(std::string(back.name), cut);
+  EXPECT_STREQ(back.folder, "/home/u/Music");
+  EXPECT_EQ(back.walls, 12);
+  EXPECT_FLOAT_EQ(back.wallLength, 20.0f);
+  EXPECT_FLOAT_EQ(back.wallHeight, 4.5f);
+  EXPECT_EQ(back.movementMode, 3);
+  EXPECT_FLOAT_EQ(back.gravity.x, 0.0f);
+  EXPECT_FLOAT_EQ(back.gravity.y, 0.25f);
+  EXPECT_FLOAT_EQ(back.gravity.z, 0.125f);
+  EXPECT_FLOAT_EQ(back.maxSpeed, 10.0f);
+  EXPECT_FLOAT_EQ(back.friction, 0.75f);
+  EXPECT_EQ(back.joinMode, 1);
+  EXPECT_EQ(back.joinIndex, 1);
+  EXPECT_EQ(back.panelEnabled, 0);
+  EXPECT_FLOAT_EQ(back.panelAcross, -2.0f);
+  EXPECT_EQ(back.panelMultiplier, 32);
+  EXPECT_EQ(std::string(back.worldDimensions), std::string(258, '7'));
+  EXPECT_EQ(std::string(back.dimensions), std::string(258, '7'));
+  EXPECT_STREQ(back.bsl, "4,5");
+  EXPECT_EQ(back.bon, 0);
+  EXPECT_STREQ(back.wallTexture, "/t/w.bmp");
+  EXPECT_STREQ(back.ceilingTexture, "/t/c.bmp");
+  EXPECT_STREQ(back.floorTexture, "/t/f.bmp");
+  EXPECT_EQ(back.ceilingJoin, 1);
+  EXPECT_EQ(back.floorJoin, 1);
+  EXPECT_STREQ(back.hitSound, "/s/b.wav");
+  EXPECT_STREQ(back.moveSound, "/s/m.wav");
+  EXPECT_STREQ(back.backgroundSound, "/s/l.rsl");
+  EXPECT_EQ(back.soundDelay, 1000);
+  EXPECT_STREQ(back.doorTexture, "/t/d.bmp");
+}
+
+TEST_F(SpacesmithTest, TheDoorStyleGivesTheDoorAndItsStatementFile) {
+  const char* files[] = {"_doorup.rvc", "_doordown.rvc", "_doorleft.rvc", "_doorright.rvc"};
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    CRoomProp room;
+    FillRoom(room, 1, 1, 0, "");
+    room.adt = -1;
+    room.doorTexture[0] = '\0';
+    Post(room);
+    runs.Then(Walk([row](Driver& d, int page) {
+      if (page != 5) return;
+      EXPECT_FALSE(d.Checked(kAddDoor));
+      EXPECT_FALSE(d.Enabled(kDoorStyle));
+      d.Click(kAddDoor);
+      EXPECT_TRUE(d.Enabled(kDoorStyle));
+      d.Select(kDoorStyle, row);
+      // Adding a door asks for its texture.
+      d.Click(ID_WIZNEXT);
+      d.Type(kDoorTexture, "/t/door.bmp");
+    }));
+    CRoomProp back;
+    RunToFinish(back);
+    ASSERT_EQ(seams.prompter.shown.size(), static_cast<size_t>(row + 1));
+    EXPECT_EQ(seams.prompter.shown.back().text, "If you are adding a door you must specify a texture file.");
+    EXPECT_EQ(seams.prompter.shown.back().title, "Add the door into the room");
+    EXPECT_EQ(back.adt, row);
+    EXPECT_EQ(back.doorStatements, MediaFile(files[row]));
+  }
+
+  // No new room, no door: whatever the record said, and unchecking drops an added one.
+  struct Case {
+    int wzy;
+    bool uncheck;
+  } cases[] = {{2, false}, {0, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("WZY " + std::to_string(c.wzy));
+    CRoomProp room;
+    FillRoom(room, c.wzy, 1, 0, "");
+    room.adt = 3;
+    Post(room);
+    runs.Then(Walk([&c](Driver& d, int page) {
+      if (page != 5) return;
+      EXPECT_EQ(d.Enabled(kAddDoor), c.uncheck);
+      if (c.uncheck) d.Click(kAddDoor);
+      EXPECT_FALSE(d.Checked(kAddDoor));
+      EXPECT_FALSE(d.Enabled(kDoorTexture));
+    }));
+    CRoomProp back;
+    RunToFinish(back);
+    EXPECT_EQ(back.adt, -1);
+    EXPECT_EQ(back.doorStatements, MediaFile("_doorup.rvc"));
+  }
+}
+
+TEST_F(SpacesmithTest, SpecialFoldersShowByTheirNamesAndOtherFoldersStayAsTheyAre) {
+  const std::string longFolder = "/home/u/" + std::string(192, 'f');  // 200 characters
+  struct Case {
+    std::string stored;  // DNA as the engine wrote it
+    std::string shown;
+    std::string typed;   // "" keeps what is shown
+    std::string back;
+  } cases[] = {
+      {"_printers_", "Printers", "", "_printers_"},
+      {"_desktop_", "Logical Desktop", "", "_desktop_"},
+      {"_control_panel_", "Control Panel", "", "_control_panel_"},
+      {"_Printers_", "_Printers_", "", "_Printers_"},
+      {"/home/u", "/home/u", "printers", "printers"},
+      {"/home/u", "/home/u", "Control Panel", "_control_panel_"},
+      {longFolder, longFolder, "", longFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " / " + c.typed);
+    CRoomProp room;
+    FillRoom(room, 0, 1, 0, "");
+    Put(room.folder, c.stored);
+    Post(room, "DESKTOPWIZ");
+    runs.Then(Walk([&c](Driver& d, int page) {
+      if (page != 1) return;
+      EXPECT_EQ(d.Text(kFolder), c.shown);
+      if (!c.typed.empty()) d.Type(kFolder, c.typed);
+    }));
+    CRoomProp back;
+    RunToFinish(back);
+    EXPECT_EQ(std::string(back.folder), c.back);
+  }
+}
+
+TEST_F(SpacesmithTest, TheFolderDialogsChooseAFolderWithoutAPathOrAnyFolder) {
+  struct Case {
+    std::string field;
+    int selected;
+    int choose;  // -1: OK as it opened
+    std::string back;
+  } cases[] = {
+      {"Printers", 2, -1, "_printers_"},
+      {"cont", 1, -1, "_control_panel_"},
+      {"/home/u/Pictures", 0, -1, "_desktop_"},
+      {"", 0, 2, "_printers_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    CRoomProp room;
+    FillRoom(room, 0, 1, 0, "");
+    Put(room.folder, c.field);
+    Post(room, "DESKTOPWIZ");
+    runs.Then(Walk([](Driver& d, int page) {
+          if (page == 1) d.Click(kAdvancedFolder);
+        }))
+        .Then([&c](Driver& d) {
+          EXPECT_EQ(d.CurSel(CRWFolder::kList), c.selected);
+          if (c.choose >= 0) d.Select(CRWFolder::kList, c.choose);
+          d.Click(IDOK);
+        });
+    CRoomProp back;
+    RunToFinish(back);
+    EXPECT_EQ(std::string(back.folder), c.back);
+  }
+
+  // Browse chooses a folder of the file system; the root stays the root.
+  CRoomProp room;
+  FillRoom(room, 0, 1, 0, "");
+  Post(room, "DESKTOPWIZ");
+  seams.files.Answer("/");
+  runs.Then(Walk([](Driver& d, int page) {
+    if (page == 1) d.Click(kBrowseFolder);
+  }));
+  CRoomProp back;
+  RunToFinish(back);
+  ASSERT_EQ(seams.files.asked.size(), 1u);
+  EXPECT_EQ(seams.files.asked[0].mode, FileRequest::Mode::Folder);
+  EXPECT_EQ(seams.files.asked[0].title, "Select a folder for this room.");
+  EXPECT_EQ(seams.files.asked[0].initial, "/home/u/Pictures");
+  EXPECT_STREQ(back.folder, "/");
+}
+
+TEST_F(SpacesmithTest, FieldsTheJobClosesNeverBlockAndGoBackAsRead) {
+  // Changing the room: the walls out of the page's range and an empty wall texture, both closed.
+  CRoomProp room;
+  FillRoom(room, 2, 1, 0, "");
+  room.walls = 40;
+  room.wallLength = 300.0f;
+  room.wallTexture[0] = '\0';
+  room.hitSound[0] = '\0';
+  Post(room, "THISSPACESMITH");
+  runs.Then(Walk([](Driver& d, int page) {
+        if (page == 2) d.Click(kProperties);  // the closed sizes are not checked either
+      }))
+      .Then([](Driver& d) { d.Click(IDOK); });
+  CRoomProp back;
+  RunToFinish(back);
+  EXPECT_TRUE(seams.prompter.shown.empty());
+  EXPECT_EQ(back.walls, 40);
+  EXPECT_FLOAT_EQ(back.wallLength, 300.0f);
+  EXPECT_STREQ(back.wallTexture, "");
+
+  // A new room needs every texture and a name; sizes the options cannot take are refused there.
+  FillRoom(room, 1, 1, 0, "");
+  room.floorTexture[0] = '\0';
+  Post(room);
+  runs.Then([](Driver& d) {
+    d.Click(ID_WIZNEXT);
+    d.Type(kRoomName, "");
+    d.Click(ID_WIZNEXT);
+    EXPECT_TRUE(d.Find(kAdvancedFolder)) << "still on the name page";
+    d.Type(kRoomName, "Hall");
+    d.Click(ID_WIZNEXT);
+    d.Type(kLength, "256.05");
+    d.Click(kProperties);  // no dialog
+    d.Click(ID_WIZNEXT);
+    d.Click(ID_WIZNEXT);
+    EXPECT_TRUE(d.Find(kFloorJoined)) << "still on the texture page";
+    d.Click(ID_WIZBACK);
+    EXPECT_TRUE(d.Find(kProperties)) << "Back is not checked";
+    d.Click(IDCANCEL);
+  });
+  spacesmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
+  EXPECT_EQ(seams.prompter.shown[0].text, "You have to give your room a name.");
+  EXPECT_EQ(seams.prompter.shown[0].title, "Giving your room a name");
+  EXPECT_EQ(seams.prompter.shown[1].text, "One or more fields contains invalid data. Please modify.");
+  EXPECT_EQ(seams.prompter.shown[1].title, "Invalid data");
+  EXPECT_EQ(seams.prompter.shown[2].text, "You must specify a texture.");
+  EXPECT_EQ(seams.prompter.shown[2].title, "Specifying textures");
+}
+
+TEST_F(SpacesmithTest, TexturesTakeTheirIconIndexTilingsAndSkyFromTheirDialogs) {
+  CRoomProp room;
+  FillRoom(room, 1, 1, 0, "");
+  room.ceilingJoin = 0;
+  room.floorJoin = 2;
+  Post(room);
+  seams.files.Answer("/t/WALL.BMP").Answer("/t/lib.dll").Answer(std::nullopt);
+  runs.Then(Walk([](Driver& d, int page) {
+        if (page != 3) return;
+        EXPECT_FALSE(d.Enabled(kCeilingJoined));
+        EXPECT_TRUE(d.Checked(kFloorJoined));
+        d.Click(kBrowseWall);
+        d.Click(kBrowseFloor);
+        d.Click(kBrowseCeiling);  // cancelled: nothing changes
+        EXPECT_EQ(d.Text(kWallTexture), "/t/WALL.BMP");
+        d.Click(kSmartWall);
+        d.Click(kSmartFloor);
+        d.Click(kSmartCeiling);
+        d.Click(kFloorJoined);
+      }))
+      .Then([](Driver& d) {
+        EXPECT_EQ(d.Text(CIconExtra::kTilingLR), "2");
+        d.Type(CIconExtra::kTilingLR, "0");
+        d.Type(CIconExtra::kTilingUD, "0");
+        d.Click(IDOK);
+      })
+      .Then([](Driver& d) {
+        d.Type(CIconExtra::kTilingLR, "0");
+        d.Click(IDOK);
+      })
+      .Then([](Driver& d) {
+        EXPECT_TRUE(d.Checked(CIconExtra::kSky));
+        d.Click(CIconExtra::kSky);
+        d.Click(IDOK);
+      });
+  CRoomProp back;
+  RunToFinish(back);
+  ASSERT_EQ(seams.files.asked.size(), 3u);
+  EXPECT_EQ(seams.files.asked[0].title, "Select a texture for your wall");
+  EXPECT_EQ(seams.files.asked[1].title, "Select a texture for your floor");
+  EXPECT_EQ(seams.files.asked[2].title, "Select a texture for your ceiling");
+  EXPECT_EQ(seams.files.asked[0].initial, "/media/wall.bmp");
+  ASSERT_EQ(seams.files.asked[0].filters.size(), 3u);
+  EXPECT_EQ(seams.files.asked[0].filters[0].patterns, "*.bmp;*.dib;*.ico;*.exe;*.dll;*.cpl;*.anb");
+  EXPECT_STREQ(back.wallTexture, "/t/WALL.BMP");
+  EXPECT_STREQ(back.wallIcon, "");
+  EXPECT_STREQ(back.floorTexture, "/t/lib.dll");
+  EXPECT_STREQ(back.floorIcon, "0");
+  EXPECT_EQ(back.wallTileAcross, 1);
+  EXPECT_EQ(back.wallSurface.tileDown, 1);
+  EXPECT_EQ(back.floorTileAcross, 0);
+  EXPECT_EQ(back.sky, 0);
+  EXPECT_EQ(back.floorJoin, 1);
+  EXPECT_EQ(back.ceilingJoin, 0);
+}
+
+TEST_F(SpacesmithTest, ConnectingWithoutAWallRowIsRefused) {
+  TempFolder files;
+  WriteAll(files / "walls.txt", "[SEC][4]Hall\r\n[WAL][6]Wall 3\r\n[WAL][6]Wall 4\r\n");
+  CRShapeExtra dialog;
+  dialog.connection = 2;
+  dialog.wallRow = 9;  // no such row
+  dialog.wallList = files / "walls.txt";
+  dialog.Open();
+  Driver d(dialog);
+  EXPECT_TRUE(d.Checked(CRShapeExtra::kConnect));
+  EXPECT_EQ(d.CurSel(CRShapeExtra::kWallList), -1);
+  d.Click(IDOK);
+  EXPECT_TRUE(d.IsOpen());
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  d.Select(CRShapeExtra::kWallList, 1);
+  d.Click(IDOK);
+  EXPECT_FALSE(d.IsOpen());
+  EXPECT_EQ(dialog.connection, 2);
+  EXPECT_EQ(dialog.wallRow, 1);
+
+  // No list to choose from: neither control is offered.
+  for (const std::string& list : {std::string(), files / "missing.txt"}) {
+    CRShapeExtra none;
+    none.connection = 1;
+    none.wallList = list;
+    none.Open();
+    Driver n(none);
+    EXPECT_FALSE(n.Enabled(CRShapeExtra::kConnect));
+    EXPECT_FALSE(n.Enabled(CRShapeExtra::kWallList));
+    EXPECT_EQ(n.Count(CRShapeExtra::kWallList), 0);
+    n.Click(IDCANCEL);
   }
 }
 
