@@ -8,11 +8,12 @@ namespace common {
 std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title,
                                       std::vector<platform::ui::FileFilter> filters,
                                       const std::string& current, FolderGetter folder,
-                                      CRFileNameList* temporary) {
+                                      CRFileNameList* temporary, bool newFile) {
   platform::ui::FileRequest request;
+  if (newFile) request.mode = platform::ui::FileRequest::Mode::Save;
   request.title = title;
   request.filters = std::move(filters);
-  request.mustExist = true;
+  request.mustExist = !newFile;
   request.initial = current;
   if (request.initial.empty() && folder) {
     char dir[RU_MAX_PATH + 1] = "";

@@ -18,10 +18,11 @@ using FolderGetter = int (*)(char* out);
 
 // The chosen path, or nothing when the user cancelled. The files listed in temporary (the
 // program's files deleted when it ends; may be null) are deleted first: only the shortcut of the
-// last browse lives until the program ends.
+// last browse lives until the program ends. newFile lets the user name a file that does not
+// exist yet.
 std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title,
                                       std::vector<platform::ui::FileFilter> filters,
                                       const std::string& current, FolderGetter folder,
-                                      CRFileNameList* temporary);
+                                      CRFileNameList* temporary, bool newFile = false);
 
 }  // namespace common
