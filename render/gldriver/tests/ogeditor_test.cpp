@@ -207,4 +207,36 @@ TEST_F(ObjectEditor, SphericalCoordinatesLeaveTheCentreAlone) {
   }
 }
 
+// Code 16 takes the triangle code 15 handed out back into the same face; the ids stay the face's.
+TEST_F(ObjectEditor, ChangedPropertiesGoBackIntoTheFirstSelectedFace) {
+  ASSERT_EQ(Open(Square(5)), 1);
+  ASSERT_EQ(Pick(4, kSize / 2 - 4, kSize / 2 - 4), 1);  // the second triangle
+  auto face = First();
+  const int32_t id = face->t.vertexId[0];
+  face->t.colour = 0x00336699;
+  face->t.vertex[2].z = 7;
+  face->t.vertexId[0] = 99;
+  tagRGenericRequest r{};
+  r.request = 16;
+  EXPECT_EQ(OGGenericRequest(&r), 0) << "nothing handed in";
+  r.object = &face->t;
+  ASSERT_EQ(OGGenericRequest(&r), 1);
+  ASSERT_EQ(Request(0, 1), 1);
+  const std::string stored = dir_.Path() + "/changed.rav";
+  r = tagRGenericRequest{};
+  r.request = 7;
+  r.text = const_cast<char*>(stored.c_str());
+  ASSERT_EQ(OGGenericRequest(&r), 1);
+  CRAVBuilder back;
+  back.VBInitialise();
+  ASSERT_EQ(back.VBLoadFrom3DFile(stored.c_str()), 1);
+  CRAVBaseTriangle* t = nullptr;
+  ASSERT_EQ(back.VBGetFirstTriangle(&t), 1);
+  EXPECT_EQ(t->colour, 0xFFFFFF) << "the first triangle is untouched";
+  ASSERT_EQ(back.VBGetNextTriangle(&t), 1);
+  EXPECT_EQ(t->colour, 0x00336699);
+  EXPECT_FLOAT_EQ(t->vertex[2].z, 7);
+  EXPECT_EQ(t->vertexId[0], id);
+}
+
 }  // namespace
