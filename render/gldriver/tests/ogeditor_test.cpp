@@ -239,4 +239,38 @@ TEST_F(ObjectEditor, ChangedPropertiesGoBackIntoTheFirstSelectedFace) {
   EXPECT_EQ(t->vertexId[0], id);
 }
 
+// The selection pass that draws only the triangles near the point picks what the whole pass picks,
+// over the view, with the mesh turned and partly behind the camera.
+TEST_F(ObjectEditor, NarrowedPickEqualsTheWholePass) {
+  std::vector<std::array<Corner, 3>> faces;
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 12; ++j) {
+      const float a = i * 0.2618f, b = (j - 6) * 0.25f, a2 = a + 0.2618f, b2 = b + 0.25f;
+      auto at = [](float u, float v) {
+        return Corner{2 * std::cos(v) * std::cos(u), 2 * std::sin(v), 2 * std::cos(v) * std::sin(u) + 8};
+      };
+      faces.push_back({at(a, b), at(a2, b), at(a2, b2)});
+      faces.push_back({at(a, b), at(a2, b2), at(a, b2)});
+    }
+  // Strips reaching from behind the camera far into the view, both windings.
+  for (float x : {-1.5f, 0.5f}) {
+    faces.push_back({{{x, -0.5f, -3}, {x + 1, -0.5f, 9}, {x + 1, 0.5f, 9}}});
+    faces.push_back({{{x, 0.6f, -3}, {x + 1, 1.6f, 9}, {x + 1, 0.6f, 9}}});
+  }
+  ASSERT_EQ(Open(Mesh("globe.rav", faces)), 1);
+  for (int turn : {0, 1}) {
+    if (turn) ASSERT_EQ(Request(0, 19), 0);
+    int hits = 0;
+    for (int y = 0; y < kSize; y += 3)
+      for (int x = 0; x < kSize; x += 3) {
+        int all = -1, narrowed = -1;
+        const int whole = OGPickEditedTriangle(OGEditedObject(), x, y, &all, false);
+        ASSERT_EQ(OGPickEditedTriangle(OGEditedObject(), x, y, &narrowed, true), whole) << x << ", " << y;
+        ASSERT_EQ(narrowed, all) << x << ", " << y;
+        hits += whole;
+      }
+    EXPECT_GT(hits, 0);
+  }
+}
+
 }  // namespace
