@@ -314,6 +314,13 @@ TEST_F(SpacesmithTest, ARequestThatHoldsNoRoomIsRefusedAndAMissingOneIsANewRoom)
   EXPECT_STREQ(back.joinFile, "");
   EXPECT_EQ(back.adt, 0);
   EXPECT_EQ(back.doorStatements, MediaFile("_doorup.rvc"));
+  EXPECT_EQ(back.soundDelay, 10);
+  EXPECT_EQ(back.wallTileAcross, 1);
+  EXPECT_EQ(back.floorTileAcross, 0);
+  for (const CRoomProp::Surface* s : {&back.wallSurface, &back.ceilingSurface, &back.floorSurface}) {
+    EXPECT_EQ(s->streamChannel, -1);
+    EXPECT_EQ(s->tileDown, 1);
+  }
 }
 
 TEST_F(SpacesmithTest, AWallFromTheListJoinsTheRoomAndClosesItsSizes) {
