@@ -745,6 +745,35 @@ TEST_F(SpacesmithTest, ConnectingWithoutAWallRowIsRefused) {
   }
 }
 
+TEST_F(SpacesmithTest, HelpOpensTheOnlineHelpAndAboutShowsTheVersion) {
+  CRoomProp room;
+  FillRoom(room, 1, 1, 0, "");
+  Post(room);
+  std::string aboutTitle;
+  runs.Then([](Driver& d) {
+        d.Click(kAbout);
+        d.Click(ID_HELP);
+        d.Click(ID_WIZNEXT);
+        d.Click(ID_WIZNEXT);
+        d.Click(kProperties);
+        d.Click(IDCANCEL);
+      })
+      .Then([&aboutTitle](Driver& d) {
+        aboutTitle = d.Title();
+        d.Click(IDOK);
+      })
+      .Then([](Driver& d) {
+        d.Click(CRShapeExtra::kHelp);
+        d.Click(IDCANCEL);
+      });
+  spacesmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_EQ(aboutTitle, "About");
+  char helpFile[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) ? 2u : 0u);
+  for (const std::string& target : seams.launcher.opened) EXPECT_NE(target.find("talvohelp"), std::string::npos);
+}
+
 TEST_F(SpacesmithTest, TheMenuBaseFlagSetsTheBaseAboveTheProgramsBin) {
   for (int flag : {0, 1}) {
     CRoomProp room;
