@@ -30,6 +30,24 @@ std::string TypeForEnding(std::string_view ending) {
   return result;
 }
 
+// An icon as a file's path, or the first name of a themed icon; false for any other kind.
+bool IconText(GIcon* gicon, std::string& icon) {
+  if (G_IS_FILE_ICON(gicon)) {
+    char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
+    const bool ok = path != nullptr;
+    if (ok) icon = path;
+    g_free(path);
+    return ok;
+  }
+  if (G_IS_THEMED_ICON(gicon)) {
+    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
+    if (!names || !names[0]) return false;
+    icon = names[0];
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ShellFolderPath(ShellFolder folder) {
@@ -72,6 +90,8 @@ bool AssociationForEnding(std::string_view ending, Association& out) {
   char* found = exe ? g_find_program_in_path(exe) : nullptr;
   out.program = found ? found : (exe ? exe : "");
   out.command = command ? command : out.program;
+  out.icon.clear();
+  if (GIcon* icon = g_app_info_get_icon(app)) IconText(icon, out.icon);  // owned by the app
   g_free(found);
   g_object_unref(app);
   return !out.program.empty();
@@ -82,21 +102,7 @@ bool IconForContentType(std::string_view type, std::string& icon) {
   if (t.empty()) return false;
   GIcon* gicon = g_content_type_get_icon(t.c_str());
   if (!gicon) return false;
-  bool ok = false;
-  if (G_IS_FILE_ICON(gicon)) {
-    char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
-    if (path) {
-      icon = path;
-      ok = true;
-    }
-    g_free(path);
-  } else if (G_IS_THEMED_ICON(gicon)) {
-    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
-    if (names && names[0]) {
-      icon = names[0];
-      ok = true;
-    }
-  }
+  const bool ok = IconText(gicon, icon);
   g_object_unref(gicon);
   return ok;
 }

@@ -24,10 +24,12 @@ enum class ShellFolder {
 // The folder's path; "" when it cannot be had.
 std::string ShellFolderPath(ShellFolder folder);
 
-// The default application for files with ending (".txt"): the program's path and its command line.
+// The default application for files with ending (".txt"): the program's path, its command line and
+// its icon (as for a content type below; "" when it names none).
 struct Association {
   std::string program;
   std::string command;
+  std::string icon;
 };
 bool AssociationForEnding(std::string_view ending, Association& out);
 
