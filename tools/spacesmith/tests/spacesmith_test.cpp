@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "corekit/limits.h"
+#include "corekit/registry.h"
 #include "common/iconextra.h"
 #include "dialogs.h"
 #include "envkit/installdirs.h"
@@ -599,17 +600,22 @@ TEST_F(SpacesmithTest, FieldsTheJobClosesNeverBlockAndGoBackAsRead) {
   room.wallLength = 300.0f;
   room.wallTexture[0] = '\0';
   room.hitSound[0] = '\0';
+  room.gravity.x = 0.7f;
   Post(room, "THISSPACESMITH");
   runs.Then(Walk([](Driver& d, int page) {
         if (page == 2) d.Click(kProperties);  // the closed sizes are not checked either
       }))
-      .Then([](Driver& d) { d.Click(IDOK); });
+      .Then([](Driver& d) {
+        EXPECT_FALSE(d.Checked(CRShapeExtra::kIconGravity)) << "0.7 is no icon-derived gravity";
+        d.Click(IDOK);
+      });
   CRoomProp back;
   RunToFinish(back);
   EXPECT_TRUE(seams.prompter.shown.empty());
   EXPECT_EQ(back.walls, 40);
   EXPECT_FLOAT_EQ(back.wallLength, 300.0f);
   EXPECT_STREQ(back.wallTexture, "");
+  EXPECT_FLOAT_EQ(back.gravity.x, 0.0f);
 
   // A new room needs every texture and a name; sizes the options cannot take are refused there.
   FillRoom(room, 1, 1, 0, "");
@@ -729,6 +735,25 @@ TEST_F(SpacesmithTest, ConnectingWithoutAWallRowIsRefused) {
     EXPECT_FALSE(n.Enabled(CRShapeExtra::kWallList));
     EXPECT_EQ(n.Count(CRShapeExtra::kWallList), 0);
     n.Click(IDCANCEL);
+  }
+}
+
+TEST_F(SpacesmithTest, TheMenuBaseFlagSetsTheBaseAboveTheProgramsBin) {
+  for (int flag : {0, 1}) {
+    CRoomProp room;
+    FillRoom(room, 2, 1, 0, "");
+    room.menuBase = flag;
+    Post(room, "THISSPACESMITH");
+    runs.Then(Walk());
+    CRoomProp back;
+    RunToFinish(back);
+    char base[RU_MAX_PATH + 1] = "";
+    EXPECT_EQ(RMUGetMenuBase(base) != 0, flag == 1);
+    if (flag) {
+      EXPECT_STRNE(base, "/");
+      EXPECT_EQ(back.doorStatements, std::string(base) + "media/_doorup.rvc");
+    }
+    RMUSetMenuBase("");
   }
 }
 
