@@ -104,6 +104,8 @@ class CTalvoApp : public QObject {
   virtual bool RedrawsOnPaint() const { return true; }
   // The view window's name.
   virtual const char* ViewName() const { return "TALVO_EXE"; }
+  // Whether closing the document may save the world (when autosave is on).
+  virtual bool SavesOnClose() const { return true; }
   void ContextMenuAtCursor();
   int ContextMenuId() const { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.

@@ -31,6 +31,8 @@ class CLumbrixApp : public CTalvoApp {
   bool TimerFollowsDisplay() const override { return false; }
   bool RedrawsOnPaint() const override { return false; }
   const char* ViewName() const override { return "LUMBRIXVIEW_EXE"; }
+  // Autosave on close only where the project allows saving.
+  bool SavesOnClose() const override { return project.allowSave != 0; }
 
  protected:
   void StartWorld() override;

@@ -162,3 +162,35 @@ TEST(Player, RunsTheProjectsWorldInItsWindowWithSettingsOfItsOwn) {
   ASSERT_EQ(RUGetRegMainTimer(&timer), 1);  // the desktop's, seen again without the menu base
   EXPECT_EQ(timer, 77u);
 }
+
+// Closing with autosave on saves the world only where the project allows saving.
+TEST(Player, AutosaveOnCloseOnlyWhereTheProjectAllowsSaving) {
+  RMUSetMenuBase("/disc/");
+  RUSetRegAutosave(1);
+  RMUSetMenuBase("");
+  for (const int allowSave : {0, 1}) {
+    SCOPED_TRACE(allowSave);
+    const fs::path folder = lvtest::FreshFolder("autosave");
+    fs::copy(lvtest::DefaultWorld().parent_path(), folder, fs::copy_options::recursive);
+    RMUProject project = lvtest::SampleProject();
+    project.worldPath = (folder / lvtest::DefaultWorld().filename()).string();
+    project.allowSave = allowSave;
+    const std::string path = lvtest::WriteProject(folder, project);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(project.worldPath.c_str(), &before), 0);
+    {
+      Player player(path);
+      ASSERT_TRUE(player.started);
+      player.StartWorld();
+      ASSERT_EQ(player.app.Display()->RDGetLoadType(), 1);
+      player.seams.prompter.Answer(platform::ui::IDNO);
+      EXPECT_EQ(player.End(), 0);
+    }
+    ASSERT_EQ(stat(project.worldPath.c_str(), &after), 0);
+    // A save puts a new file in place of the old one.
+    EXPECT_EQ(after.st_ino != before.st_ino, allowSave == 1);
+  }
+  RMUSetMenuBase("/disc/");
+  RUSetRegAutosave(0);
+  RMUSetMenuBase("");
+}
