@@ -249,7 +249,12 @@ TEST_F(RealmsmithTest, AWorldOfThePresentationPlayerSetsTheMenuBaseAboveTheProgr
 TEST_F(RealmsmithTest, ButtonsOfTheFirstAndLastPages) {
   WorldRecord world;
   Post(world.record);
-  runs.Then([](Driver& d) {
+  char help[RU_MAX_PATH + 1] = "";
+  const bool helpFound = RSGetTALVOHelpFile(help) == 1;
+  runs.Then([this, helpFound](Driver& d) {
+    EXPECT_EQ(d.Title(), "World Wizard  [Page 1 of 8]") << "a wizard shows the page's caption";
+    EXPECT_TRUE(d.Click(ID_HELP));
+    EXPECT_EQ(seams.launcher.opened.size(), helpFound ? 1u : 0u);
     EXPECT_TRUE(d.Shown(ID_WIZNEXT));
     EXPECT_FALSE(d.Enabled(ID_WIZBACK));
     EXPECT_TRUE(d.Click(CRWIntro::kAbout));
