@@ -1,10 +1,12 @@
 #include "envkit/saversettings.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "corekit/limits.h"
@@ -16,9 +18,11 @@
 #include "corekit/tagfields.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktopentry.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "fitcopy.h"
+#include "userlinks.h"
 
 namespace {
 
@@ -144,6 +148,32 @@ bool WriteText(const char* path, const std::string& text) {
 bool SaverProgram(char* path) {
   char bin[RU_MAX_PATH + 1];
   return RSGetBinDir(bin) && Put(path, std::string(bin) + "/" SS_SAVER_FILE);
+}
+
+// The settings program's menu entry, so that the user can reach the saver's settings from the menu
+// (the desktop's saver daemon cannot start a saver's own settings program).
+constexpr const char* kSetupProgram = "nimbrelprefs";
+
+std::string SetupEntry() {
+  const std::string folder = envkit::UserApplications();
+  return folder.empty() ? std::string() : folder + "/" + envkit::kSaverSetupEntry;
+}
+
+bool WriteSetupEntry() {
+  char bin[RU_MAX_PATH + 1];
+  const std::string entry = SetupEntry();
+  if (entry.empty() || !RSGetBinDir(bin)) return false;
+  const std::filesystem::path program =
+      (std::filesystem::absolute(platform::sys::NativePath(bin)) / kSetupProgram).lexically_normal();
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(entry).parent_path(), error);
+  return platform::sys::WriteDesktopEntry(
+      entry, {{"Type", "Application"},
+              {"Name", "Nimbrel Screensaver setup"},
+              {"Comment", "Choose the world, journey, graphics and speed of the Nimbrel screen saver"},
+              {"Exec", platform::sys::ExecOfProgram(program.string())},
+              {"Terminal", "false"},
+              {"Categories", "Settings;DesktopSettings;"}});
 }
 
 }  // namespace
@@ -283,10 +313,13 @@ int RSIsScreensaverInstalled() {
 
 int RSInstallScreensaver() {
   char saver[RU_MAX_PATH + 1];
-  return SaverProgram(saver) ? RUSetScreenSaver(saver) : 0;
+  if (!SaverProgram(saver) || !RUSetScreenSaver(saver)) return 0;
+  return WriteSetupEntry() ? 1 : 0;
 }
 
 int RSUnInstallScreensaver() {
+  const std::string entry = SetupEntry();
+  if (!entry.empty()) unlink(entry.c_str());
   char saver[RU_MAX_PATH + 1];
   return SaverProgram(saver) ? RUDeleteScreenSaver(saver) : 0;
 }

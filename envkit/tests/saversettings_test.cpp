@@ -1,15 +1,20 @@
 #include "envkit/saversettings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../corekit/tests/desktopenv.h"
 #include "../../corekit/tests/scratch.h"
 #include "corekit/registry.h"
 #include "envkit/installdirs.h"
+#include "envkit/shortcuts.h"
+#include "platform/sys/desktopentry.h"
 
 namespace fs = std::filesystem;
 
@@ -297,8 +302,21 @@ TEST_F(SaverTest, InstallingTheSaverProgram) {
   ASSERT_EQ(RSInstallScreensaver(), 1);
   EXPECT_EQ(Read((savers / "Nimbrel.scr").string()), "saver");
   EXPECT_EQ(RSIsScreensaverInstalled(), 1);
+
+  // The settings program's menu entry names it by its absolute path, and is the system's own link.
+  const fs::path entry = DesktopEnv::Get().root / "data" / "applications" / "nimbrelprefs.desktop";
+  std::map<std::string, std::string> keys;
+  ASSERT_TRUE(platform::sys::ReadDesktopEntry(entry.string(), &keys));
+  EXPECT_EQ(keys["Type"], "Application");
+  EXPECT_EQ(platform::sys::ProgramOfExec(keys["Exec"]), (home / "bin" / "nimbrelprefs").lexically_normal().string());
+  std::vector<std::string> links;
+  std::string menu;
+  ASSERT_EQ(RSGetSystemLinkFiles(nullptr, &links, &menu), 1);
+  EXPECT_NE(std::find(links.begin(), links.end(), entry.string()), links.end());
+
   ASSERT_EQ(RSUnInstallScreensaver(), 1);
   EXPECT_EQ(RSIsScreensaverInstalled(), 0);
+  EXPECT_FALSE(fs::exists(entry));
   EXPECT_EQ(RSUnInstallScreensaver(), 0);
 
   ASSERT_EQ(RSSetDefaultScreensaver(), 1);

@@ -80,5 +80,7 @@ int SSExpandWorldFolder(char* path, const char* reference);
 
 int RSSetDefaultScreensaver();  // the standard world becomes the default saver's world
 int RSIsScreensaverInstalled();
-int RSInstallScreensaver();     // copies bin's saver program into the saver folder
-int RSUnInstallScreensaver();
+// Copies bin's saver program into the saver folder and puts its settings program, with its absolute
+// path, into the user's menu ($XDG_DATA_HOME/applications/nimbrelprefs.desktop).
+int RSInstallScreensaver();
+int RSUnInstallScreensaver();   // removes both
