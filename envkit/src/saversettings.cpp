@@ -128,6 +128,37 @@ const char* SaverName(char* saverName) {
   return saverName;
 }
 
+// A world whose folder the user cannot write (the default world of an install, a world on a disc)
+// keeps its settings in the user's saver folder, and the pointer to them in the user's settings
+// under the saver's key, one value per world.
+std::string UserSetupKey(const char* saverName) {
+  return std::string("Software\\") + saverName + "\\Screensaver\\Setups";
+}
+
+bool ReadUserPointer(const char* saverName, const char* world, char* settingsFile) {
+  return RUGetRegText(HKEY_CURRENT_USER, UserSetupKey(saverName).c_str(), world, settingsFile) && settingsFile[0];
+}
+
+// Forgotten by an empty value: a pointer beside the world counts again.
+bool WriteUserPointer(const char* saverName, const char* world, const char* settingsFile) {
+  return RUSetRegText(HKEY_CURRENT_USER, UserSetupKey(saverName).c_str(), world, settingsFile);
+}
+
+std::string FolderOf(const char* path) {
+  const std::filesystem::path folder = std::filesystem::path(platform::sys::NativePath(path)).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+bool CanWriteIn(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
+
+// The user's own settings file for a world: its name with the settings ending in the saver folder.
+std::string UserSetupFile(const char* world) {
+  char folder[RU_MAX_PATH + 1];
+  const std::string name = std::filesystem::path(platform::sys::NativePath(world)).stem().string();
+  if (name.empty() || !RUGetScreenSaverDirectory(folder)) return {};
+  return std::string(folder) + "/" + name + ".rss";
+}
+
 bool ReadUseWorld(const char* saverName, char* world) {
   return RUGetRegText(HKEY_CURRENT_USER, SaverKey(saverName).c_str(), "UseWorld", world) && world[0];
 }
@@ -256,9 +287,12 @@ int SSGetSetupWorld(char* saverName, char* world) {
   return 0;
 }
 
-int SSGetSetupFileForWorld(const char* world, char* settingsFile) {
+int SSGetSetupFileForWorld(const char* world, char* settingsFile, const char* saverName) {
   std::string pointer = BesideWorld(world, ".nss");
   if (pointer.empty() || !settingsFile) return 0;
+  char own[RU_MAX_PATH + 1];
+  if (ReadUserPointer(saverName && *saverName ? saverName : SS_DEFAULT_SAVER, world, own))
+    return Put(settingsFile, own);
   if (FILE* in = platform::sys::OpenFile(pointer, "rb")) {
     // Up to 259 characters are read; the expanded name may grow to a whole path.
     std::string first;
@@ -280,7 +314,8 @@ int SSLoadCurrentSetup(char* saverName, SSSetup* setup) {
   char world[RU_MAX_PATH + 1];
   if (!SSGetSetupWorld(saverName, world)) return 0;
   int result = 0;
-  if (SSGetSetupFileForWorld(world, setup->settingsFile)) result = SSReadSetupFile(setup, setup->settingsFile);
+  if (SSGetSetupFileForWorld(world, setup->settingsFile, SaverName(saverName)))
+    result = SSReadSetupFile(setup, setup->settingsFile);
   if (!setup->world[0]) RUSafeStrncpy(setup->world, world, sizeof setup->world - 1);
   return result;
 }
@@ -289,8 +324,19 @@ int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup) {
   if (!setup || !path || !*path) return 0;
   std::string pointer = BesideWorld(setup->world, ".nss");
   if (pointer.empty()) return 0;
+  const char* name = SaverName(saverName);
   // The pointer moves to the new file only once that file is whole.
-  if (!SSWriteSetupFile(setup, path) || !WriteText(pointer.c_str(), path)) return 0;
+  if (CanWriteIn(FolderOf(setup->world))) {
+    if (!SSWriteSetupFile(setup, path) || !WriteText(pointer.c_str(), path)) return 0;
+    char own[RU_MAX_PATH + 1];
+    if (ReadUserPointer(name, setup->world, own) && !WriteUserPointer(name, setup->world, "")) return 0;
+  } else {
+    // A file named in a folder the user cannot write either (the world's own) moves to the user's.
+    std::string target = CanWriteIn(FolderOf(path)) ? std::string(path) : UserSetupFile(setup->world);
+    if (target.empty() || !SSWriteSetupFile(setup, target.c_str()) ||
+        !WriteUserPointer(name, setup->world, target.c_str()))
+      return 0;
+  }
   return SSSetSetupWorld(setup->world, saverName);
 }
 

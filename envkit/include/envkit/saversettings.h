@@ -69,9 +69,15 @@ int SSWriteSetupFile(const SSSetup* setup, const char* path);  // one line per n
 // saverName is a buffer of at least 8 bytes: an empty name becomes SS_DEFAULT_SAVER in it. Paths
 // and worlds are buffers of RU_MAX_PATH + 1.
 int SSGetSetupWorld(char* saverName, char* world);  // the saver's world, else the user's, else the standard
-int SSGetSetupFileForWorld(const char* world, char* settingsFile);
+// The world's settings file: the one the user's settings name for the world under the saver's key
+// (null: the default saver's), else the one its pointer file names, else the world's name with
+// ".rss".
+int SSGetSetupFileForWorld(const char* world, char* settingsFile, const char* saverName = nullptr);
 int SSLoadCurrentSetup(char* saverName, SSSetup* setup);  // 1 when the world's settings file was read
-// Writes the settings file to path, the world's pointer file naming path, and "UseWorld".
+// Writes the settings file to path, the world's pointer file naming path, and "UseWorld". When the
+// user cannot write the world's folder, the pointer goes into the user's settings under the saver's
+// key instead, and a path in a folder the user cannot write either becomes the world's name with
+// ".rss" in the user's saver folder.
 int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup);
 int SSSetSetupWorld(const char* world, char* saverName);
 // A path that begins with "?TALVORWQDIR?" gets the folder of reference in place of the token;
