@@ -14,6 +14,7 @@
 #include "envkit/installdirs.h"
 #include "fakemaster.h"
 #include "formsmith.h"
+#include "pages.h"
 #include "platform/ui/harness.h"
 #include "recordkit/tagfile.h"
 #include "rpccommon/converterloader.h"
@@ -205,6 +206,8 @@ TEST_F(FormsmithTest, ConverterPathNamesTheRavMadeByTheThreeDSPlugin) {
         ASSERT_TRUE(d.Find(kPluginsButton));
         d.Click(ID_WIZNEXT);
         EXPECT_TRUE(d.Find(kPluginsButton)) << "no .rav yet";
+        d.Click(1041);
+        EXPECT_EQ(seams.launcher.opened, std::vector<std::string>{formsmith::kPluginPageAddress});
         d.Click(kPluginsButton);
         d.Click(ID_WIZNEXT);
         EXPECT_FALSE(d.Find(kPluginsButton));
@@ -227,7 +230,8 @@ TEST_F(FormsmithTest, ConverterPathNamesTheRavMadeByTheThreeDSPlugin) {
   CRAVBuilder mesh;
   mesh.VBInitialise();
   EXPECT_EQ(mesh.VBLoadFrom3DFile((folder / "cube.rav").c_str()), 1);
-  EXPECT_EQ(seams.prompter.shown.size(), 1u) << "the conversion message only";
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  EXPECT_EQ(seams.prompter.shown[0].title, "RAV File Conversion") << "Next before the .rav was made";
 }
 
 TEST_F(FormsmithTest, SwitchingToAnExistingRavLeavesItUntouched) {
