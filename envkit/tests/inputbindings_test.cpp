@@ -113,8 +113,8 @@ TEST_F(BindingsTest, MouseValues) {
 
 TEST_F(BindingsTest, WithAMenuBaseThePresentationPlayersKeyIsUsed) {
   Store("KeyZoomIn", "88");
-  Store("KeyZoomIn", "70", RU_REG_MENU_KEY);
   ASSERT_EQ(RMUSetMenuBase("/media/cdrom/"), 1);
+  Store("KeyZoomIn", "70", RU_REG_MENU_KEY);
   int keys[RS_KEY_ROWS][2];
   RSLoadKeyBuf(keys);
   EXPECT_EQ(keys[12][0], 70);

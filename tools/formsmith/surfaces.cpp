@@ -1,8 +1,7 @@
 // The texture pages: the wrap surface, and the front and back caps, each with its Browse and its
 // Smart options; the shape is saved on the way when two of the three textures are set.
-#include <cstdint>
-
 #include "common/iconextra.h"
+#include "common/surfaceoptions.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/vgen.h"
@@ -107,23 +106,7 @@ bool Smart(QWidget* parent, const Surface& s, std::string& texture, std::string&
   options.IESetIconIndexText(Get(*shape, s.getIndex).c_str());
   options.IESetDefaultIconIndex(0);
   CRCompText* record = shape->*s.record;
-  if (record) {
-    int flag = 0, type = 0, delay = 0;
-    float value = 0;
-    uint32_t colour = 0;
-    record->CTGetIsDecalOrLight(&flag), options.IESetNoModulate(flag);
-    record->CTGetIsStreamInterface(&flag), options.IESetIsStreamInterface(flag);
-    record->CTGetStreamChannelID(&flag), options.IESetStreamChannelID(flag);
-    record->CTGetIsSampledAnimation(&flag), options.IESetIsSampledAnimation(flag);
-    record->CTGetSampledAnimType(&type), options.IESetSampledAnimType(type);
-    record->CTGetSampledAnimDirection(&value), options.IESetSampledAnimDirection(value);
-    record->CTGetSampledAnimDelay(&delay), options.IESetSampledAnimDelay(delay);
-    record->CTGetSampledAnimDistance(&value), options.IESetSampledAnimDistance(value);
-    record->CTGetSampledAnimWidth(&value), options.IESetSampledAnimWidth(value);
-    record->CTGetSampledAnimHeight(&value), options.IESetSampledAnimHeight(value);
-    record->CTGetIsTransparency(&flag), options.IESetIsTransparency(flag);
-    record->CTGetTransparencyColor(&colour), options.IESetTransparencyColor(colour);
-  }
+  if (record) common::SurfaceToOptions(*record, options);
   if (options.DoModal() != IDOK) return false;
 
   options.IEGetTilingLR(across);
@@ -136,23 +119,7 @@ bool Smart(QWidget* parent, const Surface& s, std::string& texture, std::string&
   index = options.IEGetIconIndexText(iconIndex) ? iconIndex : "";
   (shape->*s.setIndex)(index.c_str());
   (shape->*s.setTexture)(texture.c_str());  // every surface, the wrap as well, takes it at once
-  if (record) {
-    int flag = 0, type = 0, delay = 0;
-    float value = 0;
-    uint32_t colour = 0;
-    options.IEGetNoModulate(flag), record->CTSetIsDecalOrLight(flag);
-    options.IEGetIsStreamInterface(flag), record->CTSetIsStreamInterface(flag);
-    options.IEGetStreamChannelID(flag), record->CTSetStreamChannelID(flag);
-    options.IEGetIsSampledAnimation(flag), record->CTSetIsSampledAnimation(flag);
-    options.IEGetSampledAnimType(type), record->CTSetSampledAnimType(type);
-    options.IEGetSampledAnimDirection(value), record->CTSetSampledAnimDirection(value);
-    options.IEGetSampledAnimDelay(delay), record->CTSetSampledAnimDelay(delay);
-    options.IEGetSampledAnimDistance(value), record->CTSetSampledAnimDistance(value);
-    options.IEGetSampledAnimWidth(value), record->CTSetSampledAnimWidth(value);
-    options.IEGetSampledAnimHeight(value), record->CTSetSampledAnimHeight(value);
-    options.IEGetIsTransparency(flag), record->CTSetIsTransparency(flag);
-    options.IEGetTransparencyColor(colour), record->CTSetTransparencyColor(colour);
-  }
+  if (record) common::OptionsToSurface(options, *record);
   return true;
 }
 

@@ -243,6 +243,7 @@ CRWTexture::CRWTexture()
                     {Kind::Button, kSmartFloor, "Smart...", SameLine},
                     {Kind::Check, kFloorJoined, "make visible for joined rooms?"}}) {
   KeepClosedFields();
+  surfaces[kCeiling].tileAcross = surfaces[kFloor].tileAcross = 0;  // the record's defaults
   for (int which : {kWall, kCeiling, kFloor}) {
     const SurfaceControls& c = kSurfaceControls[which];
     BindText(c.edit, surfaces[which].texture, kPathLimit);

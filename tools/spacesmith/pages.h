@@ -118,11 +118,24 @@ class CRWShape : public platform::ui::PropertyPage {
   void Dimensions();
 };
 
-// One surface on the texture page: its texture file, icon index text and texture options.
+// One surface on the texture page: its texture file, icon index text and texture options, as they
+// start without a record (the tilings and the transparent colour as the record's defaults).
 struct SurfaceTexture {
   std::string texture, iconIndex;
   int tileAcross = 1;
-  CRoomProp::Surface options{};
+  CRoomProp::Surface options{.decalOrLight = 0,
+                             .streamInterface = 0,
+                             .streamChannel = -1,
+                             .sampled = 0,
+                             .sampledType = -1,
+                             .sampledDirection = 0.0f,
+                             .sampledDelay = 0,
+                             .sampledDistance = 0.0f,
+                             .sampledWidth = 1.0f,
+                             .sampledHeight = 1.0f,
+                             .tileDown = 1,
+                             .transparency = 0,
+                             .transparentColor = 0};
 };
 
 class CRWTexture : public platform::ui::PropertyPage {

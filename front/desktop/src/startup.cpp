@@ -1,4 +1,5 @@
 // Start-up and shutdown of the desktop program.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -38,6 +39,10 @@ CTalvoApp* g_app = nullptr;
 
 constexpr int kMsgCommandLineFailed = 10005;
 constexpr int kFailedStartExitCode = 1;
+// The render driver's display lists make many mid-sized allocations and frees each frame; with
+// glibc's adaptive trim threshold a new process gives that memory back and asks for it again for
+// its first frames, which are then about ten times slower.
+constexpr int kTrimThreshold = 64 * 1024 * 1024;
 
 bool ParseSize(const char* text, int* width, int* height) {
   int w = 0, h = 0;
@@ -109,10 +114,7 @@ bool CTalvoApp::InitInstance() {
   AttachHostObjects();
   // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a
   // second start leaves the running one alone.
-  char channel[RU_MAX_PATH + 1];
-  ChannelName(channel);
-  int running = 0, pid = 0;
-  if (!SMProbeRunning(&running, channel, &pid) || !running) {
+  if (!ChannelMasterRuns()) {
     RSDeleteAllTempFiles();
     RSDeleteAllRUDFiles();
   }
@@ -181,6 +183,15 @@ void CTalvoApp::AttachSplash() {
   splash->SPEnable(1);
   RAPAttachSplashObject(splash);
 }
+
+bool CTalvoApp::ChannelMasterRuns() {
+  char channel[RU_MAX_PATH + 1];
+  ChannelName(channel);
+  int running = 0, pid = 0;
+  return SMProbeRunning(&running, channel, &pid) && running;
+}
+
+void DKKeepFreedMemory() { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); }
 
 bool CTalvoApp::StartChannel() {
   char name[RU_MAX_PATH + 1];

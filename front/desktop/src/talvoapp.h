@@ -41,6 +41,9 @@ struct DKOptions {
 // anything it does not know.
 bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error);
 
+// Keeps memory the process frees for its next frames (call first in main).
+void DKKeepFreedMemory();
+
 // The exit code of a fatal engine message (information type 8 or 9).
 constexpr int kDKFatalExitCode = 20;
 
@@ -101,6 +104,8 @@ class CTalvoApp : public QObject {
   virtual bool RedrawsOnPaint() const { return true; }
   // The view window's name.
   virtual const char* ViewName() const { return "TALVO_EXE"; }
+  // Whether closing the document may save the world (when autosave is on).
+  virtual bool SavesOnClose() const { return true; }
   void ContextMenuAtCursor();
   int ContextMenuId() const { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.
@@ -136,6 +141,7 @@ class CTalvoApp : public QObject {
   void AnnounceRunningWindow();
   void AttachSplash();
   bool StartChannel();
+  bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
   void ReleaseChannel();     // the master role given back, when it was held
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
   bool HoldsChannel() const { return masterHeld; }

@@ -12,7 +12,12 @@ namespace platform::sys {
 namespace {
 
 std::string OwnFolder(const char* name) {
-  std::string base = std::string(g_get_user_data_dir()) + "/talvo3d";
+  // The data folder itself may not exist yet on a new account: made as the XDG rules ask, 0700.
+  std::string base = g_get_user_data_dir();
+  for (size_t slash = base.find('/', 1); slash != std::string::npos; slash = base.find('/', slash + 1))
+    mkdir(base.substr(0, slash).c_str(), 0700);
+  mkdir(base.c_str(), 0700);
+  base += "/talvo3d";
   mkdir(base.c_str(), 0700);
   std::string folder = base + "/" + name;
   mkdir(folder.c_str(), 0700);
@@ -71,6 +76,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::ScreenSavers: return OwnFolder("savers");
     case ShellFolder::WorldData: return OwnFolder("worlddata");
     case ShellFolder::Logs: return OwnFolder("logs");
+    case ShellFolder::Presentation: return OwnFolder("lumbrixview");
     case ShellFolder::Films: {
       g_reload_user_special_dirs_cache();
       const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);

@@ -314,6 +314,13 @@ TEST_F(SpacesmithTest, ARequestThatHoldsNoRoomIsRefusedAndAMissingOneIsANewRoom)
   EXPECT_STREQ(back.joinFile, "");
   EXPECT_EQ(back.adt, 0);
   EXPECT_EQ(back.doorStatements, MediaFile("_doorup.rvc"));
+  EXPECT_EQ(back.soundDelay, 10);
+  EXPECT_EQ(back.wallTileAcross, 1);
+  EXPECT_EQ(back.floorTileAcross, 0);
+  for (const CRoomProp::Surface* s : {&back.wallSurface, &back.ceilingSurface, &back.floorSurface}) {
+    EXPECT_EQ(s->streamChannel, -1);
+    EXPECT_EQ(s->tileDown, 1);
+  }
 }
 
 TEST_F(SpacesmithTest, AWallFromTheListJoinsTheRoomAndClosesItsSizes) {
@@ -736,6 +743,35 @@ TEST_F(SpacesmithTest, ConnectingWithoutAWallRowIsRefused) {
     EXPECT_EQ(n.Count(CRShapeExtra::kWallList), 0);
     n.Click(IDCANCEL);
   }
+}
+
+TEST_F(SpacesmithTest, HelpOpensTheOnlineHelpAndAboutShowsTheVersion) {
+  CRoomProp room;
+  FillRoom(room, 1, 1, 0, "");
+  Post(room);
+  std::string aboutTitle;
+  runs.Then([](Driver& d) {
+        d.Click(kAbout);
+        d.Click(ID_HELP);
+        d.Click(ID_WIZNEXT);
+        d.Click(ID_WIZNEXT);
+        d.Click(kProperties);
+        d.Click(IDCANCEL);
+      })
+      .Then([&aboutTitle](Driver& d) {
+        aboutTitle = d.Title();
+        d.Click(IDOK);
+      })
+      .Then([](Driver& d) {
+        d.Click(CRShapeExtra::kHelp);
+        d.Click(IDCANCEL);
+      });
+  spacesmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_EQ(aboutTitle, "About");
+  char helpFile[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) ? 2u : 0u);
+  for (const std::string& target : seams.launcher.opened) EXPECT_NE(target.find("talvohelp"), std::string::npos);
 }
 
 TEST_F(SpacesmithTest, TheMenuBaseFlagSetsTheBaseAboveTheProgramsBin) {
