@@ -90,25 +90,35 @@ int RSGetXScreensaverLine(char* out) {
   return envkit::PutWhole(out, "\"" SS_DEFAULT_SAVER "\" " + program + " --root", 2 * RU_MAX_PATH);
 }
 
+namespace {
+
+// ~/.xscreensaver as it is, with the saver's entry; false without the file or a usable line.
+struct HackList {
+  std::string file, text, entry;
+  bool Read() {
+    char line[2 * RU_MAX_PATH + 1];
+    file = HomeFile();
+    if (!RSGetXScreensaverLine(line) || file.empty() || !ReadWhole(file, &text)) return false;
+    entry = EntryLine(line);
+    return true;
+  }
+};
+
+}  // namespace
+
 int RSAddToXScreensaver() {
-  char line[2 * RU_MAX_PATH + 1];
-  const std::string file = HomeFile();
-  std::string text;
-  if (!RSGetXScreensaverLine(line) || file.empty() || !ReadWhole(file, &text)) return 0;
-  const std::string entry = EntryLine(line);
-  if (FindLine(text, entry) != std::string::npos) return 1;  // once
-  const size_t at = FirstEntry(text);
+  HackList list;
+  if (!list.Read()) return 0;
+  if (FindLine(list.text, list.entry) != std::string::npos) return 1;  // once
+  const size_t at = FirstEntry(list.text);
   if (at == std::string::npos) return 0;
-  return WriteWhole(file, text.substr(0, at) + entry + text.substr(at)) ? 1 : 0;
+  return WriteWhole(list.file, list.text.insert(at, list.entry)) ? 1 : 0;
 }
 
 int RSRemoveFromXScreensaver() {
-  char line[2 * RU_MAX_PATH + 1];
-  const std::string file = HomeFile();
-  std::string text;
-  if (!RSGetXScreensaverLine(line) || file.empty() || !ReadWhole(file, &text)) return 0;
-  const std::string entry = EntryLine(line);
-  const size_t at = FindLine(text, entry);
+  HackList list;
+  if (!list.Read()) return 0;
+  const size_t at = FindLine(list.text, list.entry);
   if (at == std::string::npos) return 0;
-  return WriteWhole(file, text.erase(at, entry.size())) ? 1 : 0;
+  return WriteWhole(list.file, list.text.erase(at, list.entry.size())) ? 1 : 0;
 }
