@@ -72,5 +72,45 @@ TEST(Sky, APictureIsCutIntoSixStoredFacesOnceAndAnEmptySourceTakesTheSkyAway) {
   EXPECT_EQ(d->VVSetSkyTexture(&none), 1);  // no sky to take away
 }
 
+TEST(Sky, TextureListFacesAnimateEachFaceAndAPlainListFallsBackToTheFailSafe) {
+  Driver d;
+  ASSERT_TRUE(d.Open());
+  d.Unlit();
+  const std::string red = d.Texture("red.bmp", kRed, kRed);
+  const std::string green = d.Texture("green.bmp", kGreen, kGreen);
+  const std::string blue = d.Texture("blue.bmp", kBlue, kBlue);
+  // Forward: red then green; every other face blue then red.
+  for (const char* ending : {"_fw", "_rh", "_bk", "_lf", "_up", "_dn"}) {
+    const bool forward = std::string(ending) == "_fw";
+    const std::string text = (forward ? red : blue) + "|1\n" + (forward ? green : red) + "|1\n";
+    d.dir.Write(std::string("sky") + ending + ".anb", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  CRCompText sky;
+  sky.CTInitialise();
+  sky.CTSetSource((d.dir.Path() + "/sky_dn.anb").c_str());
+  ASSERT_EQ(d->VVSetSkyTexture(&sky), 1) << d.Comment();
+  auto look = [&](D3DVECTOR direction) {
+    d.Look(0, 0, 0, direction);
+    EXPECT_EQ(d.Render(), 1);
+    return d.At(Pixel{d.width / 2, d.height / 2});
+  };
+  EXPECT_TRUE(Near(look({0, 0, 1}), kRed));
+  EXPECT_TRUE(Near(look({1, 0, 0}), kBlue));
+  ASSERT_EQ(d->VVAnimationClick(), 1);  // the first tick shows the first frames
+  ASSERT_EQ(d->VVAnimationClick(), 1);
+  EXPECT_TRUE(Near(look({0, 0, 1}), kGreen));
+  EXPECT_TRUE(Near(look({1, 0, 0}), kRed));
+
+  // A list whose name has no face ending is no sky of lists: the sky fail-safe stands in.
+  CRCompText failSafe = d.Loaded(d.Texture("safe.bmp", kYellow, kYellow));
+  ASSERT_EQ(d->VVSetFailSafeTexture(&failSafe), 1);
+  const std::string text = red + "|1\n";
+  CRCompText plain;
+  plain.CTInitialise();
+  plain.CTSetSource(d.dir.Write("plain.anb", std::vector<uint8_t>(text.begin(), text.end())).c_str());
+  ASSERT_EQ(d->VVSetSkyTexture(&plain), 1) << d.Comment();
+  EXPECT_TRUE(Near(look({0, 0, 1}), kYellow));
+}
+
 }  // namespace
 }  // namespace dxtest

@@ -324,4 +324,27 @@ TEST_F(FormsmithTest, SmartOptionsGoIntoTheShapeAndItsSaveOnTheWay) {
   EXPECT_STREQ(text, "/t/wrap.bmp");
 }
 
+// A shape that cannot be saved at Finish is told, and the wizard stays open.
+TEST_F(FormsmithTest, AFailedSaveAtFinishIsToldAndStays) {
+  std::filesystem::create_directory(folder / "gone");
+  const std::string rsf = Stencil("gone/s.rsf");
+  Post(rsf);
+  runs.Then([&](Driver& d) {
+    for (int page = 0; page < 3; ++page) d.Click(ID_WIZNEXT);
+    d.Type(kWrapEdit, "/t/wrap.bmp");
+    d.Click(ID_WIZNEXT);
+    d.Type(kFrontEdit, "/t/front.bmp");
+    d.Click(ID_WIZNEXT);
+    d.Click(ID_WIZNEXT);
+    std::filesystem::remove_all(folder / "gone");
+    d.Click(ID_WIZFINISH);
+    EXPECT_TRUE(d.IsOpen());
+    d.Click(IDCANCEL);
+  });
+  formsmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  EXPECT_NE(seams.prompter.shown[0].text.find("could not be saved"), std::string::npos);
+}
+
 }  // namespace
