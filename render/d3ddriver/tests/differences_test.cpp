@@ -2,6 +2,7 @@
 // and this driver's side of them in its own state.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "dxstate.h"
 #include "dxtest.h"
@@ -45,6 +46,34 @@ void Sky(Driver& d) {
   ASSERT_EQ(d->VVSetSkyTexture(&sky), 1) << d.Comment();
 }
 
+// A lamp item at (0, 0, 5) looking along +z with a spot of luminosity 40, and small white faces
+// 5 ahead of it at the given angles off its axis; the red of each face, and the lamp's mesh id.
+std::vector<int> SpotRow(Driver& d, const std::vector<float>& degrees, int* lampMesh = nullptr) {
+  Ambience(d, true, 0);
+  CRCompText white = d.Loaded(d.Texture("white.bmp", 0xFFFFFF, 0xFFFFFF));
+  auto across = [](float deg) { return 5 * std::tan(deg * kPi / 180); };
+  int mesh = -1;
+  for (float deg : degrees) {
+    d.AddFrame(across(deg), 0, 10.05f, &mesh);
+    EXPECT_EQ(d->VVAddUnitCube(mesh, &white, 0.1f, nullptr), 1);
+  }
+  CRLight lamp;
+  lamp.LHInitialise();
+  lamp.LHSetDynamicLight(1);
+  lamp.LHSetLightItemVisible(1);
+  lamp.LHSetLuminosity(40);
+  lamp.LHSetLightColor(0xFFFFFF);
+  const int frame = d.AddFrame(0, 0, 5, &mesh);
+  EXPECT_EQ(d->VVAddUnitCube(mesh, &white, 0.01f, &lamp), 1);
+  D3DVECTOR forward{0, 0, 1}, up{0, 1, 0};
+  EXPECT_EQ(d->VVSetOrientation(frame, &forward, &up), 1);  // the light exists: both drivers turn it
+  if (lampMesh) *lampMesh = mesh;
+  EXPECT_EQ(d.Render(), 1);
+  std::vector<int> red;
+  for (float deg : degrees) red.push_back(int(d.At(D3DVECTOR{across(deg), 0, 10}) >> 16));
+  return red;
+}
+
 uint32_t Centre(Driver& d) {
   EXPECT_EQ(d.Render(), 1);
   return d.At(Pixel{d.width / 2, d.height / 2});
@@ -55,7 +84,8 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
     const char* what;
     std::function<uint32_t(Driver&)> observe;
     uint32_t direct3d, opengl;
-    bool colour;  // compared as colours, else exactly
+    bool colour;  // compared as colours, else as numbers within the tolerance
+    int tolerance = 0;
   };
   const Case cases[] = {
       // gldriver's ambient is the root of c / 255, but it goes into both the light model's and
@@ -66,7 +96,7 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
          Cube(d, {0, 0, 4}, 2, 0xFFFFFF);
          return Centre(d) >> 16;
        },
-       64, 64, false},
+       64, 64, false, 3},
       {"with fog from 30 to 40 a face at 50 lies within the back distance 60 here, beyond 40 there",
        [](Driver& d) {
          Ambience(d, false, 0, 30, 40);
@@ -91,6 +121,15 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
          return Centre(d);
        },
        kYellow, kClear, true},
+      // Lit per vertex: small faces. At 17.5 degrees off the axis: 0.5 (half-way from the
+      // umbra's 15 to the penumbra's 20) x cos 17.5 here; cos^3 of the spot x cos 17.5 there.
+      {"a spot of luminosity 40: umbra 30 and penumbra 40 degrees here, a cutoff of 20 and "
+       "exponent 3 in gldriver",
+       [](Driver& d) { return uint32_t(SpotRow(d, {17.5f})[0]); },
+       122, 211, false, 12},
+      {"beyond 20 degrees off its axis neither driver's spot lights",
+       [](Driver& d) { return uint32_t(SpotRow(d, {21})[0]); },
+       0, 0, false, 0},
       {"a point that shows only the sky picks the sky's frame here, nothing in gldriver",
        [](Driver& d) {
          Ambience(d, false, 0);
@@ -101,7 +140,7 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
          d->VVCloseFrameFromXY();
          return uint32_t(hit);
        },
-       1, 0, false},
+       1, 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +151,7 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
       if (c.colour)
         EXPECT_TRUE(Near(seen, want)) << (file ? file : "d3ddriver");
       else
-        EXPECT_NEAR(double(seen), double(want), 3) << (file ? file : "d3ddriver");
+        EXPECT_NEAR(double(seen), double(want), c.tolerance) << (file ? file : "d3ddriver");
     }
   }
 }
@@ -126,37 +165,16 @@ TEST(Differences, ThisDriversSideInItsState) {
   Ambience(d, true, 0);
   EXPECT_FLOAT_EQ(g_rw.viewport->GetBack(), 750.0f);
 
-  // A lit item's spot of luminosity 40: penumbra 40 and umbra 30 degrees, full cones; on a row of
-  // small faces 5 ahead of it, full light out to 15 degrees off its axis, none beyond 20.
-  CRLight lamp;
-  lamp.LHInitialise();
-  lamp.LHSetDynamicLight(1);
-  lamp.LHSetLightItemVisible(1);
-  lamp.LHSetLuminosity(40);
-  lamp.LHSetLightColor(0xFFFFFF);
-  CRCompText white = d.Loaded(d.Texture("white.bmp", 0xFFFFFF, 0xFFFFFF));
-  const float degrees[] = {0, 14, 17.5f, 21};
-  for (float deg : degrees) {
-    int mesh = -1;
-    d.AddFrame(5 * std::tan(deg * kPi / 180), 0, 10.05f, &mesh);
-    ASSERT_EQ(d->VVAddUnitCube(mesh, &white, 0.1f, nullptr), 1);
-  }
-  int mesh = -1;
-  const int lampFrame = d.AddFrame(0, 0, 5, &mesh);
-  D3DVECTOR forward{0, 0, 1}, up{0, 1, 0};
-  ASSERT_EQ(d->VVSetOrientation(lampFrame, &forward, &up), 1);
-  ASSERT_EQ(d->VVAddUnitCube(mesh, &white, 0.01f, &lamp), 1);
-  const DXObjectRecord* record = DXFindRecord(DX_KIND_MESH, mesh);
+  // A lit item's spot of luminosity 40: penumbra 40 and umbra 30 degrees, full cones: full light
+  // out to 15 degrees off its axis.
+  int lamp = -1;
+  const std::vector<int> red = SpotRow(d, {0, 14}, &lamp);
+  const DXObjectRecord* record = DXFindRecord(DX_KIND_MESH, lamp);
   ASSERT_TRUE(record && record->spotLight);
   EXPECT_NEAR(record->spotLight->GetPenumbra(), 40 * kPi / 180, 1e-5);
   EXPECT_NEAR(record->spotLight->GetUmbra(), 30 * kPi / 180, 1e-5);
-  ASSERT_EQ(d.Render(), 1);
-  std::vector<int> red;
-  for (float deg : degrees) red.push_back(int(d.At(D3DVECTOR{5 * std::tan(deg * kPi / 180), 0, 10}) >> 16));
   EXPECT_NEAR(red[0], 255, 3);
-  EXPECT_NEAR(red[1], 255 * std::cos(14 * kPi / 180), 4);                 // inside the umbra
-  EXPECT_NEAR(red[2], 255 * 0.5 * std::cos(17.5f * kPi / 180), 12);      // half-way out
-  EXPECT_EQ(red[3], 0);                                                  // outside
+  EXPECT_NEAR(red[1], 255 * std::cos(14 * kPi / 180), 4);
 
   // Setting the same sky twice keeps its mesh (gldriver builds it again).
   Sky(d);
