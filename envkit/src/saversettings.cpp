@@ -360,12 +360,16 @@ int RSIsScreensaverInstalled() {
 int RSInstallScreensaver() {
   char saver[RU_MAX_PATH + 1];
   if (!SaverProgram(saver) || !RUSetScreenSaver(saver)) return 0;
-  return WriteSetupEntry() ? 1 : 0;
+  RSAddToXScreensaver();
+  WriteSetupEntry();
+  return 1;
 }
 
 int RSUnInstallScreensaver() {
   const std::string entry = SetupEntry();
   if (!entry.empty()) unlink(entry.c_str());
   char saver[RU_MAX_PATH + 1];
-  return SaverProgram(saver) ? RUDeleteScreenSaver(saver) : 0;
+  if (!SaverProgram(saver)) return 0;
+  RSRemoveFromXScreensaver();
+  return RUDeleteScreenSaver(saver);
 }
