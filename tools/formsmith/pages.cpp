@@ -120,7 +120,9 @@ int CSStencil::EditStencil() {
   const std::string& path = Wizard().ShapePath();
   if (!RUIsFileReadable(path.c_str())) RUTouch(path.c_str());
   const char* text = nullptr;
-  switch (common::StartInstalledProgram(kStencilEditor, {path})) {
+  // The editor reads an argument that begins with "-" as a switch: such a name goes as "./-...".
+  const std::string argument = path.rfind('-', 0) == 0 ? "./" + path : path;
+  switch (common::StartInstalledProgram(kStencilEditor, {argument})) {
     case common::ProgramStart::Started: return 1;
     case common::ProgramStart::NoInstall: text = kNotInstalled; break;
     case common::ProgramStart::Missing:

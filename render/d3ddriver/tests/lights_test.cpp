@@ -59,6 +59,57 @@ TEST(Lights, TheDirectionalLightFollowsItsAnglesWithAnUpVectorThatNeverVanishes)
   }
 }
 
+TEST(Lights, TheRecordsChooseTheAmbientAndDirectionalLightsFogAndWireframe) {
+  Driver d;
+  ASSERT_TRUE(d.Open());
+  CRLight scene, ambient;
+  scene.LHInitialise();
+  ambient.LHInitialise();
+  ambient.LHSetDynamicLight(1);
+  ambient.LHSetLightColor(0x202020);
+  CRFog fog;
+  fog.FGInitialise();
+  auto apply = [&](int wireframe = 0) { ASSERT_EQ(d->VVSetAmbience(&scene, &ambient, &fog, wireframe), 1); };
+  // A scene light that is not dynamic: one white ambient light, whatever the ambient record says.
+  apply();
+  ASSERT_NE(g_rw.ambient, nullptr);
+  EXPECT_FLOAT_EQ(g_rw.ambient->GetColor().x, 1.0f);
+  EXPECT_EQ(g_rw.directional, nullptr);
+  // Dynamic but not global, with an ambient record that is not dynamic: neither light.
+  scene.LHSetDynamicLight(1);
+  ambient.LHSetDynamicLight(0);
+  apply();
+  EXPECT_EQ(g_rw.ambient, nullptr);
+  EXPECT_EQ(g_rw.directional, nullptr);
+  // Global, with a dynamic ambient record: both, the ambient in the record's colour.
+  scene.LHSetGlobalLight(1);
+  ambient.LHSetDynamicLight(1);
+  apply();
+  ASSERT_NE(g_rw.ambient, nullptr);
+  EXPECT_NEAR(g_rw.ambient->GetColor().x, 32 / 255.0f, 1e-6);
+  EXPECT_NE(g_rw.directional, nullptr);
+
+  // Fog: its colour 0x00BBGGRR becomes 0x00RRGGBB; the map view takes it away and back.
+  fog.FGSetFogEnabled(1);
+  fog.FGSetFogStartDistance(30);
+  fog.FGSetClipDistanceWithFog(40);
+  fog.FGSetFogColor(0x000000FF);
+  apply(1);
+  IDirect3DRMFrame* root = nullptr;
+  ASSERT_TRUE(DXGetFrame(d.root, &root));
+  EXPECT_EQ(root->Scene().fog, 1);
+  EXPECT_EQ(root->Scene().fogColour, 0x00FF0000u);
+  EXPECT_EQ(g_rw.device->GetQuality(), D3DRMRENDER_WIREFRAME);
+  ASSERT_EQ(d->VVSetMapView(1), 1);
+  EXPECT_EQ(root->Scene().fog, 0);
+  EXPECT_FLOAT_EQ(g_rw.viewport->GetBack(), 750.0f);
+  ASSERT_EQ(d->VVSetMapView(0), 1);
+  EXPECT_EQ(root->Scene().fog, 1);
+  EXPECT_FLOAT_EQ(g_rw.viewport->GetBack(), 60.0f);
+  apply(0);
+  EXPECT_EQ(g_rw.device->GetQuality(), D3DRMRENDER_GOURAUD);
+}
+
 TEST(LightMarkers, AHiddenLightItemsCubeShowsInDesignModeAndItsFrameIdKeepsNamingItsFrame) {
   Driver d;
   ASSERT_TRUE(d.Open());

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/iconextra.h"
 #include "corekit/ravbuilder.h"
 #include "corekit/vgen.h"
 #include "envkit/installdirs.h"
 #include "fakemaster.h"
 #include "formsmith.h"
+#include "pages.h"
 #include "platform/ui/harness.h"
 #include "recordkit/tagfile.h"
 #include "rpccommon/converterloader.h"
@@ -204,6 +206,8 @@ TEST_F(FormsmithTest, ConverterPathNamesTheRavMadeByTheThreeDSPlugin) {
         ASSERT_TRUE(d.Find(kPluginsButton));
         d.Click(ID_WIZNEXT);
         EXPECT_TRUE(d.Find(kPluginsButton)) << "no .rav yet";
+        d.Click(1041);
+        EXPECT_EQ(seams.launcher.opened, std::vector<std::string>{formsmith::kPluginPageAddress});
         d.Click(kPluginsButton);
         d.Click(ID_WIZNEXT);
         EXPECT_FALSE(d.Find(kPluginsButton));
@@ -226,7 +230,8 @@ TEST_F(FormsmithTest, ConverterPathNamesTheRavMadeByTheThreeDSPlugin) {
   CRAVBuilder mesh;
   mesh.VBInitialise();
   EXPECT_EQ(mesh.VBLoadFrom3DFile((folder / "cube.rav").c_str()), 1);
-  EXPECT_EQ(seams.prompter.shown.size(), 1u) << "the conversion message only";
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  EXPECT_EQ(seams.prompter.shown[0].title, "RAV File Conversion") << "Next before the .rav was made";
 }
 
 TEST_F(FormsmithTest, SwitchingToAnExistingRavLeavesItUntouched) {
@@ -277,6 +282,69 @@ TEST_F(FormsmithTest, CancelAndUnusableRequestsLeaveTheFileAlone) {
   EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   EXPECT_EQ(ReadAll(request), "[ROOM]\nnot an item\n");
   EXPECT_EQ(seams.prompter.shown.size(), 1u);
+}
+
+// The texture options of a surface: Cancel changes nothing, OK puts the tilings into the shape,
+// which the texture page saves once two textures are set; Cancelling the wizard then keeps that save.
+TEST_F(FormsmithTest, SmartOptionsGoIntoTheShapeAndItsSaveOnTheWay) {
+  const std::string rsf = Stencil("smart.rsf");
+  Post(rsf);
+  runs.Then([&](Driver& d) {
+        for (int page = 0; page < 3; ++page) d.Click(ID_WIZNEXT);
+        d.Type(kWrapEdit, "/t/wrap.bmp");
+        d.Click(1023);
+        d.Click(1023);
+        d.Click(ID_WIZNEXT);
+        d.Type(kFrontEdit, "/t/front.bmp");
+        d.Click(ID_WIZNEXT);
+        EXPECT_TRUE(d.Find(kTurnEdit));
+        d.Click(IDCANCEL);
+      })
+      .Then([](Driver& d) {
+        d.Click(CIconExtra::kDefaultTilingLR);
+        EXPECT_TRUE(d.Type(CIconExtra::kTilingLR, "3"));
+        d.Click(IDCANCEL);
+      })
+      .Then([](Driver& d) {
+        EXPECT_TRUE(d.Checked(CIconExtra::kDefaultTilingLR)) << "the tiling is still the default";
+        d.Click(CIconExtra::kDefaultTilingLR);
+        EXPECT_TRUE(d.Type(CIconExtra::kTilingLR, "4"));
+        d.Click(IDOK);
+      });
+  formsmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  CRVGen saved;
+  saved.RVInitialise();
+  ASSERT_EQ(saved.RVRestore(rsf.c_str()), 1);
+  int across = 0;
+  saved.RVGetWrapTiling(&across);
+  EXPECT_EQ(across, 4);
+  char text[RU_MAX_PATH + 1] = "";
+  ASSERT_TRUE(saved.RVGetWrapSurfaceTexture(text));
+  EXPECT_STREQ(text, "/t/wrap.bmp");
+}
+
+// A shape that cannot be saved at Finish is told, and the wizard stays open.
+TEST_F(FormsmithTest, AFailedSaveAtFinishIsToldAndStays) {
+  std::filesystem::create_directory(folder / "gone");
+  const std::string rsf = Stencil("gone/s.rsf");
+  Post(rsf);
+  runs.Then([&](Driver& d) {
+    for (int page = 0; page < 3; ++page) d.Click(ID_WIZNEXT);
+    d.Type(kWrapEdit, "/t/wrap.bmp");
+    d.Click(ID_WIZNEXT);
+    d.Type(kFrontEdit, "/t/front.bmp");
+    d.Click(ID_WIZNEXT);
+    d.Click(ID_WIZNEXT);
+    std::filesystem::remove_all(folder / "gone");
+    d.Click(ID_WIZFINISH);
+    EXPECT_TRUE(d.IsOpen());
+    d.Click(IDCANCEL);
+  });
+  formsmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  EXPECT_NE(seams.prompter.shown[0].text.find("could not be saved"), std::string::npos);
 }
 
 }  // namespace

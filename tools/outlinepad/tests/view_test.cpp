@@ -154,6 +154,10 @@ TEST_F(ViewTest, SettingsDefaultToBackgroundAndGridOn) {
   Frame().Command(kCmdGrid);
   EXPECT_EQ(Setting("Grid"), "0");
   EXPECT_FALSE(Frame().Action(kCmdGrid)->isChecked());
+  // The install ships that picture: a new user traces over it straight away (grid off: paper shows).
+  const QImage shown = View().grab().toImage();
+  EXPECT_TRUE(View().BackgroundLoaded()) << View().BackgroundPicture();
+  EXPECT_EQ(shown.pixelColor(200, 60), QColor(250, 248, 240));  // paper, off every guide
 }
 
 TEST_F(ViewTest, ABackgroundChosenWhileOffIsStoredAndSwitchedOn) {

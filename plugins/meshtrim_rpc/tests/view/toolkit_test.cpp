@@ -243,4 +243,41 @@ TEST_F(Toolkit, ThePluginConfigurationOpensTheToolkit) {
   loader.CLUnload();
 }
 
+// Dragging with the left button walks the camera forward, so the mesh grows in the view; "reset view"
+// puts it back. A texture applied without a selection goes on every triangle.
+TEST_F(Toolkit, DraggingWalksAndATextureGoesOnEveryTriangle) {
+  const std::string brick = Path("brick.bmp");
+  Write("brick.bmp", "BM");
+  runs.Then([&](Driver& d) {
+    CRToolkitView& view = View(d);
+    const QPoint centre(view.width() / 2, view.height() / 2);
+    const QPoint before = Projected(view, {-1, -1, -1});
+    for (QPoint at : {centre, centre - QPoint(0, 40)}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(&view, &move);
+    }
+    const QPoint after = Projected(view, {-1, -1, -1});
+    EXPECT_GT((after - centre).manhattanLength(), (before - centre).manhattanLength()) << "nearer, so larger";
+    d.Click(1012);
+    EXPECT_EQ(Projected(view, {-1, -1, -1}), before);
+
+    seams.files.Answer(brick);
+    d.Click(1033);
+    d.Click(kTextureApply);
+    EXPECT_EQ(seams.prompter.shown.back().text, "OK. Do not forget a wrap.");
+    seams.files.Answer(Path("brick.rav"));
+    d.Click(kSaveAs);
+    d.Click(IDOK);
+  });
+  RunPolygonToolkit(cubePath.c_str(), "");
+  LoadedMesh textured(Path("brick.rav"));
+  ASSERT_EQ(textured.faces.size(), 12u);
+  for (CRAVBaseTriangle* t : textured.faces) {
+    char source[RU_MAX_PATH + 1] = "";
+    ASSERT_TRUE(t->surface && t->surface->CTGetSource(source));
+    EXPECT_EQ(source, brick);
+  }
+}
+
 }  // namespace
