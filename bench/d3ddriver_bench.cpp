@@ -82,21 +82,22 @@ struct Scene {
           WritePicture(folder + "/t" + std::to_string(i) + ".bmp", i ? 0xFF0000 : 0x00FF00).c_str());
       ops.VVLoadTexture(&textures[i]);
     }
+    // The panels stand in the plane x = 0 facing +x, as the world engine lays them (outline
+    // (0, height, width)); the camera looks at them along -x. Both drivers draw this picture
+    // alike, which the "covered" counter shows.
     int side = 1;
     while (side * side < n) ++side;
     CRCompPanel flat;
     flat.CPInitialise();
     for (int i = 0; i < n; ++i) {
       int frame = -1, mesh = -1;
-      const float x = (i % side - side / 2.0f) * 1.1f, y = (i / side - side / 2.0f) * 1.1f;
-      ops.VVAddFrameAndMeshBuilder(root, &frame, &mesh, x, y, side * 1.2f);
+      const float z = (i % side - side / 2.0f) * 1.1f, y = (i / side - side / 2.0f) * 1.1f;
+      ops.VVAddFrameAndMeshBuilder(root, &frame, &mesh, 0, y, z);
       D3DVECTOR outline{0, 1, 1};
       ops.VVAddBasePanelVector(mesh, &outline, &textures[i % 2], &flat, 0, nullptr);
-      D3DVECTOR towards{1, 0, 0}, up{0, 1, 0};  // the panel's front (+x) turned to face -z
-      ops.VVSetOrientation(frame, &towards, &up);
     }
-    D3DVECTOR dir{0, 0, 1}, up{0, 1, 0};
-    ops.VVSetPosition(camera, 0, 0, 0);
+    D3DVECTOR dir{-1, 0, 0}, up{0, 1, 0};
+    ops.VVSetPosition(camera, side * 1.2f, 0, 0);
     ops.VVSetOrientation(camera, &dir, &up);
   }
   ~Scene() {
@@ -113,6 +114,15 @@ void Frame(benchmark::State& state, bool direct3d) {
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(scene.ops.VVRenderScene());
+  // The share of the picture the panels cover, so that both drivers are seen to draw alike.
+  const pg::ViewFrame picture = pg::ViewPicture(scene.view);
+  const uint32_t background = *reinterpret_cast<const uint32_t*>(picture.pixels) & 0xFFFFFF;
+  int64_t covered = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      covered += (*reinterpret_cast<const uint32_t*>(picture.pixels + y * picture.stride + x * 4) &
+                  0xFFFFFF) != background;
+  state.counters["covered"] = double(covered) / (double(picture.width) * picture.height);
 }
 
 void BM_D3DDriverFrame(benchmark::State& state) { Frame(state, true); }

@@ -2,10 +2,10 @@
 // window shows; shapes under an orbiting camera, sky boxes, textures on a panel and group files.
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "common/bmpwnd.h"
+#include "common/frameimage.h"
 #include "corekit/footprint.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
@@ -59,11 +59,8 @@ struct PathBuffer {
 
 void CRBmpWnd::Present(void* user, HWND, const platform::gl::ViewFrame& frame) {
   auto* self = static_cast<CRBmpWnd*>(user);
-  if (!frame.pixels || frame.width < 1 || frame.height < 1) return;
-  QImage picture(frame.width, frame.height, QImage::Format_RGB32);
-  for (int y = 0; y < frame.height; ++y)
-    std::memcpy(picture.scanLine(y), frame.pixels + static_cast<size_t>(y) * frame.stride,
-                static_cast<size_t>(frame.width) * 4);
+  QImage picture = common::FrameImage(frame);
+  if (picture.isNull()) return;
   self->frame_ = std::move(picture);
   self->update();
   if (self->paintTarget_) self->paintTarget_->update();

@@ -47,4 +47,9 @@ std::optional<std::string> BrowseChooser::Choose(QWidget* parent, const platform
   return std::string(path);
 }
 
+std::optional<std::string> OpenBrowseChooser::Choose(QWidget* parent, const platform::ui::FileRequest& request) {
+  if (request.mode == platform::ui::FileRequest::Mode::Open) return browser_.Choose(parent, request);
+  return others_ ? others_->Choose(parent, request) : std::nullopt;
+}
+
 }  // namespace common

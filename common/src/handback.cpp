@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "linkbox/linkbox.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
@@ -37,6 +39,12 @@ HandBack::Start HandBack::Begin(const std::vector<std::string>& args) {
     return Start::Refused;
   }
   return Start::Ready;
+}
+
+bool HandBack::AsksForNew() const {
+  struct stat st {};
+  if (stat(platform::sys::NativePath(path_).c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 template <class Record>

@@ -4,11 +4,14 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QPixmap>
+#include <map>
 
+#include "common/desktopicons.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "picturekit/icon.h"
+#include "platform/sys/desktopentry.h"
 #include "platform/ui/ids.h"
 #include "platform/ui/seams.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 constexpr int kPickerDepth = 8;
 constexpr int kPickerSide = 64;
+constexpr char kIconBearing[] = ".ico,.exe,.dll,.cpl";
 
 QImage ToImage(PKIcon* icon) {
   QImage image;
@@ -75,7 +79,7 @@ int CIconSelect::ISSetSourceFile(const char* path) {
 
 int CIconSelect::ISGetSourceFile(char* out) const {
   if (!out || source_.empty()) return 0;
-  RUSafeStrncpy(out, source_.c_str(), RU_MAX_PATH);
+  RUSafeStrncpy(out, (listed_.empty() ? source_ : listed_).c_str(), RU_MAX_PATH);
   return 1;
 }
 
@@ -90,7 +94,21 @@ int CIconSelect::ISTerminate() {
   return 1;
 }
 
-std::vector<QImage> CIconSelect::ReadIcons(const std::string& file) {
+std::string CIconSelect::IconFileOf(const std::string& source) {
+  if (source.empty()) return {};
+  if (RUMatchAnyEnding(source.c_str(), kIconBearing)) return source;
+  if (RUFileHasEnding(source.c_str(), ".desktop")) {
+    std::map<std::string, std::string> keys;
+    if (!platform::sys::ReadDesktopEntry(source, &keys)) return {};
+    const auto icon = keys.find("Icon");
+    return icon == keys.end() ? std::string() : common::IconFileFor(icon->second);
+  }
+  return common::KindIconFile(source);
+}
+
+std::vector<QImage> CIconSelect::ReadIcons(const std::string& source) { return IconsIn(IconFileOf(source)); }
+
+std::vector<QImage> CIconSelect::IconsIn(const std::string& file) {
   if (file.empty()) return {};
   CRmIcon reader;
   reader.RIInitialise(nullptr, nullptr, kPickerDepth, kPickerSide);
@@ -99,7 +117,6 @@ std::vector<QImage> CIconSelect::ReadIcons(const std::string& file) {
     if (icon.isNull()) return {};
     return {icon};
   }
-  if (!RUMatchAnyEnding(file.c_str(), ".dll,.exe,.cpl")) return {};
   if (reader.RIOpen32DLLIcon(file.c_str())) {
     auto icons = Enumerate([&] { return reader.RIGetFirst32DLLIcon(); }, [&] { return reader.RIGetNext32DLLIcon(); });
     reader.RIClose32DLLIcon();
@@ -118,21 +135,33 @@ int CIconSelect::ISCountIcons(const char* file) const { return static_cast<int>(
 int CIconSelect::ISFillIconList(const char* file) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ResetContent(kIcons);
-  const std::vector<QImage> icons = ReadIcons(file ? file : "");
+  const std::string source = file ? file : "";
+  const std::string listed = IconFileOf(source);
+  const std::vector<QImage> icons = IconsIn(listed);
+  listed_ = icons.empty() ? std::string() : listed;
+  // An icon made from the desktop's is the one image of its file.
+  if (!listed_.empty() && listed_ != source) index_ = 0;
   QListWidget* list = IconList(*this);
   for (const QImage& icon : icons)
     if (list) list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(icon)), QString()));
-  if (list && index_ >= 0 && index_ < list->count()) {
-    list->setCurrentRow(index_);
-    if (index_ > kScrollFrom) list->scrollToItem(list->item(index_));
-  }
+  if (list && index_ >= 0 && index_ < list->count()) list->setCurrentRow(index_);
+  ScrollToChosen();
   // A file without icons is never handed back as a texture.
   Enable(IDOK, !icons.empty());
   QApplication::restoreOverrideCursor();
   return static_cast<int>(icons.size());
 }
 
+void CIconSelect::ScrollToChosen() {
+  QListWidget* list = IconList(*this);
+  if (list && index_ > kScrollFrom && index_ < list->count()) list->scrollToItem(list->item(index_));
+}
+
 void CIconSelect::OnInitDialog() {
+  if (source_.empty()) {
+    source_ = common::OwnIconFile(kDefaultSource);
+    index_ = 0;
+  }
   ISFillIconList(source_.c_str());
   Dialog::OnInitDialog();
 }
@@ -152,8 +181,11 @@ void CIconSelect::Browse() {
                      {"Icon Files (*.ico)", "*.ico"},
                      {"Program Files (*.exe)", "*.exe"},
                      {"Dynamic Link Libraries (*.dll)", "*.dll"},
-                     {"Control Panel Applets (*.cpl)", "*.cpl"}};
-  request.initial = source_;
+                     {"Control Panel Applets (*.cpl)", "*.cpl"},
+                     // This system's programs and documents carry no icons: theirs come from the desktop.
+                     {"Desktop Entries (*.desktop)", "*.desktop"},
+                     {"All Files (*.*)", "*.*"}};
+  request.initial = source_.empty() ? common::OwnIconFile(kDefaultSource) : source_;
   request.mustExist = true;
   const auto chosen = ChooseFile(this, request);
   if (!chosen) return;

@@ -173,6 +173,32 @@ TEST_F(HandBackTest, WithoutAnArgumentNothingHappensAndAPathNoSlotCarriesStillWo
   EXPECT_EQ(master.Answer(), "");
 }
 
+TEST_F(HandBackTest, OnlyAMissingOrEmptyRequestAsksForANewRecord) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    bool folder;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, false, true},
+      {"empty", "", false, true},
+      {"one byte", "\n", false, false},
+      {"a folder", nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(request.c_str());
+    if (c.content) WriteAll(request, c.content);
+    if (c.folder) ASSERT_EQ(mkdir(request.c_str(), 0700), 0);
+    HandBack slave("test");
+    ASSERT_EQ(slave.Begin({request}), HandBack::Start::Ready);
+    EXPECT_EQ(slave.AsksForNew(), c.asks);
+    slave.Cancel();
+    if (c.folder) rmdir(request.c_str());
+  }
+}
+
 TEST(MenuBaseTest, TheBaseIsTheFolderAboveTheProgramsBin) {
   struct Case {
     const char* program;

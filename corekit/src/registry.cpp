@@ -201,6 +201,7 @@ int RUIsRegKeyReadable(RUHKEY root, const char* key) {
 
 int RMUSetMenuBase(const char* base) {
   corekit::CopyBounded(g_menuBase, base ? base : "", RU_MAX_PATH);
+  platform::sys::UsePresentationSettings(g_menuBase[0] != '\0');
   return 1;
 }
 

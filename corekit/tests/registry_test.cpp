@@ -38,12 +38,12 @@ TEST_F(RegistryTest, MenuBaseRedirectsTheProductKeysToThePresentationKey) {
                                            "MainTimer", stored),
             platform::sys::SettingsStatus::Ok);
   EXPECT_EQ(stored, "70");
-  // The Settings sibling lands in the same key; a path written differently is left alone.
+  // The Settings sibling lands in the same key; the desktop's file is not read at all, under any
+  // key.
   char text[261];
   ASSERT_EQ(RUGetRegText(HKEY_CURRENT_USER, "software\\TALVO3D\\talvo\\settings", "MainTimer", text), 1);
   EXPECT_STREQ(text, "70");
-  EXPECT_EQ(RUGetRegText(HKEY_CURRENT_USER, "Software\\talvo3d\\Talvo\\CurrentVersion\\", "MainTimer", text), 1);
-  EXPECT_STREQ(text, "50");
+  EXPECT_EQ(RUGetRegText(HKEY_CURRENT_USER, "Software\\talvo3d\\Talvo\\CurrentVersion\\", "MainTimer", text), 0);
   // The machine-wide key is redirected too, under its own root.
   platform::sys::WriteSettingText(SettingsRoot::LocalMachine, RU_REG_MENU_KEY, "BuildNumber", "480");
   unsigned int build = 0;

@@ -2,7 +2,9 @@
 """Draws the system's own file-kind icons (32 x 32, 32-bit) and writes them as .ico files here.
 
 Items that open a file, folder or drive get one of these when the desktop's own icon for it is not a
-file the image library reads (icon themes are PNG and SVG). Run it again after changing a picture.
+file the image library reads (icon themes are PNG and SVG). The same icons, in the order drawn, also
+go into fileicons.dll, a library of icon resources and nothing else, where the icon picker opens
+when it is given no file. Run it again after changing a picture.
 """
 import math
 import os
@@ -136,7 +138,7 @@ def web():
     return img
 
 
-def write_ico(path, img):
+def icon_image(img):
     # BMP-based icon: 40-byte header (height doubled for the mask), BGRA rows bottom first, then
     # the 1-bit AND mask (1 = transparent), rows padded to 4 bytes.
     pixels = b""
@@ -151,15 +153,86 @@ def write_ico(path, img):
             bits = (bits << 1) | (1 if img[y][x] is None else 0)
         mask += struct.pack(">I", bits)
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    data = header + pixels + mask
+    return header + pixels + mask
+
+
+def write_ico(path, img):
+    data = icon_image(img)
     entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(data), 6 + 16)
     with open(path, "wb") as f:
         f.write(struct.pack("<HHH", 0, 1, 1) + entry + data)
 
 
+def align(n, to):
+    return (n + to - 1) // to * to
+
+
+def resource_section(images, rva):
+    """A resource tree of icon images (type 3) and icon groups (type 14), ids 1..n, language 1033."""
+    n = len(images)
+    groups = [struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHIH", SIZE, SIZE, 0, 0, 1, 32, len(im), i + 1)
+              for i, im in enumerate(images)]
+    leaves = images + groups  # in the order of the tree below
+
+    def directory(count):
+        return struct.pack("<IIHHHH", 0, 0, 0, 0, 0, count)
+
+    # Layout: root (2 entries), two type directories (n entries each), 2n language directories
+    # (1 entry each), 2n data entries, then the data.
+    root_size = 16 + 8 * 2
+    type_size = 16 + 8 * n
+    lang_size = 16 + 8
+    types_at = root_size
+    langs_at = types_at + 2 * type_size
+    entries_at = langs_at + 2 * n * lang_size
+    data_at = entries_at + 2 * n * 16
+    out = directory(2)
+    for t, resource_type in enumerate((3, 14)):
+        out += struct.pack("<II", resource_type, 0x80000000 | (types_at + t * type_size))
+    for t in range(2):
+        out += directory(n)
+        for i in range(n):
+            out += struct.pack("<II", i + 1, 0x80000000 | (langs_at + (t * n + i) * lang_size))
+    for k in range(2 * n):
+        out += directory(1) + struct.pack("<II", 1033, entries_at + k * 16)
+    data = b""
+    offsets = []
+    for leaf in leaves:
+        offsets.append(data_at + len(data))
+        data += leaf + b"\0" * (align(len(leaf), 4) - len(leaf))
+    for leaf, at in zip(leaves, offsets):
+        out += struct.pack("<IIII", rva + at, len(leaf), 0, 0)
+    return out + data
+
+
+def write_dll(path, images):
+    """A 32-bit library whose only section holds the icons as resources: no code, nothing to run."""
+    file_align, section_align, rva = 0x200, 0x1000, 0x1000
+    rsrc = resource_section(images, rva)
+    raw_size = align(len(rsrc), file_align)
+    image_size = rva + align(len(rsrc), section_align)
+    dos = b"MZ" + b"\0" * 58 + struct.pack("<I", 64)
+    coff = b"PE\0\0" + struct.pack("<HHIIIHH", 0x14C, 1, 0, 0, 0, 224, 0x2102)
+    optional = struct.pack("<HBBIIIIIIIIIHHHHHHIIIIHHIIIIII", 0x10B, 1, 0, 0, raw_size, 0, 0, 0, 0,
+                           0x10000000, section_align, file_align, 4, 0, 0, 0, 4, 0, 0, image_size,
+                           file_align, 0, 2, 0, 0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+    directories = [(0, 0)] * 16
+    directories[2] = (rva, len(rsrc))
+    optional += b"".join(struct.pack("<II", a, b) for a, b in directories)
+    section = struct.pack("<8sIIIIIIHHI", b".rsrc", len(rsrc), rva, raw_size, file_align, 0, 0, 0, 0,
+                          0x40000040)
+    headers = dos + coff + optional + section
+    with open(path, "wb") as f:
+        f.write(headers + b"\0" * (file_align - len(headers)) + rsrc + b"\0" * (raw_size - len(rsrc)))
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
+    images = []
     for name, draw in [("folder", folder), ("drive", drive), ("program", program), ("document", document),
                        ("text", text), ("picture", picture), ("sound", sound), ("film", film),
                        ("archive", archive), ("web", web)]:
-        write_ico(os.path.join(here, name + ".ico"), draw())
+        img = draw()
+        write_ico(os.path.join(here, name + ".ico"), img)
+        images.append(icon_image(img))
+    write_dll(os.path.join(here, "fileicons.dll"), images)

@@ -67,8 +67,9 @@ int RSLoadKeyBuf(int (*keys)[2]) {
 
 int RSSaveKeyBuf(int (*keys)[2]) {
   if (!keys) return 0;
-  for (int row = 0; row < RS_KEY_ROWS; ++row) Save(kKeys[row].name, keys[row][0]);
-  return 1;
+  bool stored = true;
+  for (int row = 0; row < RS_KEY_ROWS; ++row) stored = Save(kKeys[row].name, keys[row][0]) && stored;
+  return stored ? 1 : 0;
 }
 
 int RSInitJoyBuf(int (*directions)[2]) {
@@ -92,8 +93,9 @@ int RSLoadJoyBuf(int (*directions)[2]) {
 
 int RSSaveJoyBuf(int (*directions)[2]) {
   if (!directions) return 0;
-  for (int row = 0; row < RS_JOY_ROWS; ++row) Save(kDirections[row], directions[row][0]);
-  return 1;
+  bool stored = true;
+  for (int row = 0; row < RS_JOY_ROWS; ++row) stored = Save(kDirections[row], directions[row][0]) && stored;
+  return stored ? 1 : 0;
 }
 
 int RSInitJoyTrigger(int (*buttons)[2]) {
@@ -110,11 +112,12 @@ int RSLoadJoyTrigger(int (*buttons)[2]) {
 
 int RSSaveJoyTrigger(int (*buttons)[2]) {
   if (!buttons) return 0;
-  for (int row = 0; row < RS_JOY_BUTTONS; ++row) Save(kButtons[row], buttons[row][1]);
-  return 1;
+  bool stored = true;
+  for (int row = 0; row < RS_JOY_BUTTONS; ++row) stored = Save(kButtons[row], buttons[row][1]) && stored;
+  return stored ? 1 : 0;
 }
 
-int RSSetMouseConfigCmd(const char* name, int value) { return name ? Save(name, value) : 0; }
+int RSSetMouseConfigCmd(const char* name, int value) { return name && Save(name, value) ? 1 : 0; }
 
 int RSGetMouseConfigCmd(const char* name, int* value) {
   char text[RU_MAX_PATH + 1];

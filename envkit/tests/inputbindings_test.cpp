@@ -1,6 +1,10 @@
 #include "envkit/inputbindings.h"
 
+#include <sys/stat.h>
+
 #include <string>
+
+#include "envkit/optionalcommand.h"
 
 #include "../../corekit/tests/scratch.h"
 #include "corekit/registry.h"
@@ -113,14 +117,44 @@ TEST_F(BindingsTest, MouseValues) {
 
 TEST_F(BindingsTest, WithAMenuBaseThePresentationPlayersKeyIsUsed) {
   Store("KeyZoomIn", "88");
-  Store("KeyZoomIn", "70", RU_REG_MENU_KEY);
   ASSERT_EQ(RMUSetMenuBase("/media/cdrom/"), 1);
+  Store("KeyZoomIn", "70", RU_REG_MENU_KEY);
   int keys[RS_KEY_ROWS][2];
   RSLoadKeyBuf(keys);
   EXPECT_EQ(keys[12][0], 70);
   ASSERT_EQ(RSSetMouseConfigCmd("KeyMseDrag", 2), 1);
   RMUSetMenuBase("");
   EXPECT_EQ(Stored("KeyMseDrag"), "missing");
+}
+
+// A store that cannot be written (its folder is a file): every saver says so.
+TEST_F(BindingsTest, SaversAnswerZeroWhenTheStoreRefuses) {
+  Write("plain", "not a folder");
+  setenv("TALVO_USER_SETTINGS", Path("plain/user.db").c_str(), 1);
+  int keys[RS_KEY_ROWS][2], dirs[RS_JOY_ROWS][2], buttons[RS_JOY_BUTTONS][2];
+  RSInitKeyBuf(keys);
+  RSInitJoyBuf(dirs);
+  RSInitJoyTrigger(buttons);
+  EXPECT_EQ(RSSaveKeyBuf(keys), 0);
+  EXPECT_EQ(RSSaveJoyBuf(dirs), 0);
+  EXPECT_EQ(RSSaveJoyTrigger(buttons), 0);
+  EXPECT_EQ(RSSetMouseConfigCmd("KeyMseDrag", 1), 0);
+}
+
+TEST_F(BindingsTest, OptionalCommandsComeFromTheirTableOrTheStockOne) {
+  constexpr const char* kKey = "Software\\talvo3d\\Talvo\\JoystickSettings";
+  const std::string bin = Write("bin/joycal", "#!/bin/sh\n");
+  chmod(bin.c_str(), 0755);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", Path("bin").c_str(), 1);
+  const char* const stock[] = {"missing-tool", "joycal --stock"};
+  EXPECT_EQ(RSFindOptionalCommand(kKey, stock), (std::vector<std::string>{bin, "--stock"}));
+  // A table of the user's own replaces the stock table.
+  Store("1", "missing-tool", kKey);
+  EXPECT_TRUE(RSFindOptionalCommand(kKey, stock).empty());
+  Store("2", "joycal \"a b\" $HOME", kKey);
+  EXPECT_EQ(RSFindOptionalCommand(kKey, stock), (std::vector<std::string>{bin, "a b", "$HOME"}));
+  setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

@@ -15,18 +15,7 @@ namespace glyphsmith {
 std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title,
                                       std::vector<platform::ui::FileFilter> filters,
                                       const std::string& current, FolderGetter folder) {
-  platform::ui::FileRequest request;
-  request.title = title;
-  request.filters = std::move(filters);
-  request.mustExist = true;
-  request.initial = current;
-  if (request.initial.empty() && folder) {
-    char dir[RU_MAX_PATH + 1] = "";
-    if (folder(dir)) request.initial = dir;
-  }
-  // Only the shortcut of the last browse lives until the program ends.
-  if (CRFileNameList* temporary = Glyph().temporary) temporary->FNDeleteAllListedFiles();
-  return platform::ui::ChooseFile(parent, request);
+  return common::BrowseFile(parent, title, std::move(filters), current, folder, Glyph().temporary);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/seams.h"
+#include "common/browsefile.h"
 
 class QWidget;
 
 namespace glyphsmith {
 
-// A folder of the install, such as RSGetMediaDir; "" when it cannot be found.
-using FolderGetter = int (*)(char* out);
+using common::FolderGetter;
 
-// The chosen path, or nothing when the user cancelled. The files listed in the program's
-// temporary-file list so far are deleted first.
+// common::BrowseFile with the program's temporary-file list.
 std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title,
                                       std::vector<platform::ui::FileFilter> filters,
                                       const std::string& current, FolderGetter folder);

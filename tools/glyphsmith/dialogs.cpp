@@ -2,6 +2,7 @@
 
 #include "browsing.h"
 #include "common/about.h"
+#include "common/installedprogram.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
@@ -69,18 +70,15 @@ void CIconBehave::OnInitDialog() {
 }
 
 int CIconBehave::IBRunStatementEditor(const std::string& file) {
-  const char* text = "Talvo is not fully installed.\nYou may need to re-install it.";
-  char bin[RU_MAX_PATH + 1] = "";
-  if (RSGetBinDir(bin)) {
-    std::string folder = bin;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    const std::string program = folder + kStatementEditor;
-    text = "Unable to run the editor.\nYou may need to re-install Talvo.";
-    if (RUIsFileReadable(program.c_str())) {
-      // The name travels as one argument whatever it holds: blanks, quotes, or nothing.
-      if (StartProgram(program, {"-x", file}, folder)) return 1;
+  // The name travels as one argument whatever it holds: blanks, quotes, or nothing.
+  const char* text = nullptr;
+  switch (common::StartInstalledProgram(kStatementEditor, {"-x", file})) {
+    case common::ProgramStart::Started: return 1;
+    case common::ProgramStart::NoInstall: text = "Talvo is not fully installed.\nYou may need to re-install it."; break;
+    case common::ProgramStart::Missing: text = "Unable to run the editor.\nYou may need to re-install Talvo."; break;
+    case common::ProgramStart::Failed:
       text = "Unable to start the editor.\nMake sure you have plenty of free memory and disk space.";
-    }
+      break;
   }
   MessageBox(this, text, "OXEL Statement Editor", MB_OK);
   return 0;

@@ -1,29 +1,15 @@
 #include "glyphsmith.h"
 
-#include <sys/stat.h>
-
 #include "common/handback.h"
 #include "common/menubase.h"
 #include "corekit/filelists.h"
 #include "corekit/limits.h"
 #include "envkit/filetypelist.h"
 #include "envkit/installdirs.h"
-#include "platform/sys/paths.h"
 #include "recordkit/itemprop.h"
 #include "wizard.h"
 
 namespace glyphsmith {
-
-namespace {
-
-// A request file that is missing or empty asks for a new item; anything else must be an item.
-bool AsksForNewItem(const std::string& path) {
-  struct stat st {};
-  if (stat(platform::sys::NativePath(path).c_str(), &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode) && st.st_size == 0;
-}
-
-}  // namespace
 
 int Run(const std::vector<std::string>& args) {
   common::HandBack request("Icon Wizard");
@@ -37,7 +23,7 @@ int Run(const std::vector<std::string>& args) {
   CItemProp record;
   record.IPInitialise();
   int openMode = kNewItem;
-  if (!AsksForNewItem(request.RequestPath())) {
+  if (!request.AsksForNew()) {
     if (!request.Read(record)) {  // told the user; answered cancelled; the file stays as it was
       temporary.FNDeleteAllListedFiles();
       process = Process{};

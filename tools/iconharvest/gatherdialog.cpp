@@ -1,5 +1,8 @@
 #include "gatherdialog.h"
 
+#include <QIcon>
+
+#include "common/desktopicons.h"
 #include "gathering.h"
 
 namespace iconharvest {
@@ -19,6 +22,8 @@ GatherDialog::GatherDialog(std::string folder, std::string dataFile, int room, Q
 
 void GatherDialog::OnInitDialog() {
   Dialog::OnInitDialog();
+  if (const std::string icon = common::OwnIconFile(kIconFile); !icon.empty())
+    setWindowIcon(QIcon(QString::fromStdString(icon)));
   SetTimer(kTimer, kDelayMs);
 }
 

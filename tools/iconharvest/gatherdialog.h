@@ -12,6 +12,7 @@ class GatherDialog : public platform::ui::Dialog {
  public:
   static constexpr int kTimer = 66;
   static constexpr int kDelayMs = 1000;
+  static constexpr char kIconFile[] = "folder.ico";  // the dialog's icon (128): it gathers a folder
 
   GatherDialog(std::string folder, std::string dataFile, int room, QWidget* parent = nullptr);
 

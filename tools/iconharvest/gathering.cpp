@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/desktopicons.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
-#include "envkit/installdirs.h"
 #include "envkit/shortcuts.h"
 #include "recordkit/gather.h"
-#include "themeicon.h"
 
 namespace iconharvest {
 
@@ -23,13 +22,6 @@ constexpr const char* kShellFolders[] = {"_desktop_", "_printers_", "_control_pa
 
 bool HasControl(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-std::string EndingOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot);
 }
 
 std::vector<std::string> ListShellFolder(const std::string& name) {
@@ -44,30 +36,22 @@ std::vector<std::string> ListShellFolder(const std::string& name) {
 }
 
 // An icon location as the loader's file; the made .ico files hold one image.
-void SetIcon(GatherEntry& entry, const std::string& location) {
-  entry.iconFile = IconFileFor(location);
-  entry.iconIndex = entry.iconFile.empty() ? "" : "0";
+void SetIcon(GatherEntry& entry, const std::string& iconFile) {
+  entry.iconFile = iconFile;
+  entry.iconIndex = iconFile.empty() ? "" : "0";
 }
 
-// The icon of a path that is not a link: by its kind, then its ending.
+// The icon of a path that is not a link: the loader's own files are their own icons, anything
+// else takes the icon of its kind.
 void LookUpIcon(const std::string& path, GatherEntry& entry) {
-  char file[RU_MAX_PATH + 1] = "";
-  char index[RU_MAX_PATH + 1] = "";  // theme icons carry none
   if (RUMatchAnyEnding(path.c_str(), ".exe,.cpl,.ico")) {
     entry.iconFile = path;
     entry.iconIndex = "0";
-    return;
+  } else if (RUFileHasEnding(path.c_str(), ".bmp")) {
+    entry.iconFile = path;  // a picture carries no index
+  } else {
+    SetIcon(entry, common::KindIconFile(path));
   }
-  if (RUFileHasEnding(path.c_str(), ".bmp")) {
-    entry.iconFile = path;
-    return;
-  }
-  std::error_code ignored;
-  bool found = false;
-  if (std::filesystem::is_directory(path, ignored)) found = RSFindIconForFileType("inode/directory", file, index);
-  else if (const std::string ending = EndingOf(path); !ending.empty()) found = RSFindIconForEnding(ending.c_str(), file, index);
-  if (!found) return;
-  SetIcon(entry, file);
 }
 
 }  // namespace
@@ -103,7 +87,7 @@ GatherEntry EntryFor(const std::string& path) {
          index[RU_MAX_PATH + 1] = "";
     if (!link.SHResolve(nullptr, path.c_str(), target, description, icon, index)) return entry;
     entry.target = target;
-    if (icon[0]) SetIcon(entry, icon);
+    if (icon[0]) SetIcon(entry, common::IconFileFor(icon));
     if (!entry.iconFile.empty()) return entry;
     // A link without an icon of its own shows what it opens, as any other path.
   } else {

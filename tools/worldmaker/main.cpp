@@ -1,5 +1,6 @@
 // worldmaker OUTPUT: writes the default world into OUTPUT/worlds/TALVO480 and the media it needs
-// (the fail-safe texture, the user's and the Sidekin's figures) into OUTPUT/media.
+// (the fail-safe texture, the polygon toolkit's ground grid, the user's and the Sidekin's figures) into
+// OUTPUT/media.
 #include <cstdio>
 #include <filesystem>
 #include <string>

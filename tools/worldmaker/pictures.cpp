@@ -141,6 +141,11 @@ Rgb FailSafe(int x, int y) {
   return ((x / 8 + y / 8) % 2) ? Rgb{255, 0, 255} : Rgb{0, 0, 0};
 }
 
+// The polygon toolkit's ground: grey lines on black, which the toolkit shows transparent.
+Rgb ReductionGrid(int x, int y) {
+  return (x % 16 == 0 || y % 16 == 0) ? Rgb{200, 200, 200} : Rgb{0, 0, 0};
+}
+
 }  // namespace
 
 bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir) {
@@ -157,5 +162,5 @@ bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir) {
   };
   for (const auto& [name, paint] : pictures)
     if (!WriteBmp(worldDir + "/" + name, paint)) return false;
-  return WriteBmp(mediaDir + "/default.bmp", FailSafe);
+  return WriteBmp(mediaDir + "/default.bmp", FailSafe) && WriteBmp(mediaDir + "/reductiongrid.bmp", ReductionGrid);
 }

@@ -4,6 +4,6 @@
 
 #include <string>
 
-// Writes every picture of the world into worldDir and the fail-safe texture into mediaDir; false
-// when a file cannot be written.
+// Writes every picture of the world into worldDir, and the fail-safe texture and the polygon
+// toolkit's ground grid into mediaDir; false when a file cannot be written.
 bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir);

@@ -76,10 +76,12 @@ bool GroupRunsOutside(CRItem* group) {
 
 D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
 
-// Statements may start, open or print only in a trusted world; a refusal is reported and the
-// world runs on.
-bool MayLaunch() {
-  if (WHState().worldTrusted) return true;
+// Statements may start, open, print, end the program or load another world only in a trusted
+// world; a refusal is reported and the world runs on. A screen saver runs while the user is away:
+// there nothing starts, opens, prints or ends the program, trusted or not (loading a world stays
+// with the trust).
+bool MayLaunch(bool loadsWorld = false) {
+  if (WHState().worldTrusted && (loadsWorld || !WHState().screensaverMode)) return true;
   WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
   return false;
 }
@@ -346,7 +348,7 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       }
       return 0;
     case CMD_LOAD:
-      if (EndsWith(text, ".rwq")) return MayLaunch() ? RAPSetControlTask(0, text) : 0;
+      if (EndsWith(text, ".rwq")) return MayLaunch(true) ? RAPSetControlTask(0, text) : 0;
       if (std::strcmp(text, "exit") == 0) {
         if (!MayLaunch()) return 0;
         WHSetInfoType(9);

@@ -68,6 +68,13 @@ Arguments CommandArguments(const char* line, const std::string& target) {
 
 // The system command with the arguments as they stand (null: none).
 int RunSysCmd(const char* verb, const std::string& file, const char* folder, const Arguments* args) {
+  // A screen saver runs while the user is away: a click replayed from a journey or a statement
+  // starts, opens and prints nothing there.
+  if (WHState().screensaverMode) {
+    WHReport(WH_MSG_UNTRUSTED_COMMAND, kTypeLaunching);
+    WHSetComment(file.c_str());
+    return 0;
+  }
   Arguments none;
   std::string program = file;
   Arguments printArgs;

@@ -93,6 +93,8 @@ int RAPIsWorldTrusted(const char* worldFile) {
 int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRWorld* world = WHState().world;
   int trusted = RAPIsWorldTrusted(worldFile);
+  // A screen saver never asks: nobody is there to answer.
+  if (WHState().screensaverMode) mayAsk = 0;
   if (!trusted && mayAsk && WorldLaunches(world) && !RAPGetStoredWorldTrust(worldFile, nullptr)) {
     std::string question = WHLoadString(kAskText);
     if (question.empty()) question = kQuestion;

@@ -26,6 +26,27 @@ class ScopedBrowseChooser {
   platform::ui::ScopedSeams scope_{platform::ui::Seams{nullptr, &chooser_, nullptr, nullptr}};
 };
 
+// The browser for files to open only: saves keep the desktop's own save dialog and folders the
+// chooser that was in place before. In place for its lifetime.
+class OpenBrowseChooser : public platform::ui::FileChooser {
+ public:
+  explicit OpenBrowseChooser(platform::ui::FileChooser* others) : others_(others), browser_(others) {}
+  std::optional<std::string> Choose(QWidget* parent, const platform::ui::FileRequest& request) override;
+
+ private:
+  platform::ui::FileChooser* others_;
+  BrowseChooser browser_;
+};
+
+class ScopedOpenBrowseChooser {
+ public:
+  ScopedOpenBrowseChooser() = default;
+
+ private:
+  OpenBrowseChooser chooser_{platform::ui::CurrentSeams().files};
+  platform::ui::ScopedSeams scope_{platform::ui::Seams{nullptr, &chooser_, nullptr, nullptr}};
+};
+
 // Whether a file name matches one of the patterns (joined by ';'): without case, "*.*" taking
 // every name; names beginning with a dot never match.
 bool MatchesPatterns(const std::string& name, const std::string& patterns);

@@ -46,6 +46,9 @@ class HandBack {
   const std::string& RequestPath() const { return path_; }
   bool Claimed() const { return claimed_; }  // a slot of the channel carries the path
   bool Answered() const { return answered_; }
+  // Whether the request file is missing or empty: the engine asks for a new record. Anything else
+  // must hold a record of the kind the program edits (Read).
+  bool AsksForNew() const;
 
   // Reads the first block of the record's kind from the request file. When the file is missing or
   // holds no whole block of that kind: tells the user, answers cancelled, leaves the file alone

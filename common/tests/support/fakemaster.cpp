@@ -72,6 +72,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const std::string& content) {
+  std::error_code ignored;  // a missing folder shows as a missing file
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::ofstream(path, std::ios::binary) << content;
 }
 

@@ -43,7 +43,7 @@ class TempFolder {
 void UseSettingsIn(const TempFolder& folder);
 
 std::string ReadAll(const std::string& path);
-void WriteAll(const std::string& path, const std::string& content);
+void WriteAll(const std::string& path, const std::string& content);  // folders made as needed
 bool Exists(const std::string& path);
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // Settings: text values under keys of the settings store, the per-user settings with their typed
 // accessors, key operations, and the menu base. While a menu base is set (the presentation player
-// runs from its disc), the product's own keys are redirected to the presentation player's key.
+// runs from its disc), every setting lives in the presentation player's own settings file, and the
+// product's own keys are redirected to the presentation player's key there.
 #pragma once
 
 // The roots of the settings tree.

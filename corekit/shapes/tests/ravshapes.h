@@ -48,6 +48,21 @@ inline void AddOutward(CRAVBuilder& mesh, D3DVECTOR a, D3DVECTOR b, D3DVECTOR c,
   AddFace(mesh, a, b, c, ia, ib, ic);
 }
 
+// A cube of side 2 x half about the origin: 8 shared corners, 12 faces wound outward.
+inline void AddCube(CRAVBuilder& mesh, float half) {
+  auto corner = [half](int i) {
+    return D3DVECTOR{i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
+  };
+  // Each side: its four corners in turn around it, and its outward direction.
+  const int sides[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  const D3DVECTOR out[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  for (int s = 0; s < 6; ++s) {
+    const int* q = sides[s];
+    AddOutward(mesh, corner(q[0]), corner(q[1]), corner(q[2]), q[0], q[1], q[2], out[s]);
+    AddOutward(mesh, corner(q[0]), corner(q[2]), corner(q[3]), q[0], q[2], q[3], out[s]);
+  }
+}
+
 // An n x n grid of squares split in two, side size, on the plane z = 0, facing +z.
 inline void AddGrid(CRAVBuilder& mesh, int n, float size) {
   auto at = [&](int i, int j) {

@@ -18,6 +18,7 @@ int g_depth = 0;
 int g_width[2] = {0, 0};
 int g_height[2] = {0, 0};
 uint32_t g_pixel = 0;
+uint16_t g_pixel16 = 0;  // the same count at 16 bits (5-5-5): blue counts to 31 and starts again
 D3DRMIMAGE g_image{};
 
 void Note(const std::string& what) {
@@ -109,15 +110,18 @@ int FrameAvailable(int channel) { return IsChannel(channel) ? 1 : 0; }
 int Advance(int channel) {
   if (channel != 0) return 0;
   ++g_pixel;
+  g_pixel16 = static_cast<uint16_t>(g_pixel & 0x1F);
   return 1;
 }
 int GetFrame(int channel, D3DRMIMAGE* image) {
   if (channel != 0) return 0;
+  // One pixel, at 16 bits when the host asked for 16, else at 32.
   g_image.width = g_image.height = 1;
-  g_image.depth = 32;
+  g_image.depth = g_depth == 16 ? 16 : 32;
   g_image.rgb = 1;
   g_image.bytes_per_line = 4;
-  g_image.buffer1 = &g_pixel;
+  g_pixel16 = static_cast<uint16_t>(g_pixel & 0x1F);
+  g_image.buffer1 = g_depth == 16 ? static_cast<void*>(&g_pixel16) : &g_pixel;
   *image = g_image;
   return 1;
 }

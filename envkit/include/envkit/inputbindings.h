@@ -10,13 +10,14 @@
 //  - joystick button table, RS_JOY_BUTTONS rows (0, command) for buttons 1 to 4, 0 for none; only
 //    the command is stored.
 // A stored value that is missing or does not begin with a digit or a sign leaves the default.
+// The savers write every row and answer 0 when the store refused any of them.
 #pragma once
 
 enum { RS_KEY_ROWS = 24, RS_JOY_ROWS = 4, RS_JOY_BUTTONS = 4 };
 
 int RSInitKeyBuf(int (*keys)[2]);
 int RSLoadKeyBuf(int (*keys)[2]);
-int RSSaveKeyBuf(int (*keys)[2]);  // write failures are not reported
+int RSSaveKeyBuf(int (*keys)[2]);
 int RSInitJoyBuf(int (*directions)[2]);
 int RSLoadJoyBuf(int (*directions)[2]);
 int RSSaveJoyBuf(int (*directions)[2]);
@@ -26,6 +27,6 @@ int RSSaveJoyTrigger(int (*buttons)[2]);
 
 // One numeric per-user value by name ("KeyMseNormal", "KeyMseDragForward", ...). The getter gives
 // 1 for a present, numeric value; a present value that is no number sets *value to 0 and gives 0;
-// a missing one leaves *value alone.
+// a missing one leaves *value alone. The setter answers 0 when the store refused the value.
 int RSSetMouseConfigCmd(const char* name, int value);
 int RSGetMouseConfigCmd(const char* name, int* value);

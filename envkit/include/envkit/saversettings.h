@@ -5,12 +5,13 @@
 // names the saver's world. The saver name is the saver program's file name without folder and
 // ending, blanks made hyphens; "Nimbrel" by default.
 //
-// The saver program is installed into the user's own saver folder (RUGetScreenSaverDirectory).
+// The saver program is installed as a link in the user's own saver folder
+// (RUGetScreenSaverDirectory), and into xscreensaver's list of hacks when the user has one.
 // Every function returns 1 for success and 0 for failure.
 #pragma once
 
 #define SS_DEFAULT_SAVER "Nimbrel"
-#define SS_SAVER_FILE "Nimbrel.scr"
+#define SS_SAVER_FILE "Nimbrel"  // the saver program in bin, and its link in the saver folder
 
 // Fixed-width texts, each terminated; a longer value is cut to fit. Page flags: "YES" shows the
 // wizard's page, anything else hides it.
@@ -69,9 +70,15 @@ int SSWriteSetupFile(const SSSetup* setup, const char* path);  // one line per n
 // saverName is a buffer of at least 8 bytes: an empty name becomes SS_DEFAULT_SAVER in it. Paths
 // and worlds are buffers of RU_MAX_PATH + 1.
 int SSGetSetupWorld(char* saverName, char* world);  // the saver's world, else the user's, else the standard
-int SSGetSetupFileForWorld(const char* world, char* settingsFile);
+// The world's settings file: the one the user's settings name for the world under the saver's key
+// (null: the default saver's), else the one its pointer file names, else the world's name with
+// ".rss".
+int SSGetSetupFileForWorld(const char* world, char* settingsFile, const char* saverName = nullptr);
 int SSLoadCurrentSetup(char* saverName, SSSetup* setup);  // 1 when the world's settings file was read
-// Writes the settings file to path, the world's pointer file naming path, and "UseWorld".
+// Writes the settings file to path, the world's pointer file naming path, and "UseWorld". When the
+// user cannot write the world's folder, the pointer goes into the user's settings under the saver's
+// key instead, and a path in a folder the user cannot write either becomes the world's name with
+// ".rss" in the user's saver folder.
 int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup);
 int SSSetSetupWorld(const char* world, char* saverName);
 // A path that begins with "?TALVORWQDIR?" gets the folder of reference in place of the token;
@@ -80,5 +87,23 @@ int SSExpandWorldFolder(char* path, const char* reference);
 
 int RSSetDefaultScreensaver();  // the standard world becomes the default saver's world
 int RSIsScreensaverInstalled();
-int RSInstallScreensaver();     // copies bin's saver program into the saver folder
+// Links bin's saver program into the saver folder, then adds it to ~/.xscreensaver when that file
+// exists (RSAddToXScreensaver) and puts its settings program, by its absolute path, into the user's
+// menu ($XDG_DATA_HOME/applications/nimbrelprefs.desktop); 1 when the link is made.
+int RSInstallScreensaver();
+// Takes the saver out of ~/.xscreensaver and the settings program out of the menu, then removes the
+// link; 1 when the link is removed.
 int RSUnInstallScreensaver();
+
+// ---- xscreensaver's list of hacks: the "programs:" resource of ~/.xscreensaver
+// The list's line for the installed saver, '"Nimbrel" <saver folder>/Nimbrel --root' (out holds
+// 2 * RU_MAX_PATH + 1 characters), which the set-up program shows for adding by hand. 0 when the
+// saver folder's path holds anything but letters, digits and "/._+-": such a path is never written
+// into a list the daemon hands to a shell.
+int RSGetXScreensaverLine(char* out);
+// Adds the line as the list's first entry, once: the file is written anew and renamed over the
+// old one, the rest of it byte for byte as it was. 1 when the line is there afterwards; 0 when
+// there is no ~/.xscreensaver (none is made), it has no "programs:" list, or the path is refused.
+int RSAddToXScreensaver();
+// Removes that line alone; 1 when it was there and is gone.
+int RSRemoveFromXScreensaver();

@@ -44,16 +44,32 @@ void Prepare(QMenu* menu, CMainFrame* frame) {
 
 }  // namespace
 
+int CTalvoApp::MenuForKind(int kind) const { return DKMenuForKind(kind); }
+
+QMenu* CTalvoApp::LoadPopup(int id, QWidget* parent) const { return DKLoadPopupMenu(id, parent); }
+
+bool CTalvoApp::MarkerPlace(int menu, int submenuIndex, int* firstPosition) const {
+  return DKMarkerPlace(menu, submenuIndex, firstPosition);
+}
+
+void CTalvoApp::RightClick(int flags, int x, int y) {
+  if (view && display && display->RDGetOnTimerStatus() != 0) view->KillTimer();
+  RAPSendToBack();
+  ContextMenu(flags, x, y);
+  RAPSendToBack();
+  if (view) view->StartTimer();
+}
+
 int CTalvoApp::ContextMenu(int flags, int x, int y) {
   int menuId = DK_MENU_MAIN;
   int kind = 0;
-  if (!(flags & DK_MK_SHIFT) && DKPropertyAt(flags, QPoint(x, y), &kind)) menuId = DKMenuForKind(kind);
+  if (!(flags & DK_MK_SHIFT) && DKPropertyAt(flags, QPoint(x, y), &kind)) menuId = MenuForKind(kind);
   contextMenuId = menuId;
   markerMenuFlag = true;
 
   CMainFrame* owner = frame.get();
   if (!owner || !view) return 1;
-  QMenu* menu = DKLoadPopupMenu(menuId, owner);
+  QMenu* menu = LoadPopup(menuId, owner);
   if (!menu) return 1;
   Prepare(menu, owner);
   // Tracking is modal; the chosen command arrives afterwards, as a command message would.

@@ -41,7 +41,7 @@ int CTalvoApp::OnIdle(long count) {
     EndFatally();
     return 0;
   }
-  if (type == kInfoEndNow) {
+  if (type == kInfoEndNow && EndsAtOnceOnInfoType9()) {
     if (splash) splash->SPEnable(0);
     RAPTerminate();
     Quit(kDKFatalExitCode);
@@ -57,25 +57,32 @@ int CTalvoApp::OnIdle(long count) {
     // The world's start; never tried again, whatever happens.
     display->RDSetReadyForGraphics(1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FocusStart();
-    if (RAPInit() == 1) {
-      RAPSendToBack();
-      if (RAPLoadWorld() == 1) {
-        display->RDSetLoadType(kWorldLoaded);
-        if (view) {
-          view->StartTimer();
-          RAPRunWorld();
-          RAPSendToBack();
-          RAPHintsAndTips(0);
-        } else {
-          info->RISetInfoType(kInfoFatal);
-        }
-      }
-    }
+    StartWorld();
     QApplication::restoreOverrideCursor();
     return 1;
   }
   return view && view->IdleGateAllowsTick() ? RunTick() : 0;
+}
+
+void CTalvoApp::StartWorld() {
+  FocusStart();
+  if (RAPInit() != 1) return;
+  RAPSendToBack();
+  if (RAPLoadWorld() != 1) return;
+  display->RDSetLoadType(kWorldLoaded);
+  if (!view) {
+    info->RISetInfoType(kInfoFatal);
+    return;
+  }
+  view->StartTimer();
+  RAPRunWorld();
+  RAPSendToBack();
+  RAPHintsAndTips(0);
+}
+
+int CTalvoApp::AfterPickup() {
+  viewFocus = true;
+  return 1;
 }
 
 int CTalvoApp::RunTick() {
@@ -83,7 +90,7 @@ int CTalvoApp::RunTick() {
   if (DKReloadForDisplayChange()) {
     RAPSendBPPMesg(1);
   } else if (DKProcessPickup()) {
-    viewFocus = true;
+    result = AfterPickup();
   } else if (!RAPIsWorldActive() || !RAPRunWorld()) {
     result = 0;
   } else if (RAPRunControlTasks()) {

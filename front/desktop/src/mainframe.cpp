@@ -81,7 +81,7 @@ bool CMainFrame::OnCommand(int id) {
 void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
   CTalvoApp* app = CTalvoApp::Instance();
   int position = 0;
-  if (!app || !submenu || !DKMarkerPlace(app->ContextMenuId(), index, &position)) return;
+  if (!app || !submenu || !app->MarkerPlace(app->ContextMenuId(), index, &position)) return;
   const std::vector<std::string> names = MarkerNames();
   if (app->TakeMarkerMenuFlag()) {
     for (size_t n = 0; n < names.size() && DK_CMD_MARKER_FIRST + n <= DK_CMD_MARKER_LAST; ++n) {

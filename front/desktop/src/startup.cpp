@@ -1,4 +1,5 @@
 // Start-up and shutdown of the desktop program.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -38,6 +39,10 @@ CTalvoApp* g_app = nullptr;
 
 constexpr int kMsgCommandLineFailed = 10005;
 constexpr int kFailedStartExitCode = 1;
+// The render driver's display lists make many mid-sized allocations and frees each frame; with
+// glibc's adaptive trim threshold a new process gives that memory back and asks for it again for
+// its first frames, which are then about ten times slower.
+constexpr int kTrimThreshold = 64 * 1024 * 1024;
 
 bool ParseSize(const char* text, int* width, int* height) {
   int w = 0, h = 0;
@@ -48,14 +53,14 @@ bool ParseSize(const char* text, int* width, int* height) {
   return true;
 }
 
+}  // namespace
+
 // The channel's block: "linkbox.dll", or the user's "SharedMemory" setting when it is set.
-void ChannelName(char* name) {
+void CTalvoApp::ChannelName(char* name) {
   RUSafeStrncpy(name, "linkbox.dll", RU_MAX_PATH);
   char setting[RU_MAX_PATH + 1] = "";
   if (RUGetRegSharedMemory(setting) && setting[0]) RUSafeStrncpy(name, setting, RU_MAX_PATH);
 }
-
-}  // namespace
 
 bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
   bool haveArgument = false;
@@ -106,23 +111,10 @@ bool CTalvoApp::InitInstance() {
   if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;
   if (RAPCheckInstallation() != 1) return false;
 
-  info = new CTalvoInfo;
-  RAPAttachInfoObject(info);
-  RAPInfoLoad();
-  display = new CRDisplay;
-  display->RDInitialise();
-  RAPAttachDisplayObject(display);
-  display->RDSetHInstance(this);
-  sound = new CRSound;
-  sound->SOInitialise();
-  RAPAttachSoundObject(sound);
-
+  AttachHostObjects();
   // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a
   // second start leaves the running one alone.
-  char channel[RU_MAX_PATH + 1];
-  ChannelName(channel);
-  int running = 0, pid = 0;
-  if (!SMProbeRunning(&running, channel, &pid) || !running) {
+  if (!ChannelMasterRuns()) {
     RSDeleteAllTempFiles();
     RSDeleteAllRUDFiles();
   }
@@ -135,12 +127,7 @@ bool CTalvoApp::InitInstance() {
   RSSetNormalisationVariables();
   if (!StartChannel()) return false;
 
-  frame = std::make_unique<CMainFrame>(options.windowWidth, options.windowHeight);
-  view = frame->View();
-  document = std::make_unique<CTalvoDoc>();
-  host = std::make_unique<CRQtHost>();
-  host->Install(frame.get(), view);
-  if (!view || !view->RenderWindow()) {
+  if (!CreateWindows(options.windowWidth, options.windowHeight)) {
     RAPSimpleMesg(kMsgCommandLineFailed);
     return false;
   }
@@ -153,11 +140,43 @@ bool CTalvoApp::InitInstance() {
   display->RDSetRWQFile(DKUsableWorld(world.world).c_str());
 
   frame->show();
+  AnnounceRunningWindow();
+  AttachSplash();
+  view->setFocus(Qt::ActiveWindowFocusReason);
+  return true;
+}
+
+void CTalvoApp::AttachHostObjects() {
+  info = new CTalvoInfo;
+  RAPAttachInfoObject(info);
+  RAPInfoLoad();
+  display = new CRDisplay;
+  display->RDInitialise();
+  RAPAttachDisplayObject(display);
+  display->RDSetHInstance(this);
+  sound = new CRSound;
+  sound->SOInitialise();
+  RAPAttachSoundObject(sound);
+}
+
+bool CTalvoApp::CreateWindows(int width, int height) {
+  frame = std::make_unique<CMainFrame>(width, height);
+  view = frame->View();
+  document = std::make_unique<CTalvoDoc>();
+  host = std::make_unique<CRQtHost>();
+  host->Install(frame.get(), view);
+  return view && view->RenderWindow();
+}
+
+void CTalvoApp::AnnounceRunningWindow() {
   display->RDSetActiveWin(view->RenderWindow());
   // Other programs see the desktop running by its process id in the channel's header.
   SMSetRunningWindow(static_cast<int>(getpid()));
   display->RDSetMainCWin(frame.get());
+}
 
+// The last steps of start-up: the title tips' setting read, the splash painter made.
+void CTalvoApp::AttachSplash() {
   titleTips.ReadSetting();
   splash = new CRSplash;
   splash->SPInitialise();
@@ -165,9 +184,16 @@ bool CTalvoApp::InitInstance() {
   splash->SPSetDisplayMode(0);
   splash->SPEnable(1);
   RAPAttachSplashObject(splash);
-  view->setFocus(Qt::ActiveWindowFocusReason);
-  return true;
 }
+
+bool CTalvoApp::ChannelMasterRuns() {
+  char channel[RU_MAX_PATH + 1];
+  ChannelName(channel);
+  int running = 0, pid = 0;
+  return SMProbeRunning(&running, channel, &pid) && running;
+}
+
+void DKKeepFreedMemory() { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); }
 
 bool CTalvoApp::StartChannel() {
   char name[RU_MAX_PATH + 1];
@@ -185,14 +211,24 @@ bool CTalvoApp::StartChannel() {
 
 int CTalvoApp::ExitInstance() {
   if (masterHeld) {
-    SMReleaseMaster();
-    SMNoOp();
-    SMClose();
+    ReleaseChannel();
     // The undo files are this desktop's own; a start that never held the channel leaves the
     // running desktop's alone.
     DKTerminateUndoFiles();
-    masterHeld = false;
   }
+  DeleteHostObjects();
+  return exitCode;
+}
+
+void CTalvoApp::ReleaseChannel() {
+  if (!masterHeld) return;
+  SMReleaseMaster();
+  SMNoOp();
+  SMClose();
+  masterHeld = false;
+}
+
+void CTalvoApp::DeleteHostObjects() {
   titleTips.Destroy();
   if (host) host->Forget();
   if (sound) {
@@ -225,7 +261,6 @@ int CTalvoApp::ExitInstance() {
   stringsLoaded = false;
   if (envkitStarted) EnvkitTerminate();
   envkitStarted = false;
-  return exitCode;
 }
 
 int CTalvoApp::Run() {

@@ -5,6 +5,10 @@
 // tick in idleloop.cpp, key and joystick polling in inputpoll.cpp, the context menus in
 // contextmenu.cpp, the commands in documentcommands.cpp, viewcommands.cpp and commandmaps.cpp,
 // the title tips in titletip.cpp.
+//
+// The presentation player is built from the same code: it derives from CTalvoApp and overrides the
+// steps marked virtual below (its start-up and shutdown, the world start, the pickup tick, the
+// timer, painting, the right click and its popups).
 #pragma once
 
 #include <QObject>
@@ -26,6 +30,8 @@ class CMainFrame;
 class CTalvoView;
 class CTalvoDoc;
 class CRQtHost;
+class QMenu;
+class QWidget;
 
 // What the command line asked for besides the world.
 struct DKOptions {
@@ -38,6 +44,9 @@ struct DKOptions {
 // anything it does not know.
 bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error);
 
+// Keeps memory the process frees for its next frames (call first in main).
+void DKKeepFreedMemory();
+
 // The exit code of a fatal engine message (information type 8 or 9).
 constexpr int kDKFatalExitCode = 20;
 
@@ -47,6 +56,8 @@ class CTalvoApp : public QObject {
  public:
   explicit CTalvoApp(DKOptions options);
   ~CTalvoApp() override;
+  CTalvoApp(const CTalvoApp&) = delete;
+  CTalvoApp& operator=(const CTalvoApp&) = delete;
   static CTalvoApp* Instance();  // the one application, while it exists
 
   // The framework's run: InitInstance, the event loop with its idle calls, ExitInstance. Returns the
@@ -54,8 +65,8 @@ class CTalvoApp : public QObject {
   int Run();
 
   // ---- start-up and shutdown (startup.cpp)
-  bool InitInstance();
-  int ExitInstance();
+  virtual bool InitInstance();
+  virtual int ExitInstance();
   bool InitialisedChannel() const { return masterHeld; }
 
   // ---- idle call and tick (idleloop.cpp)
@@ -76,8 +87,28 @@ class CTalvoApp : public QObject {
   bool JoystickActive() const { return joystickActive; }
 
   // ---- context menus (contextmenu.cpp)
+  // A right click at (x, y) of the view: the tick timer stopped, the window sent to the back, the
+  // context menu, then the timer started again.
+  virtual void RightClick(int flags, int x, int y);
   // Opens the popup for what lies under (x, y) of the view; returns 1.
   int ContextMenu(int flags, int x, int y);
+  // The popup for an engine context kind, the popup itself (null for an unknown id), and where a
+  // popup's submenu takes the go-to markers.
+  virtual int MenuForKind(int kind) const;
+  virtual QMenu* LoadPopup(int id, QWidget* parent) const;
+  virtual bool MarkerPlace(int menu, int submenuIndex, int* firstPosition) const;
+
+  // ---- the view's timer and painting (talvoview.cpp asks)
+  // Whether the tick timer follows the engine's interval (the display's timer status); without,
+  // it runs at "MainTimer" and idle calls tick exactly when that is 0.
+  virtual bool TimerFollowsDisplay() const { return true; }
+  // Whether a repaint asks the world to paint again, with the splash while no world shows;
+  // without, it shows the last frame and asks only when the window's size changed.
+  virtual bool RedrawsOnPaint() const { return true; }
+  // The view window's name.
+  virtual const char* ViewName() const { return "TALVO_EXE"; }
+  // Whether closing the document may save the world (when autosave is on).
+  virtual bool SavesOnClose() const { return true; }
   void ContextMenuAtCursor();
   int ContextMenuId() const { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.
@@ -107,8 +138,32 @@ class CTalvoApp : public QObject {
   // Ends the process at once with this code (information type 9).
   [[noreturn]] void EndProcessNow(int code);
 
- private:
+ protected:
+  // ---- steps of start-up and shutdown shared with the presentation player (startup.cpp)
+  // Information catalogue, display state and sound player made and attached to the engine.
+  void AttachHostObjects();
+  // The main frame (a window of width x height, or the full screen for 0), its view, the document
+  // and the Qt host; false without a view to render into.
+  bool CreateWindows(int width, int height);
+  // The channel's name, the running window handed to it and to the display, the splash painter.
+  static void ChannelName(char* name);
+  void AnnounceRunningWindow();
+  void AttachSplash();
   bool StartChannel();
+  bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
+  void ReleaseChannel();     // the master role given back, when it was held
+  void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
+  bool HoldsChannel() const { return masterHeld; }
+  int ExitCode() const { return exitCode; }  // the event loop's, or the code Quit was given
+
+  // ---- steps of the idle call and the tick (idleloop.cpp)
+  // The first idle call's world start (the display is already marked ready for graphics).
+  virtual void StartWorld();
+  // A tick that took a helper program's answer; its result is the tick's.
+  virtual int AfterPickup();
+  // Whether information type 9 ends the process at once in the idle call.
+  virtual bool EndsAtOnceOnInfoType9() const { return true; }
+
   void EndFatally();  // information type 8: show, terminate, quit with 20
   void PollKeysAndJoystick();
   bool PollJoystick();
@@ -141,6 +196,7 @@ class CTalvoApp : public QObject {
   QTimer joystickCapture;
   uint32_t joystickButtons = 0;
 
+ private:
   // Idle processing.
   QTimer idlePump;
   long idleCount = 0;

@@ -24,7 +24,8 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CTalvoDoc::DeleteContents() {
-  if (RAPIsAutosaveActive()) {
+  const CTalvoApp* app = CTalvoApp::Instance();
+  if ((!app || app->SavesOnClose()) && RAPIsAutosaveActive()) {
     int result = -1;
     RAPFileSave(&result);
     if (result == kSaveAsStarted) DKWaitForSubTasks(kPickupStepMs);

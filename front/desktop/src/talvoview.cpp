@@ -26,6 +26,13 @@ CRDisplay* Display() {
   return app ? app->Display() : nullptr;
 }
 
+// Without following the engine's interval (the presentation player) the display's timer status is
+// left alone.
+bool FollowsDisplay() {
+  const CTalvoApp* app = CTalvoApp::Instance();
+  return !app || app->TimerFollowsDisplay();
+}
+
 }  // namespace
 
 int DKMouseFlags(const QMouseEvent& event) {
@@ -40,7 +47,8 @@ int DKMouseFlags(const QMouseEvent& event) {
 }
 
 CTalvoView::CTalvoView(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("TALVO_EXE"));
+  const CTalvoApp* app = CTalvoApp::Instance();
+  setObjectName(QString::fromLatin1(app ? app->ViewName() : "TALVO_EXE"));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -81,8 +89,10 @@ void CTalvoView::ShowFrame(const QImage& frame) {
 // A new frame is shown as it is; any other repaint (the window shown, uncovered or resized) asks
 // the world to paint its window again, which also tells the driver the window's size.
 void CTalvoView::paintEvent(QPaintEvent*) {
+  CTalvoApp* app = CTalvoApp::Instance();
+  const bool redraws = !app || app->RedrawsOnPaint();
   int drawn = 1;
-  if (!frameArrived || sizeChanged) {
+  if ((redraws && !frameArrived) || sizeChanged) {
     painting = true;
     drawn = DKReDraw();
     painting = false;
@@ -90,9 +100,8 @@ void CTalvoView::paintEvent(QPaintEvent*) {
   }
   frameArrived = false;
   QPainter painter(this);
-  CTalvoApp* app = CTalvoApp::Instance();
   CRSplash* splash = app ? app->Splash() : nullptr;
-  if (drawn == 0 && splash) {
+  if (drawn == 0 && splash && redraws) {
     // No world shows: the splash with the program's loading text.
     char text[RU_MAX_PATH + 1] = "";
     RULoadString(kSplashTextString, text, sizeof text);
@@ -112,7 +121,7 @@ void CTalvoView::StartTimer() {
   unsigned int interval = 0;
   if (!RUGetRegMainTimer(&interval)) interval = 0;
   timerInterval = interval;
-  if (CRDisplay* display = Display()) display->RDSetOnTimerStatus(interval);
+  if (CRDisplay* display = Display(); display && FollowsDisplay()) display->RDSetOnTimerStatus(interval);
   if (interval != 0) {
     KillTimer();
     timerId = startTimer(static_cast<int>(interval), Qt::PreciseTimer);
@@ -127,6 +136,7 @@ bool CTalvoView::KillTimer() {
 }
 
 bool CTalvoView::IdleGateAllowsTick() {
+  if (!FollowsDisplay()) return timerInterval == 0;
   const CRDisplay* display = Display();
   const unsigned int status = display ? display->RDGetOnTimerStatus() : 0;
   if (status == 0) return true;
@@ -151,6 +161,10 @@ void CTalvoView::OnTimer() {
   const CRDisplay* display = Display();
   CTalvoApp* app = CTalvoApp::Instance();
   if (!display || !app) return;
+  if (!app->TimerFollowsDisplay()) {
+    app->RunTick();
+    return;
+  }
   const unsigned int status = display->RDGetOnTimerStatus();
   if (status == timerInterval) {
     app->RunTick();
@@ -175,13 +189,7 @@ void CTalvoView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     DKSelectAt(flags, at);
   } else if (event->button() == Qt::RightButton) {
-    CTalvoApp* app = CTalvoApp::Instance();
-    const CRDisplay* display = Display();
-    if (display && display->RDGetOnTimerStatus() != 0) KillTimer();
-    RAPSendToBack();
-    if (app) app->ContextMenu(flags, at.x(), at.y());
-    RAPSendToBack();
-    StartTimer();
+    if (CTalvoApp* app = CTalvoApp::Instance()) app->RightClick(flags, at.x(), at.y());
   }
   QWidget::mousePressEvent(event);
 }

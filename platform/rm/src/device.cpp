@@ -15,85 +15,6 @@ namespace pg = platform::gl;
 
 namespace {
 
-const char* const kVertexShader = R"(#version 120
-uniform mat4 uModel, uViewProj, uView;
-uniform int uLit;
-uniform vec3 uAmbient;
-uniform int uDirCount;
-uniform vec3 uDirDir[4], uDirColour[4];
-uniform int uSpotCount;
-uniform vec3 uSpotPos[16], uSpotDir[16], uSpotColour[16];
-uniform vec2 uSpotCone[16];  // half umbra, half penumbra (radians)
-varying vec3 vColour;
-varying vec2 vUV;
-varying float vDepth;
-void main() {
-  vec4 world = uModel * gl_Vertex;
-  vec3 base = gl_Color.rgb;
-  vec3 colour = base;
-  if (uLit == 1) {
-    vec3 n = normalize(mat3(uModel) * gl_Normal);
-    vec3 sum = uAmbient;
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uDirCount) break;
-      sum += uDirColour[i] * max(dot(n, -uDirDir[i]), 0.0);
-    }
-    for (int i = 0; i < 16; ++i) {
-      if (i >= uSpotCount) break;
-      vec3 toLight = uSpotPos[i] - world.xyz;
-      float d = length(toLight);
-      if (d <= 0.0) continue;
-      toLight /= d;
-      float angle = acos(clamp(dot(-toLight, uSpotDir[i]), -1.0, 1.0));
-      float inner = uSpotCone[i].x, outer = uSpotCone[i].y;
-      float f = angle <= inner ? 1.0 : (angle >= outer ? 0.0 : (outer - angle) / (outer - inner));
-      sum += uSpotColour[i] * max(dot(n, toLight), 0.0) * f;
-    }
-    colour = min(sum, vec3(1.0)) * base + gl_SecondaryColor.rgb;
-  }
-  vColour = min(colour, vec3(1.0));
-  vUV = gl_MultiTexCoord0.xy;
-  vDepth = (uView * world).z;
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* const kFragmentShader = R"(#version 120
-uniform sampler2D uTexture;
-uniform int uTextured, uFog;
-uniform vec3 uFogColour;
-uniform vec2 uFogRange;
-varying vec3 vColour;
-varying vec2 vUV;
-varying float vDepth;
-void main() {
-  vec3 c = vColour;
-  if (uTextured == 1) {
-    vec4 t = texture2D(uTexture, vUV);
-    if (t.a < 0.5) discard;
-    c *= t.rgb;
-  }
-  if (uFog == 1) {
-    float span = max(uFogRange.y - uFogRange.x, 0.0001);
-    c = mix(uFogColour, c, clamp((uFogRange.y - vDepth) / span, 0.0, 1.0));
-  }
-  gl_FragColor = vec4(c, 1.0);
-}
-)";
-
-GLuint Shader(GLenum kind, const char* text) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 // Column-major 4 x 4 matrices.
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -149,8 +70,7 @@ struct SceneLights {
   std::vector<SpotLight> spots;
 };
 
-void Gather(const IDirect3DRMFrame* frame, SceneLights* lights,
-            std::vector<std::pair<const IDirect3DRMMeshBuilder*, RMPose>>* visuals) {
+void Gather(const IDirect3DRMFrame* frame, SceneLights* lights, std::vector<RMVisual>* visuals) {
   const RMPose world = frame->World();
   for (const IDirect3DRMLight* light : frame->Lights()) {
     const D3DVECTOR c = light->GetColor();
@@ -174,6 +94,113 @@ void Gather(const IDirect3DRMFrame* frame, SceneLights* lights,
   for (const IDirect3DRMFrame* child : frame->Children()) Gather(child, lights, visuals);
 }
 
+// What every program of one render reads the same: the camera, the lights and the fog.
+struct SceneUniforms {
+  Mat4 view, viewProj;
+  SceneLights lights;
+  D3DVECTOR fogColour{0, 0, 0};
+  float fogStart = 0, fogEnd = 0;
+
+  void ApplyTo(const RMProgram& p) const {
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(p.view, 1, GL_FALSE, view.m);
+    glUniform3f(p.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
+    const int dirs = std::min<int>(lights.dirDirection.size(), RM_MAX_DIRECTIONAL_LIGHTS);
+    glUniform1i(p.dirCount, dirs);
+    if (dirs) {
+      glUniform3fv(p.dirDir, dirs, &lights.dirDirection[0].x);
+      glUniform3fv(p.dirColour, dirs, &lights.dirColour[0].x);
+    }
+    const int spots = static_cast<int>(lights.spots.size());
+    glUniform1i(p.spotCount, spots);
+    if (spots) {
+      std::vector<float> at, direction, colour, cone;
+      for (const SpotLight& s : lights.spots) {
+        at.insert(at.end(), {s.at.x, s.at.y, s.at.z});
+        direction.insert(direction.end(), {s.direction.x, s.direction.y, s.direction.z});
+        colour.insert(colour.end(), {s.colour.x, s.colour.y, s.colour.z});
+        cone.insert(cone.end(), {s.umbra / 2, std::max(s.penumbra, s.umbra) / 2});
+      }
+      glUniform3fv(p.spotPos, spots, at.data());
+      glUniform3fv(p.spotDir, spots, direction.data());
+      glUniform3fv(p.spotColour, spots, colour.data());
+      glUniform2fv(p.spotCone, spots, cone.data());
+    }
+    glUniform1i(p.sampler, 0);
+    glUniform3f(p.fogColour, fogColour.x, fogColour.y, fogColour.z);
+    glUniform2f(p.fogRange, fogStart, fogEnd);
+  }
+};
+
+// The GL state of the draws of one render, changed only where a draw differs from the last.
+class DrawState {
+ public:
+  DrawState(RMContext& context, const SceneUniforms& scene, bool fog)
+      : context_(context), scene_(scene), fog_(fog) {}
+
+  // Points the vertex arrays into a buffer.
+  void Buffer(GLuint buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const RMDrawVertex* v = nullptr;
+    glVertexPointer(3, GL_FLOAT, sizeof *v, v->position);
+    glNormalPointer(GL_FLOAT, sizeof *v, v->normal);
+    glTexCoordPointer(2, GL_FLOAT, sizeof *v, v->uv);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof *v, v->colour);
+    glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof *v, v->emissive);
+  }
+
+  // Where the next draws' coordinates are: `model` (a number per pose, 0 the world) and its pose.
+  void Place(int model, const RMPose* pose) {
+    model_ = model;
+    pose_ = pose;
+  }
+
+  // Draws a run; false when its program cannot be had.
+  bool Draw(const RMRun& run) {
+    const GLuint texture = run.texture ? run.texture->GLName() : 0;
+    if (texture && texture != bound_) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      bound_ = texture;
+    }
+    unsigned variant = fog_ ? RM_PROGRAM_FOG : 0;
+    if (texture) variant |= RM_PROGRAM_TEXTURED | (run.texture->Keyed() ? RM_PROGRAM_KEYED : 0);
+    if (variant != variant_) {
+      RMProgram* p = context_.Program(variant);
+      if (!p) return false;
+      glUseProgram(p->program);
+      if (p->frame != context_.frames) {
+        scene_.ApplyTo(*p);
+        p->frame = context_.frames;
+      }
+      program_ = p;
+      variant_ = variant;
+      programModel_ = -1;
+      programLit_ = -1;
+    }
+    if (programModel_ != model_) {
+      const Mat4 m = pose_ ? FromPose(*pose_) : Mat4();
+      glUniformMatrix4fv(program_->model, 1, GL_FALSE, m.m);
+      programModel_ = model_;
+    }
+    if (programLit_ != int(run.lit)) {
+      glUniform1i(program_->lit, run.lit ? 1 : 0);
+      programLit_ = run.lit;
+    }
+    glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    return true;
+  }
+
+ private:
+  RMContext& context_;
+  const SceneUniforms& scene_;
+  bool fog_;
+  RMProgram* program_ = nullptr;
+  unsigned variant_ = ~0u;
+  int model_ = 0, programModel_ = -1, programLit_ = -1;
+  const RMPose* pose_ = nullptr;
+  GLuint bound_ = ~0u;
+};
+
 // A setting that a test may make fail.
 template <typename T>
 HRESULT Store(const char* call, T* field, T value) {
@@ -182,105 +209,7 @@ HRESULT Store(const char* call, T* field, T value) {
   return D3DRM_OK;
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-void BuildArrays(const IDirect3DRMMeshBuilder* mesh, RMMeshArrays* arrays) {
-  arrays->vertices.clear();
-  arrays->runs.clear();
-  std::vector<const IDirect3DRMFace*> faces;
-  for (int i = 0; i < mesh->GetFaceCount(); ++i)
-    if (mesh->GetFace(i)->GetVertexCount() >= 3) faces.push_back(mesh->GetFace(i));
-  std::stable_sort(faces.begin(), faces.end(), [](auto* a, auto* b) {
-    return a->GetTexture() < b->GetTexture();
-  });
-  for (const IDirect3DRMFace* face : faces) {
-    if (arrays->runs.empty() || arrays->runs.back().texture != face->GetTexture())
-      arrays->runs.push_back({face->GetTexture(), arrays->vertices.size(), 0});
-    D3DVECTOR normal{};
-    face->GetVertex(0, nullptr, &normal);
-    const D3DVECTOR c = face->GetColor(), e = face->GetEmissive();
-    auto vertex = [&](int k) {
-      D3DVECTOR p{};
-      float u = 0, v = 0;
-      face->GetVertex(k, &p, nullptr);
-      face->GetTextureCoordinates(k, &u, &v);
-      arrays->vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, {u, v},
-                                  {Byte(c.x), Byte(c.y), Byte(c.z), 255},
-                                  {Byte(e.x), Byte(e.y), Byte(e.z)}});
-    };
-    for (int k = 1; k + 1 < face->GetVertexCount(); ++k) {  // a fan from the first vertex
-      vertex(0);
-      vertex(k);
-      vertex(k + 1);
-      arrays->runs.back().count += 3;
-    }
-  }
-  arrays->generation = mesh->Generation();
-}
-
 }  // namespace
-
-// ---- The context -------------------------------------------------------------------------------
-
-RMContext::~RMContext() {
-  if (gl_ && gl_->MakeCurrent() && program) glDeleteProgram(program);
-}
-
-void RMContext::MakeCurrent() {
-  if (gl_) gl_->MakeCurrent();
-}
-
-bool RMContext::Ensure(int width, int height) {
-  if (!gl_) {
-    std::string why;
-    gl_ = pg::OffscreenContext::Create(width, height, &why);
-    if (!gl_) return false;
-    if (!Compile()) {
-      gl_.reset();
-      return false;
-    }
-    return true;
-  }
-  if (!gl_->MakeCurrent()) return false;
-  if (gl_->Width() < width || gl_->Height() < height)
-    return gl_->Resize(std::max(width, gl_->Width()), std::max(height, gl_->Height()));
-  return true;
-}
-
-bool RMContext::Compile() {
-  const GLuint vs = Shader(GL_VERTEX_SHADER, kVertexShader);
-  const GLuint fs = Shader(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) return false;
-  auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
-  model = at("uModel");
-  viewProj = at("uViewProj");
-  view = at("uView");
-  lit = at("uLit");
-  ambient = at("uAmbient");
-  dirCount = at("uDirCount");
-  dirDir = at("uDirDir");
-  dirColour = at("uDirColour");
-  spotCount = at("uSpotCount");
-  spotPos = at("uSpotPos");
-  spotDir = at("uSpotDir");
-  spotColour = at("uSpotColour");
-  spotCone = at("uSpotCone");
-  textured = at("uTextured");
-  sampler = at("uTexture");
-  fog = at("uFog");
-  fogColour = at("uFogColour");
-  fogRange = at("uFogRange");
-  return true;
-}
 
 // ---- Devices -----------------------------------------------------------------------------------
 
@@ -430,6 +359,7 @@ HRESULT IDirect3DRMViewport::Render(IDirect3DRMFrame* scene) {
   if (HRESULT injected = RMInjected("Render")) return injected;
   RMContext& ctx = *device_->context_;
   if (!ctx.Ensure(device_->width_, device_->height_)) return RM_E_FAIL;
+  ++ctx.frames;
 
   // The scene's background fills the viewport first; the depth buffer starts clear.
   const RMSceneSettings& settings = scene->Scene();
@@ -440,56 +370,33 @@ HRESULT IDirect3DRMViewport::Render(IDirect3DRMFrame* scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 
-  SceneLights lights;
-  std::vector<std::pair<const IDirect3DRMMeshBuilder*, RMPose>> visuals;
-  Gather(scene, &lights, &visuals);
+  SceneUniforms uniforms;
+  std::vector<RMVisual> visuals;
+  Gather(scene, &uniforms.lights, &visuals);
 
   const RMPose cameraPose = camera_->World();
-  const Mat4 view = FromPose(cameraPose.Inverse());
-  const Mat4 viewProj =
-      Projection(field_, float(width_) / float(height_), front_, back_) * view;
+  uniforms.view = FromPose(cameraPose.Inverse());
+  uniforms.viewProj =
+      Projection(field_, float(width_) / float(height_), front_, back_) * uniforms.view;
+  const D3DCOLOR fog = settings.fogColour;
+  uniforms.fogColour = {((fog >> 16) & 255) / 255.0f, ((fog >> 8) & 255) / 255.0f,
+                        (fog & 255) / 255.0f};
+  uniforms.fogStart = settings.fogStart;
+  uniforms.fogEnd = settings.fogEnd;
 
   // Beyond the program's spot lights, those nearest the camera.
-  for (SpotLight& s : lights.spots) {
+  std::vector<SpotLight>& spots = uniforms.lights.spots;
+  for (SpotLight& s : spots) {
     const D3DVECTOR d{s.at.x - cameraPose.at.x, s.at.y - cameraPose.at.y, s.at.z - cameraPose.at.z};
     s.distance = d.x * d.x + d.y * d.y + d.z * d.z;
   }
-  if (lights.spots.size() > RM_MAX_SPOT_LIGHTS) {
-    std::stable_sort(lights.spots.begin(), lights.spots.end(),
+  if (spots.size() > RM_MAX_SPOT_LIGHTS) {
+    std::stable_sort(spots.begin(), spots.end(),
                      [](const SpotLight& a, const SpotLight& b) { return a.distance < b.distance; });
-    lights.spots.resize(RM_MAX_SPOT_LIGHTS);
+    spots.resize(RM_MAX_SPOT_LIGHTS);
   }
 
-  glUseProgram(ctx.program);
-  glUniformMatrix4fv(ctx.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(ctx.view, 1, GL_FALSE, view.m);
-  glUniform3f(ctx.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
-  const int dirs = std::min<int>(lights.dirDirection.size(), RM_MAX_DIRECTIONAL_LIGHTS);
-  glUniform1i(ctx.dirCount, dirs);
-  if (dirs) {
-    glUniform3fv(ctx.dirDir, dirs, &lights.dirDirection[0].x);
-    glUniform3fv(ctx.dirColour, dirs, &lights.dirColour[0].x);
-  }
-  const int spots = static_cast<int>(lights.spots.size());
-  glUniform1i(ctx.spotCount, spots);
-  if (spots) {
-    std::vector<float> at, direction, colour, cone;
-    for (const SpotLight& s : lights.spots) {
-      at.insert(at.end(), {s.at.x, s.at.y, s.at.z});
-      direction.insert(direction.end(), {s.direction.x, s.direction.y, s.direction.z});
-      colour.insert(colour.end(), {s.colour.x, s.colour.y, s.colour.z});
-      cone.insert(cone.end(), {s.umbra / 2, std::max(s.penumbra, s.umbra) / 2});
-    }
-    glUniform3fv(ctx.spotPos, spots, at.data());
-    glUniform3fv(ctx.spotDir, spots, direction.data());
-    glUniform3fv(ctx.spotColour, spots, colour.data());
-    glUniform2fv(ctx.spotCone, spots, cone.data());
-  }
-  glUniform1i(ctx.sampler, 0);
-  glUniform1i(ctx.fog, settings.fog);
-  glUniform3f(ctx.fogColour, ((settings.fogColour >> 16) & 255) / 255.0f,
-              ((settings.fogColour >> 8) & 255) / 255.0f, (settings.fogColour & 255) / 255.0f);
-  glUniform2f(ctx.fogRange, settings.fogStart, settings.fogEnd);
+  ctx.meshes.Update(visuals);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -505,26 +412,19 @@ HRESULT IDirect3DRMViewport::Render(IDirect3DRMFrame* scene) {
   glEnableClientState(GL_COLOR_ARRAY);
   glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
 
-  for (auto& [mesh, pose] : visuals) {
-    RMMeshArrays& arrays = ctx.meshes[mesh];
-    arrays.used = true;
-    if (arrays.generation != mesh->Generation()) BuildArrays(mesh, &arrays);
-    if (arrays.vertices.empty()) continue;
-    const Mat4 model = FromPose(pose);
-    glUniformMatrix4fv(ctx.model, 1, GL_FALSE, model.m);
-    glUniform1i(ctx.lit, mesh->GetQuality() == D3DRMRENDER_UNLITFLAT ? 0 : 1);
-    const RMDrawVertex* v = arrays.vertices.data();
-    glVertexPointer(3, GL_FLOAT, sizeof *v, v->position);
-    glNormalPointer(GL_FLOAT, sizeof *v, v->normal);
-    glTexCoordPointer(2, GL_FLOAT, sizeof *v, v->uv);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof *v, v->colour);
-    glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof *v, v->emissive);
-    for (const RMMeshArrays::Run& run : arrays.runs) {
-      const GLuint name = run.texture ? run.texture->GLName() : 0;
-      glBindTexture(GL_TEXTURE_2D, name);
-      glUniform1i(ctx.textured, name ? 1 : 0);
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
-    }
+  // The batch in world coordinates, then each changing mesh builder in its frame's.
+  DrawState draw(ctx, uniforms, settings.fog != 0);
+  bool drawn = true;
+  if (ctx.meshes.BatchBuffer()) {
+    draw.Buffer(ctx.meshes.BatchBuffer());
+    draw.Place(0, nullptr);
+    for (const RMRun& run : ctx.meshes.BatchRuns()) drawn &= draw.Draw(run);
+  }
+  int model = 0;
+  for (const RMMeshCache::Single& single : ctx.meshes.Singles()) {
+    draw.Buffer(single.buffer);
+    draw.Place(++model, &single.pose);
+    for (const RMRun& run : *single.runs) drawn &= draw.Draw(run);
   }
 
   glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
@@ -532,17 +432,14 @@ HRESULT IDirect3DRMViewport::Render(IDirect3DRMFrame* scene) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
-
-  // Arrays of mesh builders that were not drawn go.
-  for (auto it = ctx.meshes.begin(); it != ctx.meshes.end();) {
-    if (!it->second.used) {
-      it = ctx.meshes.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-  return glGetError() == GL_NO_ERROR ? D3DRM_OK : RM_E_FAIL;
+  return drawn && glGetError() == GL_NO_ERROR ? D3DRM_OK : RM_E_FAIL;
 }
+
+int RMBatchedMeshes(const IDirect3DRMDevice* device) {
+  return device && device->Context() ? device->Context()->meshes.Batched() : 0;
+}
+
+int RMStepsToJoinBatch(int departures) { return RMMeshCache::StepsToJoin(departures); }

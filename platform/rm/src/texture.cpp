@@ -106,8 +106,8 @@ uint32_t IDirect3DRMTexture::GLName() {
   const std::vector<uint32_t>& texels = Texels();
   if (texels.empty()) return 0;
   if (!name_) glGenTextures(1, &name_);
-  glBindTexture(GL_TEXTURE_2D, name_);
   if (!uploaded_) {
+    glBindTexture(GL_TEXTURE_2D, name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

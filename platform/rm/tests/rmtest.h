@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gl/drawing.h"
 #include "platform/rm/rm.h"
@@ -94,6 +95,25 @@ class RmScene : public ::testing::Test {
   }
 
  protected:
+  // A 32-bit picture of w x h from 0x00RRGGBB values, first buffer row first, as a texture; the
+  // fixture keeps the record (pixels_) for the texture's life.
+  IDirect3DRMTexture* Texture(int w, int h, std::vector<uint32_t> colours) {
+    pixels_ = std::move(colours);
+    image_ = {};
+    image_.width = w;
+    image_.height = h;
+    image_.depth = 32;
+    image_.rgb = 1;
+    image_.bytes_per_line = w * 4;
+    image_.buffer1 = pixels_.data();
+    image_.red_mask = 0xFF0000;
+    image_.green_mask = 0xFF00;
+    image_.blue_mask = 0xFF;
+    IDirect3DRMTexture* t = nullptr;
+    EXPECT_EQ(rm_->CreateTexture(&image_, &t), D3DRM_OK);
+    return t;
+  }
+
   void Render() {
     ASSERT_EQ(viewport_->Clear(), D3DRM_OK);
     ASSERT_EQ(viewport_->Render(root_), D3DRM_OK);
@@ -114,6 +134,8 @@ class RmScene : public ::testing::Test {
   IDirectDrawClipper* clipper_ = nullptr;
   IDirect3DRMDevice* device_ = nullptr;
   IDirect3DRMViewport* viewport_ = nullptr;
+  std::vector<uint32_t> pixels_;
+  D3DRMIMAGE image_{};
 };
 
 inline ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 6) {

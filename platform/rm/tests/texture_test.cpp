@@ -62,28 +62,7 @@ TEST(ConvertImage, EachLayoutGivesTheSameTexels) {
   EXPECT_FALSE(RMConvertImage(bad, &texels));
 }
 
-class Textures : public RmScene {
- protected:
-  // A 32-bit picture of w x h from 0x00RRGGBB values, first buffer row first.
-  IDirect3DRMTexture* Texture(int w, int h, std::vector<uint32_t> colours) {
-    pixels_ = std::move(colours);
-    image_ = {};
-    image_.width = w;
-    image_.height = h;
-    image_.depth = 32;
-    image_.rgb = 1;
-    image_.bytes_per_line = w * 4;
-    image_.buffer1 = pixels_.data();
-    image_.red_mask = 0xFF0000;
-    image_.green_mask = 0xFF00;
-    image_.blue_mask = 0xFF;
-    IDirect3DRMTexture* t = nullptr;
-    EXPECT_EQ(rm_->CreateTexture(&image_, &t), D3DRM_OK);
-    return t;
-  }
-  std::vector<uint32_t> pixels_;
-  D3DRMIMAGE image_{};
-};
+using Textures = RmScene;
 
 TEST_F(Textures, FirstRowIsVZeroKeyedTexelsVanishAndChangedConvertsAgain) {
   // Rows: red at v = 0 (the quad's bottom), green above; the key takes red out.

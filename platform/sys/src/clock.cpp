@@ -27,6 +27,17 @@ bool LocalTime(std::tm& out) {
 
 void SetLocalTimeSource(std::function<bool(std::tm&)> source) { Source() = std::move(source); }
 
+namespace {
+std::function<std::time_t()>& SecondsSource() {
+  static std::function<std::time_t()> source;
+  return source;
+}
+}  // namespace
+
+std::time_t CurrentTime() { return SecondsSource() ? SecondsSource()() : std::time(nullptr); }
+
+void SetCurrentTimeSource(std::function<std::time_t()> source) { SecondsSource() = std::move(source); }
+
 uint32_t TickCount() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();

@@ -12,7 +12,12 @@ namespace platform::sys {
 namespace {
 
 std::string OwnFolder(const char* name) {
-  std::string base = std::string(g_get_user_data_dir()) + "/talvo3d";
+  // The data folder itself may not exist yet on a new account: made as the XDG rules ask, 0700.
+  std::string base = g_get_user_data_dir();
+  for (size_t slash = base.find('/', 1); slash != std::string::npos; slash = base.find('/', slash + 1))
+    mkdir(base.substr(0, slash).c_str(), 0700);
+  mkdir(base.c_str(), 0700);
+  base += "/talvo3d";
   mkdir(base.c_str(), 0700);
   std::string folder = base + "/" + name;
   mkdir(folder.c_str(), 0700);
@@ -28,6 +33,24 @@ std::string TypeForEnding(std::string_view ending) {
   std::string result = type && !uncertain ? type : "";
   g_free(type);
   return result;
+}
+
+// An icon as a file's path, or the first name of a themed icon; false for any other kind.
+bool IconText(GIcon* gicon, std::string& icon) {
+  if (G_IS_FILE_ICON(gicon)) {
+    char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
+    const bool ok = path != nullptr;
+    if (ok) icon = path;
+    g_free(path);
+    return ok;
+  }
+  if (G_IS_THEMED_ICON(gicon)) {
+    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
+    if (!names || !names[0]) return false;
+    icon = names[0];
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,6 +76,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::ScreenSavers: return OwnFolder("savers");
     case ShellFolder::WorldData: return OwnFolder("worlddata");
     case ShellFolder::Logs: return OwnFolder("logs");
+    case ShellFolder::Presentation: return OwnFolder("lumbrixview");
     case ShellFolder::Films: {
       g_reload_user_special_dirs_cache();
       const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
@@ -72,6 +96,8 @@ bool AssociationForEnding(std::string_view ending, Association& out) {
   char* found = exe ? g_find_program_in_path(exe) : nullptr;
   out.program = found ? found : (exe ? exe : "");
   out.command = command ? command : out.program;
+  out.icon.clear();
+  if (GIcon* icon = g_app_info_get_icon(app)) IconText(icon, out.icon);  // owned by the app
   g_free(found);
   g_object_unref(app);
   return !out.program.empty();
@@ -82,21 +108,7 @@ bool IconForContentType(std::string_view type, std::string& icon) {
   if (t.empty()) return false;
   GIcon* gicon = g_content_type_get_icon(t.c_str());
   if (!gicon) return false;
-  bool ok = false;
-  if (G_IS_FILE_ICON(gicon)) {
-    char* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
-    if (path) {
-      icon = path;
-      ok = true;
-    }
-    g_free(path);
-  } else if (G_IS_THEMED_ICON(gicon)) {
-    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
-    if (names && names[0]) {
-      icon = names[0];
-      ok = true;
-    }
-  }
+  const bool ok = IconText(gicon, icon);
   g_object_unref(gicon);
   return ok;
 }

@@ -82,4 +82,13 @@ PathKind KindOf(std::string_view stored) {
   return PathKind::Other;
 }
 
+bool IsMountPoint(std::string_view stored) {
+  if (stored.empty()) return false;
+  const std::string path = NativePath(stored);
+  struct stat self, parent;
+  if (stat(path.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
+  if (stat((path + "/..").c_str(), &parent) != 0) return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 }  // namespace platform::sys

@@ -145,6 +145,19 @@ bool WatchedProgramRunning(int handle) {
   return false;
 }
 
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                      LaunchError* error) {
+  pid_t pid = 0;
+  const LaunchError result = Spawn(program, args, folder, &pid);
+  if (error) *error = result;
+  if (result != LaunchError::None) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
 void WaitForWatchedProgram(int handle) {
   Watches& all = AllWatches();
   std::unique_lock<std::mutex> hold(all.lock);

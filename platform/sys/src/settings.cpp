@@ -109,6 +109,8 @@ struct Connection {
 };
 
 std::mutex g_mutex;  // one store call at a time per process, so transactions never interleave
+bool g_presentation = false;  // every root in the presentation player's file
+constexpr const char* kPresentationFile = "lumbrixview.db";
 std::map<std::string, Connection> g_open;
 
 sqlite3* Open(const std::string& file, bool create) {
@@ -224,11 +226,19 @@ SettingsStatus WithStore(SettingsRoot root, bool write, Body body) {
 }  // namespace
 
 std::string SettingsFile(SettingsRoot root) {
-  if (IsUserRoot(root)) {
-    std::string config = EnvOr("XDG_CONFIG_HOME", EnvOr("HOME", ".") + "/.config");
-    return EnvOr("TALVO_USER_SETTINGS", config + "/talvo3d/user-settings.db");
+  std::string config = EnvOr("XDG_CONFIG_HOME", EnvOr("HOME", ".") + "/.config");
+  const std::string user = EnvOr("TALVO_USER_SETTINGS", config + "/talvo3d/user-settings.db");
+  if (g_presentation) {
+    const size_t slash = user.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : user.substr(0, slash)) + "/" + kPresentationFile;
   }
+  if (IsUserRoot(root)) return user;
   return EnvOr("TALVO_MACHINE_SETTINGS", InstallFolder() + "/machine-settings.db");
+}
+
+void UsePresentationSettings(bool on) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_presentation = on;
 }
 
 SettingsStatus ReadSetting(SettingsRoot root, std::string_view key, std::string_view name, SettingValue& out) {

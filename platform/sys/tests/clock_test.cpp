@@ -23,3 +23,10 @@ TEST(Clock, TickCountDoesNotGoBack) {
   uint32_t b = platform::sys::TickCount();
   EXPECT_LE(a, b);
 }
+
+TEST(Clock, SecondsSourceCanBeSetAndRestored) {
+  platform::sys::SetCurrentTimeSource([] { return std::time_t{1700000000}; });
+  EXPECT_EQ(platform::sys::CurrentTime(), 1700000000);
+  platform::sys::SetCurrentTimeSource({});
+  EXPECT_GT(platform::sys::CurrentTime(), 1700000000);
+}

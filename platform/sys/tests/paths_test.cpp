@@ -48,3 +48,21 @@ TEST_F(PathsTest, OpenFileReadsThroughStoredForm) {
   fclose(f);
   EXPECT_EQ(platform::sys::OpenFile("", "rb"), nullptr);
 }
+
+// The root and the kernel's own file systems are mounted; folders, files and links inside one
+// file system are not (a link to a mount point is followed: it names the drive).
+TEST_F(PathsTest, MountPointsAreFoldersOfAnotherFileSystem) {
+  fs::create_directory_symlink("/", root / "top");
+  const struct {
+    std::string path;
+    bool mounted;
+  } cases[] = {{"/", true},
+               {(root / "top").string(), true},
+               {root.string(), false},
+               {(root / "Worlds").string(), false},
+               {(root / "Worlds" / "Home" / "Wall.BMP").string(), false},
+               {(root / "missing").string(), false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(platform::sys::IsMountPoint(c.path), c.mounted) << c.path;
+  if (fs::exists("/proc/self")) EXPECT_TRUE(platform::sys::IsMountPoint("/proc"));
+}

@@ -1,6 +1,7 @@
 #include "platform/sys/process.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -102,4 +103,20 @@ TEST_F(SpawnTest, AWatchedProgramIsSeenToEnd) {
   EXPECT_EQ(StartWatchedProgram((root / "missing").string(), {}, "", &error), 0);
   EXPECT_EQ(error, LaunchError::NotFound);
   EXPECT_FALSE(WatchedProgramRunning(0));
+}
+
+// The waiting start hands back the program's own exit code, 128 + the signal for a killed one, and
+// -1 with the reason for a program that cannot start.
+TEST_F(SpawnTest, AWaitingStartGivesTheExitCode) {
+  const std::string sh = FindProgram("sh");
+  ASSERT_FALSE(sh.empty());
+  EXPECT_EQ(RunProgramAndWait(sh, {"-c", "pwd > here; exit 7"}, root.string()), 7);
+  std::ifstream here(root / "here");
+  std::string folder;
+  std::getline(here, folder);
+  EXPECT_EQ(fs::canonical(folder), fs::canonical(root));
+  EXPECT_EQ(RunProgramAndWait(sh, {"-c", "kill -TERM $$"}, ""), 128 + SIGTERM);
+  LaunchError error = LaunchError::None;
+  EXPECT_EQ(RunProgramAndWait((root / "missing").string(), {}, "", &error), -1);
+  EXPECT_EQ(error, LaunchError::NotFound);
 }

@@ -138,6 +138,28 @@ TEST_F(SettingsTest, ConcurrentProcessesLoseNoValue) {
   EXPECT_EQ(found, kProcesses * kWrites);
 }
 
+TEST_F(SettingsTest, ThePresentationPlayersFileHoldsEveryRootAndLeavesTheOthersAlone) {
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", "50"), SettingsStatus::Ok);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/talvo/"), SettingsStatus::Ok);
+  const std::string user = SettingsFile(SettingsRoot::CurrentUser);
+
+  UsePresentationSettings(true);
+  const std::string player = (fs::path(user).parent_path() / "lumbrixview.db").string();
+  EXPECT_EQ(SettingsFile(SettingsRoot::CurrentUser), player);
+  EXPECT_EQ(SettingsFile(SettingsRoot::LocalMachine), player);
+  std::string v;
+  EXPECT_NE(ReadSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", v), SettingsStatus::Ok);
+  EXPECT_NE(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", "70"), SettingsStatus::Ok);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/home/u/lumbrix/"), SettingsStatus::Ok);
+  UsePresentationSettings(false);
+
+  ASSERT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "50");
+  ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/talvo/");
+}
+
 TEST(SettingsFiles, DefaultPlaces) {
   unsetenv("TALVO_USER_SETTINGS");
   unsetenv("TALVO_MACHINE_SETTINGS");

@@ -510,6 +510,7 @@ bool ControlSet::UpdateData(bool save) {
       binding.show();
       continue;
     }
+    if (keepClosed_ && !IsEnabled(binding.id)) continue;
     std::string why;
     if (!binding.read(why)) {
       Refuse(binding.id, why);

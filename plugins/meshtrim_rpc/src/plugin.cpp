@@ -1,12 +1,13 @@
 // meshtrim_rpc.dll: the converter plug-in over the polygon-reduction run.
 #include "meshtrim_rpc/reduction.h"
+#include "meshtrim_rpc/toolkit.h"
 #include "rpccommon/exportlayer.h"
 #include "rpccommon/progressdialog.h"
 
 namespace {
 
-// The polygon toolkit's sheet is not here yet: the dialog answers as a closed one does.
-int ToolkitSheet(char*, char*, RPCReporter&) { return 1; }
+// The configuration window is the polygon toolkit; it works on copies of the names.
+int ToolkitSheet(char* source, char* destination, RPCReporter&) { return RunPolygonToolkit(source, destination); }
 
 const RPCPluginSpec kSpec = {
     "Reduce the number of polygons in an RAV (arbitrary vertex) shape",

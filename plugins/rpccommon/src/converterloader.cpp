@@ -32,17 +32,26 @@ bool Complete(const RPCOperationTable& t) {
 
 }  // namespace
 
-int CRConverterLoader::CLLoad(const char* name) {
+std::string CRConverterLoader::CLFolder() { return platform::sys::InstallFolder() + "/plugins"; }
+
+int CRConverterLoader::CLLoad(const char* name, std::string* why) {
   CLUnload();
-  if (!name || !name[0] || !RUFileHasEnding(name, "_rpc.dll")) return 0;
+  std::string ignored;
+  std::string& reason = why ? *why : ignored;
+  if (!name || !name[0] || !RUFileHasEnding(name, "_rpc.dll")) {
+    reason = "A converter plugin's name ends in \"_rpc.dll\".";
+    return 0;
+  }
   void* loaded =
-      platform::sys::LoadModuleFrom(platform::sys::InstallFolder() + "/plugins", name, nullptr);
+      platform::sys::LoadModuleFrom(CLFolder(), name, &reason);
   if (!loaded) return 0;
   auto get = reinterpret_cast<RPCGetOperationTableProc>(
       platform::sys::ModuleSymbol(loaded, RPC_TABLE_FUNCTION));
   const RPCOperationTable* table = get ? get() : nullptr;
   if (!table || !Complete(*table)) {
     platform::sys::FreeModule(loaded);
+    reason = table ? "The plugin lacks some of the " + std::to_string(RPC_OPERATION_COUNT) + " operations."
+                   : "The file is no converter plugin.";
     return 0;
   }
   entries = *table;

@@ -2,6 +2,7 @@
 // (25), and shape and model files (26).
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "corekit/panels.h"
@@ -90,14 +91,38 @@ int AddFan(CRCompText* description, IDirect3DRMMeshBuilder* mesh, IDirect3DRMTex
   return 1;
 }
 
-// A surface's texture: its description named by its source and loaded (or the fail-safe).
+// The shape's textures are loaded before any surface is built, front, back and wrap in this
+// order; the first that cannot be loaded (not even as the fail-safe) fails the shape.
+int PreloadShapeTextures(CRVGen* shape) {
+  char path[RU_MAX_PATH + 1];
+  const std::pair<int (CRVGen::*)(char*) const, const CRCompText*> surfaces[] = {
+      {&CRVGen::RVGetFrontPlaneTexture, shape->front},
+      {&CRVGen::RVGetBackPlaneTexture, shape->back},
+      {&CRVGen::RVGetWrapSurfaceTexture, shape->wrap}};
+  for (auto [hasPath, surface] : surfaces) {
+    if (!(shape->*hasPath)(path)) continue;
+    CRCompText work;
+    work.CTInitialise();
+    work.CTCopyFrom(surface);
+    char source[RU_MAX_PATH + 1] = "";
+    work.CTGetSource(source);
+    work.CTSetTexture(source);
+    if (!RWLoadTexture(&work)) return 0;
+  }
+  return 1;
+}
+
+// A surface's texture: its description named by its source; an animated one takes its
+// animation's nominated frame (keeping its own source), one that is not stored the fail-safe.
 IDirect3DRMTexture* SurfaceTexture(const CRCompText* surface, CRCompText* work) {
   work->CTInitialise();
   work->CTCopyFrom(surface);
   char source[RU_MAX_PATH + 1] = "";
   work->CTGetSource(source);
   work->CTSetTexture(source);
-  if (!RWLoadTexture(work)) return nullptr;
+  if (!(work->CTIsAnimated() && TXTakeFirstFrame(DXAnimationStore(), work)) &&
+      !DXFindTexture(work) && g_rw.textures.failSafe)
+    work->CTCopyFrom(g_rw.textures.failSafe);
   return DXFindTexture(work);
 }
 
@@ -181,6 +206,7 @@ int AddShapeEndPlane(CRVGen* shape, bool front, float scale, IDirect3DRMMeshBuil
 }
 
 int AddShape(CRVGen* shape, float f, float scale, IDirect3DRMMeshBuilder* mesh) {
+  if (!PreloadShapeTextures(shape)) return 0;
   char path[RU_MAX_PATH + 1];
   int any = 0, ok = 1;
   if (shape->RVGetBackPlaneTexture(path)) any = 1, ok &= AddShapeEndPlane(shape, false, scale, mesh);

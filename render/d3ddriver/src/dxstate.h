@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "corekit/comptext.h"
 #include "corekit/errorslot.h"
@@ -27,6 +28,20 @@ struct DXObjectRecord {
   IDirect3DRMLight* spotLight = nullptr;
 };
 enum { DX_KIND_FRAME = 0, DX_KIND_MESH = 1 };
+
+// A face that shows an animated texture, with its texture coordinates from before its first
+// scroll (u, v of every vertex, last vertex last), and the driver's list of them: the one mesh
+// reference of every animated image, with the two wave counters of squirming textures.
+struct DXAnimatedFace {
+  IDirect3DRMFace* face;
+  IDirect3DRMMeshBuilder* mesh;
+  CRAnimatedImage* image;
+  std::vector<float> base;
+};
+struct DXAnimatedFaceList {
+  std::vector<DXAnimatedFace> entries;
+  int scrollWave = 0, squirm = TX_SQUIRM_START;
+};
 
 struct RWDeviceEntry {
   GUID guid{};
@@ -90,6 +105,7 @@ struct RWDriverState {
   // Textures and their animations.
   TXTextureStore textures;
   TXAnimationStore animations;
+  std::unique_ptr<DXAnimatedFaceList> animatedFaces;  // from the first animated face to ordinal 5
 
   // Recording (not built: ordinal 40 and 41 answer 1 and record nothing).
 
@@ -149,8 +165,9 @@ TXTextureStore* DXTextureStore();
 TXAnimationStore* DXAnimationStore();
 // The texture object of a stored description, null when it is not in the store.
 IDirect3DRMTexture* DXFindTexture(CRCompText* description);
-// A face showing the description's animation joins it; a mesh builder's faces leave.
+// A face showing the description's animation joins the list; a mesh builder's faces leave it.
 void DXRegisterAnimatedFace(CRCompText* description, IDirect3DRMFace* face);
+DXAnimatedFaceList* DXAnimatedFaces();  // null before the first animated face
 void DXRemoveMeshBuilderFaces(IDirect3DRMMeshBuilder* mesh);
 void DXDeleteAnimations();
 void DXDeleteAllTextures();

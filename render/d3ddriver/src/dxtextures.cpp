@@ -1,43 +1,60 @@
 // The driver's sides of the shared texture and animation stores (ordinals 22, 35 and 36): texture
 // objects made from the loaded images, and the list of faces that show animated textures.
-#include <list>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "dxstate.h"
 
 namespace {
 
-// A face that shows an animated texture, with the texture coordinates it had when it joined (all
-// of its vertices', so that a scroll never walks a shorter list than the face has).
-struct DXAnimatedFace {
-  IDirect3DRMFace* face;
-  IDirect3DRMMeshBuilder* mesh;
-  CRAnimatedImage* image;
-  std::vector<float> base;  // u, v per vertex
-};
+// A face's texture coordinates as they were before its first scroll: all of its vertices' or,
+// when they cannot be had, none (the face then does not scroll).
+bool SaveFaceTexCoords(DXAnimatedFace& entry) {
+  try {
+    std::vector<float> base(size_t(entry.face->GetVertexCount()) * 2);
+    for (int k = 0; k < entry.face->GetVertexCount(); ++k)
+      entry.face->GetTextureCoordinates(k, &base[k * 2], &base[k * 2 + 1]);
+    entry.base = std::move(base);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
-std::list<DXAnimatedFace> g_faces;
-
+// The frame callback: the list is the one mesh reference of every animated image; the faces that
+// show `animated` take its new frame, the plug-in's new picture (converted once) and the scroll.
 int Tick(void* mesh, void* animated, CPicturekitList* frame) {
-  auto* entry = static_cast<DXAnimatedFace*>(mesh);
+  auto* list = static_cast<DXAnimatedFaceList*>(mesh);
   auto* image = static_cast<CRAnimatedImage*>(animated);
-  if (!entry || !image || !frame) return 0;
-  // A new plug-in frame is converted once, by the first face that meets it in this tick.
+  if (!list || !image || !frame) return 0;
   if (image->AIIsPluginClick() && !image->AIIsPluginFrameConverted() && frame->image) {
     image->AIGetPluginImage(frame->image);
-    if (frame->textureObject) frame->textureObject->Changed(1, 1);
+    if (frame->textureObject) frame->textureObject->Changed(1, 0);
     image->AISetPluginFrameConverted(1);
   }
-  if ((image->AIIsANBFileTypeClick() || image->AIIsPluginClick()) && frame->textureObject)
-    entry->face->SetTexture(frame->textureObject);
-  if (image->AIIsDeltaSTClick()) {
-    float ds = 0, dt = 0;
-    int wave = 0;
+  const bool newTexture =
+      (image->AIIsANBFileTypeClick() || image->AIIsPluginClick()) && frame->textureObject;
+  const bool scroll = image->AIIsDeltaSTClick() != 0;
+  float ds = 0, dt = 0, as = 0, at = 0;
+  int wave = 0;
+  if (scroll) {
     image->AIGetDeltaST(&ds, &dt, &wave);
-    for (size_t k = 0; k * 2 + 1 < entry->base.size(); ++k)
-      entry->face->SetTextureCoordinates(static_cast<int>(k), entry->base[k * 2] + ds,
-                                         entry->base[k * 2 + 1] + dt);
+    image->AIGetDeltaSTSquirm(&as, &at);
   }
+  for (DXAnimatedFace& entry : list->entries) {
+    if (entry.image != image || !entry.face) continue;
+    if (newTexture) entry.face->SetTexture(frame->textureObject);
+    if (!scroll || (entry.base.empty() && !SaveFaceTexCoords(entry))) continue;
+    for (int k = static_cast<int>(entry.base.size() / 2) - 1; k >= 0; --k) {
+      const float ub = entry.base[k * 2], vb = entry.base[k * 2 + 1];
+      const float u = wave ? ub + ds * TXWave(ub, list->scrollWave, TX_SCROLL_WAVE_PERIOD, as)
+                           : ub + ds;
+      const float v = wave ? vb + dt * TXWave(vb, list->squirm, TX_SQUIRM_PERIOD, at) : vb + dt;
+      entry.face->SetTextureCoordinates(k, u, v);
+    }
+  }
+  TXAdvanceWaveCounters(&list->scrollWave, &list->squirm);
   return 1;
 }
 
@@ -111,34 +128,30 @@ int RWSetFailSafeTexture(CRCompText* description) {
   return TXKeepFailSafeTexture(DXTextureStore(), description);
 }
 
+DXAnimatedFaceList* DXAnimatedFaces() { return g_rw.animatedFaces.get(); }
+
 void DXRegisterAnimatedFace(CRCompText* description, IDirect3DRMFace* face) {
   CRAnimatedImage* image = nullptr;
   if (!description || !face || !description->CTIsAnimated() || !g_rw.animations.registry ||
       !g_rw.animations.registry->ACFindAnimatedImage(description, &image))
     return;
-  DXAnimatedFace entry{face, face->GetOwner(), image, {}};
-  for (int k = 0; k < face->GetVertexCount(); ++k) {
-    float u = 0, v = 0;
-    face->GetTextureCoordinates(k, &u, &v);
-    entry.base.insert(entry.base.end(), {u, v});
+  try {
+    if (!g_rw.animatedFaces) g_rw.animatedFaces = std::make_unique<DXAnimatedFaceList>();
+    g_rw.animatedFaces->entries.push_back({face, face->GetOwner(), image, {}});
+  } catch (const std::bad_alloc&) {
+    return;
   }
-  g_faces.push_back(std::move(entry));
-  image->AIAddMeshReference(&g_faces.back());
+  image->AIAddMeshReference(g_rw.animatedFaces.get());
 }
 
 void DXRemoveMeshBuilderFaces(IDirect3DRMMeshBuilder* mesh) {
-  for (auto it = g_faces.begin(); it != g_faces.end();) {
-    if (it->mesh != mesh) {
-      ++it;
-      continue;
-    }
-    it->image->AIDeleteMeshReference(&*it);
-    it = g_faces.erase(it);
-  }
+  if (!g_rw.animatedFaces) return;
+  std::erase_if(g_rw.animatedFaces->entries,
+                [mesh](const DXAnimatedFace& entry) { return entry.mesh == mesh; });
 }
 
 void DXDeleteAnimations() {
-  g_faces.clear();
+  g_rw.animatedFaces.reset();
   TXDeleteAnimations(&g_rw.animations);
 }
 

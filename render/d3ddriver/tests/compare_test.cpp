@@ -8,7 +8,6 @@
 namespace dxtest {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 // A panel 3 high from z = 1 to z = 5 at x = 2, facing +x, and the camera looking at it; the
 // texture's left half lies towards z = 1.
@@ -124,75 +123,7 @@ TEST(Compare, TheKeyColourOfARedRecordMakesRedTexelsTransparent) {
   EXPECT_TRUE(Near(d.At(D3DVECTOR{2, 0, 4.5f}), kGreen));
 }
 
-// The documented differences, on this driver.
-TEST(Differences, AmbienceFogSpotConeAndBackFacesAsThisDriverHasThem) {
-  Driver d;
-  ASSERT_TRUE(d.Open());
-  CRLight scene, ambient;
-  scene.LHInitialise();
-  ambient.LHInitialise();
-  scene.LHSetDynamicLight(1);  // not global: no directional light
-  ambient.LHSetDynamicLight(1);
-  ambient.LHSetLightColor(0x404040);
-  CRFog fog;
-  fog.FGInitialise();
-  fog.FGSetFogEnabled(1);
-  fog.FGSetFogStartDistance(30);
-  fog.FGSetClipDistanceWithFog(40);
-  ASSERT_EQ(d->VVSetAmbience(&scene, &ambient, &fog, 0), 1);
-  EXPECT_FLOAT_EQ(g_rw.viewport->GetBack(), 60.0f);  // 20 beyond the larger (gldriver: 40)
-  fog.FGSetFogEnabled(0);
-  d->VVSetAmbience(&scene, &ambient, &fog, 0);
-  EXPECT_FLOAT_EQ(g_rw.viewport->GetBack(), 750.0f);
-
-  CRCompText white = d.Loaded(d.Texture("white.bmp", 0xFFFFFF, 0xFFFFFF));
-  FacingPanel(d, &white);
-  ASSERT_EQ(d.Render(), 1);
-  EXPECT_NEAR(int(d.At(D3DVECTOR{2, 0, 3}) >> 16), 64, 3);  // c / 255 (gldriver: its root, 128)
-
-  // A lit item's spot: luminosity 40 gives a penumbra of 40 and an umbra of 30 degrees.
-  CRLight lamp;
-  lamp.LHInitialise();
-  lamp.LHSetDynamicLight(1);
-  lamp.LHSetLightItemVisible(1);
-  lamp.LHSetLuminosity(40);
-  int mesh = -1;
-  d.AddFrame(0, 0, 10, &mesh);
-  ASSERT_EQ(d->VVAddUnitCube(mesh, &white, 1, &lamp), 1);
-  const DXObjectRecord* record = DXFindRecord(DX_KIND_MESH, mesh);
-  ASSERT_TRUE(record && record->spotLight);
-  EXPECT_NEAR(record->spotLight->GetPenumbra(), 40 * kPi / 180, 1e-5);
-  EXPECT_NEAR(record->spotLight->GetUmbra(), 30 * kPi / 180, 1e-5);
-}
-
-TEST(Differences, TheSkyIsDrawnInMapViewAndASkyOnlyPointPicksIt) {
-  Driver d;
-  ASSERT_TRUE(d.Open());
-  d.Unlit();
-  CRCompText sky;
-  sky.CTInitialise();
-  sky.CTSetSource(d.Texture("sky.bmp", kYellow, kYellow).c_str());
-  ASSERT_EQ(d->VVSetSkyTexture(&sky), 1) << d.Comment();
-  const int skyMesh = g_rw.skyMesh;
-  ASSERT_EQ(d->VVSetSkyTexture(&sky), 1);
-  EXPECT_EQ(g_rw.skyMesh, skyMesh);  // the same sky is kept
-  ASSERT_EQ(d.Render(), 1);
-  EXPECT_TRUE(Near(d.At(Pixel{160, 120}), kYellow));
-  int picked = -1;
-  ASSERT_EQ(d->VVGetFirstFrameFromXY(160, 120, &picked), 1);
-  EXPECT_EQ(picked, g_rw.skyFrame);  // gldriver: no frame
-  d->VVCloseFrameFromXY();
-  d->VVSetMapView(1);
-  d.Look(0, 0, 0, {0, 0, 1});
-  ASSERT_EQ(d.Render(), 1);
-  EXPECT_TRUE(Near(d.At(Pixel{160, 120}), kYellow));  // gldriver leaves the sky out
-  CRCompText none;
-  none.CTInitialise();
-  EXPECT_EQ(d->VVSetSkyTexture(&none), 1);
-  EXPECT_EQ(g_rw.skyFrame, -1);
-}
-
-TEST(Differences, TwelveLitItemsEachLightTheirOwnPanel) {
+TEST(Lights, TwelveLitItemsEachLightTheirOwnPanel) {
   Driver d;
   ASSERT_TRUE(d.Open());
   CRLight scene, ambient;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "dxstate.h"
 #include "platform/sys/modules.h"
 
 extern "C" const VVDriverTable* VVGetDriverTable();
@@ -118,6 +119,16 @@ unsigned Driver::Error() {
                                            << expected;
   }
   return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> StoredTextures() {
+  std::vector<std::string> names;
+  for (CPicturekitList* r = g_rw.textures.head; r; r = r->next) {
+    char name[RU_MAX_PATH + 1] = "";
+    if (r->description) r->description->CTGetTexture(name);
+    names.emplace_back(name);
+  }
+  return names;
 }
 
 }  // namespace dxtest

@@ -65,4 +65,7 @@ class Driver {
 
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 8);
 
+// The texture names of this test's own driver's texture store, record by record.
+std::vector<std::string> StoredTextures();
+
 }  // namespace dxtest

@@ -1,5 +1,9 @@
 // The driver's life cycle, device choice, registry ids and error ids, through the loader and,
 // where the state must be seen, inside the driver.
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include "dxstate.h"
 #include "dxtest.h"
 #include "viewkit/viewkit.h"
@@ -38,6 +42,11 @@ TEST(LifeCycle, OpeningBuildsRootAndCameraAndTheContractsFixedAnswersHold) {
   EXPECT_EQ(RWGetError(&code), 0);
   EXPECT_EQ(g_rw.textureResolution, 1024);  // 0 is the driver's choice
   EXPECT_EQ(g_rw.skyResolution, 0);
+  // The transforms need only the camera transform: they work before any scene.
+  D3DVECTOR ahead{0, 0, 5}, back{};
+  D3DRMVECTOR4D screen{};
+  EXPECT_EQ(RWTransform(&screen, &ahead), 1);
+  EXPECT_EQ(RWInverseTransform(&back, &screen), 1);
   EXPECT_EQ(RWInitScene(), 1);
   int camera = -1, root = -1;
   EXPECT_EQ(RWGetCameraFrameID(&camera), 0);
@@ -202,6 +211,60 @@ TEST_F(DeviceChoice, FailingCallsGiveTheirMappedIdsAndComments) {
   RMInjectFailure("Render", RM_E_OUTOFMEMORY);
   EXPECT_EQ(d->VVRenderScene(), 0);
   EXPECT_EQ(d.Error(), 867u);
+}
+
+
+// Ordinal 20: the picture as a BMP file, read back.
+std::optional<pktest::Rgb> Stored(Driver& d, const std::string& name, int small) {
+  std::string path = d.dir.Path() + "/" + name;
+  if (d->VVStoreWindowToFile(path.data(), small) != 1) return std::nullopt;
+  return pktest::ReadAsRgb(path);
+}
+
+uint32_t Centre(const pktest::Rgb& picture) {
+  const uint8_t* p = picture.pixels.data() + ((picture.height / 2) * picture.width + picture.width / 2) * 3;
+  return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+// A red cube filling the middle of the picture.
+void RedCube(Driver& d) {
+  d.Unlit();
+  CRCompText red = d.Loaded(d.Texture("red.bmp", kRed, kRed));
+  int mesh = -1;
+  d.AddFrame(0, 0, 4, &mesh);
+  ASSERT_EQ(d->VVAddUnitCube(mesh, &red, 2.0f, nullptr), 1);
+  ASSERT_EQ(d.Render(), 1);
+}
+
+TEST(StoreWindow, TheSurfacePathWritesTheRenderedPictureAtTheViewSizeOr400By300) {
+  Driver d(nullptr, 320, 240, 0, 32, 160, 120);  // rendered at half the view's size
+  ASSERT_TRUE(d.Open());
+  RedCube(d);
+  for (auto [small, width, height] : {std::tuple{0, 320, 240}, {1, 400, 300}}) {
+    const auto picture = Stored(d, "shot" + std::to_string(small) + ".bmp", small);
+    ASSERT_TRUE(picture) << small;
+    EXPECT_EQ(picture->width, width);
+    EXPECT_EQ(picture->height, height);
+    EXPECT_TRUE(Near(Centre(*picture), kRed)) << small;
+    EXPECT_TRUE(Near(uint32_t(picture->pixels[0]) << 16 | picture->pixels[1] << 8 | picture->pixels[2],
+                     kClear));
+  }
+  ASSERT_EQ(d->VVDestroyScene(), 1);  // no device any more: nothing to store
+  std::string path = d.dir.Path() + "/none.bmp";
+  EXPECT_EQ(d->VVStoreWindowToFile(path.data(), 0), 0);
+}
+
+TEST_F(DeviceChoice, TheClipperPathWritesWhatTheWindowShowsWhateverTheSmallFlag) {
+  RMSetDeviceTableForTest({Hardware(100), Software()});
+  Driver d(nullptr, 64, 48, 1);
+  ASSERT_TRUE(d.Open());
+  ASSERT_EQ(g_rw.clipperPath, 1);
+  RedCube(d);
+  const auto picture = Stored(d, "window.bmp", 1);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 64);
+  EXPECT_EQ(picture->height, 48);
+  EXPECT_TRUE(Near(Centre(*picture), kRed));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "drivershare/textureanimation.h"
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <new>
 #include <string>
 
@@ -244,4 +246,14 @@ int TXDeleteAnimations(TXAnimationStore* store) {
   delete store->registry;
   store->registry = nullptr;
   return 1;
+}
+
+float TXWave(float c, int n, int period, float amplitude) {
+  const float swing = static_cast<float>(std::sin(2.0 * std::numbers::pi * n / period) * period);
+  return swing * amplitude * c;
+}
+
+void TXAdvanceWaveCounters(int* scrollWave, int* squirm) {
+  if (++*scrollWave > TX_SCROLL_WAVE_PERIOD) *scrollWave = 0;
+  if (++*squirm > TX_SQUIRM_PERIOD) *squirm = 0;
 }

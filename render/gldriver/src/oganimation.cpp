@@ -1,8 +1,6 @@
 // The driver's animated textures: loading them through the shared animation store, linking the
 // mesh nodes that show them, and applying each tick to those nodes and their dynamic-pool copies.
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "corekit/comptext.h"
 #include "corekit/pathtokens.h"
@@ -32,17 +30,7 @@ class OGAnimationSide : public TXAnimationSide {
 
 OGAnimationSide g_animationSide;
 
-constexpr int kScrollWavePeriod = 722, kSquirmPeriod = 544;
-
-float Wave(float c, int n, int period, float amplitude) {
-  const float swing = static_cast<float>(std::sin(2.0 * std::numbers::pi * n / period) * period);
-  return swing * amplitude * c;
-}
-
-void RaiseCounters(OGMeshNode* node) {
-  if (++node->scrollWave > kScrollWavePeriod) node->scrollWave = 0;
-  if (++node->squirm > kSquirmPeriod) node->squirm = 0;
-}
+void RaiseCounters(OGMeshNode* node) { TXAdvanceWaveCounters(&node->scrollWave, &node->squirm); }
 
 // The sky: faces showing the image take its new frame; a scroll moves every sky pool vertex that
 // shows the image, the wave added to the offset and scaled by the sky's first group's image.
@@ -68,8 +56,8 @@ int SkyTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame) {
       v.s = v.baseS + ds;
       v.t = v.baseT + dt;
       if (wave) {
-        v.s += Wave(v.baseS, node->scrollWave, kScrollWavePeriod, as);
-        v.t += Wave(v.baseT, node->squirm, kSquirmPeriod, at);
+        v.s += TXWave(v.baseS, node->scrollWave, TX_SCROLL_WAVE_PERIOD, as);
+        v.t += TXWave(v.baseT, node->squirm, TX_SQUIRM_PERIOD, at);
       }
     }
   }
@@ -149,8 +137,8 @@ int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* fra
       OGVertex& v = node->vertices[i];
       if (v.animated != image) continue;
       if (wave) {
-        v.s = v.baseS + ds * Wave(v.baseS, node->scrollWave, kScrollWavePeriod, as);
-        v.t = v.baseT + dt * Wave(v.baseT, node->squirm, kSquirmPeriod, at);
+        v.s = v.baseS + ds * TXWave(v.baseS, node->scrollWave, TX_SCROLL_WAVE_PERIOD, as);
+        v.t = v.baseT + dt * TXWave(v.baseT, node->squirm, TX_SQUIRM_PERIOD, at);
       } else {
         v.s = v.baseS + ds;
         v.t = v.baseT + dt;

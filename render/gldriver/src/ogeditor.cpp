@@ -28,7 +28,7 @@ enum {
   CODE_FLATTEN = 13,
   CODE_DELETE = 14,
   CODE_FIRST = 15,
-  CODE_CHECK = 16,
+  CODE_TAKE_BACK = 16,
   CODE_CENTRE = 17,
   CODE_TURN_X = 18,
   CODE_TURN_Z = 20,
@@ -277,6 +277,25 @@ int First(OGObjectEditor& e, void* out) {
   return static_cast<CRAVBaseTriangle*>(out)->VTCopyFrom(faces.front());
 }
 
+// Code 16: the triangle that code 15 handed out comes back changed (corners, texture coordinates,
+// colour, texture and parameterised flag) into the same face. Its vertex ids stay the face's own.
+int TakeBack(OGObjectEditor& e, const void* in) {
+  if (!in) return 0;
+  const std::vector<CRAVBaseTriangle*> faces = SelectedFaces(e);
+  if (faces.empty()) return 0;
+  CRAVBaseTriangle* face = faces.front();
+  int32_t ids[3];
+  std::memcpy(ids, face->vertexId, sizeof ids);
+  face->VTCopyFrom(static_cast<const CRAVBaseTriangle*>(in));
+  std::memcpy(face->vertexId, ids, sizeof ids);
+  for (int k = 0; k < 3; ++k) face->placed[k] = face->vertex[k];
+  e.model.VBUpdateNormal(face);
+  e.model.VBUpdateSizingBox();
+  RebuildSelection(e);
+  RebuildForViewMode(e);
+  return 1;
+}
+
 int ObjectRequest(const tagRGenericRequest& r) {
   if (r.request >= CODE_TURN_X && r.request <= CODE_TURN_Z) {
     g_og.editorAngles[r.request - CODE_TURN_X] += kTurnStep;
@@ -301,7 +320,7 @@ int ObjectRequest(const tagRGenericRequest& r) {
     case CODE_FLATTEN: return Flatten(e);
     case CODE_DELETE: return Delete(e);
     case CODE_FIRST: return First(e, r.object);
-    case CODE_CHECK: return r.object ? 1 : 0;
+    case CODE_TAKE_BACK: return TakeBack(e, r.object);
     default: return 0;
   }
 }

@@ -53,7 +53,8 @@ int OGBuildColouredArrays(const std::vector<CRAVBaseTriangle*>& faces, uint32_t 
                           OGEditorArrays* arrays);
 // The textured arrays of the model: texture coordinates, colours and each face's texture.
 int OGBuildTexturedArrays(CRAVBuilder* model, OGEditorArrays* arrays);
-// The index of the object's triangle under a window point; 0 when none is there.
-int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index);
+// The index of the object's triangle under a window point; 0 when none is there. narrowed: the
+// selection pass draws only the triangles that can reach the point (the same pick, sooner).
+int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index, bool narrowed = true);
 // Places the model in the scene as a mesh turned by the view angles; the result of filling it.
 int OGPlaceEditedObject(OGObjectEditor* editor);

@@ -2,7 +2,10 @@
 // placing it in the scene.
 #include <GL/glu.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "corekit/comptext.h"
 #include "corekit/lightfog.h"
@@ -131,11 +134,49 @@ void OGDrawEditedObject() {
   glPopMatrix();
 }
 
-int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index) {
+namespace {
+
+// The triangles that can reach the pick region, by index. Under the pick matrix the region is
+// -w to w in clip space; a triangle whose three corners all lie beyond one side of it (widened by
+// two pixels across, a little in depth) is never hit, so the selection pass draws the others alone:
+// their hit records, and so the pick, are those of the whole pass.
+std::vector<GLuint> PickCandidates(const OGEditorArrays& arrays) {
+  constexpr double kAcross = 5.0;  // the one-pixel region is 2 units wide; two pixels more each side
+  constexpr double kDepthSlack = 1e-5;
+  GLdouble p[16], m[16], pm[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  for (int c = 0; c < 4; ++c)  // column-major: pm = p x m
+    for (int r = 0; r < 4; ++r)
+      pm[c * 4 + r] = p[r] * m[c * 4] + p[4 + r] * m[c * 4 + 1] + p[8 + r] * m[c * 4 + 2] + p[12 + r] * m[c * 4 + 3];
+  std::vector<unsigned char> outside(arrays.vertices.size());
+  for (size_t i = 0; i < arrays.vertices.size(); ++i) {
+    const OGVertex& v = arrays.vertices[i];
+    double clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = pm[r] * v.x + pm[4 + r] * v.y + pm[8 + r] * v.z + pm[12 + r];
+    const double w = clip[3], across = kAcross * std::abs(w), deep = std::abs(w) * (1 + kDepthSlack) + kDepthSlack;
+    outside[i] = static_cast<unsigned char>((clip[0] < -across) | (clip[0] > across) << 1 | (clip[1] < -across) << 2 |
+                                            (clip[1] > across) << 3 | (clip[2] < -deep) << 4 | (clip[2] > deep) << 5 |
+                                            (w <= 0) << 6);
+  }
+  std::vector<GLuint> candidates;
+  for (size_t i = 0; i < arrays.faces.size(); ++i) {
+    const GLuint* v = arrays.faces[i].v;
+    // Corners behind the eye (w <= 0) make the side tests unsure: such a triangle is kept.
+    const unsigned char a = outside[v[0]], b = outside[v[1]], c = outside[v[2]];
+    if (((a | b | c) & 0x40) || !(a & b & c)) candidates.push_back(static_cast<GLuint>(i));
+  }
+  return candidates;
+}
+
+}  // namespace
+
+int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index, bool narrowed) {
   if (!g_og.context || !g_og.surfaceDC || editor->object.faces.empty()) return 0;
   int px = 0, py = 0;
   OGSurfacePoint(x, y, &px, &py);
   const OGEditorArrays& arrays = editor->object;
+  std::optional<std::vector<GLuint>> candidates;  // found once the pass's matrices are in place
   // A dense mesh can hit more triangles than the buffer holds: the pick repeats with a larger one.
   for (GLsizei size = kFirstSelectionSize; size <= kLargestSelectionSize; size *= 2) {
     std::unique_ptr<GLuint[]> buffer(new GLuint[size]);
@@ -160,9 +201,17 @@ int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index) {
     TurnByViewAngles();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(arrays.vertices.data()));
-    for (size_t i = 0; i < arrays.faces.size(); ++i) {
-      glLoadName(static_cast<GLuint>(i));
-      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, arrays.faces[i].v);
+    if (!narrowed) {
+      for (size_t i = 0; i < arrays.faces.size(); ++i) {
+        glLoadName(static_cast<GLuint>(i));
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, arrays.faces[i].v);
+      }
+    } else {
+      if (!candidates) candidates = PickCandidates(arrays);
+      for (GLuint i : *candidates) {
+        glLoadName(i);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, arrays.faces[i].v);
+      }
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();

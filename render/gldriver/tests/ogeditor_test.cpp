@@ -207,4 +207,70 @@ TEST_F(ObjectEditor, SphericalCoordinatesLeaveTheCentreAlone) {
   }
 }
 
+// Code 16 takes the triangle code 15 handed out back into the same face; the ids stay the face's.
+TEST_F(ObjectEditor, ChangedPropertiesGoBackIntoTheFirstSelectedFace) {
+  ASSERT_EQ(Open(Square(5)), 1);
+  ASSERT_EQ(Pick(4, kSize / 2 - 4, kSize / 2 - 4), 1);  // the second triangle
+  auto face = First();
+  const int32_t id = face->t.vertexId[0];
+  face->t.colour = 0x00336699;
+  face->t.vertex[2].z = 7;
+  face->t.vertexId[0] = 99;
+  tagRGenericRequest r{};
+  r.request = 16;
+  EXPECT_EQ(OGGenericRequest(&r), 0) << "nothing handed in";
+  r.object = &face->t;
+  ASSERT_EQ(OGGenericRequest(&r), 1);
+  ASSERT_EQ(Request(0, 1), 1);
+  const std::string stored = dir_.Path() + "/changed.rav";
+  r = tagRGenericRequest{};
+  r.request = 7;
+  r.text = const_cast<char*>(stored.c_str());
+  ASSERT_EQ(OGGenericRequest(&r), 1);
+  CRAVBuilder back;
+  back.VBInitialise();
+  ASSERT_EQ(back.VBLoadFrom3DFile(stored.c_str()), 1);
+  CRAVBaseTriangle* t = nullptr;
+  ASSERT_EQ(back.VBGetFirstTriangle(&t), 1);
+  EXPECT_EQ(t->colour, 0xFFFFFF) << "the first triangle is untouched";
+  ASSERT_EQ(back.VBGetNextTriangle(&t), 1);
+  EXPECT_EQ(t->colour, 0x00336699);
+  EXPECT_FLOAT_EQ(t->vertex[2].z, 7);
+  EXPECT_EQ(t->vertexId[0], id);
+}
+
+// The selection pass that draws only the triangles near the point picks what the whole pass picks,
+// over the view, with the mesh turned and partly behind the camera.
+TEST_F(ObjectEditor, NarrowedPickEqualsTheWholePass) {
+  std::vector<std::array<Corner, 3>> faces;
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 12; ++j) {
+      const float a = i * 0.2618f, b = (j - 6) * 0.25f, a2 = a + 0.2618f, b2 = b + 0.25f;
+      auto at = [](float u, float v) {
+        return Corner{2 * std::cos(v) * std::cos(u), 2 * std::sin(v), 2 * std::cos(v) * std::sin(u) + 8};
+      };
+      faces.push_back({at(a, b), at(a2, b), at(a2, b2)});
+      faces.push_back({at(a, b), at(a2, b2), at(a, b2)});
+    }
+  // Strips reaching from behind the camera far into the view, both windings.
+  for (float x : {-1.5f, 0.5f}) {
+    faces.push_back({{{x, -0.5f, -3}, {x + 1, -0.5f, 9}, {x + 1, 0.5f, 9}}});
+    faces.push_back({{{x, 0.6f, -3}, {x + 1, 1.6f, 9}, {x + 1, 0.6f, 9}}});
+  }
+  ASSERT_EQ(Open(Mesh("globe.rav", faces)), 1);
+  for (int turn : {0, 1}) {
+    if (turn) ASSERT_EQ(Request(0, 19), 0);
+    int hits = 0;
+    for (int y = 0; y < kSize; y += 3)
+      for (int x = 0; x < kSize; x += 3) {
+        int all = -1, narrowed = -1;
+        const int whole = OGPickEditedTriangle(OGEditedObject(), x, y, &all, false);
+        ASSERT_EQ(OGPickEditedTriangle(OGEditedObject(), x, y, &narrowed, true), whole) << x << ", " << y;
+        ASSERT_EQ(narrowed, all) << x << ", " << y;
+        hits += whole;
+      }
+    EXPECT_GT(hits, 0);
+  }
+}
+
 }  // namespace

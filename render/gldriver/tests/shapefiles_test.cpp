@@ -1,12 +1,9 @@
 // Shape and model files put into mesh builders through the loader, rendered and read back.
-#include <cstdio>
-#include <array>
 #include <fstream>
 #include <iterator>
 
-#include "corekit/ravbuilder.h"
-#include "corekit/vgen.h"
 #include "scenetest.h"
+#include "shapefixtures.h"
 
 namespace scenetest {
 namespace {
@@ -29,56 +26,14 @@ class ShapeFiles : public SceneTest {
     return Path(name);
   }
 
-  // An outline 2 wide (x 0 to 2) and 4 high (y -2 to 2), extruded by `depth` when not 0; empty
-  // texture paths leave their surfaces out.
   std::string WriteShape(const std::string& name, float depth, const std::string& wrap,
                          const std::string& front, const std::string& back) {
-    CRVGen shape;
-    shape.RVInitialise();
-    for (auto [x, y] : {std::pair{0, -2}, {2, -2}, {2, 2}, {0, 2}}) {
-      const D3DVECTOR p{float(x), float(y), 0};
-      shape.RVAddSeedVertex(&p);
-    }
-    if (depth != 0) {
-      const D3DVECTOR none{0, 0, 0};
-      shape.RVAddInstruction(RVI_EXTRUDE, &none, depth);
-    }
-    shape.RVSetWrapSurfaceTexture(wrap.c_str());
-    shape.RVSetFrontPlaneTexture(front.c_str());
-    shape.RVSetBackPlaneTexture(back.c_str());
-    EXPECT_EQ(shape.RVSave(Path(name).c_str()), 1);
+    EXPECT_TRUE(shapefixtures::WriteShape(Path(name), depth, wrap, front, back));
     return Path(name);
   }
-
-  // Two squares side by side in the plane z = 0 (x 0 to 1 textured red, x 1 to 2 with a missing
-  // texture and the colour green) and a floor square at y = 0 from z = 0 to -1 (white, no
-  // texture, but it takes the parameterised texture given with the file): extents 2, 1, 1.
   std::string WriteModel(const std::string& name) {
-    CRAVBuilder model;
-    model.VBInitialise();
-    auto quad = [&](D3DVECTOR a, D3DVECTOR b, D3DVECTOR c, D3DVECTOR d, const std::string& source,
-                    int32_t colour, int parameterised = 0) {
-      for (const auto& corners : {std::array{a, c, b}, std::array{a, d, c}}) {
-        CRAVBaseTriangle t;
-        t.VTInitialise();
-        t.VTGetMemory();
-        t.surface->CTSetSource(source.c_str());
-        for (int k = 0; k < 3; ++k) {
-          t.vertex[k] = corners[k];
-          t.texture[k] = {corners[k].x, corners[k].y, 0};
-        }
-        t.colour = colour;
-        t.parameterised = parameterised;
-        model.VBAddCopyTriangle(&t);
-      }
-    };
-    quad({0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, red_, 0xFFFFFF);
-    quad({1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, Path("missing.bmp"), 0x00FF00);
-    quad({0, 0, 0}, {2, 0, 0}, {2, 0, -1}, {0, 0, -1}, "", 0xFFFFFF, 1);
-    char buffer[RU_MAX_PATH + 1];
-    std::snprintf(buffer, sizeof buffer, "%s", Path(name).c_str());
-    EXPECT_EQ(model.VBStore2RAVFile(buffer), 1);
-    return buffer;
+    EXPECT_TRUE(shapefixtures::WriteModel(Path(name), red_, Path("missing.bmp")));
+    return Path(name);
   }
 
   int Add(int mesh, const std::string& file, float scale, CRCompText* texture = nullptr) {

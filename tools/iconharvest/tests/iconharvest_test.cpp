@@ -8,6 +8,7 @@
 
 #include "fakemaster.h"
 #include "gatherdialog.h"
+#include "gathering.h"
 #include "iconharvest.h"
 #include "picturekit/icon.h"
 #include "platform/ui/harness.h"
@@ -93,7 +94,10 @@ TEST_F(IconharvestTest, AFolderBecomesOneEntryPerListedEntry) {
   WriteAll(folder / ".hidden", "");
   WriteAll(folder / "forged\n[TAR]x", "");
   Post(folder.Path());
-  runs.Then([](Driver& d) { EXPECT_TRUE(d.Tick(iconharvest::GatherDialog::kTimer)); });
+  runs.Then([](Driver& d) {
+    EXPECT_FALSE(d.Window().windowIcon().isNull()) << "the dialog's icon";
+    EXPECT_TRUE(d.Tick(iconharvest::GatherDialog::kTimer));
+  });
   iconharvest::Run({request});
   EXPECT_EQ(master.Answer(), "SLAVEFINISH");
 
@@ -115,6 +119,22 @@ TEST_F(IconharvestTest, AFolderBecomesOneEntryPerListedEntry) {
     Texture texture;
     EXPECT_EQ(loader.RILoadICOIconIntoDX(&texture, e.iconFile.c_str()), 1);
     EXPECT_EQ(texture.width, 48);
+  }
+}
+
+// A folder that another file system is mounted on is a drive; a plain folder a folder; a file whose
+// type the desktop does not know has no icon.
+TEST_F(IconharvestTest, MountPointsTakeTheDriveIcon) {
+  fs::create_directory(folder / "sub");
+  WriteAll(folder / "odd.zzqqxx", "");
+  const struct {
+    std::string path, icon;
+  } cases[] = {{"/", "inode-mount-point.ico"}, {folder / "sub", "inode-directory.ico"}, {folder / "odd.zzqqxx", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const iconharvest::GatherEntry e = iconharvest::EntryFor(c.path);
+    EXPECT_EQ(fs::path(e.iconFile).filename().string(), c.icon);
+    EXPECT_EQ(e.iconIndex, c.icon.empty() ? "" : "0");
   }
 }
 

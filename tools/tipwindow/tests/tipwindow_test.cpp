@@ -8,6 +8,7 @@
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
 #include "fakemaster.h"
+#include "testinstall.h"
 #include "platform/ui/harness.h"
 #include "tipwindow.h"
 
@@ -16,18 +17,8 @@ using namespace testsupport;
 
 namespace {
 
-// One install for the whole program: its bin holds the hint sheets 11, 12 and 13.
-const TempFolder& Install() {
-  static TempFolder install;
-  static bool ready = [] {
-    UseSettingsIn(install);
-    RSSetTALVOHome((install.Path() + "/").c_str());
-    std::filesystem::create_directory(install / "bin");
-    return true;
-  }();
-  (void)ready;
-  return install;
-}
+// The install's bin holds the hint sheets 11, 12 and 13.
+const TempFolder& Install() { return TestInstall(); }
 
 std::string SheetsFile() { return Install() / "bin/tipwindows.ifs"; }
 

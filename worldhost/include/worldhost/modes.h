@@ -31,7 +31,9 @@ int RAPIsShimmer();
 int RAPSetShimmer(int flag);  // also writes "Shimmer"; 0 without a world
 int RAPPauseOXEL(int flag);   // while paused, items pass their commands on without statements
 int RAPIsOXELPaused();
-// Screensaver mode and the world file it shows; 0 without a display record.
+// Screensaver mode and the world file it shows; 0 without a display record. In screensaver mode
+// (any flag but 0) nothing starts a program, opens, prints or ends the program, whether a
+// statement or replayed input asks, and a world's trust is never asked about.
 int RAPSetScreenSaverMode(int flag, const char* worldFile);
 
 // Presets for the start of graphics; -1 (resolutions) and 99 (hardware) take the user's setting.

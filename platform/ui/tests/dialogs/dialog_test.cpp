@@ -147,6 +147,25 @@ TEST_F(DialogTest, OkStoresTheValuesAndCancelKeepsTheMembers) {
   EXPECT_EQ(cancel.useDefault, 1);
 }
 
+TEST_F(DialogTest, ClosedFieldsAreKeptWhenAsked) {
+  // A disabled field that holds a value out of its range: read and refused by default, left
+  // alone with its member as it was once closed fields are kept.
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "read");
+    Sample dialog;
+    dialog.tiling = 900;
+    if (keep) dialog.KeepClosedFields();
+    dialog.Open();
+    Driver d(dialog);
+    ASSERT_FALSE(d.Enabled(1011));
+    d.Type(1116, "0.5");
+    d.Click(IDOK);
+    EXPECT_EQ(d.IsOpen(), !keep);
+    EXPECT_EQ(dialog.tiling, 900);
+    EXPECT_FLOAT_EQ(dialog.distance, keep ? 0.5f : 0.01f);
+  }
+}
+
 TEST_F(DialogTest, HandlersAnswerTheUserOnly) {
   Sample dialog;
   dialog.Open();

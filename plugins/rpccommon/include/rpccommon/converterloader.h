@@ -15,10 +15,13 @@ class CRConverterLoader {
   CRConverterLoader& operator=(const CRConverterLoader&) = delete;
 
   // 1 when name ends in "_rpc.dll" (any case) and the plug-in loads with all 14 operations; a
-  // plug-in loaded before is unloaded first. Nothing of the plug-in is called.
-  int CLLoad(const char* name);
+  // plug-in loaded before is unloaded first. Nothing of the plug-in is called. On failure why (when
+  // given) says what was wrong, for the user.
+  int CLLoad(const char* name, std::string* why = nullptr);
   // RPCTerminate, then the module is released.
   void CLUnload();
+  // The folder plug-ins are loaded from: the install folder's "plugins".
+  static std::string CLFolder();
   // The bound operations; null while nothing is loaded.
   const RPCOperationTable* CLTable() const { return module ? &entries : nullptr; }
   // The file the plug-in was loaded from (what RPCInitialise wants); empty while none.

@@ -64,3 +64,10 @@ int TXGrabStreamFrame(TXAnimationStore* store, CRCompText* frame, CRPlugin* plug
 int TXAttachPlugin(TXAnimationStore* store, CRCompText* frame);
 // Deletes the registry with every animated image; 1 when there was one.
 int TXDeleteAnimations(TXAnimationStore* store);
+
+// The wave of a squirming texture's coordinates: for a base coordinate c and a counter n of the
+// period, sin(2 pi n / period) x period (as a float) times the amplitude times c.
+enum { TX_SCROLL_WAVE_PERIOD = 722, TX_SQUIRM_PERIOD = 544, TX_SQUIRM_START = 35 };
+float TXWave(float c, int n, int period, float amplitude);
+// One step of both wave counters, each back to 0 when it would pass its period.
+void TXAdvanceWaveCounters(int* scrollWave, int* squirm);

@@ -30,6 +30,8 @@
 //   listing and RMInjectFailure makes a named call fail, for tests. A device made from a clipper
 //   renders at the view's size and copies 1:1 into the view; one made from a surface renders at
 //   the surface's size, and Blt stretches it into the view.
+// - Drawing: mesh builders are drawn from buffer objects; those that stay unchanged in the same
+//   place are batched in world coordinates, so a still scene costs a few draws whatever its size.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +88,9 @@ struct IDirect3DRMTexture : public RMObject {
   const std::vector<uint32_t>& Texels();
   int Width() const { return image_ ? image_->width : 0; }
   int Height() const { return image_ ? image_->height : 0; }
-  uint32_t GLName();  // uploads when needed; the context must be current
+  // The GL texture, uploaded when needed (which leaves it bound); the context must be current.
+  uint32_t GLName();
+  bool Keyed() const { return decal_ != 0; }  // keyed texels are not drawn
   ~IDirect3DRMTexture() override;
 
  private:
@@ -365,3 +369,8 @@ void RMInjectFailure(const char* call, HRESULT result, int times = 1);
 void RMClearFailures();
 // The injected result of a call, consuming one use; D3DRM_OK when none is set.
 HRESULT RMInjected(const char* call);
+// How many mesh builders the device's context draws from its batch of steady meshes, and how
+// many renders unchanged a mesh builder waits to join it after leaving it `departures` times (it
+// leaves at its first change).
+int RMBatchedMeshes(const IDirect3DRMDevice* device);
+int RMStepsToJoinBatch(int departures = 0);

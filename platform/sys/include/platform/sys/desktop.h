@@ -19,15 +19,19 @@ enum class ShellFolder {
   Logs,             // the user's own logs: $XDG_DATA_HOME/talvo3d/logs (the same way)
   Films,            // where films go whose world folder cannot take them: the XDG videos folder,
                     //   else $XDG_DATA_HOME/talvo3d/films (made on first use, mode 0700)
+  Presentation,     // the presentation player's install folder, its disc being read-only:
+                    //   $XDG_DATA_HOME/talvo3d/lumbrixview (made on first use, mode 0700)
 };
 
 // The folder's path; "" when it cannot be had.
 std::string ShellFolderPath(ShellFolder folder);
 
-// The default application for files with ending (".txt"): the program's path and its command line.
+// The default application for files with ending (".txt"): the program's path, its command line and
+// its icon (as for a content type below; "" when it names none).
 struct Association {
   std::string program;
   std::string command;
+  std::string icon;
 };
 bool AssociationForEnding(std::string_view ending, Association& out);
 

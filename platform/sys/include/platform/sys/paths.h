@@ -24,4 +24,9 @@ FILE* OpenFile(std::string_view stored, const char* mode);
 enum class PathKind { Missing, File, Folder, Link, Other };
 PathKind KindOf(std::string_view stored);
 
+// Whether a stored path names a folder that another file system is mounted on (the desktop shows
+// it as a drive): its device differs from its parent's, or it is the root. Bind mounts of a file
+// system onto itself share the device and do not count.
+bool IsMountPoint(std::string_view stored);
+
 }  // namespace platform::sys

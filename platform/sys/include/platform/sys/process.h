@@ -1,5 +1,6 @@
 // Starting other programs and opening documents. Programs start from an argument vector, never
-// through a shell; nothing waits for them, and every child is reaped so none is left a zombie.
+// through a shell; only RunProgramAndWait waits for its program, and every child is reaped so none
+// is left a zombie.
 // Documents, folders and web addresses open with the desktop's default application.
 #pragma once
 
@@ -34,6 +35,12 @@ int StartWatchedProgram(const std::string& program, const std::vector<std::strin
 bool WatchedProgramRunning(int handle);
 // Blocks until the program started with handle has ended (at once for an unknown handle).
 void WaitForWatchedProgram(int handle);
+
+// Starts program as StartProgram does and waits until it has ended: its exit code, or 128 plus
+// the number of the signal that ended it; -1, with the reason in error (when given), when it could
+// not be started. The only start that waits (a screen saver waits for its settings program).
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& folder, LaunchError* error = nullptr);
 
 // Opens an existing file or folder with the desktop's default application for its content type.
 LaunchError OpenPath(const std::string& path);

@@ -38,6 +38,11 @@ enum class SettingsStatus {
 // Path of the file that holds root (environment first, then the default place).
 std::string SettingsFile(SettingsRoot root);
 
+// While on, every root lives in the presentation player's own file, lumbrixview.db beside the
+// per-user file: the player (and a helper it starts) runs from a disc that cannot be written and
+// never reads or changes the desktop's settings. The core library turns it on with a menu base.
+void UsePresentationSettings(bool on);
+
 SettingsStatus ReadSetting(SettingsRoot root, std::string_view key, std::string_view name, SettingValue& out);
 // Creates the key (and the file) when missing, then sets the value.
 SettingsStatus WriteSetting(SettingsRoot root, std::string_view key, std::string_view name, const SettingValue& value);

@@ -84,6 +84,9 @@ class ControlSet {
   void BindCurSel(int id, int& index);      // a list's or combo box's selected row
   void BindSlider(int id, int& pos);
   bool UpdateData(bool save);
+  // From now on UpdateData(true) leaves a disabled control alone: its member keeps its value and
+  // no check runs on it, so a field the user cannot change never blocks the others.
+  void KeepClosedFields(bool on = true) { keepClosed_ = on; }
 
   // The title under which refusals are shown (the window's title by default).
   virtual std::string MessageTitle() const;
@@ -115,6 +118,7 @@ class ControlSet {
   std::map<int, Handler> changes_;
   std::map<int, Handler> doubleClicks_;
   std::vector<Binding> bindings_;
+  bool keepClosed_ = false;
 };
 
 }  // namespace platform::ui

@@ -1,4 +1,4 @@
-#include "themeicon.h"
+#include "common/desktopicons.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,9 +11,16 @@
 #include <QStringList>
 #include <QtEndian>
 
-#include "corekit/filetypes.h"
+#include <filesystem>
 
-namespace iconharvest {
+#include "corekit/filetypes.h"
+#include "corekit/limits.h"
+#include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/paths.h"
+
+namespace common {
 
 namespace {
 
@@ -109,4 +116,29 @@ std::string IconFileFor(const std::string& location) {
   return file.toStdString();
 }
 
-}  // namespace iconharvest
+std::string KindIconFile(const std::string& path) {
+  std::error_code ignored;
+  std::string location;
+  if (std::filesystem::is_directory(path, ignored)) {
+    const char* type = platform::sys::IsMountPoint(path) ? "inode/mount-point" : "inode/directory";
+    if (!platform::sys::IconForContentType(type, location)) return {};
+    return IconFileFor(location);
+  }
+  const std::string ending = std::filesystem::path(path).extension().string();
+  if (ending.empty()) return {};
+  if (platform::sys::IconForEnding(ending, location))
+    if (std::string file = IconFileFor(location); !file.empty()) return file;
+  // The desktop knows the type but its theme has no picture for it: the application's own icon.
+  platform::sys::Association app;
+  if (!platform::sys::AssociationForEnding(ending, app) || app.icon.empty()) return {};
+  return IconFileFor(app.icon);
+}
+
+std::string OwnIconFile(const std::string& name) {
+  char media[RU_MAX_PATH + 1] = "";
+  if (!RSGetMediaDir(media)) return {};
+  const std::string path = (std::filesystem::path(media) / "icons" / name).string();
+  return RUIsFileReadable(path.c_str()) ? path : std::string();
+}
+
+}  // namespace common

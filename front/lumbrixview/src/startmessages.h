@@ -1,0 +1,18 @@
+// The presentation player's start-up messages: each failure has its caption, numbered so that a
+// user can say which one came up.
+#pragma once
+
+#include <string>
+
+enum class LVStartFailure {
+  StartData = 0,      // the world cannot be read
+  Installation = 1,   // the install folder cannot be made or found
+  CommandLine = 2,    // the command line cannot be used
+  Channel = 4,        // another desktop or player holds the channel
+  NoArgument = 5,     // started without a project file
+};
+
+// Shows the failure's message box.
+void LVShowStartFailure(LVStartFailure failure);
+// "Cannot read file <world>" under "Lumbrix startup error".
+void LVShowUnreadableWorld(const std::string& world);

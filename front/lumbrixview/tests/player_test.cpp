@@ -1,0 +1,196 @@
+// The presentation player in this process, on Qt's off-screen platform: its start on a project's
+// world in the project's window, with its own settings only, its start-up failures, and its end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "envkit/installdirs.h"
+#include "lumbrixapp.h"
+#include "mainframe.h"
+#include "platform/ui/harness.h"
+#include "support/playerscratch.h"
+#include "talvoview.h"
+#include "worldhost/display.h"
+#include "worldhost/modes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings file as it stands, with its write-ahead log.
+std::string Bytes(const fs::path& file) {
+  std::string all;
+  for (const fs::path& part : {file, fs::path(file.string() + "-wal")}) {
+    std::ifstream in(part, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    all += s.str() + "|";
+  }
+  return all;
+}
+
+std::vector<std::string> Captions(const platform::ui::ScriptedPrompter& prompter) {
+  std::vector<std::string> captions;
+  for (const auto& shown : prompter.shown) captions.push_back(shown.title);
+  return captions;
+}
+
+// The player's start and its end, as its Run would do them, with message boxes scripted.
+class Player {
+ public:
+  explicit Player(const std::string& argument) : app(DKOptions{argument, 0, 0}) { started = app.InitInstance(); }
+  void StartWorld() {
+    app.OnIdle(0);
+    app.OnIdle(1);
+  }
+  int End() {
+    if (ended) return 0;
+    ended = true;
+    if (app.MainFrame()) app.MainFrame()->CloseDocument();
+    const int code = app.ExitInstance();
+    RMUSetMenuBase("");
+    return code;
+  }
+  ~Player() { End(); }
+
+  platform::ui::TestSeams seams;
+  CLumbrixApp app;
+  bool started = false;
+  bool ended = false;
+};
+
+std::string PlayerSetting(const char* name) {
+  char text[RU_MAX_PATH + 1] = "";
+  return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, text) ? text : "missing";
+}
+
+}  // namespace
+
+TEST(Player, WithoutAnArgumentOnlyMessageFiveShows) {
+  platform::ui::TestSeams seams;
+  CLumbrixApp app(DKOptions{});
+  EXPECT_EQ(app.Run(), 1);
+  RMUSetMenuBase("");
+  EXPECT_EQ(Captions(seams.prompter), std::vector<std::string>{"TALVO 3D Desktops - Lumbrix CD [5]"});
+  EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST(Player, StartFailuresShowTheirMessage) {
+  const fs::path folder = lvtest::FreshFolder("failures");
+  RMUProject lost = lvtest::SampleProject();
+  lost.worldPath = (folder / "gone" / "lost.rwq").string();
+  const std::string lostProject = lvtest::WriteProject(folder, lost);
+  const struct {
+    std::string argument;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {lostProject, {"Lumbrix startup error", "TALVO 3D Desktops - Lumbrix CD [0]"}},
+      {(folder / "missing.rmu").string(), {"Lumbrix startup error", "TALVO 3D Desktops - Lumbrix CD [0]"}},
+      {"/" + std::string(RU_MAX_PATH, 'p') + ".rmu", {"TALVO 3D Desktops - Lumbrix CD [2]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Player player(c.argument);
+    EXPECT_FALSE(player.started);
+    EXPECT_EQ(Captions(player.seams.prompter), c.captions);
+  }
+  Player player(lostProject);
+  ASSERT_FALSE(player.seams.prompter.shown.empty());
+  EXPECT_EQ(player.seams.prompter.shown[0].text, "Cannot read file <" + lost.worldPath + ">");
+}
+
+TEST(Player, RunsTheProjectsWorldInItsWindowWithSettingsOfItsOwn) {
+  const std::string userBefore = Bytes(lvtest::DesktopUserSettings());
+  const std::string machineBefore = Bytes(lvtest::DesktopMachineSettings());
+  ASSERT_GT(userBefore.size(), 2u);
+  RMUProject project = lvtest::SampleProject();
+  project.graphicsLibrary = "Glide";  // unknown: OpenGL
+  const std::string path = lvtest::WriteProject(lvtest::FreshFolder("run"), project);
+
+  Player player(path);
+  ASSERT_TRUE(player.started);
+  const QWidget* frame = player.app.MainFrame();
+  EXPECT_EQ(frame->geometry(), QRect(100, 50, 640, 480));
+  EXPECT_EQ(frame->windowTitle(), "Garden tour");
+  EXPECT_EQ(player.app.View()->objectName(), "LUMBRIXVIEW_EXE");
+  int resolution = 0, sky = 0, width = 0, height = 0;
+  RAPGetModeratedResolution(&resolution, &sky, &width, &height);
+  EXPECT_EQ((std::vector<int>{resolution, sky, width, height}), (std::vector<int>{256, 512, 640, 480}));
+
+  player.StartWorld();
+  ASSERT_EQ(player.app.Display()->RDGetLoadType(), 1);
+  EXPECT_GT(player.app.View()->FramesShown(), 0);
+  EXPECT_TRUE(player.app.View()->TimerRunning());  // "MainTimer" was missing: 50
+  EXPECT_EQ(player.app.View()->TimerInterval(), 50u);
+
+  // The player's settings, in its own file.
+  EXPECT_EQ(PlayerSetting("GLibrary"), "OpenGL");
+  EXPECT_EQ(PlayerSetting("MainTimer"), "50");
+  EXPECT_EQ(PlayerSetting("TravelDistance"), "25");
+  EXPECT_EQ(PlayerSetting("DisableDisplayChange"), "1");
+  EXPECT_EQ(PlayerSetting("KeyMseDrag"), "1");
+  EXPECT_EQ(PlayerSetting("Desktop"), lvtest::DefaultWorld().string());
+
+  // Its temp folder is the user's own, and the exit question names it.
+  char temp[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetTempDir(temp), 1);
+  EXPECT_EQ(fs::path(temp), lvtest::Scratch() / "data" / "talvo3d" / "lumbrixview" / "temp");
+  struct stat st {};
+  ASSERT_EQ(stat(temp, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const char* name : {"Rt0001.tmp", "World120000.rud", "slide.rsf"}) std::ofstream(fs::path(temp) / name) << "x";
+
+  player.seams.prompter.Answer(platform::ui::IDNO);
+  EXPECT_EQ(player.End(), 0);
+  ASSERT_EQ(player.seams.prompter.shown.size(), 1u);
+  EXPECT_EQ(player.seams.prompter.shown[0].title, "Lumbrix");
+  EXPECT_EQ(player.seams.prompter.shown[0].text, LVExitQuestion(temp));
+  // Answered No: undo and presentation files stay; request files go in any case.
+  EXPECT_FALSE(fs::exists(fs::path(temp) / "Rt0001.tmp"));
+  EXPECT_TRUE(fs::exists(fs::path(temp) / "World120000.rud"));
+  EXPECT_TRUE(fs::exists(fs::path(temp) / "slide.rsf"));
+
+  EXPECT_EQ(Bytes(lvtest::DesktopUserSettings()), userBefore);
+  EXPECT_EQ(Bytes(lvtest::DesktopMachineSettings()), machineBefore);
+  unsigned int timer = 0;
+  ASSERT_EQ(RUGetRegMainTimer(&timer), 1);  // the desktop's, seen again without the menu base
+  EXPECT_EQ(timer, 77u);
+}
+
+// Closing with autosave on saves the world only where the project allows saving.
+TEST(Player, AutosaveOnCloseOnlyWhereTheProjectAllowsSaving) {
+  RMUSetMenuBase("/disc/");
+  RUSetRegAutosave(1);
+  RMUSetMenuBase("");
+  for (const int allowSave : {0, 1}) {
+    SCOPED_TRACE(allowSave);
+    const fs::path folder = lvtest::FreshFolder("autosave");
+    fs::copy(lvtest::DefaultWorld().parent_path(), folder, fs::copy_options::recursive);
+    RMUProject project = lvtest::SampleProject();
+    project.worldPath = (folder / lvtest::DefaultWorld().filename()).string();
+    project.allowSave = allowSave;
+    const std::string path = lvtest::WriteProject(folder, project);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(project.worldPath.c_str(), &before), 0);
+    {
+      Player player(path);
+      ASSERT_TRUE(player.started);
+      player.StartWorld();
+      ASSERT_EQ(player.app.Display()->RDGetLoadType(), 1);
+      player.seams.prompter.Answer(platform::ui::IDNO);
+      EXPECT_EQ(player.End(), 0);
+    }
+    ASSERT_EQ(stat(project.worldPath.c_str(), &after), 0);
+    // A save puts a new file in place of the old one.
+    EXPECT_EQ(after.st_ino != before.st_ino, allowSave == 1);
+  }
+  RMUSetMenuBase("/disc/");
+  RUSetRegAutosave(0);
+  RMUSetMenuBase("");
+}

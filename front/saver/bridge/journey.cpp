@@ -1,0 +1,55 @@
+#include "journey.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "corekit/filetypes.h"
+#include "platform/sys/clock.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/recording.h"
+#include "worldhost/tick.h"
+
+namespace {
+bool Is(const char* field, const char* value) { return std::strcmp(field, value) == 0; }
+}  // namespace
+
+void CRJourney::SetUp(const SSSetup& settings) {
+  setup = &settings;
+  playback = false;
+  if (Is(settings.journeyType, "CUSTOM") && settings.journeyFile[0]) {
+    if (RUFileHasEnding(settings.journeyFile, ".rvc")) RAPAddOXEL2User(settings.journeyFile);
+    else if (RUFileHasEnding(settings.journeyFile, ".rkp")) playback = StartPlayback();
+  } else if (Is(settings.journeyType, "PREDEFINED")) {
+    pilot = std::make_unique<CRCameraPilot>();
+    pilot->CPInitialise();
+    pilot->CPSetMode(settings.journeyName, static_cast<uint32_t>(platform::sys::CurrentTime()));
+  }
+}
+
+// Only a playback that started counts (the engine answers 2 when it cannot).
+bool CRJourney::StartPlayback() {
+  if (RAPPlayBack(setup->journeyFile, 0, 0) == 1) return true;
+  std::fprintf(stderr, "Nimbrel: the journey %s cannot be played back\n", setup->journeyFile);
+  return false;
+}
+
+void CRJourney::Step() {
+  if (!setup) return;
+  if (playback) {
+    if (RAPCheckForInputPlayback()) return;
+    // The recording has ended.
+    playback = Is(setup->journeyRepeat, "-1") && StartPlayback();
+    return;
+  }
+  if (Is(setup->journeyType, "PREDEFINED") && pilot) {
+    int command = 0, modifiers = 0;
+    pilot->CPNextCommand(&command, &modifiers);
+    RAPUserInput(command, modifiers);
+  }
+}
+
+void CRJourney::Clear() {
+  setup = nullptr;
+  playback = false;
+  pilot.reset();
+}

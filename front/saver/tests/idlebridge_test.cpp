@@ -1,0 +1,295 @@
+// The bridge headless: the camera pilot against a reference generator, journeys of every kind
+// through the real engine and OpenGL driver, the saver's settings reaching the engine, nothing
+// launched while the saver runs, a failed start undone, and the picture preview.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bridgefixture.h"
+#include "camerapilot.h"
+#include "corekit/segments.h"
+#include "engine.h"
+#include "platform/sys/clock.h"
+#include "pngwrite.h"
+#include "support/enginehome.h"
+#include "support/glsession.h"
+#include "support/launchrecorder.h"
+#include "worldhost/display.h"
+#include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/modes.h"
+#include "worldhost/recording.h"
+#include "worldhost/tick.h"
+#include "worldhost/trust.h"
+#include "worldhost/world.h"
+
+namespace {
+
+using savertest::BridgeTest;
+using savertest::kHeight;
+using savertest::kWidth;
+using savertest::UserPose;
+
+constexpr int kForward = 1;
+constexpr int kLaunch = 50;
+
+// The journeys as the screen saver's documentation gives them, and its generator written out.
+struct JourneyTable {
+  const char* name;
+  std::vector<int> commands;
+};
+const JourneyTable kTables[] = {
+    {"Camera moves, view changes", {7, 1, 4, 1, 1, 7, 8, 1, 1, 4, 1, 1, 1, 8, 4, 4}},
+    {"Camera moves, view stationary", {3, 1, 3, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3}},
+    {"Camera stationary, view changes", {7, 3, 4, 8, 3, 7, 8, 40, 58, 43, 44, 7, 8, 4, 4, 4}},
+    {"Camera stationary, view stationary", std::vector<int>(16, 0)},
+    {"no such journey", {3, 1, 3, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3}},
+};
+
+std::vector<std::pair<int, int>> Reference(const std::vector<int>& table, uint32_t seed, int steps) {
+  std::vector<std::pair<int, int>> out;
+  uint32_t state = seed;
+  int index = 0, left = 0;
+  for (int i = 0; i < steps; ++i) {
+    if (left <= 0) {
+      state = state * 4211u + 64517u;
+      index = static_cast<int>(((state ^ (state >> 16)) & 0xFFFFu) % 16u);
+      left = 5;
+    } else {
+      --left;
+    }
+    const int c = table[index];
+    out.emplace_back(c, (c >= 3 && c <= 8) || (c >= 41 && c <= 44) ? 3 : 0);
+  }
+  return out;
+}
+
+TEST(CameraPilot, EveryJourneyFollowsTheGeneratorSixStepsAPick) {
+  for (const JourneyTable& journey : kTables) {
+    for (uint32_t seed : {0u, 1u, 1700000000u}) {
+      CRCameraPilot pilot;
+      pilot.CPInitialise();
+      pilot.CPSetMode(journey.name, seed);
+      std::vector<std::pair<int, int>> got;
+      for (int i = 0; i < 36; ++i) {
+        int command = -1, modifiers = -1;
+        pilot.CPNextCommand(&command, &modifiers);
+        got.emplace_back(command, modifiers);
+      }
+      EXPECT_EQ(got, Reference(journey.commands, seed, 36)) << journey.name << " seed " << seed;
+    }
+  }
+}
+
+// A recorded input file made by the engine's own recorder from these inputs, one a step.
+std::string Record(const std::vector<int>& codes, const std::filesystem::path& to) {
+  EXPECT_EQ(RAPStartRecordInput(), 1);
+  for (int code : codes) {
+    RAPUserInput(code, 0);
+    BridgeTest::Ops().RSSRunWorld();
+  }
+  EXPECT_EQ(RAPEndRecordInput(), 1);
+  char file[RU_MAX_PATH + 1] = "";
+  EXPECT_EQ(RAPTakeLastRecording(file), 1);
+  std::filesystem::copy_file(file, to, std::filesystem::copy_options::overwrite_existing);
+  return to.string();
+}
+
+TEST_F(BridgeTest, APredefinedJourneyGoesTheSameWayForTheSameSeedOnly) {
+  const std::string world = World("walk");
+  Settings(world, [](SSSetup& s) {
+    std::strcpy(s.journeyType, "PREDEFINED");
+    std::strcpy(s.journeyName, "Camera moves, view changes");
+  });
+  struct Run {
+    savertest::Pose pose;
+    std::vector<uint32_t> frame;
+  };
+  auto run = [&](std::time_t seed) {
+    platform::sys::SetCurrentTimeSource([seed] { return seed; });
+    EXPECT_EQ(Start(), 1);
+    const savertest::Pose before = UserPose();
+    EXPECT_EQ(Steps(60), 60);
+    Run r{UserPose(), host.LastFrame().pixels};
+    EXPECT_FALSE(r.pose == before) << "the journey never moved the user";
+    Ops().RSSTerminate();
+    started = false;
+    return r;
+  };
+  const Run first = run(1700000000);
+  const Run again = run(1700000000);
+  const Run other = run(1700000001);
+  EXPECT_EQ(first.pose, again.pose);
+  EXPECT_EQ(first.frame, again.frame);
+  EXPECT_FALSE(first.pose == other.pose);
+  const auto shots = std::filesystem::path(TALVO_BINARY_DIR) / "worldshots";
+  std::filesystem::create_directories(shots);
+  EXPECT_TRUE(WSWritePng((shots / "saver-journey.png").string(), kWidth, kHeight, first.frame));
+}
+
+TEST_F(BridgeTest, ARecordedJourneyRestartsOnlyWhenAskedAndAMissingOneIsNone) {
+  const std::string world = World("replay");
+  Settings(world);
+  ASSERT_EQ(Start(), 1);
+  const std::string journey = Record(std::vector<int>(8, kForward), folder / "walk.rkp");
+  Ops().RSSTerminate();
+
+  for (const char* repeat : {"-1", "0"}) {
+    Settings(world, [&](SSSetup& s) {
+      std::strcpy(s.journeyType, "CUSTOM");
+      std::snprintf(s.journeyFile, sizeof s.journeyFile, "%s", journey.c_str());
+      std::strcpy(s.journeyRepeat, repeat);
+    });
+    ASSERT_EQ(Start(), 1) << repeat;
+    EXPECT_EQ(RAPIsPlaybackInput(), 1);
+    Steps(30);  // far beyond the recording's end
+    const savertest::Pose after = UserPose();
+    Steps(3);
+    if (std::strcmp(repeat, "-1") == 0) EXPECT_FALSE(UserPose() == after) << "a repeated journey walks on";
+    else EXPECT_EQ(UserPose(), after) << "a journey played once feeds nothing more";
+    Ops().RSSTerminate();
+  }
+
+  Settings(world, [&](SSSetup& s) {
+    std::strcpy(s.journeyType, "CUSTOM");
+    std::snprintf(s.journeyFile, sizeof s.journeyFile, "%s", (folder / "none.rkp").c_str());
+  });
+  ASSERT_EQ(Start(), 1) << "a missing journey leaves the world running";
+  const savertest::Pose still = UserPose();
+  EXPECT_EQ(Steps(3), 3);
+  EXPECT_EQ(UserPose(), still);
+}
+
+TEST_F(BridgeTest, AStatementJourneyReachesTheUserAndIsSetUpAgainAfterAWorldLoad) {
+  const std::string next = World("next");
+  const std::string world = World("first");
+  const std::string statements = whtest::WriteFile(folder / "journey.rvc", "ON ping LOAD " + next + "\r\n");
+  Settings(world, [&](SSSetup& s) {
+    std::strcpy(s.journeyType, "CUSTOM");
+    std::snprintf(s.journeyFile, sizeof s.journeyFile, "%s", statements.c_str());
+  });
+  ASSERT_EQ(RAPStoreWorldTrust(world.c_str(), 1), 1);  // loading a world stays with the trust
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(WHState().user && WHState().user->statements);
+  RAPPingUser();
+  int loadedAt = -1;
+  for (int i = 0; i < 10 && loadedAt < 0; ++i)
+    if (Ops().RSSRunWorld() == 0) loadedAt = i;
+  ASSERT_GE(loadedAt, 0) << "the statement never loaded the next world";
+  char current[RU_MAX_PATH + 1] = "";
+  ASSERT_TRUE(WHState().display->RDGetRWQFile(current, sizeof current));
+  EXPECT_EQ(std::string(current), next);
+  EXPECT_TRUE(WHState().user && WHState().user->statements) << "the journey was not set up again";
+  EXPECT_EQ(Steps(2), 2);
+}
+
+TEST_F(BridgeTest, RenderSizeSoundAndHardwareComeFromTheSettings) {
+  const std::string world = World("graphics");
+  // Each value as the settings file holds it (an empty one too, which no default fills). A
+  // missing number of the render size is the user's setting (none here: the engine's own).
+  struct Case {
+    const char *size, *soundOff, *hardware;
+    int width, height, sound;
+    unsigned int hardwareFlag;
+  };
+  const Case cases[] = {
+      {"800x600", "NO", "YES", 800, 600, 1, 1},
+      {"800", "YES", "NO", 800, -5, 0, 0},
+      {"", "", "", -5, -5, 0, 0},
+  };
+  auto line = [](const char* tag, const char* value) {
+    char segment[RU_MAX_PATH + 32];
+    int written = 0;
+    RUMkLineSegment(segment, tag, value, &written);
+    return std::string(segment, static_cast<size_t>(written)) + "\r\n";
+  };
+  for (const Case& c : cases) {
+    Settings(world, {}, line("[GRS]", c.size) + line("[OSM]", c.soundOff) + line("[GAC]", c.hardware));
+    ASSERT_EQ(Start(), 1) << c.size << c.soundOff << c.hardware;
+    int resolution = -5, sky = -5, width = -5, height = -5;
+    RAPGetModeratedResolution(&resolution, &sky, &width, &height);
+    EXPECT_EQ(width, c.width) << c.size << c.soundOff << c.hardware;
+    EXPECT_EQ(height, c.height) << c.size << c.soundOff << c.hardware;
+    EXPECT_EQ(RAPIsSoundEnabled(), c.sound) << c.size << c.soundOff << c.hardware;
+    char library[RU_MAX_PATH + 1] = "";
+    unsigned int hardware = 99;
+    RAPGetPresetGLibrary(library, &hardware);
+    EXPECT_EQ(hardware, c.hardwareFlag) << c.size << c.soundOff << c.hardware;
+    EXPECT_STREQ(library, "OpenGL");
+    EXPECT_EQ(Steps(1), 1);
+    Ops().RSSTerminate();
+  }
+}
+
+TEST_F(BridgeTest, NothingStartsWhetherAStatementOrAReplayedLaunchAsks) {
+  whtest::LaunchRecorder recorder;
+  const std::string world = World("launching", [](whtest::WorldWriter& w) {
+    w.Item([](CItemProp& item) {
+      std::strcpy(item.target, "/bin/true");
+      item.position = {-6.0f, 1.0f, 4.0f};
+    });
+  });
+  const std::string statements = whtest::WriteFile(folder / "run.rvc", "ON ping RUN /bin/true\r\n");
+  ASSERT_EQ(RAPStoreWorldTrust(world.c_str(), 1), 1);  // even a trusted world starts nothing here
+  Settings(world);
+  ASSERT_EQ(Start(), 1);
+  ASSERT_EQ(WHState().world->WOSelectNext(), 1);
+  const std::string launch = Record({kLaunch, 0, 0}, folder / "launch.rkp");
+  Ops().RSSTerminate();
+
+  Settings(world, [&](SSSetup& s) {
+    std::strcpy(s.journeyType, "CUSTOM");
+    std::snprintf(s.journeyFile, sizeof s.journeyFile, "%s", statements.c_str());
+  });
+  ASSERT_EQ(Start(), 1);
+  RAPPingUser();
+  Steps(4);
+  Ops().RSSTerminate();
+
+  Settings(world, [&](SSSetup& s) {
+    std::strcpy(s.journeyType, "CUSTOM");
+    std::snprintf(s.journeyFile, sizeof s.journeyFile, "%s", launch.c_str());
+  });
+  ASSERT_EQ(Start(), 1);
+  ASSERT_EQ(WHState().world->WOSelectNext(), 1);
+  Steps(6);
+  EXPECT_TRUE(whtest::LaunchRecorder::Started().empty());
+  EXPECT_TRUE(whtest::LaunchRecorder::Opened().empty());
+  EXPECT_TRUE(host.Messages().empty()) << "nobody is asked while the saver runs";
+}
+
+TEST_F(BridgeTest, AWorldThatFailsAfterTheEngineStartedLeavesNothingAttached) {
+  const auto broken = folder / "broken.rwq";
+  whtest::WriteFile(broken, "[WOR](3)bad\r\n");
+  Settings(broken.string());
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(WHState().display, nullptr);
+  EXPECT_EQ(WHState().world, nullptr);
+  EXPECT_EQ(Ops().RSSRunWorld(), 0);
+  Ops().RSSTerminate();
+  // The next start is a fresh one.
+  Settings(World("good"));
+  EXPECT_EQ(Start(), 1);
+  EXPECT_EQ(Steps(2), 2);
+}
+
+TEST_F(BridgeTest, ThePicturePreviewShowsTheWorldsPictureAndNothingWithoutOne) {
+  const auto world = folder / "w.rwq";
+  Settings(world.string());
+  EXPECT_EQ(Start(RSS_MODE_PICTURE), 0);
+  EXPECT_EQ(host.FrameCount(), 0);
+  EXPECT_EQ(Ops().RSSRunWorld(), 0);
+  Ops().RSSTerminate();
+
+  whtest::WriteFile(folder / "w.bmp", whtest::SolidBmp(0x3366CC));
+  EXPECT_EQ(Start(RSS_MODE_PICTURE), 1);
+  ASSERT_GT(host.FrameCount(), 0);
+  EXPECT_EQ(host.LastFrame().pixels.at(0) & 0xFFFFFF, 0x3366CCu);
+  EXPECT_EQ(Ops().RSSRunWorld(), 1);
+  EXPECT_EQ(WHState().world, nullptr) << "the preview runs no world";
+}
+
+}  // namespace
