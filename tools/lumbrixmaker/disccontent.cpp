@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +19,7 @@ namespace lumbrixmaker {
 
 namespace {
 
-constexpr std::array<const char*, 36> kRunTimeFiles = {
-    // our libraries
-    "libcorekit.so", "libcorekit_qt.so", "librecordkit.so", "libenvkit.so", "libenvkit_qt.so", "liblinkbox.so",
-    "libpicturekit.so", "libviewkit.so", "libpagekit.so", "libworldhost.so", "libcommon.so",
-    "libcommon_handback.so", "libplatform_sys.so", "libplatform_ui.so", "libplatform_gl.so",
-    "libplatform_media.so", "libplatform_rm.so",
+constexpr std::array<const char*, 19> kRunTimeFiles = {
     // the render drivers
     "gldriver.dll", "d3ddriver.dll",
     // the programs the player starts, and the player
@@ -121,6 +117,19 @@ std::string SingleQuoted(const std::string& text) {
 
 std::span<const char* const> RunTimeFiles() { return kRunTimeFiles; }
 
+std::vector<std::string> LibrariesIn(const std::string& bin) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(platform::sys::NativePath(bin).c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 6 && name.starts_with("lib") && name.ends_with(".so")) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string AutorunText(const std::string& projectName, const std::string& iconName) {
   return "[autorun]\r\nOPEN=bin\\lumbrixview " + projectName + "\r\nICON=" + iconName + "\r\n";
 }
@@ -180,7 +189,9 @@ std::vector<std::string> CreateDiscContent(const DiscRequest& request) {
   const std::string bin = folder + "bin/";
   mkdir(platform::sys::NativePath(bin).c_str(), 0755);
   RemoveUnfinishedCopies(platform::sys::NativePath(bin));
-  for (const char* name : kRunTimeFiles)
+  std::vector<std::string> names(kRunTimeFiles.begin(), kRunTimeFiles.end());
+  for (std::string& library : LibrariesIn(request.bin)) names.push_back(std::move(library));
+  for (const std::string& name : names)
     if (CopyAsNewFile(request.bin + name, bin + name) == CopyResult::Failed) failed.push_back(bin + name);
 
   // Text maps are drawn without a template here, so an install need not have one.

@@ -10,9 +10,11 @@
 
 namespace lumbrixmaker {
 
-// The names copied from the install's bin into the disc's bin: our own programs, libraries,
-// render drivers and the three sheets. System libraries are not copied.
+// The names copied from the install's bin into the disc's bin beside our libraries: our own
+// programs, the render drivers and the three sheets. System libraries are not copied.
 std::span<const char* const> RunTimeFiles();
+// Our libraries: every "lib*.so" in the install's bin, by name.
+std::vector<std::string> LibrariesIn(const std::string& bin);
 
 // The script beside "autorun.inf" that starts the player on the project: it is never named like
 // an autorun file, which a desktop would offer to run when the disc is inserted.

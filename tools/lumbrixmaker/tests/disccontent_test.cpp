@@ -17,17 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The list names our programs, libraries, drivers and sheets as the install's bin has them; the
-// programs that are not built yet show as missing.
+// The list names our programs, drivers and sheets as the install's bin has them (the programs that
+// are not built yet show as missing), and nothing of Windows.
 TEST(DiscContent, TheRunTimeListIsTheInstallsBin) {
   const fs::path bin = fs::path(TALVO_BINARY_DIR) / "bin";
   const auto list = RunTimeFiles();
   std::set<std::string> listed(list.begin(), list.end());
   EXPECT_EQ(listed.size(), list.size()) << "no name twice";
-  for (const auto& entry : fs::directory_iterator(bin)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("lib") && name.ends_with(".so")) EXPECT_TRUE(listed.contains(name)) << name << " is not copied";
-  }
   for (const char* driver : {"gldriver.dll", "d3ddriver.dll"}) EXPECT_TRUE(listed.contains(driver)) << driver;
   std::set<std::string> missing;
   for (const char* name : list)
@@ -41,6 +37,10 @@ TEST(DiscContent, TheRunTimeListIsTheInstallsBin) {
                  text.starts_with("RHelp") || text == "opengl32.dll" || text == "glu32.dll")
         << name;
   }
+  // Every library of ours goes along, and nothing else by that rule.
+  const std::vector<std::string> libraries = LibrariesIn(bin.string());
+  EXPECT_NE(std::find(libraries.begin(), libraries.end(), "libworldhost.so"), libraries.end());
+  for (const std::string& name : libraries) EXPECT_TRUE(name.starts_with("lib") && name.ends_with(".so")) << name;
 }
 
 TEST(DiscContent, AutorunAndStartScriptTexts) {

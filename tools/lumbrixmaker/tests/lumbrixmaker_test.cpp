@@ -39,6 +39,7 @@ std::string Install(const std::string& name) { return TestInstall() / name; }
 // one a line, into the file $PLAYER_ARGS.
 void FillInstall() {
   for (const char* name : lumbrixmaker::RunTimeFiles()) WriteAll(Install("bin/") + name, std::string("stub ") + name);
+  for (const char* library : {"libcorekit.so", "libextra.so"}) WriteAll(Install("bin/") + library, library);
   WriteAll(Install("bin/lumbrixview"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PLAYER_ARGS\"\n");
   chmod(Install("bin/lumbrixview").c_str(), 0755);
   WriteAll(Install("media/template_bitmap_file.bmp"), "BM-template");
@@ -166,6 +167,7 @@ TEST_F(LumbrixmakerTest, CreateWritesTheDiscAndItsScriptStartsThePlayer) {
   EXPECT_EQ(ReadAll(folder + "/template_bitmap_file.bmp"), "BM-template");
   for (const char* name : lumbrixmaker::RunTimeFiles())
     EXPECT_EQ(ReadAll(folder + "/bin/" + name), ReadAll(Install("bin/") + name)) << name;
+  for (const char* library : {"libcorekit.so", "libextra.so"}) EXPECT_EQ(ReadAll(folder + "/bin/" + library), library);
   EXPECT_FALSE(fs::exists(folder + "/bin/6"));
 
   // The script, started from elsewhere, runs the disc's player on the project, the name whole.
