@@ -77,6 +77,26 @@ std::optional<std::string> ReadTransferFile(const std::string& path) {
   return content;
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+    std::fclose(in);
+  }
+  return bytes;
+}
+
+// True when the list as loaded writes back what the file holds: a line the list could not read
+// would be lost by saving it.
+bool HoldsWholeFile(CRInstallList& list, const std::string& path) {
+  char copy[RU_MAX_PATH + 1];
+  if (!RSGetTempName(copy)) return false;
+  const bool same = list.ILSave(copy) && ReadBytes(copy) == ReadBytes(path);
+  unlink(copy);
+  return same;
+}
+
 }  // namespace
 
 std::string InstallListPath() {
@@ -90,7 +110,9 @@ bool ChangeInstallList(const std::string& value, ListKind kind, ListOwner owner,
   InstallListLock lock(path);
   if (!lock.Held()) return false;
   CRInstallList list;
-  if (list.ILLoadFile(path) == CRInstallList::Load::Failed) return false;
+  const CRInstallList::Load load = list.ILLoadFile(path);
+  if (load == CRInstallList::Load::Failed || (load == CRInstallList::Load::Loaded && !HoldsWholeFile(list, path)))
+    return false;
   const std::string ownerKey = owner == ListOwner::Product ? kWholeProductKey : kBaseKey;
   if (change == ListChange::Add) {
     if (list.ILHasEntry(value, KindOf(kind), ownerKey)) return true;

@@ -16,7 +16,8 @@ std::string InstallListPath();
 
 // Adds one entry (unless the same value, kind and owner is there) or marks the product's entry of
 // that value and kind deleted, under the list's lock, and saves the list only when it changed. A
-// list that exists but cannot be read is left as it is. False when nothing could be saved.
+// list that exists but cannot be read whole (a line it cannot take would be lost) is left as it
+// is. False when nothing could be saved.
 bool ChangeInstallList(const std::string& value, ListKind kind, ListOwner owner, ListChange change);
 
 // The user's settings keys of the product and the saver, as "[REG]" entries of the base package.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "deskprefs.h"
+#include "envkit/installdirs.h"
 #include "platform/ui/harness.h"
 #include "record.h"
 #include "scopedenv.h"
@@ -29,6 +31,11 @@ class SetupTest : public ::testing::Test {
     env.Set("XDG_CONFIG_HOME", home / "config");
     env.Set("XDG_DATA_HOME", home / "data");
     env.Set("TALVO_USER_SETTINGS", home / "user-settings.db");
+    // The install folder is read once and kept; the machine's settings are each test's own.
+    char folder[RU_MAX_PATH + 1];
+    RSGetTALVOHome(folder);
+    env.Set("TALVO_MACHINE_SETTINGS", home / "machine-settings.db");
+    std::remove((*install / "RINSLIST.RDR").c_str());
     ResetRecord();
     State() = RunState{};
   }
