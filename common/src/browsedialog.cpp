@@ -498,6 +498,8 @@ void BrowseDialog::OnOK() {
                  platform::ui::IDYES) {
     return;
   }
+  // A typed name was never previewed: whether it is normalized is said of the file chosen.
+  if (full != current_) OnFileNameChange(full);
   StopSoundList();
   preview_->BWStopRender();
   chosen_ = full;

@@ -229,30 +229,23 @@ int RUGetScreenSaverDirectory(char* out) {
 }
 
 int RUSetScreenSaver(const char* path) {
+  // A link, not a copy: the saver program finds its libraries and its install folder from where
+  // it really lies, which a copy elsewhere loses.
   std::string target = SaverPath(path);
   if (target.empty()) return 0;
-  std::string source = platform::sys::NativePath(path);
+  std::error_code error;
+  const std::filesystem::path source = std::filesystem::absolute(platform::sys::NativePath(path), error);
   struct stat st;
-  FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (in) std::fclose(in);
+  if (error || stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // Made beside the old entry and renamed over it, so that the saver is always there whole.
+  const std::string temp = target + ".talvo-link";
+  unlink(temp.c_str());
+  if (symlink(source.c_str(), temp.c_str()) != 0) return 0;
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
     return 0;
   }
-  platform::sys::ReplaceFile copy;
-  if (!copy.Open(target, false)) {
-    std::fclose(in);
-    return 0;
-  }
-  FILE* out = copy.File();
-  char buffer[65536];
-  bool ok = true;
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, n, out) != n) ok = false;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  ok = ok && fchmod(fileno(out), st.st_mode & 0777) == 0;
-  return ok && copy.Commit() ? 1 : 0;
+  return 1;
 }
 
 int RUIsScreenSaver(const char* nameOrPath) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -97,10 +98,14 @@ TEST_F(ShellTest, ScreenSaversByName) {
   std::ifstream in(savers + "/Nimbrel.scr");
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "new saver");
+  // A link to the program where it lies (a copy would lose the libraries beside it).
+  ASSERT_TRUE(std::filesystem::is_symlink(savers + "/Nimbrel.scr"));
+  EXPECT_EQ(std::filesystem::read_symlink(savers + "/Nimbrel.scr"), std::filesystem::absolute(Path("Nimbrel.scr")));
   EXPECT_EQ(RUIsScreenSaver("C:\\WINDOWS\\Nimbrel.scr"), 1);
   EXPECT_EQ(RUSetScreenSaver(Path("missing.scr").c_str()), 0);
   EXPECT_EQ(RUDeleteScreenSaver("Nimbrel.scr"), 1);
   EXPECT_EQ(RUIsScreenSaver("Nimbrel.scr"), 0);
+  EXPECT_TRUE(std::filesystem::exists(Path("Nimbrel.scr"))) << "only the link goes";
   EXPECT_EQ(RUDeleteScreenSaver("Nimbrel.scr"), 0);
   EXPECT_EQ(RUDeleteScreenSaver(".."), 0);
 }

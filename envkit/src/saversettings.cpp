@@ -283,10 +283,14 @@ int RSIsScreensaverInstalled() {
 
 int RSInstallScreensaver() {
   char saver[RU_MAX_PATH + 1];
-  return SaverProgram(saver) ? RUSetScreenSaver(saver) : 0;
+  if (!SaverProgram(saver) || !RUSetScreenSaver(saver)) return 0;
+  RSAddToXScreensaver();
+  return 1;
 }
 
 int RSUnInstallScreensaver() {
   char saver[RU_MAX_PATH + 1];
-  return SaverProgram(saver) ? RUDeleteScreenSaver(saver) : 0;
+  if (!SaverProgram(saver)) return 0;
+  RSRemoveFromXScreensaver();
+  return RUDeleteScreenSaver(saver);
 }

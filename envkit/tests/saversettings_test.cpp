@@ -290,12 +290,13 @@ TEST_F(SaverTest, SavingWritesTheFileThePointerAndTheChoice) {
 
 TEST_F(SaverTest, InstallingTheSaverProgram) {
   const fs::path savers = DesktopEnv::Get().root / "data" / "talvo3d" / "savers";
-  fs::remove(savers / "Nimbrel.scr");
+  fs::remove(savers / SS_SAVER_FILE);
   EXPECT_EQ(RSInstallScreensaver(), 0);  // the install has no saver program
-  std::ofstream(home / "bin" / "Nimbrel.scr") << "saver";
+  std::ofstream(home / "bin" / SS_SAVER_FILE) << "saver";
   EXPECT_EQ(RSIsScreensaverInstalled(), 0);
   ASSERT_EQ(RSInstallScreensaver(), 1);
-  EXPECT_EQ(Read((savers / "Nimbrel.scr").string()), "saver");
+  EXPECT_EQ(Read((savers / SS_SAVER_FILE).string()), "saver");
+  EXPECT_TRUE(fs::is_symlink(savers / SS_SAVER_FILE));
   EXPECT_EQ(RSIsScreensaverInstalled(), 1);
   ASSERT_EQ(RSUnInstallScreensaver(), 1);
   EXPECT_EQ(RSIsScreensaverInstalled(), 0);

@@ -33,7 +33,7 @@ int RUHasStartMenuWritePerms(void* owner);  // may the user add to the machine's
 // The folder the user's screen savers are installed in ($XDG_DATA_HOME/talvo3d/savers), and the
 // savers in it by name.
 int RUGetScreenSaverDirectory(char* out);
-int RUSetScreenSaver(const char* path);     // copies the file in, replacing one of its name
+int RUSetScreenSaver(const char* path);     // links the program in, replacing one of its name
 int RUIsScreenSaver(const char* nameOrPath);
 int RUDeleteScreenSaver(const char* nameOrPath);
 

@@ -5,12 +5,13 @@
 // names the saver's world. The saver name is the saver program's file name without folder and
 // ending, blanks made hyphens; "Nimbrel" by default.
 //
-// The saver program is installed into the user's own saver folder (RUGetScreenSaverDirectory).
+// The saver program is installed as a link in the user's own saver folder
+// (RUGetScreenSaverDirectory), and into xscreensaver's list of hacks when the user has one.
 // Every function returns 1 for success and 0 for failure.
 #pragma once
 
 #define SS_DEFAULT_SAVER "Nimbrel"
-#define SS_SAVER_FILE "Nimbrel.scr"
+#define SS_SAVER_FILE "Nimbrel"  // the saver program in bin, and its link in the saver folder
 
 // Fixed-width texts, each terminated; a longer value is cut to fit. Page flags: "YES" shows the
 // wizard's page, anything else hides it.
@@ -80,5 +81,21 @@ int SSExpandWorldFolder(char* path, const char* reference);
 
 int RSSetDefaultScreensaver();  // the standard world becomes the default saver's world
 int RSIsScreensaverInstalled();
-int RSInstallScreensaver();     // copies bin's saver program into the saver folder
+// Links bin's saver program into the saver folder, then adds it to ~/.xscreensaver when that file
+// exists (RSAddToXScreensaver); 1 when the link is made.
+int RSInstallScreensaver();
+// Takes the saver out of ~/.xscreensaver, then removes the link; 1 when the link is removed.
 int RSUnInstallScreensaver();
+
+// ---- xscreensaver's list of hacks: the "programs:" resource of ~/.xscreensaver
+// The list's line for the installed saver, '"Nimbrel" <saver folder>/Nimbrel --root' (out holds
+// 2 * RU_MAX_PATH + 1 characters), which the set-up program shows for adding by hand. 0 when the
+// saver folder's path holds anything but letters, digits and "/._+-": such a path is never written
+// into a list the daemon hands to a shell.
+int RSGetXScreensaverLine(char* out);
+// Adds the line as the list's first entry, once: the file is written anew and renamed over the
+// old one, the rest of it byte for byte as it was. 1 when the line is there afterwards; 0 when
+// there is no ~/.xscreensaver (none is made), it has no "programs:" list, or the path is refused.
+int RSAddToXScreensaver();
+// Removes that line alone; 1 when it was there and is gone.
+int RSRemoveFromXScreensaver();

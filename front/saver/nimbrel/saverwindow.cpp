@@ -204,7 +204,9 @@ bool CRSaverWindow::Repaint() {
                   static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, static_cast<uint8_t>(depth),
                   static_cast<uint32_t>(rowBytes * rows), scaled.data() + rowBytes * top);
   }
-  xcb_flush(connection);
+  // A round trip: the picture is on the screen before the next one is made (and before anyone
+  // told of the frame looks), and a slow server is never flooded with frames.
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   return !xcb_connection_has_error(connection);
 }
 

@@ -114,12 +114,16 @@ TEST_F(Saver, SwitchesItDoesNotRunAndWindowsThatAreNotThereEndWith255) {
 
 TEST_F(Saver, FullScreenKeepsTheScreenModeIgnoresJitterAndEndsOnAMove) {
   SaverWorld("FullSaver", "DYNAMIC", {{"[DMO]", "800x600 16 bit"}});
-  const int width = display.Screen()->width_in_pixels, height = display.Screen()->height_in_pixels;
+  int width = 0, height = 0;
+  display.ScreenSize(&width, &height);
   display.WarpPointer(100, 100);
   SaverProcess saver({"-s", "--saver", "FullSaver"});
   ASSERT_TRUE(saver.WaitFrames(2));
-  EXPECT_EQ(display.Screen()->width_in_pixels, width);
-  EXPECT_EQ(display.Screen()->height_in_pixels, height);
+  int nowWidth = 0, nowHeight = 0;
+  display.ScreenSize(&nowWidth, &nowHeight);
+  EXPECT_EQ(nowWidth, width);
+  EXPECT_EQ(nowHeight, height);
+  EXPECT_EQ(width, 1024) << "the test's screen";
   {
     SaverProcess second({"-s", "--saver", "FullSaver"});
     EXPECT_EQ(second.WaitExit(), 0) << "a saver is already showing";
@@ -128,6 +132,21 @@ TEST_F(Saver, FullScreenKeepsTheScreenModeIgnoresJitterAndEndsOnAMove) {
   ASSERT_TRUE(saver.WaitFrames(3)) << "a jitter does not end it";
   display.WarpPointer(103, 103);  // 6 pixels from where it started
   EXPECT_EQ(saver.WaitExit(), 0);
+}
+
+TEST_F(Saver, AWindowOfItsOwnIsHalfTheScreenAndEndsOnEscape) {
+  SaverWorld("WindowSaver", "DYNAMIC");
+  SaverProcess saver({"-w", "--saver", "WindowSaver"});
+  ASSERT_TRUE(saver.WaitFrames(2));
+  const uint32_t window = display.FindWindow("Nimbrel screen saver preview");
+  ASSERT_NE(window, 0u);
+  int width = 0, height = 0;
+  display.Geometry(window, &width, &height);
+  EXPECT_EQ(width, 512);
+  EXPECT_EQ(height, 384);
+  EXPECT_TRUE(AnyDrawn(Probe(display, window, width, height)));
+  display.SendEscape(window);
+  EXPECT_EQ(saver.WaitExit(kEndBound), 0);
 }
 
 // The settings program's stand-in logs its arguments and ends with 7.

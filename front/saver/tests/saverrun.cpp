@@ -192,6 +192,57 @@ void TestDisplay::WarpPointer(int x, int y) {
   Sync();
 }
 
+void TestDisplay::Geometry(uint32_t window, int* width, int* height) {
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  *width = geometry ? geometry->width : -1;
+  *height = geometry ? geometry->height : -1;
+}
+
+void TestDisplay::ScreenSize(int* width, int* height) { Geometry(screen->root, width, height); }
+
+uint32_t TestDisplay::FindWindow(const std::string& title) {
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr), &std::free);
+  if (!tree) return 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
+                               nullptr),
+        &std::free);
+    if (name && std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                            static_cast<size_t>(xcb_get_property_value_length(name.get()))) == title)
+      return children[i];
+  }
+  return 0;
+}
+
+void TestDisplay::SendEscape(uint32_t window) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(
+          connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+      &std::free);
+  if (!map) return;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int per = map->keysyms_per_keycode;
+  for (int k = 0; k < count; ++k) {
+    if (syms[k * per] != 0xff1b) continue;
+    xcb_key_press_event_t event{};
+    event.response_type = XCB_KEY_PRESS;
+    event.detail = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    event.root = screen->root;
+    event.event = window;
+    event.same_screen = 1;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event));
+    Sync();
+    return;
+  }
+}
+
 void TestDisplay::Sync() { free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
 std::string Hex(uint32_t id) {

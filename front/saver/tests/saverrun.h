@@ -62,6 +62,13 @@ class TestDisplay {
   // The colour (0x00RRGGBB) at a point of the window.
   uint32_t Pixel(uint32_t window, int x, int y);
   void WarpPointer(int x, int y);
+  // A top-level window by its title; 0 when there is none.
+  uint32_t FindWindow(const std::string& title);
+  // A key press of the Escape key sent to a window.
+  void SendEscape(uint32_t window);
+  void Geometry(uint32_t window, int* width, int* height);
+  // The root window's size as the server has it now.
+  void ScreenSize(int* width, int* height);
   void Sync();
 
  private:

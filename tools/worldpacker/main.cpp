@@ -1,0 +1,9 @@
+// worldpacker: normalises a world or group into a folder beside it.
+#include <QApplication>
+
+#include "worldpacker.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return worldpacker::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
