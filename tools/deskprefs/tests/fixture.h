@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ class SetupTest : public ::testing::Test {
   void SetUp() override {
     platform::ui::OffscreenApplication();
     install = &testsupport::TestInstall();
+    // The desktop's folders are looked up once per process: every test has the same home, emptied.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path(), ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
     env.Set("HOME", home.Path());
     env.Set("XDG_CONFIG_HOME", home / "config");
     env.Set("XDG_DATA_HOME", home / "data");
@@ -69,7 +74,7 @@ class SetupTest : public ::testing::Test {
   }
 
   const testsupport::TempFolder* install = nullptr;
-  testsupport::TempFolder home;
+  static inline testsupport::TempFolder home;
   testsupport::ScopedEnv env;
   platform::ui::TestSeams seams;
   std::unique_ptr<CRSWizard> sheet;

@@ -1,6 +1,7 @@
 // The first-run set-up and the wizard's pages.
 #include <filesystem>
 
+#include "actions.h"
 #include "envkit/driverlist.h"
 #include "envkit/inputbindings.h"
 #include "envkit/saversettings.h"
@@ -19,9 +20,9 @@ class WizardTest : public SetupTest {
  protected:
   void SetUp() override {
     SetupTest::SetUp();
-    testsupport::WriteAll(Bin("Nimbrel.scr"), "saver");
+    testsupport::WriteAll(Bin(SS_SAVER_FILE), "saver");
   }
-  void TearDown() override { std::remove(Bin("Nimbrel.scr").c_str()); }
+  void TearDown() override { std::remove(Bin(SS_SAVER_FILE).c_str()); }
   std::string StartupLink() const {
     char link[RU_MAX_PATH + 1] = "";
     RSGetShortcutFile(nullptr, link);
@@ -134,7 +135,7 @@ TEST_F(WizardTest, YouAreReadyAppliesTheLinkAndTheSaverBox) {
   bool linkListed = false, saverListed = false;
   for (const tagInstallEntry& e : Entries()) {
     linkListed |= e.value == StartupLink();
-    saverListed |= e.value.ends_with("Nimbrel.scr");
+    saverListed |= e.value == SaverFile();
   }
   EXPECT_TRUE(linkListed);
   EXPECT_FALSE(saverListed);
@@ -142,8 +143,10 @@ TEST_F(WizardTest, YouAreReadyAppliesTheLinkAndTheSaverBox) {
 
 TEST_F(WizardTest, RestartAppliesEverythingAndAsksToLogOutAndIn) {
   Driver& d = Open("SetupReboot");
-  d.Click(ID_WIZNEXT);
-  d.Click(CRSWizGen::kStartAutomatically);
+  EXPECT_TRUE(d.Click(ID_WIZNEXT));
+  EXPECT_FALSE(d.Checked(CRSWizGen::kStartAutomatically));
+  EXPECT_TRUE(d.Click(CRSWizGen::kStartAutomatically));
+  EXPECT_TRUE(Record().startAutomatically.value_or(false));
   Record().mainTimer = 20;
   d.Click(ID_WIZNEXT);
   EXPECT_EQ(sheet->ActivePage()->Caption(), "Restart Your Computer");
