@@ -8,7 +8,7 @@ namespace common {
 
 using namespace platform::ui;
 
-const char* const kOnlineHelpAddress = "https://talvo3d.org/help?topic=talvohelp";
+const char* const kOnlineHelpAddress = "https://talvo3d.org/help?type=talvohelp";
 
 AboutBox::AboutBox(const std::string& description, QWidget* parent)
     : Dialog(100, "About",

@@ -1,10 +1,12 @@
 #include "envkit/saversettings.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "corekit/limits.h"
@@ -16,9 +18,11 @@
 #include "corekit/tagfields.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktopentry.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "fitcopy.h"
+#include "userlinks.h"
 
 namespace {
 
@@ -124,6 +128,37 @@ const char* SaverName(char* saverName) {
   return saverName;
 }
 
+// A world whose folder the user cannot write (the default world of an install, a world on a disc)
+// keeps its settings in the user's saver folder, and the pointer to them in the user's settings
+// under the saver's key, one value per world.
+std::string UserSetupKey(const char* saverName) {
+  return std::string("Software\\") + saverName + "\\Screensaver\\Setups";
+}
+
+bool ReadUserPointer(const char* saverName, const char* world, char* settingsFile) {
+  return RUGetRegText(HKEY_CURRENT_USER, UserSetupKey(saverName).c_str(), world, settingsFile) && settingsFile[0];
+}
+
+// Forgotten by an empty value: a pointer beside the world counts again.
+bool WriteUserPointer(const char* saverName, const char* world, const char* settingsFile) {
+  return RUSetRegText(HKEY_CURRENT_USER, UserSetupKey(saverName).c_str(), world, settingsFile);
+}
+
+std::string FolderOf(const char* path) {
+  const std::filesystem::path folder = std::filesystem::path(platform::sys::NativePath(path)).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+bool CanWriteIn(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
+
+// The user's own settings file for a world: its name with the settings ending in the saver folder.
+std::string UserSetupFile(const char* world) {
+  char folder[RU_MAX_PATH + 1];
+  const std::string name = std::filesystem::path(platform::sys::NativePath(world)).stem().string();
+  if (name.empty() || !RUGetScreenSaverDirectory(folder)) return {};
+  return std::string(folder) + "/" + name + ".rss";
+}
+
 bool ReadUseWorld(const char* saverName, char* world) {
   return RUGetRegText(HKEY_CURRENT_USER, SaverKey(saverName).c_str(), "UseWorld", world) && world[0];
 }
@@ -144,6 +179,32 @@ bool WriteText(const char* path, const std::string& text) {
 bool SaverProgram(char* path) {
   char bin[RU_MAX_PATH + 1];
   return RSGetBinDir(bin) && Put(path, std::string(bin) + "/" SS_SAVER_FILE);
+}
+
+// The settings program's menu entry, so that the user can reach the saver's settings from the menu
+// (the desktop's saver daemon cannot start a saver's own settings program).
+constexpr const char* kSetupProgram = "nimbrelprefs";
+
+std::string SetupEntry() {
+  const std::string folder = envkit::UserApplications();
+  return folder.empty() ? std::string() : folder + "/" + envkit::kSaverSetupEntry;
+}
+
+bool WriteSetupEntry() {
+  char bin[RU_MAX_PATH + 1];
+  const std::string entry = SetupEntry();
+  if (entry.empty() || !RSGetBinDir(bin)) return false;
+  const std::filesystem::path program =
+      (std::filesystem::absolute(platform::sys::NativePath(bin)) / kSetupProgram).lexically_normal();
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(entry).parent_path(), error);
+  return platform::sys::WriteDesktopEntry(
+      entry, {{"Type", "Application"},
+              {"Name", "Nimbrel Screensaver setup"},
+              {"Comment", "Choose the world, journey, graphics and speed of the Nimbrel screen saver"},
+              {"Exec", platform::sys::ExecOfProgram(program.string())},
+              {"Terminal", "false"},
+              {"Categories", "Settings;DesktopSettings;"}});
 }
 
 }  // namespace
@@ -226,9 +287,12 @@ int SSGetSetupWorld(char* saverName, char* world) {
   return 0;
 }
 
-int SSGetSetupFileForWorld(const char* world, char* settingsFile) {
+int SSGetSetupFileForWorld(const char* world, char* settingsFile, const char* saverName) {
   std::string pointer = BesideWorld(world, ".nss");
   if (pointer.empty() || !settingsFile) return 0;
+  char own[RU_MAX_PATH + 1];
+  if (ReadUserPointer(saverName && *saverName ? saverName : SS_DEFAULT_SAVER, world, own))
+    return Put(settingsFile, own);
   if (FILE* in = platform::sys::OpenFile(pointer, "rb")) {
     // Up to 259 characters are read; the expanded name may grow to a whole path.
     std::string first;
@@ -250,7 +314,8 @@ int SSLoadCurrentSetup(char* saverName, SSSetup* setup) {
   char world[RU_MAX_PATH + 1];
   if (!SSGetSetupWorld(saverName, world)) return 0;
   int result = 0;
-  if (SSGetSetupFileForWorld(world, setup->settingsFile)) result = SSReadSetupFile(setup, setup->settingsFile);
+  if (SSGetSetupFileForWorld(world, setup->settingsFile, SaverName(saverName)))
+    result = SSReadSetupFile(setup, setup->settingsFile);
   if (!setup->world[0]) RUSafeStrncpy(setup->world, world, sizeof setup->world - 1);
   return result;
 }
@@ -259,8 +324,19 @@ int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup) {
   if (!setup || !path || !*path) return 0;
   std::string pointer = BesideWorld(setup->world, ".nss");
   if (pointer.empty()) return 0;
+  const char* name = SaverName(saverName);
   // The pointer moves to the new file only once that file is whole.
-  if (!SSWriteSetupFile(setup, path) || !WriteText(pointer.c_str(), path)) return 0;
+  if (CanWriteIn(FolderOf(setup->world))) {
+    if (!SSWriteSetupFile(setup, path) || !WriteText(pointer.c_str(), path)) return 0;
+    char own[RU_MAX_PATH + 1];
+    if (ReadUserPointer(name, setup->world, own) && !WriteUserPointer(name, setup->world, "")) return 0;
+  } else {
+    // A file named in a folder the user cannot write either (the world's own) moves to the user's.
+    std::string target = CanWriteIn(FolderOf(path)) ? std::string(path) : UserSetupFile(setup->world);
+    if (target.empty() || !SSWriteSetupFile(setup, target.c_str()) ||
+        !WriteUserPointer(name, setup->world, target.c_str()))
+      return 0;
+  }
   return SSSetSetupWorld(setup->world, saverName);
 }
 
@@ -285,10 +361,13 @@ int RSInstallScreensaver() {
   char saver[RU_MAX_PATH + 1];
   if (!SaverProgram(saver) || !RUSetScreenSaver(saver)) return 0;
   RSAddToXScreensaver();
+  WriteSetupEntry();
   return 1;
 }
 
 int RSUnInstallScreensaver() {
+  const std::string entry = SetupEntry();
+  if (!entry.empty()) unlink(entry.c_str());
   char saver[RU_MAX_PATH + 1];
   if (!SaverProgram(saver)) return 0;
   RSRemoveFromXScreensaver();

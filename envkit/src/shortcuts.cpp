@@ -22,6 +22,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "fitcopy.h"
+#include "userlinks.h"
 
 namespace fs = std::filesystem;
 
@@ -67,12 +68,7 @@ std::string Key(const std::map<std::string, std::string>& keys, const char* name
 
 // ---- Folders -----------------------------------------------------------------------------------
 
-// The user's applications folder, where menu entries of the user's own live.
-std::string UserApplications() {
-  std::string home = platform::sys::EnvOr("HOME", "");
-  std::string data = platform::sys::EnvOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
-  return data.empty() ? std::string() : data + "/applications";
-}
+using envkit::UserApplications;
 
 std::string BinFolder() {
   char bin[RU_MAX_PATH + 1];
@@ -261,6 +257,7 @@ int RSGetSystemLinkFiles(void* window, std::vector<std::string>* files, std::str
   files->push_back(setup);
   *menuFolder = UserApplications() + "/" + kMenuFolder;
   for (const MenuLink& l : kMenuLinks) files->push_back(*menuFolder + "/" + l.file);
+  files->push_back(UserApplications() + "/" + envkit::kSaverSetupEntry);
   return 1;
 }
 

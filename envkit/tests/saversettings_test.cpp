@@ -1,15 +1,23 @@
 #include "envkit/saversettings.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../corekit/tests/desktopenv.h"
 #include "../../corekit/tests/scratch.h"
 #include "corekit/registry.h"
 #include "envkit/installdirs.h"
+#include "envkit/shortcuts.h"
+#include "platform/sys/desktopentry.h"
 
 namespace fs = std::filesystem;
 
@@ -288,6 +296,83 @@ TEST_F(SaverTest, SavingWritesTheFileThePointerAndTheChoice) {
   EXPECT_EQ(Read(Path("isle.nss")), path);
 }
 
+// A settings file named for the world in the user's own settings comes first: it is where a
+// world in a folder the user cannot write keeps its settings. A save beside the world forgets it.
+TEST_F(SaverTest, TheUsersPointerComesBeforeTheWorlds) {
+  const std::string world = Path("hall.rwq");
+  Write("hall.nss", Path("beside.rss"));
+  const std::string key = "Software\\Nimbrel\\Screensaver\\Setups";
+  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, key.c_str(), world.c_str(), "/mine/hall.rss"), 1);
+  char file[261];
+  ASSERT_EQ(SSGetSetupFileForWorld(world.c_str(), file), 1);
+  EXPECT_STREQ(file, "/mine/hall.rss");
+  ASSERT_EQ(SSGetSetupFileForWorld(world.c_str(), file, "Other"), 1);
+  EXPECT_EQ(file, Path("beside.rss")) << "another saver keeps its own pointers";
+
+  char saver[261] = "";
+  SSSetup s = Full(world);
+  ASSERT_EQ(SSSaveSetup(saver, Path("hall.rss").c_str(), &s), 1);
+  ASSERT_EQ(SSGetSetupFileForWorld(world.c_str(), file), 1);
+  EXPECT_EQ(file, Path("hall.rss"));
+}
+
+// The default world lies in the install, which an ordinary user cannot write: its settings go to
+// the user's saver folder and come back from there. Folder modes do not hold for root, so root
+// runs the case as "nobody" in a child process.
+TEST_F(SaverTest, AWorldTheUserCannotWriteBesideKeepsItsSettingsInTheUsersFolder) {
+  const fs::path data = DesktopEnv::Get().root / "data";
+  const fs::path savers = data / "talvo3d" / "savers";
+  const fs::path locked = root / "locked";
+  const fs::path mine = root / "mine";
+  fs::create_directories(locked);
+  fs::create_directories(savers);
+  fs::create_directories(mine);
+  const std::string world = (locked / "hall.rwq").string();
+  std::ofstream(world) << "world";
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+  // Each failed step gives its number.
+  auto run = [&]() -> int {
+    char saver[261] = "";
+    SSSetup s = Full(world);
+    if (SSSaveSetup(saver, (locked / "hall.rss").c_str(), &s) != 1) return 1;
+    if (fs::exists(locked / "hall.rss") || fs::exists(locked / "hall.nss")) return 2;
+    if (!fs::exists(savers / "hall.rss")) return 3;
+    SSSetup loaded;
+    if (SSLoadCurrentSetup(saver, &loaded) != 1) return 4;
+    if (loaded.settingsFile != (savers / "hall.rss").string() || loaded.world != world) return 5;
+    // A file the user names in a folder of the user's own is kept where it was named.
+    if (SSSaveSetup(saver, (mine / "evening.rss").c_str(), &s) != 1) return 6;
+    if (SSLoadCurrentSetup(saver, &loaded) != 1 || loaded.settingsFile != (mine / "evening.rss").string()) return 7;
+    return 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(run(), 0);
+    fs::permissions(locked, fs::perms::owner_all);
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  const fs::path store = root / "store";
+  fs::create_directories(store);
+  for (const fs::path& p : {store, mine, data / "talvo3d", savers})
+    ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0) << p;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TALVO_USER_SETTINGS", (store / "user.db").c_str(), 1);
+    setenv("TALVO_MACHINE_SETTINGS", (store / "machine.db").c_str(), 1);
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
+    if (RSSetTALVOHome(homeText.c_str()) != 1) ::_exit(91);
+    ::_exit(run());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const fs::path& p : {data / "talvo3d", savers}) ASSERT_EQ(::chown(p.c_str(), 0, 0), 0);
+}
+
 TEST_F(SaverTest, InstallingTheSaverProgram) {
   const fs::path savers = DesktopEnv::Get().root / "data" / "talvo3d" / "savers";
   fs::remove(savers / SS_SAVER_FILE);
@@ -298,8 +383,21 @@ TEST_F(SaverTest, InstallingTheSaverProgram) {
   EXPECT_EQ(Read((savers / SS_SAVER_FILE).string()), "saver");
   EXPECT_TRUE(fs::is_symlink(savers / SS_SAVER_FILE));
   EXPECT_EQ(RSIsScreensaverInstalled(), 1);
+
+  // The settings program's menu entry names it by its absolute path, and is the system's own link.
+  const fs::path entry = DesktopEnv::Get().root / "data" / "applications" / "nimbrelprefs.desktop";
+  std::map<std::string, std::string> keys;
+  ASSERT_TRUE(platform::sys::ReadDesktopEntry(entry.string(), &keys));
+  EXPECT_EQ(keys["Type"], "Application");
+  EXPECT_EQ(platform::sys::ProgramOfExec(keys["Exec"]), (home / "bin" / "nimbrelprefs").lexically_normal().string());
+  std::vector<std::string> links;
+  std::string menu;
+  ASSERT_EQ(RSGetSystemLinkFiles(nullptr, &links, &menu), 1);
+  EXPECT_NE(std::find(links.begin(), links.end(), entry.string()), links.end());
+
   ASSERT_EQ(RSUnInstallScreensaver(), 1);
   EXPECT_EQ(RSIsScreensaverInstalled(), 0);
+  EXPECT_FALSE(fs::exists(entry));
   EXPECT_EQ(RSUnInstallScreensaver(), 0);
 
   ASSERT_EQ(RSSetDefaultScreensaver(), 1);

@@ -12,24 +12,11 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int kLeft = 1, kRight = 100, kTick = 10;
-constexpr int kSecond = 1000;
-constexpr int kFastestStep = 10;  // the position of 450 ms, the slowest timer below a second
+constexpr int kLeft = common::kDelaySliderLeft, kRight = common::kDelaySliderRight;
 constexpr int kDefaultTravel = 100;
 constexpr int kFlatOutOffTimer = 50;
 
 }  // namespace
-
-int TimerPosition(int milliseconds) {
-  const int position = milliseconds < kSecond ? std::max(kRight - milliseconds / 5, kFastestStep)
-                                              : kRight - (milliseconds / kSecond + 90);
-  return std::clamp(position, kLeft, kRight);
-}
-
-int PositionTimer(int position) {
-  position = std::clamp(position, kLeft, kRight);
-  return position >= kFastestStep ? 500 - 5 * position : 10000 - kSecond * position;
-}
 
 CRPerform::CRPerform()
     : PropertyPage(kTemplate, "Speed",

@@ -2,15 +2,14 @@
 // out without a timer) and how far one step of keyboard, joystick or mouse motion goes.
 #pragma once
 
+#include "common/delayslider.h"
 #include "platform/ui/sheet.h"
 
 namespace controlprefs {
 
-// The timer slider's position (1 to 100) for a timer, and the timer of a position. Positions 10 to
-// 100 are 450 ms down to 0 in steps of 5 ms, positions 1 to 9 are 9 s down to 1 s. A timer between
-// two steps shows at the position of the faster one; one slower than 9 s at the left end.
-int TimerPosition(int milliseconds);
-int PositionTimer(int position);
+// The timer slider's position (1 to 100) for a timer, and the timer of a position.
+inline int TimerPosition(int milliseconds) { return common::DelayPosition(milliseconds); }
+inline int PositionTimer(int position) { return common::PositionDelay(position); }
 
 class CRPerform : public platform::ui::PropertyPage {
  public:

@@ -70,9 +70,15 @@ int SSWriteSetupFile(const SSSetup* setup, const char* path);  // one line per n
 // saverName is a buffer of at least 8 bytes: an empty name becomes SS_DEFAULT_SAVER in it. Paths
 // and worlds are buffers of RU_MAX_PATH + 1.
 int SSGetSetupWorld(char* saverName, char* world);  // the saver's world, else the user's, else the standard
-int SSGetSetupFileForWorld(const char* world, char* settingsFile);
+// The world's settings file: the one the user's settings name for the world under the saver's key
+// (null: the default saver's), else the one its pointer file names, else the world's name with
+// ".rss".
+int SSGetSetupFileForWorld(const char* world, char* settingsFile, const char* saverName = nullptr);
 int SSLoadCurrentSetup(char* saverName, SSSetup* setup);  // 1 when the world's settings file was read
-// Writes the settings file to path, the world's pointer file naming path, and "UseWorld".
+// Writes the settings file to path, the world's pointer file naming path, and "UseWorld". When the
+// user cannot write the world's folder, the pointer goes into the user's settings under the saver's
+// key instead, and a path in a folder the user cannot write either becomes the world's name with
+// ".rss" in the user's saver folder.
 int SSSaveSetup(char* saverName, const char* path, const SSSetup* setup);
 int SSSetSetupWorld(const char* world, char* saverName);
 // A path that begins with "?TALVORWQDIR?" gets the folder of reference in place of the token;
@@ -82,9 +88,11 @@ int SSExpandWorldFolder(char* path, const char* reference);
 int RSSetDefaultScreensaver();  // the standard world becomes the default saver's world
 int RSIsScreensaverInstalled();
 // Links bin's saver program into the saver folder, then adds it to ~/.xscreensaver when that file
-// exists (RSAddToXScreensaver); 1 when the link is made.
+// exists (RSAddToXScreensaver) and puts its settings program, by its absolute path, into the user's
+// menu ($XDG_DATA_HOME/applications/nimbrelprefs.desktop); 1 when the link is made.
 int RSInstallScreensaver();
-// Takes the saver out of ~/.xscreensaver, then removes the link; 1 when the link is removed.
+// Takes the saver out of ~/.xscreensaver and the settings program out of the menu, then removes the
+// link; 1 when the link is removed.
 int RSUnInstallScreensaver();
 
 // ---- xscreensaver's list of hacks: the "programs:" resource of ~/.xscreensaver

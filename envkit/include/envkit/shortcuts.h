@@ -49,8 +49,9 @@ int RSAddShortcutToStartMenu(void* window);              // 0 when any link coul
 // with them the folder.
 int RSDeleteShortcutFromStartMenu(void* window);
 
-// Every link file the system makes (the start-up link, the menu links) and its own menu folder, so
-// that a remover can tell the system's links from anything else; 0 when no folder can be had.
+// Every link file the system makes (the start-up link, the menu links, the saver settings entry)
+// and its own menu folder, so that a remover can tell the system's links from anything else; 0 when
+// no folder can be had.
 int RSGetSystemLinkFiles(void* window, std::vector<std::string>* files, std::string* menuFolder);
 
 // Lists the entries of a desktop folder, one listing at a time.

@@ -187,7 +187,7 @@ bool PropertySheet::ApplyShownPages() {
     page->modified_ = false;
   }
   UpdateApply();
-  return true;
+  return OnApplied();
 }
 
 void PropertySheet::UpdateApply() {

@@ -42,6 +42,11 @@ TEST(LifeCycle, OpeningBuildsRootAndCameraAndTheContractsFixedAnswersHold) {
   EXPECT_EQ(RWGetError(&code), 0);
   EXPECT_EQ(g_rw.textureResolution, 1024);  // 0 is the driver's choice
   EXPECT_EQ(g_rw.skyResolution, 0);
+  // The transforms need only the camera transform: they work before any scene.
+  D3DVECTOR ahead{0, 0, 5}, back{};
+  D3DRMVECTOR4D screen{};
+  EXPECT_EQ(RWTransform(&screen, &ahead), 1);
+  EXPECT_EQ(RWInverseTransform(&back, &screen), 1);
   EXPECT_EQ(RWInitScene(), 1);
   int camera = -1, root = -1;
   EXPECT_EQ(RWGetCameraFrameID(&camera), 0);

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "corekit/sha256.h"
 #include "safefs/safefs.h"
+#include "unpack/archivecheck.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,14 @@ bool WriteTree(std::ofstream& out, const fs::path& top, const fs::path& folder, 
   return true;
 }
 
+std::string FileSha256(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  corekit::Sha256 hash;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) hash.Add(buffer, static_cast<size_t>(in.gcount()));
+  return hash.Hex();
+}
+
 }  // namespace
 
 std::string CheckFileOf(const std::string& archive) {
@@ -76,7 +86,7 @@ bool WriteArchive(const std::string& folder, const std::string& archive, std::st
   }
   if (ok) {
     std::ofstream check(CheckFileOf(archive), std::ios::trunc);
-    check << fs::file_size(archive) << "\n";
+    check << fs::file_size(archive) << "\n" << kDigestPrefix << FileSha256(archive) << "\n";
     check.close();
     ok = static_cast<bool>(check);
     if (!ok) *why = "cannot write the check file";

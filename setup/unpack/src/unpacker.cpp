@@ -171,10 +171,23 @@ bool Below(const std::string& target, const std::string& folder) {
 }  // namespace
 
 bool Unpack(const std::string& archive, const std::string& target, UnpackUi& ui, const UnpackOptions& options) {
-  ui.Log("About to start copying files into:");
-  ui.Log(target);
   FILE* in = std::fopen(archive.c_str(), "rb");
   if (!in) {
+    ui.Log("About to start copying files into:");
+    ui.Log(target);
+    ui.Log("Cannot read archive file.");
+    ui.Box(InstallerBox::CannotRead);
+    return false;
+  }
+  bool ok = UnpackOpen(in, target, ui, options);
+  std::fclose(in);
+  return ok;
+}
+
+bool UnpackOpen(FILE* in, const std::string& target, UnpackUi& ui, const UnpackOptions& options) {
+  ui.Log("About to start copying files into:");
+  ui.Log(target);
+  if (!in || std::fseek(in, 0, SEEK_SET) != 0) {
     ui.Log("Cannot read archive file.");
     ui.Box(InstallerBox::CannotRead);
     return false;
@@ -217,7 +230,6 @@ bool Unpack(const std::string& archive, const std::string& target, UnpackUi& ui,
         break;
     }
   }
-  std::fclose(in);
   if (ended) {
     run.Commit();
     return true;

@@ -166,6 +166,37 @@ TEST_F(SheetTest, OkAndApplyReachOnlyThePagesThatWereShown) {
   EXPECT_EQ(sheet.Result(), IDOK);
 }
 
+// The sheet's own step runs once per Apply or OK, after every shown page; false keeps it open.
+TEST_F(SheetTest, TheSheetsOwnStepFollowsThePagesOnce) {
+  class Sheet : public PropertySheet {
+   public:
+    using PropertySheet::PropertySheet;
+    std::vector<int> appliesSeen;  // the pages' applies when the step ran
+    bool agree = false;
+    ::Page* watched = nullptr;
+
+   protected:
+    bool OnApplied() override {
+      appliesSeen.push_back(watched->applies);
+      return agree;
+    }
+  };
+  Page keys(103, "Keyboard", 0), stick(104, "Joystick", 0);
+  Sheet sheet("Controls");
+  sheet.watched = &stick;
+  sheet.AddPage(&keys);
+  sheet.AddPage(&stick);
+  sheet.Open();
+  Driver d(sheet);
+  ASSERT_TRUE(d.SelectPage(1));
+  d.Click(IDOK);
+  EXPECT_TRUE(d.IsOpen()) << "the step refused";
+  sheet.agree = true;
+  d.Click(IDOK);
+  EXPECT_EQ(sheet.Result(), IDOK);
+  EXPECT_EQ(sheet.appliesSeen, (std::vector<int>{1, 2}));
+}
+
 TEST_F(SheetTest, APageThatRefusesKeepsTheSheetOnIt) {
   Page keys(103, "Keyboard", 0), stick(104, "Joystick", 0);
   PropertySheet sheet("Controls");

@@ -8,6 +8,7 @@
 // it created.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "unpack/installerboxes.h"
@@ -35,5 +36,7 @@ struct UnpackOptions {
 int NextProgress(int position);
 
 bool Unpack(const std::string& archive, const std::string& target, UnpackUi& ui, const UnpackOptions& options = {});
+// The same from an archive already open (read from its start), as the archive check left it.
+bool UnpackOpen(FILE* archive, const std::string& target, UnpackUi& ui, const UnpackOptions& options = {});
 
 }  // namespace setup

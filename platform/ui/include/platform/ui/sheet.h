@@ -95,6 +95,9 @@ class PropertySheet : public QDialog, public ControlSet {
   // The sheet's buttons, by id: IDOK, IDCANCEL, ID_APPLY_NOW, ID_HELP; ID_WIZBACK, ID_WIZNEXT,
   // ID_WIZFINISH. Help runs the command handler set for ID_HELP on the sheet.
  protected:
+  // The sheet's own step once Apply, OK or Finish has applied every shown page (storing once what
+  // several pages took, say); false keeps the sheet open.
+  virtual bool OnApplied() { return true; }
   void OnStandardButton(int id) override;
   void reject() override;
 

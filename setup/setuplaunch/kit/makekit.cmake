@@ -1,0 +1,21 @@
+# Makes the installer kit: the product staged by its install rules and packed into the archive,
+# the installer's programs with the libraries of the build they load, and the kit's two text files.
+# Variables: BUILD, KIT, STAGE, EIAPACK, PROGRAMS (setuplaunch and libsetupsteps.so), FILES.
+file(REMOVE_RECURSE ${STAGE} ${KIT})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE} COMMAND_ERROR_IS_FATAL ANY
+                OUTPUT_QUIET)
+file(MAKE_DIRECTORY ${STAGE}/temp ${KIT})
+execute_process(COMMAND ${EIAPACK} ${STAGE} ${KIT}/setuplaunch.eia COMMAND_ERROR_IS_FATAL ANY)
+
+# The build's own libraries the programs load lie beside them in the kit (their run path is $ORIGIN).
+file(GET_RUNTIME_DEPENDENCIES
+  EXECUTABLES ${PROGRAMS}
+  RESOLVED_DEPENDENCIES_VAR resolved
+  UNRESOLVED_DEPENDENCIES_VAR unresolved
+  DIRECTORIES ${BUILD}/bin
+  POST_INCLUDE_REGEXES "^${BUILD}/bin/"
+  POST_EXCLUDE_REGEXES ".*")
+file(COPY ${PROGRAMS} ${resolved} DESTINATION ${KIT} FOLLOW_SYMLINK_CHAIN)
+file(COPY ${FILES}/setuplaunch.cfg ${FILES}/ISUTalvo.TYP DESTINATION ${KIT})
+file(REMOVE_RECURSE ${STAGE})
+message(STATUS "Installer kit: ${KIT}")

@@ -1,0 +1,262 @@
+#include "setuplaunch/setuplaunch.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/sys/paths.h"
+#include "platform/ui/dialogs.h"
+#include "setuplaunch/background.h"
+#include "setupsteps/setupsteps.h"
+#include "unpack/archivecheck.h"
+#include "unpack/archivewriter.h"
+#include "unpack/installerconfig.h"
+#include "unpack/installerwindows.h"
+#include "wizardstate/installplace.h"
+#include "wizardstate/statefile.h"
+
+namespace setup {
+
+namespace {
+
+using platform::ui::Kind;
+
+enum : int { IDD_PREPARING = 103, IDC_PREPARING_TEXT = 1004 };
+
+enum State { kStart = 0, kInstallWizard = 1, kUnpack = 2, kRegistry = 3, kConfirm = 5, kLaunch = 6, kEnd = 99,
+             kLibraryFailure = 199 };
+enum Result { kBack = 1, kNext = 2, kQuit = 3 };
+
+// The installer's state between the library's steps, written into the wizard-state file before
+// each of them.
+class Installation {
+ public:
+  Installation(const std::string& installName, ActionLog& log) : log_(log) {
+    file_.SetFileName(installName);
+    file_.SetText(2, kFirstPage);
+  }
+
+  bool WriteState() {
+    file_.SetText(1, "");
+    file_.SetReboot(0);
+    if (file_.Write()) return true;
+    log_.Add("Cannot write the wizard-state file: " + file_.FileName());
+    return false;
+  }
+  // After a finished install wizard: the target must be a folder the page validated.
+  bool ReadBack() {
+    if (!file_.Read() || file_.Text(3).empty() || file_.Text(3)[0] != '/') {
+      log_.Add("Cannot read a target folder back from the wizard-state file: " + file_.FileName());
+      return false;
+    }
+    return true;
+  }
+  std::string Target() const { return file_.Text(3); }
+  void StartAtTarget() { file_.SetText(2, kSetTarget); }
+
+ private:
+  ActionLog& log_;
+  WizardStateFile file_;
+};
+
+void PartlyInstalled() { ShowInstallerBox(InstallerBox::PartiallyInstalled); }
+
+// One call into the wizard library: the state file written first, the entry logged. The step's
+// result value, or nothing when the call failed (its line logged).
+std::optional<int> CallStep(Installation& state, ActionLog& log, const char* entering, const char* failed,
+                            const std::function<int(int*)>& call) {
+  if (!state.WriteState()) return std::nullopt;
+  log.Add(entering);
+  int result = 0;
+  if (call(&result)) return result;
+  log.Add(failed);
+  return std::nullopt;
+}
+
+int InstallWizardState(Installation& state, const std::string& name, ActionLog& log) {
+  const std::optional<int> result =
+      CallStep(state, log, "Entering install wizard...", "Leaving install wizard. Exception in setupsteps.dll.",
+               [&](int* r) { return ISUInstallWizard(nullptr, r, name.c_str(), &log); });
+  if (!result) return kLibraryFailure;
+  switch (*result) {
+    case kBack:
+      log.Add("Wizard instructs exit e.g. product software is still running or version/upgrade mismatch.");
+      return kEnd;
+    case kNext:
+      if (!state.ReadBack()) return kLibraryFailure;
+      log.Add("Leaving install wizard. About to start copying...");
+      return kUnpack;
+    default:
+      log.Add(*result == kQuit ? "Leaving install wizard. Quitting..." : "Leaving install wizard. Exiting...");
+      ShowInstallerBox(InstallerBox::Cancelled);
+      return kEnd;
+  }
+}
+
+int RegistryState(Installation& state, const std::string& name, ActionLog& log) {
+  const std::optional<int> result =
+      CallStep(state, log, "Entering registry wizard...", "Exception in Registry wizard.",
+               [&](int* r) { return ISURegistryWizard(nullptr, r, name.c_str()); });
+  if (!result) return kLibraryFailure;
+  if (*result == kNext) {
+    log.Add("Finish button pressed.");
+  } else {
+    log.Add(*result == kQuit ? "Quit pressed." : "Exit arrived at.");
+    PartlyInstalled();
+  }
+  return kConfirm;
+}
+
+int ConfirmState(Installation& state, const std::string& name, ActionLog& log) {
+  const std::optional<int> result =
+      CallStep(state, log, "Entering confirm wizard...", "Exception in Confirm wizard.",
+               [&](int* r) { return ISUConfirmWizard(nullptr, r, name.c_str()); });
+  if (!result) return kLibraryFailure;
+  switch (*result) {
+    case kBack: log.Add("Confirm wizard back button?"); break;
+    case kNext: log.Add("Finish button pressed."); break;
+    case kQuit:
+      log.Add("Quit pressed.");
+      PartlyInstalled();
+      break;
+    default:
+      log.Add("Exit arrived at.");
+      PartlyInstalled();
+      break;
+  }
+  return kLaunch;
+}
+
+int LaunchState(Installation& state, const std::string& name, ActionLog& log) {
+  const std::optional<int> result =
+      CallStep(state, log, "Launching product Setup and Start...", "Exception in launch product Setup from setupsteps.dll.",
+               [&](int* r) { return ISULaunchSetup(nullptr, r, name.c_str()); });
+  if (!result) return kLibraryFailure;
+  switch (*result) {
+    case kBack: log.Add("Launch setup wizard back pressed?"); return kConfirm;
+    case kNext: log.Add("Natural termination."); return kEnd;
+    default:
+      log.Add(*result == kQuit ? "Quit key pressed." : "Exit.");
+      PartlyInstalled();
+      return kEnd;
+  }
+}
+
+// The unpacking with the progress dialog and its Cancel.
+bool UnpackWithProgress(FILE* archive, const std::string& target, ActionLog& log, const std::string& title) {
+  ProgressDialog progress;
+  progress.setWindowTitle(QString::fromStdString(title));
+  progress.Open();
+  progress.raise();
+  WindowedUnpackUi ui(log, progress);
+  UnpackOptions options;
+  options.registeredInstall = RegisteredInstall();
+  const bool ok = UnpackOpen(archive, target, ui, options);
+  progress.EndDialog(ok ? platform::ui::IDOK : platform::ui::IDCANCEL);
+  return ok;
+}
+
+// The archive check, with the preparing dialog up meanwhile.
+CheckedArchive CheckWithPreparing(const std::string& archive, const std::string& installName,
+                                  const InstallerConfig& config, ActionLog& log) {
+  platform::ui::Dialog preparing(IDD_PREPARING, "Install", {{Kind::Label, IDC_PREPARING_TEXT, ""}});
+  preparing.SetText(IDC_PREPARING_TEXT, config.preparing.empty() ? InstallerConfig{}.preparing : config.preparing);
+  preparing.Open();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    preparing.move(screen->geometry().width() / 2 - 180, screen->geometry().height() / 2 - 60);
+  preparing.raise();
+  QApplication::processEvents();
+  CheckDiagnostics diagnostics{KitFile(installName, ".TYP"), BesideKit(installName, kConfigFile)};
+  CheckedArchive checked =
+      CheckArchive(archive, CheckFileOf(archive), diagnostics, [&log](const std::string& line) { log.Add(line); });
+  preparing.EndDialog(platform::ui::IDOK);
+  return checked;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("./") : WithSlash(self.parent_path().string());
+}
+
+std::string ArchiveName(const LaunchOptions& options) {
+  if (!options.args.empty() && !options.args.front().empty()) return options.args.front();
+  return platform::sys::NativePath(options.kitFolder + kDefaultArchive);
+}
+
+void RunInstallStates(const std::string& installName, FILE* archive, ActionLog& log, const UnpackStep& unpack) {
+  Installation state(installName, log);
+  for (int current = kStart; current != kEnd;) {
+    switch (current) {
+      case kStart: current = kInstallWizard; break;
+      case kInstallWizard: current = InstallWizardState(state, installName, log); break;
+      case kUnpack:
+        if (unpack(archive, state.Target())) {
+          current = kRegistry;
+        } else {
+          // Back to the install wizard, at its destination page.
+          state.StartAtTarget();
+          current = kInstallWizard;
+        }
+        break;
+      case kRegistry: current = RegistryState(state, installName, log); break;
+      case kConfirm: current = ConfirmState(state, installName, log); break;
+      case kLaunch: current = LaunchState(state, installName, log); break;
+      case kLibraryFailure:
+        ShowInstallerBox(InstallerBox::LibraryFailure);
+        current = kEnd;
+        break;
+      default: current = kEnd; break;
+    }
+  }
+}
+
+int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
+  const std::string installName = options.kitFolder + kInstallName;
+  log.Add("Setup version: 1-0-4-480");
+  const std::string archive = ArchiveName(options);
+  log.Add(options.args.empty() || options.args.front().empty()
+              ? "Setuplaunch setup started with empty command line. Using default:"
+              : "Setuplaunch setup started with command line argument:");
+  log.Add(archive);
+  log.Add("Working folder is:");
+  log.Add(options.kitFolder);
+
+  InstallerConfig config;
+  std::vector<std::string> notes;
+  ReadInstallerConfig(BesideKit(installName, kConfigFile), config, &notes);
+  for (const std::string& note : notes) log.Add(note);
+  auto background = std::make_unique<BackgroundWindow>(config.title, config.header, config.footer);
+  QApplication::processEvents();
+
+  bool checked = false;
+  {
+    CheckedArchive archiveFile = CheckWithPreparing(archive, installName, config, log);
+    checked = archiveFile.Passed();
+    if (!checked) {
+      log.Add("Stopping because of archive checksum error.");
+      ShowInstallerBox(InstallerBox::Checksum);
+    } else {
+      UnpackStep unpack = options.unpack;
+      if (!unpack)
+        unpack = [&](FILE* file, const std::string& target) {
+          return UnpackWithProgress(file, target, log, config.title);
+        };
+      RunInstallStates(installName, archiveFile.File(), log, unpack);
+    }
+  }
+
+  background.reset();
+  platform::ui::MessageBox(nullptr,
+                           "Click OK to close the action log window and complete setup.\n\nIf you had any problems "
+                           "you can copy the log to the clipboard.",
+                           "Setup action log", platform::ui::MB_OK);
+  return checked ? 0 : 1;
+}
+
+}  // namespace setup

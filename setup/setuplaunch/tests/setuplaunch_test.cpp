@@ -1,0 +1,147 @@
+#include "setuplaunch/setuplaunch.h"
+
+#include <gtest/gtest.h>
+
+#include "installerscratch.h"
+#include "installlist/installlist.h"
+#include "unpack/archivewriter.h"
+#include "unpack/installerwindows.h"
+#include "unpack/unpacker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+// The files of a small product, as its install rules would lay them out.
+const std::vector<std::pair<std::string, std::string>> kProduct = {
+    {"bin/deskprefs", "#!/bin/sh\nexit 0\n"},
+    {"bin/talvo", std::string("\x7f" "ELF\2\1\1", 7) + std::string(3000, 'x')},
+    {"worlds/TALVO480/desktop480.rwq", "[WLD][4]hall\n"},
+    {"media/default.bmp", std::string(70000, 'b')},
+};
+
+class SetupLaunch : public InstallerScratch {
+ protected:
+  void SetUp() override {
+    InstallerScratch::SetUp();
+    for (const auto& [path, bytes] : kProduct) Write(root / "product" / path, bytes);
+    Write(root / "product/temp/RINSLIST.RDR",
+          PackageLine("FREEWARE", "Talvo 3D Desktop") + EntryLine("[FIL]", "bin\\talvo", "FREEWARE"));
+    std::string why;
+    ASSERT_TRUE(setup::WriteArchive((root / "product").string(), Kit("setuplaunch.eia"), &why)) << why;
+    Write(Kit("ISUTalvo.TYP"), "TALVOWARE\n");
+    Write(Kit("setuplaunch.cfg"), "[APP][12]Install test\n");
+  }
+
+  int Launch(setup::UnpackStep unpack = {}) {
+    setup::LaunchOptions options;
+    options.kitFolder = Kit();
+    options.unpack = std::move(unpack);
+    return setup::RunSetupLaunch(options, log);
+  }
+  bool Logged(const std::string& line) const {
+    return std::find(log.Lines().begin(), log.Lines().end(), line) != log.Lines().end();
+  }
+  static ScriptedRuns::Script Walk(int pages, int last = ID_WIZFINISH) {
+    return [pages, last](Driver& d) {
+      for (int page = 1; page < pages; ++page) ASSERT_TRUE(d.Click(ID_WIZNEXT)) << page;
+      d.Click(last);
+    };
+  }
+  // The install wizard to its destination page, accepting the folder it proposes.
+  ScriptedRuns::Script InstallWizard() { return Walk(3, ID_WIZNEXT); }
+  ScriptedRuns::Script ConfirmWizard() { return Walk(3); }
+
+  setup::ActionLog log{(root / "action.log").string()};
+};
+
+TEST_F(SetupLaunch, AScriptedFullInstall) {
+  runs.Then(InstallWizard()).Then(ConfirmWizard());
+  EXPECT_EQ(Launch(), 0);
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty());
+  const std::string target = DefaultFolder();
+
+  // The files of the product, and the pack's list merged into the install list.
+  for (const auto& [path, bytes] : kProduct) EXPECT_EQ(Read(target + path), bytes) << path;
+  EXPECT_FALSE(fs::exists(target + "temp/RINSLIST.RDR"));
+  CRInstallList list;
+  ASSERT_EQ(list.ILLoad(target + "RINSLIST.RDR"), 1);
+  ASSERT_EQ(list.Packages().size(), 1u);
+  EXPECT_EQ(list.Packages()[0].key, "FREEWARE");
+  EXPECT_NE(Read(target + "temp/TalvoUpg.txt").find("Installed the full Talvo product."), std::string::npos);
+
+  // Registered for this user, in the user's settings and the installation's own.
+  EXPECT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_EQ(MachineText(target, RU_REG_MACHINE_KEY, "Home"), target);
+  EXPECT_EQ(UserText(setup::kUninstallKey, "DisplayName"), "Talvo 3D Desktop");
+  EXPECT_EQ(MachineText(target, setup::kUninstallKey, "Publisher"), "Fennick Limited");
+
+  ASSERT_EQ(Started().size(), 1u);
+  EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
+  EXPECT_EQ(Started()[0].args, std::vector<std::string>{"SetupWizard"});
+
+  EXPECT_TRUE(Logged("Setup version: 1-0-4-480"));
+  EXPECT_TRUE(Logged("Setuplaunch setup started with empty command line. Using default:"));
+  EXPECT_TRUE(Logged("Natural termination."));
+  // Only the closing box.
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);  // the create question, then the closing box
+  EXPECT_EQ(seams.prompter.shown[1].title, "Setup action log");
+}
+
+TEST_F(SetupLaunch, ADamagedArchiveStopsBeforeAnything) {
+  std::string bytes = Read(Kit("setuplaunch.eia"));
+  bytes[bytes.size() / 3] ^= 0x20;
+  Write(Kit("setuplaunch.eia"), bytes);
+  EXPECT_EQ(Launch(), 1);
+  EXPECT_TRUE(runs.Unscripted().empty());  // no wizard
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  EXPECT_EQ(seams.prompter.shown[0].text.rfind("Checksum failure.", 0), 0u);
+  EXPECT_EQ(seams.prompter.shown[1].title, "Setup action log");
+  EXPECT_TRUE(Logged("Stopping because of archive checksum error."));
+  EXPECT_FALSE(fs::exists(DefaultFolder()));
+  EXPECT_FALSE(fs::exists(Kit("ISUTalvo.DAT")));
+  EXPECT_TRUE(Started().empty());
+}
+
+// A cancelled unpacking brings the install wizard back at its destination page.
+TEST_F(SetupLaunch, CancelWhileUnpackingComesBackToTheDestinationPage) {
+  std::string secondPage;
+  int unpacks = 0;
+  struct QuietUi : setup::UnpackUi {
+    void Log(const std::string&) override {}
+    void Box(setup::InstallerBox) override {}
+    void Pump() override {}
+    bool Advance(const std::string&) override { return true; }
+  };
+  runs.Then(InstallWizard())
+      .Then([&](Driver& d) {
+        secondPage = d.AsSheet()->ActivePage()->Caption();
+        d.Click(ID_WIZNEXT);
+      })
+      .Then(ConfirmWizard());
+  EXPECT_EQ(Launch([&](FILE* archive, const std::string& target) {
+              if (++unpacks == 1) return false;  // as after Cancel
+              QuietUi ui;
+              return setup::UnpackOpen(archive, target, ui);
+            }),
+            0);
+  EXPECT_EQ(unpacks, 2);
+  EXPECT_EQ(secondPage, "Choose destination folder");
+  EXPECT_EQ(Read(DefaultFolder() + "bin/deskprefs"), kProduct[0].second);
+  EXPECT_EQ(Started().size(), 1u);
+}
+
+// Quitting the install wizard: the cancelled box, nothing installed, nothing started.
+TEST_F(SetupLaunch, QuittingTheInstallWizard) {
+  runs.Then([](Driver& d) { d.Click(IDCANCEL); });
+  EXPECT_EQ(Launch(), 0);
+  EXPECT_TRUE(Logged("Leaving install wizard. Quitting..."));
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  EXPECT_EQ(seams.prompter.shown[0].text.rfind("Installation cancelled.", 0), 0u);
+  EXPECT_FALSE(fs::exists(DefaultFolder()));
+  EXPECT_TRUE(Started().empty());
+}
+
+}  // namespace

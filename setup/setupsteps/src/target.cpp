@@ -1,0 +1,149 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "corekit/filetypes.h"
+#include "corekit/texthelp.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/dialogs.h"
+#include "setupsteps/wizard.h"
+#include "wizardstate/installplace.h"
+
+namespace setup {
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr int kMaxEditChars = 256;
+constexpr size_t kMaxWalk = 261;
+constexpr const char* kCaption = "Create folder";
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Separator(char c) { return c == '/' || c == '\\'; }
+
+bool HasDoubleSeparator(const std::string& text) {
+  for (size_t i = 1; i < text.size(); ++i)
+    if (Separator(text[i]) && Separator(text[i - 1])) return true;
+  return false;
+}
+
+void Warn(const std::string& text) { MessageBox(nullptr, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+
+}  // namespace
+
+std::optional<std::string> MakePath(const std::string& text) {
+  std::string made;
+  bool failed = false;
+  const size_t length = std::min(text.size(), kMaxWalk);
+  for (size_t i = 0; i <= length && !failed; ++i) {
+    const bool end = i == length;
+    if (!end && !Separator(text[i])) {
+      made.push_back(text[i]);
+      continue;
+    }
+    if (!made.empty() && !IsFolder(made) && ::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) failed = true;
+    if (!end) made.push_back('/');
+  }
+  if (failed) return std::nullopt;
+  if (made.empty() || made.back() != '/') made.push_back('/');
+  if (made.find("//") != std::string::npos) return std::nullopt;
+  return made;
+}
+
+CITarget::CITarget(bool installed, std::string defaultFolder)
+    : PropertyPage(IDD_TARGET, "Choose destination folder",
+                   {{Kind::Label, IDC_STATIC, "Talvo will be installed in this folder:"},
+                    {Kind::Edit, IDC_TARGET_FOLDER, ""},
+                    {Kind::Button, IDC_TARGET_BROWSE, "B&rowse..."},
+                    {Kind::Button, IDC_TARGET_DEFAULT, "&Set default folder", SameLine}}),
+      installed_(installed),
+      defaultFolder_(std::move(defaultFolder)) {
+  BindText(IDC_TARGET_FOLDER, folder, kMaxEditChars);
+  OnCommand(IDC_TARGET_BROWSE, [this] { Browse(); });
+  OnCommand(IDC_TARGET_DEFAULT, [this] { SetText(IDC_TARGET_FOLDER, defaultFolder_); });
+}
+
+void CITarget::OnSetActive() {
+  SetLimit(IDC_TARGET_FOLDER, kMaxEditChars);
+  if (installed_) SetReadOnly(IDC_TARGET_FOLDER);
+}
+
+int CITarget::OnWizardNext() {
+  if (!Validate()) return -1;
+  if (auto* wizard = dynamic_cast<CISUWizard*>(Sheet())) wizard->PressFinish();
+  return -1;
+}
+
+int CITarget::OnWizardBack() { return Validate() ? 0 : -1; }
+
+void CITarget::Browse() {
+  if (installed_) {
+    MessageBox(nullptr,
+               "Talvo is already installed.\nIf you want to change the folder\nplease de-install Talvo first.",
+               "Change not allowed", MB_OK);
+    return;
+  }
+  FileRequest request;
+  request.mode = FileRequest::Mode::Folder;
+  request.title = "Select a Folder";
+  request.initial = Text(IDC_TARGET_FOLDER);
+  if (std::optional<std::string> chosen = ChooseFile(this, request)) SetText(IDC_TARGET_FOLDER, WithSlash(*chosen));
+}
+
+bool CITarget::Validate() {
+  std::string text = Text(IDC_TARGET_FOLDER);
+  if (text.empty()) {
+    Warn("Please select or enter the name of a folder.");
+    return false;
+  }
+  // A relative folder would be taken from wherever the installer happens to run.
+  if (!Separator(text[0])) {
+    Warn("Please enter the full name of a folder, beginning with /.");
+    return false;
+  }
+  // Refused before anything is made, so that a refused name leaves no folders behind.
+  if (HasDoubleSeparator(text)) {
+    Warn("The folder name must not include double slashes.");
+    return false;
+  }
+  text = text.substr(0, kMaxStateText);
+  std::optional<std::string> made;
+  if (RUIsFileDirectory(text.c_str())) {
+    made = MakePath(text);
+    if (!made) {
+      Warn("The folder name must not include double slashes.");
+      return false;
+    }
+  } else {
+    if (RUIsFileReadable(text.c_str()) || platform::sys::KindOf(text) != platform::sys::PathKind::Missing) {
+      Warn("This is a filename, please type in the name of a folder.");
+      return false;
+    }
+    if (MessageBox(nullptr, "This folder does not exist, do you want to create it?", kCaption,
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return false;
+    made = MakePath(text);
+    if (!made) {
+      Warn("Unable to create folder, please choose another.");
+      return false;
+    }
+  }
+  // The canonical folder: no "." or ".." parts and no links left to change under the installer.
+  char real[PATH_MAX];
+  if (!::realpath(made->c_str(), real)) {
+    Warn("Unable to create folder, please choose another.");
+    return false;
+  }
+  folder = WithSlash(real);
+  SetText(IDC_TARGET_FOLDER, folder);
+  return true;
+}
+
+}  // namespace setup

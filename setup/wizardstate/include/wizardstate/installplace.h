@@ -1,0 +1,33 @@
+// Where a per-user installation lies. An installation counts as registered when the user's
+// settings name its folder ("Home") and that folder holds the install list; the machine-wide
+// settings of an installation (its "Home", build number and uninstall entry) live in the
+// installation's own machine-settings.db.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace setup {
+
+constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TALVO";
+
+// The registered folder (ending in '/'), or "" when none is.
+std::string RegisteredInstall();
+// ${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d/
+std::string DefaultInstallFolder();
+// folder with one final '/'.
+std::string WithSlash(std::string folder);
+
+// While it lives, the machine-wide settings are those of the installation in folder.
+class ScopedMachineStore {
+ public:
+  explicit ScopedMachineStore(const std::string& folder);
+  ~ScopedMachineStore();
+  ScopedMachineStore(const ScopedMachineStore&) = delete;
+  ScopedMachineStore& operator=(const ScopedMachineStore&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+}  // namespace setup

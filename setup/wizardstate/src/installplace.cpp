@@ -1,0 +1,45 @@
+#include "wizardstate/installplace.h"
+
+#include <cstdlib>
+
+#include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "installlist/installlist.h"
+#include "platform/sys/folders.h"
+#include "platform/sys/paths.h"
+
+namespace setup {
+
+namespace {
+constexpr const char* kMachineStoreVariable = "TALVO_MACHINE_SETTINGS";
+}
+
+std::string WithSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder != "/") folder += '/';
+  return folder;
+}
+
+std::string RegisteredInstall() {
+  char home[RU_MAX_PATH + 1];
+  if (!RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Home", home) || !home[0]) return {};
+  const std::string folder = WithSlash(home);
+  return platform::sys::KindOf(folder + kInstallListName) == platform::sys::PathKind::File ? folder : std::string();
+}
+
+std::string DefaultInstallFolder() {
+  const std::string home = platform::sys::EnvOr("HOME", "");
+  return WithSlash(platform::sys::EnvOr("XDG_DATA_HOME", home + "/.local/share") + "/talvo3d");
+}
+
+ScopedMachineStore::ScopedMachineStore(const std::string& folder) {
+  if (const char* was = std::getenv(kMachineStoreVariable)) previous_ = was;
+  ::setenv(kMachineStoreVariable, (WithSlash(folder) + "machine-settings.db").c_str(), 1);
+}
+
+ScopedMachineStore::~ScopedMachineStore() {
+  if (previous_) ::setenv(kMachineStoreVariable, previous_->c_str(), 1);
+  else ::unsetenv(kMachineStoreVariable);
+}
+
+}  // namespace setup

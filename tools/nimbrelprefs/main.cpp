@@ -1,0 +1,9 @@
+// nimbrelprefs [PARENT [SAVER]]: the screen saver's settings sheet.
+#include <QApplication>
+
+#include "nimbrelprefs.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return nimbrelprefs::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
