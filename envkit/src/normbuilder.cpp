@@ -466,7 +466,12 @@ int CRNormBuilder::CopyShapeOrMesh(char* field) {
 int CRNormBuilder::NBCopyWorld(CWorldProp* world) {
   if (!world || Refused()) return 0;
   NormGuardScope scope(this);
-  if (!world->iconTypeFile[0]) RSGetFileTypeFile(world->iconTypeFile);
+  // A world that names no file-type list uses the install's; an install without one has none to copy.
+  if (!world->iconTypeFile[0]) {
+    char installed[RU_MAX_PATH + 1] = "";
+    if (RSGetFileTypeFile(installed) && RUIsFileReadable(installed))
+      RUSafeStrncpy(world->iconTypeFile, installed, RU_MAX_PATH);
+  }
   return Counted(NBCopyToTarget(world->iconTypeFile, target, world->iconTypeFile) &&
                          NBCopyToTarget(world->font, target, world->font) && CopyShapeOrMesh(world->userShape) &&
                          CopyShapeOrMesh(world->sidekinShape) && CopyStage(world->failSafeTexture, true, true)

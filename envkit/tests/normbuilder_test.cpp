@@ -296,6 +296,29 @@ TEST_F(NormBuilder, TheSourceFolderIsNeverTheTarget) {
   EXPECT_EQ(Snapshot({root / "src", home / "media"}), before);
 }
 
+// A world that names no file-type list takes the install's when there is one, and copies none
+// when the install has none.
+TEST_F(NormBuilder, AWorldWithoutAFileTypeListNeedsNoneInTheInstall) {
+  Write("plain/hall.bmp", "BM-hall");
+  const std::string file = Path("plain/plain.rwq");
+  CWorldProp world;
+  world.WPInitialise();
+  ASSERT_EQ(FFSaveWorldProp(file.c_str(), &world), 1);
+  CRoomProp room;
+  room.RPInitialise();
+  Set(room.wallTexture, Path("plain/hall.bmp"));
+  ASSERT_EQ(FFSaveRoomProp(file.c_str(), &room), 1);
+  fs::remove(home / "worlds/TALVO.rft");
+  EXPECT_EQ(Normalise(file, Path("plain_1") + "/"), 1);
+  EXPECT_TRUE(fs::is_regular_file(Path("plain_1/hall.bmp")));
+  EXPECT_FALSE(fs::exists(Path("plain_1/TALVO.rft")));
+  builder.NBDeleteAllTheList();
+
+  WriteAt(homeText + "worlds/TALVO.rft", "[FTLS]\r\n[SLTF]\r\n");
+  EXPECT_EQ(Normalise(file, Path("plain_2") + "/"), 1);
+  EXPECT_TRUE(fs::is_regular_file(Path("plain_2/TALVO.rft")));
+}
+
 TEST_F(NormBuilder, FilesFromOutsideAreCopiedOnlyWhenConfirmed) {
   // The floor texture lies outside, and so does a frame of a list in the world's folder.
   const std::string world = MakeWorld();

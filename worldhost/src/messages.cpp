@@ -1,6 +1,8 @@
 // Messages, notices and hints: what the host is shown after an engine call.
 #include "worldhost/messages.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/paths.h"
 #include "report.h"
 #include "worldhost/display.h"
 #include "worldhost/helpers.h"
@@ -19,7 +22,10 @@ namespace {
 constexpr unsigned int kNoError = 5;
 constexpr unsigned int kLowColour = 1019;
 constexpr unsigned int kDisplayInactive = 1021;
-constexpr int kCaptionString = 5;
+constexpr unsigned int kCannotStart = 80;
+constexpr unsigned int kProgramNotFound = 106;
+constexpr unsigned int kNoBinFolder = 1013;
+constexpr int kTypeShown = 2;
 constexpr int kLowColourCountdown = 6;
 constexpr int kLowColourDepth = 8;
 constexpr const char* kNoticeProgram = "noticebox";
@@ -140,10 +146,18 @@ int WHNoticeFilmEnded() {
 int WIZLaunch(const char* program) {
   char bin[RU_MAX_PATH + 1], base[RU_MAX_PATH + 1];
   if (!RSGetBinDir(bin)) {
-    WHSetInfoMessage(1013);
+    WHReport(kNoBinFolder, kTypeShown);
     return 0;
   }
   std::vector<std::string> args;
   if (RMUGetMenuBase(base)) args.emplace_back("lumbrixview");
-  return WHStartHelper(program, args);
+  if (WHStartHelper(program, args)) return 1;
+  // A program that is not installed (or not built yet) is named in the message.
+  std::string path = bin;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += program ? program : "";
+  const bool installed = program && *program && access(platform::sys::NativePath(path).c_str(), X_OK) == 0;
+  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown);
+  WHSetComment(program ? program : "");
+  return 0;
 }

@@ -42,6 +42,7 @@ enum : unsigned int {
   kMsgItemNotWritten = 204,
   kMsgNoSettingsProgram = 1012,
   kMsgNoBinFolder = 1013,
+  kMsgNoVolumeControl = 1035,
 };
 enum { kTypeShown = 2 };
 enum { kStringWizardName = 1 };
@@ -270,10 +271,57 @@ bool PrepareNewRoom(CRoomProp& record, const std::string& wallList) {
   return true;
 }
 
-// The stock commands that open the desktop's display settings, tried in order.
-constexpr const char* kDisplaySettingsKey = "Software\\talvo3d\\Talvo\\DisplaySettings";
-constexpr const char* kStockDisplaySettings[] = {"gnome-control-center display", "systemsettings kcm_kscreen",
-                                                 "xfce4-display-settings", "lxqt-config-monitor", "arandr"};
+// Optional commands: programs of the desktop environment that the engine opens for the user, each
+// from a table in the settings store (values "1", "2", ...) or, when its key is missing, from a
+// stock table, trying the commands in order.
+struct OptionalCommand {
+  const char* key;
+  std::vector<const char*> stock;
+  unsigned int noneInstalled;  // the message when no command of the table is installed
+};
+
+const OptionalCommand kDisplaySettings{
+    "Software\\talvo3d\\Talvo\\DisplaySettings",
+    {"gnome-control-center display", "systemsettings kcm_kscreen", "xfce4-display-settings",
+     "lxqt-config-monitor", "arandr"},
+    kMsgNoSettingsProgram};
+const OptionalCommand kVolumeControl{
+    "Software\\talvo3d\\Talvo\\VolumeControl",
+    {"pavucontrol", "pavucontrol-qt", "gnome-control-center sound", "systemsettings kcm_pulseaudio",
+     "mate-volume-control"},
+    kMsgNoVolumeControl};
+
+// Starts the first installed command of the table: 1 with nothing pending; 0 with the message
+// pending (type 2) when none is installed or it could not be started.
+int StartOptionalCommand(const OptionalCommand& table) {
+  std::vector<std::string> commands;
+  if (RUIsRegKeyReadable(HKEY_CURRENT_USER, table.key)) {
+    char value[RU_MAX_PATH + 1];
+    for (int n = 1; RUGetRegText(HKEY_CURRENT_USER, table.key, std::to_string(n).c_str(), value); ++n)
+      commands.emplace_back(value);
+  } else {
+    commands.assign(table.stock.begin(), table.stock.end());
+  }
+  for (const std::string& command : commands) {
+    std::vector<std::string> args = platform::sys::SplitArguments(command);
+    if (args.empty()) continue;
+    const std::string program = platform::sys::FindProgram(args.front());
+    if (program.empty()) continue;
+    args.front() = program;
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const RHHostTable& host = RHGetHostTable();
+    if (host.startProgram(host.context, argv.data(), nullptr)) {
+      WHReport(kMsgNone, 0);
+      return 1;
+    }
+    WHReport(kMsgCannotStart, kTypeShown);
+    return 0;
+  }
+  WHReport(table.noneInstalled, kTypeShown);
+  return 0;
+}
 
 }  // namespace
 
@@ -399,31 +447,6 @@ int WHRequestFilmSettings(const WHFilmRequest& settings) {
   });
 }
 
-int WIZLaunchProperties() {
-  WHSetInfoType(kTypeShown);
-  WHSetInfoMessage(kMsgNone);
-  std::vector<std::string> commands;
-  if (RUIsRegKeyReadable(HKEY_CURRENT_USER, kDisplaySettingsKey)) {
-    char value[RU_MAX_PATH + 1];
-    for (int n = 1; RUGetRegText(HKEY_CURRENT_USER, kDisplaySettingsKey, std::to_string(n).c_str(), value); ++n)
-      commands.emplace_back(value);
-  } else {
-    commands.assign(std::begin(kStockDisplaySettings), std::end(kStockDisplaySettings));
-  }
-  for (const std::string& command : commands) {
-    std::vector<std::string> args = platform::sys::SplitArguments(command);
-    if (args.empty()) continue;
-    const std::string program = platform::sys::FindProgram(args.front());
-    if (program.empty()) continue;
-    args.front() = program;
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    const RHHostTable& host = RHGetHostTable();
-    if (host.startProgram(host.context, argv.data(), nullptr)) return 1;
-    WHSetInfoMessage(kMsgCannotStart);
-    return 0;
-  }
-  WHSetInfoMessage(kMsgNoSettingsProgram);
-  return 0;
-}
+int WIZLaunchProperties() { return StartOptionalCommand(kDisplaySettings); }
+
+int WIZLaunchVolumeControl() { return StartOptionalCommand(kVolumeControl); }

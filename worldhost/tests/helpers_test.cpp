@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corekit/registry.h"
+#include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
@@ -24,6 +25,7 @@
 #include "support/enginehome.h"
 #include "support/glsession.h"
 #include "support/runningengine.h"
+#include "worldhost/helpers.h"
 #include "worldhost/item.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
@@ -495,20 +497,41 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
   EXPECT_STREQ(first, undo);
 }
 
-// The display settings open through the first installed command of the settings store's table;
-// with none installed, message 1012.
-TEST_F(Helpers, DisplaySettingsFromTheTableOfCommands) {
-  constexpr const char* kKey = "Software\\talvo3d\\Talvo\\DisplaySettings";
-  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, kKey, "1", "no-such-settings-program --display"), 1);
-  EXPECT_EQ(WIZLaunchProperties(), 0);
-  EXPECT_EQ(engine->InfoMessage(), 1012u);
-  EXPECT_TRUE(Host().StartedPrograms().empty());
-  ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, kKey, "2", "sh -c \"exit 0\""), 1);
-  EXPECT_EQ(WIZLaunchProperties(), 1);
-  ASSERT_EQ(Host().StartedPrograms().size(), 1u);
-  EXPECT_EQ(fs::path(Host().StartedPrograms()[0].argv[0]).filename(), "sh");
-  EXPECT_EQ(Host().StartedPrograms()[0].argv.back(), "exit 0");
-  RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kKey).c_str());
+// The display settings and the volume control open through the first installed command of their
+// table in the settings store; with none installed, their message.
+TEST_F(Helpers, OptionalCommandsFromTheirTables) {
+  const struct {
+    const char* key;
+    int (*start)();
+    unsigned int none;
+  } cases[] = {{"Software\\talvo3d\\Talvo\\DisplaySettings", WIZLaunchProperties, 1012},
+               {"Software\\talvo3d\\Talvo\\VolumeControl", WIZLaunchVolumeControl, 1035}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const size_t before = Host().StartedPrograms().size();
+    ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, c.key, "1", "no-such-settings-program --display"), 1);
+    EXPECT_EQ(c.start(), 0);
+    EXPECT_EQ(engine->InfoMessage(), c.none);
+    EXPECT_EQ(Host().StartedPrograms().size(), before);
+    ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, c.key, "2", "sh -c \"exit 0\""), 1);
+    EXPECT_EQ(c.start(), 1);
+    ASSERT_EQ(Host().StartedPrograms().size(), before + 1);
+    EXPECT_EQ(fs::path(Host().StartedPrograms().back().argv[0]).filename(), "sh");
+    EXPECT_EQ(Host().StartedPrograms().back().argv.back(), "exit 0");
+    RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + c.key).c_str());
+  }
+}
+
+// A program of the bin folder that is not there: its name in a pending message.
+TEST_F(Helpers, ALaunchOfAMissingProgramNamesIt) {
+  Host().RefuseStarts(true);
+  EXPECT_EQ(WIZLaunch("no-such-helper"), 0);
+  Host().RefuseStarts(false);
+  EXPECT_EQ(engine->InfoMessage(), 106u);
+  EXPECT_EQ(engine->InfoType(), 2);
+  char comment[RU_MAX_PATH + 1] = "";
+  WHState().info->RIGetComment(comment);
+  EXPECT_STREQ(comment, "no-such-helper");
 }
 
 

@@ -22,7 +22,7 @@ constexpr unsigned int kEngineMessages[] = {
     // records handed in by helpers and their answers
     61, 62, 66, 67, 68, 69, 75, 76, 87, 130,
     // requests to helper programs
-    80, 82, 106, 202, 203, 204, 1012, 1013,
+    80, 82, 106, 202, 203, 204, 1012, 1013, 1035,
     // items: records, shapes, textures, frames
     70, 72, 73, 170, 172, 173, 174, 175, 401,
     // graphics, rooms' meshes, the display's notices, launching

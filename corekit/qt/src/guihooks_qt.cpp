@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -13,8 +12,10 @@
 #include <cstring>
 
 #include "corekit/guihooks.h"
+#include "corekit/qtfont.h"
 #include "filmoptionsdialog.h"
 #include "platform/ui/qtcolour.h"
+#include "platform/ui/seams.h"
 
 // What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
 // a painter its owner lent.
@@ -36,8 +37,9 @@ QRect ToQRect(const RECT& r) {
                std::abs(r.bottom - r.top));
 }
 
+// Through the dialogs' seam, like every other message box of the programs.
 void ShowMessage(const char* caption, const char* text) {
-  QMessageBox::information(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text));
+  platform::ui::MessageBox(nullptr, text ? text : "", caption ? caption : "", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
 }
 
 RUCanvas* Begin(QImage image, QWidget* window) {
@@ -130,6 +132,27 @@ void DrawSunkenEdge(RUCanvas* canvas, const RECT& area) {
   p.restore();
 }
 
+
+void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
+  if (!canvas || !text || !*text) return;
+  QPainter& p = *canvas->painter;
+  p.save();
+  p.setFont(platform::ui::ToQFont(font));
+  p.setPen(ToQColor(colour));
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
+  p.restore();
+}
+
+const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
+                             CloseCanvas,    ReadCanvas,       WindowRect,
+                             SystemColour,   FillRect,         DrawSunkenEdge,
+                             DrawText,       platform::ui::ChooseFilmOptions};
+
+}  // namespace
+
+namespace platform::ui {
+
 QFont ToQFont(const LOGFONTA* description) {
   QFont font = QGuiApplication::font();
   if (!description) return font;
@@ -150,26 +173,6 @@ QFont ToQFont(const LOGFONTA* description) {
   font.setStrikeOut(description->lfStrikeOut != 0);
   return font;
 }
-
-void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour, const LOGFONTA* font) {
-  if (!canvas || !text || !*text) return;
-  QPainter& p = *canvas->painter;
-  p.save();
-  p.setFont(ToQFont(font));
-  p.setPen(ToQColor(colour));
-  p.setBackgroundMode(Qt::TransparentMode);
-  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
-  p.restore();
-}
-
-const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
-                             CloseCanvas,    ReadCanvas,       WindowRect,
-                             SystemColour,   FillRect,         DrawSunkenEdge,
-                             DrawText,       platform::ui::ChooseFilmOptions};
-
-}  // namespace
-
-namespace platform::ui {
 
 void InstallGuiHooks() { RUSetGuiHooks(&kQtHooks); }
 

@@ -15,17 +15,30 @@
 
 namespace {
 
-// Each submenu tells the frame when it opens, with its index in its parent popup; commands the
-// program has no handler for are disabled, as the framework does.
-void Prepare(QMenu* menu, CMainFrame* frame) {
+// Each menu's items are enabled and checked by their update rules when the menu opens, as the
+// framework does; each submenu also tells the frame when it opens, with its index in its parent
+// popup.
+void Update(QMenu* menu) {
   for (QAction* action : menu->actions()) {
-    if (QMenu* sub = action->menu()) {
-      const int index = sub->property("dkIndex").toInt();
-      QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub, index] { frame->OnMenuPopup(sub, index); });
-      Prepare(sub, frame);
-    } else if (!action->isSeparator() && action->isEnabled()) {
-      action->setEnabled(CMainFrame::HasHandler(action->data().toInt()));
-    }
+    if (action->menu() || action->isSeparator() || !action->data().isValid()) continue;
+    const DKCommandState state = CMainFrame::CommandState(action->data().toInt());
+    action->setEnabled(state.enabled);
+    action->setCheckable(state.checkable);
+    action->setChecked(state.checkable && state.checked);
+  }
+}
+
+void Prepare(QMenu* menu, CMainFrame* frame) {
+  Update(menu);
+  for (QAction* action : menu->actions()) {
+    QMenu* sub = action->menu();
+    if (!sub) continue;
+    const int index = sub->property("dkIndex").toInt();
+    QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub, index] {
+      Update(sub);
+      frame->OnMenuPopup(sub, index);
+    });
+    Prepare(sub, frame);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
+#include "mainframe.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
 #include "talvoview.h"
@@ -97,6 +98,7 @@ int CTalvoApp::RunTick() {
   } else if (viewFocus) {
     PollKeysAndJoystick();
     RAPCheckForInputPlayback();
+    if (titleTips.Gate()) titleTips.Update(frame.get(), view);
   }
 
   int type = 0;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "common/about.h"
 #include "corekit/limits.h"
 #include "pointerroutes.h"
 #include "popupmenus.h"
@@ -57,13 +56,15 @@ CMainFrame::CMainFrame(int width, int height) {
   layout->setContentsMargins(0, 0, 0, 0);
   view = new CTalvoView(this);
   layout->addWidget(view);
+  DKInstallAccelerators(this);
 }
 
 CMainFrame::~CMainFrame() = default;
 
-bool CMainFrame::HasHandler(int id) {
-  return (id >= DK_CMD_MARKER_FIRST && id <= DK_CMD_MARKER_LAST) || id == DK_CMD_SHUTDOWN || id == DK_CMD_ABOUT ||
-         id == DK_CMD_CONTEXT_AT_CURSOR;
+DKCommandState CMainFrame::CommandState(int id) {
+  if (id >= DK_CMD_MARKER_FIRST && id <= DK_CMD_MARKER_LAST) return {};
+  CTalvoApp* app = CTalvoApp::Instance();
+  return app ? app->Commands().State(id) : DKEnabledWhen(false);
 }
 
 bool CMainFrame::OnCommand(int id) {
@@ -73,19 +74,8 @@ bool CMainFrame::OnCommand(int id) {
     if (index < names.size()) DKGoToMarker(names[index]);
     return true;
   }
-  switch (id) {
-    case DK_CMD_SHUTDOWN:
-      close();
-      return true;
-    case DK_CMD_ABOUT:
-      common::ShowAbout("TALVO", this);
-      return true;
-    case DK_CMD_CONTEXT_AT_CURSOR:
-      if (CTalvoApp* app = CTalvoApp::Instance()) app->ContextMenuAtCursor();
-      return true;
-    default:
-      return false;
-  }
+  CTalvoApp* app = CTalvoApp::Instance();
+  return app && app->Commands().Run(id);
 }
 
 void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
@@ -97,6 +87,7 @@ void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
     for (size_t n = 0; n < names.size() && DK_CMD_MARKER_FIRST + n <= DK_CMD_MARKER_LAST; ++n) {
       auto* action = new QAction(QString::fromStdString(names[n]), submenu);
       action->setData(static_cast<int>(DK_CMD_MARKER_FIRST + n));
+      action->setObjectName(QString::number(DK_CMD_MARKER_FIRST + n));
       const QList<QAction*> actions = submenu->actions();
       const int at = position + static_cast<int>(n);
       if (at < actions.size()) submenu->insertAction(actions[at], action);

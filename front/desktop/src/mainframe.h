@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "commands.h"
+
 class CTalvoView;
 class QMenu;
 
@@ -28,9 +30,11 @@ class CMainFrame : public QWidget {
 
   CTalvoView* View() const { return view; }
 
-  // A command of a menu or accelerator; true when the program has a handler for it.
+  // A command of a menu, an accelerator or another program: the go-to markers here, everything
+  // else through the program's command maps. True when a handler ran.
   bool OnCommand(int id);
-  static bool HasHandler(int id);
+  // Enabled and checked as the command's update rule says; the markers are always enabled.
+  static DKCommandState CommandState(int id);
 
   // Files dropped at (x, y) of the window, in drop order.
   void DropFiles(const QStringList& paths, int x, int y);

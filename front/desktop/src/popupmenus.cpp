@@ -36,8 +36,9 @@ std::vector<Entry> FileMenu() {
 
 std::vector<Entry> ToolsMenu() {
   return {Cmd(32807, "&TALVO setup..."),     Cmd(32862, "&Motion controls..."), Cmd(32808, "&Display properties..."),
-          Cmd(32870, "&OXEL editor..."),     Cmd(32863, "Normali&zer..."),      Cmd(32893, "&Lumbrix..."),
-          Sep(),                             Cmd(32786, "&Volume..."),          Cmd(32790, "&Mute sound")};
+          Cmd(32870, "&OXEL editor..."),     Cmd(32872, "&Pause OXEL"),         Cmd(32863, "Normali&zer..."),
+          Cmd(32893, "&Lumbrix..."),         Sep(),                             Cmd(32786, "&Volume..."),
+          Cmd(32790, "&Mute sound")};
 }
 
 std::vector<Entry> RecordingMenu() {
@@ -124,7 +125,9 @@ void Fill(QMenu* menu, const std::vector<Entry>& entries, int firstIndex) {
       sub->setProperty("dkIndex", index);
       Fill(sub, entry.submenu, 0);
     } else if (entry.text) {
-      menu->addAction(QString::fromUtf8(entry.text))->setData(entry.id);
+      QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+      action->setData(entry.id);
+      action->setObjectName(QString::number(entry.id));
     } else {
       menu->addSeparator();
     }

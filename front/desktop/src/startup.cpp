@@ -175,7 +175,9 @@ void CTalvoApp::AnnounceRunningWindow() {
   display->RDSetMainCWin(frame.get());
 }
 
+// The last steps of start-up: the title tips' setting read, the splash painter made.
 void CTalvoApp::AttachSplash() {
+  titleTips.ReadSetting();
   splash = new CRSplash;
   splash->SPInitialise();
   splash->SPSetHwnd(frame.get());
@@ -227,6 +229,7 @@ void CTalvoApp::ReleaseChannel() {
 }
 
 void CTalvoApp::DeleteHostObjects() {
+  titleTips.Destroy();
   if (host) host->Forget();
   if (sound) {
     RAPDetachSoundObject();

@@ -3,7 +3,8 @@
 // the channel, starts the world on the first idle call and from then on feeds the engine its ticks
 // and the user's keys and joystick. Start-up and shutdown are in startup.cpp, the idle call and the
 // tick in idleloop.cpp, key and joystick polling in inputpoll.cpp, the context menus in
-// contextmenu.cpp.
+// contextmenu.cpp, the commands in documentcommands.cpp, viewcommands.cpp and commandmaps.cpp,
+// the title tips in titletip.cpp.
 //
 // The presentation player is built from the same code: it derives from CTalvoApp and overrides the
 // steps marked virtual below (its start-up and shutdown, the world start, the pickup tick, the
@@ -15,9 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "commands.h"
 #include "envkit/inputbindings.h"
 #include "platform/media/joystick.h"
 #include "platform/ui/virtualkeys.h"
+#include "titletip.h"
 
 class CTalvoInfo;
 class CRDisplay;
@@ -111,6 +114,12 @@ class CTalvoApp : public QObject {
   // Set from a context menu's opening until its marker items have been inserted.
   bool TakeMarkerMenuFlag();
 
+  // ---- commands (commandmaps.cpp and the maps' files) and title tips (titletip.cpp)
+  // The command maps the program routes menu and accelerator commands through.
+  const DKCommandMaps& Commands() const { return *commandMaps; }
+  void SetCommands(const DKCommandMaps& maps) { commandMaps = &maps; }
+  DKTitleTips& TitleTips() { return titleTips; }
+
   // The objects and windows of the program (null before they exist and after they are gone).
   CTalvoInfo* Info() const { return info; }
   CRDisplay* Display() const { return display; }
@@ -176,6 +185,8 @@ class CTalvoApp : public QObject {
 
   int contextMenuId = 0;
   bool markerMenuFlag = false;
+  const DKCommandMaps* commandMaps = &DKDesktopCommands();
+  DKTitleTips titleTips;
 
   int keyBindings[RS_KEY_ROWS][2] = {};
   int joyBindings[RS_JOY_ROWS][2] = {};

@@ -210,14 +210,16 @@ void CTalvoView::mouseMoveEvent(QMouseEvent* event) {
 // ---- keys: they reach the engine through the tick's polling of the keyboard state
 
 void CTalvoView::keyPressEvent(QKeyEvent* event) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (app) app->Keyboard().Press(*event);
-  // Alt+F: the context menu at the cursor (the one accelerator of the program's own).
-  if (app && event->key() == Qt::Key_F && (event->modifiers() & Qt::AltModifier) && !event->isAutoRepeat()) {
-    app->ContextMenuAtCursor();
-    return;
-  }
+  if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Press(*event);
   QWidget::keyPressEvent(event);
+}
+
+// A key of the accelerator table goes to its command and never arrives as a key press; the world
+// still sees it held down, as the system's keyboard state would show it.
+bool CTalvoView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride)
+    if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Press(*static_cast<QKeyEvent*>(event));
+  return QWidget::event(event);
 }
 
 void CTalvoView::keyReleaseEvent(QKeyEvent* event) {
@@ -239,6 +241,7 @@ void CTalvoView::focusOutEvent(QFocusEvent* event) {
   }
   QWidget::focusOutEvent(event);
   RAPOnKillFocus();
+  if (app) app->TitleTips().HideForFocusLoss();
 }
 
 void CTalvoView::focusInEvent(QFocusEvent* event) {

@@ -36,6 +36,7 @@ class CTalvoView : public QWidget {
   void OnDestroy();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;

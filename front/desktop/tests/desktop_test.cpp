@@ -18,6 +18,7 @@
 #include "mainframe.h"
 #include "platform/ui/harness.h"
 #include "support/desktopscratch.h"
+#include "support/testdesktop.h"
 #include "talvoapp.h"
 #include "talvoview.h"
 #include "worldhost/display.h"
@@ -35,29 +36,7 @@ std::string WorldName(const CRDisplay& display) {
   return name;
 }
 
-// A desktop started in this process: InitInstance and the idle calls up to the world's start.
-class Desktop {
- public:
-  explicit Desktop(const std::string& argument = "", bool startWorld = true) : app(DKOptions{argument, 320, 240}) {
-    started = app.InitInstance();
-    if (started && startWorld) StartWorld();
-  }
-  void StartWorld() {
-    app.OnIdle(0);
-    app.OnIdle(1);  // the world's start
-  }
-  ~Desktop() {
-    if (app.MainFrame()) app.MainFrame()->CloseDocument();
-    app.ExitInstance();
-  }
-  void Ticks(int n) {
-    for (int i = 0; i < n; ++i) app.RunTick();
-  }
-
-  platform::ui::TestSeams seams;  // message boxes answered, helper programs only recorded
-  CTalvoApp app;
-  bool started = false;
-};
+using dktest::Desktop;
 
 D3DVECTOR UserPosition() { return WHState().user ? WHState().user->pose.position : D3DVECTOR{}; }
 

@@ -17,6 +17,7 @@
 #include "mainframe.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
+#include "playercommands.h"
 #include "playermenus.h"
 #include "pointerroutes.h"
 #include "startdata.h"
@@ -52,7 +53,7 @@ std::string LVExitQuestion(const std::string& tempFolder) {
          "files?\n\n[TIP: Rename/delete the world file if a saved world won't load]\n";
 }
 
-CLumbrixApp::CLumbrixApp(DKOptions opts) : CTalvoApp(std::move(opts)) {}
+CLumbrixApp::CLumbrixApp(DKOptions opts) : CTalvoApp(std::move(opts)) { SetCommands(LVCommandMaps()); }
 
 CLumbrixApp::~CLumbrixApp() = default;
 

@@ -178,7 +178,7 @@ int Run(const SaverCommand& command, char* saverName) {
     }
     auto now = Clock::now();
     if (target.mode == RSS_MODE_RUN && now >= next) {
-      if (ops) ops->RSSRunWorld();
+      if (ops && window.Shown()) ops->RSSRunWorld();
       next = std::max(next + interval, Clock::now());
       now = Clock::now();
     }

@@ -68,8 +68,14 @@ bool CRSaverWindow::Adopt(uint32_t id) {
 }
 
 bool CRSaverWindow::CreateFullScreen() {
-  if (!screen) return false;
-  return CreateOwn(0, 0, screen->width_in_pixels, screen->height_in_pixels, true, "Screen Saver");
+  if (!screen || !CreateOwn(0, 0, screen->width_in_pixels, screen->height_in_pixels, true, "Screen Saver"))
+    return false;
+  // Keys go to the saver whichever window had the focus, so that a key press ends it.
+  free(xcb_grab_keyboard_reply(connection,
+                               xcb_grab_keyboard(connection, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC),
+                               nullptr));
+  return true;
 }
 
 bool CRSaverWindow::CreateWindowed(const char* title) {
@@ -227,6 +233,12 @@ CRSaverWindow::Events CRSaverWindow::TakeEvents() {
         }
         break;
       }
+      case XCB_UNMAP_NOTIFY:
+        if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == window) shown = false;
+        break;
+      case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<xcb_map_notify_event_t*>(event)->window == window) shown = true;
+        break;
       case XCB_DESTROY_NOTIFY:
         if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window) events.destroyed = true;
         break;

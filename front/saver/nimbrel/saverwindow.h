@@ -30,6 +30,8 @@ class CRSaverWindow {
   int Fd() const;
   uint32_t Id() const { return window; }
   int Width() const { return width; }
+  // False while the window is unmapped (minimised, or hidden by its owner): no steps are needed.
+  bool Shown() const { return shown; }
   int Height() const { return height; }
   void ScreenMode(int* screenWidth, int* screenHeight, int* bitsPerPixel) const;
   // Where the pointer is on the screen; false when it cannot be asked.
@@ -62,6 +64,7 @@ class CRSaverWindow {
   xcb_screen_t* screen = nullptr;
   uint32_t window = 0;
   bool own = false;
+  bool shown = true;
   uint32_t gc = 0;
   int width = 0, height = 0, depth = 0, bitsPerPixel = 0;
   bool lsbFirst = true;

@@ -209,7 +209,7 @@ uint32_t TestDisplay::FindWindow(const std::string& title) {
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
         xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
+                               xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
                                nullptr),
         &std::free);
     if (name && std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
@@ -219,7 +219,21 @@ uint32_t TestDisplay::FindWindow(const std::string& title) {
   return 0;
 }
 
-void TestDisplay::SendEscape(uint32_t window) {
+uint32_t TestDisplay::TransientFor(uint32_t window) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owner(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+          nullptr),
+      &std::free);
+  if (!owner || xcb_get_property_value_length(owner.get()) < 4) return 0;
+  uint32_t id = 0;
+  std::memcpy(&id, xcb_get_property_value(owner.get()), 4);
+  return id;
+}
+
+void TestDisplay::SendEscape(uint32_t window) { SendKey(window, 0xff1b); }
+
+void TestDisplay::SendKey(uint32_t window, uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
   const int count = setup->max_keycode - setup->min_keycode + 1;
   std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
@@ -230,7 +244,7 @@ void TestDisplay::SendEscape(uint32_t window) {
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
   const int per = map->keysyms_per_keycode;
   for (int k = 0; k < count; ++k) {
-    if (syms[k * per] != 0xff1b) continue;
+    if (syms[k * per] != keysym) continue;
     xcb_key_press_event_t event{};
     event.response_type = XCB_KEY_PRESS;
     event.detail = static_cast<xcb_keycode_t>(setup->min_keycode + k);
@@ -240,6 +254,27 @@ void TestDisplay::SendEscape(uint32_t window) {
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event));
     Sync();
     return;
+  }
+}
+
+uint32_t TestDisplay::WaitForWindow(const std::string& title, std::chrono::milliseconds bound) {
+  const uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, mask);
+  Sync();
+  const auto until = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (const uint32_t window = FindWindow(title)) {
+      std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+          xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+          &std::free);
+      if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) return window;
+    }
+    // Nothing to see yet: wait for the next window of the screen to be made, named or mapped.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
   }
 }
 

@@ -62,10 +62,16 @@ class TestDisplay {
   // The colour (0x00RRGGBB) at a point of the window.
   uint32_t Pixel(uint32_t window, int x, int y);
   void WarpPointer(int x, int y);
-  // A top-level window by its title; 0 when there is none.
+  // The window a window is transient for (WM_TRANSIENT_FOR); 0 when none.
+  uint32_t TransientFor(uint32_t window);
+  // A top-level window by its title (of any text type); 0 when there is none.
   uint32_t FindWindow(const std::string& title);
   // A key press of the Escape key sent to a window.
   void SendEscape(uint32_t window);
+  // A press of the key that types keysym (Return is 0xff0d), sent to the window.
+  void SendKey(uint32_t window, uint32_t keysym);
+  // The top-level window of that title once it is mapped; 0 when none came within the bound.
+  uint32_t WaitForWindow(const std::string& title, std::chrono::milliseconds bound = kPatience);
   void Geometry(uint32_t window, int* width, int* height);
   // The root window's size as the server has it now.
   void ScreenSize(int* width, int* height);

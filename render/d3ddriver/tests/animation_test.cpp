@@ -113,6 +113,18 @@ TEST_F(Animation, ATextureListShowsEachFrameForItsTicksAndItsPathsAsWritten) {
   EXPECT_EQ(d->VVAnimationClick(), 1);
 }
 
+TEST_F(Animation, AOneFrameListIsSetOnceSoItsSurfaceStaysSteady) {
+  const std::string red = d.Texture("red.bmp", kRed, kRed);
+  const std::string text = red + "|1\n";
+  CRCompText still = Describe(d.dir.Write("still.anb", std::vector<uint8_t>(text.begin(), text.end())));
+  ASSERT_EQ(d->VVLoadTexture(&still), 1);
+  Panel(&still);
+  ExpectColours(Run(1), {kRed});  // the first tick shows the frame
+  // Later ticks set nothing: the panel's faces stay as they are and it joins the steady batch.
+  ExpectColours(Run(RMStepsToJoinBatch(1) + 1), std::vector<uint32_t>(RMStepsToJoinBatch(1) + 1, kRed));
+  EXPECT_EQ(RMBatchedMeshes(g_rw.device), 1);
+}
+
 TEST_F(Animation, ASlidingTextureMovesEveryVertexOfAFaceFromItsOwnBase) {
   CRCompText slide = Describe(d.Texture("halves.bmp", kRed, kGreen));
   slide.CTSetIsSampledAnimation(1);

@@ -21,20 +21,32 @@ namespace nimbrelprefs::test {
 
 enum Tab { kWelcomeTab, kChooseTab, kWorldTab, kJourneyTab, kOptionsTab, kGraphixTab, kThingsTab, kLinksTab, kExportTab };
 
-// $XDG_DATA_HOME is read once per process: one folder for all the process's tests.
+// A folder of the process's own, removed when the process ends.
+class ProcessFolder {
+ public:
+  // variable: an environment variable that names the folder from now on.
+  explicit ProcessFolder(const std::string& name, const char* variable = nullptr)
+      : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+    if (variable) setenv(variable, path.c_str(), 1);
+  }
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+  ~ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  const std::string path;
+};
+
+// $XDG_DATA_HOME and the install folder are read once per process: one of each for all the
+// process's tests (the install is made empty for each test).
 inline const std::string& UserData() {
-  struct Folder {
-    Folder() : path(std::filesystem::temp_directory_path() / ("nimbrelprefs_data_" + std::to_string(::getpid()))) {
-      std::filesystem::create_directories(path);
-      setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-  };
-  static const Folder folder;
+  static const ProcessFolder folder("nimbrelprefs_data", "XDG_DATA_HOME");
+  return folder.path;
+}
+inline const std::string& InstallFolder() {
+  static const ProcessFolder folder("nimbrelprefs_install");
   return folder.path;
 }
 
@@ -44,7 +56,8 @@ class PrefsTest : public ::testing::Test {
     UserData();
     platform::ui::OffscreenApplication();
     testsupport::UseSettingsIn(folder);
-    install = folder / "install";
+    install = InstallFolder();
+    std::filesystem::remove_all(install);
     std::filesystem::create_directories(install + "/bin");
     std::filesystem::create_directories(install + "/worlds/TALVO480");
     ASSERT_EQ(RSSetTALVOHome((install + "/").c_str()), 1);
@@ -60,9 +73,16 @@ class PrefsTest : public ::testing::Test {
     std::snprintf(setup->record.world, sizeof setup->record.world, "%s", world.c_str());
   }
 
-  // Opens the sheet on tab (by its index among the pages added) and drives it.
-  platform::ui::Driver& Open(int tab = kWelcomeTab) {
+  // Makes the sheet on the setup; Show opens it on tab (by its index among the pages added).
+  CAWizard& Make() {
     sheet = std::make_unique<CAWizard>(*setup);
+    return *sheet;
+  }
+  platform::ui::Driver& Open(int tab = kWelcomeTab) {
+    Make();
+    return Show(tab);
+  }
+  platform::ui::Driver& Show(int tab = kWelcomeTab) {
     sheet->Open();
     driver = std::make_unique<platform::ui::Driver>(*sheet);
     EXPECT_TRUE(driver->SelectPage(tab));

@@ -33,6 +33,9 @@ int WIZExportGroup();                // "GROUPDIALOG": the selected group into a
 // (Software\talvo3d\Talvo\DisplaySettings, values "1", "2", ...; a stock table when the key is
 // missing) whose program is installed. 1 when started; message 1012 and 0 when none is there.
 int WIZLaunchProperties();
+// The volume control, in the same way from its table (...\VolumeControl); message 1035 and 0 when
+// none is there.
+int WIZLaunchVolumeControl();
 
 // ---- answers
 // Applies one waiting answer: 1 when it was applied, 0 when none waited, it was cancelled or it

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <fstream>
 
 #include "corekit/registry.h"
 
@@ -18,8 +19,14 @@ class Environment : public ::testing::Environment {
   void SetUp() override {
     const fs::path build = TALVO_BINARY_DIR;
     fs::create_directories(Home() / "temp");
-    for (const char* sub : {"bin", "media", "plugins", "worlds"})
+    for (const char* sub : {"media", "plugins", "worlds"})
       if (!fs::exists(Home() / sub)) fs::create_directory_symlink(build / sub, Home() / sub);
+    // The bin folder holds the build's files, each by a link of its own, so that a test can put a
+    // stand-in beside them or take one away.
+    fs::create_directories(Home() / "bin");
+    for (const fs::directory_entry& entry : fs::directory_iterator(build / "bin"))
+      if (!fs::exists(Home() / "bin" / entry.path().filename()))
+        fs::create_symlink(entry.path(), Home() / "bin" / entry.path().filename());
     // The build's machine-wide settings hold the render-driver list.
     fs::copy_file(build / "machine-settings.db", Scratch() / "machine.db", fs::copy_options::overwrite_existing);
     setenv("TALVO_USER_SETTINGS", (Scratch() / "user.db").c_str(), 1);
@@ -68,6 +75,15 @@ fs::path FreshFolder(const std::string& name) {
   fs::create_directories(path);
   return path;
 }
+
+void InstallStandIn(const std::string& program) {
+  const fs::path path = Home() / "bin" / program;
+  fs::remove(path);
+  std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+void RemoveProgram(const std::string& program) { fs::remove(Home() / "bin" / program); }
 
 fs::path CopyDefaultWorld(const fs::path& folder) {
   fs::copy(DefaultWorld().parent_path(), folder / "TALVO480", fs::copy_options::recursive);

@@ -15,6 +15,10 @@ std::filesystem::path DefaultWorld();    // the build's default world
 std::string ChannelName();               // the block the tests' desktops meet under
 // A fresh folder below the scratch folder.
 std::filesystem::path FreshFolder(const std::string& name);
+// An executable of that name in the scratch bin folder in place of any program there (it only
+// exits), or none at all.
+void InstallStandIn(const std::string& program);
+void RemoveProgram(const std::string& program);
 // The default world's folder copied into folder; the copy's world file.
 std::filesystem::path CopyDefaultWorld(const std::filesystem::path& folder);
 

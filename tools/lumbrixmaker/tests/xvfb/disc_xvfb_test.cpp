@@ -1,0 +1,174 @@
+// From a world to a running disc, as a user makes one (run under xvfb-run): the normaliser gathers
+// a world into its folder, the disc builder writes the disc's content there, and the disc's start
+// script runs the player, whose window shows with the project's title and place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "common/browse.h"
+#include "corekit/registry.h"
+#include "fakemaster.h"
+#include "makerdialog.h"
+#include "packerdialog.h"
+#include "platform/sys/settings.h"
+#include "platform/ui/harness.h"
+#include "testinstall.h"
+
+extern char** environ;
+
+using namespace platform::ui;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr char kTitle[] = "Disc tour";
+
+// The default world as a user's desktop saves it: every path written out in full.
+void SavedWorld(const fs::path& folder, const fs::path& file) {
+  fs::create_directories(folder);
+  const fs::path from = fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480";
+  for (const auto& entry : fs::directory_iterator(from))
+    if (entry.path().extension() != ".rwq") fs::copy_file(entry.path(), folder / entry.path().filename());
+  // Each tagged segment "[TAG][length]value" whose value begins with the world token.
+  const std::string text = ReadAll((from / "desktop480.rwq").string());
+  const std::string token = "?TALVORWQDIR?\\";
+  std::string out;
+  const std::regex segment(R"(\[([A-Z]{3})\]\[(\d+)\])");
+  size_t at = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), segment), end; it != end; ++it) {
+    const size_t start = static_cast<size_t>(it->position());
+    if (start < at) continue;
+    const size_t length = std::stoul((*it)[2]);
+    std::string value = text.substr(start + it->length(), length);
+    if (value.rfind(token, 0) == 0) value = folder.string() + "/" + value.substr(token.size());
+    out += text.substr(at, start - at) + "[" + (*it)[1].str() + "][" + std::to_string(value.size()) + "]" + value;
+    at = start + it->length() + length;
+  }
+  WriteAll(file.string(), out + text.substr(at));
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+int Field(const std::string& text, const std::string& label) {
+  std::smatch match;
+  return std::regex_search(text, match, std::regex(label + ":\\s*(-?\\d+)")) ? std::stoi(match[1]) : -1;
+}
+
+TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
+  OffscreenApplication();
+  const TempFolder& install = TestInstall();
+  // The install's programs are the build's.
+  for (const char* folder : {"bin", "media"})
+    for (const auto& entry : fs::directory_iterator(fs::path(TALVO_BINARY_DIR) / folder))
+      fs::create_symlink(entry.path(), fs::path(install / folder) / entry.path().filename());
+  const fs::path worldFolder = install / "worlds/garden";
+  const fs::path world = worldFolder / "garden.rwq";
+  SavedWorld(worldFolder, world);
+  TestSeams seams;  // every question answered with its first button: OK, Yes
+  ScriptedRuns runs;
+  const auto browse = [&runs](const std::string& path) {
+    runs.Then([path](Driver& browser) {
+      browser.Type(CRBrowse::kFileName, path);
+      browser.Click(IDOK);
+    });
+  };
+
+  {
+    worldpacker::PackerDialog packer("");
+    packer.Open();
+    Driver d(packer);
+    browse(world.string());
+    d.Click(worldpacker::PackerDialog::kSelectWorld);
+    ASSERT_EQ(d.Text(worldpacker::PackerDialog::kTarget), (worldFolder / "garden_1/").string());
+    d.Click(worldpacker::PackerDialog::kNormalize);
+    ASSERT_FALSE(seams.prompter.shown.empty());
+    ASSERT_EQ(seams.prompter.shown.back().text.rfind("Normalization is complete.", 0), 0u)
+        << seams.prompter.shown.back().text << ReadAll(install / "temp/Normaliz.txt");
+  }
+  const fs::path disc = worldFolder / "garden_1";
+  {
+    lumbrixmaker::MakerDialog maker;
+    maker.Open();
+    Driver d(maker);
+    browse((disc / "garden.rwq").string());
+    d.Click(lumbrixmaker::MakerDialog::kChooseWorld);
+    ASSERT_EQ(d.Text(lumbrixmaker::MakerDialog::kProject), (disc / "garden.rmu").string());
+    d.Type(lumbrixmaker::MakerDialog::kTitle, kTitle);
+    d.Click(lumbrixmaker::MakerDialog::kSpecify);
+    d.Type(lumbrixmaker::MakerDialog::kLeft, "100");
+    d.Type(lumbrixmaker::MakerDialog::kTop, "50");
+    d.Type(lumbrixmaker::MakerDialog::kRight, "740");
+    d.Type(lumbrixmaker::MakerDialog::kBottom, "530");
+    d.Select(lumbrixmaker::MakerDialog::kGraphics, 1);
+    d.Click(lumbrixmaker::MakerDialog::kCreate);
+    // Complete, but for the programs that are not built yet.
+    const std::string said = seams.prompter.shown.back().text;
+    if (said.rfind("CD content creation complete.", 0) != 0) {
+      std::set<std::string> named;
+      std::string line;
+      for (size_t from = said.find('\n'); from != std::string::npos;) {
+        const size_t to = said.find('\n', from + 1);
+        named.insert(fs::path(said.substr(from + 1, to == std::string::npos ? to : to - from - 1)).filename());
+        from = to;
+      }
+      const std::set<std::string> later = {"deskprefs", "controlprefs"};
+      EXPECT_TRUE(std::includes(later.begin(), later.end(), named.begin(), named.end())) << said;
+    }
+  }
+  EXPECT_EQ(runs.Left(), 0u);
+
+  // The player's settings and channel are the test's own.
+  const TempFolder home;
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  unsetenv("TALVO_USER_SETTINGS");
+  unsetenv("TALVO_MACHINE_SETTINGS");
+  platform::sys::UsePresentationSettings(true);
+  platform::sys::WriteSettingText(platform::sys::SettingsRoot::CurrentUser, RU_REG_MENU_KEY, "SharedMemory",
+                                  "talvo-disc-run-" + std::to_string(getpid()));
+  platform::sys::UsePresentationSettings(false);
+
+  unsetenv("QT_QPA_PLATFORM");  // the player shows its window on the X server
+  const std::string script = (disc / "run-lumbrix.sh").string();
+  char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
+  std::string window;
+  bool shown = false;
+  for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+    window = Output(std::string(XWININFO) + " -name '" + kTitle + "' 2>/dev/null");
+    if ((shown = Field(window, "Width") > 0)) break;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = 0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(shown) << "the player's window did not show";
+  EXPECT_EQ(Field(window, "Width"), 640) << window;
+  EXPECT_EQ(Field(window, "Height"), 480) << window;
+}
+
+}  // namespace
