@@ -55,6 +55,8 @@ std::string SafeTempFolder() {
   char temp[RU_MAX_PATH + 1];
   if (!RSGetTempDir(temp)) return {};
   std::string folder = platform::sys::NativePath(temp);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);  // a user's own temp
   mkdir(folder.c_str(), 0700);
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
@@ -224,7 +226,22 @@ int RSGetWorldDir(char* out) { return HomePlus("worlds", out); }
 
 int RSGetTempDir(char* out) {
   char base[RU_MAX_PATH + 1];
-  if (!RMUGetMenuBase(base)) return HomePlus("temp", out);
+  if (!RMUGetMenuBase(base)) {
+    char home[RU_MAX_PATH + 1];
+    if (!RSGetTALVOHome(home)) return 0;
+    // An install this user cannot write (one for all users, under /opt) gives each user a temp
+    // folder of their own.
+    const std::string temp = std::string(home) + "temp";
+    const std::string native = platform::sys::NativePath(temp);
+    struct stat st;
+    const bool usable = stat(native.c_str(), &st) == 0
+                            ? S_ISDIR(st.st_mode) && access(native.c_str(), W_OK | X_OK) == 0
+                            : errno == ENOENT && access(platform::sys::NativePath(home).c_str(), W_OK | X_OK) == 0;
+    if (usable) return Put(out, temp);
+    const std::string cache =
+        platform::sys::EnvOr("XDG_CACHE_HOME", platform::sys::EnvOr("HOME", "/tmp") + "/.cache");
+    return Put(out, cache + "/talvo3d/temp");
+  }
   // The presentation player runs from a disc that cannot be written: its temp folder is the one of
   // the install folder registered for it, else a fixed one under the programs folder.
   std::string home = MachineHome();

@@ -85,6 +85,19 @@ TEST_F(EnvTest, FoldersAndStandardFiles) {
   EXPECT_EQ(Get(RSGetUserDesktop), "/home/u/desk.rwq");
 }
 
+// An install folder whose temp this user cannot have: a temp folder of the user's own.
+TEST_F(EnvTest, TempStaysPerUserWhenTheInstallCannotHoldIt) {
+  Install();
+  fs::remove_all(home / "temp");
+  EXPECT_EQ(Get(RSGetTempDir), homeText + "temp");  // missing, but it can be made
+  std::ofstream(home / "temp") << "not a folder";
+  setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+  EXPECT_EQ(Get(RSGetTempDir), Path("cache") + "/talvo3d/temp");
+  unsetenv("XDG_CACHE_HOME");
+  fs::remove(home / "temp");
+  fs::create_directories(home / "temp");
+}
+
 TEST_F(EnvTest, MenuBaseIsTheInstallFolderButTempStaysOnDisk) {
   Install();
   Get(RSGetTALVOHome);

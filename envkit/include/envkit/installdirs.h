@@ -18,6 +18,8 @@ int RSGetBinDir(char* out);
 int RSGetMediaDir(char* out);
 int RSGetPluginDir(char* out);
 int RSGetWorldDir(char* out);
+// The install folder's "temp"; when this user can neither write it nor make it (an install for all
+// users), ${XDG_CACHE_HOME:-~/.cache}/talvo3d/temp.
 int RSGetTempDir(char* out);
 int RSGetTALVOHelpFile(char* out);
 int RSGetFileTypeFile(char* out);

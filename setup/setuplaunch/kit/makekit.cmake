@@ -4,7 +4,28 @@
 file(REMOVE_RECURSE ${STAGE} ${KIT})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE} COMMAND_ERROR_IS_FATAL ANY
                 OUTPUT_QUIET)
+# The product's install list, merged into the install's own when the installation is confirmed: what
+# the uninstaller removes.
+function(segment out tag value)
+  string(LENGTH "${value}" length)
+  set(${out} "${tag}[${length}]${value}" PARENT_SCOPE)
+endfunction()
+file(GLOB_RECURSE items LIST_DIRECTORIES true RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT items)
+segment(name "[NAM]" "FREEWARE")
+segment(title "[TYP]" "Talvo 3D Desktop")
+segment(owner "[UBY]" "FREEWARE")
+set(list "${name}${title}\n")
+foreach(item IN LISTS items)
+  set(tag "[FIL]")
+  if(IS_DIRECTORY ${STAGE}/${item})
+    set(tag "[DIR]")
+  endif()
+  segment(entry ${tag} "${item}")
+  string(APPEND list "${entry}${owner}\n")
+endforeach()
 file(MAKE_DIRECTORY ${STAGE}/temp ${KIT})
+file(WRITE ${STAGE}/temp/RINSLIST.RDR "${list}")
 execute_process(COMMAND ${EIAPACK} ${STAGE} ${KIT}/setuplaunch.eia COMMAND_ERROR_IS_FATAL ANY)
 
 # The build's own libraries the programs load lie beside them in the kit (their run path is $ORIGIN).

@@ -12,6 +12,7 @@
 #include "packerdialog.h"
 #include "packerstrings.h"
 #include "platform/ui/harness.h"
+#include "recordkit/tagfile.h"
 #include "targetfolder.h"
 #include "testinstall.h"
 #include "worldfixture.h"
@@ -107,6 +108,34 @@ TEST_F(WorldpackerTest, TheOutsideTextureIsCopiedOnlyOnYes) {
   Choose(PackerDialog::kSelectWorld, w.file);
   EXPECT_EQ(d.Text(PackerDialog::kTarget), w.folder + "/castle_2/");
   EXPECT_EQ(runs.Left(), 0u);
+}
+
+TEST_F(WorldpackerTest, AGroupIsNormalisedLikeAWorld) {
+  const std::string group = Install("media/shelf/shelf.riq");
+  WriteAll(Install("media/shelf/book.bmp"), "BM-book");
+  for (const char* title : {"Book", "Another book"}) {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, "%s", title);
+    std::snprintf(item.textureFile, sizeof item.textureFile, "%s", Install("media/shelf/book.bmp").c_str());
+    ASSERT_EQ(FFSaveItemProp(group.c_str(), &item), 1);
+  }
+  std::string shown;
+  runs.Then([&](Driver& browser) {
+    shown = browser.Text(CRBrowse::kFolder);
+    browser.Type(CRBrowse::kFileName, group);
+    browser.Click(IDOK);
+  });
+  d.Click(PackerDialog::kSelectGroup);
+  EXPECT_EQ(shown, Install("media")) << "a group is looked for in the media folder";
+  EXPECT_EQ(d.Text(PackerDialog::kTarget), Install("media/shelf/shelf_1/"));
+  d.Click(PackerDialog::kNormalize);
+  EXPECT_EQ(seams.prompter.shown.back().text, PackerText(kStrComplete)) << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(fs::is_regular_file(Install("media/shelf/shelf_1/shelf.riq")));
+  EXPECT_TRUE(fs::is_regular_file(Install("media/shelf/shelf_1/book.bmp")));
+  seams.prompter.shown.clear();
+  Choose(PackerDialog::kSelectGroup, Install("media/shelf/shelf_1/shelf.riq"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string("Select RWQ File|") + PackerText(kStrAlreadyNormalised)});
 }
 
 TEST_F(WorldpackerTest, TargetFolders) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "makerdialog.h"
 #include "packerdialog.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/sharedblock.h"
 #include "platform/ui/harness.h"
 #include "testinstall.h"
 
@@ -142,8 +144,8 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
   unsetenv("TALVO_USER_SETTINGS");
   unsetenv("TALVO_MACHINE_SETTINGS");
   platform::sys::UsePresentationSettings(true);
-  platform::sys::WriteSettingText(platform::sys::SettingsRoot::CurrentUser, RU_REG_MENU_KEY, "SharedMemory",
-                                  "talvo-disc-run-" + std::to_string(getpid()));
+  const std::string channel = "talvo-disc-run-" + std::to_string(getpid());
+  platform::sys::WriteSettingText(platform::sys::SettingsRoot::CurrentUser, RU_REG_MENU_KEY, "SharedMemory", channel);
   platform::sys::UsePresentationSettings(false);
 
   unsetenv("QT_QPA_PLATFORM");  // the player shows its window on the X server
@@ -166,6 +168,9 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
+  // The killed player's channel goes with it.
+  shm_unlink(platform::sys::SharedBlock::SystemName(channel).c_str());
+  shm_unlink(platform::sys::SharedBlock::LockName(channel).c_str());
   ASSERT_TRUE(shown) << "the player's window did not show";
   EXPECT_EQ(Field(window, "Width"), 640) << window;
   EXPECT_EQ(Field(window, "Height"), 480) << window;

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# debtest.sh DEB MANIFEST: installs the package with dpkg -i, compares the files dpkg -L lists with
+# the manifest, removes it with dpkg -r and finds nothing of it left. Needs root (CI runs as root);
+# without it, or with a talvo3d package or /opt/talvo3d already on the machine, it skips (77).
+set -euo pipefail
+deb=$1
+manifest=$2
+skip() { echo "skipped: $*"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "installing a package needs root"
+command -v dpkg >/dev/null || skip "no dpkg here"
+# One run at a time on this machine.
+exec 9>/tmp/talvo3d-debtest.lock
+flock 9
+dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already; it is left alone"
+[ -e /opt/talvo3d ] && skip "/opt/talvo3d exists already; it is left alone"
+
+work=$(mktemp -d)
+cleanup() {
+  dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+dpkg -L talvo3d | while IFS= read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done | sort >"$work/listed"
+diff -u "$manifest" "$work/listed"
+[ -x /opt/talvo3d/bin/talvo ]
+grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
+
+dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
+[ -z "$left" ] || { echo "left after dpkg -r:"; echo "$left"; exit 1; }
+[ ! -e /opt/talvo3d ] || { echo "left after dpkg -r:"; find /opt/talvo3d; exit 1; }
+echo "installed, listed as the manifest says, removed without a trace"
