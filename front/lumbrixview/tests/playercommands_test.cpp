@@ -1,73 +1,83 @@
-// The player's commands against what its project allows, on a running world.
+// The player's commands: the project's permissions to edit ([AEW]), save ([ASW]) and make a new
+// world ([ANW]) against the commands they gate, the ids the player gives other commands, and the
+// editing that happens only with [AEW].
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "corekit/registry.h"
-#include "lumbrixapp.h"
+#include "engine.h"
 #include "mainframe.h"
-#include "platform/ui/harness.h"
-#include "playercommands.h"
+#include "snapshots.h"
 #include "support/playerscratch.h"
-#include "worldhost/display.h"
+#include "support/testplayer.h"
+#include "worldhost/item.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
 
 namespace {
 
-struct Case {
-  int id;
-  bool nothingAllowed, allAllowed;  // enabled when the project allows nothing, and everything
-};
-
-// With the world running, nothing selected, outside design mode.
-const Case kCases[] = {
-    {32816, false, true},   // open world
-    {32817, false, true},   // save as
-    {32818, false, true},   // save
-    {32829, false, true},   // new world
-    {32871, false, true},
-    {32865, false, true},   // current world
-    {32847, false, false},  // current room: design mode too
-    {32832, false, false},  // autosave: never
-    {32863, false, false},  // normaliser: never
-    {32882, true, true},    // find/open/run
-    {32888, true, true},    // ping user
-    {32889, false, false},  // room under cursor: nothing selected
-    {32890, false, false},  // quick edit: nothing selected
-    {32885, false, false},  // "Lumbrix...": no handler
-    {32884, false, false},  // the desktop's commands the player does not have
-    {32891, false, false},
-    {32895, false, false},
-    {32864, true, true},    // reload a named world
-    {32795, true, true},    // delete: refused by its handler, not by its rule
-};
-
-TEST(PlayerCommands, WhatTheProjectAllowsGatesTheCommands) {
-  for (const bool all : {false, true}) {
-    SCOPED_TRACE(all);
-    RMUProject project = lvtest::SampleProject();
-    project.allowEdit = project.allowSave = project.allowNewWorld = all ? 1 : 0;
-    const std::string path = lvtest::WriteProject(lvtest::FreshFolder("commands"), project);
-    platform::ui::TestSeams seams;
-    CLumbrixApp app(DKOptions{path, 0, 0});
-    ASSERT_TRUE(app.InitInstance());
-    app.OnIdle(0);
-    app.OnIdle(1);
-    ASSERT_EQ(app.Display()->RDGetLoadType(), 1);
-    const DKCommandMaps& commands = app.Commands();
-    for (const Case& c : kCases) EXPECT_EQ(commands.State(c.id).enabled, all ? c.allAllowed : c.nothingAllowed) << c.id;
-
-    // Design mode through the player's toggle; the current room follows it where editing is allowed.
-    ASSERT_TRUE(commands.Run(32789));
-    EXPECT_TRUE(app.Display()->RDIsDesignMode());
-    EXPECT_EQ(commands.State(32847).enabled, all);
-    ASSERT_TRUE(commands.Run(32789));
-    EXPECT_FALSE(app.Display()->RDIsDesignMode());
-
-    seams.prompter.Answer(platform::ui::IDNO);
-    app.MainFrame()->CloseDocument();
-    app.ExitInstance();
-    RMUSetMenuBase("");
+// An icon of the current room selected, as a click on it does.
+bool SelectAnIcon() {
+  CRSector* room = WHState().currentRoom;
+  for (CRItem* item = room ? room->items : nullptr; item; item = item->next) {
+    if (item->kind != IT_KIND_ICON || item->function == IT_FUNCTION_FIXED) continue;
+    WHState().world->WOSelect(room, item);
+    item->ITFillRecord(&WHSnap().selected);
+    return true;
   }
+  return false;
 }
 
+int ItemsInRoom() {
+  int count = 0;
+  WHState().currentRoom->SECountItems(&count);
+  return count;
+}
+
+enum class Needs { Edit, Save, NewWorld, Always, Never };
+
 }  // namespace
+
+TEST(PlayerCommands, PermissionsGateTheirCommands) {
+  const struct {
+    int id;
+    Needs needs;
+  } rows[] = {
+      {32816, Needs::Edit},     {32800, Needs::Edit},     {32890, Needs::Edit},     {32865, Needs::Edit},
+      {32823, Needs::Never},    // nothing of the architecture is selected
+      {57635, Needs::Edit},     {57634, Needs::Edit},     {32818, Needs::Save},     {32817, Needs::Save},
+      {32829, Needs::NewWorld}, {32871, Needs::NewWorld}, {32832, Needs::Never},    {32863, Needs::Never},
+      {32884, Needs::Never},    {32885, Needs::Never},    {32893, Needs::Never},    {32895, Needs::Never},
+      {32891, Needs::Never},    {32882, Needs::Always},   {32888, Needs::Always},   {32889, Needs::Always},
+      {32799, Needs::Always},   {32795, Needs::Always},   {32825, Needs::Always},   {32789, Needs::Always},
+  };
+  const struct {
+    int edit, save, newWorld;
+  } permissions[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const auto& allowed : permissions) {
+    SCOPED_TRACE("AEW " + std::to_string(allowed.edit) + " ASW " + std::to_string(allowed.save) + " ANW " +
+                 std::to_string(allowed.newWorld));
+    RMUProject project = lvtest::SampleProject();
+    project.allowEdit = allowed.edit;
+    project.allowSave = allowed.save;
+    project.allowNewWorld = allowed.newWorld;
+    lvtest::Player player(lvtest::WriteProject(lvtest::FreshFolder("permissions"), project));
+    ASSERT_TRUE(player.started);
+    player.StartWorld();
+    ASSERT_TRUE(SelectAnIcon());
+    for (const auto& row : rows) {
+      bool expected = false;
+      switch (row.needs) {
+        case Needs::Edit: expected = allowed.edit; break;
+        case Needs::Save: expected = allowed.save; break;
+        case Needs::NewWorld: expected = allowed.newWorld; break;
+        case Needs::Always: expected = true; break;
+        case Needs::Never: expected = false; break;
+      }
+      EXPECT_EQ(CMainFrame::CommandState(row.id).enabled, expected) << row.id;
+    }
+    // Delete arrives whatever the permissions; the icon goes only where editing is allowed.
+    const int before = ItemsInRoom();
+    EXPECT_TRUE(player.app.MainFrame()->OnCommand(32795));
+    for (int tick = 0; tick < 3; ++tick) player.app.RunTick();
+    EXPECT_EQ(ItemsInRoom(), before - allowed.edit);
+  }
+}
