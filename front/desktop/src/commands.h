@@ -6,6 +6,7 @@
 // is disabled.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 // What the update rule of a command says.
@@ -15,8 +16,8 @@ struct DKCommandState {
   bool checked = false;
 };
 
-using DKCommandHandler = void (*)();
-using DKUpdateRule = DKCommandState (*)();  // null: always enabled, no check mark
+using DKCommandHandler = std::function<void()>;
+using DKUpdateRule = std::function<DKCommandState()>;  // empty: always enabled, no check mark
 
 struct DKCommand {
   int id;

@@ -15,6 +15,7 @@
 #include "mainframe.h"
 #include "platform/ui/harness.h"
 #include "support/playerscratch.h"
+#include "support/testplayer.h"
 #include "talvoview.h"
 #include "worldhost/display.h"
 #include "worldhost/modes.h"
@@ -41,29 +42,7 @@ std::vector<std::string> Captions(const platform::ui::ScriptedPrompter& prompter
   return captions;
 }
 
-// The player's start and its end, as its Run would do them, with message boxes scripted.
-class Player {
- public:
-  explicit Player(const std::string& argument) : app(DKOptions{argument, 0, 0}) { started = app.InitInstance(); }
-  void StartWorld() {
-    app.OnIdle(0);
-    app.OnIdle(1);
-  }
-  int End() {
-    if (ended) return 0;
-    ended = true;
-    if (app.MainFrame()) app.MainFrame()->CloseDocument();
-    const int code = app.ExitInstance();
-    RMUSetMenuBase("");
-    return code;
-  }
-  ~Player() { End(); }
-
-  platform::ui::TestSeams seams;
-  CLumbrixApp app;
-  bool started = false;
-  bool ended = false;
-};
+using lvtest::Player;
 
 std::string PlayerSetting(const char* name) {
   char text[RU_MAX_PATH + 1] = "";
