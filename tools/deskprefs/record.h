@@ -1,0 +1,51 @@
+// The settings record: what the user changed on the pages of the set-up program, one value per
+// setting, each unset until a page stores it. Nothing is written while the user works; the sheet
+// applies the record once when it is accepted, and unset values are left as they are stored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace deskprefs {
+
+struct SettingsRecord {
+  std::optional<std::string> desktopWorld;  // as the pages show it ("Empty Room", a path)
+  std::optional<bool> startAutomatically;   // the desktop's link in the user's autostart folder
+  std::optional<bool> screensaver;          // the saver installed for the user
+  std::optional<bool> hints;
+  std::optional<bool> hardware;
+  std::optional<bool> autosave;
+  std::optional<bool> ignorePlugins;
+  std::optional<bool> wallpaper;
+  std::optional<bool> background;
+  std::optional<bool> ignoreDisplayChange;
+  std::optional<int> resolution;      // imported images: 0 auto, 32 to 1024
+  std::optional<int> skyResolution;   // 32 to 1024
+  std::optional<std::pair<int, int>> renderSize;
+  std::optional<int> mainTimer;       // milliseconds; 0 works flat out
+  std::optional<int> travelDistance;  // 1 to 100
+  std::optional<std::string> graphicsLibrary;
+};
+
+// The process's record; Reset makes every value unset (once per run, before the pages are built).
+SettingsRecord& Record();
+void ResetRecord();
+
+// Applies every set value in a fixed order: desktop world, start automatically, screensaver, the
+// flags, the resolutions, render size, main timer, travel distance, graphics library. The link and
+// saver steps change the system only where it differs from the setting.
+void ApplyAll();
+// The single steps the wizard's last page applies.
+void ApplyDesktopWorld();
+void ApplyStartAutomatically();
+void ApplyScreensaver();
+
+// The logical desktops by the names the pages show and the names the user's setting stores
+// ("Empty Room" is "_blank_"); any other text is a world file or folder and maps to itself.
+std::string StoredWorldName(const std::string& shown);
+std::string ShownWorldName(const std::string& stored);
+// True for exactly one of the four shown names of the logical desktops.
+bool IsLogicalDesktop(const std::string& shown);
+
+}  // namespace deskprefs

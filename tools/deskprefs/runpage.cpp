@@ -1,0 +1,163 @@
+#include "runpage.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "actions.h"
+#include "common/bmpwnd.h"
+#include "common/installedprogram.h"
+#include "corekit/limits.h"
+#include "envkit/installdirs.h"
+#include "desktopcontrol.h"
+#include "platform/ui/seams.h"
+#include "programs.h"
+#include "record.h"
+#include "worldspage.h"
+
+namespace deskprefs {
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kStartCaption = "Starting Talvo";
+
+}  // namespace
+
+CRSRun::CRSRun()
+    : SetupPage(kTemplate, "Start / stop",
+                {{Kind::Label, kWorld, ""},
+                 {Kind::Custom, kPreview, "", 0, [](QWidget* parent) -> QWidget* {
+                    auto* preview = new CRBmpWnd(parent);
+                    preview->BWInitialise(nullptr);
+                    preview->setMinimumSize(160, 120);
+                    return preview;
+                  }},
+                 {Kind::Button, kStart, "Start  Talvo"},
+                 {Kind::Button, kStop, "Stop  Talvo", SameLine},
+                 {Kind::Check, kCloseOnStart, "close setup when Talvo starts ?  "},
+                 {Kind::Label, kStatus, "Talvo status checked every few seconds"},
+                 {Kind::Label, IDC_STATIC, "[OK closes this utility]"}}) {
+  BindCheck(kCloseOnStart, closeOnStart_);
+  OnCommand(kStart, [this] { Start(); });
+  OnCommand(kStop, [this] { Stop(); });
+  status_.setSingleShot(true);
+  wait_.setSingleShot(true);
+  QObject::connect(&status_, &QTimer::timeout, this, [this] { StepStatus(); });
+  QObject::connect(&wait_, &QTimer::timeout, this, [this] { StepWait(); });
+}
+
+CRSRun::~CRSRun() {
+  if (Waiting()) QApplication::restoreOverrideCursor();
+}
+
+CRBmpWnd* CRSRun::Preview() const { return dynamic_cast<CRBmpWnd*>(Control(kPreview)); }
+
+void CRSRun::OnSetActive() {
+  // Shown, not stored: the record takes the world only when the user changes it on Worlds.
+  const std::string world = ShownWorld();
+  SetText(kWorld, world);
+  const std::string snapshot = WorldCompanion(world, ".bmp");
+  CRBmpWnd* preview = Preview();
+  preview_ = preview && !snapshot.empty() && IsReadableFile(snapshot) && preview->BWMakeImageTools() &&
+             preview->BWLoadBitmap(snapshot.c_str());
+  if (preview) {
+    preview->BWShowImage(preview_ ? 1 : 0);
+    preview->update();
+  }
+  if (!State().keysRecorded) {
+    State().keysRecorded = true;
+    RecordUserKeys();
+  }
+  Enable(kStart, false);
+  Enable(kStop, false);
+  if (!Waiting()) status_.start(kStatusMs);
+  UpdateData(false);
+}
+
+bool CRSRun::OnKillActive() {
+  status_.stop();
+  if (Waiting()) EndWait();
+  return SetupPage::OnKillActive();
+}
+
+DesktopProbe CRSRun::Probe() {
+  Enable(kStart, false);
+  Enable(kStop, false);
+  const DesktopProbe probe = ProbeDesktop();
+  if (probe.answered) {
+    Enable(kStop, probe.running);
+    Enable(kStart, !probe.running);
+  }
+  return probe;
+}
+
+bool CRSRun::StepStatus() {
+  if (!status_.isActive() || Waiting()) return false;
+  status_.stop();
+  Probe();
+  status_.start(kStatusMs);
+  return true;
+}
+
+void CRSRun::Start() {
+  UpdateData(true);
+  char bin[RU_MAX_PATH + 1];
+  if (!RSGetBinDir(bin)) return Box(kNoSettingsText, kStartCaption);
+  // The desktop reads the settings when it starts.
+  ApplyAll();
+  switch (common::StartInstalledProgram("talvo", {})) {
+    case common::ProgramStart::Started: break;
+    case common::ProgramStart::NoInstall: return Box(kNoSettingsText, kStartCaption);
+    case common::ProgramStart::Missing: return Box(kMissingProgramText, kStartCaption);
+    case common::ProgramStart::Failed:
+      return Box("Could not start Talvo. Please check disk space and memory.", kStartCaption);
+  }
+  if (closeOnStart_ && Wizard()) return Wizard()->PressOK();
+  Enable(kStart, false);
+  WaitFor(true);
+}
+
+void CRSRun::Stop() {
+  const DesktopProbe probe = Probe();
+  if (!probe.running || !AskDesktopToQuit(probe.pid)) return;
+  WaitFor(false);
+}
+
+void CRSRun::WaitFor(bool running) {
+  wantRunning_ = running;
+  status_.stop();
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  Enable(kStart, false);
+  Enable(kStop, false);
+  waitStep_ = 0;
+  wait_.start(kWaitMs);
+  update();
+}
+
+bool CRSRun::StepWait() {
+  if (!Waiting()) return false;
+  wait_.stop();
+  WaitStep();
+  return true;
+}
+
+void CRSRun::WaitStep() {
+  ++waitStep_;
+  const DesktopProbe probe = Probe();
+  if (!probe.answered || probe.running == wantRunning_ || waitStep_ >= kWaitProbes) return EndWait();
+  Enable(kStart, false);
+  Enable(kStop, false);
+  wait_.start(kWaitMs);
+  update();
+}
+
+void CRSRun::EndWait() {
+  wait_.stop();
+  waitStep_ = -1;
+  QApplication::restoreOverrideCursor();
+  if (isVisible()) status_.start(kStatusMs);
+  update();
+}
+
+}  // namespace deskprefs

@@ -1,0 +1,76 @@
+// The command words, the pages each shows, and the program's run.
+#include "fixture.h"
+#include "generalpages.h"
+#include "runpage.h"
+#include "wizardpages.h"
+
+namespace deskprefs::test {
+namespace {
+
+using namespace platform::ui;
+
+std::vector<std::string> Tabs(const CRSWizard& sheet) {
+  std::vector<std::string> tabs;
+  for (int i = 0; i < sheet.PageCount(); ++i) tabs.push_back(sheet.Page(i)->Caption());
+  return tabs;
+}
+
+using ModesTest = SetupTest;
+
+TEST_F(ModesTest, EachWordShowsItsPagesUnderItsTitle) {
+  const std::vector<std::string> sheetTabs = {"Start / stop", "Worlds", "Options", "Graphics", "Speed",
+                                              "Account", "Internet", "README", "Logs", "Plugins"};
+  std::vector<std::string> noRun(sheetTabs.begin() + 1, sheetTabs.end());
+  const struct {
+    std::vector<std::string> args;
+    std::string title;
+    bool wizard;
+    std::vector<std::string> tabs;
+  } cases[] = {
+      {{}, "Talvo Setup", false, sheetTabs},
+      {{"SetupProperty"}, "Talvo Setup", false, sheetTabs},
+      {{"setupwizard"}, "Talvo Setup", false, sheetTabs},  // compared exactly
+      {{"lumbrixview"}, "Talvo Setup", false, sheetTabs},
+      {{"SetupPropNoRun"}, "Talvo Setup", false, noRun},
+      {{"SetupWizard"}, "Talvo Setup Wizard", true, {"README", "Options", "You are ready"}},
+      {{"-x", "SetupReboot"}, "Talvo Setup", true, {"README", "Options", "Restart Your Computer"}},
+  };
+  for (const auto& c : cases) {
+    const RunMode mode = ModeOf(ModeWord(c.args));
+    EXPECT_EQ(mode.title, c.title);
+    CRSWizard sheet(mode);
+    EXPECT_EQ(sheet.IsWizard(), c.wizard) << c.title;
+    EXPECT_EQ(Tabs(sheet), c.tabs) << (c.args.empty() ? "" : c.args.back());
+  }
+  EXPECT_TRUE(ModeOf("lumbrixview").menuBase);
+  EXPECT_FALSE(ModeOf("SetupProperty").menuBase);
+}
+
+TEST_F(ModesTest, WizardButtonsFollowThePages) {
+  Driver& d = Open("SetupWizard");
+  EXPECT_TRUE(d.Enabled(ID_WIZNEXT));
+  EXPECT_FALSE(d.Enabled(ID_WIZBACK));
+  ASSERT_TRUE(d.Click(ID_WIZNEXT));
+  EXPECT_TRUE(d.Enabled(ID_WIZBACK));
+  ASSERT_TRUE(d.Click(ID_WIZNEXT));
+  EXPECT_TRUE(d.Shown(ID_WIZFINISH));
+  EXPECT_TRUE(d.Enabled(ID_WIZFINISH));
+}
+
+TEST_F(ModesTest, RunEndsOnCancelAndDeletesItsTemporaryFiles) {
+  ScriptedRuns runs;
+  std::string seen;
+  runs.Then([&](Driver& d) {
+    seen = d.Title();
+    testsupport::WriteAll(home / "browsed.tmp", "x");
+    TemporaryFiles().FNAddFileName((home / "browsed.tmp").c_str());
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(deskprefs::Run({"SetupPropNoRun"}), 0);
+  EXPECT_EQ(seen, "Talvo Setup");
+  EXPECT_FALSE(testsupport::Exists(home / "browsed.tmp"));
+  EXPECT_TRUE(runs.LeftOpen().empty());
+}
+
+}  // namespace
+}  // namespace deskprefs::test
