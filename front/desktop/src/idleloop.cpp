@@ -35,6 +35,9 @@ void CTalvoApp::EndFatally() {
 int CTalvoApp::OnIdle(long count) {
   // The framework's own idle work takes the first call.
   if (count == 0) return 1;
+  // Once the program is ending the world is gone; an idle call still due in this pass of the event
+  // loop has nothing to run.
+  if (quitting) return 0;
   int type = 0;
   if (info) info->RIGetInfoType(&type);
   if (!info || type == kInfoFatal) {
@@ -86,6 +89,7 @@ int CTalvoApp::AfterPickup() {
 }
 
 int CTalvoApp::RunTick() {
+  if (quitting) return 0;  // a timer tick due while the window closes
   int result = 1;
   if (DKReloadForDisplayChange()) {
     RAPSendBPPMesg(1);

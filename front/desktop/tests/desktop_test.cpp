@@ -157,6 +157,19 @@ TEST(Desktop, AFatalEngineMessageEndsTheProgramWithCode20) {
   EXPECT_EQ(desktop.app.ExitInstance(), 20);
 }
 
+// Closing the window ends the world at once; a tick or idle call already due in the same pass of
+// the event loop must not find the world gone and report "There is no world to run."
+TEST(Desktop, TicksDueAfterTheWindowClosedShowNoNotice) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  desktop.ForgetStarts();
+  desktop.app.MainFrame()->CloseDocument();
+  EXPECT_EQ(desktop.app.OnIdle(5), 0);
+  EXPECT_EQ(desktop.app.RunTick(), 0);
+  EXPECT_EQ(desktop.Notices(), std::vector<std::string>{});
+  EXPECT_EQ(desktop.app.ExitInstance(), 0);
+}
+
 // SIGTERM (how the set-up program stops a running desktop) closes the window: the world is saved
 // when autosave is on, and the program exits 0.
 TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
