@@ -29,6 +29,8 @@ class InstallerScratch : public SetupScratch {
     setenv("HOME", (root / "home").c_str(), 1);
     setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
     std::filesystem::create_directories(root / "kit");
+    // A channel of the test's own: a desktop running elsewhere on the machine is none of its business.
+    RUSetRegSharedMemory(("talvo-installer-test-" + std::to_string(::getpid())).c_str());
     Started().clear();
     previousStarter_ = platform::sys::SetStarterForTests(&Record);
     setup::ResetSetupStepsForTests();

@@ -241,7 +241,7 @@ int CRItem::ITSetEmptyFootprint() {
 int CRItem::ITSetShapeFootprint() {
   if (!footprint || !shapeGenerator) return 0;
   CRVGen& shape = *shapeGenerator;
-  if (!shape.RVRestore(currentShape)) {
+  if (!shape.RVRead(currentShape)) {
     return GiveUpShape(*this, kShapeUnreadable);
   }
   shape.RVSetEdgeDetectType(collisionMode == IT_COLLISION_FACES ? kEdgeDetectFaces : kEdgeDetectBox);

@@ -69,6 +69,14 @@ CRSector* RoomOf(int roomId) {
   return room;
 }
 
+// Links a detached item back into the room's list before `following` (at the end when that is gone).
+void PutBack(CRSector* room, CRItem* item, CRItem* following) {
+  CRItem** link = &room->items;
+  while (*link && *link != following) link = &(*link)->next;
+  item->next = *link;
+  *link = item;
+}
+
 }  // namespace
 
 int RAPWorldRecordRead(CWorldProp* record) {
@@ -168,8 +176,28 @@ int RAPPutItemFromRecord(CItemProp* record) {
       record->forward = existing->pose.front;
       record->up = existing->pose.up;
     }
-    if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
-    if (RAPAddItemToRoom(record) != 1) return 2;
+    int added = 2;
+    if (existing->ITIsTheUser() || existing->ITIsSidekin()) {
+      // The figures are the engine's own: the same item goes out and comes back in.
+      if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+      added = RAPAddItemToRoom(record);
+    } else {
+      // The old item leaves the list but lives until its replacement is in, so that a failed add
+      // loses nothing: it goes back where it was, with its statements and its run-list entry.
+      CRItem* const following = existing->next;
+      if (!room->SEDetachItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+      added = RAPAddItemToRoom(record);
+      CRItem* replacement = nullptr;
+      const bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
+      PutBack(room, existing, following);
+      if (!replaced) {
+        if (!rebuild && world->pasteStatements) existing->statements = std::move(world->pasteStatements);
+        room->SEUpdateRunList(existing);
+        return 2;
+      }
+      if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+    }
+    if (added != 1) return 2;
     WHSetInfoMessage(kMsgReplaced);
     return 1;
   }

@@ -242,9 +242,12 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   auto item = std::make_unique<CRItem>();
   if (!item->ITInitialise(sceneFrame) || !item->ITCreateParts() || !item->ITSetFromRecord(record)) return 0;
   if (readBuild != -1) item->ITUpgradeTiling(readBuild);
+  const CRDecide* const pasted = pasteStatements.get();
   if (pasteStatements) item->statements = std::move(pasteStatements);
   if (!WOPrepareItemShape(room, item.get(), record) || !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
+    // Statements handed over for a replacement go back to the slot: the caller still has the item.
+    if (pasted && item->statements.get() == pasted) pasteStatements = std::move(item->statements);
     return 0;
   }
   WOPlaceNewItem(room, record, item.get());

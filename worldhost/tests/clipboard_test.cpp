@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+#include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "snapshots.h"
@@ -72,6 +74,11 @@ class Clipboard : public ::testing::Test {
   CRItem* Item(const char* name) {
     CRItem* item = nullptr;
     return room->SEFindItemByName(name, &item) ? item : nullptr;
+  }
+  std::string RoomNames() {
+    std::string names;
+    for (CRItem* item = room->items; item; item = item->next) names += std::string(item->name) + ";";
+    return names;
   }
   int Count() {
     int n = 0;
@@ -484,6 +491,50 @@ TEST(ComposeCalls, ActOnTheItemAtTheClickedLocation) {
   }
   EXPECT_EQ(fx.World().WOGetCurrentGroup(nullptr), 0);
   EXPECT_EQ(box->groupParent, nullptr);
+}
+
+// Replacing an item from a record: a replacement that cannot be added leaves the item as it was.
+TEST_F(Clipboard, AFailedReplacementLeavesTheItemInPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(CItemProp&)> spoil;
+  };
+  const Case cases[] = {
+      {"a record that is not viable", [](CItemProp& r) { r.scale = 0; }},
+      {"a shape the engine does not draw", [](CItemProp& r) { std::strcpy(r.shapeFile, "chair.obj"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRItem* lamp = Item("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    const std::string before = RoomNames();
+    const int id = lamp->index, frame = lamp->frameId;
+    CItemProp record;
+    record.IPInitialise();
+    ASSERT_EQ(lamp->ITFillRecord(&record), 1);
+    std::strcpy(record.title, "Lamp 2");
+    c.spoil(record);
+    EXPECT_EQ(RAPPutItemFromRecord(&record), 2);
+    EXPECT_EQ(Item("Lamp"), lamp) << "the very item stays";
+    EXPECT_EQ(Item("Lamp 2"), nullptr);
+    EXPECT_EQ(RoomNames(), before) << "in its place in the room";
+    EXPECT_EQ(lamp->index, id);
+    EXPECT_EQ(lamp->frameId, frame) << "still in the scene";
+  }
+}
+
+TEST_F(Clipboard, AReplacementTakesTheItemsIdAndTheOldItemGoes) {
+  CRItem* lamp = Item("Lamp");
+  const int id = lamp->index;
+  CItemProp record;
+  record.IPInitialise();
+  ASSERT_EQ(lamp->ITFillRecord(&record), 1);
+  std::strcpy(record.title, "Lamp 2");
+  ASSERT_EQ(RAPPutItemFromRecord(&record), 1) << engine.InfoMessage();
+  EXPECT_EQ(Item("Lamp"), nullptr);
+  CRItem* replacement = Item("Lamp 2");
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(replacement->index, id);
 }
 
 }  // namespace

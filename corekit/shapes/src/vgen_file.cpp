@@ -409,6 +409,15 @@ int CRVGen::RVRestore(const char* path) {
   return result;
 }
 
+// For readers that only look at a shape (a footprint that follows a moving item): the file stays
+// as the user saved it.
+int CRVGen::RVRead(const char* path) {
+  if (!ReadFile(path)) return 0;
+  int saveBack = 0;
+  ApplyVersionRule(&saveBack);
+  return RVUpdateVertexDependencies();
+}
+
 int CRVGen::RVRestoreDeRelativise(const char* path) {
   if (!ReadFile(path)) return 0;
   int saveBack = 0;

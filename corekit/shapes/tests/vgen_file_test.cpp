@@ -131,6 +131,17 @@ TEST_F(ShapeFile, OldVersionsAreBroughtUpToDate) {
     SCOPED_TRACE(c.version);
     const std::string text = std::string(c.version) + "[STI][1]4\n[FTL][1]9\n" + kTriangleSeed;
     Spit(dir / "old.rsf", text);
+    {
+      // Only looking at a shape brings it up to date in memory and leaves the file as it is.
+      Shape looked;
+      ASSERT_EQ(looked->RVRead(Path("old.rsf").c_str()), 1);
+      int down = 0, version = 0;
+      looked->RVGetWrapTilingVertical(&down);
+      looked->RVGetVersion(&version);
+      EXPECT_EQ(down, c.rewritten ? 4 : 9);
+      EXPECT_EQ(version, 480);
+      EXPECT_EQ(Slurp(dir / "old.rsf"), text);
+    }
     Shape s;
     ASSERT_EQ(s->RVRestore(Path("old.rsf").c_str()), 1);
     int down = 0, version = 0;

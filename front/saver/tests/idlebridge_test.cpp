@@ -261,6 +261,19 @@ TEST_F(BridgeTest, NothingStartsWhetherAStatementOrAReplayedLaunchAsks) {
   EXPECT_TRUE(host.Messages().empty()) << "nobody is asked while the saver runs";
 }
 
+TEST_F(BridgeTest, AWorldThatCouldLaunchIsNeverAskedAboutAndRunsUntrusted) {
+  const std::string statements = whtest::WriteFile(folder / "item.rvc", "ON select RUN /bin/true\r\n");
+  const std::string world = World("asking", [&](whtest::WorldWriter& w) {
+    w.Item([&](CItemProp& item) { std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str()); });
+  });
+  Settings(world);
+  ASSERT_EQ(Start(), 1);
+  EXPECT_TRUE(host.Messages().empty()) << "nobody is there to answer";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  int stored = -1;
+  EXPECT_EQ(RAPGetStoredWorldTrust(world.c_str(), &stored), 0) << "no answer is kept for the user";
+}
+
 TEST_F(BridgeTest, AWorldThatFailsAfterTheEngineStartedLeavesNothingAttached) {
   const auto broken = folder / "broken.rwq";
   whtest::WriteFile(broken, "[WOR](3)bad\r\n");

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr double kDegrees = 57.29577951308232;
-constexpr GLsizei kFirstSelectionSize = 128;
-constexpr GLsizei kLargestSelectionSize = 1 << 24;
 
 OGVertex VertexOf(const CRAVBaseTriangle& t, int k, float s, float tt, uint32_t colour) {
   return OGVertex{-t.vertex[k].x, t.vertex[k].y, t.vertex[k].z, s, tt, s, tt,
@@ -178,20 +176,10 @@ int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index, bool 
   const OGEditorArrays& arrays = editor->object;
   std::optional<std::vector<GLuint>> candidates;  // found once the pass's matrices are in place
   // A dense mesh can hit more triangles than the buffer holds: the pick repeats with a larger one.
-  for (GLsizei size = kFirstSelectionSize; size <= kLargestSelectionSize; size *= 2) {
-    std::unique_ptr<GLuint[]> buffer(new GLuint[size]);
-    glSelectBuffer(size, buffer.get());
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glRenderMode(GL_SELECT);
-    glLoadIdentity();
-    gluPickMatrix(px, py, 1.0, 1.0, viewport);
-    OGApplyPerspective();
+  GLuint name = 0;
+  const int hit = OGSelectNearest(px, py, [&](const GLint*) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glPushAttrib(GL_ENABLE_BIT);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glInitNames();
     glPushName(0);
@@ -214,29 +202,12 @@ int OGPickEditedTriangle(OGObjectEditor* editor, int x, int y, int* index, bool 
       }
     }
     glDisableClientState(GL_VERTEX_ARRAY);
-    glPopAttrib();
     glPopMatrix();
     glFlush();
-    const GLint hits = glRenderMode(GL_RENDER);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    if (!OGCheckGLError()) return 0;
-    if (hits < 0) continue;  // overflowed
-    GLuint best = 0xFFFFFFFFu;
-    const GLuint* record = buffer.get();
-    for (GLint i = 0; i < hits; ++i) {
-      const GLuint names = record[0];
-      if (record + 3 + names > buffer.get() + size) break;
-      if (names > 0 && record[1] < best) {
-        best = record[1];
-        *index = static_cast<int>(record[2 + names]);
-      }
-      record += 3 + names;
-    }
-    return best != 0xFFFFFFFFu;
-  }
-  return 0;
+  }, &name);
+  if (!hit) return 0;
+  *index = static_cast<int>(name);
+  return 1;
 }
 
 int OGPlaceEditedObject(OGObjectEditor* editor) {

@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "ogstate.h"
 
 namespace {
 
-constexpr GLsizei kSelectionSize = 128;
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 // The candidates' frustum is this many pixels wide around the picked pixel: two pixels each way
 // absorb the difference between OpenGL's float arithmetic and this double one.
@@ -106,45 +106,54 @@ bool OGPickCandidates::MayHit(const OGFrame& frame) const {
 
 namespace {
 
-// Draws `pass` in selection mode with the pick matrix one pixel around (x, y), y counted from the
-// bottom. The last name of the hit record with the smallest depth goes out (the first of equal
-// depths); 0 when there is none, the buffer overflowed or OpenGL reports an error.
-template <typename Pass>
-int SelectNearest(int x, int y, Pass pass, GLuint* name) {
-  GLuint buffer[kSelectionSize];
-  glSelectBuffer(kSelectionSize, buffer);
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glRenderMode(GL_SELECT);
-  glLoadIdentity();
-  gluPickMatrix(x, y, 1.0, 1.0, viewport);
-  OGApplyPerspective();
-  glPushAttrib(GL_ENABLE_BIT);
-  pass(viewport);
-  glPopAttrib();
-  const int checked = OGCheckGLError();
+// Selection buffers, in words: the first size, doubled on each overflow up to the largest.
+constexpr GLsizei kFirstSelectionSize = 128;
+constexpr GLsizei kLargestSelectionSize = 1 << 24;
 
-  const GLint hits = glRenderMode(GL_RENDER);
+// The nearest of a pass's `hits` records in `buffer` (of `size` words); false when there is none.
+bool NearestHit(const GLuint* buffer, GLsizei size, GLint hits, GLuint* name) {
   GLuint best = 0xFFFFFFFFu;
   const GLuint* record = buffer;
   for (GLint i = 0; i < hits; ++i) {
     const GLuint names = record[0];
-    if (record + 3 + names > buffer + kSelectionSize) break;
-    if (record[1] < best && names > 0) {
+    if (record + 3 + names > buffer + size) break;
+    if (names > 0 && record[1] < best) {
       best = record[1];
       *name = record[2 + names];
     }
     record += 3 + names;
   }
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  return checked && best != 0xFFFFFFFFu;
+  return best != 0xFFFFFFFFu;
 }
 
 }  // namespace
+
+int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name) {
+  for (GLsizei size = kFirstSelectionSize; size <= kLargestSelectionSize; size *= 2) {
+    const std::unique_ptr<GLuint[]> buffer(new GLuint[size]);
+    glSelectBuffer(size, buffer.get());
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glRenderMode(GL_SELECT);
+    glLoadIdentity();
+    gluPickMatrix(x, y, 1.0, 1.0, viewport);
+    OGApplyPerspective();
+    glPushAttrib(GL_ENABLE_BIT);
+    pass(viewport);
+    glPopAttrib();
+    const int checked = OGCheckGLError();
+    const GLint hits = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    if (!checked) return 0;
+    if (hits < 0) continue;  // overflowed
+    return NearestHit(buffer.get(), size, hits, name) ? 1 : 0;
+  }
+  return 0;
+}
 
 void OGSurfacePoint(int x, int y, int* px, int* py) {
   // The surface is copied to the window one to one, or stretched to it: the point is scaled by
@@ -161,7 +170,7 @@ int OGPickFrame(int x, int y, int* frameId, bool narrowed) {
   int px = 0, py = 0;
   OGSurfacePoint(x, y, &px, &py);
   GLuint name = 0;
-  const bool hit = SelectNearest(px, py, [&](const GLint* viewport) {
+  const bool hit = OGSelectNearest(px, py, [&](const GLint* viewport) {
     if (narrowed) {
       const OGPickCandidates candidates(px, py, viewport);
       OGDrawSelectionPass(&candidates);
@@ -192,6 +201,6 @@ int OGPrepareSelection() {
   if (!list) return 0;
   OGCompileNodeList(&triangle, list.get());
   GLuint name = 0;
-  SelectNearest(0, 0, [&](const GLint*) { OGDrawSelectionPass(nullptr, list.get()); }, &name);
+  OGSelectNearest(0, 0, [&](const GLint*) { OGDrawSelectionPass(nullptr, list.get()); }, &name);
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -223,6 +224,12 @@ void OGSurfacePoint(int x, int y, int* px, int* py);
 // The camera's view: its turn about z, x and y, then its position, in OpenGL's coordinates.
 void OGApplyCamera();
 void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
+// Draws `pass` in selection mode with the pick matrix one pixel around the surface pixel (x, y),
+// y counted from the bottom, and hands out the last name of the nearest hit record (the smallest
+// depth; of equal depths the first). A pass that overflows the selection buffer is drawn again
+// with a larger one, so that a crowd behind the point never hides the nearest hit. 0 when there
+// is no hit or OpenGL reports an error.
+int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name);
 // The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
 // candidates.
 int OGPickFrame(int x, int y, int* frame, bool narrowed);

@@ -128,4 +128,27 @@ TEST_F(Pick, DrawingOnlyTheCandidatesPicksWhatTheWholeSelectionPassPicks) {
   }
 }
 
+// Many frames behind the clicked point overflow a small selection buffer: the click must still
+// pick the nearest frame, as it does when only a few lie behind it.
+TEST_F(Pick, ACrowdBehindThePointStillPicksTheNearestFrame) {
+  for (const int behind : {1, 24, 40, 200}) {
+    SCOPED_TRACE(behind);
+    OGDestroyScene();
+    OGInitScene();
+    RECT window{0, 0, kSize, kSize};
+    ASSERT_EQ(OGBuildScene(&window, 1.1f, &root_, 0), 1);
+    ASSERT_EQ(OGLoadTexture(&red_), 1);
+    int mesh = 0;
+    const int nearest = Frame(0, 0, 3, &mesh);
+    ASSERT_EQ(OGAddUnitCube(mesh, &red_, 0.25f, nullptr), 1);
+    for (int i = 1; i <= behind; ++i) Cube(0, 0, 3.0f + 0.1f * i, 0.25f);
+    Look(0, 0, 0, {0, 0, 1});
+    for (const bool narrowed : {false, true}) {
+      int picked = -1;
+      EXPECT_EQ(OGPickFrame(kSize / 2, kSize / 2, &picked, narrowed), 1) << narrowed;
+      EXPECT_EQ(picked, nearest) << narrowed;
+    }
+  }
+}
+
 }  // namespace

@@ -20,7 +20,6 @@ BackgroundWindow::BackgroundWindow(const std::string& title, std::string header,
       header_(QString::fromStdString(header)),
       footer_(QString::fromStdString(footer)) {
   setWindowTitle(QString::fromStdString(title));
-  setCursor(Qt::BlankCursor);
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
   show();
 }

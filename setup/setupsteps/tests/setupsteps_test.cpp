@@ -282,7 +282,7 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   const std::string folder = Inst("talvo/");
   seams.prompter.Answer(IDYES);
   ASSERT_TRUE(OnDestination(folder));
-  WriteState(setup::kFirstPage, "/tmp/elsewhere/", "");  // line 3 changed, no sixth line
+  Write(Kit("ISUTalvo.DAT"), "\nFIRST PAGE\n/tmp/elsewhere/\n\n\n");  // line 3 changed, five lines
   int result = 0;
   EXPECT_EQ(ISURegistryWizard(nullptr, &result, InstallName().c_str()), 1);
   EXPECT_EQ(result, 2);

@@ -198,6 +198,7 @@ class CRVGen : public CRFootPrint {
   // Shape files (".rsf"). Reading brings old files up to date and writes them back.
   int RVSave(const char* path);
   int RVRestore(const char* path);
+  int RVRead(const char* path);  // as RVRestore, but an old file is brought up to date in memory only
   int RVRestoreDeRelativise(const char* path);  // also expands the texture paths' tokens
 
   // Footprints, boxes and hits.
