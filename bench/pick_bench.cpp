@@ -69,9 +69,8 @@ std::string World(int n) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Loading 10,000 icons takes the engine minutes (items join their room's list at its end, and the
-// driver rebuilds its pools as frames arrive): CTest's brief run sets TALVO_BENCH_SMOKE and leaves
-// that world out.
+// CTest's brief run sets TALVO_BENCH_SMOKE and leaves the 10,000-icon world out (writing and
+// loading it takes seconds there).
 constexpr int kSlowLoad = 10000;
 
 void BM_PickPerClick(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "sheet.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include "common/about.h"
 #include "generalpages.h"
 #include "graphicpage.h"
@@ -37,6 +40,8 @@ CRSWizard::CRSWizard(const deskprefs::RunMode& mode) : PropertySheet(mode.title)
   for (auto& page : pages_) AddPage(page.get());
   if (IsWizardRun()) SetWizardMode();
   OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  QObject::connect(f1, &QShortcut::activated, this, [this] { common::OpenOnlineHelp(this); });
 }
 
 // The pages go before the sheet, which lets go of them.

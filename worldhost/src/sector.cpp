@@ -67,7 +67,7 @@ CRSector::~CRSector() {
   ForEachItem(items, [](CRItem* item) {
     if (!EngineOwned(item)) delete item;
   });
-  items = nullptr;
+  items = lastItem = nullptr;
   SETerminate();
 }
 
@@ -101,7 +101,7 @@ int CRSector::SESetDefaults(int scene) {
   wsh[0] = '\0';
   RAPInitRoomLook(&look);
   zoneList[0] = '\0';
-  items = nullptr;
+  items = lastItem = nullptr;
   outsidePoint = {0.0f, 0.0f, 0.0f};
   sceneFrame = scene;
   roomFrame = roomMesh = -1;
@@ -174,9 +174,12 @@ int CRSector::SEAppendItem(CRItem* item) {
   if (item->index == -1) SENewItemId(item);
   item->roomIndex = id;
   item->next = nullptr;
-  CRItem** link = &items;
+  // The end is walked to from the last item appended (items linked in after it since are passed
+  // over), or from the start when the list was emptied or its last item left.
+  CRItem** link = items && lastItem ? &lastItem->next : &items;
   while (*link) link = &(*link)->next;
   *link = item;
+  lastItem = item;
   SEUpdateRunList(item);
   return 1;
 }
@@ -192,6 +195,7 @@ int CRSector::SEDetachItem(CRItem* item) {
     if (*link == item) {
       *link = item->next;
       item->next = nullptr;
+      if (item == lastItem) lastItem = nullptr;
       return 1;
     }
   }
@@ -235,7 +239,7 @@ int CRSector::SEDeleteAllItems() {
   if (!items) return 0;
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
-  items = nullptr;
+  items = lastItem = nullptr;
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
     item->ITRemoveFrame(sceneFrame);

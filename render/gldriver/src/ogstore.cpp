@@ -25,8 +25,11 @@ int Grow(OGArray<T>* a, GLuint adding, GLuint needed, bool groups) {
   if (needed + (groups ? 1 : 0) <= a->capacity) return 0;
   if (a->count >= kPoolLimit) return -1;
   const GLuint step = adding > kPoolStep ? adding : kPoolStep;
-  unsigned long long capacity = static_cast<unsigned long long>(a->capacity) + step;
-  while (capacity < needed + (groups ? 1ull : 0ull)) capacity += step;
+  // The pool at least doubles, so that a scene built node by node is rebuilt only a few times.
+  const unsigned long long wanted = needed + (groups ? 1ull : 0ull);
+  unsigned long long capacity = static_cast<unsigned long long>(a->capacity) + std::max<GLuint>(step, a->capacity);
+  while (capacity < wanted) capacity += step;
+  if (capacity > kPoolLimit && wanted <= kPoolLimit) capacity = kPoolLimit;
   FreeArray(a);
   if (capacity > kPoolLimit) return -1;
   a->data.reset(new (std::nothrow) T[capacity]);

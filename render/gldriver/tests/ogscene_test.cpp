@@ -80,8 +80,9 @@ TEST_F(Store, PickListsGoWithTheirNodes) {
   EXPECT_EQ(OGFindFrame(root_), nullptr);
 }
 
-// Pools grow by the larger of what comes and 1024, and are rebuilt from the nodes when they do.
-TEST_F(Store, APoolGrowsByWhatComesOrByAStep) {
+// A pool that lacks room grows by the larger of what comes and 1024, and at least doubles (so that
+// a scene built node by node is rebuilt only a few times); it is rebuilt from the nodes when it grows.
+TEST_F(Store, APoolGrowsByWhatComesOrByAStepAndAtLeastDoubles) {
   auto commit = [&](GLuint vertices) {
     OGMeshNode* node = NewNode();
     ASSERT_EQ(OGAllocateNode(node, vertices, 1, 1), 1);
@@ -91,7 +92,7 @@ TEST_F(Store, APoolGrowsByWhatComesOrByAStep) {
   commit(1025);
   EXPECT_EQ(g_og.pools[OG_KIND_STATIC].vertices.capacity, 1025u);
   commit(10);
-  EXPECT_EQ(g_og.pools[OG_KIND_STATIC].vertices.capacity, 2049u);
+  EXPECT_EQ(g_og.pools[OG_KIND_STATIC].vertices.capacity, 2 * 1025u);
   EXPECT_EQ(g_og.pools[OG_KIND_STATIC].vertices.count, 1035u);
   EXPECT_EQ(g_og.pools[OG_KIND_STATIC].faces.data[1].v[0], 1025u);  // raised by its base vertex
 }

@@ -291,6 +291,7 @@ class CRSector {
   tagRoomLook look;
   char zoneList[SE_TEXT];        // [BRL]
   CRItem* items;                 // first item; linked through CRItem::next; owned
+  CRItem* lastItem = nullptr;    // the list's end when known: appending need not walk the list
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;
