@@ -17,6 +17,7 @@
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
 #include "installlist/installlist.h"
+#include "platform/ui/seams.h"
 #include "safefs/safefs.h"
 
 namespace deskprefs {
@@ -29,6 +30,10 @@ constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr const char* kUninstaller = "bin/setupremove";
 constexpr const char* kTransferFile = "FTXFER.rft";
 constexpr size_t kMaxTransferBytes = 1 << 20;
+constexpr const char* kAddSaverTitle = "Talvo Screen Saver";
+constexpr const char* kAddSaverText =
+    "To choose Talvo as your screen saver, add this line to the \"programs:\" list in the file\n"
+    "~/.xscreensaver (xscreensaver writes that file when its settings are first saved):\n\n";
 
 // The product's and the saver's keys of this user.
 constexpr const char* kUserKeys[] = {
@@ -193,6 +198,12 @@ void InstallScreensaver() {
   if (!RSInstallScreensaver()) return;
   const std::string saver = SaverFile();
   if (!saver.empty()) ChangeInstallList(saver, ListKind::File, ListOwner::Product, ListChange::Add);
+  // The saver joins xscreensaver's list only where the user has one (~/.xscreensaver, written the
+  // first time xscreensaver's settings are saved); otherwise the user is shown the line to add.
+  char line[2 * RU_MAX_PATH + 1];
+  if (!RSAddToXScreensaver() && RSGetXScreensaverLine(line))
+    platform::ui::MessageBox(nullptr, std::string(kAddSaverText) + line, kAddSaverTitle,
+                             platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
 }
 
 }  // namespace deskprefs

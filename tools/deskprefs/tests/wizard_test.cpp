@@ -80,6 +80,33 @@ TEST_F(WizardTest, TheFirstRunSetsUpTheUserAlsoWhenCancelledOnOptions) {
   EXPECT_FALSE(fs::exists(StartupLink()));
 }
 
+// Installing the saver puts it into the user's xscreensaver list when there is one; without one
+// the user is shown the line to add, and no list is made.
+TEST_F(WizardTest, TheSaverJoinsXscreensaversListOrTheLineToAddIsShown) {
+  char line[2 * RU_MAX_PATH + 1];
+  ASSERT_TRUE(RSGetXScreensaverLine(line));
+  const fs::path list = home / ".xscreensaver";
+  for (const bool hasList : {false, true}) {
+    SCOPED_TRACE(hasList ? "with ~/.xscreensaver" : "without");
+    RSUnInstallScreensaver();
+    std::remove(list.c_str());
+    seams.prompter.shown.clear();
+    if (hasList) testsupport::WriteAll(list, "timeout: 0:10:00\nprograms:\t\t\\\n  maze -root  \\n\\\n\n");
+    deskprefs::InstallScreensaver();
+    ASSERT_TRUE(RSIsScreensaverInstalled());
+    if (hasList) {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{});
+      EXPECT_NE(testsupport::ReadAll(list).find(line), std::string::npos);
+    } else {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find(line), std::string::npos) << Boxes()[0];
+      EXPECT_FALSE(fs::exists(list));
+    }
+  }
+  RSUnInstallScreensaver();
+  std::remove(list.c_str());
+}
+
 TEST_F(WizardTest, ARerunKeepsTheUsersValues) {
   Store("MainTimer", "120");
   Store("TravelDistance", "60");
@@ -153,7 +180,10 @@ TEST_F(WizardTest, RestartAppliesEverythingAndAsksToLogOutAndIn) {
   d.Click(ID_WIZFINISH);
   EXPECT_TRUE(fs::exists(StartupLink()));
   EXPECT_EQ(Stored("MainTimer"), "20");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string("Talvo Setup: ") + CRSReboot::kLogOutText}));
+  // The saver was installed with no xscreensaver list of the user's: its line is shown first.
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_TRUE(Boxes()[0].starts_with("Talvo Screen Saver: ")) << Boxes()[0];
+  EXPECT_EQ(Boxes()[1], std::string("Talvo Setup: ") + CRSReboot::kLogOutText);
 }
 
 TEST_F(WizardTest, ReadmeOpensTheFileAsADocument) {
