@@ -49,6 +49,11 @@ std::string Slashed(std::string path) {
   return path;
 }
 
+bool IsSaverFile(const std::string& path) {
+  char savers[RU_MAX_PATH + 1];
+  return RUGetScreenSaverDirectory(savers) && Slashed(path) == std::string(savers) + "/" SS_SAVER_FILE;
+}
+
 // The system's own files outside the install folder: its desktop links and its screen saver.
 bool IsSystemFile(const std::string& path) {
   std::vector<std::string> links;
@@ -56,8 +61,15 @@ bool IsSystemFile(const std::string& path) {
   if (RSGetSystemLinkFiles(nullptr, &links, &menu) &&
       std::find(links.begin(), links.end(), Slashed(path)) != links.end())
     return true;
-  char savers[RU_MAX_PATH + 1];
-  return RUGetScreenSaverDirectory(savers) && Slashed(path) == std::string(savers) + "/" SS_SAVER_FILE;
+  return IsSaverFile(path);
+}
+
+// The saver is a link to the install's program, with a line in the user's xscreensaver list and
+// its settings program in the menu: all three go together.
+Undo RemoveSaver(const std::string& path) {
+  RSUnInstallScreensaver();
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT ? Undo::Done : Undo::Kept;
 }
 
 bool IsSystemFolder(const std::string& path) {
@@ -95,6 +107,7 @@ Undo RemoveBelow(const std::string& installFolder, const std::string& path, bool
 
 Undo RemovePath(const std::string& installFolder, const std::string& path, bool folder) {
   if (setup::PartsBelow(installFolder, path)) return RemoveBelow(installFolder, path, folder);
+  if (!folder && IsSaverFile(path)) return RemoveSaver(path);
   if (folder ? IsSystemFolder(path) : IsSystemFile(path)) return RemoveOutside(path, folder);
   return Undo::Kept;
 }

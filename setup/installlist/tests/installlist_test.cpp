@@ -8,7 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "corekit/shell.h"
+#include "envkit/saversettings.h"
 #include "installlist/installlist.h"
 #include "platform/sys/desktop.h"
 #include "setupscratch.h"
@@ -202,6 +205,36 @@ TEST_F(InstallList, SystemLinksOutsideTheInstallFolderGo) {
   Remove(list, kWholeProductKey);
   EXPECT_FALSE(fs::exists(menu));
   EXPECT_TRUE(fs::exists(root / "data/applications/Other.desktop"));
+}
+
+// The saver is installed as a link to the install's program and a line in the user's xscreensaver
+// list: removing the product takes both away, and leaves the list's other lines as they were.
+TEST_F(InstallList, TheSaverLinkAndItsXscreensaverLineGo) {
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", (root / "home").c_str(), 1);
+  char savers[RU_MAX_PATH + 1];
+  ASSERT_TRUE(RUGetScreenSaverDirectory(savers));
+  const fs::path saver = fs::path(savers) / SS_SAVER_FILE;
+  fs::create_directories(saver.parent_path());
+  Write(Inst("bin/Nimbrel"), "saver");
+  fs::create_symlink(Inst("bin/Nimbrel"), saver);
+  char line[2 * RU_MAX_PATH + 1];
+  ASSERT_TRUE(RSGetXScreensaverLine(line));
+  const std::string others = "timeout: 0:10:00\nprograms:\t\t\\\n  maze -root  \\n\\\n\n";
+  Write(root / "home/.xscreensaver", others);
+  ASSERT_EQ(RSAddToXScreensaver(), 1);
+
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage(kWholeProductKey, "Talvo");
+  list.ILAppendEntry(IL_FIL, saver.string(), kWholeProductKey);
+  Remove(list, kWholeProductKey);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(saver)));
+  EXPECT_EQ(Read(root / "home/.xscreensaver"), others);
+  EXPECT_TRUE(fs::exists(Inst("bin/Nimbrel")));  // the link went, not what it points to
+  if (home) setenv("HOME", oldHome.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST_F(InstallList, MergeAddsThePackListOnce) {
