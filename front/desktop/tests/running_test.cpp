@@ -23,6 +23,9 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kPollStep = std::chrono::milliseconds(20);
 
+// The desktops a test started and has not seen end; the fixture kills those left at its end.
+std::vector<pid_t> g_started;
+
 pid_t StartDesktop() {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program, "--window", "320x240"};
@@ -30,8 +33,12 @@ pid_t StartDesktop() {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  g_started.push_back(pid);
+  return pid;
 }
+
+void Reaped(pid_t pid) { std::erase(g_started, pid); }
 
 // Waits for the process to end; its exit code, or -1 when it was killed by a signal or timed out.
 int WaitForExit(pid_t pid) {
@@ -41,10 +48,12 @@ int WaitForExit(pid_t pid) {
     if (std::chrono::steady_clock::now() > until) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      Reaped(pid);
       return -1;
     }
     std::this_thread::sleep_for(kPollStep);
   }
+  Reaped(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -57,7 +66,10 @@ bool WaitUntilRunning(pid_t pid) {
     int running = 0, window = 0;
     if (SMProbeRunning(&running, channel.c_str(), &window) && running && window == pid) return true;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      Reaped(pid);
+      return false;
+    }
     std::this_thread::sleep_for(kPollStep);
   }
   return false;
@@ -74,9 +86,22 @@ std::vector<std::string> ChannelObjects() {
   return found;
 }
 
+// A test that stops half way leaves no desktop running (the channel's files go with the process's
+// scratch folder).
+class RunningDesktop : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const pid_t pid : g_started) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    g_started.clear();
+  }
+};
+
 }  // namespace
 
-TEST(RunningDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
+TEST_F(RunningDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
   const pid_t first = StartDesktop();
   ASSERT_GT(first, 0);
   ASSERT_TRUE(WaitUntilRunning(first));
@@ -92,7 +117,7 @@ TEST(RunningDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
   EXPECT_TRUE(ChannelObjects().empty());
 }
 
-TEST(RunningDesktop, AfterTheDesktopWasKilledANewStartSucceeds) {
+TEST_F(RunningDesktop, AfterTheDesktopWasKilledANewStartSucceeds) {
   const pid_t killed = StartDesktop();
   ASSERT_GT(killed, 0);
   ASSERT_TRUE(WaitUntilRunning(killed));

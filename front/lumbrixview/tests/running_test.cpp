@@ -24,6 +24,7 @@
 #include "corekit/registry.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/sharedblock.h"
 #include "recordkit/rmufile.h"
 
 extern char** environ;
@@ -147,6 +148,8 @@ class RunningPlayer : public ::testing::Test {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    // A killed player leaves its channel behind: the channel is this test's own, so it goes too.
+    if (!channel.empty()) platform::sys::SharedBlock::Remove(channel);
     std::error_code ignored;
     fs::permissions(prefix, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (const auto& entry : fs::recursive_directory_iterator(prefix, ignored))

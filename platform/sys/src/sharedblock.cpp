@@ -81,6 +81,11 @@ std::string SharedBlock::SystemName(std::string_view name) {
 
 std::string SharedBlock::LockName(std::string_view name) { return SystemName(name) + ".lock"; }
 
+void SharedBlock::Remove(std::string_view name) {
+  shm_unlink(SystemName(name).c_str());
+  shm_unlink(LockName(name).c_str());
+}
+
 SharedBlock::Gate::Gate(int fd) : fd_(fd) {
   if (fd_ >= 0 && !SetLock(fd_, F_WRLCK, kGateByte, true)) fd_ = -1;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "corekit/registry.h"
+#include "platform/sys/sharedblock.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,9 @@ class Environment : public ::testing::Environment {
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
   void TearDown() override {
+    // The channel is this process's own: whatever a desktop that died without closing it left
+    // there goes with the scratch folder.
+    platform::sys::SharedBlock::Remove(ChannelName());
     std::error_code ignored;
     fs::remove_all(Scratch(), ignored);
   }

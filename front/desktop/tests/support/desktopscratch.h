@@ -1,7 +1,7 @@
 // What the desktop's tests run in: a scratch install folder whose bin, media, plugins and worlds are
 // the build tree's and whose temp is its own, private settings (the render library OpenGL, autosave
 // off, a channel block of the test process's own), and a QApplication. Made once per process,
-// before the first test.
+// before the first test; removed, with the channel's block, after the last.
 #pragma once
 
 #include <filesystem>

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,8 +168,7 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     waitpid(pid, nullptr, 0);
   }
   // The killed player's channel goes with it.
-  shm_unlink(platform::sys::SharedBlock::SystemName(channel).c_str());
-  shm_unlink(platform::sys::SharedBlock::LockName(channel).c_str());
+  platform::sys::SharedBlock::Remove(channel);
   ASSERT_TRUE(shown) << "the player's window did not show";
   EXPECT_EQ(Field(window, "Width"), 640) << window;
   EXPECT_EQ(Field(window, "Height"), 480) << window;

@@ -66,6 +66,9 @@ class SharedBlock {
   // per user, and any name gives one safe component of its own.
   static std::string SystemName(std::string_view name);
   static std::string LockName(std::string_view name);
+  // Removes the block and its lock file of that name from the system, used or not: for the one
+  // who made a name of its own and knows that nobody alive uses it (its users were killed).
+  static void Remove(std::string_view name);
 
  private:
   void Reset();
