@@ -1,5 +1,6 @@
 // A stream plug-in for the host's tests: two channels that count frames, three commands, and the
-// files that go with it. It notes what the host asks of it in the file $TALVO_TEST_RSI_LOG, names
+// files that go with it. It notes what the host asks of it in the file $TALVO_TEST_RSI_LOG, each
+// picture it hands out in the file $TALVO_TEST_RSI_FRAMES (a line a picture), names
 // extra files from the folder $TALVO_TEST_RSI_FILES, and refuses to start while
 // $TALVO_TEST_RSI_REFUSE is set. Built with TEST_RSI_COUNT operations and TEST_RSI_VERSION.
 #include <cstdio>
@@ -26,6 +27,15 @@ void Note(const std::string& what) {
   if (!log || !*log) return;
   if (FILE* f = std::fopen(log, "ab")) {
     std::fprintf(f, "%s\n", what.c_str());
+    std::fclose(f);
+  }
+}
+
+void NoteFrame() {
+  const char* frames = std::getenv("TALVO_TEST_RSI_FRAMES");
+  if (!frames || !*frames) return;
+  if (FILE* f = std::fopen(frames, "ab")) {
+    std::fprintf(f, "frame %u\n", g_pixel);
     std::fclose(f);
   }
 }
@@ -123,6 +133,7 @@ int GetFrame(int channel, D3DRMIMAGE* image) {
   g_pixel16 = static_cast<uint16_t>(g_pixel & 0x1F);
   g_image.buffer1 = g_depth == 16 ? static_cast<void*>(&g_pixel16) : &g_pixel;
   *image = g_image;
+  NoteFrame();
   return 1;
 }
 const char* const kCommands[] = {"Start", "Stop", "Rewind"};

@@ -1,6 +1,9 @@
 // Animated textures on this driver's faces: texture lists frame by frame, the scroll of sliding
 // textures (with the wave of a squirm) and the pictures of a stream plug-in at 16 bits.
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "dxstate.h"
 #include "dxtest.h"
@@ -15,11 +18,21 @@ class Animation : public ::testing::Test {
     ASSERT_TRUE(d.Open());
     d.Unlit();
   }
+  void TearDown() override { unsetenv("TALVO_TEST_RSI_FRAMES"); }
 
   CRCompText Describe(const std::string& source) {
     CRCompText t;
     t.CTInitialise();
     t.CTSetSource(source.c_str());
+    return t;
+  }
+
+  // A channel of the counting test stream.
+  CRCompText Stream(int channel) {
+    CRCompText t = Describe("teststream_rsi.dll");
+    t.CTSetTexture("teststream_rsi.dll");
+    t.CTSetIsStreamInterface(1);
+    t.CTSetStreamChannelID(channel);
     return t;
   }
 
@@ -199,14 +212,7 @@ TEST_F(Animation, ASquirmMovesByTheWaveOfTheListsCounters) {
 }
 
 TEST_F(Animation, AStreamsSixteenBitPicturesShowOnEveryPanelAfterEachTick) {
-  auto stream = [&](int channel) {
-    CRCompText t = Describe("teststream_rsi.dll");
-    t.CTSetTexture("teststream_rsi.dll");
-    t.CTSetIsStreamInterface(1);
-    t.CTSetStreamChannelID(channel);
-    return t;
-  };
-  CRCompText first = stream(0), second = stream(0);
+  CRCompText first = Stream(0), second = Stream(0);
   ASSERT_EQ(d->VVLoadTexture(&first), 1) << d.Comment();
   ASSERT_EQ(d->VVLoadTexture(&second), 1);
   Panel(&first);
@@ -225,8 +231,41 @@ TEST_F(Animation, AStreamsSixteenBitPicturesShowOnEveryPanelAfterEachTick) {
     EXPECT_NEAR(blue(9), want, 1) << "tick " << tick;
   }
   // A channel that has no picture yet fails the load.
-  CRCompText quiet = stream(1);
+  CRCompText quiet = Stream(1);
   EXPECT_EQ(d->VVLoadTexture(&quiet), 0);
+}
+
+TEST_F(Animation, TwoSurfacesOfOneStreamTakeEachOfItsPicturesOnce) {
+  const std::string frames = d.dir.Path() + "/frames.log";
+  auto taken = [&] {
+    std::ifstream in(frames);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+  };
+  CRCompText first = Stream(0), second = Stream(0);
+  ASSERT_EQ(d->VVLoadTexture(&first), 1) << d.Comment();
+  ASSERT_EQ(d->VVLoadTexture(&second), 1);
+  const int near = Panel(&first), far = Panel(&second, 7);
+  d.Look(14, 0, 6, {-1, 0, 0});
+  // Both surfaces show the one texture object, so its texels are converted once a change.
+  IDirect3DRMMeshBuilder *nearMesh = nullptr, *farMesh = nullptr;
+  ASSERT_TRUE(DXGetMeshBuilder(near, &nearMesh) && DXGetMeshBuilder(far, &farMesh));
+  ASSERT_GT(nearMesh->GetFaceCount(), 0);
+  ASSERT_GT(farMesh->GetFaceCount(), 0);
+  ASSERT_NE(nearMesh->GetFace(0)->GetTexture(), nullptr);
+  EXPECT_EQ(nearMesh->GetFace(0)->GetTexture(), farMesh->GetFace(0)->GetTexture());
+
+  setenv("TALVO_TEST_RSI_FRAMES", frames.c_str(), 1);
+  ASSERT_EQ(d.Render(), 1);
+  EXPECT_EQ(taken(), 0);  // drawing takes no picture
+  for (int tick = 1; tick <= 3; ++tick) {
+    ASSERT_EQ(d->VVAnimationClick(), 1);
+    EXPECT_EQ(taken(), tick) << "tick " << tick;  // one picture a tick, however many surfaces
+    ASSERT_EQ(d.Render(), 1);
+    EXPECT_EQ(taken(), tick) << "tick " << tick;
+    EXPECT_EQ(d.At(D3DVECTOR{2, 0, 3}), d.At(D3DVECTOR{2, 0, 9})) << "tick " << tick;
+  }
 }
 
 }  // namespace
