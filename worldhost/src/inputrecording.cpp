@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "corekit/recordedinput.h"
+#include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "inputitem.h"
@@ -104,6 +105,8 @@ int RAPEndRecordInput() {
 
 int RAPPlayBack(const char* file, int, int) {
   if (!file || !WHTakeUserAsInputItem()) return 2;
+  // A file that cannot be read starts nothing: the recorder stays stopped and the caller hears so.
+  if (!RUIsFileReadable(file)) return 2;
   return WHState().user->inputRecorder->IRSetFileName(file, 1) ? 1 : 2;
 }
 

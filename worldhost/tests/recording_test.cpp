@@ -174,6 +174,12 @@ TEST_F(Recording, ARecordingReplaysAtItsRecordedScale) {
   }
   EXPECT_EQ(Drain(user), live);
   EXPECT_EQ(RAPIsPlaybackInput(), 0);
+
+  // A recording that cannot be read does not start: its caller hears so, and nothing plays.
+  const std::string missing = std::string(file) + ".gone";
+  EXPECT_EQ(RAPPlayBack(missing.c_str(), 0, 0), 2);
+  EXPECT_EQ(RAPIsPlaybackInput(), 0);
+  EXPECT_EQ(RAPCheckForInputPlayback(), 1);
 }
 
 TEST_F(Recording, ReleasingTheInputItem) {

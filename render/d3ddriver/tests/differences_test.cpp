@@ -48,7 +48,9 @@ void Sky(Driver& d) {
 
 // A lamp item at (0, 0, 5) looking along +z with a spot of luminosity 40, and small white faces
 // 5 ahead of it at the given angles off its axis; the red of each face, and the lamp's mesh id.
-std::vector<int> SpotRow(Driver& d, const std::vector<float>& degrees, int* lampMesh = nullptr) {
+// The lamp's frame is oriented once its light exists, or before, as the world engine may do.
+std::vector<int> SpotRow(Driver& d, const std::vector<float>& degrees, int* lampMesh = nullptr,
+                         bool orientFirst = false) {
   Ambience(d, true, 0);
   CRCompText white = d.Loaded(d.Texture("white.bmp", 0xFFFFFF, 0xFFFFFF));
   auto across = [](float deg) { return 5 * std::tan(deg * kPi / 180); };
@@ -64,9 +66,10 @@ std::vector<int> SpotRow(Driver& d, const std::vector<float>& degrees, int* lamp
   lamp.LHSetLuminosity(40);
   lamp.LHSetLightColor(0xFFFFFF);
   const int frame = d.AddFrame(0, 0, 5, &mesh);
-  EXPECT_EQ(d->VVAddUnitCube(mesh, &white, 0.01f, &lamp), 1);
   D3DVECTOR forward{0, 0, 1}, up{0, 1, 0};
-  EXPECT_EQ(d->VVSetOrientation(frame, &forward, &up), 1);  // the light exists: both drivers turn it
+  if (orientFirst) EXPECT_EQ(d->VVSetOrientation(frame, &forward, &up), 1);
+  EXPECT_EQ(d->VVAddUnitCube(mesh, &white, 0.01f, &lamp), 1);
+  if (!orientFirst) EXPECT_EQ(d->VVSetOrientation(frame, &forward, &up), 1);
   if (lampMesh) *lampMesh = mesh;
   EXPECT_EQ(d.Render(), 1);
   std::vector<int> red;
@@ -153,6 +156,17 @@ TEST(Differences, EachShowsAsDocumentedOnBothSides) {
       else
         EXPECT_NEAR(double(seen), double(want), c.tolerance) << (file ? file : "d3ddriver");
     }
+  }
+}
+
+TEST(Differences, ASpotFollowsItsFrameOrientedBeforeTheLightExisted) {
+  for (const char* file : {static_cast<const char*>(nullptr), "gldriver.dll"}) {
+    SCOPED_TRACE(file ? file : "d3ddriver");
+    Driver d(file);
+    ASSERT_TRUE(d.Open());
+    const std::vector<int> red = SpotRow(d, {0, 21}, nullptr, true);
+    EXPECT_GT(red[0], 200);  // on the axis: lit
+    EXPECT_EQ(red[1], 0);    // beyond the cone: dark
   }
 }
 

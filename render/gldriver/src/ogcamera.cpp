@@ -87,6 +87,8 @@ int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
   if (!frame || !direction || !up) return 0;
   const D3DVECTOR d = *direction, u = *up;
   AnglesFrom(d, u, frame);
+  frame->oriented = true;
+  frame->direction = d;
   OGUpdateDynamicPose(frame);
   int result = 1;
   if (frameId == g_og.cameraFrame) {

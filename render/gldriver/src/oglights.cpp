@@ -37,6 +37,8 @@ int TieLight(OGFrame* frame) {
   entry.number = number;
   g_og.lights.push_back(entry);
   frame->light = number;
+  // A frame oriented before its light existed: the light points the way the frame faces.
+  if (frame->oriented) OGSetLightDirection(number, &frame->direction);
   return number;
 }
 

@@ -96,6 +96,9 @@ struct OGFrame {
   float angleX = 0, angleY = 0, angleZ = 0;  // degrees
   OGMeshNode* node = nullptr;  // owned by the node store
   int light = -1;  // the OpenGL light at this frame, -1 for none
+  // The direction last given to the frame, so that a light tied to it later points the same way.
+  bool oriented = false;
+  D3DVECTOR direction{0, 0, 1};
 };
 
 // A growable array of a pool with its count and capacity.
