@@ -343,7 +343,8 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       if (EndsWith(text, ".rsf") || EndsWith(text, ".rav")) {
         item->ITSetCurrentShape(text);
         if (item->ITHasFrame()) item->ITRemoveFrame(item->parentFrameId);
-        if (item->ITBuildFrame()) item->ITAddFrame(item->parentFrameId);
+        // The build makes the item's frame and draws the shape into it; nothing more to add.
+        item->ITBuildFrame();
         return item->ITUpdateFootprint(floorFootprint.get());
       }
       return 0;

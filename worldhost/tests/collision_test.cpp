@@ -10,11 +10,10 @@
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
-#include "corekit/ravbuilder.h"
-#include "corekit/vgen.h"
 #include "corekit/sound.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/shapefiles.h"
 #include "support/worldfixture.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -188,37 +187,6 @@ TEST_F(Collision, AnItemInsideAnotherRoomsBoundsIsSentThereAfterItsNextFreeMove)
   EXPECT_FALSE(ball->inputQueue->FIPopFIFOCommand(&command, &magnitude));
 }
 
-// A wall 8 long, 3 high and 0.4 thick standing along z from the origin: as an extruded shape (a
-// seed 0.4 x 3 extruded by 8) and as a mesh (its two long sides, two triangles each).
-std::string WallShape(const std::filesystem::path& folder) {
-  CRVGen shape;
-  shape.RVInitialise();
-  for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{0.4f, 0, 0}, D3DVECTOR{0.4f, 3, 0}, D3DVECTOR{0, 3, 0}})
-    shape.RVAddSeedVertex(&v);
-  const D3DVECTOR z{0, 0, 1};
-  shape.RVAddInstruction(RVI_EXTRUDE, &z, 8.0f);
-  const std::string path = (folder / "wall.rsf").string();
-  return shape.RVSave(path.c_str()) ? path : "";
-}
-
-std::string WallMesh(const std::filesystem::path& folder) {
-  CRAVBuilder mesh;
-  mesh.VBInitialise();
-  for (float x : {0.0f, 0.4f}) {
-    const D3DVECTOR corners[2][3] = {{{x, 0, 0}, {x, 0, 8}, {x, 3, 8}}, {{x, 0, 0}, {x, 3, 8}, {x, 3, 0}}};
-    for (const auto& c : corners) {
-      CRAVBaseTriangle t;
-      t.VTInitialise();
-      t.VTGetMemory();
-      for (int i = 0; i < 3; ++i) t.vertex[i] = t.placed[i] = c[i];
-      mesh.VBAddCopyTriangle(&t);
-    }
-  }
-  char path[RU_MAX_PATH + 1];
-  std::snprintf(path, sizeof path, "%s", (folder / "wall.rav").c_str());
-  return mesh.VBStore2RAVFile(path) ? std::string(path) : "";
-}
-
 // The user beside a diagonal wall, inside the box around it but well clear of the wall itself:
 // by its faces the wall lets the user walk along it and stops the user at it; by its outline (the
 // box) the user cannot move at all.
@@ -227,7 +195,7 @@ TEST_F(Collision, ShapesAndMeshesCollideByTheirFacesNotByTheBoxAroundThem) {
   const struct Case {
     std::string file;
     float size;
-  } cases[] = {{WallShape(folder), 3.0f}, {WallMesh(folder), 8.0f}};
+  } cases[] = {{whtest::WallShape(folder), 3.0f}, {whtest::WallMesh(folder), 8.0f}};
   const float r = std::sqrt(0.5f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
@@ -13,6 +14,7 @@
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "support/launchrecorder.h"
+#include "support/shapefiles.h"
 #include "support/worldfixture.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -57,6 +59,32 @@ TEST_F(Executor, ReplaceWithAStatementFileEndsThePassEvenWhenItCannotBeLoaded) {
   EXPECT_FALSE(first->statements);
   EXPECT_EQ(Pending(second), 1) << "the pass ended before the second item ran";
   room->SEAdoptItem(user);
+}
+
+// The rebuilt item keeps one frame, the one its new shape is drawn into: moving, hiding and
+// deleting the item go on reaching what is seen of it, and no frame is left behind.
+TEST_F(Executor, ReplaceWithAShapeOrMeshRebuildsTheItemInTheFrameItOwns) {
+  const auto folder = whtest::FreshFolder("exec-replace");
+  const std::string shape = whtest::WallShape(folder), mesh = whtest::WallMesh(folder);
+  ASSERT_FALSE(shape.empty() || mesh.empty());
+  WHMockDriver& driver = fx.Driver().State();
+  const auto scene = driver.frames;
+  for (const auto& [from, to] : {std::pair{shape, mesh}, std::pair{mesh, shape}}) {
+    SCOPED_TRACE(to);
+    CRItem* item = fx.AddShape(room, from.c_str(), 5.0f, 5.0f, {1.0f, 0.0f, 0.0f}, 2.0f, IT_COLLISION_OUTLINE);
+    ASSERT_EQ(item->ITBuildFrame(), 1);
+    fx.Driver().Clear();
+    fx.Run(room, item, CMD_REPLACE, -1.0f, to.c_str());
+    EXPECT_STREQ(item->currentShape, to.c_str());
+    const auto drawn = fx.Driver().CallsOf(26);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(std::stoi(drawn.front()), item->meshId) << "the new shape went into another mesh";
+    auto withItem = scene;
+    withItem.push_back(item->frameId);
+    EXPECT_EQ(driver.frames, withItem) << "the item's old or an extra frame is still in the scene";
+    ASSERT_EQ(room->SEDeleteItem(item), 1);
+    EXPECT_EQ(driver.frames, scene) << "deleting the item left its shape in the scene";
+  }
 }
 
 TEST_F(Executor, LoadExitEndsTheProgramOnlyInATrustedWorldAndOnlyInSmallLetters) {
