@@ -4,7 +4,7 @@
 
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
-#include "fakemaster.h"
+#include "requestfixture.h"
 #include "filmdialog.h"
 #include "filmprefs.h"
 #include "platform/ui/harness.h"
@@ -15,26 +15,11 @@ using namespace testsupport;
 
 namespace {
 
-class FilmprefsTest : public ::testing::Test {
+class FilmprefsTest : public RequestFixture {
  protected:
-  void SetUp() override {
-    OffscreenApplication();
-    ASSERT_TRUE(master.Ready());
-    request = folder / "Rt0002.tmp";
-  }
+  void SetUp() override { Start("Rt0002.tmp"); }
 
-  void Post(const CItemProp& item) {
-    std::remove(request.c_str());
-    ASSERT_TRUE(FFSaveItemProp(request.c_str(), const_cast<CItemProp*>(&item)));
-    ASSERT_TRUE(master.Post(request, "AVIFILMDIALOG"));
-  }
-
-  CItemProp Answer() {
-    CItemProp back;
-    back.IPInitialise();
-    EXPECT_TRUE(FFLoadItemProp(request.c_str(), &back));
-    return back;
-  }
+  void Post(const CItemProp& item) { RequestFixture::Post(item, "AVIFILMDIALOG"); }
 
   static CItemProp Settings(const std::string& target) {
     CItemProp item;
@@ -49,12 +34,6 @@ class FilmprefsTest : public ::testing::Test {
     item.runWhileAway = 7;
     return item;
   }
-
-  TempFolder folder;
-  FakeMaster master;
-  TestSeams seams;
-  ScriptedRuns runs;
-  std::string request;
 };
 
 TEST_F(FilmprefsTest, StartRecordingHandsTheSettingsBack) {

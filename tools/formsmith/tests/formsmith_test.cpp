@@ -12,7 +12,7 @@
 #include "corekit/ravbuilder.h"
 #include "corekit/vgen.h"
 #include "envkit/installdirs.h"
-#include "fakemaster.h"
+#include "requestfixture.h"
 #include "formsmith.h"
 #include "pages.h"
 #include "platform/ui/harness.h"
@@ -55,20 +55,14 @@ TEST(ShapeNames, EndingsActOnTheFileNameWithoutCase) {
   EXPECT_FALSE(formsmith::HasEnding("/m/.rsf/cube", ".rsf"));
 }
 
-class FormsmithTest : public ::testing::Test {
+class FormsmithTest : public RequestFixture {
  protected:
   void SetUp() override {
-    OffscreenApplication();
     UseSettingsIn(folder);
-    ASSERT_TRUE(master.Ready());
-    request = folder / "Rt0007.tmp";
+    Start("Rt0007.tmp");
   }
 
-  void TearDown() override {
-    EXPECT_EQ(runs.Left(), 0u) << "a scripted dialog never opened";
-    EXPECT_TRUE(runs.Unscripted().empty());
-    EXPECT_TRUE(runs.LeftOpen().empty());
-  }
+  void TearDown() override { ExpectScriptsSpent(); }
 
   void Post(const std::string& shape) {
     CItemProp item;
@@ -76,16 +70,7 @@ class FormsmithTest : public ::testing::Test {
     std::strcpy(item.title, "Shape");
     std::snprintf(item.shapeFile, sizeof item.shapeFile, "%s", shape.c_str());
     item.scale = 2.5f;
-    std::remove(request.c_str());
-    ASSERT_TRUE(FFSaveItemProp(request.c_str(), &item));
-    ASSERT_TRUE(master.Post(request, "GLYPHSMITH"));
-  }
-
-  CItemProp Answer() {
-    CItemProp back;
-    back.IPInitialise();
-    EXPECT_TRUE(FFLoadItemProp(request.c_str(), &back));
-    return back;
+    RequestFixture::Post(item, "GLYPHSMITH");
   }
 
   // A square stencil of the core library's, with no textures.
@@ -110,12 +95,6 @@ class FormsmithTest : public ::testing::Test {
     char bin[RU_MAX_PATH + 1] = "";
     return RSGetBinDir(bin) && std::string(bin).rfind(folder.Path(), 0) == 0;
   }
-
-  TempFolder folder;
-  FakeMaster master;
-  TestSeams seams;
-  ScriptedRuns runs;
-  std::string request;
 };
 
 TEST_F(FormsmithTest, ExtrudedPathEditsTheStencilAndStoresTheTurnInRadians) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "common/plugcom.h"
-#include "fakemaster.h"
+#include "requestfixture.h"
 #include "glyphsmith.h"
 #include "pages.h"
 #include "platform/ui/harness.h"
@@ -21,33 +21,16 @@ using glyphsmith::MayChange;
 
 namespace {
 
-class GlyphsmithTest : public ::testing::Test {
+class GlyphsmithTest : public RequestFixture {
  protected:
   void SetUp() override {
-    OffscreenApplication();
     UseSettingsIn(folder);
-    ASSERT_TRUE(master.Ready());
-    request = folder / "Rt0003.tmp";
+    Start("Rt0003.tmp");
   }
 
-  void TearDown() override {
-    EXPECT_EQ(runs.Left(), 0u) << "a scripted dialog never opened";
-    EXPECT_TRUE(runs.Unscripted().empty());
-    EXPECT_TRUE(runs.LeftOpen().empty());
-  }
+  void TearDown() override { ExpectScriptsSpent(); }
 
-  void Post(const CItemProp& item) {
-    std::remove(request.c_str());
-    ASSERT_TRUE(FFSaveItemProp(request.c_str(), const_cast<CItemProp*>(&item)));
-    ASSERT_TRUE(master.Post(request, "GLYPHSMITH"));
-  }
-
-  CItemProp Answer() {
-    CItemProp back;
-    back.IPInitialise();
-    EXPECT_TRUE(FFLoadItemProp(request.c_str(), &back));
-    return back;
-  }
+  void Post(const CItemProp& item) { RequestFixture::Post(item, "GLYPHSMITH"); }
 
   // Walks from the first page to the last, letting each page do something on its way.
   static ScriptedRuns::Script WalkAndFinish(std::function<void(Driver&, int page)> onPage = {}) {
@@ -86,12 +69,6 @@ class GlyphsmithTest : public ::testing::Test {
     item.tuv = 2;
     return item;
   }
-
-  TempFolder folder;
-  FakeMaster master;
-  TestSeams seams;
-  ScriptedRuns runs;
-  std::string request;
 };
 
 TEST(GlyphsmithRules, FieldRulesByKindAndShape) {
