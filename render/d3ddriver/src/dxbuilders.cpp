@@ -91,6 +91,15 @@ int AddFan(CRCompText* description, IDirect3DRMMeshBuilder* mesh, IDirect3DRMTex
   return 1;
 }
 
+// A working copy of a surface's description, named by its source.
+void NameBySource(const CRCompText* surface, CRCompText* work) {
+  work->CTInitialise();
+  work->CTCopyFrom(surface);
+  char source[RU_MAX_PATH + 1] = "";
+  work->CTGetSource(source);
+  work->CTSetTexture(source);
+}
+
 // The shape's textures are loaded before any surface is built, front, back and wrap in this
 // order; the first that cannot be loaded (not even as the fail-safe) fails the shape.
 int PreloadShapeTextures(CRVGen* shape) {
@@ -102,11 +111,7 @@ int PreloadShapeTextures(CRVGen* shape) {
   for (auto [hasPath, surface] : surfaces) {
     if (!(shape->*hasPath)(path)) continue;
     CRCompText work;
-    work.CTInitialise();
-    work.CTCopyFrom(surface);
-    char source[RU_MAX_PATH + 1] = "";
-    work.CTGetSource(source);
-    work.CTSetTexture(source);
+    NameBySource(surface, &work);
     if (!RWLoadTexture(&work)) return 0;
   }
   return 1;
@@ -115,11 +120,7 @@ int PreloadShapeTextures(CRVGen* shape) {
 // A surface's texture: its description named by its source; an animated one takes its
 // animation's nominated frame (keeping its own source), one that is not stored the fail-safe.
 IDirect3DRMTexture* SurfaceTexture(const CRCompText* surface, CRCompText* work) {
-  work->CTInitialise();
-  work->CTCopyFrom(surface);
-  char source[RU_MAX_PATH + 1] = "";
-  work->CTGetSource(source);
-  work->CTSetTexture(source);
+  NameBySource(surface, work);
   if (!(work->CTIsAnimated() && TXTakeFirstFrame(DXAnimationStore(), work)) &&
       !DXFindTexture(work) && g_rw.textures.failSafe)
     work->CTCopyFrom(g_rw.textures.failSafe);

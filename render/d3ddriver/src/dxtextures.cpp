@@ -48,10 +48,9 @@ int Tick(void* mesh, void* animated, CPicturekitList* frame) {
     if (!scroll || (entry.base.empty() && !SaveFaceTexCoords(entry))) continue;
     for (int k = static_cast<int>(entry.base.size() / 2) - 1; k >= 0; --k) {
       const float ub = entry.base[k * 2], vb = entry.base[k * 2 + 1];
-      const float u = wave ? ub + ds * TXWave(ub, list->scrollWave, TX_SCROLL_WAVE_PERIOD, as)
-                           : ub + ds;
-      const float v = wave ? vb + dt * TXWave(vb, list->squirm, TX_SQUIRM_PERIOD, at) : vb + dt;
-      entry.face->SetTextureCoordinates(k, u, v);
+      entry.face->SetTextureCoordinates(
+          k, TXScrolled(ub, ds, wave, list->scrollWave, TX_SCROLL_WAVE_PERIOD, as),
+          TXScrolled(vb, dt, wave, list->squirm, TX_SQUIRM_PERIOD, at));
     }
   }
   TXAdvanceWaveCounters(&list->scrollWave, &list->squirm);

@@ -253,6 +253,10 @@ float TXWave(float c, int n, int period, float amplitude) {
   return swing * amplitude * c;
 }
 
+float TXScrolled(float base, float offset, bool wave, int n, int period, float amplitude) {
+  return wave ? base + offset * TXWave(base, n, period, amplitude) : base + offset;
+}
+
 void TXAdvanceWaveCounters(int* scrollWave, int* squirm) {
   if (++*scrollWave > TX_SCROLL_WAVE_PERIOD) *scrollWave = 0;
   if (++*squirm > TX_SQUIRM_PERIOD) *squirm = 0;

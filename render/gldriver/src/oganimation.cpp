@@ -136,13 +136,8 @@ int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* fra
     for (GLuint i = 0; i < node->vertexCount; ++i) {
       OGVertex& v = node->vertices[i];
       if (v.animated != image) continue;
-      if (wave) {
-        v.s = v.baseS + ds * TXWave(v.baseS, node->scrollWave, TX_SCROLL_WAVE_PERIOD, as);
-        v.t = v.baseT + dt * TXWave(v.baseT, node->squirm, TX_SQUIRM_PERIOD, at);
-      } else {
-        v.s = v.baseS + ds;
-        v.t = v.baseT + dt;
-      }
+      v.s = TXScrolled(v.baseS, ds, wave, node->scrollWave, TX_SCROLL_WAVE_PERIOD, as);
+      v.t = TXScrolled(v.baseT, dt, wave, node->squirm, TX_SQUIRM_PERIOD, at);
       if (verticesInPool) {
         pool.vertices.data[node->baseVertex + i].s = v.s;
         pool.vertices.data[node->baseVertex + i].t = v.t;

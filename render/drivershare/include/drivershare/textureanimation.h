@@ -69,5 +69,7 @@ int TXDeleteAnimations(TXAnimationStore* store);
 // period, sin(2 pi n / period) x period (as a float) times the amplitude times c.
 enum { TX_SCROLL_WAVE_PERIOD = 722, TX_SQUIRM_PERIOD = 544, TX_SQUIRM_START = 35 };
 float TXWave(float c, int n, int period, float amplitude);
+// A scrolled coordinate: the base moved by the offset, which a waving scroll scales by the wave.
+float TXScrolled(float base, float offset, bool wave, int n, int period, float amplitude);
 // One step of both wave counters, each back to 0 when it would pass its period.
 void TXAdvanceWaveCounters(int* scrollWave, int* squirm);
