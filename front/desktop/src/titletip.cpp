@@ -268,10 +268,9 @@ void DKTitleTips::Update(QWidget* owner, QWidget* view) {
   const std::string fontFile = sources.fontFile();
   if (!tip) {
     tip = new CRTitleTip(owner);
-    tip->Initialise();
-    if (fontFile != tip->FontFile()) tip->SetFontFile(fontFile);
-    tip->LoadFont();
-  } else if (fontFile != tip->FontFile()) {
+    tip->Initialise();  // no font file yet: the system's look
+  }
+  if (fontFile != tip->FontFile()) {
     tip->SetFontFile(fontFile);
     tip->LoadFont();
   }
