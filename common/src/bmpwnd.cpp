@@ -19,6 +19,7 @@
 #include "picturekit/icon.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
+#include "common/installfolder.h"
 #include "common/regularfile.h"
 #include "viewkit/viewkit.h"
 
@@ -95,10 +96,7 @@ int CRBmpWnd::BWInitialise(HINSTANCE instance) {
   cameraPosition_ = {0, 0, -10};
   cameraDirection_ = {0, 0, 1};
   cameraUp_ = {0, 1, 0};
-  char media[RU_MAX_PATH + 1] = "";
-  std::string folder = RSGetMediaDir(media) ? media : "";
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  fallbackTexture_ = folder + "default.bmp";
+  fallbackTexture_ = common::InstallFolderPrefix(RSGetMediaDir) + "default.bmp";
   iconIndex_.clear();
   return 1;
 }

@@ -3,6 +3,7 @@
 #include "common/about.h"
 #include "common/browsefile.h"
 #include "common/iconextra.h"
+#include "common/installfolder.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "dialogs.h"
@@ -416,10 +417,8 @@ constexpr const char* kDoorStatementNames[] = {"_doorup", "_doordown", "_doorlef
 }  // namespace
 
 std::string DoorStatementFile(int row) {
-  char media[RU_MAX_PATH + 1] = "";
-  if (!RSGetMediaDir(media)) return {};
-  std::string folder = media;
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  const std::string folder = common::InstallFolderPrefix(RSGetMediaDir);
+  if (folder.empty()) return {};
   const char* name = row >= 0 && row <= 3 ? kDoorStatementNames[row] : kDoorStatementNames[0];
   return folder + name + ".rvc";
 }
