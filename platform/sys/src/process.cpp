@@ -56,8 +56,10 @@ LaunchError FromGError(const GError* error, bool opening) {
   return LaunchError::Failed;
 }
 
-// The programs started with a watch: each one's end is set by the thread that reaps it.
+// The programs started with a watch: each one's end is set by the thread that reaps it. Until
+// then its process id cannot have been given to another process.
 struct Watch {
+  pid_t pid = 0;
   bool ended = false;
 };
 
@@ -81,13 +83,19 @@ LaunchError Spawn(const std::string& program, const std::vector<std::string>& ar
 void Reap(pid_t pid, std::shared_ptr<Watch> watch) {
   std::thread([pid, watch = std::move(watch)] {
     int status = 0;
+    if (watch) {
+      // Marked ended while the process is still there to collect, so that a signal sent to a
+      // watched program that has not ended never reaches a process that took its id.
+      siginfo_t info{};
+      while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+      }
+      Watches& all = AllWatches();
+      std::lock_guard<std::mutex> hold(all.lock);
+      watch->ended = true;
+      all.changed.notify_all();
+    }
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!watch) return;
-    Watches& all = AllWatches();
-    std::lock_guard<std::mutex> hold(all.lock);
-    watch->ended = true;
-    all.changed.notify_all();
   }).detach();
 }
 
@@ -124,6 +132,7 @@ int StartWatchedProgram(const std::string& program, const std::vector<std::strin
   if (error) *error = result;
   if (result != LaunchError::None) return 0;
   auto watch = std::make_shared<Watch>();
+  watch->pid = pid;
   Watches& all = AllWatches();
   int handle = 0;
   {
@@ -143,6 +152,13 @@ bool WatchedProgramRunning(int handle) {
   if (!found->second->ended) return true;
   all.byHandle.erase(found);
   return false;
+}
+
+void EndWatchedProgram(int handle) {
+  Watches& all = AllWatches();
+  std::lock_guard<std::mutex> hold(all.lock);
+  auto found = all.byHandle.find(handle);
+  if (found != all.byHandle.end() && !found->second->ended) kill(found->second->pid, SIGTERM);
 }
 
 int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& folder,

@@ -105,6 +105,21 @@ TEST_F(SpawnTest, AWatchedProgramIsSeenToEnd) {
   EXPECT_FALSE(WatchedProgramRunning(0));
 }
 
+// A watched program still running is asked to end; one that has ended is left alone.
+TEST_F(SpawnTest, AWatchedProgramCanBeAskedToEnd) {
+  const std::string cat = FindProgram("cat");
+  ASSERT_FALSE(cat.empty());
+  const fs::path fifo = root / "never-opened";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int handle = StartWatchedProgram(cat, {fifo.string()}, root.string());  // blocks for good
+  ASSERT_GT(handle, 0);
+  EndWatchedProgram(handle);
+  WaitForWatchedProgram(handle);
+  EXPECT_FALSE(WatchedProgramRunning(handle));
+  EndWatchedProgram(handle);  // forgotten: nothing
+  EndWatchedProgram(0);
+}
+
 // The waiting start hands back the program's own exit code, 128 + the signal for a killed one, and
 // -1 with the reason for a program that cannot start.
 TEST_F(SpawnTest, AWaitingStartGivesTheExitCode) {

@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 
 #include "modalhook.h"
+#include "platform/ui/desktopowner.h"
 
 namespace platform::ui {
 
@@ -25,6 +26,7 @@ int Dialog::Run() {
   ended_ = false;
   Initialise();
   if (ended_) return result_;  // OnInitDialog already ended it
+  StandOverDesktop(*this);
   detail::BeforeModal(*this);
   return exec();
 }

@@ -202,8 +202,8 @@ void ScriptedRuns::Drive(QDialog& window) {
 
 // Scripted seams
 
-int ScriptedPrompter::Message(QWidget*, const std::string& title, const std::string& text, unsigned style) {
-  shown.push_back({title, text, style});
+int ScriptedPrompter::Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) {
+  shown.push_back({title, text, style, parent});
   if (!answers.empty()) {
     int answer = answers.front();
     answers.pop_front();

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/sys/process.h"
+#include "platform/ui/desktopowner.h"
 
 namespace platform::ui {
 
@@ -42,6 +44,7 @@ class QtPrompter final : public Prompter {
     QMessageBox box(icon, Q(title), Q(text), QMessageBox::NoButton, parent);
     for (const Choice& c : choices) box.addButton(c.button);
     box.setDefaultButton(choices.front().button);
+    StandOverDesktop(box);
     box.exec();
     auto* clicked = box.clickedButton();
     for (const Choice& c : choices)
@@ -141,6 +144,13 @@ Seams& Current() {
   return current;
 }
 
+QPointer<QWidget>& Owner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+QWidget* OwnerFor(QWidget* parent) { return parent ? parent : Owner().data(); }
+
 }  // namespace
 
 std::vector<FileFilter> ParseFilterString(std::string_view text) {
@@ -163,16 +173,20 @@ ScopedSeams::ScopedSeams(const Seams& replacement) : previous_(Current()) {
 
 ScopedSeams::~ScopedSeams() { Current() = previous_; }
 
+void SetDefaultOwner(QWidget* window) { Owner() = window; }
+
+QWidget* DefaultOwner() { return Owner().data(); }
+
 int MessageBox(QWidget* parent, const std::string& text, const std::string& title, unsigned style) {
-  return Current().prompter->Message(parent, title, text, style);
+  return Current().prompter->Message(OwnerFor(parent), title, text, style);
 }
 
 std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& request) {
-  return Current().files->Choose(parent, request);
+  return Current().files->Choose(OwnerFor(parent), request);
 }
 
 std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t initial) {
-  return Current().colours->Choose(parent, initial);
+  return Current().colours->Choose(OwnerFor(parent), initial);
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {

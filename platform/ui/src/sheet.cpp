@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "modalhook.h"
+#include "platform/ui/desktopowner.h"
 
 namespace platform::ui {
 
@@ -135,9 +136,11 @@ void PropertySheet::SetWizardButtons(unsigned flags) {
   if (!wizard_ || !built_) return;
   bool finish = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
   Enable(ID_WIZBACK, flags & PSWIZB_BACK);
-  Show(ID_WIZNEXT, !finish);
+  // The button going away is hidden first: with both shown for a moment the layout would widen the
+  // window by a button, and a window never narrows again on its own.
+  Show(finish ? ID_WIZNEXT : ID_WIZFINISH, false);
+  Show(finish ? ID_WIZFINISH : ID_WIZNEXT, true);
   Enable(ID_WIZNEXT, flags & PSWIZB_NEXT);
-  Show(ID_WIZFINISH, finish);
   Enable(ID_WIZFINISH, flags & PSWIZB_FINISH);
   auto* next = static_cast<QPushButton*>(Control(finish ? ID_WIZFINISH : ID_WIZNEXT));
   next->setDefault(true);
@@ -239,6 +242,7 @@ void PropertySheet::Open() {
 int PropertySheet::Run() {
   Build();
   if (active_ < 0) ShowPage(firstPage_ < PageCount() ? firstPage_ : 0);
+  StandOverDesktop(*this);
   detail::BeforeModal(*this);
   return exec();
 }

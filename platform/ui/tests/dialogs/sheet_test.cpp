@@ -103,6 +103,26 @@ TEST_F(SheetTest, WizardWalksItsPagesAndSetsTheirButtons) {
   EXPECT_EQ(sheet.Result(), ID_WIZFINISH);
 }
 
+// Walking to the last page and back keeps the wizard's width, so its buttons stay under the pointer.
+TEST_F(SheetTest, WizardKeepsItsWidthWhenWalkingBack) {
+  Page a(160, "A", PSWIZB_NEXT), b(162, "B", PSWIZB_BACK | PSWIZB_FINISH);
+  PropertySheet sheet("Wizard");
+  for (Page* p : {&a, &b}) sheet.AddPage(p);
+  sheet.SetWizardMode();
+  sheet.Open();
+  Driver d(sheet);
+  d.Settle();
+  const int width = sheet.width();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(d.Click(ID_WIZNEXT));
+    d.Settle();
+    EXPECT_EQ(sheet.width(), width);
+    ASSERT_TRUE(d.Click(ID_WIZBACK));
+    d.Settle();
+    EXPECT_EQ(sheet.width(), width);
+  }
+}
+
 TEST_F(SheetTest, WizardJumpsByTemplateIdOrStays) {
   Page a(160, "A", PSWIZB_NEXT), b(162, "B", PSWIZB_BACK | PSWIZB_NEXT), c(161, "C", PSWIZB_BACK | PSWIZB_FINISH);
   PropertySheet sheet("Wizard");

@@ -35,6 +35,9 @@ int StartWatchedProgram(const std::string& program, const std::vector<std::strin
 bool WatchedProgramRunning(int handle);
 // Blocks until the program started with handle has ended (at once for an unknown handle).
 void WaitForWatchedProgram(int handle);
+// Asks the program started with handle to end (SIGTERM) while it runs; nothing for one that has
+// ended or an unknown handle. Does not wait.
+void EndWatchedProgram(int handle);
 
 // Starts program as StartProgram does and waits until it has ended: its exit code, or 128 plus
 // the number of the signal that ended it; -1, with the reason in error (when given), when it could

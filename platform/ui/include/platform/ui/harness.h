@@ -102,6 +102,7 @@ class ScriptedPrompter : public Prompter {
     std::string title;
     std::string text;
     unsigned style;
+    QWidget* parent = nullptr;  // the window the box stands over
   };
   ScriptedPrompter& Answer(int id) {
     answers.push_back(id);

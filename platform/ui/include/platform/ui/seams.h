@@ -88,7 +88,13 @@ class ScopedSeams {
   Seams previous_;
 };
 
-// Shorthands through the current seams.
+// The window that message boxes and choosers asked for without a parent stand over: a program's
+// main window while it exists (null: none). A box of its own would be a window apart from the
+// program's, below a full-screen main window and counted by Qt as the program's last window.
+void SetDefaultOwner(QWidget* window);
+QWidget* DefaultOwner();
+
+// Shorthands through the current seams; a null parent is the default owner.
 int MessageBox(QWidget* parent, const std::string& text, const std::string& title,
                unsigned style = MB_OK);
 std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& request);
