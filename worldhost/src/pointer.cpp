@@ -104,7 +104,11 @@ int ActAt(CRWorld& world, int x, int y, Action action) {
     item->ITUpdateFootprint(room->floorFootprint.get());
     item->ITFillRecord(&WHSnap().selected);
     done = action(item);
-    if (!done && WHState().info) WHState().info->RIDisplayInfo();
+    if (!done && WHState().info) {
+      // Shown here, once: a tick while the box is open finds nothing pending to show again.
+      WHSetInfoType(0);
+      WHState().info->RIDisplayInfo();
+    }
   }
   RAPUpdateCursor(WH_CURSOR_ACTION_MODE);
   return done;

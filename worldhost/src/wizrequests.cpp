@@ -145,6 +145,7 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
     return Fail(program, kMsgCannotStart);
   }
   WHHelpers().requests.push_back(request);
+  WHReport(kMsgNone, 0);  // started: nothing is left pending for the caller's check to show
   return 1;
 }
 

@@ -125,11 +125,14 @@ TEST_F(Helpers, RequestsReachTheHelperAsItExpectsThem) {
       {"open a world", [] { return WIZFileOpen(0); }, "pickpanel", world},
       {"save as", WIZFileSaveAs, "storepanel", world},
       {"new item", [] { return WIZGlyphsmith(0); }, "glyphsmith", ""},
+      {"this room", [] { return WIZThisSpacesmith(1); }, "spacesmith", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const size_t before = Host().StartedHelpers().size();
     ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
+    // Nothing is left pending: the command's check afterwards shows no stale message.
+    EXPECT_EQ(engine->InfoType(), 0);
     ASSERT_EQ(Host().StartedHelpers().size(), before + 1);
     const auto& started = Host().StartedHelpers().back();
     ASSERT_EQ(started.argv.size(), 2u);
@@ -137,7 +140,9 @@ TEST_F(Helpers, RequestsReachTheHelperAsItExpectsThem) {
     const std::string file = started.argv[1];
     EXPECT_EQ(fs::path(file).parent_path(), fs::path(ProcessFolder()));
     EXPECT_EQ(SMTakeRequest(file.c_str()), 1);
-    if (c.target.empty()) {
+    if (c.program == std::string("spacesmith")) {
+      EXPECT_GT(fs::file_size(file), 0u);  // a room record
+    } else if (c.target.empty()) {
       EXPECT_EQ(fs::file_size(file), 0u);
     } else {
       CItemProp record;

@@ -19,6 +19,7 @@
 #include "corekit/commandfifo.h"
 #include "corekit/guihooks.h"
 #include "corekit/sound.h"
+#include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
@@ -329,9 +330,18 @@ TEST_F(Launch, ALaunchAtAPointSelectsTheItemQueuesItsEventAndShowsAFailureAndPri
   EXPECT_EQ(code, CMD_LAUNCHED);
   EXPECT_EQ(shown, "");
 
+  // The box's own event loop runs ticks, which show whatever is still pending: the failure must
+  // not be left there to come up a second time.
+  static int pendingTypeWhileShown = -1;
+  hooks.showMessage = [](const char*, const char* text) {
+    shown = text;
+    WHState().info->RIGetInfoType(&pendingTypeWhileShown);
+  };
+  RUSetGuiHooks(&hooks);
   fx.Driver().State().pickFrames = {1601};
   EXPECT_EQ(RAPOpenRunLocation(), 1) << "at the clicked point";
   EXPECT_NE(shown, "") << "the failure was shown";
+  EXPECT_EQ(pendingTypeWhileShown, 0);
   EXPECT_EQ(g_started.size(), 1u);
   EXPECT_EQ(fx.Scope().InfoType(), 0);
   EXPECT_EQ(Message(), 5u);
