@@ -39,7 +39,7 @@ CIconExtra::CIconExtra(QWidget* parent)
               {Kind::Button, kSetupStream, "Setup stream...", SameLine},
               {Kind::Check, kSampled, "Animate texture by sampling?"},
               {Kind::Button, kSetupSampling, "Setup texture sampling...", SameLine},
-              {Kind::Check, kDefaultIcon, "Use the default icon from this icon-bearig file?"},
+              {Kind::Check, kDefaultIcon, "Use the default icon from this icon-bearing file?"},
               {Kind::Button, kSelectIcon, "Select an icon...", SameLine},
               {Kind::Check, kSky, "Convert this ceiling texture to sky?"},
               {Kind::Button, IDOK, "OK", Default},

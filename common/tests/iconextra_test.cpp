@@ -74,6 +74,7 @@ TEST_P(IconExtraOpening, ShowsTheOptions) {
   EXPECT_EQ(d.Checked(E::kDefaultTilingLR), o.lrChecked);
   EXPECT_EQ(d.Enabled(E::kTilingLR), o.lrEditEnabled);
   EXPECT_EQ(d.Text(E::kTilingLR), std::to_string(o.tilingLR));
+  EXPECT_EQ(d.Text(E::kDefaultIcon), "Use the default icon from this icon-bearing file?");
   EXPECT_EQ(d.Checked(E::kDefaultIcon), o.iconChecked);
   EXPECT_EQ(d.Enabled(E::kDefaultIcon), o.iconBoxEnabled);
   EXPECT_EQ(d.Enabled(E::kSelectIcon), o.selectEnabled);

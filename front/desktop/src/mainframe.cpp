@@ -123,16 +123,34 @@ void CMainFrame::DropFiles(const QStringList& paths, int x, int y) {
   }
 }
 
+namespace {
+
+// A drop only reads the files, so it is taken as a copy, else a link; a move would tell the source
+// that it may delete the originals. False when the source offers neither.
+bool TakeAsCopy(QDropEvent* event) {
+  const Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction) event->setDropAction(Qt::CopyAction);
+  else if (offered & Qt::LinkAction) event->setDropAction(Qt::LinkAction);
+  else return false;
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls()) TakeAsCopy(event);
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) TakeAsCopy(event);
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
   QStringList paths;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths << url.toLocalFile();
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
+  if (paths.isEmpty() || !TakeAsCopy(event)) return;
   const QPoint at = event->position().toPoint();
   DropFiles(paths, at.x(), at.y());
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
+#include "envkit/installdirs.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
@@ -147,19 +149,36 @@ struct CRQtHostOps {
     return 1;
   }
 
-  static int StartProgram(void*, const char* const* argv, const char* folder) {
+  // The install's own programs are watched, to end with the desktop; others (a system program the
+  // user set up) are started and left alone.
+  static int StartProgram(void* context, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
+    if (InstallProgram(argv[0])) return StartHelper(context, argv, folder) ? 1 : 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
     return platform::ui::StartProgram(argv[0], args, folder ? folder : "") ? 1 : 0;
   }
 
-  static int StartHelper(void*, const char* const* argv, const char* folder) {
+  static int StartHelper(void* context, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
     const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "");
-    return handle > 0 ? handle : 0;
+    if (handle <= 0) return 0;
+    std::vector<int>& started = Self(context)->started;
+    std::erase_if(started, [](int earlier) { return !platform::sys::WatchedProgramRunning(earlier); });
+    started.push_back(handle);
+    return handle;
+  }
+
+  // A program of the install's bin folder, named as the engine names it (the folder, then the name).
+  static bool InstallProgram(const std::string& program) {
+    char bin[RU_MAX_PATH + 1] = "";
+    if (!RSGetBinDir(bin)) return false;
+    std::string folder = bin;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return program.size() > folder.size() && program.starts_with(folder) &&
+           program.find('/', folder.size()) == std::string::npos;
   }
 
   static int HelperRunning(void*, int handle) { return platform::sys::WatchedProgramRunning(handle) ? 1 : 0; }
@@ -205,6 +224,11 @@ void CRQtHost::Install(CMainFrame* mainFrame, CTalvoView* renderView) {
                              .startHelper = CRQtHostOps::StartHelper,
                              .helperRunning = CRQtHostOps::HelperRunning};
   RHSetHostTable(&table);
+}
+
+void CRQtHost::EndStartedPrograms() {
+  for (const int handle : started) platform::sys::EndWatchedProgram(handle);
+  started.clear();
 }
 
 void CRQtHost::Forget() {

@@ -4,6 +4,8 @@
 // program's strings and the wallpaper.
 #pragma once
 
+#include <vector>
+
 class CMainFrame;
 class CTalvoView;
 
@@ -17,6 +19,9 @@ class CRQtHost {
   // Becomes the engine's host for these windows (either may be null until it exists).
   void Install(CMainFrame* frame, CTalvoView* view);
   void Forget();  // the windows are gone
+  // Asks the install's programs this host started (hints, notices, wizards) that still run to
+  // end: their windows go with the desktop.
+  void EndStartedPrograms();
   // Whether the keep-below hint has been set (it is set once).
   bool KeptBelow() const { return keptBelow; }
 
@@ -24,6 +29,7 @@ class CRQtHost {
   CMainFrame* frame = nullptr;
   CTalvoView* view = nullptr;
   bool keptBelow = false;
+  std::vector<int> started;  // watch handles of the install's programs started here
 
   friend struct CRQtHostOps;
 };

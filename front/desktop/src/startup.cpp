@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include "exitsignals.h"
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
+#include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
+#include "platform/ui/seams.h"
 #include "pointerroutes.h"
 #include "qthost.h"
 #include "talvoapp.h"
@@ -38,6 +41,7 @@ namespace {
 CTalvoApp* g_app = nullptr;
 
 constexpr int kMsgCommandLineFailed = 10005;
+constexpr unsigned int kMsgWorldRunning = 120;  // "A world is already running."
 constexpr int kFailedStartExitCode = 1;
 // The render driver's display lists make many mid-sized allocations and frees each frame; with
 // glibc's adaptive trim threshold a new process gives that memory back and asks for it again for
@@ -84,6 +88,9 @@ bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
 
 CTalvoApp::CTalvoApp(DKOptions opts) : options(std::move(opts)) {
   g_app = this;
+  // The program ends by its own shutdown only. The full-screen main window is a tool window, which
+  // Qt does not count, so closing any other window (a message box) would otherwise end it.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   idlePump.setSingleShot(true);
   idlePump.setInterval(0);
   connect(&idlePump, &QTimer::timeout, this, [this] {
@@ -125,7 +132,14 @@ bool CTalvoApp::InitInstance() {
   if (!RUGetRegGraphics(library) && !RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", library))
     RUSetRegGraphics("DirectX");
   RSSetNormalisationVariables();
-  if (!StartChannel()) return false;
+  if (!StartChannel()) {
+    // Another desktop (or the presentation player) holds the channel: say why nothing opens.
+    if (ChannelMasterRuns()) {
+      info->RISetInfoMessage(kMsgWorldRunning);
+      info->RIDisplayInfo();
+    }
+    return false;
+  }
 
   if (!CreateWindows(options.windowWidth, options.windowHeight)) {
     RAPSimpleMesg(kMsgCommandLineFailed);
@@ -140,6 +154,9 @@ bool CTalvoApp::InitInstance() {
   display->RDSetRWQFile(DKUsableWorld(world.world).c_str());
 
   frame->show();
+  // Asked for, not waited for: without a window manager nobody else hands the window the keyboard.
+  frame->activateWindow();
+  platform::ui::AnnounceDesktopWindow(*frame);  // the helpers' windows stand over it
   AnnounceRunningWindow();
   AttachSplash();
   view->setFocus(Qt::ActiveWindowFocusReason);
@@ -165,6 +182,7 @@ bool CTalvoApp::CreateWindows(int width, int height) {
   document = std::make_unique<CTalvoDoc>();
   host = std::make_unique<CRQtHost>();
   host->Install(frame.get(), view);
+  platform::ui::SetDefaultOwner(frame.get());
   return view && view->RenderWindow();
 }
 
@@ -210,6 +228,7 @@ bool CTalvoApp::StartChannel() {
 }
 
 int CTalvoApp::ExitInstance() {
+  if (host) host->EndStartedPrograms();
   if (masterHeld) {
     ReleaseChannel();
     // The undo files are this desktop's own; a start that never held the channel leaves the

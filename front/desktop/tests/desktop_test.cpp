@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
+#include "corekit/guihooks.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/talvoinfo.h"
@@ -39,6 +42,22 @@ std::string WorldName(const CRDisplay& display) {
 using dktest::Desktop;
 
 D3DVECTOR UserPosition() { return WHState().user ? WHState().user->pose.position : D3DVECTOR{}; }
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* watched, QEvent::Type counted) : type(counted) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type) ++count;
+    return false;
+  }
+
+ private:
+  QEvent::Type type;
+};
 
 }  // namespace
 
@@ -170,6 +189,33 @@ TEST(Desktop, TicksDueAfterTheWindowClosedShowNoNotice) {
   EXPECT_EQ(desktop.app.ExitInstance(), 0);
 }
 
+// A box of the engine (a failed open says why) over the full-screen desktop: it stands over the
+// desktop's window, and closing it leaves the desktop running.
+TEST(Desktop, ClosingAMessageBoxLeavesTheFullScreenDesktopRunning) {
+  platform::ui::Prompter* realBoxes = platform::ui::CurrentSeams().prompter;
+  Desktop desktop("", false, /*fullScreen=*/true);
+  ASSERT_TRUE(desktop.started);
+  platform::ui::ScopedSeams boxes(platform::ui::Seams{.prompter = realBoxes});
+  QWidget* owner = nullptr;
+  QTimer closer;  // the user closes the box as soon as it shows
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      owner = box->parentWidget();
+      box->close();
+    }
+  });
+  closer.start(5);
+  EventCounter quits(qApp, QEvent::Quit);
+  QTimer::singleShot(0, [] {
+    RUGetGuiHooks().showMessage("TALVO Message", "The program or document was not found.");
+    QTimer::singleShot(0, [] { QCoreApplication::exit(42); });  // only now does the test end it
+  });
+  EXPECT_EQ(QApplication::exec(), 42);
+  EXPECT_EQ(quits.count, 0);
+  EXPECT_EQ(owner, desktop.app.MainFrame());
+  EXPECT_TRUE(desktop.app.MainFrame()->isVisible());
+}
+
 // SIGTERM (how the set-up program stops a running desktop) closes the window: the world is saved
 // when autosave is on, and the program exits 0.
 TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
@@ -221,6 +267,47 @@ TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {
   EXPECT_EQ(phase, 2);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 90);
+}
+
+// A drop is taken as a copy, else a link, never as a move: a file manager deletes the original of
+// a file it moved.
+TEST(Desktop, DroppedFilesAreTakenAsACopyNeverAMove) {
+  const fs::path folder = dktest::FreshFolder("drop-actions");
+  const std::string file = (folder / "plan.txt").string();
+  std::ofstream(file) << "plan";
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CMainFrame* frame = desktop.app.MainFrame();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  const struct {
+    Qt::DropActions offered;
+    Qt::DropAction taken;  // IgnoreAction: refused
+  } cases[] = {
+      {Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+      {Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+      {Qt::MoveAction, Qt::IgnoreAction},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.offered));
+    const bool refused = c.taken == Qt::IgnoreAction;
+    int before = 0, after = 0;
+    WHState().currentRoom->SECountItems(&before);
+    const QPoint at(60, 40);
+    QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_EQ(enter.isAccepted(), !refused);
+    if (!refused) EXPECT_EQ(enter.dropAction(), c.taken);
+    QDragMoveEvent move(at, c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    if (!refused) EXPECT_EQ(move.dropAction(), c.taken);
+    QDropEvent drop(at, c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_EQ(drop.isAccepted(), !refused);
+    if (!refused) EXPECT_EQ(drop.dropAction(), c.taken);
+    WHState().currentRoom->SECountItems(&after);
+    EXPECT_EQ(after, before + (refused ? 0 : 1));
+  }
 }
 
 // The go-to markers fill the "Motion" submenu the first time it opens within one menu, are only

@@ -1,18 +1,24 @@
 // The desktop program as users start it: real processes on an X display (run under xvfb-run). A
-// second start ends at once and leaves the running one alone; after the desktop was killed a new
+// second start says why it ends and leaves the running one alone; after the desktop was killed a new
 // one starts, and nothing of the old one is left in shared memory.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "corekit/registry.h"
 #include "linkbox/linkbox.h"
 #include "support/desktopscratch.h"
 
@@ -26,9 +32,10 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
 
-pid_t StartDesktop() {
+pid_t StartDesktop(bool fullScreen = false) {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
-  std::vector<std::string> args = {program, "--window", "320x240"};
+  std::vector<std::string> args = {program};
+  if (!fullScreen) args.insert(args.end(), {"--window", "320x240"});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -57,14 +64,12 @@ int WaitForExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits until the channel's header names pid as the running desktop; false when the process ended
-// first (or never got there).
-bool WaitUntilRunning(pid_t pid) {
-  const std::string channel = dktest::ChannelName();
+// Waits until check() holds while pid runs; false when it ended first or the patience ran out.
+template <class Check>
+bool WaitWhileRunning(pid_t pid, Check check) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < until) {
-    int running = 0, window = 0;
-    if (SMProbeRunning(&running, channel.c_str(), &window) && running && window == pid) return true;
+    if (check()) return true;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       Reaped(pid);
@@ -73,6 +78,73 @@ bool WaitUntilRunning(pid_t pid) {
     std::this_thread::sleep_for(kPollStep);
   }
   return false;
+}
+
+// Waits until the channel's header names pid as the running desktop; false when the process ended
+// first (or never got there).
+bool WaitUntilRunning(pid_t pid) {
+  const std::string channel = dktest::ChannelName();
+  return WaitWhileRunning(pid, [&] {
+    int running = 0, window = 0;
+    return SMProbeRunning(&running, channel.c_str(), &window) && running && window == pid;
+  });
+}
+
+// The X id of the window with this title; 0 when there is none.
+uint32_t WindowId(const std::string& title) {
+  std::string out;
+  if (FILE* pipe = popen((std::string(XWININFO) + " -name '" + title + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  const size_t at = out.find("Window id: ");
+  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 0));
+}
+
+// The X window that has the keyboard; 0 when none could be asked.
+uint32_t FocusedWindow() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  uint32_t focus = 0;
+  if (!xcb_connection_has_error(connection)) {
+    if (xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)) {
+      focus = reply->focus;
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return focus;
+}
+
+// A window's property of one 32-bit value (a window or a number); 0 when it has none.
+uint32_t WindowProperty(uint32_t window, const char* name) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  uint32_t value = 0;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr)) {
+      atom = reply->atom;
+      std::free(reply);
+    }
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr)) {
+      if (xcb_get_property_value_length(reply) >= 4) std::memcpy(&value, xcb_get_property_value(reply), 4);
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return value;
+}
+
+// Whether the process has ended (gone, or a zombie nobody collected yet).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  if (!std::getline(stat, fields)) return true;
+  const size_t close = fields.rfind(')');
+  return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] == 'Z';
 }
 
 // The channel's shared-memory objects of the tests' block.
@@ -101,14 +173,17 @@ class RunningDesktop : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RunningDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
+TEST_F(RunningDesktop, ASecondStartSaysAWorldIsRunningAndLeavesTheFirstRunning) {
   const pid_t first = StartDesktop();
   ASSERT_GT(first, 0);
   ASSERT_TRUE(WaitUntilRunning(first));
 
   const pid_t second = StartDesktop();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitForExit(second), 1);
+  // Its box says why no world opens ("A world is already running."); the user's close is a kill here.
+  EXPECT_TRUE(WaitWhileRunning(second, [] { return WindowId("TALVO Message") != 0; }));
+  kill(second, SIGKILL);
+  WaitForExit(second);
   EXPECT_EQ(kill(first, 0), 0);
   EXPECT_TRUE(WaitUntilRunning(first));  // still the desktop the channel names
 
@@ -130,4 +205,41 @@ TEST_F(RunningDesktop, AfterTheDesktopWasKilledANewStartSucceeds) {
   ASSERT_EQ(kill(next, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(next), 0);
   EXPECT_TRUE(ChannelObjects().empty()) << ChannelObjects().front();
+}
+
+// On an X server without a window manager nobody hands out the keyboard: the full-screen desktop
+// takes it at start, so keys walk the user before any click.
+TEST_F(RunningDesktop, TheFullScreenDesktopHasTheKeyboardAtStart) {
+  const pid_t desktop = StartDesktop(/*fullScreen=*/true);
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitUntilRunning(desktop));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    const uint32_t window = WindowId("TALVO");
+    return window != 0 && FocusedWindow() == window;
+  }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// With hints on, the desktop opens the hints window at start: over the full-screen desktop
+// (transient for its window), and it goes when the desktop ends.
+TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
+  RUSetRegHintNumber(1);
+  const pid_t desktop = StartDesktop(/*fullScreen=*/true);
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitUntilRunning(desktop));
+  uint32_t hints = 0;
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return (hints = WindowId("Talvo Hints And Tips")) != 0; }));
+  RUSetRegHintNumber(0);
+  ASSERT_NE(hints, 0u);
+  EXPECT_EQ(WindowProperty(hints, "WM_TRANSIENT_FOR"), WindowId("TALVO"));
+  const auto hintsProcess = static_cast<pid_t>(WindowProperty(hints, "_NET_WM_PID"));
+  ASSERT_GT(hintsProcess, 0);
+
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!Ended(hintsProcess) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPollStep);
+  EXPECT_TRUE(Ended(hintsProcess));
+  if (!Ended(hintsProcess)) kill(hintsProcess, SIGKILL);
 }

@@ -15,11 +15,13 @@
 #include "envkit/shortcuts.h"
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
+#include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
 #include "playercommands.h"
 #include "playermenus.h"
 #include "pointerroutes.h"
+#include "qthost.h"
 #include "startdata.h"
 #include "startmessages.h"
 #include "talvodoc.h"
@@ -117,6 +119,8 @@ bool CLumbrixApp::InitInstance() {
   }
   frame->setWindowTitle(QString::fromStdString(project.title));
   frame->show();
+  frame->activateWindow();  // the keyboard at start, with or without a window manager
+  platform::ui::AnnounceDesktopWindow(*frame);
   AnnounceRunningWindow();
   AttachSplash();
   view->setFocus(Qt::ActiveWindowFocusReason);
@@ -160,6 +164,7 @@ bool CLumbrixApp::MarkerPlace(int menu, int submenuIndex, int* firstPosition) co
 }
 
 int CLumbrixApp::ExitInstance() {
+  if (host) host->EndStartedPrograms();  // before the wait that lets them go of their files
   if (HoldsChannel()) {
     ReleaseChannel();
     QThread::msleep(kExitWaitMs);

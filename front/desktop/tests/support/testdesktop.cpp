@@ -38,7 +38,8 @@ int NeverRunning(void*, int) { return 0; }
 
 }  // namespace
 
-Desktop::Desktop(const std::string& argument, bool startWorld) : app(DKOptions{argument, 320, 240}) {
+Desktop::Desktop(const std::string& argument, bool startWorld, bool fullScreen)
+    : app(fullScreen ? DKOptions{argument} : DKOptions{argument, 320, 240}) {
   g_starts.clear();
   started = app.InitInstance();
   if (started) {

@@ -22,7 +22,8 @@ struct Start {
 // runs, the host's start operations only record.
 class Desktop {
  public:
-  explicit Desktop(const std::string& argument = "", bool startWorld = true);
+  // A 320 x 240 window, or borderless over the whole screen as users see it.
+  explicit Desktop(const std::string& argument = "", bool startWorld = true, bool fullScreen = false);
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
