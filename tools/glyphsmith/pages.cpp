@@ -209,7 +209,7 @@ CIconLight::CIconLight()
                     {Kind::Check, 1134, "Cube visible in design mode only"},
                     {Kind::Button, 1136, "Select color..."},
                     {Kind::Custom, 1137, "", SameLine, [](QWidget* parent) { return common::MakeSwatch(parent); }},
-                    {Kind::Edit, 1140, "", ReadOnly}}) {
+                    {Kind::Label, 1140, ""}}) {  // the lighting note, wrapped to show whole
   BindCheck(1133, lightCheck_);
   BindFloat(1138, spread, 0.0f, 90.0f);
   BindCheck(1134, cubeCheck_);

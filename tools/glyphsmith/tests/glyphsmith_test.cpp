@@ -3,6 +3,7 @@
 // grey what the item's kind may not change.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -275,6 +276,25 @@ TEST_F(GlyphsmithTest, PagesGreyWhatTheKindMayNotChange) {
     glyphsmith::Run({request});
     EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   }
+}
+
+// The light page's note on the world's lighting is read whole, never cut at the page's edge.
+TEST_F(GlyphsmithTest, TheLightPagesNoteShowsWhole) {
+  Post(Item(0));  // dynamic world lighting on: the longer note
+  runs.Then([](Driver& d) {
+    for (int page = 0; page < 4; ++page) d.Click(ID_WIZNEXT);
+    d.Settle();
+    QWidget* note = d.Find(1140);
+    ASSERT_NE(note, nullptr);
+    const QString text = QString::fromStdString(d.Text(1140));
+    EXPECT_EQ(text, "Dynamic lighting is ON for this world (change via World Wizard)");
+    const auto* label = qobject_cast<QLabel*>(note);
+    const bool whole = label ? label->height() >= label->heightForWidth(label->width())
+                             : note->fontMetrics().horizontalAdvance(text) <= note->contentsRect().width();
+    EXPECT_TRUE(whole) << "width " << note->width();
+    d.Click(IDCANCEL);
+  });
+  glyphsmith::Run({request});
 }
 
 TEST_F(GlyphsmithTest, DoorAndSkyOffClearTheFunction) {
