@@ -171,9 +171,13 @@ int OGCompileStaticList(bool inPoolOrder = false);
 // The order of drawing the static pool's groups: by texture, as far as groups that touch or
 // overlap keep their order in the pool (ogdraworder.cpp).
 std::vector<GLuint> OGStaticDrawOrder(const OGPool& pool);
-// Draws the static pool's groups in that order, each at its frame's place and turn and then its
-// own turn, which are the matrices that drawing them in pool order gives.
-void OGDrawStaticGroups(const OGPool& pool);
+// Draws the static pool's groups in that order, their triangles placed in the world as each
+// group's frame place and turn and then its own turn place them; with normals, each vertex gets
+// the normal (0, 0, 1) turned as its group, which lighting gives it when drawn in pool order.
+void OGDrawStaticGroups(const OGPool& pool, bool withNormals);
+// A point of a group in OpenGL's world coordinates: turned by the group's angles, then by the
+// frame's, then (with `place`) moved to the frame's place.
+void OGGroupToWorld(const OGFaceGroup& g, double p[3], bool place);
 // Turns about y, then x, then z (degrees); turns below a thousandth of a degree are left out.
 void OGTurn(float y, float x, float z);
 // Around drawing a pool's group: its frame's place and turn (from the node's first group to its
