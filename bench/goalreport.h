@@ -1,7 +1,8 @@
 // A console reporter that, after the usual table, prints each of a benchmark's goals: one figure
 // over another (a run's real time per iteration, or one of its counters), the figures themselves
 // and whether the ratio is within the goal. With repetitions, the ratio of the means is given with
-// the smallest and largest ratio of single repetitions. A benchmark's main runs it:
+// the smallest and largest ratio of single repetitions. A goal may also bound one figure alone.
+// A benchmark's main runs it:
 //   return goalreport::Main(argc, argv, {{"driver / loop, 1,000 panels", {"BM_Driver/1000"},
 //                                         {"BM_Loop/1000"}, 1.05}});
 #pragma once
@@ -26,10 +27,11 @@ struct Figure {
   std::string run, counter;
 };
 
+// One figure over another, or (with no run under it) one figure alone, at the most `most`.
 struct Goal {
   std::string what;
   Figure over, under;
-  double most;  // the ratio may be this at the most
+  double most;
 };
 
 class Reporter : public benchmark::ConsoleReporter {
@@ -54,14 +56,18 @@ class Reporter : public benchmark::ConsoleReporter {
     std::ostream& out = GetOutputStream();
     bool header = false;
     for (const Goal& goal : goals_) {
-      const std::vector<double> over = Values(goal.over), under = Values(goal.under);
+      const std::vector<double> over = Values(goal.over);
+      const std::vector<double> under =
+          goal.under.run.empty() ? std::vector<double>(over.size(), 1.0) : Values(goal.under);
       if (over.empty() || under.empty()) continue;
       if (!header) out << "\nGoals\n";
       header = true;
       const double a = Mean(over), b = Mean(under), ratio = a / b;
+      char figures[64] = "";
+      if (!goal.under.run.empty()) std::snprintf(figures, sizeof figures, "  (%.4g / %.4g)", a, b);
       char line[256];
-      std::snprintf(line, sizeof line, "%-48s %6.2f  (%.4g / %.4g)  goal <= %.2f: %s", goal.what.c_str(),
-                    ratio, a, b, goal.most, ratio <= goal.most ? "met" : "NOT met");
+      std::snprintf(line, sizeof line, "%-48s %6.2f%s  goal <= %.2f: %s", goal.what.c_str(), ratio,
+                    figures, goal.most, ratio <= goal.most ? "met" : "NOT met");
       out << line;
       if (over.size() > 1 && over.size() == under.size()) {
         double low = HUGE_VAL, high = 0;

@@ -233,10 +233,11 @@ void OGApplyCamera();
 void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
 // Draws `pass` in selection mode with the pick matrix one pixel around the surface pixel (x, y),
 // y counted from the bottom, and hands out the last name of the nearest hit record (the smallest
-// depth; of equal depths the first). A pass that overflows the selection buffer is drawn again
-// with a larger one, so that a crowd behind the point never hides the nearest hit. 0 when there
-// is no hit or OpenGL reports an error.
-int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name);
+// depth; of equal depths the first). The buffer holds `words` at first (or a small size); a pass
+// that overflows it is drawn again with a larger one, so that a crowd behind the point never hides
+// the nearest hit. 0 when there is no hit or OpenGL reports an error.
+int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name,
+                    size_t words = 0);
 // The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
 // candidates.
 int OGPickFrame(int x, int y, int* frame, bool narrowed);
