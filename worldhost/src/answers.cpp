@@ -269,9 +269,7 @@ int OpenWorld(const WHHelperRequest& request) {
 int PlayBack(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
-  CRItem* input = WHState().inputItem;
-  if (!input || !input->inputRecorder) return kFailed;
-  return input->inputRecorder->IRSetFileName(record.target, 1) ? kApplied : kFailed;
+  return WHPlayRecording(record.target) ? kApplied : kFailed;
 }
 
 int SaveAs(const WHHelperRequest& request) {
