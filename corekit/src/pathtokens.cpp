@@ -31,6 +31,27 @@ void ReplacePrefix(char* path, size_t prefixLen, const std::string& replacement)
   corekit::CopyBounded(path, result.c_str(), RU_MAX_PATH);
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Replaces the token (the first tokenLength characters) by folder. A folder of this system makes
+// the result one path of this system: a single '/' where folder and name meet (however the stored
+// path wrote it) and '/' throughout the name. A folder of the old system keeps the stored text.
+void ExpandToken(char* path, size_t tokenLength, const std::string& folder) {
+  const char* rest = path + tokenLength;
+  if (folder.empty() || folder[0] != '/') {
+    ReplacePrefix(path, tokenLength, folder);
+    return;
+  }
+  std::string joined = folder;
+  if (IsSeparator(*rest)) {
+    while (!joined.empty() && IsSeparator(joined.back())) joined.pop_back();
+    joined += '/';
+    while (IsSeparator(*rest)) ++rest;
+  }
+  for (; *rest; ++rest) joined += *rest == '\\' ? '/' : *rest;
+  corekit::CopyBounded(path, joined.c_str(), RU_MAX_PATH);
+}
+
 bool StartsWithFolder(const char* path, const std::string& folder) {
   return !folder.empty() && std::strlen(path) >= folder.size() &&
          RUstrNIcmp(path, folder.c_str(), static_cast<int>(folder.size()));
@@ -118,11 +139,16 @@ int RUSubstitute4Variable(char* path, const char* token, const char* folder) {
                 {RU_TOKEN_HOMEDIR, kHome}};
   for (const auto& f : kFixed) {
     if (StartsExactly(path, f.token)) {
-      ReplacePrefix(path, std::strlen(f.token), g_long[f.folder]);
+      ExpandToken(path, std::strlen(f.token), g_long[f.folder]);
       return 1;
     }
   }
-  return RUSubstitute(path, token, folder);
+  const size_t tokenLength = std::strlen(token);
+  if (!path[0] || tokenLength == 0 || std::strlen(path) < tokenLength ||
+      !RUstrNIcmp(path, token, static_cast<int>(tokenLength)))
+    return 0;
+  ExpandToken(path, tokenLength, folder);
+  return 1;
 }
 
 int RUSubstitute4Directory(char* path) {

@@ -84,6 +84,34 @@ TEST_F(PathTokens, LinuxFoldersRoundTrip) {
   EXPECT_EQ(std::string(r).size(), 260u);
 }
 
+// A path read with a token comes out as one path of this system, whichever separators the stored
+// path used after the token.
+TEST_F(PathTokens, ExpandedPathsAreCleanPathsOfThisSystem) {
+  RUSetNormalisationVariables("/usr", "/usr/bin", "/opt", "/home/u/.local/share/talvo3d/");
+  const struct {
+    const char* stored;
+    const char* folder;
+    const char* expanded;
+  } cases[] = {
+      {"?TALVORWQDIR?\\wall.bmp", "/srv/TALVO480/", "/srv/TALVO480/wall.bmp"},
+      {"?TALVORWQDIR?wall.bmp", "/srv/TALVO480/", "/srv/TALVO480/wall.bmp"},
+      {"?TALVORWQDIR?media\\sounds\\step.wav", "/srv/w/", "/srv/w/media/sounds/step.wav"},
+      {"?TALVORWQDIR?/wall.bmp", "/srv/w//", "/srv/w/wall.bmp"},
+      {"?WINDOWSSYSDIR?\\x-terminal-emulator", "/w/", "/usr/bin/x-terminal-emulator"},
+      {"?TALVOHOMEDIR?\\bin\\oxelpad", "/w/", "/home/u/.local/share/talvo3d/bin/oxelpad"},
+      {"?WINDOWSPROGDIR?Viewer", "/w/", "/optViewer"},  // no separator stored: none added
+  };
+  for (const auto& c : cases) {
+    char path[RU_MAX_PATH + 1];
+    snprintf(path, sizeof path, "%s", c.stored);
+    EXPECT_EQ(RUSubstitute4Variable(path, RU_TOKEN_WORLDDIR, c.folder), 1) << c.stored;
+    EXPECT_STREQ(path, c.expanded) << c.stored;
+  }
+  char world[RU_MAX_PATH + 1] = "?TALVORWQDIR?\\doors\\_door_Hall_0.rsf";
+  ASSERT_EQ(RUDeRelativiseFileName("/srv/TALVO480/desktop480.rwq", world), 1);
+  EXPECT_STREQ(world, "/srv/TALVO480/doors/_door_Hall_0.rsf");
+}
+
 TEST_F(PathTokens, FilesNamedThroughATokenInheritItsFolder) {
   const std::string world = "/srv/worlds/w";
   const std::string shape = world + "/shapes/a.rsf", list = world + "/lists/frames.anb";

@@ -313,10 +313,10 @@ TEST_F(EnvTest, MachineFoldersReachThePathTokens) {
   struct {
     const char* stored;
     std::string expanded;
-  } cases[] = {{"?WINDOWSDIR?\\a.bmp", "/srv/win\\a.bmp"},
-               {"?WINDOWSSYSDIR?\\b", "/usr/bin\\b"},
-               {"?WINDOWSPROGDIR?\\c", Path("programs") + "\\c"},
-               {"?TALVOHOMEDIR?media\\d", homeText + "media\\d"}};
+  } cases[] = {{"?WINDOWSDIR?\\a.bmp", "/srv/win/a.bmp"},
+               {"?WINDOWSSYSDIR?\\b", "/usr/bin/b"},
+               {"?WINDOWSPROGDIR?\\c", Path("programs") + "/c"},
+               {"?TALVOHOMEDIR?media\\d", homeText + "media/d"}};
   for (const auto& c : cases) {
     char path[261];
     std::strcpy(path, c.stored);

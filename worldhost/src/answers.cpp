@@ -206,7 +206,13 @@ int NewRoom(const WHHelperRequest& request) {
   RAPSeedSplash(LastElement(request.file).c_str(), 1);
   int result = kFailed;
   CRSector* added = nullptr;
-  if (WHReadIntoWorld(file)) WHState().world->WOFinishJoin(&added);
+  if (WHReadIntoWorld(file)) {
+    // The answer file stood in for the world while its record was read. The join's door shapes
+    // belong to the world: they go beside it (or into its data folder), never beside the answer
+    // in this run's temporary folder, which the next start clears away.
+    WHSetWorldName(remembered.c_str());
+    WHState().world->WOFinishJoin(&added);
+  }
   if (added && (!added->gatherFolder[0] || WIZGatherIcons(added->gatherFolder, added->id))) {
     RAPAddRUDFile(undo);
     result = kApplied;
@@ -269,9 +275,7 @@ int OpenWorld(const WHHelperRequest& request) {
 int PlayBack(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
-  CRItem* input = WHState().inputItem;
-  if (!input || !input->inputRecorder) return kFailed;
-  return input->inputRecorder->IRSetFileName(record.target, 1) ? kApplied : kFailed;
+  return WHPlayRecording(record.target) ? kApplied : kFailed;
 }
 
 int SaveAs(const WHHelperRequest& request) {

@@ -103,11 +103,16 @@ int RAPEndRecordInput() {
   return result;
 }
 
+int WHPlayRecording(const char* file) {
+  CRInputRecord* recorder = InputRecorder();
+  // A file that cannot be read starts nothing: the recorder stays stopped and the caller hears so.
+  if (!recorder || !file || !RUIsFileReadable(file)) return 0;
+  return recorder->IRSetFileName(file, 1);
+}
+
 int RAPPlayBack(const char* file, int, int) {
   if (!file || !WHTakeUserAsInputItem()) return 2;
-  // A file that cannot be read starts nothing: the recorder stays stopped and the caller hears so.
-  if (!RUIsFileReadable(file)) return 2;
-  return WHState().user->inputRecorder->IRSetFileName(file, 1) ? 1 : 2;
+  return WHPlayRecording(file) ? 1 : 2;
 }
 
 int RAPPlayBack() {

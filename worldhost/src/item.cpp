@@ -203,6 +203,14 @@ int CRItem::ITAttachStatementQueues() {
              : 0;
 }
 
+int CRItem::ITAdoptStatements() {
+  if (!statements) return 0;
+  statements->DESetItemScaleFactor(size);
+  if (ITAttachStatementQueues()) return 1;
+  statements.reset();
+  return 0;
+}
+
 int CRItem::ITReplaceStatements(const char* path) {
   if (statements) {
     if (CRWorld* world = WHState().world) world->WORunListRemove(this);

@@ -196,6 +196,11 @@ int CRWorld::WOJoinRoom(CRoomProp* record) {
     if (display) display->RDStoreOldSectorIDs(parent->id, door->index, chosen->id, wall->index);
     return 1;
   }
+  // A join room is built only to a wall that faces the door across a gap: to any other (one on
+  // the door's own line, which an old or foreign list may name) it would have no floor.
+  CItemProp doorRecord;
+  doorRecord.IPInitialise();
+  if (!door->ITFillRecord(&doorRecord) || !chosen->SEFacesWall(&doorRecord, wall)) return 0;
   CRFootPrint* made = nullptr;
   if (!WOMakeJoinOutline(&made, door, wall)) return 0;
   const std::unique_ptr<CRFootPrint> outline(made);

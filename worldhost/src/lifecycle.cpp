@@ -55,6 +55,25 @@ std::unique_ptr<CRItem> MakeFigure(CRWorld& world, bool user, unsigned int* fail
   return item;
 }
 
+// The world and the figures made for it go; the driver goes with the world, which owns it.
+void EndWorld(WHEngineState& state) {
+  state.world->WOTerminate();
+  state.driver = nullptr;
+  // The figures are the engine's: the rooms let them go without deleting them.
+  delete state.user;
+  delete state.sidekin;
+  state.user = state.sidekin = nullptr;
+  state.mapFigureFrame = state.mapFigureMesh = -1;
+  delete state.world;
+  state.world = nullptr;
+}
+
+// A start that failed leaves no half-made world behind: the next start makes a new one.
+int FailStart(WHEngineState& state) {
+  EndWorld(state);
+  return 2;
+}
+
 }  // namespace
 
 int RAPCheckInstallation() {
@@ -135,17 +154,17 @@ int RAPInit() {
   }
   state.world = new CRWorld;
   CRWorld& world = *state.world;
-  if (!world.WOSetDefaults() || !world.WOBuild() || !world.WOStartGraphics()) return 2;
+  if (!world.WOSetDefaults() || !world.WOBuild() || !world.WOStartGraphics()) return FailStart(state);
 
   unsigned int failure = 0;
   std::unique_ptr<CRItem> user = MakeFigure(world, true, &failure);
   if (!user) {
     WHSetInfoMessage(failure);
-    return 2;
+    return FailStart(state);
   }
   state.user = user.release();
   std::unique_ptr<CRItem> sidekin = MakeFigure(world, false, &failure);
-  if (!sidekin) return 2;
+  if (!sidekin) return FailStart(state);
   state.sidekin = sidekin.release();
   WHSetInfoType(0);
   return 1;
@@ -163,16 +182,9 @@ int RAPTerminate() {
   state.location = nullptr;
 
   int result = 2;
-  if (CRWorld* world = state.world) {
+  if (state.world) {
     RAPSeedSplash(WHLoadString(kEndingString).c_str(), 1);
-    world->WOTerminate();  // unloads the driver, which the world owns
-    state.driver = nullptr;
-    // The figures are the engine's: the rooms let them go without deleting them.
-    delete state.user;
-    delete state.sidekin;
-    state.mapFigureFrame = state.mapFigureMesh = -1;
-    delete world;
-    state.world = nullptr;
+    EndWorld(state);
     result = 1;
   }
   WHTerminateSnapshots();

@@ -181,6 +181,8 @@ int RAPPutItemFromRecord(CItemProp* record) {
       // The figures are the engine's own: the same item goes out and comes back in.
       if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
       added = RAPAddItemToRoom(record);
+      // A figure that did not come back in goes back where it was: the room never loses it.
+      if (added != 1 && !room->SEHoldsItem(existing)) room->SEAppendItem(existing);
     } else {
       // The old item leaves the list but lives until its replacement is in, so that a failed add
       // loses nothing: it goes back where it was, with its statements and its run-list entry.

@@ -24,6 +24,8 @@ constexpr char kNoLog[] = "ERROR: No file pointer: DeskCheck.txt.";
 constexpr char kLogFailed[] = "ERROR: Cannot write to logfile: DeskCheck.txt.";
 constexpr int kDoorNameCharacters = 4;
 constexpr int kLastDoorNumber = 32766;
+constexpr float kFacingGap = 0.01f;   // how far behind a wall another must stand to face it
+constexpr float kFacingTurn = 0.01f;  // the least cosine between two facing walls' normals
 
 // The room name's first characters as a file name part: no separators, no control characters,
 // no leading dot, and no character cut in two.
@@ -56,12 +58,6 @@ std::string DoorFolder() {
 
 bool WriteLine(FILE* file, const char* text) {
   return std::fputs(text, file) >= 0 && std::fputs("\r\n", file) >= 0;
-}
-
-double Angle(float x, float z) {
-  double a = 0.0;
-  RUGetRotationalAngle(z, x, &a);
-  return a;
 }
 
 }  // namespace
@@ -153,11 +149,16 @@ int CRSector::SEFacesWall(const CItemProp* w, CRItem* v) {
   D3DVECTOR wTurned = wRun, vTurned = vRun;
   RUVectorRotate(&wTurned, &wRun, &vertical, -std::numbers::pi_v<float> / 2.0f);
   RUVectorRotate(&vTurned, &vRun, &vertical, std::numbers::pi_v<float> / 2.0f);
-  const double a = Angle(wTurned.x, wTurned.z);
-  const double b = Angle(vTurned.x, vTurned.z);
-  if (std::fabs(a - b) >= std::numbers::pi / 2.0) return 0;
+  const float wLength = std::hypot(wTurned.x, wTurned.z), vLength = std::hypot(vTurned.x, vTurned.z);
+  if (wLength == 0.0f || vLength == 0.0f) return 0;
+  // Facing within less than a quarter turn: a wall at right angles (or nearly) faces nothing, and
+  // a join room built to it would cut across the rooms between.
+  const float turn = (wTurned.x * vTurned.x + wTurned.z * vTurned.z) / (wLength * vLength);
+  if (turn <= kFacingTurn) return 0;
+  // V's middle lies behind W's, across a gap: a wall on W's own line (one beside it) faces
+  // nothing either, and a join room to it would have no floor.
   const float wx = w->position.x + w->forward.x / 2.0f, wz = w->position.z + w->forward.z / 2.0f;
   const float vx = vp.x + v->pose.front.x / 2.0f, vz = vp.z + v->pose.front.z / 2.0f;
-  const double c = Angle(vx - wx, vz - wz);
-  return std::fabs(a - c) < std::numbers::pi / 2.0 ? 1 : 0;
+  const float gap = ((vx - wx) * wTurned.x + (vz - wz) * wTurned.z) / wLength;
+  return gap > kFacingGap ? 1 : 0;
 }

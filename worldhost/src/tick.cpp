@@ -328,6 +328,12 @@ int RAPCheckForInputPlayback() {
   // The recording's starting entry carries flags -1, "no flags": it pulls no partner into its
   // tick (that would split a pair that follows it).
   if (flags >= 0 && (flags & kTwoEntries) && !feed(&flags)) return 0;
+  // The last entry ends the playback at once: the playback is over as soon as it is fed, not on
+  // a later tick that a host without the focus may never run.
+  if (player->inputRecorder->IRIsAtEnd()) {
+    player->inputRecorder->IRTerminate();
+    return 0;
+  }
   return 1;
 }
 

@@ -4,9 +4,24 @@
 #include <filesystem>
 #include <functional>
 
+#include "contenthash.h"
 #include "engine.h"
 #include "platform/sys/desktop.h"
 #include "worldhost/display.h"
+
+namespace {
+
+constexpr std::size_t kKeyDigits = 16;  // of the SHA-256 of the world file's path
+
+// The key earlier builds used: the library's string hash, which no release promises to keep.
+// Only looked for, so that a folder made by one of them stays the world's folder.
+std::string LegacyKey(const std::string& file) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%08zx", std::hash<std::string>{}(file) & 0xFFFFFFFFu);
+  return key;
+}
+
+}  // namespace
 
 std::string WHWorldFilePath() {
   const CRDisplay* display = WHState().display;
@@ -23,11 +38,15 @@ std::string WHWorldDataFolder() {
   if (file.empty()) return {};
   const std::string data = platform::sys::ShellFolderPath(platform::sys::ShellFolder::WorldData);
   if (data.empty()) return {};
-  char key[16];
-  std::snprintf(key, sizeof key, "%08zx", std::hash<std::string>{}(file) & 0xFFFFFFFFu);
-  const std::filesystem::path own =
-      std::filesystem::path(data) / (std::filesystem::path(file).stem().string() + "-" + key);
-  std::error_code failed;
+  const std::filesystem::path base = std::filesystem::path(data) / std::filesystem::path(file).stem();
+  const std::string stem = base.string() + "-";
+  const std::filesystem::path own = stem + WHSha256(file.data(), file.size()).substr(0, kKeyDigits);
+  std::error_code ignored, failed;
+  // The saved world names its files in a folder an earlier build made: that folder stays in use.
+  if (!std::filesystem::is_directory(own, ignored)) {
+    const std::filesystem::path legacy = stem + LegacyKey(file);
+    if (std::filesystem::is_directory(legacy, ignored)) return legacy.string();
+  }
   std::filesystem::create_directories(own, failed);
   return failed ? std::string() : own.string();
 }

@@ -7,6 +7,7 @@
 
 // The display record's world file with '/' separators; "" without one.
 std::string WHWorldFilePath();
-// "<data folder>/<world file's stem>-<key of its path>", made when missing; "" without a world
+// "<data folder>/<world file's stem>-<16 hex digits of the SHA-256 of its path>", made when missing
+// (a folder an earlier build made under its older key is kept in use); "" without a world
 // file name or when the folder cannot be made.
 std::string WHWorldDataFolder();

@@ -127,7 +127,7 @@ int CRWorld::WOBuildItemMesh(CRItem* item, float scale) {
   return WOAddShapeFileToMesh(item, scale, &light);
 }
 
-int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record) {
+int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, bool handedOver) {
   if (item->kind == IT_KIND_SIDEKIN || item->kind == IT_KIND_SHAPE) {
     const char* shape = item->kind == IT_KIND_SHAPE ? item->shapeFile : item->currentShape;
     if (RUFileHasEnding(shape, ".rsf")) {
@@ -142,7 +142,9 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record)
   // An unreadable shape is reported by the footprint builder; the item stays (as a cube).
   item->ITUpdateFootprint(room ? room->floorFootprint.get() : nullptr);
 
-  if (item->statementFile[0])
+  if (handedOver && item->statements)
+    item->ITAdoptStatements();
+  else if (item->statementFile[0])
     item->statements ? item->ITReplaceStatements(item->statementFile) : item->ITLoadStatements(item->statementFile);
   if (!item->statements) {
     item->ITCommitPose();
@@ -244,7 +246,7 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   if (readBuild != -1) item->ITUpgradeTiling(readBuild);
   const CRDecide* const pasted = pasteStatements.get();
   if (pasteStatements) item->statements = std::move(pasteStatements);
-  if (!WOPrepareItemShape(room, item.get(), record) || !WOBuildItemLook(room, item.get())) {
+  if (!WOPrepareItemShape(room, item.get(), record, pasted != nullptr) || !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
     // Statements handed over for a replacement go back to the slot: the caller still has the item.
     if (pasted && item->statements.get() == pasted) pasteStatements = std::move(item->statements);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/statementtable.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
@@ -523,6 +524,17 @@ TEST_F(Clipboard, AFailedReplacementLeavesTheItemInPlace) {
   }
 }
 
+TEST_F(Clipboard, AFailedReplacementOfTheUserKeepsTheUserInTheRoom) {
+  CRItem* user = WHState().user;
+  ASSERT_TRUE(room->SEHoldsItem(user));
+  CItemProp record;
+  record.IPInitialise();
+  ASSERT_EQ(user->ITFillRecord(&record), 1);
+  record.scale = 0;  // not viable
+  EXPECT_EQ(RAPPutItemFromRecord(&record), 2);
+  EXPECT_TRUE(room->SEHoldsItem(user));
+}
+
 TEST_F(Clipboard, AReplacementTakesTheItemsIdAndTheOldItemGoes) {
   CRItem* lamp = Item("Lamp");
   const int id = lamp->index;
@@ -535,6 +547,55 @@ TEST_F(Clipboard, AReplacementTakesTheItemsIdAndTheOldItemGoes) {
   CRItem* replacement = Item("Lamp 2");
   ASSERT_NE(replacement, nullptr);
   EXPECT_EQ(replacement->index, id);
+}
+
+}  // namespace
+
+namespace {
+
+// An item's statements carry their running state through a cut and its undo, and through a
+// replacement that keeps the statement file; a changed file starts them afresh.
+TEST_F(Clipboard, StatementsKeepTheirRunningStateThroughCutUndoAndReplacement) {
+  const std::string rvc = whtest::WriteFile(folder / "lamp.rvc", "ON select MOVE AUTOLEVEL\r\n");
+  const std::string other = whtest::WriteFile(folder / "other.rvc", "ON select MOVE AUTOLEVEL\r\n");
+  auto comment = [](CRItem* item) {
+    char text[DE_MAX_COMMENT + 1] = "";
+    if (item && item->statements) item->statements->DEGetComment(text);
+    return std::string(text);
+  };
+  auto running = [&]() {
+    CRItem* lamp = Item("Lamp");
+    EXPECT_EQ(lamp->ITReplaceStatements(rvc.c_str()), 1);
+    lamp->statements->DESetComment("half way");  // stands for the state the statements reached
+    return lamp;
+  };
+
+  CRItem* lamp = running();
+  const D3DVECTOR at = lamp->pose.position;
+  ASSERT_EQ(world->WOSelect(room, lamp), 1);
+  ASSERT_EQ(world->WORunTimeEdit(1, nullptr, nullptr), 1);
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1);
+  lamp = Item("Lamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(comment(lamp), "half way") << "the undo brings back the running statements";
+  EXPECT_LT(Distance(lamp->pose.position, at), kNear);
+  EXPECT_LT(Distance(lamp->committedPose.position, at), kNear) << "and saves it where it stands";
+
+  const struct {
+    const char* why;
+    const std::string* file;
+    bool kept;
+  } cases[] = {{"same statement file", &rvc, true}, {"another statement file", &other, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    lamp = running();
+    CItemProp record;
+    record.IPInitialise();
+    ASSERT_EQ(lamp->ITFillRecord(&record), 1);
+    std::strcpy(record.statementFile, c.file->c_str());
+    ASSERT_EQ(RAPPutItemFromRecord(&record), 1) << engine.InfoMessage();
+    EXPECT_EQ(comment(Item("Lamp")) == "half way", c.kept);
+  }
 }
 
 }  // namespace

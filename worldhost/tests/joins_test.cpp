@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "corekit/texthelp.h"
 #include "corekit/footprint.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
+#include "helperstate.h"
 #include "platform/sys/modules.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
@@ -143,6 +147,17 @@ class Joins : public ::testing::Test {
     r.joinMode = 2;
     r.joinIndex = index;
     RUSafeStrncpy(r.joinFile, list.c_str(), RK_TEXT - 1);
+  }
+  // The room wizard's answer for a join room "Passage" with doors, before its join fields.
+  void PassageAnswer(CRoomProp& r) {
+    r.RPInitialise();
+    RUSafeStrncpy(r.name, "Passage", RK_ROOMNAME - 1);
+    r.walls = 4;
+    r.wallLength = kSide;
+    r.wallHeight = 3.0f;
+    r.adt = 0;
+    for (char* t : {r.wallTexture, r.floorTexture, r.ceilingTexture})
+      RUSafeStrncpy(t, (folder / "grey.bmp").c_str(), RK_TEXT - 1);
   }
   static CRItem* ItemOfKind(CRSector* room, const std::vector<CRItem*>& items, int kind) {
     for (CRItem* item : items)
@@ -302,6 +317,58 @@ TEST_F(Joins, TheWallListNamesTheWallsADoorMeetsOrFaces) {
   EXPECT_FALSE(world->WOIsOwnWallList(list.c_str()));
 }
 
+// In the default world the Study lies behind the Hall's wall at z 12. The Study's walls on that line
+// beside the Hall's wall face nothing: they are not offered, and a join room to one of them (named
+// by a list the engine did not write) is not built, so no room without a floor appears.
+TEST(JoinsInTheDefaultWorld, WallsOnTheDoorsOwnLineAreNotJoinedAcrossAGap) {
+  RunningEngine engine{64, 48, "Mock"};
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1) << engine.InfoMessage();
+  CRWorld* world = WHState().world;
+  CRSector *hall = nullptr, *study = nullptr;
+  CRItem* door = nullptr;
+  ASSERT_TRUE(world->WOFindRoom(1, &hall) && world->WOFindRoom(2, &study));
+  ASSERT_TRUE(hall->SEFindItemByName("[Hall] Wall 3", &door));  // x -12 to -8 at z 12
+  CItemProp record;
+  record.IPInitialise();
+  door->ITFillRecord(&record);
+  char list[WO_TEXT] = "";
+  ASSERT_EQ(world->WOWriteWallList(&record, list), 1);
+  std::vector<std::string> listed;
+  CRSector* room = nullptr;
+  CRItem* wall = nullptr;
+  for (int i = 0; world->WOReadWallChoice(list, i, &room, &wall); ++i) listed.push_back(wall->name);
+  EXPECT_EQ(listed, std::vector<std::string>{"[Study] Wall 2"}) << "only the wall it meets";
+  world->WODeleteWallList(list);
+
+  CRItem* beside = nullptr;
+  ASSERT_TRUE(study->SEFindItemByName("[Study] Wall 3", &beside));  // x -4 to -8, from 2.5 up
+  const fs::path own = whtest::FreshFolder("beside") / "walls.txt";
+  const std::string id = std::to_string(beside->index);
+  whtest::WriteFile(own, "[SEC][5]Study\r\n[SID][1]2\r\n[WID][" + std::to_string(id.size()) + "]" + id +
+                             "\r\n[WAL][14][Study] Wall 3\r\n");
+  CRoomProp answer;
+  answer.RPInitialise();
+  RUSafeStrncpy(answer.name, "Nowhere", RK_ROOMNAME - 1);
+  answer.walls = 4;
+  answer.wallLength = 4.0f;
+  answer.wallHeight = 4.0f;
+  answer.parentRoom = hall->id;
+  answer.parentDoor = door->index;
+  answer.pit = 1;
+  answer.joinMode = 2;
+  answer.joinIndex = 0;
+  RUSafeStrncpy(answer.joinFile, own.c_str(), RK_TEXT - 1);
+  int rooms = 0;
+  for (CRSector* r = world->WOFirstRoom(); r; r = r->next) ++rooms;
+  EXPECT_EQ(world->WOJoinRoom(&answer), 0);
+  int after = 0;
+  for (CRSector* r = world->WOFirstRoom(); r; r = r->next) ++after;
+  EXPECT_EQ(after, rooms);
+  EXPECT_TRUE(hall->SEHoldsItem(door));
+  answer.RPTerminate();
+}
+
 // ------------------------------------------------------------------------------ direct joins
 
 struct DirectCase {
@@ -383,15 +450,8 @@ TEST_F(Joins, AJoinRoomIsBuiltBetweenADoorAndAWallAcrossAGap) {
   // An answer naming a file the engine did not write is not joined, and the file stays.
   const std::string foreign = whtest::WriteFile(folder / "foreign.txt", whtest::ReadFile(list));
   CRoomProp answer;
-  answer.RPInitialise();
-  RUSafeStrncpy(answer.name, "Passage", RK_ROOMNAME - 1);
-  answer.walls = 4;
-  answer.wallLength = kSide;
-  answer.wallHeight = 3.0f;
+  PassageAnswer(answer);
   answer.position = {0, 0, -2};
-  answer.adt = 0;
-  for (char* t : {answer.wallTexture, answer.floorTexture, answer.ceilingTexture})
-    RUSafeStrncpy(t, (folder / "grey.bmp").c_str(), RK_TEXT - 1);
   JoinAnswer(answer, hall, door, foreign, block);
   EXPECT_EQ(RAPAddRoomFromRecord(&answer), 2);
   EXPECT_EQ(engine.InfoMessage(), 77u);
@@ -458,6 +518,46 @@ TEST_F(Joins, AJoinRoomIsBuiltBetweenADoorAndAWallAcrossAGap) {
     EXPECT_NEAR(read[i].x, built[i].x, 1e-3);
     EXPECT_NEAR(read[i].z, built[i].z, 1e-3);
   }
+}
+
+// The room wizard's answer as the desktop gets it: a file in this run's temporary folder. The join's
+// door shapes are the world's: they go beside the world file, and the saved world finds them after
+// the temporary folder is gone.
+TEST_F(Joins, TheWizardsJoinKeepsItsDoorShapesBesideTheWorld) {
+  CRSector* hall = AddRoom("Hall", {0, 0, 0}, kSide, 3.0f);
+  CRSector* far = AddRoom("Far", {0, 0, -12}, kSide, 3.0f);
+  ASSERT_TRUE(hall && far);
+  CRItem* door = FirstWall(hall);
+  const std::string list = WallList(door);
+  const int block = BlockOf(list, Walls(far)[2]);
+  ASSERT_GE(block, 0);
+
+  CRoomProp answer;
+  PassageAnswer(answer);
+  JoinAnswer(answer, hall, door, list, block);
+  char temp[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetProcessTempName(temp), 1);
+  fs::remove(temp);
+  ASSERT_EQ(FFSaveRoomProp(temp, &answer), 1);
+  answer.RPTerminate();
+  WHHelperRequest request;
+  request.file = temp;
+  request.task = "NEWSPACESMITH";
+  request.wallList = list;
+  ASSERT_EQ(WHApplyAnswer(request), 1) << engine.InfoMessage();
+
+  std::vector<std::string> shapes;
+  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next)
+    for (CRItem* item = room->items; item; item = item->next)
+      if (item->kind == IT_KIND_SHAPE) shapes.push_back(item->shapeFile);
+  ASSERT_EQ(shapes.size(), 2u) << "a door on each side";
+  for (const std::string& shape : shapes) {
+    EXPECT_EQ(fs::path(shape).parent_path(), folder) << shape;
+    EXPECT_TRUE(fs::exists(shape)) << shape;
+  }
+  char name[RU_MAX_PATH + 1] = "";
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(fs::path(name), folder / "w.rwq") << "the world keeps its name";
 }
 
 // ------------------------------------------------------------------------- floors and ceilings

@@ -56,9 +56,18 @@ TEST(Lifecycle, TerminateWithoutAWorldStillClearsTheState) {
   EXPECT_EQ(RAPInit(), 1);
 }
 
-TEST(Lifecycle, AnUnknownDriverFailsTheStart) {
+// A start that fails leaves no world behind: the engine reports no running world, and the next
+// start is not refused as a second one.
+TEST(Lifecycle, AnUnknownDriverFailsTheStartAndKeepsNoWorld) {
   RunningEngine engine(160, 120, "NoSuchDriver");
   EXPECT_EQ(engine.Start(), 2);
+  EXPECT_EQ(WHState().world, nullptr);
+  EXPECT_EQ(WHState().user, nullptr);
+  EXPECT_FALSE(WHHasDriver());
+  EXPECT_EQ(RAPInit(), 2);
+  EXPECT_NE(engine.InfoMessage(), 120u);
+  EXPECT_EQ(WHState().world, nullptr);
+  EXPECT_EQ(RAPTerminate(), 2);
 }
 
 TEST(Lifecycle, RenderSizeFitsTheScreen) {

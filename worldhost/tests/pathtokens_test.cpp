@@ -127,7 +127,7 @@ TEST(PathTokens, StatementRowsExpandInMemoryAgainstTheWorldsFolder) {
   ASSERT_EQ(item.statements->DESelectFirstActionRow(&row), 1);
   char text[RU_MAX_PATH + 1] = "";
   row->ARGetTextData(text);
-  EXPECT_EQ(std::string(text), world.string() + "/sounds\\ding.wav");
+  EXPECT_EQ(std::string(text), world.string() + "/sounds/ding.wav");
   EXPECT_EQ(whtest::ReadFile(world / "rows" / "lamp.rvc"), rows);
 }
 

@@ -138,10 +138,18 @@ TEST_F(RecordingAnswers, TheLastRecordingIsKeptOnceAndPlaysBackFromTheChosenFile
 
   ASSERT_EQ(RAPPlayBack(), 1);
   EXPECT_EQ(WHState().inputItem, fx.User());
+  // A chosen recording that cannot be read plays nothing, not even for a tick.
+  CItemProp missing = Record((folder / "gone.rkp").string());
+  EXPECT_EQ(Apply("PLABAKDIALOG", missing), 2);
+  EXPECT_EQ(RAPIsPlaybackInput(), 0);
+
   ASSERT_EQ(Apply("PLABAKDIALOG", answer), 1);
   EXPECT_EQ(RAPIsPlaybackInput(), 1);
-  while (RAPCheckForInputPlayback()) {
-  }
+  // The starting entry, then the walk: the tick that feeds the last entry ends the playback.
+  EXPECT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(RAPIsPlaybackInput(), 1);
+  EXPECT_EQ(RAPCheckForInputPlayback(), 0);
+  EXPECT_EQ(RAPIsPlaybackInput(), 0);
   int code = 0;
   float magnitude = 0;
   ASSERT_EQ(fx.User()->inputQueue->FIPopFIFOCommand(&code, &magnitude), 1);

@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "corekit/footprint.h"
 #include "engine.h"
 #include "recordkit/roomprop.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
+#include "worlddata.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -217,6 +221,29 @@ TEST_F(SectorRecord, DoorShapesOfAWorldThatCannotBeWrittenGoToTheUsersDataFolder
 
   display.RDInitialise();  // no world: nowhere to put a door shape
   EXPECT_EQ(room.SENewDoorShapeName(name), 0);
+}
+
+// The world's data folder is named by a digest of its path that every build computes alike; a
+// folder an earlier build made under its older key stays the world's folder.
+TEST_F(SectorRecord, TheWorldsDataFolderKeepsItsNameAcrossBuilds) {
+  const fs::path data = whtest::FreshFolder("stable-data");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const fs::path folders = data / "talvo3d" / "worlddata";
+  const std::string world = "/srv/worlds/garden.rwq";
+  display.RDSetRWQFile("\\srv\\worlds\\garden.rwq");  // the same file, written the other way
+  const std::string stable = WHWorldDataFolder();
+  EXPECT_EQ(fs::path(stable), folders / "garden-1254cddfa358eb58");
+  EXPECT_TRUE(fs::is_directory(stable));
+
+  fs::remove(stable);
+  char legacyKey[16];
+  std::snprintf(legacyKey, sizeof legacyKey, "%08zx", std::hash<std::string>{}(world) & 0xFFFFFFFFu);
+  const fs::path legacy = folders / ("garden-" + std::string(legacyKey));
+  fs::create_directories(legacy);
+  whtest::WriteFile(legacy / "_door_Hall_0.rsf", "[VGEN]\r\n");
+  EXPECT_EQ(fs::path(WHWorldDataFolder()), legacy);
+  EXPECT_FALSE(fs::exists(stable));
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(SectorRecord, TheIntegrityLogNamesTheRoomAndItsItems) {

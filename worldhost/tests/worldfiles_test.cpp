@@ -131,6 +131,23 @@ TEST(WorldFiles, SaveLoadSaveIsByteIdentical) {
   EXPECT_FALSE(fs::exists(saved + ".wsv"));
 }
 
+// Paths the world names through a token are saved expanded, each one clean path of this system.
+TEST(WorldFiles, SavedPathsAreCleanPathsOfThisSystem) {
+  const fs::path folder = whtest::FreshFolder("cleanpaths");
+  const std::string saved = (folder / "copy.rwq").string();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  const std::string text = whtest::ReadFile(saved);
+  const std::string worldFolder = fs::path(whtest::DefaultWorld()).parent_path().string();
+  EXPECT_NE(text.find(worldFolder + "/wall.bmp"), std::string::npos);
+  EXPECT_NE(text.find("/x-terminal-emulator"), std::string::npos);
+  EXPECT_EQ(text.find("\\x-terminal-emulator"), std::string::npos);
+  EXPECT_EQ(text.find("/\\"), std::string::npos) << "no separators of both kinds";
+  EXPECT_EQ(text.find("?TALVORWQDIR?"), std::string::npos);
+}
+
 TEST(WorldFiles, ABlockedTemporaryFileKeepsTheOldWorld) {
   const fs::path folder = whtest::FreshFolder("blockedsave");
   const std::string target = (folder / "w.rwq").string();

@@ -273,7 +273,7 @@ TEST_F(ShapeFile, TexturePathTokens) {
   s->RVGetBackPlaneTexture(text);
   EXPECT_STREQ(text, "/abs/b.bmp");
   s->RVGetWrapSurfaceTexture(text);
-  EXPECT_EQ(std::string(text), dir.string() + "/sub\\w.bmp");
+  EXPECT_EQ(std::string(text), dir.string() + "/sub/w.bmp");
   EXPECT_NE(Slurp(dir / "t.rsf").find("[FPT][22]?TALVORWQDIR?front.bmp\r\n"), std::string::npos);
   EXPECT_EQ(RUIsRSFFileNormalised(Path("t.rsf").c_str()), 1);
 

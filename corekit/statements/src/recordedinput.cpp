@@ -179,3 +179,18 @@ int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char
   }
   return 1;
 }
+
+int CRInputRecord::IRIsAtEnd() {
+  if (m_mode != 1) return 0;
+  if (m_remaining > 0) return 0;
+  if (!m_file) {
+    if (!OpenFor("rb")) return 1;
+    m_remaining = 0;
+  }
+  const long at = std::ftell(m_file);
+  std::string line;
+  char text[RU_MAX_PATH + 1];
+  const bool more = corekit::ReadTextLine(m_file, line, kLines) && RUExtractField("[CM]", line.c_str(), text, RU_MAX_PATH);
+  if (at < 0 || std::fseek(m_file, at, SEEK_SET) != 0) return 1;  // cannot go back: nothing more to read
+  return more ? 0 : 1;
+}

@@ -126,6 +126,9 @@ class CRItem {
   int ITLoadStatements(const char* path);
   int ITAttachStatementQueues();
   int ITReplaceStatements(const char* path);
+  // Statements handed over from another item (a cut, a paste, a replacement) run on here with
+  // their state: they take this item's queues and size. 0 (and none kept) when they cannot.
+  int ITAdoptStatements();
   int ITSetSize(float size);
 
   // ---- selection

@@ -25,6 +25,7 @@ int RAPSetControlTask(int code, const char* path);
 int RAPRunControlTasks();
 // One input from the host (code 0 is only recorded); the world's answer, 0 without a world.
 int RAPUserInput(int code, int flags);
-// Feeds the next recorded input while a recording plays; 0 when it has just ended, else 1.
+// Feeds the next recorded input while a recording plays; 0 when it has just ended (on the tick
+// that fed its last entry, or found none), else 1.
 int RAPCheckForInputPlayback();
 int RAPIsUserMoving();  // the user moved in the last step

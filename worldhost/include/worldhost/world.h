@@ -363,7 +363,9 @@ class CRWorld {
   // A new item from the record, built into room; the record's [ITI] becomes the item's id. On
   // failure the item is deleted and 0 answered.
   int WOAddItem(CRSector* room, CItemProp* record);
-  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record);
+  // handedOver: the item's statements came from the paste slot and keep running as they were;
+  // otherwise statements it has are loaded again from its statement file.
+  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, bool handedOver = false);
   int WOBuildItemLook(CRSector* room, CRItem* item);
   int WOFrameItem(CRSector* room, CRItem* item);
   // The item's texture in the driver; else its target's icon; else the fail-safe texture.

@@ -34,6 +34,9 @@ class CRInputRecord {
   int IRSetNULLCancelling(int value);
   // The next played-back command; 0 at the end of the recording or when the file is unusable.
   int IRGetCommand(int* command, int* flags, float* magnitude, char* text);
+  // 1 when playing and no further command is left (the file cannot be opened, or its next line
+  // holds no [CM] segment), so that a caller can stop at once; reading goes on where it was.
+  int IRIsAtEnd();
 
  private:
   struct Command {
