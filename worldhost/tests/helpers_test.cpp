@@ -391,13 +391,14 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   EXPECT_FALSE(fs::exists(list));
   EXPECT_EQ(WHState().world->WOIsOwnWallList(list.c_str()), 0);
 
-  // The wizard chose a wall of the list the engine wrote: the new room joins it.
+  // The wizard chose a wall of the list the engine wrote: the wall it meets in the next room (the
+  // only kind the default world offers), so no room is added; the answer is applied and undone.
   Answer("--join");
   ASSERT_TRUE(selectWall(true));
   ASSERT_EQ(WIZNewSpacesmith(), 1);
   Host().WaitForHelpers();
   EXPECT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
-  EXPECT_GT(CountRooms(), rooms);
+  EXPECT_EQ(CountRooms(), rooms);
   ASSERT_EQ(RAPGetFirstRUDFile(undo), 1);
   EXPECT_EQ(RAPPerformSectorUndo(1), 1);
   EXPECT_EQ(CountRooms(), rooms);

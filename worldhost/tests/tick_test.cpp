@@ -187,9 +187,8 @@ TEST_F(Tick, ARecordedPairIsFedInOneTick) {
   EXPECT_EQ(fed(), "") << "the recording's own empty entry first";
   ASSERT_EQ(RAPCheckForInputPlayback(), 1);
   EXPECT_EQ(fed(), "1 3 ");
-  ASSERT_EQ(RAPCheckForInputPlayback(), 1);
+  EXPECT_EQ(RAPCheckForInputPlayback(), 0) << "the tick that feeds the last entry ends the recording";
   EXPECT_EQ(fed(), "5 ");
-  EXPECT_EQ(RAPCheckForInputPlayback(), 0) << "the recording has just ended";
   EXPECT_EQ(RAPCheckForInputPlayback(), 1) << "nothing plays";
   WHState().inputItem = nullptr;
 }
