@@ -1,19 +1,24 @@
 // Loading a world of 10, 100, 1,000 and 10,000 icons through the engine (records into rooms and
-// items, each built into the OpenGL driver's scene; the load grows in step with the items), beside
-// the tag-file reader alone on the same file with callbacks that do nothing: the build's time over
-// the parse's is the figure. Worlds whose icons each show a picture of their own report the
-// textures' share apart, and the first frame after a load is timed on its own.
+// items, each built into the OpenGL driver's scene) as a user reopens one: the previous world is
+// closed, the engine started and the world loaded, all three timed (counters close_ms and load_ms
+// give the close and the load alone). Icons share one picture, or each shows a picture of its own.
+// Beside it the tag-file reader alone on the same file with callbacks that do nothing, and the
+// first frame after a load. After the table the goals: a load of 10,000 icons within 12 times one
+// of 1,000, and a close within the load of the same world.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corekit/texthelp.h"
+#include "goalreport.h"
 #include "recordkit/tagfile.h"
 #include "worldbench.h"
 #include "worldhost/lifecycle.h"
@@ -59,20 +64,38 @@ std::string World(int n, bool pictures) {
   return path.string();
 }
 
-void Load(benchmark::State& state, bool pictures) {
-  const std::string world = World(static_cast<int>(state.range(0)), pictures);
-  Engine engine;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!engine.Restart(world)) state.SkipWithError("the engine does not start");
-    state.ResumeTiming();
-    if (RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Arguments: the icons, and 1 when each shows a picture of its own.
+void BM_WorldLoad(benchmark::State& state) {
+  if (state.range(0) >= 10000 && goalreport::Smoke()) {
+    state.SkipWithError("set aside in the brief run: the 10,000-icon worlds load only in a full run");
+    return;
   }
+  const std::string world = World(static_cast<int>(state.range(0)), state.range(1) != 0);
+  Engine engine;
+  if (!engine.Restart(world) || RAPLoadWorld() != 1) {
+    state.SkipWithError("the world does not load");
+    return;
+  }
+  double close = 0, load = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    RAPTerminate();
+    const Clock::time_point closed = Clock::now();
+    if (!engine.Restart(world) || RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+    const Clock::time_point loaded = Clock::now();
+    close += Milliseconds(closed - start);
+    load += Milliseconds(loaded - closed);
+    state.SetIterationTime(std::chrono::duration<double>(loaded - start).count());
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["close_ms"] = close / runs;
+  state.counters["load_ms"] = load / runs;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-
-void BM_WorldLoad(benchmark::State& state) { Load(state, false); }
-void BM_WorldLoadOwnPictures(benchmark::State& state) { Load(state, true); }
 
 int Ignore(CWorldProp*) { return 1; }
 int Ignore(CRoomProp*) { return 1; }
@@ -104,9 +127,27 @@ void BM_FirstFrame(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TagFileParse)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldLoad)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldLoadOwnPictures)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// A fixed amount of work for each case, about 2 s or more of it.
+BENCHMARK(BM_TagFileParse)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(2000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLoad)->Args({10, 0})->Args({10, 1})->Args({100, 0})->Args({100, 1})
+    ->Iterations(goalreport::Work(200))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLoad)->Args({1000, 0})->Args({1000, 1})
+    ->Iterations(goalreport::Work(40))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
+    ->Iterations(goalreport::Work(4))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(40))->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  using goalreport::Goal;
+  std::vector<Goal> goals;
+  for (const char* pictures : {"0", "1"}) {
+    const std::string which = *pictures == '1' ? ", a picture each" : ", one picture";
+    const std::string big = std::string("BM_WorldLoad/10000/") + pictures;
+    const std::string small = std::string("BM_WorldLoad/1000/") + pictures;
+    goals.push_back({"load 10,000 / 1,000 icons" + which, {big, "load_ms"}, {small, "load_ms"}, 12});
+    goals.push_back({"close / load, 10,000 icons" + which, {big, "close_ms"}, {big, "load_ms"}, 1});
+  }
+  return goalreport::Main(argc, argv, goals);
+}

@@ -4,11 +4,23 @@
 #include <new>
 
 #include "corekit/comptext.h"
+#include "corekit/limits.h"
+#include "corekit/textcopy.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
 bool IsStream(CRCompText* description) {
   return description && description->CTIsStreamAnimation();
+}
+
+// A description's picture name as descriptions compare it: without case, '/' and '\' alike.
+std::string NameKey(const CRCompText* description) {
+  char name[RU_MAX_PATH + 1] = "";
+  if (description) description->CTGetTexture(name);
+  std::string key(name);
+  for (char& c : key) c = platform::sys::IsSeparator(c) ? '/' : corekit::Upper(c);
+  return key;
 }
 
 }  // namespace
@@ -77,43 +89,57 @@ int CPicturekitList::ILUpdateReferences(IDirect3DRMTexture* texture,
   return 1;
 }
 
-int GILAddTexture(CPicturekitList** head, CPicturekitList* entry) {
-  if (!head || !entry) return 0;
-  CPicturekitList** link = head;
-  while (*link) link = &(*link)->next;
-  *link = entry;
+CPicturekitChain& CPicturekitChain::operator=(std::nullptr_t) {
+  first_ = last_ = nullptr;
+  byName_.clear();
+  return *this;
+}
+
+int GILAddTexture(CPicturekitChain* list, CPicturekitList* entry) {
+  if (!list || !entry) return 0;
+  entry->next = nullptr;
+  (list->last_ ? list->last_->next : list->first_) = entry;
+  list->last_ = entry;
+  list->byName_[NameKey(entry->description)].push_back(entry);
   return 1;
 }
 
-int GILDeleteTexture(CPicturekitList** head, CPicturekitList* entry) {
-  if (!head || !entry) return 0;
-  for (CPicturekitList** link = head; *link; link = &(*link)->next) {
-    if (*link == entry) {
-      *link = entry->next;
-      delete entry;
-      return 1;
+int GILDeleteTexture(CPicturekitChain* list, CPicturekitList* entry) {
+  if (!list || !entry) return 0;
+  CPicturekitList* before = nullptr;
+  for (CPicturekitList** link = &list->first_; *link; before = *link, link = &(*link)->next) {
+    if (*link != entry) continue;
+    *link = entry->next;
+    if (list->last_ == entry) list->last_ = before;
+    const auto named = list->byName_.find(NameKey(entry->description));
+    if (named != list->byName_.end()) {
+      std::erase(named->second, entry);
+      if (named->second.empty()) list->byName_.erase(named);
     }
+    delete entry;
+    return 1;
   }
   return 0;
 }
 
-int GILDeleteAllTextures(CPicturekitList** head) {
-  if (!head || !*head) return 0;
-  CPicturekitList* entry = *head;
+int GILDeleteAllTextures(CPicturekitChain* list) {
+  if (!list || !list->first_) return 0;
+  CPicturekitList* entry = list->first_;
   while (entry) {
     CPicturekitList* next = entry->next;
     delete entry;
     entry = next;
   }
-  *head = nullptr;
+  *list = nullptr;
   return 1;
 }
 
-int GILFindTexture(CPicturekitList** head, CRCompText* description,
-                   CPicturekitList** out) {
+int GILFindTexture(CPicturekitChain* list, CRCompText* description, CPicturekitList** out) {
   if (out) *out = nullptr;
-  if (!head || !description) return 0;
-  for (CPicturekitList* entry = *head; entry; entry = entry->next) {
+  if (!list || !description) return 0;
+  const auto named = list->byName_.find(NameKey(description));
+  if (named == list->byName_.end()) return 0;
+  for (CPicturekitList* entry : named->second) {
     if (entry->description && entry->description->CTIsTheSameImageAs(description)) {
       if (out) *out = entry;
       return 1;
@@ -122,6 +148,6 @@ int GILFindTexture(CPicturekitList** head, CRCompText* description,
   return 0;
 }
 
-int GILFindTexture(CPicturekitList** head, CRCompText* description) {
-  return GILFindTexture(head, description, nullptr);
+int GILFindTexture(CPicturekitChain* list, CRCompText* description) {
+  return GILFindTexture(list, description, nullptr);
 }

@@ -22,7 +22,7 @@ CPicturekitList* NewEntry(const char* texture, unsigned number) {
 }  // namespace
 
 TEST(TextureList, AddFindDelete) {
-  CPicturekitList* head = nullptr;
+  CPicturekitChain head;
   CPicturekitList* found = reinterpret_cast<CPicturekitList*>(1);
   CRCompText wanted;
   wanted.CTInitialise();
@@ -30,7 +30,7 @@ TEST(TextureList, AddFindDelete) {
   EXPECT_EQ(GILFindTexture(&head, &wanted, &found), 0);
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(GILDeleteAllTextures(&head), 0);
-  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(static_cast<CPicturekitList*>(head), nullptr);
 
   CPicturekitList* a = NewEntry("floor.bmp", 1);
   CPicturekitList* b = NewEntry("c:/media/wall.bmp", 2);
@@ -50,7 +50,7 @@ TEST(TextureList, AddFindDelete) {
 
   // Deleting the first entry moves the head on; an entry not in the list is left alone.
   ASSERT_EQ(GILDeleteTexture(&head, a), 1);
-  EXPECT_EQ(head, b);
+  EXPECT_EQ(static_cast<CPicturekitList*>(head), b);
   CPicturekitList* stranger = NewEntry("other.bmp", 4);
   EXPECT_EQ(GILDeleteTexture(&head, stranger), 0);
   unsigned number = 0;
@@ -59,8 +59,20 @@ TEST(TextureList, AddFindDelete) {
   delete stranger;
   ASSERT_EQ(GILDeleteTexture(&head, c), 1);
   EXPECT_EQ(b->next, nullptr);
+  // After the last entry went, a new one follows the one before it; a second entry of the same
+  // picture is found only after the first.
+  CPicturekitList* d = NewEntry("C:\\MEDIA\\WALL.bmp", 5);
+  GILAddTexture(&head, d);
+  EXPECT_EQ(b->next, d);
+  wanted.CTSetIsSkyFace(0);
+  ASSERT_EQ(GILFindTexture(&head, &wanted, &found), 1);
+  EXPECT_EQ(found, b);
+  ASSERT_EQ(GILDeleteTexture(&head, b), 1);
+  ASSERT_EQ(GILFindTexture(&head, &wanted, &found), 1);
+  EXPECT_EQ(found, d);
   EXPECT_EQ(GILDeleteAllTextures(&head), 1);
-  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(static_cast<CPicturekitList*>(head), nullptr);
+  EXPECT_EQ(GILFindTexture(&head, &wanted), 0);
 }
 
 TEST(TextureList, EntryFields) {

@@ -7,6 +7,11 @@
 // destroyed. The blocks of a stream plug-in's texture stay the plug-in's.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "corekit/d3dtypes.h"
 
 class CRCompText;
@@ -35,10 +40,34 @@ class CPicturekitList {
   CPicturekitList* next = nullptr;
 };
 
-// A list is held by the address of its head pointer (null: empty), entries in the order added.
-int GILAddTexture(CPicturekitList** head, CPicturekitList* entry);
-int GILDeleteTexture(CPicturekitList** head, CPicturekitList* entry);
-int GILDeleteAllTextures(CPicturekitList** head);
+// A driver's list of loaded textures, entries in the order added. It reads as its first entry
+// (null: empty) and keeps its last entry and an index by picture name, so that adding a texture or
+// finding one does not walk the list: a world of 10,000 pictures would otherwise compare 50
+// million names. Entries join and leave through the functions below; assigning null forgets them
+// without deleting them.
+class CPicturekitChain {
+ public:
+  CPicturekitChain() = default;
+  CPicturekitChain(const CPicturekitChain&) = delete;
+  CPicturekitChain& operator=(const CPicturekitChain&) = delete;
+  CPicturekitChain& operator=(std::nullptr_t);
+  operator CPicturekitList*() const { return first_; }
+
+ private:
+  friend int GILAddTexture(CPicturekitChain*, CPicturekitList*);
+  friend int GILDeleteTexture(CPicturekitChain*, CPicturekitList*);
+  friend int GILDeleteAllTextures(CPicturekitChain*);
+  friend int GILFindTexture(CPicturekitChain*, CRCompText*, CPicturekitList**);
+
+  CPicturekitList* first_ = nullptr;
+  CPicturekitList* last_ = nullptr;
+  // Entries by their description's picture name, in the order added.
+  std::unordered_map<std::string, std::vector<CPicturekitList*>> byName_;
+};
+
+int GILAddTexture(CPicturekitChain* list, CPicturekitList* entry);
+int GILDeleteTexture(CPicturekitChain* list, CPicturekitList* entry);
+int GILDeleteAllTextures(CPicturekitChain* list);
 // The first entry whose description shows the same image as the given one.
-int GILFindTexture(CPicturekitList** head, CRCompText* description, CPicturekitList** out);
-int GILFindTexture(CPicturekitList** head, CRCompText* description);
+int GILFindTexture(CPicturekitChain* list, CRCompText* description, CPicturekitList** out);
+int GILFindTexture(CPicturekitChain* list, CRCompText* description);

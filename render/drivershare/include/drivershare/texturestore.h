@@ -39,7 +39,7 @@ enum {
 };
 
 struct TXTextureStore {
-  CPicturekitList* head = nullptr;   // loaded textures, in the order loaded
+  CPicturekitChain head;             // loaded textures, in the order loaded
   CRCompText* failSafe = nullptr;    // absent until a fail-safe texture was set
   CRCompText* skyFailSafe = nullptr; // the same texture, as a sky face
   CRmBitmap* bitmap = nullptr;       // the image loaders, the driver's
