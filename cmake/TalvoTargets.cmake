@@ -1,5 +1,22 @@
 # Helpers shared by every deliverable's CMakeLists.txt.
 
+# talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
+# targets that pack an install (the installer kit, the Debian package) build them first, so that
+# they work in a fresh tree.
+function(talvo_packed)
+  set_property(GLOBAL APPEND PROPERTY TALVO_PACKED_TARGETS ${ARGN})
+endfunction()
+
+# Makes each packing target depend on every packed one; called once, after every folder is added.
+function(talvo_pack_after_build)
+  get_property(packed GLOBAL PROPERTY TALVO_PACKED_TARGETS)
+  foreach(packer IN ITEMS ${ARGN})
+    if(TARGET ${packer})
+      add_dependencies(${packer} ${packed})
+    endif()
+  endforeach()
+endfunction()
+
 # talvo_library(<name> [SHARED|STATIC] SOURCES ... LINKS ...)
 # Public headers live in <folder>/include/<name>/.
 function(talvo_library name)
@@ -13,6 +30,7 @@ function(talvo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   if(kind STREQUAL "SHARED")
     install(TARGETS ${name} LIBRARY DESTINATION bin)
+    talvo_packed(${name})
   endif()
 endfunction()
 
@@ -22,6 +40,7 @@ function(talvo_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
+  talvo_packed(${name})
 endfunction()
 
 # talvo_tests(<label> SOURCES ... LINKS ...)
@@ -125,4 +144,5 @@ function(talvo_stream_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins
     BUILD_RPATH "$ORIGIN/../bin" INSTALL_RPATH "$ORIGIN/../bin")
   install(TARGETS ${name} LIBRARY DESTINATION plugins)
+  talvo_packed(${name})
 endfunction()

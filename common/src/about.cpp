@@ -1,6 +1,7 @@
 #include "common/about.h"
 
 #include "corekit/limits.h"
+#include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
 #include "platform/ui/seams.h"
 
@@ -31,10 +32,18 @@ void ShowAbout(const std::string& description, QWidget* parent) {
   about.Run();
 }
 
-bool OpenOnlineHelp(QWidget*) {
+bool OpenHelp(QWidget* parent, const std::string& title) {
   char helpFile[RU_MAX_PATH + 1];
-  if (!RSGetTALVOHelpFile(helpFile)) return false;
-  return OpenTarget(kOnlineHelpAddress);
+  if (!RSGetTALVOHelpFile(helpFile) || !RUIsFileReadable(helpFile)) {
+    MessageBox(parent, "Talvo is not properly installed.  Please \nre-install Talvo to get access to Help.", title,
+               MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (OpenTarget(helpFile)) return true;
+  MessageBox(parent,
+             std::string("The help pages cannot be opened: this desktop has no web browser for\n") + helpFile,
+             title, MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 }  // namespace common

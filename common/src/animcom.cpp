@@ -44,7 +44,7 @@ CRAnimCom::CRAnimCom(QWidget* parent)
              parent) {
   BindFloat(kDirection, direction_, 0.0f, 360.0f);
   BindFloat(kDistance, distance_, -1.0f, 1.0f);
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 void CRAnimCom::OnInitDialog() {

@@ -65,7 +65,7 @@ CIconExtra::CIconExtra(QWidget* parent)
   OnCommand(kSelectIcon, [this] { Handle([this] { SelectIcon(); }); });
   OnCommand(kSetupSampling, [this] { Handle([this] { SetupSampling(); }); });
   OnCommand(kSetupStream, [this] { Handle([this] { SetupStream(); }); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 int CIconExtra::IEInitialise() {

@@ -87,7 +87,7 @@ CRPlugCom::CRPlugCom(QWidget* parent)
   OnCommand(kConfigureChannels, [this] { ConfigureChannels(); });
   OnCommand(kConfigureCommands, [this] { ConfigureCommands(); });
   OnCommand(kBrowse, [this] { Browse(); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 // Callers unload on every path; a plug-in they left loaded is unloaded here, never leaked.

@@ -8,6 +8,7 @@
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
+#include "platform/sys/paths.h"
 #include "textcopy.h"
 
 namespace {
@@ -97,6 +98,13 @@ int RUSetTokenFolder(const char* file, const char* folder) {
   std::lock_guard hold(folders.lock);
   folders.byFile[FileKey(file)] = folder;
   return 1;
+}
+
+void RUForgetTokenFolder(const char* file) {
+  if (!file || !file[0]) return;
+  TokenFolders& folders = Folders();
+  std::lock_guard hold(folders.lock);
+  folders.byFile.erase(FileKey(file));
 }
 
 int RUGetTokenFolder(char* out, const char* file) {
@@ -196,5 +204,16 @@ int RUDeRelativiseFileName(const char* referenceFile, char* path) {
   RUGetTokenFolder(folder, referenceFile);
   RUSubstitute4Variable(path, RU_TOKEN_WORLDDIR, folder);
   if (HoldsTokens(path)) RUSetTokenFolder(path, folder);
+  return 1;
+}
+
+int RUDeRelativiseExistingFileName(const char* referenceFile, char* path) {
+  if (!path || !RUIsVariablised(path)) return 0;
+  char expanded[RU_MAX_PATH + 1];
+  corekit::CopyBounded(expanded, path, RU_MAX_PATH);
+  if (!RUDeRelativiseFileName(referenceFile, expanded) || RUIsVariablised(expanded) ||
+      platform::sys::KindOf(expanded) == platform::sys::PathKind::Missing)
+    return 0;
+  corekit::CopyBounded(path, expanded, RU_MAX_PATH);
   return 1;
 }

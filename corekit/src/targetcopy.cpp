@@ -109,6 +109,10 @@ int CopyInto(const char* path, const char* target, const char* destinationName, 
     case Copied::Done:
       break;
   }
+  // The world token inside the copy stands for what it stood for inside the source until the
+  // normaliser has gathered the files it names.
+  char folder[RU_MAX_PATH + 1] = "";
+  if (RUGetTokenFolder(folder, path)) RUSetTokenFolder(destination.c_str(), folder);
   if (RUFileHasSkyEnding(path) && RUFileHasSkyEnding(destination.c_str()))
     RUCopySkyBoxFaces(path, destination.c_str());
   return 1;

@@ -150,6 +150,8 @@ int CopyFileParts(const char* path, const char* target, bool textureList) {
   job.rewriteEveryEntry = true;
   job.write = true;
   int result = ProcessList(path, job, [&](char* name) {
+    // A file in the world's folder is named with the world token: it is gathered too.
+    RUDeRelativiseExistingFileName(path, name);
     char newPath[RU_MAX_PATH + 1] = "";
     // The line names the copy even when the copy failed, so the list points into the target.
     if (!RUCopyToTarget(name, target, newPath) && failed.empty()) failed = name;
@@ -157,6 +159,7 @@ int CopyFileParts(const char* path, const char* target, bool textureList) {
     corekit::CopyBounded(name, newPath, RU_MAX_PATH);
     return true;
   });
+  RUForgetTokenFolder(path);
   if (!failed.empty()) {
     RUSetComment(failed.c_str());
     return 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the system's own file-kind icons (32 x 32, 32-bit) and writes them as .ico files here.
+"""Draws the system's own file-kind icons (32 x 32, 32-bit) and writes them as .ico files here, and
+the icons of the programs that have menu entries as .png files.
 
 Items that open a file, folder or drive get one of these when the desktop's own icon for it is not a
 file the image library reads (icon themes are PNG and SVG). The same icons, in the order drawn, also
@@ -9,6 +10,7 @@ when it is given no file. Run it again after changing a picture.
 import math
 import os
 import struct
+import zlib
 
 SIZE = 32
 
@@ -138,6 +140,81 @@ def web():
     return img
 
 
+def room(img):
+    # A room seen through its open front: floor, back wall and side walls in perspective.
+    rect(img, 1, 3, 30, 28, (200, 215, 235))
+    for y in range(20, 29):
+        inset = 28 - y
+        rect(img, 1 + inset, y, 30 - inset, y, (150, 110, 70))
+    rect(img, 9, 8, 22, 19, (235, 235, 220))
+    for x in range(1, 9):
+        rect(img, x, 3 + (x - 1) * 5 // 8, x, 28 - (x - 1), (170, 190, 220))
+        rect(img, 31 - x, 3 + (x - 1) * 5 // 8, 31 - x, 28 - (x - 1), (170, 190, 220))
+    rect(img, 13, 12, 18, 19, (40, 80, 170))
+    frame(img, 1, 3, 30, 28, (30, 50, 110))
+
+
+def talvo():
+    img = blank()
+    room(img)
+    return img
+
+
+def talvo_setup():
+    img = blank()
+    room(img)
+    disc(img, 23, 23, 7, (90, 90, 95))
+    disc(img, 23, 23, 3, (230, 230, 230))
+    for dx, dy in ((0, -7), (0, 7), (-7, 0), (7, 0)):
+        rect(img, 22 + dx, 22 + dy, 24 + dx, 24 + dy, (90, 90, 95))
+    return img
+
+
+def lumbrix():
+    img = blank()
+    room(img)
+    disc(img, 22, 22, 8, (200, 200, 215))
+    disc(img, 22, 22, 2, (250, 250, 250))
+    return img
+
+
+def normalizer():
+    img = blank()
+    room(img)
+    rect(img, 15, 17, 29, 29, (190, 140, 80))
+    frame(img, 15, 17, 29, 29, (110, 70, 30))
+    rect(img, 21, 10, 23, 22, (40, 140, 60))
+    rect(img, 19, 20, 25, 20, (40, 140, 60))
+    rect(img, 20, 21, 24, 21, (40, 140, 60))
+    return img
+
+
+def saver_setup():
+    img = blank()
+    room(img)
+    for y in range(4, 28):
+        for x in range(2, 30):
+            if img[y][x] is not None and img[y][x] != (30, 50, 110):
+                r, g, b = img[y][x]
+                img[y][x] = (r // 3, g // 3, b // 2)
+    disc(img, 22, 10, 5, (245, 235, 170))
+    return img
+
+
+def write_png(path, img):
+    # RGBA, no interlace; a transparent pixel where nothing is drawn.
+    rows = b""
+    for y in range(SIZE):
+        rows += b"\0" + b"".join(bytes((c[0], c[1], c[2], 255)) if c else b"\0\0\0\0" for c in img[y])
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def icon_image(img):
     # BMP-based icon: 40-byte header (height doubled for the mask), BGRA rows bottom first, then
     # the 1-bit AND mask (1 = transparent), rows padded to 4 bytes.
@@ -236,3 +313,7 @@ if __name__ == "__main__":
         write_ico(os.path.join(here, name + ".ico"), img)
         images.append(icon_image(img))
     write_dll(os.path.join(here, "fileicons.dll"), images)
+    # The programs' own icons, for their menu entries.
+    for name, draw in [("talvo", talvo), ("deskprefs", talvo_setup), ("lumbrixmaker", lumbrix),
+                       ("worldpacker", normalizer), ("nimbrelprefs", saver_setup)]:
+        write_png(os.path.join(here, name + ".png"), draw())

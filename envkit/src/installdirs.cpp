@@ -251,7 +251,8 @@ int RSGetTempDir(char* out) {
   return Put(out, std::string(programs) + "/talvo3d/Talvo/temp");
 }
 
-int RSGetTALVOHelpFile(char* out) { return BinPlus("/RHelp.hlp", out); }
+// The help is a set of HTML pages in bin/help, opened at their contents page.
+int RSGetTALVOHelpFile(char* out) { return BinPlus("/help/index.html", out); }
 
 int RSGetFileTypeFile(char* out) {
   char worlds[RU_MAX_PATH + 1];
@@ -354,9 +355,11 @@ int RSGetUserWallPaperFileName(char* out) {
   std::string user = platform::sys::UserName();
   char folder[RU_MAX_PATH + 1];
   char base[RU_MAX_PATH + 1];
-  bool found = RMUGetMenuBase(base) && RSGetTempDir(folder);
-  if (!found && !RSGetMediaDir(folder)) return 0;
-  std::string name = folder;
+  // The picture is the user's own: the install's folders may not be theirs to write.
+  std::string name;
+  if (RMUGetMenuBase(base) && RSGetTempDir(folder)) name = folder;
+  else name = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Wallpaper);
+  if (name.empty()) return 0;
   if (name.size() + user.size() > 243) return 0;
   return Put(out, name + "/_" + user + "_TALVO3D.bmp");
 }

@@ -434,7 +434,10 @@ int CRNormBuilder::NBLoadFile(const char* path) {
 int CRNormBuilder::NBCopyToTarget(const char* source, const char* folder, char* out) {
   if (!source || !source[0] || !folder || !folder[0]) return 1;
   char from[RU_MAX_PATH + 1];
-  RUSafeStrncpy(from, WithoutDots(source).c_str(), RU_MAX_PATH);
+  RUSafeStrncpy(from, source, RU_MAX_PATH);
+  // A file in the world's folder is named with the world token: it is gathered from there.
+  RUDeRelativiseExistingFileName(sourceWorld, from);
+  RUSafeStrncpy(from, WithoutDots(from).c_str(), RU_MAX_PATH);
   Log(std::string("        Copying: ") + from + "\n");
   NormGuardScope scope(this);
   std::memcpy(announced, from, sizeof from);

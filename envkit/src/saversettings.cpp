@@ -191,20 +191,9 @@ std::string SetupEntry() {
 }
 
 bool WriteSetupEntry() {
-  char bin[RU_MAX_PATH + 1];
-  const std::string entry = SetupEntry();
-  if (entry.empty() || !RSGetBinDir(bin)) return false;
-  const std::filesystem::path program =
-      (std::filesystem::absolute(platform::sys::NativePath(bin)) / kSetupProgram).lexically_normal();
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(entry).parent_path(), error);
-  return platform::sys::WriteDesktopEntry(
-      entry, {{"Type", "Application"},
-              {"Name", "Nimbrel Screensaver setup"},
-              {"Comment", "Choose the world, journey, graphics and speed of the Nimbrel screen saver"},
-              {"Exec", platform::sys::ExecOfProgram(program.string())},
-              {"Terminal", "false"},
-              {"Categories", "Settings;DesktopSettings;"}});
+  return envkit::WriteProgramEntry(SetupEntry(), "Nimbrel Screensaver setup",
+                                   "Choose the world, journey, graphics and speed of the Nimbrel screen saver",
+                                   kSetupProgram, "Settings;DesktopSettings;");
 }
 
 }  // namespace

@@ -31,20 +31,32 @@ namespace {
 constexpr const char* kEnding = ".desktop";
 constexpr const char* kStartupLink = "TALVO 3D Desktop.desktop";
 constexpr const char* kSetupLink = "TALVO Setup and Start.desktop";
-constexpr const char* kMenuFolder = "TALVO";  // the system's own submenu
+constexpr const char* kMenuFolder = "TALVO";  // the system's own folder of entries
 
 struct MenuLink {
   const char* file;
   const char* program;
+  const char* name;
   const char* description;
+  const char* categories;  // the main ones; every entry is in the Talvo submenu as well
 };
+// Files under the applications folder. The set-up link is the one RSGetCommonShortcutFile names; the
+// desktop's own entry has the name of the package's, which it then stands in for rather than
+// showing twice.
+constexpr MenuLink kSetupMenuLink = {"TALVO Setup and Start.desktop", "deskprefs", "TALVO Setup and Start",
+                                     "Choose the world, start, screensaver and look of the Talvo desktop",
+                                     "Settings;DesktopSettings;"};
 constexpr MenuLink kMenuLinks[] = {
-    {"Lumbrix.desktop", "lumbrixmaker", "Lumbrix"},
-    {"Normalizer.desktop", "worldpacker", "Normalizer"},
-    {"TALVO Setup and Start.desktop", "deskprefs", "TALVO Setup and Start"},
+    {"talvo3d.desktop", "talvo", "Talvo 3D Desktop", "Walk through your desktop as a 3D world", "Utility;"},
+    {"TALVO/Lumbrix.desktop", "lumbrixmaker", "Lumbrix", "Make a presentation disc from a Talvo world", "Utility;"},
+    {"TALVO/Normalizer.desktop", "worldpacker", "Normalizer",
+     "Copy a Talvo world with every file it names into one folder", "Utility;"},
 };
-constexpr const char* kSetupProgram = "deskprefs";
-constexpr const char* kDesktopProgram = "Talvo";
+
+bool WriteMenuLink(const std::string& file, const MenuLink& link) {
+  return envkit::WriteProgramEntry(file, link.name, link.description, link.program, link.categories);
+}
+constexpr const char* kDesktopProgram = "talvo";
 
 int Put(char* out, const std::string& text, int size = RU_MAX_PATH) {
   return !text.empty() && envkit::PutWhole(out, text, size) ? 1 : 0;
@@ -233,9 +245,9 @@ int RSAddShortcutToStartMenu(void* window) {
   const std::string menu = UserApplications() + "/" + kMenuFolder;
   std::error_code ec;
   fs::create_directories(menu, ec);
-  bool all = WriteLink(bin, kSetupProgram, link, "TALVO Setup and Start");
-  for (const MenuLink& l : kMenuLinks) all = WriteLink(bin, l.program, menu + "/" + l.file, l.description) && all;
-  return all ? 1 : 0;
+  bool all = WriteMenuLink(link, kSetupMenuLink);
+  for (const MenuLink& l : kMenuLinks) all = WriteMenuLink(UserApplications() + "/" + l.file, l) && all;
+  return envkit::WriteTalvoMenu() && all ? 1 : 0;
 }
 
 int RSDeleteShortcutFromStartMenu(void* window) {
@@ -243,8 +255,10 @@ int RSDeleteShortcutFromStartMenu(void* window) {
   if (!RSGetCommonShortcutFile(window, link)) return 0;
   unlink(link);
   const std::string menu = UserApplications() + "/" + kMenuFolder;
-  for (const MenuLink& l : kMenuLinks) unlink((menu + "/" + l.file).c_str());
+  for (const MenuLink& l : kMenuLinks) unlink((UserApplications() + "/" + l.file).c_str());
   rmdir(menu.c_str());  // only when nothing else is left in it
+  for (const std::string& file : {envkit::TalvoMenuFile(), envkit::TalvoMenuDirectoryFile()})
+    if (!file.empty()) unlink(file.c_str());
   return 1;
 }
 
@@ -256,8 +270,10 @@ int RSGetSystemLinkFiles(void* window, std::vector<std::string>* files, std::str
   if (RSGetShortcutFile(window, startup)) files->push_back(startup);
   files->push_back(setup);
   *menuFolder = UserApplications() + "/" + kMenuFolder;
-  for (const MenuLink& l : kMenuLinks) files->push_back(*menuFolder + "/" + l.file);
+  for (const MenuLink& l : kMenuLinks) files->push_back(UserApplications() + "/" + l.file);
   files->push_back(UserApplications() + "/" + envkit::kSaverSetupEntry);
+  for (const std::string& file : {envkit::TalvoMenuFile(), envkit::TalvoMenuDirectoryFile()})
+    if (!file.empty()) files->push_back(file);
   return 1;
 }
 

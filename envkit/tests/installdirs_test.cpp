@@ -68,7 +68,7 @@ TEST_F(EnvTest, FoldersAndStandardFiles) {
   EXPECT_EQ(Get(RSGetPluginDir), homeText + "plugins");
   EXPECT_EQ(Get(RSGetWorldDir), homeText + "worlds");
   EXPECT_EQ(Get(RSGetTempDir), homeText + "temp");
-  EXPECT_EQ(Get(RSGetTALVOHelpFile), homeText + "bin/RHelp.hlp");
+  EXPECT_EQ(Get(RSGetTALVOHelpFile), homeText + "bin/help/index.html");
   EXPECT_EQ(Get(RSGetFileTypeFile), homeText + "worlds/TALVO.rft");
   EXPECT_EQ(Get(RSGetLoadStringFile), homeText + "bin/RStrings.ifs");
   EXPECT_EQ(Get(RSGetProgramFilesDir), Path("programs"));
@@ -111,7 +111,10 @@ TEST_F(EnvTest, MenuBaseIsTheInstallFolderButTempStaysOnDisk) {
             "/home/u/lumbrix/temp/_" + platform::sys::UserName() + "_TALVO3D.bmp");
   RMUSetMenuBase("");
   EXPECT_EQ(Get(RSGetTempDir), homeText + "temp");
-  EXPECT_EQ(Get(RSGetUserWallPaperFileName), homeText + "media/_" + platform::sys::UserName() + "_TALVO3D.bmp");
+  // Outside a menu base the picture is the user's own, in their data folder: a system-wide install
+  // cannot be written.
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName), platform::sys::ShellFolderPath(platform::sys::ShellFolder::Wallpaper) +
+                                                 "/_" + platform::sys::UserName() + "_TALVO3D.bmp");
 }
 
 TEST_F(EnvTest, TempNamesTakeTheFirstFreeNumber) {
@@ -289,7 +292,8 @@ TEST_F(EnvTest, AssociationsAndIconsComeFromTheDesktop) {
 TEST_F(EnvTest, WallPaperName) {
   Install();
   std::string user = platform::sys::UserName();
-  EXPECT_EQ(Get(RSGetUserWallPaperFileName), homeText + "media/_" + user + "_TALVO3D.bmp");
+  EXPECT_EQ(Get(RSGetUserWallPaperFileName),
+            platform::sys::ShellFolderPath(platform::sys::ShellFolder::Wallpaper) + "/_" + user + "_TALVO3D.bmp");
   RMUSetMenuBase("/cd/");
   std::string longHome = "/" + std::string(244 - user.size() - 5, 'h') + "/";
   RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MENU_KEY, "Home", longHome.c_str());

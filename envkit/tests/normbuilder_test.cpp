@@ -319,6 +319,53 @@ TEST_F(NormBuilder, AWorldWithoutAFileTypeListNeedsNoneInTheInstall) {
   EXPECT_TRUE(fs::is_regular_file(Path("plain_2/TALVO.rft")));
 }
 
+// Files inside the world's folder are named with the world token, by the world file and by the
+// files it names (as the default world's totem names its texture): each is gathered, and the copy
+// shows it from its new folder.
+TEST_F(NormBuilder, FilesNamedWithTheWorldTokenInsideFilesAreGathered) {
+  const std::string token = RU_TOKEN_WORLDDIR "\\";
+  for (const char* name : {"totem.bmp", "frame.bmp", "mesh.bmp", "knock.wav", "tune.wav"})
+    Write(std::string("tok/") + name, name);
+  CRVGen shape;
+  shape.RVInitialise();
+  for (D3DVECTOR v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 0, 0}, D3DVECTOR{1, 1, 0}})
+    shape.RVAddSeedVertex(&v);
+  shape.RVSetFrontPlaneTexture((token + "totem.bmp").c_str());
+  ASSERT_EQ(shape.RVSave(Path("tok/totem.rsf").c_str()), 1);
+  Write("tok/mesh.rav", "[TG]\r\n[FNM][" + std::to_string(token.size() + 8) + "]" + token + "mesh.bmp\r\n[GT]\r\n");
+  Write("tok/walls.anb", token + "frame.bmp|0\r\n");
+  Write("tok/tunes.rsl", token + "tune.wav\r\n");
+  Write("tok/door.rvc", "ON open PLAY \"" + token + "knock.wav\"\r\n");
+
+  const std::string file = Path("tok/tok.rwq");
+  CWorldProp world;
+  world.WPInitialise();
+  Set(world.sidekinShape, token + "mesh.rav");
+  ASSERT_EQ(FFSaveWorldProp(file.c_str(), &world), 1);
+  CRoomProp room;
+  room.RPInitialise();
+  Set(room.wallTexture, token + "walls.anb");
+  Set(room.doorStatements, token + "door.rvc");
+  Set(room.backgroundSound, token + "tunes.rsl");
+  ASSERT_EQ(FFSaveRoomProp(file.c_str(), &room), 1);
+  CItemProp item;
+  item.IPInitialise();
+  Set(item.title, "Totem");
+  Set(item.shapeFile, token + "totem.rsf");
+  ASSERT_EQ(FFSaveItemProp(file.c_str(), &item), 1);
+
+  const std::string out = Path("tok_1") + "/";
+  ASSERT_EQ(Normalise(file, out), 1);
+  for (const char* name : {"totem.bmp", "frame.bmp", "mesh.bmp", "knock.wav", "tune.wav"})
+    EXPECT_EQ(Read(out + name), name) << name;
+  CRVGen copy;
+  copy.RVInitialise();
+  ASSERT_EQ(copy.RVRestoreDeRelativise((out + "totem.rsf").c_str()), 1);
+  char text[RU_MAX_PATH + 1];
+  copy.RVGetFrontPlaneTexture(text);
+  EXPECT_EQ(std::string(text), out + "totem.bmp");
+}
+
 TEST_F(NormBuilder, FilesFromOutsideAreCopiedOnlyWhenConfirmed) {
   // The floor texture lies outside, and so does a frame of a list in the world's folder.
   const std::string world = MakeWorld();

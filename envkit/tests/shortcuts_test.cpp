@@ -1,6 +1,9 @@
 #include "envkit/shortcuts.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -23,7 +26,12 @@ class ShortcutTest : public ScratchTest {
     autostart = env.root / "config" / "autostart";
     apps = env.root / "data" / "applications";
     desk = env.root / "Desk";
-    for (const fs::path& p : {autostart, apps / "TALVO", apps / "TALVO Setup and Start.desktop"}) fs::remove_all(p);
+    menuFile = env.root / "config" / "menus" / "applications-merged" / "talvo3d.menu";
+    directoryFile = env.root / "data" / "desktop-directories" / "talvo3d.directory";
+    for (const fs::path& p :
+         {autostart, apps / "TALVO", apps / "TALVO Setup and Start.desktop", apps / "talvo3d.desktop", menuFile,
+          directoryFile})
+      fs::remove_all(p);
     for (const fs::directory_entry& e : fs::directory_iterator(desk)) fs::remove_all(e.path());
     char folder[RU_MAX_PATH + 1];
     ASSERT_EQ(RSGetBinDir(folder), 1);
@@ -33,7 +41,7 @@ class ShortcutTest : public ScratchTest {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path autostart, apps, desk;
+  fs::path autostart, apps, desk, menuFile, directoryFile;
   std::string bin;
 };
 
@@ -47,7 +55,7 @@ TEST_F(ShortcutTest, StartUpLinkInTheAutostartFolder) {
   ASSERT_EQ(RSAddShortcutToStartUp(nullptr), 1);  // makes the autostart folder
   EXPECT_EQ(RSIsShortcutInStartUp(nullptr), 1);
   EXPECT_EQ(Slurp(link), "[Desktop Entry]\nType=Application\nName=TALVO 3D Desktop\nComment=TALVO 3D desktop\n"
-                         "Exec=\"" + bin + "/Talvo\"\nTerminal=false\n");
+                         "Exec=\"" + bin + "/talvo\"\nTerminal=false\n");
 
   EXPECT_EQ(RSDeleteShortcutFromStartUp(nullptr), 1);
   EXPECT_FALSE(fs::exists(link));
@@ -69,10 +77,39 @@ TEST_F(ShortcutTest, MenuLinksComeAndGoWithoutTouchingOtherFiles) {
   ASSERT_EQ(RSAddShortcutToStartMenu(nullptr), 1);
   ASSERT_EQ(RSAddShortcutToStartMenu(nullptr), 1);  // a second run writes them again
   EXPECT_EQ(RSIsShortcutInStartMenu(nullptr), 1);
-  for (const char* name : {"TALVO/Lumbrix.desktop", "TALVO/Normalizer.desktop",
-                           "TALVO/TALVO Setup and Start.desktop", "TALVO Setup and Start.desktop"})
-    EXPECT_TRUE(fs::exists(apps / name)) << name;
-  EXPECT_NE(Slurp(apps / "TALVO/Normalizer.desktop").find("Exec=\"" + bin + "/worldpacker\"\n"), std::string::npos);
+  // One entry each, the desktop itself among them, with the program's icon, in the Talvo submenu.
+  std::vector<std::string> made;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(apps))
+    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), apps).string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"TALVO Setup and Start.desktop", "TALVO/Lumbrix.desktop",
+                                            "TALVO/Normalizer.desktop", "talvo-test-url.desktop",
+                                            "talvo-test-viewer.desktop", "talvo3d.desktop"}));
+  const struct {
+    const char* file;
+    const char* program;
+  } entries[] = {{"TALVO Setup and Start.desktop", "deskprefs"},
+                 {"TALVO/Lumbrix.desktop", "lumbrixmaker"},
+                 {"TALVO/Normalizer.desktop", "worldpacker"},
+                 {"talvo3d.desktop", "talvo"}};
+  char media[RU_MAX_PATH + 1];
+  ASSERT_EQ(RSGetMediaDir(media), 1);
+  for (const auto& entry : entries) {
+    const std::string text = Slurp(apps / entry.file);
+    EXPECT_NE(text.find("Exec=\"" + bin + "/" + entry.program + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("Icon=") + media + "/icons/" + entry.program + ".png\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("X-Talvo;\n"), std::string::npos) << text;
+  }
+  EXPECT_NE(Slurp(menuFile).find("<Category>X-Talvo</Category>"), std::string::npos);
+  EXPECT_NE(Slurp(directoryFile).find("Type=Directory\nName=Talvo\n"), std::string::npos);
+  // Every file passes the desktop's own check.
+  if (system("command -v desktop-file-validate >/dev/null") == 0) {
+    for (const auto& entry : entries) {
+      const std::string check = "desktop-file-validate '" + (apps / entry.file).string() + "'";
+      EXPECT_EQ(system(check.c_str()), 0) << entry.file;
+    }
+  }
 
   std::ofstream(apps / "TALVO" / "mine.desktop") << "[Desktop Entry]\n";
   ASSERT_EQ(RSDeleteShortcutFromStartMenu(nullptr), 1);
@@ -81,6 +118,10 @@ TEST_F(ShortcutTest, MenuLinksComeAndGoWithoutTouchingOtherFiles) {
   for (const fs::directory_entry& e : fs::directory_iterator(apps / "TALVO")) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"mine.desktop"});
   EXPECT_TRUE(fs::exists(apps / "talvo-test-viewer.desktop"));
+
+  EXPECT_FALSE(fs::exists(apps / "talvo3d.desktop"));
+  EXPECT_FALSE(fs::exists(menuFile));
+  EXPECT_FALSE(fs::exists(directoryFile));
 
   fs::remove(apps / "TALVO" / "mine.desktop");
   ASSERT_EQ(RSDeleteShortcutFromStartMenu(nullptr), 1);  // nothing to delete is no error

@@ -27,6 +27,12 @@ diff -u "$manifest" "$work/listed"
 [ -x /opt/talvo3d/bin/talvo ]
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 
+# What the programs make inside the install folder while they run.
+mkdir -p /opt/talvo3d/temp/undo
+echo log >/opt/talvo3d/temp/Normaliz.txt
+echo undo >/opt/talvo3d/temp/undo/room.rud
+: >/opt/talvo3d/machine-settings.db-wal
+
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
 [ -z "$left" ] || { echo "left after dpkg -r:"; echo "$left"; exit 1; }

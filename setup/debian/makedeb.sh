@@ -70,5 +70,17 @@ Description: Talvo 3D desktop
  Talvo turns the desktop into a three-dimensional place to walk through:
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
+# What the programs made inside the install folder goes with the package: the temporary folder
+# (request and undo files, logs) and the settings store's side files.
+cat >"$root/DEBIAN/postrm" <<POSTRM
+#!/bin/sh
+set -e
+if [ "\$1" = remove ] || [ "\$1" = purge ]; then
+  rm -rf $prefix/temp
+  rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
+  rmdir $prefix 2>/dev/null || true
+fi
+POSTRM
+chmod 0755 "$root/DEBIAN/postrm"
 dpkg-deb --root-owner-group -Zgzip -z1 --build "$root" "$out/talvo3d.deb" >/dev/null
 echo "$out/talvo3d.deb"

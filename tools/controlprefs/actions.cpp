@@ -68,12 +68,13 @@ struct NamedKey {
   int key;
   const char* name;
 };
+// The names printed on the keys, where the key's code has a name of its own.
 constexpr NamedKey kNamedKeys[] = {
-    {3, "Cancel"},    {4, "Mouse button"}, {8, "Back"},     {9, "Tab"},        {12, "Clear"},
+    {3, "Cancel"},    {4, "Mouse button"}, {8, "Backspace"}, {9, "Tab"},       {12, "Clear"},
     {13, "Return"},   {16, "Shift"},       {17, "Control"}, {18, "Alt"},       {19, "Pause"},
-    {20, "Capital"},  {27, "Escape"},      {32, "Space"},   {33, "Prior"},     {34, "Next"},
+    {20, "Caps Lock"}, {27, "Escape"},     {32, "Space"},   {33, "Page Up"},   {34, "Page Down"},
     {35, "End"},      {36, "Home"},        {37, "Left"},    {38, "Up"},        {39, "Right"},
-    {40, "Down"},     {41, "Select"},      {42, "Print"},   {43, "Execute"},   {44, "Snapshot"},
+    {40, "Down"},     {41, "Select"},      {42, "Print"},   {43, "Execute"},   {44, "Print Screen"},
     {45, "Insert"},   {46, "Delete"},      {47, "Help"},    {106, "Multiply"}, {107, "Add"},
     {108, "Separator"}, {109, "Subtract"}, {110, "Decimal"}, {111, "Divide"},
 };

@@ -12,7 +12,7 @@ const char* const kCaption = "Setup TALVO Controls";
 CRWizConfig::CRWizConfig(CWorldProp* world) : PropertySheet(kCaption), markers_(world) {
   for (PropertyPage* page : std::initializer_list<PropertyPage*>{&keyboard_, &joystick_, &mouse_, &speed_, &markers_})
     AddPage(page);
-  OnCommand(ID_HELP, [] { common::OpenOnlineHelp(nullptr); });
+  OnCommand(ID_HELP, [] { common::OpenHelp(nullptr); });
 }
 
 // The pages are members: the sheet lets go of them before they go.

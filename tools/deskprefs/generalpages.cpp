@@ -4,9 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
+#include "platform/sys/desktop.h"
+#include "platform/ui/seams.h"
 #include "programs.h"
 #include "record.h"
 
@@ -73,10 +77,22 @@ CRSGen::CRSGen()
       SetModified();
       UpdateData(true);
       Setting(id) = Value(id) != 0;
+      if (id == kWallpaper && Value(id)) TellWhereTheWallpaperGoes();
     });
   }
   OnCommand(kControls, [this] { StartFromBin(this, "controlprefs", "Starting Keyboard Setup"); });
   OnCommand(kConfigure, [this] { StartFromBin(this, "nimbrelprefs", "Starting screensaver setup"); });
+}
+
+void CRSGen::TellWhereTheWallpaperGoes() {
+  if (platform::sys::RunningDesktop() != platform::sys::DesktopKind::Other) return;
+  char file[RU_MAX_PATH + 1] = "";
+  if (!RSGetUserWallPaperFileName(file)) return;
+  MessageBox(this,
+             std::string("Talvo cannot set the wallpaper of this desktop by itself.  The view is saved at every "
+                         "shutdown as\n") +
+                 file + "\nChoose that picture in the desktop's own settings to see it as the wallpaper.",
+             "Wallpaper", MB_OK | MB_ICONINFORMATION);
 }
 
 int& CRSGen::Value(int id) {

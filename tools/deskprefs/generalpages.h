@@ -36,6 +36,8 @@ class CRSGen : public SetupPage {
     int value;
   };
   int& Value(int id);
+  // On a desktop whose wallpaper we cannot set, a box says where the picture is kept.
+  void TellWhereTheWallpaperGoes();
   Box boxes_[7];
 };
 

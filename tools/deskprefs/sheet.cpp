@@ -39,9 +39,9 @@ CRSWizard::CRSWizard(const deskprefs::RunMode& mode) : PropertySheet(mode.title)
   }
   for (auto& page : pages_) AddPage(page.get());
   if (IsWizardRun()) SetWizardMode();
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  QObject::connect(f1, &QShortcut::activated, this, [this] { common::OpenOnlineHelp(this); });
+  QObject::connect(f1, &QShortcut::activated, this, [this] { common::OpenHelp(this); });
 }
 
 // The pages go before the sheet, which lets go of them.

@@ -66,7 +66,7 @@ CRSReadme::CRSReadme()
     if (!IsReadableFile(readme)) return Box("Cannot open the README file for reading.");
     if (!OpenTarget(readme)) Box("Windows cannot open the README file.  Please associate it with NOTEPAD.EXE");
   });
-  OnCommand(kHelp, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(kHelp, [this] { common::OpenHelp(this); });
 }
 
 void CRSReadme::OnSetActive() {

@@ -65,7 +65,7 @@ CRPlugRun::CRPlugRun(QWidget* parent)
   OnCommand(1036, [this] { BrowseSource(); });
   OnCommand(1035, [this] { BrowseDestination(); });
   OnCommand(1037, [this] { Generate(); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 void CRPlugRun::RRClear() {

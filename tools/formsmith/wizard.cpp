@@ -24,7 +24,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 CSWizard::CSWizard() : PropertySheet("Talvo Shape WIzard") {
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 CSWizard::~CSWizard() = default;

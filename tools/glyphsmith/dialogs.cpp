@@ -23,7 +23,7 @@ constexpr char kStatementEditor[] = "oxelpad";
 }  // namespace
 
 void HelpButton(ControlSet& set, QWidget* parent) {
-  set.OnCommand(ID_HELP, [parent] { common::OpenOnlineHelp(parent); });
+  set.OnCommand(ID_HELP, [parent] { common::OpenHelp(parent); });
 }
 
 // ---- advanced behaviour

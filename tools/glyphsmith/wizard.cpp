@@ -26,7 +26,7 @@ bool IsArchitecture(int kind) { return kind == kWall || kind == kFloor || kind =
 }  // namespace
 
 CIWizard::CIWizard() : PropertySheet("Icon Wizard") {
-  OnCommand(platform::ui::ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(platform::ui::ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 Process& Glyph() {

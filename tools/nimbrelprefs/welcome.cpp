@@ -51,7 +51,7 @@ CANXThings::CANXThings(SaverSetup& setup)
                  {Kind::Label, IDC_STATIC,
                   "- Trade graphics quality against speed on the Graphix and Options pages."},
                  {Kind::Button, kMore, "More..."}}) {
-  OnCommand(kMore, [] { common::OpenOnlineHelp(nullptr); });
+  OnCommand(kMore, [] { common::OpenHelp(nullptr); });
 }
 
 }  // namespace nimbrelprefs

@@ -28,7 +28,7 @@ CAWizard::CAWizard(SaverSetup& setup, QWidget* parent)
   const std::vector<SetupPage*> pages = AllPages();
   for (size_t i = 0; i < pages.size(); ++i)
     if (std::strcmp(flags[i], "YES") == 0) AddPage(pages[i]);
-  OnCommand(ID_HELP, [] { common::OpenOnlineHelp(nullptr); });
+  OnCommand(ID_HELP, [] { common::OpenHelp(nullptr); });
 }
 
 // The pages are members: the sheet lets go of them before they go.

@@ -28,7 +28,7 @@ NoticeDialog::NoticeDialog(const Notice& notice, QWidget* parent)
              parent),
       notice_(notice),
       ticks_(notice.ticks) {
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
   OnCommand(ID_APP_ABOUT, [this] { common::ShowAbout("Talvo information and error messages", this); });
 }
 

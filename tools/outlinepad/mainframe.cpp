@@ -276,11 +276,7 @@ void CMainFrame::OnCommand(int id) {
   UpdateStates();
 }
 
-void CMainFrame::OnHelp() {
-  if (common::OpenOnlineHelp(this)) return;
-  platform::ui::MessageBox(this, String(kStrHelpNotInstalled), String(kStrHelpTitle),
-                           platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
-}
+void CMainFrame::OnHelp() { common::OpenHelp(this, String(kStrHelpTitle)); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (doc_->CanCloseFrame()) {

@@ -132,8 +132,8 @@ EditorDialog::EditorDialog(QWidget* parent)
   OnCommand(kAppendRow, [this] { Apply(RowCommand::Append); });
   OnCommand(kDeleteRow, [this] { Apply(RowCommand::Delete); });
   OnCommand(kAbout, [this] { common::ShowAbout("OXEL Statement Editor", this); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
-  OnCommand(kManual, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
+  OnCommand(kManual, [this] { common::OpenHelp(this); });
 }
 
 EditorDialog::~EditorDialog() = default;
@@ -471,7 +471,7 @@ void EditorDialog::Apply(RowCommand command) {
 void EditorDialog::OpenAtDialog() {
   CRAtDetail at(this);
   at.clock = atClock;
-  at.help = [this] { common::OpenOnlineHelp(this); };
+  at.help = [this] { common::OpenHelp(this); };
   const int event = CurSel(kEvent);
   at.SetPattern(event >= 0 ? ItemText(kEvent, event) : "");
   if (at.Run() != IDOK) return;

@@ -11,7 +11,7 @@
 namespace realmsmith {
 
 CWWizard::CWWizard() : PropertySheet("TALVO World Wizard") {
-  OnCommand(platform::ui::ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(platform::ui::ID_HELP, [this] { common::OpenHelp(this); });
 }
 
 Process& Realm() {

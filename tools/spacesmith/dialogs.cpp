@@ -95,7 +95,7 @@ CRShapeExtra::CRShapeExtra(QWidget* parent)
     if (!UpdateData(true)) return;
     ApplyProfiling();
   });
-  OnCommand(kHelp, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(kHelp, [this] { common::OpenHelp(this); });
 }
 
 void CRShapeExtra::OnInitDialog() {

@@ -40,7 +40,7 @@ SurfaceFields Fields(CRoomProp& r, int which) {
 }  // namespace
 
 CRWizard::CRWizard() : PropertySheet("Room Wizard") {
-  OnCommand(platform::ui::ID_HELP, [] { common::OpenOnlineHelp(nullptr); });
+  OnCommand(platform::ui::ID_HELP, [] { common::OpenHelp(nullptr); });
 }
 
 Process& Room() {

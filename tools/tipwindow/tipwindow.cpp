@@ -43,7 +43,7 @@ TipDialog::TipDialog(unsigned int hint, QWidget* parent)
   BindCheck(1004, showEachTime);
   OnCommand(1001, [this] { Next(); });
   OnCommand(1000, [this] { Previous(); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
   OnCommand(1002, [this] { common::ShowAbout("Talvo Hints and Tips", this); });
 }
 

@@ -74,7 +74,7 @@ PackerDialog::PackerDialog(const std::string& preselected, QWidget* parent)
   OnCommand(kSelectGroup, [this] { ChooseFile(FileKind::Group); });
   OnCommand(kNormalize, [this] { Normalise(); });
   OnCommand(kLog, [] { RSAppendNormaliserLog("", 0); });
-  OnCommand(ID_HELP, [this] { common::OpenOnlineHelp(this); });
+  OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
   OnCommand(kAbout, [this] { common::ShowAbout("Talvo Normaliser", this); });
   OnCommand(kLumbrix, [this] { StartLumbrix(); });
 }

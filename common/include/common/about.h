@@ -22,11 +22,11 @@ class AboutBox : public platform::ui::Dialog {
 // Shows the About box modally.
 void ShowAbout(const std::string& description, QWidget* parent);
 
-// The Help command: when the install's help file can be named, opens the online help page.
-// False when it could not be named or opened.
-bool OpenOnlineHelp(QWidget* parent);
+// The Help command: opens the install's help pages with the desktop's web browser. When they are
+// missing or cannot be opened, a box under title says so; false then.
+bool OpenHelp(QWidget* parent, const std::string& title = "Talvo Help");
 
-// The online help page.
+// The maker's online help page.
 extern const char* const kOnlineHelpAddress;
 
 }  // namespace common

@@ -18,6 +18,9 @@ int RUConvertToRelative(char* path);
 // carries no token. A texture list, sound list, shape, mesh or statement file that the expanded
 // path names inherits the same token folder.
 int RUDeRelativiseFileName(const char* referenceFile, char* path);
+// For gathering what a file names: the same expansion, made only when the file it then names
+// exists (a path that stays a token names nothing to gather). 1 when path was expanded.
+int RUDeRelativiseExistingFileName(const char* referenceFile, char* path);
 
 // The folder that "?TALVORWQDIR?" stands for inside a file. Files in a world are never rewritten
 // to expand their tokens: whoever knows the world (or group) file a file belongs to names its
@@ -25,3 +28,6 @@ int RUDeRelativiseFileName(const char* referenceFile, char* path);
 // stands for its own folder. The folder is kept for the life of the process.
 int RUSetTokenFolder(const char* file, const char* folder);
 int RUGetTokenFolder(char* out, const char* file);  // out holds RU_MAX_PATH + 1 characters
+// The file stands for its own folder again. A copy made for a normalised world stands for its
+// source's folder only until the files it names are gathered: then its tokens are its own.
+void RUForgetTokenFolder(const char* file);

@@ -309,14 +309,17 @@ int RUConvertRAVToRelative(const char* fileName) {
 
 int RUCopyRAVFileParts(const char* fileName, const char* target) {
   struct Job {
+    const char* fileName;
     const char* target;
     std::string failed;
-  } job{target, {}};
+  } job{fileName, target, {}};
   RUSetComment(fileName);
   int result = corekit::RewriteRAVSources(
       fileName,
       [](char* source, void* context) {
         auto* job = static_cast<Job*>(context);
+        // A texture in the world's folder is named with the world token: it is gathered too.
+        RUDeRelativiseExistingFileName(job->fileName, source);
         char copied[RU_MAX_PATH + 1];
         std::memcpy(copied, source, sizeof copied);
         // The frames of a texture list are copied for the list's copy, which is then rewritten.
@@ -329,6 +332,8 @@ int RUCopyRAVFileParts(const char* fileName, const char* target) {
         return 1;
       },
       &job);
+  // (A shape file reaches here too: its own copier still needs its token folder.)
+  if (RUGetFileType(fileName) == RFT_RAV) RUForgetTokenFolder(fileName);
   // A face whose files could not be gathered makes the whole job fail, though the others were.
   if (!job.failed.empty()) {
     RUSetComment(job.failed.c_str());

@@ -488,7 +488,9 @@ int RUConvertRSFToRelative(const char* path) {
 
 int RUCopyRSFFileParts(const char* path, const char* folder) {
   if (!IsShapeFile(path)) return 1;
-  return RewriteTextures(path, [folder](char* texture) {
+  const int result = RewriteTextures(path, [path, folder](char* texture) {
+    // A texture in the world's folder is named with the world token: it is gathered too.
+    RUDeRelativiseExistingFileName(path, texture);
     // The frames of a texture list are copied for the list's copy, which is then rewritten; the
     // list in the source folder stays as it was.
     char copied[RU_MAX_PATH + 1];
@@ -499,6 +501,8 @@ int RUCopyRSFFileParts(const char* path, const char* folder) {
     std::memcpy(texture, copied, sizeof copied);
     return 1;
   });
+  RUForgetTokenFolder(path);
+  return result;
 }
 
 int RUDeRelativiseRSF(const char* folder, const char* path) {

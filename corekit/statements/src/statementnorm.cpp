@@ -149,6 +149,11 @@ int RUCopyRCVFileParts(const char* path) {
   RUSetComment(path);
   CRDecide table;
   if (!Load(&table, path)) return 0;
+  // A file in the world's folder is named with the world token: it is gathered too.
+  ForEachText(&table, [path](CRActionRow* row, char* text) {
+    return NamesFile(row) && RUDeRelativiseExistingFileName(path, text) == 1;
+  });
+  RUForgetTokenFolder(path);
   char folder[RU_MAX_PATH + 1];
   RUGetPathFromFile(folder, path);
   int result = RUCopyRCVForNormalise(folder, &table);

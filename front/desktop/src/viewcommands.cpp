@@ -114,7 +114,7 @@ DKCommandState RoomUndoRule() {
 
 void OnHelp() {
   CTalvoApp* app = App();
-  common::OpenOnlineHelp(app ? app->MainFrame() : nullptr);
+  common::OpenHelp(app ? app->MainFrame() : nullptr);
 }
 void OnHints() { RAPHintsAndTips(1); }
 void OnContextMenuAtCursor() {

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace platform::sys {
 namespace {
@@ -77,6 +80,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::WorldData: return OwnFolder("worlddata");
     case ShellFolder::Logs: return OwnFolder("logs");
     case ShellFolder::Presentation: return OwnFolder("lumbrixview");
+    case ShellFolder::Wallpaper: return OwnFolder("wallpaper");
     case ShellFolder::Films: {
       g_reload_user_special_dirs_cache();
       const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
@@ -118,24 +122,114 @@ bool IconForEnding(std::string_view ending, std::string& icon) {
   return !type.empty() && IconForContentType(type, icon);
 }
 
-bool SetDesktopWallpaper(const std::string& path) {
+DesktopKind DesktopKindOf(std::string_view currentDesktop) {
+  static constexpr struct {
+    const char* name;
+    DesktopKind kind;
+  } kKnown[] = {{"gnome", DesktopKind::Gnome},       {"unity", DesktopKind::Gnome},
+                {"ubuntu", DesktopKind::Gnome},      {"gnome-classic", DesktopKind::Gnome},
+                {"kde", DesktopKind::Plasma},        {"plasma", DesktopKind::Plasma},
+                {"xfce", DesktopKind::Xfce},         {"mate", DesktopKind::Mate},
+                {"x-cinnamon", DesktopKind::Cinnamon}, {"cinnamon", DesktopKind::Cinnamon}};
+  size_t start = 0;
+  while (start <= currentDesktop.size()) {
+    size_t end = currentDesktop.find(':', start);
+    if (end == std::string_view::npos) end = currentDesktop.size();
+    const std::string_view name = currentDesktop.substr(start, end - start);
+    for (const auto& known : kKnown)
+      if (std::strlen(known.name) == name.size() && g_ascii_strncasecmp(name.data(), known.name, name.size()) == 0)
+        return known.kind;
+    start = end + 1;
+  }
+  return DesktopKind::Other;
+}
+
+DesktopKind RunningDesktop() {
+  for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
+    const char* value = g_getenv(variable);
+    if (value && *value) return DesktopKindOf(value);
+  }
+  return DesktopKind::Other;
+}
+
+namespace {
+
+// Sets the string keys of a GSettings schema that holds the wallpaper, those the schema has; false
+// when the schema is not installed or no key could be set.
+bool SetWallpaperSetting(const char* schemaId, std::initializer_list<const char*> keys, const std::string& value) {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema =
-      source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE) : nullptr;
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, schemaId, TRUE) : nullptr;
   if (!schema) return false;
   bool ok = false;
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (uri && g_settings_schema_has_key(schema, "picture-uri")) {
-    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-    ok = g_settings_set_string(settings, "picture-uri", uri);
-    if (ok && g_settings_schema_has_key(schema, "picture-uri-dark"))
-      g_settings_set_string(settings, "picture-uri-dark", uri);
-    g_settings_sync();
-    g_object_unref(settings);
-  }
-  g_free(uri);
+  GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+  for (const char* key : keys)
+    if (g_settings_schema_has_key(schema, key)) ok = g_settings_set_string(settings, key, value.c_str()) || ok;
+  g_settings_sync();
+  g_object_unref(settings);
   g_settings_schema_unref(schema);
   return ok;
+}
+
+bool SetUriSetting(const char* schemaId, const std::string& path) {
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  const bool ok = uri && SetWallpaperSetting(schemaId, {"picture-uri", "picture-uri-dark"}, uri);
+  g_free(uri);
+  return ok;
+}
+
+// Runs a program of the desktop found along PATH with args and waits for it: true when it ended
+// with 0; its standard output in out when asked.
+bool RunDesktopTool(std::vector<std::string> args, std::string* out = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  gchar* output = nullptr;
+  gint status = 0;
+  const GSpawnFlags flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL |
+                                                     (out ? 0 : G_SPAWN_STDOUT_TO_DEV_NULL));
+  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, out ? &output : nullptr,
+                                nullptr, &status, nullptr);
+  if (out) *out = output ? output : "";
+  g_free(output);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+// Xfce keeps one picture per monitor and workspace: each "last-image" property is set; a desktop
+// that has none yet gets the first monitor's first workspace.
+bool SetXfceWallpaper(const std::string& path) {
+  constexpr const char* kChannel = "xfce4-desktop";
+  std::string listed;
+  if (!RunDesktopTool({"xfconf-query", "-c", kChannel, "-l"}, &listed)) return false;
+  bool any = false, ok = true;
+  for (size_t start = 0; start < listed.size();) {
+    size_t end = listed.find('\n', start);
+    if (end == std::string::npos) end = listed.size();
+    const std::string property = listed.substr(start, end - start);
+    if (property.starts_with("/backdrop/") && property.ends_with("/last-image")) {
+      any = true;
+      ok = RunDesktopTool({"xfconf-query", "-c", kChannel, "-p", property, "-s", path}) && ok;
+    }
+    start = end + 1;
+  }
+  if (!any)
+    ok = RunDesktopTool({"xfconf-query", "-c", kChannel, "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
+                         "-n", "-t", "string", "-s", path});
+  return ok;
+}
+
+}  // namespace
+
+bool SetDesktopWallpaper(const std::string& path) {
+  if (path.empty()) return false;
+  switch (RunningDesktop()) {
+    case DesktopKind::Plasma: return RunDesktopTool({"plasma-apply-wallpaperimage", path});
+    case DesktopKind::Xfce: return SetXfceWallpaper(path);
+    case DesktopKind::Mate: return SetWallpaperSetting("org.mate.background", {"picture-filename"}, path);
+    case DesktopKind::Cinnamon: return SetUriSetting("org.cinnamon.desktop.background", path);
+    case DesktopKind::Gnome:
+    case DesktopKind::Other: break;
+  }
+  return SetUriSetting("org.gnome.desktop.background", path);
 }
 
 std::string UserName() {

@@ -81,7 +81,7 @@ RemoveDialog::RemoveDialog(std::string listPath)
   OnCommand(IDC_LOG, [this] { platform::ui::OpenTarget(UpgradeLog()); });
   OnCommand(IDC_HELP_BUTTON, [this] {
     if (RUIsFileReadable((folder_ + "setupremovehelp.hlp").c_str())) platform::ui::OpenTarget(common::kOnlineHelpAddress);
-    else common::OpenOnlineHelp(this);
+    else common::OpenHelp(this);
   });
   OnCommand(IDC_ABOUT, [this] { common::ShowAbout("UnInstall Modulant", this); });
 }

@@ -1,6 +1,7 @@
 // The whole program: without an argument on the settings alone, and as the engine's helper for
 // "CONTRLDIALOG" against a fake engine on a real channel.
 // The channel's header before Qt's: Qt's "slots" keyword would rename one of its fields.
+#include "corekit/texthelp.h"
 #include "linkbox/linkbox.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -171,8 +172,8 @@ TEST_F(Program, HelpOpensTheOnlineHelpWhenTheInstallIsKnown) {
   });
   controlprefs::Run({});
   char help[RU_MAX_PATH + 1];
-  if (RSGetTALVOHelpFile(help))
-    EXPECT_EQ(seams.launcher.opened, std::vector<std::string>{common::kOnlineHelpAddress});
+  if (RSGetTALVOHelpFile(help) && RUIsFileReadable(help))
+    EXPECT_EQ(seams.launcher.opened, std::vector<std::string>{help});
   else
     EXPECT_TRUE(seams.launcher.opened.empty());
 }

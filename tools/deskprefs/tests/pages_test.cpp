@@ -51,6 +51,22 @@ TEST_F(PagesTest, OptionsShowsTheStoredFlagsAndTakesOnlyTheClickedOne) {
   EXPECT_EQ(Stored("HintNumber"), "missing");
 }
 
+// Turning the wallpaper on where the desktop is one we cannot set says where the picture is kept;
+// on a known desktop nothing is said.
+TEST_F(PagesTest, TheWallpaperOnAnUnknownDesktopIsExplained) {
+  Driver& d = Sheet(kOptions);
+  for (const char* desktop : {"GNOME", "LXQt"}) {
+    setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+    d.Click(CRSGen::kWallpaper);
+    d.Click(CRSGen::kWallpaper);  // off again: nothing to say
+  }
+  unsetenv("XDG_CURRENT_DESKTOP");
+  char file[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetUserWallPaperFileName(file), 1);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find(file), std::string::npos);
+}
+
 TEST_F(PagesTest, ShowingOptionsWritesTheStartupLinkAgainInPlace) {
   char link[RU_MAX_PATH + 1];
   ASSERT_TRUE(RSGetShortcutFile(nullptr, link));

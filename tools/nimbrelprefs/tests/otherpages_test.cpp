@@ -1,5 +1,6 @@
 // The pages that edit nothing: the about boxes, the links, the export programs and the help.
 #include <cstring>
+#include <filesystem>
 
 #include "envkit/hyperlink.h"
 #include "fixture.h"
@@ -79,13 +80,14 @@ TEST_F(Pages, ExportStartsWhatIsInstalledAndTellsWhatIsNot) {
   EXPECT_TRUE(seams.launcher.started[0].args.empty());
 }
 
-TEST_F(Pages, MoreAndHelpOpenTheOnlineHelp) {
+TEST_F(Pages, MoreAndHelpOpenTheHelpPages) {
+  const std::string help = Bin() + "/help/index.html";
+  WriteAll(help, "<html></html>");
   auto& d = Open(kThingsTab);
   ASSERT_TRUE(d.Click(CANXThings::kMore));
   ASSERT_TRUE(d.Click(ID_HELP));
-  ASSERT_EQ(seams.launcher.opened.size(), 2u);
-  for (const std::string& target : seams.launcher.opened)
-    EXPECT_NE(target.find("type=talvohelp"), std::string::npos) << target;
+  EXPECT_EQ(seams.launcher.opened, std::vector<std::string>(2, help));
+  std::filesystem::remove_all(Bin() + "/help");
 }
 
 }  // namespace

@@ -133,9 +133,9 @@ TEST_F(NoticeboxTest, AboutAndHelp) {
       });
   noticebox::Run({path});
   EXPECT_EQ(about, "480");
-  // Help opens the online page when the install's help file can be named (it can, in a build).
+  // Help opens the install's help pages (a build has them).
   ASSERT_EQ(seams.launcher.opened.size(), 1u);
-  EXPECT_NE(seams.launcher.opened[0].find("talvohelp"), std::string::npos);
+  EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(FrameTest, HelpOpensTheOnlinePagesOrSaysHelpIsMissing) {
   if (seams.launcher.opened.empty()) {
     EXPECT_EQ(Titles(), std::vector<std::string>{"Help for Talvo 2D Stencil Editor"});
   } else {
-    EXPECT_NE(seams.launcher.opened[0].find("talvohelp"), std::string::npos);
+    EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);
   }
   runs.Then([](Driver& d) {
     EXPECT_EQ(d.Text(1019), "480");

@@ -1,5 +1,6 @@
 // The editor dialog off screen, driven by control id: the command line, the working row's
 // controls, the row commands and their messages, loading without writing, saving and Save As.
+#include "corekit/texthelp.h"
 #include "editordialog.h"
 
 #include <gtest/gtest.h>
@@ -415,8 +416,8 @@ TEST_F(EditorTest, HelpOpensTheOnlineHelpWhenTheHelpFileIsKnown) {
   d.Click(ID_HELP);
   d.Click(E::kManual);
   char helpFile[RU_MAX_PATH + 1] = "";
-  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) ? 2u : 0u);
-  for (const std::string& target : seams.launcher.opened) EXPECT_NE(target.find("talvohelp"), std::string::npos);
+  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) && RUIsFileReadable(helpFile) ? 2u : 0u);
+  for (const std::string& target : seams.launcher.opened) EXPECT_EQ(target, helpFile);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "corekit/texthelp.h"
 #include "common/menubase.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -250,7 +251,7 @@ TEST_F(RealmsmithTest, ButtonsOfTheFirstAndLastPages) {
   WorldRecord world;
   Post(world.record);
   char help[RU_MAX_PATH + 1] = "";
-  const bool helpFound = RSGetTALVOHelpFile(help) == 1;
+  const bool helpFound = RSGetTALVOHelpFile(help) == 1 && RUIsFileReadable(help);
   runs.Then([this, helpFound](Driver& d) {
     EXPECT_EQ(d.Title(), "World Wizard  [Page 1 of 8]") << "a wizard shows the page's caption";
     EXPECT_TRUE(d.Click(ID_HELP));

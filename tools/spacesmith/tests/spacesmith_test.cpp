@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "corekit/texthelp.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "common/iconextra.h"
@@ -770,8 +771,8 @@ TEST_F(SpacesmithTest, HelpOpensTheOnlineHelpAndAboutShowsTheVersion) {
   EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   EXPECT_EQ(aboutTitle, "About");
   char helpFile[RU_MAX_PATH + 1] = "";
-  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) ? 2u : 0u);
-  for (const std::string& target : seams.launcher.opened) EXPECT_NE(target.find("talvohelp"), std::string::npos);
+  EXPECT_EQ(seams.launcher.opened.size(), RSGetTALVOHelpFile(helpFile) && RUIsFileReadable(helpFile) ? 2u : 0u);
+  for (const std::string& target : seams.launcher.opened) EXPECT_EQ(target, helpFile);
 }
 
 TEST_F(SpacesmithTest, TheMenuBaseFlagSetsTheBaseAboveTheProgramsBin) {

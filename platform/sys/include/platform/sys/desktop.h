@@ -21,6 +21,8 @@ enum class ShellFolder {
                     //   else $XDG_DATA_HOME/talvo3d/films (made on first use, mode 0700)
   Presentation,     // the presentation player's install folder, its disc being read-only:
                     //   $XDG_DATA_HOME/talvo3d/lumbrixview (made on first use, mode 0700)
+  Wallpaper,        // the picture made for the desktop's wallpaper: $XDG_DATA_HOME/talvo3d/wallpaper
+                    //   (the same way)
 };
 
 // The folder's path; "" when it cannot be had.
@@ -40,7 +42,17 @@ bool AssociationForEnding(std::string_view ending, Association& out);
 bool IconForContentType(std::string_view type, std::string& icon);
 bool IconForEnding(std::string_view ending, std::string& icon);
 
-// Makes the picture the desktop's wallpaper (where the desktop keeps it in GSettings).
+// The desktops whose wallpaper we know how to set, each its own way.
+enum class DesktopKind { Gnome, Plasma, Xfce, Mate, Cinnamon, Other };
+// The kind named by an XDG_CURRENT_DESKTOP value ("ubuntu:GNOME"): its first name that is known.
+DesktopKind DesktopKindOf(std::string_view currentDesktop);
+// The running desktop, from XDG_CURRENT_DESKTOP, else DESKTOP_SESSION.
+DesktopKind RunningDesktop();
+
+// Makes the picture the running desktop's wallpaper: GNOME, Cinnamon and MATE keep it in
+// GSettings, KDE Plasma takes it from plasma-apply-wallpaperimage, Xfce from xfconf-query (every
+// monitor and workspace). Another desktop gets GNOME's setting, which several of them follow,
+// when it is installed. False when the wallpaper could not be set.
 bool SetDesktopWallpaper(const std::string& path);
 
 // The login name of this process's user; "" when unknown.
