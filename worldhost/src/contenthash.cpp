@@ -1,18 +1,28 @@
 #include "contenthash.h"
 
-#include <fstream>
 #include <iterator>
-#include <vector>
+#include <memory>
 
 #include "corekit/sha256.h"
+#include "platform/sys/paths.h"
 
 std::string WHSha256(const void* data, std::size_t size) { return corekit::Sha256Hex(data, size); }
 
+bool WHReadFileBytes(const char* path, std::vector<char>* bytes) {
+  if (!path || !*path || !bytes) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenFile(path, "rb"), &std::fclose);
+  if (!file) return false;
+  bytes->clear();
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+  return !std::ferror(file.get());
+}
+
+FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
+
 std::string WHFileSha256(const char* path) {
-  if (!path) return "";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  const std::vector<char> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return "";
+  std::vector<char> content;
+  if (!WHReadFileBytes(path, &content)) return "";
   return WHSha256(content.data(), content.size());
 }

@@ -1,9 +1,17 @@
-// SHA-256 of a file's content, as 64 lower-case hexadecimal digits.
+// SHA-256 of a file's content, as 64 lower-case hexadecimal digits, and a file read whole, so
+// that what is hashed is exactly what gets parsed.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // "" when the file cannot be read.
 std::string WHFileSha256(const char* path);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
+// The file's bytes (a stored path, read as platform::sys::OpenFile reads it); false when it
+// cannot be read.
+bool WHReadFileBytes(const char* path, std::vector<char>* bytes);
+// A read-only stream over bytes (which must outlive it), for the readers that take a FILE.
+FILE* WHOpenBytes(std::vector<char>& bytes);

@@ -19,6 +19,7 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
+#include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
@@ -77,11 +78,11 @@ bool GroupRunsOutside(CRItem* group) {
 D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
 
 // Statements may start, open, print, end the program or load another world only in a trusted
-// world; a refusal is reported and the world runs on. A screen saver runs while the user is away:
-// there nothing starts, opens, prints or ends the program, trusted or not (loading a world stays
-// with the trust).
-bool MayLaunch(bool loadsWorld = false) {
-  if (WHState().worldTrusted && (loadsWorld || !WHState().screensaverMode)) return true;
+// world, and only statements its trust covers; a refusal is reported and the world runs on. A
+// screen saver runs while the user is away: there nothing starts, opens, prints or ends the
+// program, trusted or not (loading a world stays with the trust).
+bool MayLaunch(const CRItem* item, bool loadsWorld = false) {
+  if (WHState().worldTrusted && item->statementsTrusted && (loadsWorld || !WHState().screensaverMode)) return true;
   WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
   return false;
 }
@@ -329,7 +330,7 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       if (isUser) item->ITResetZoom();
       return 1;
     case CMD_RUN:
-      return world && MayLaunch() ? world->WORunFile(text) : 0;
+      return world && MayLaunch(item) ? world->WORunFile(text) : 0;
     case CMD_PLAY:
       if (EndsWith(text, ".wav") && RUIsFileReadable(text) && WHState().sound)
         return WHState().sound->SORequestSound(text, 105);
@@ -337,6 +338,8 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     case CMD_REPLACE:
       if (EndsWith(text, ".rvc")) {
         if (item->ITReplaceStatements(text)) SEUpdateRunList(item);
+        // Content chose this file: it runs with the world's trust only as the trust covered it.
+        WHCheckReplacedStatements(item);
         passValid = 0;
         return 1;
       }
@@ -349,9 +352,9 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       }
       return 0;
     case CMD_LOAD:
-      if (EndsWith(text, ".rwq")) return MayLaunch(true) ? RAPSetControlTask(0, text) : 0;
+      if (EndsWith(text, ".rwq")) return MayLaunch(item, true) ? RAPSetControlTask(0, text) : 0;
       if (std::strcmp(text, "exit") == 0) {
-        if (!MayLaunch()) return 0;
+        if (!MayLaunch(item)) return 0;
         WHSetInfoType(9);
         const RHHostTable& host = RHGetHostTable();
         host.requestExit(host.context, 0);
@@ -384,10 +387,10 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       return result;
     }
     case CMD_LAUNCH:
-      if (!world || !MayLaunch()) return 0;
+      if (!world || !MayLaunch(item)) return 0;
       return isUser ? world->WOLaunchSelected() : world->WOLaunchItem(item);
     case CMD_PRINT:
-      if (!world || !MayLaunch()) return 0;
+      if (!world || !MayLaunch(item)) return 0;
       return isUser ? world->WOPrintSelected() : world->WOPrintItem(item);
     case CMD_FOG:
       ApplyFogText(text);

@@ -20,6 +20,8 @@
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
 #include "engine.h"
+#include "statementread.h"
+#include "trustcover.h"
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
 #include "envkit/installdirs.h"
@@ -176,22 +178,20 @@ int CRItem::ITSetToSidekin(const char* shapePath) {
 
 int CRItem::ITLoadStatements(const char* path) {
   statements.reset();
-  statements = Make<CRDecide>();
-  if (!statements) return 0;
-  if (!statements->DEInitialise() || !path || !statements->DELoadFromFile(path)) {
-    statements.reset();
-    return 0;
-  }
-  // The rows keep their tokens on disk; they are expanded here, against the folder the file's
-  // tokens stand for.
-  char folder[RU_MAX_PATH + 1] = "";
-  RUGetTokenFolder(folder, path);
-  RUDeRelativiseRCV(folder, statements.get());
+  statementsFrom.clear();
+  statementsSha256.clear();
+  statementsTrusted = 1;
+  WHStatementFile read = WHReadStatements(path);
+  if (!read.table) return 0;
+  statements = std::move(read.table);
   statements->DESetItemScaleFactor(size);
   if (!ITAttachStatementQueues()) {
     statements.reset();
     return 0;
   }
+  statementsFrom = path;
+  statementsSha256 = std::move(read.sha256);
+  statementsTrusted = WHStatementsKeepTrust(statementsFrom, statementsSha256) ? 1 : 0;
   return 1;
 }
 

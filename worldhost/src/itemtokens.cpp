@@ -7,7 +7,24 @@
 #include "corekit/texthelp.h"
 #include "corekit/texturelists.h"
 #include "corekit/vgen.h"
+#include "statementread.h"
+#include "texts.h"
 #include "worldhost/item.h"
+
+void WHExpandStatementPath(char* path, const char* token, const char* folder) {
+  RUSubstitute4Variable(path, token, folder);
+  RUReMapDeRelativiseRCV(path);
+  RUDeRelativiseRCV(path, folder);
+}
+
+std::string WHReplacedStatementPath(const char* text) {
+  char path[IT_TEXT] = "";
+  WHCopyText(path, text ? text : "");
+  char folder[RU_MAX_PATH + 1] = "";
+  RUGetPathFromFile(folder, path);
+  WHExpandStatementPath(path, RU_TOKEN_WORLDDIR, folder);
+  return path;
+}
 
 int CRItem::ITExpandPathTokens(const char* token, const char* folder) {
   for (char* path : {target, workingFolder, command}) RUSubstitute4Variable(path, token, folder);
@@ -16,9 +33,7 @@ int CRItem::ITExpandPathTokens(const char* token, const char* folder) {
   RUReMapDeRelativiseANB(pictureFile);
   RUDeRelativiseANB(pictureFile, token, folder);
 
-  RUSubstitute4Variable(statementFile, token, folder);
-  RUReMapDeRelativiseRCV(statementFile);
-  RUDeRelativiseRCV(statementFile, folder);
+  WHExpandStatementPath(statementFile, token, folder);
 
   for (char* shape : {shapeFile, selectedShape, currentShape}) {
     RUSubstitute4Variable(shape, token, folder);

@@ -15,6 +15,7 @@
 #include "recordkit/tagfile.h"
 #include "report.h"
 #include "snapshots.h"
+#include "trustcover.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/location.h"
@@ -196,6 +197,7 @@ int RAPTerminate() {
   state.currentRoom = nullptr;
   state.pendingRoom = nullptr;
   state.worldTrusted = 0;
+  WHNoteParsedWorld("", "");  // what the next decision sees is parsed again
   return result;
 }
 

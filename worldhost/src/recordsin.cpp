@@ -53,6 +53,7 @@ constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
 constexpr int kFirstSlot = 1;          // RAPFindPlace's mode
 constexpr int kJoinFromWizard = 2;
 constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
+constexpr const char* kSecondFigure = "The user and the Sidekin stand in the world once each.";
 
 // What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
 bool IsProgram(const char* path) {
@@ -67,6 +68,13 @@ CRSector* RoomOf(int roomId) {
   CRSector* room = nullptr;
   if (roomId != -1 && WHState().world) WHState().world->WOFindRoom(roomId, &room);
   return room;
+}
+
+bool StandsInARoom(const CRItem* figure) {
+  for (CRSector* room = WHState().world ? WHState().world->WOFirstRoom() : nullptr; room; room = room->next)
+    for (const CRItem* item = room->items; item; item = item->next)
+      if (item == figure) return true;
+  return false;
 }
 
 // Links a detached item back into the room's list before `following` (at the end when that is gone).
@@ -120,12 +128,23 @@ int RAPAddItemCounted(CItemProp* record) {
   return 1;
 }
 
+int WHIsSecondFigure(const CItemProp* record) {
+  if (!record) return 0;
+  const CRItem* figure =
+      record->IPIsThisTheUser() ? WHState().user : record->IPIsThisSidekin() ? WHState().sidekin : nullptr;
+  return figure && StandsInARoom(figure) ? 1 : 0;
+}
+
 int RAPAddItemToRoom(CItemProp* record) {
   WHSetInfoType(kTypeQuiet);
   WHSetInfoMessage(kMsgNone);
   WHEngineState& state = WHState();
   CRWorld* world = state.world;
   if (!world) return WHSetInfoMessage(kMsgNoWorld), 2;
+  if (WHIsSecondFigure(record)) {
+    WHSetComment(kSecondFigure);
+    return WHSetInfoMessage(kMsgBadItem), 2;
+  }
   if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoom), 2;
   if (!record || !record->IPIsObjectViable()) return WHSetInfoMessage(kMsgBadItem), 2;
   CRSector* room = RoomOf(record->roomIndex);

@@ -15,7 +15,11 @@ int RAPAddRoomFromRecord(CRoomProp* record);
 int RAPAddItemCounted(CItemProp* record);  // adds and advances the splash
 int RAPAddItemFromRecord(CItemProp* record);  // group-aware, for group files
 int RAPPutItemFromRecord(CItemProp* record);  // replaces the item with the record's id, or adds
+// Refuses (message 76) a record of the user or the Sidekin while that figure already stands in a
+// room: one figure is one item, linked into one room once.
 int RAPAddItemToRoom(CItemProp* record);
+// 1 when the record is the user's or the Sidekin's and that figure already stands in a room.
+int WHIsSecondFigure(const CItemProp* record);
 int RAPAddFigures();  // the user, the Sidekin, and the icons of the room's folder gathered
 int RAPAddUser();
 int RAPAddSidekin();

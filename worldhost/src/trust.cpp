@@ -2,15 +2,21 @@
 #include "worldhost/trust.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "contenthash.h"
+#include "corekit/filetypes.h"
 #include "corekit/registry.h"
 #include "corekit/statementrow.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "report.h"
+#include "statementread.h"
+#include "trustcover.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -25,6 +31,8 @@ constexpr int kAskText = 10010;  // the host's string for the question, if it ha
 constexpr const char* kQuestion =
     "This world contains statements that can start programs, open or print files, load other "
     "worlds or end TALVO on their own.\n\nDo you trust this world?";
+// Statement files followed through REPLACE rows: enough for any world, a bound for a hostile one.
+constexpr std::size_t kMostStatementFiles = 1024;
 
 std::string Canonical(const char* path) {
   std::error_code error;
@@ -42,10 +50,11 @@ bool IsShipped(const std::string& world) {
 }
 
 // Whether a statement table holds a row that launches or loads.
-bool Launches(CRDecide* table) {
+bool Launches(const CRDecide* table) {
   if (!table) return false;
   CRActionRow* row = nullptr;
-  for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) {
+  auto* rows = const_cast<CRDecide*>(table);
+  for (int more = rows->DESelectFirstActionRow(&row); more && row; more = rows->DESelectNextActionRow(&row)) {
     int action = AR_ACTION_UNSET;
     if (row->ARGetAction(&action) && (action == AR_RUN || action == AR_LOAD)) return true;
   }
@@ -61,50 +70,183 @@ bool WorldLaunches(CRWorld* world) {
   return false;
 }
 
-}  // namespace
+// The statement files a REPLACE row of the table loads.
+std::vector<std::string> Replaced(const CRDecide* table) {
+  std::vector<std::string> files;
+  if (!table) return files;
+  CRActionRow* row = nullptr;
+  auto* rows = const_cast<CRDecide*>(table);
+  for (int more = rows->DESelectFirstActionRow(&row); more && row; more = rows->DESelectNextActionRow(&row)) {
+    int action = AR_ACTION_UNSET;
+    char text[RU_MAX_PATH + 1] = "";
+    if (row->ARGetAction(&action) && action == AR_REPLACE && row->ARGetTextData(text) &&
+        RUFileHasEnding(text, ".rvc"))
+      files.push_back(WHReplacedStatementPath(text));
+  }
+  return files;
+}
 
-int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
-  if (!worldFile || !*worldFile) return 0;
-  const std::string hash = WHFileSha256(worldFile);
-  if (hash.empty()) return 0;
+// The statement files a world names, each with the SHA-256 of the content this decision saw (""
+// for one that cannot be read): its items' [RVC], the user's [UEF], and the files that REPLACE rows
+// of those load, followed on. Statements an item has parsed count with the bytes it parsed.
+struct StatementFiles {
+  std::map<std::string, std::string> sha256;  // by canonical path
+  bool launches = false;                      // a row of one of them launches or loads
+
+  void AddParsed(const char* path, const CRItem* item) {
+    if (item && item->statements && item->statementsFrom == path)
+      Add(path, item->statementsSha256, item->statements.get());
+    else
+      AddRead(path);
+  }
+
+  void AddRead(const char* path) {
+    if (sha256.size() >= kMostStatementFiles || sha256.count(Canonical(path))) return;
+    const WHStatementFile read = WHReadStatements(path);
+    Add(path, read.sha256, read.table.get());
+  }
+
+ private:
+  void Add(const char* path, const std::string& sha, const CRDecide* table) {
+    if (!sha256.emplace(Canonical(path), sha).second) return;
+    launches = launches || Launches(table);
+    for (const std::string& next : Replaced(table)) AddRead(next.c_str());
+  }
+};
+
+StatementFiles NamedStatementFiles(CRWorld* world) {
+  StatementFiles files;
+  if (!world) return files;
+  const CRItem* user = WHState().user;
+  for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
+    for (CRItem* item = room->items; item; item = item->next)
+      // The figures' own statements are the install's; the world gives the user its [UEF].
+      if (item->statementFile[0] && item != user && item != WHState().sidekin)
+        files.AddParsed(item->statementFile, item);
+  if (world->userStatementFile[0]) files.AddParsed(world->userStatementFile, user);
+  return files;
+}
+
+// The world file parsed last; the statement files this world's decision covered, and those a
+// REPLACE loaded that it did not.
+std::string g_parsedWorld;
+std::string g_parsedSha256;
+std::map<std::string, std::string> g_covered;
+std::set<std::string> g_uncovered;
+
+// What the user's answer is kept for: the world's content and the statement files it names. A
+// world that names none keeps the world file's own hash, as answers kept before statement files
+// counted did. "" when the world file cannot be read.
+std::string TrustDigest(const char* worldFile, StatementFiles* named = nullptr) {
+  const std::string path = Canonical(worldFile);
+  const bool parsed = !g_parsedWorld.empty() && path == g_parsedWorld;
+  const std::string world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
+  if (world.empty()) return "";
+  // The statement files are those of the running world, when it is the one parsed from the file.
+  StatementFiles files = parsed ? NamedStatementFiles(WHState().world) : StatementFiles{};
+  std::string digest = world;
+  if (!files.sha256.empty()) {
+    std::string text = world + "\n";
+    for (const auto& [file, sha] : files.sha256) text += file + "\t" + (sha.empty() ? "-" : sha) + "\n";
+    digest = WHSha256(text.data(), text.size());
+  }
+  if (named) *named = std::move(files);
+  return digest;
+}
+
+int StoredAnswer(const char* worldFile, const std::string& digest, int* trusted) {
+  if (digest.empty()) return 0;
   char stored[RU_MAX_PATH + 1] = "";
   if (!RUGetRegText(HKEY_CURRENT_USER, kTrustKey, Canonical(worldFile).c_str(), stored)) return 0;
   const std::string value = stored;
-  if (value.size() != hash.size() + 2 || value.compare(2, std::string::npos, hash) != 0) return 0;
+  if (value.size() != digest.size() + 2 || value.compare(2, std::string::npos, digest) != 0) return 0;
   if (trusted) *trusted = value[0] == '1' ? 1 : 0;
   return 1;
 }
 
-int RAPStoreWorldTrust(const char* worldFile, int trusted) {
-  if (!worldFile || !*worldFile) return 0;
-  const std::string hash = WHFileSha256(worldFile);
-  if (hash.empty()) return 0;
-  const std::string value = std::string(trusted ? "1 " : "0 ") + hash;
+int StoreAnswer(const char* worldFile, const std::string& digest, int trusted) {
+  if (digest.empty()) return 0;
+  const std::string value = std::string(trusted ? "1 " : "0 ") + digest;
   return RUSetRegText(HKEY_CURRENT_USER, kTrustKey, Canonical(worldFile).c_str(), value.c_str()) ? 1 : 0;
 }
 
-int RAPIsWorldTrusted(const char* worldFile) {
-  if (!worldFile || !*worldFile || !fs::is_regular_file(worldFile)) return 0;
-  if (IsShipped(Canonical(worldFile))) return 1;
+bool IsTrusted(const char* worldFile, const std::string& digest) {
+  if (!worldFile || !*worldFile || !fs::is_regular_file(worldFile)) return false;
+  if (IsShipped(Canonical(worldFile))) return true;
   int trusted = 0;
-  return RAPGetStoredWorldTrust(worldFile, &trusted) && trusted ? 1 : 0;
+  return StoredAnswer(worldFile, digest, &trusted) && trusted;
+}
+
+}  // namespace
+
+void WHNoteParsedWorld(const char* path, const std::string& sha256) {
+  g_parsedWorld = path && *path ? Canonical(path) : "";
+  g_parsedSha256 = g_parsedWorld.empty() ? "" : sha256;
+}
+
+bool WHStatementsKeepTrust(const std::string& path, const std::string& sha256) {
+  if (path.empty()) return true;
+  const std::string file = Canonical(path.c_str());
+  if (g_uncovered.count(file)) return false;
+  const auto covered = g_covered.find(file);
+  return covered == g_covered.end() || (!sha256.empty() && covered->second == sha256);
+}
+
+void WHCheckReplacedStatements(CRItem* item) {
+  if (!item || !item->statements) return;
+  const std::string file = Canonical(item->statementsFrom.c_str());
+  const auto covered = g_covered.find(file);
+  if (covered == g_covered.end() || covered->second != item->statementsSha256) g_uncovered.insert(file);
+  WHRecheckStatementTrust();
+}
+
+void WHRecheckStatementTrust() {
+  auto recheck = [](CRItem* item) {
+    if (item) item->statementsTrusted = WHStatementsKeepTrust(item->statementsFrom, item->statementsSha256) ? 1 : 0;
+  };
+  recheck(WHState().user);
+  recheck(WHState().sidekin);
+  if (CRWorld* world = WHState().world)
+    for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next) recheck(item);
+}
+
+int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
+  if (!worldFile || !*worldFile) return 0;
+  return StoredAnswer(worldFile, TrustDigest(worldFile), trusted);
+}
+
+int RAPStoreWorldTrust(const char* worldFile, int trusted) {
+  if (!worldFile || !*worldFile) return 0;
+  return StoreAnswer(worldFile, TrustDigest(worldFile), trusted);
+}
+
+int RAPIsWorldTrusted(const char* worldFile) {
+  if (!worldFile || !*worldFile) return 0;
+  return IsTrusted(worldFile, TrustDigest(worldFile)) ? 1 : 0;
 }
 
 int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRWorld* world = WHState().world;
-  int trusted = RAPIsWorldTrusted(worldFile);
+  StatementFiles named;
+  const std::string digest = worldFile && *worldFile ? TrustDigest(worldFile, &named) : "";
+  int trusted = IsTrusted(worldFile, digest) ? 1 : 0;
   // A screen saver never asks: nobody is there to answer.
   if (WHState().screensaverMode) mayAsk = 0;
-  if (!trusted && mayAsk && WorldLaunches(world) && !RAPGetStoredWorldTrust(worldFile, nullptr)) {
+  const bool launches = named.launches || WorldLaunches(world);
+  if (!trusted && mayAsk && launches && !StoredAnswer(worldFile, digest, nullptr)) {
     std::string question = WHLoadString(kAskText);
     if (question.empty()) question = kQuestion;
     const std::string text = question + "\n\n" + (worldFile ? worldFile : "");
     trusted = WHMessageBox(text, RH_BUTTONS_YESNO | RH_ICON_WARNING) == RH_ANSWER_YES ? 1 : 0;
-    RAPStoreWorldTrust(worldFile, trusted);
+    StoreAnswer(worldFile, digest, trusted);
   }
   CRItem* user = WHState().user;
   if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
+  g_covered = std::move(named.sha256);
+  g_uncovered.clear();
   WHState().worldTrusted = trusted;
+  WHRecheckStatementTrust();
   return trusted;
 }
 

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "contenthash.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
@@ -18,11 +20,13 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
+#include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "wizrequests.h"
 #include "worldhost/display.h"
@@ -43,6 +47,7 @@ enum : unsigned int {
   kMsgNone = 5,
   kMsgReloadUnreadable = 77,
   kMsgNoTempName = 78,
+  kMsgBadItem = 76,
   kMsgNotWritable = 86,
   kMsgCannotOpen = 1000,
   kMsgNotAWorld = 1001,
@@ -52,6 +57,8 @@ enum : unsigned int {
 enum { kTypeShown = 2, kTypeFatal = 8 };
 constexpr const char* kDefaultWorld = "TALVO480/desktop480.rwq";
 constexpr const char* kBlank = "_blank_";
+constexpr const char* kSecondFigures =
+    "The world file lists the user or the Sidekin more than once: the first one stands in the world.";
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -66,13 +73,16 @@ std::string LastElement(const std::string& path) {
 }
 
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
-// pending message.
-int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish) {
-  FilePtr file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+// pending message. The file is read once and parsed from memory, so that what the load parsed is
+// what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
+int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
+  std::vector<char> bytes;
+  FilePtr file(WHReadFileBytes(path, &bytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
   if (!file) {
     WHSetInfoMessage(kMsgCannotOpen);
     return 0;
   }
+  if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   CWorldProp world;
   CRoomProp room;
   CItemProp item;
@@ -92,13 +102,35 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish) {
   return 0;
 }
 
+// Figures that the world file being loaded listed again.
+int g_secondFigures = 0;
+
+// The load's item callback: a figure listed a second time is left out, and said after the load,
+// so that the rest of the world still loads.
+int AddWorldItem(CItemProp* record) {
+  if (!WHIsSecondFigure(record)) return RAPAddItemCounted(record);
+  ++g_secondFigures;
+  return 1;
+}
+
+void ReportSecondFigures() {
+  if (g_secondFigures == 0) return;
+  WHSetInfoType(kTypeShown);
+  WHSetComment(kSecondFigures);
+  WHSetInfoMessage(kMsgBadItem);
+}
+
 // Loads a world file into the engine that RAPInit made.
 int LoadWorldFile(const char* path) {
   CRWorld* world = WHState().world;
   if (!world) return 2;
   RAPCheckInstallation();
   RAPSeedSplash(LastElement(path).c_str(), 1);
-  if (!ReadTagFile(path, &RAPAddItemCounted, true)) return 2;
+  g_secondFigures = 0;
+  WHNoteParsedWorld("", "");
+  std::string parsed;
+  if (!ReadTagFile(path, &AddWorldItem, true, &parsed)) return 2;
+  WHNoteParsedWorld(path, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -118,6 +150,7 @@ int LoadWorldFile(const char* path) {
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
+  if (result == 1) ReportSecondFigures();
   return result;
 }
 
@@ -194,6 +227,13 @@ bool WriteWorld(FILE* file) {
   return true;
 }
 
+// A reload of the running world's own state keeps its trust, and what that trust covered: the
+// statements loaded again are checked against it.
+void KeepTrust(int trusted) {
+  WHState().worldTrusted = trusted;
+  WHRecheckStatementTrust();
+}
+
 bool SyncFolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -245,9 +285,9 @@ int RAPSaveWorld(const char* name) {
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
   const std::string target = platform::sys::NativePath(name);
   const std::string temp = target + ".wsv";
-  // A new file of our own beside the target: a ".wsv" that is there already (a save running, or
-  // anything else put there) is never written through.
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
+  // is anything but an interrupted save's leftover, is never written through.
+  const int fd = platform::sys::OpenSaveTemp(temp, 0644);
   FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
   if (!file) {
     if (fd >= 0) close(fd);
@@ -255,12 +295,13 @@ int RAPSaveWorld(const char* name) {
     return 2;
   }
   const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-  file.reset();
-  // The old file is replaced in one step, never deleted first.
+  // The old file is replaced in one step, never deleted first; renamed while still open, so that
+  // its lock tells another save that this ".wsv" is no leftover.
   if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return 2;
   }
+  file.reset();
   SyncFolderOf(target);
   return 1;
 }
@@ -356,7 +397,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
       // Reloads run from the host's timer: no question here, only what is known already. An
       // undo file is the running world's own state and keeps its trust.
       if (undo)
-        WHState().worldTrusted = trusted;
+        KeepTrust(trusted);
       else
         RAPDecideWorldTrust(given.c_str(), 0);
       result = 1;
@@ -369,7 +410,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
         WHSetInfoType(kTypeFatal);
         WHSetInfoMessage(kMsgNone);
         if (LoadWorldFile(temp) == 1) {
-          WHState().worldTrusted = trusted;
+          KeepTrust(trusted);
           SetWorldName(previous.c_str());
           WHSetInfoType(0);
           result = 1;
@@ -392,7 +433,7 @@ int WHReloadThroughOwnSave() {
   const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
-    WHState().worldTrusted = trusted;
+    KeepTrust(trusted);
     result = 1;
   }
   unlink(temp);

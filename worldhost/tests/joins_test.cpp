@@ -2,7 +2,6 @@
 // panels that close the gaps between two openings, the door item, the walls that became the
 // opening, and splitting a wall into a grid of panels.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,6 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "helperstate.h"
-#include "platform/sys/modules.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
@@ -42,15 +40,6 @@ using whtest::RunningEngine;
 
 constexpr int kAddFrame = 13;  // the driver's operation that makes a frame and mesh builder
 constexpr float kSide = 8.0f;
-
-// The state of the recording driver the running engine loaded.
-WHMockDriver& MockState() {
-  const std::string path = platform::sys::BinFolder() + "/" + WH_MOCK_DRIVER_FILE;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  auto stateOf = reinterpret_cast<WHMockDriverStateProc>(dlsym(module, WH_MOCK_DRIVER_STATE));
-  dlclose(module);
-  return *stateOf();
-}
 
 struct Span {  // a wall panel: from u0 to u1 along its room's side, from y0 to y1 up
   float u0, u1, y0, y1;
@@ -625,7 +614,7 @@ TEST_F(Joins, AFailedSplitKeepsTheWallAndAddsNothing) {
   CRItem* floor = nullptr;
   ASSERT_TRUE(room->SEFindItemOfKind(IT_KIND_FLOOR, &floor));
   EXPECT_EQ(room->SESplitWall(floor, 2, 2), 0) << "only walls split";
-  WHMockDriver& mock = MockState();
+  WHMockDriver& mock = whtest::LoadedMockDriver();
   mock.failOrdinal = kAddFrame;
   mock.failAfter = 2;  // the third panel cannot be made
   EXPECT_EQ(room->SESplitWall(wall, 3, 2), 0);

@@ -4,19 +4,75 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "commands.h"
 #include "contenthash.h"
+#include "corekit/statementtable.h"
 #include "engine.h"
 #include "support/enginehome.h"
+#include "support/launchrecorder.h"
+#include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "support/worldfixture.h"
-#include "corekit/statementtable.h"
+#include "support/worldwriter.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/sector.h"
+#include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAddFrame = 13;  // the driver's operation that makes a frame: the load is building
+
+// A downloaded world whose statements can launch: the user's statements ([UEF] user.rvc), an item
+// "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc.
+struct StatementWorld {
+  explicit StatementWorld(const std::string& name) : folder(whtest::FreshFolder(name)) {
+    tool = whtest::WriteFile(folder / "tool", "#!/bin/sh\n");
+    fs::permissions(tool, fs::perms::owner_exec, fs::perm_options::add);
+    Write("user.rvc", "ON ping RUN " + tool + "\r\n");
+    Write("item.rvc", "ON select RUN " + tool + "\r\nON ping REPLACE " + File("next.rvc") + "\r\n");
+    Write("next.rvc", "ON select RUN " + tool + "\r\n");
+    whtest::WorldWriter w(folder / "world.rwq", [&](CWorldProp& record) {
+      std::snprintf(record.userStatements, sizeof record.userStatements, "%s", File("user.rvc").c_str());
+    });
+    w.Room();
+    w.Item([&](CItemProp& item) {
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", File("item.rvc").c_str());
+    });
+  }
+  std::string File(const std::string& leaf) const { return (folder / leaf).string(); }
+  void Write(const std::string& leaf, const std::string& text) const { whtest::WriteFile(folder / leaf, text); }
+  std::string World() const { return File("world.rwq"); }
+
+  // Loads the world in the engine started again (the user's answers stay), answering a question
+  // with answer: whether it was asked.
+  bool Load(whtest::RunningEngine& engine, int answer) const {
+    RAPTerminate();
+    EXPECT_EQ(engine.Start(), 1);
+    const size_t asked = engine.Host().Messages().size();
+    engine.Host().ScriptAnswers({answer});
+    EXPECT_EQ(engine.Load(World()), 1) << engine.InfoMessage();
+    return engine.Host().Messages().size() > asked;
+  }
+
+  fs::path folder;
+  std::string tool;
+};
+
+CRItem* Thing() {
+  CRItem* item = nullptr;
+  return WHState().currentRoom && WHState().currentRoom->SEFindItemByName("Thing", &item) ? item : nullptr;
+}
 
 TEST(ContentHash, MatchesTheStandardVectors) {
   EXPECT_EQ(WHSha256("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -71,6 +127,106 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
   engine.Host().ScriptAnswers({RH_ANSWER_NO});
   ASSERT_EQ(engine.Load(downloaded), 1) << engine.InfoMessage();
   EXPECT_EQ(engine.Host().Messages().size(), 1u);
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  EXPECT_FALSE(WHState().user->statements);
+}
+
+// One Yes covers the statement files the world names as they were: a change to any of them, wherever
+// it lies, is asked about again, and refused it runs nothing.
+TEST(Trust, AChangedStatementFileTheWorldNamesIsAskedAboutAgain) {
+  for (const char* changed : {"item.rvc", "user.rvc", "next.rvc"}) {
+    SCOPED_TRACE(changed);
+    const StatementWorld world(std::string("trust-files-") + changed);
+    whtest::RunningEngine engine(64, 48, "Mock");
+    EXPECT_TRUE(world.Load(engine, RH_ANSWER_YES));
+    EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
+    EXPECT_FALSE(world.Load(engine, RH_ANSWER_NO)) << "the answer is kept";
+    EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
+    world.Write(changed, "ON select RUN /bin/sh\r\n");
+    EXPECT_TRUE(world.Load(engine, RH_ANSWER_NO)) << "asked again";
+    EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+    EXPECT_FALSE(WHState().user->statements) << "the user's statements are dropped";
+  }
+}
+
+// In a trusted world a REPLACE loads statements that run with the trust only as the answer covered
+// them: the file it named, with the content it had.
+TEST(Trust, StatementsAReplaceLoadsRunTrustedOnlyAsCovered) {
+  const StatementWorld world("trust-replace");
+  const struct {
+    const char* name;
+    std::string file, content;
+    bool launches;
+  } cases[] = {
+      {"covered", world.File("next.rvc"), "ON select RUN " + world.tool + "\r\n", true},
+      {"changed after the answer", world.File("next.rvc"), "ON ping RUN " + world.tool + "\r\n", false},
+      {"never named", world.File("other.rvc"), "ON select RUN " + world.tool + "\r\n", false},
+  };
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  CRItem* thing = Thing();
+  ASSERT_NE(thing, nullptr);
+  CRSector* room = WHState().currentRoom;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    whtest::LaunchRecorder launches;
+    whtest::WriteFile(c.file, c.content);
+    engine.Info().RISetInfoMessage(5);
+    room->SEExecute(thing, CMD_REPLACE, -1.0f, c.file.c_str(), 0);
+    ASSERT_TRUE(thing->statements) << "the statements load either way";
+    room->SEExecute(thing, CMD_RUN, -1.0f, world.tool.c_str(), 0);
+    EXPECT_EQ(launches.Started().size(), c.launches ? 1u : 0u);
+    if (!c.launches) EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+    EXPECT_EQ(RAPIsRunningWorldTrusted(), 1) << "the rest of the world keeps its trust";
+  }
+  // A reload of the world's own state (a display change, an undo) keeps the trust, not more.
+  ASSERT_EQ(WHReloadThroughOwnSave(), 1);
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  ASSERT_NE(Thing(), nullptr);
+  ASSERT_TRUE(Thing()->statements);
+  whtest::LaunchRecorder launches;
+  WHState().currentRoom->SEExecute(Thing(), CMD_RUN, -1.0f, world.tool.c_str(), 0);
+  EXPECT_TRUE(launches.Started().empty());
+}
+
+// The answer is for what the load parsed: a world file swapped back to the trusted one while the
+// load builds what it read is judged by the bytes it read, not by the file as it is afterwards.
+std::string g_swapFrom, g_swapTo;
+void SwapOnce(int ordinal) {
+  if (ordinal != kAddFrame || g_swapFrom.empty()) return;
+  std::rename(g_swapFrom.c_str(), g_swapTo.c_str());
+  g_swapFrom.clear();
+}
+
+TEST(Trust, AWorldSwappedDuringItsLoadIsJudgedByTheBytesItParsed) {
+  const StatementWorld hostile("trust-swap");
+  const std::string trusted = hostile.File("trusted.rwq");
+  {
+    whtest::WorldWriter w(trusted);
+    w.Room();
+    w.Item([](CItemProp&) {});
+  }
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  // The user trusted the plain world under the name the hostile one now has.
+  const std::string world = hostile.World();
+  const std::string hostileBytes = whtest::ReadFile(world);
+  fs::copy_file(trusted, world, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(RAPStoreWorldTrust(world.c_str(), 1), 1);
+  ASSERT_EQ(RAPIsWorldTrusted(world.c_str()), 1);
+  whtest::WriteFile(world, hostileBytes);
+
+  engine.Host().ScriptAnswers({RH_ANSWER_NO});
+  g_swapFrom = trusted;
+  g_swapTo = world;
+  whtest::LoadedMockDriver().onCall = &SwapOnce;
+  const int loaded = engine.Load(world);
+  whtest::LoadedMockDriver().onCall = nullptr;
+  ASSERT_EQ(loaded, 1) << engine.InfoMessage();
+  ASSERT_TRUE(g_swapFrom.empty()) << "the swap happened during the load";
+  ASSERT_NE(whtest::ReadFile(world), hostileBytes);
+  EXPECT_EQ(engine.Host().Messages().size(), 1u) << "asked about what was parsed";
   EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
   EXPECT_FALSE(WHState().user->statements);
 }

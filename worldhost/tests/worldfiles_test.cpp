@@ -2,7 +2,9 @@
 // right message and leave an engine that starts again, one-room worlds for folders and special
 // names, and the room and item builds that a world file drives.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "envkit/installdirs.h"
 #include "engine.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
@@ -148,18 +151,67 @@ TEST(WorldFiles, SavedPathsAreCleanPathsOfThisSystem) {
   EXPECT_EQ(text.find("?TALVORWQDIR?"), std::string::npos);
 }
 
-TEST(WorldFiles, ABlockedTemporaryFileKeepsTheOldWorld) {
+// A save killed after it made "<world>.wsv" leaves it behind: the next save takes its place. A
+// ".wsv" that a save still running holds, or that is no plain file, refuses the save (86) and
+// keeps the old world and what stands there.
+TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
   const fs::path folder = whtest::FreshFolder("blockedsave");
-  const std::string target = (folder / "w.rwq").string();
-  whtest::WriteFile(target, "the old world");
-  whtest::WriteFile(target + ".wsv", "someone else's");
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
-  EXPECT_EQ(RAPSaveWorld(target.c_str()), 2);
-  EXPECT_EQ(engine.InfoMessage(), 86u);
-  EXPECT_EQ(whtest::ReadFile(target), "the old world");
-  EXPECT_EQ(whtest::ReadFile(target + ".wsv"), "someone else's");
+  const std::string expected = [&] {
+    const std::string reference = (folder / "reference.rwq").string();
+    EXPECT_EQ(RAPSaveWorld(reference.c_str()), 1);
+    return whtest::ReadFile(reference);
+  }();
+  enum class Blocker { KilledSave, RunningSave, Link, Folder };
+  const struct {
+    Blocker blocker;
+    bool saves;
+  } cases[] = {{Blocker::KilledSave, true}, {Blocker::RunningSave, false}, {Blocker::Link, false}, {Blocker::Folder, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.blocker));
+    const std::string target = whtest::WriteFile(folder / "w.rwq", "the old world");
+    const std::string temp = target + ".wsv";
+    const std::string aside = whtest::WriteFile(folder / "aside", "not the world's");
+    fs::remove_all(temp);
+    int held = -1;
+    switch (c.blocker) {
+      case Blocker::KilledSave: {
+        // A save that had made its file and written half of it when it was killed.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          const int fd = platform::sys::OpenSaveTemp(temp, 0644);
+          if (fd < 0 || write(fd, "[WOR", 4) != 4) _exit(1);
+          raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(whtest::ReadFile(temp), "[WOR");
+        break;
+      }
+      case Blocker::RunningSave:
+        held = platform::sys::OpenSaveTemp(temp, 0644);
+        ASSERT_GE(held, 0);
+        break;
+      case Blocker::Link: fs::create_symlink(aside, temp); break;
+      case Blocker::Folder: fs::create_directory(temp); break;
+    }
+    engine.Info().RISetInfoMessage(5);
+    EXPECT_EQ(RAPSaveWorld(target.c_str()), c.saves ? 1 : 2);
+    if (c.saves) {
+      EXPECT_EQ(whtest::ReadFile(target), expected);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    } else {
+      EXPECT_EQ(engine.InfoMessage(), 86u);
+      EXPECT_EQ(whtest::ReadFile(target), "the old world");
+      EXPECT_TRUE(fs::exists(fs::symlink_status(temp)));
+    }
+    EXPECT_EQ(whtest::ReadFile(aside), "not the world's");
+    if (held >= 0) close(held);
+  }
 }
 
 TEST(WorldFiles, TheImageIsNamedAfterTheWorld) {
@@ -230,6 +282,55 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
     ASSERT_EQ(engine.Start(), 1) << c.name;
     EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << c.name;
     RAPTerminate();
+  }
+}
+
+// A world file that lists a figure again (mutated, or made by hand) loads with the first one; the
+// others are left out and said once.
+TEST(WorldFiles, AFigureListedTwiceIsLeftOutAndTheLoadGoesOn) {
+  const fs::path folder = whtest::FreshFolder("twofigures");
+  auto user = [](CItemProp& item) { item.IPSetToTheUser(8.0f); };
+  auto sidekin = [](CItemProp& item) { item.IPSetToSidekin(8.0f); };
+  const struct {
+    const char* name;
+    std::function<void(WorldWriter&)> write;
+  } cases[] = {
+      {"the user twice", [&](WorldWriter& w) { w.Item(user); }},
+      {"the user in a second room", [&](WorldWriter& w) { w.Room("Second"); }},
+      {"the Sidekin twice", [&](WorldWriter& w) { w.Item(sidekin); w.Item(sidekin); w.Item(sidekin); }},
+      {"both, among items", [&](WorldWriter& w) { w.Item(sidekin); w.Item(user); w.Item(sidekin); w.Item(user); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder / "twice.rwq";
+    {
+      WorldWriter w(path);
+      w.Room();
+      w.Item([](CItemProp&) {});
+      c.write(w);
+      w.Item([](CItemProp&) {});
+    }
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
+    EXPECT_EQ(engine.InfoMessage(), 76u);
+    EXPECT_EQ(engine.InfoType(), 2);
+    int users = 0, sidekins = 0, things = 0;
+    for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next) {
+        users += item == WHState().user;
+        sidekins += item == WHState().sidekin;
+        things += std::string(item->name) == "Thing";
+      }
+    EXPECT_EQ(users, 1);
+    EXPECT_LE(sidekins, 1);
+    EXPECT_EQ(things, 2) << "the items after the figure load too";
+    // The same refusal reaches a record that comes later, from a helper or a paste.
+    CItemProp again;
+    again.IPInitialise();
+    again.IPSetToTheUser(8.0f);
+    EXPECT_EQ(RAPAddItemToRoom(&again), 2);
+    EXPECT_EQ(engine.InfoMessage(), 76u);
   }
 }
 

@@ -2,11 +2,9 @@
 // of the install's bin folder. A wizard or program that took the foreground is followed by the
 // window going back to the bottom; the starts whose failure the user must hear of at once show the
 // engine's message.
-#include <string>
 
 #include "commands.h"
-#include "corekit/talvoinfo.h"
-#include "talvoapp.h"
+#include "talvodoc.h"
 #include "worldhost/helpers.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/messages.h"
@@ -15,10 +13,6 @@
 #include "worldhost/worldfiles.h"
 
 namespace {
-
-enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
-enum { kTypeShown = 2 };
-enum { kSaveFailed = 0 };
 
 // What most of these commands do after their call.
 void Back() { RAPSendToBack(); }
@@ -38,24 +32,7 @@ void OnSaveAs() {
   Back();
 }
 
-// A save that did not happen says so, once: "The world could not be saved." with the engine's
-// reason under it when it left one.
-void OnSave() {
-  int result = -1;
-  RAPFileSave(&result);
-  if (result != kSaveFailed) return;
-  CTalvoApp* app = CTalvoApp::Instance();
-  CTalvoInfo* info = app ? app->Info() : nullptr;
-  if (!info) return;
-  unsigned int pending = kMsgNone;
-  std::string reason;
-  info->RIGetInfoMessage(&pending);
-  if (pending != kMsgNone && pending != kMsgNotSaved) info->RIGetInfoText(reason);
-  info->RISetInfoType(kTypeShown);
-  info->RISetInfoMessage(kMsgNotSaved);
-  info->RISetComment(reason.c_str());
-  RAPCheckError();
-}
+void OnSave() { DKSaveWorld(); }
 
 void OnMakeDefault() { RAPFileMakeDefault(); }
 DKCommandState MakeDefaultRule() { return DKCheckedWhen(RAPIsDefaultWorldActive(), RAPIsCurrentWorldNamed()); }

@@ -1,9 +1,13 @@
 #include "talvodoc.h"
 
+#include <string>
+
+#include "corekit/talvoinfo.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
 #include "worldhost/modes.h"
 #include "worldhost/worldfiles.h"
 
@@ -11,7 +15,28 @@ namespace {
 constexpr int kWorldLoaded = 1;        // the display record's load type once the world has loaded
 constexpr int kSaveAsStarted = 2;      // RAPFileSave started the Save As helper
 constexpr int kPickupStepMs = 500;
+constexpr int kSaveFailed = 0;         // RAPFileSave's out when the world was not saved
+enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
+enum { kTypeShown = 2 };
 }  // namespace
+
+int DKSaveWorld() {
+  int result = -1;
+  RAPFileSave(&result);
+  if (result != kSaveFailed) return result;
+  CTalvoApp* app = CTalvoApp::Instance();
+  CTalvoInfo* info = app ? app->Info() : nullptr;
+  if (!info) return result;
+  unsigned int pending = kMsgNone;
+  std::string reason;
+  info->RIGetInfoMessage(&pending);
+  if (pending != kMsgNone && pending != kMsgNotSaved) info->RIGetInfoText(reason);
+  info->RISetInfoType(kTypeShown);
+  info->RISetInfoMessage(kMsgNotSaved);
+  info->RISetComment(reason.c_str());
+  RAPCheckError();
+  return result;
+}
 
 bool CTalvoDoc::OnOpenDocument(const std::string& path) {
   CTalvoApp* app = CTalvoApp::Instance();
@@ -26,8 +51,8 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 void CTalvoDoc::DeleteContents() {
   const CTalvoApp* app = CTalvoApp::Instance();
   if ((!app || app->SavesOnClose()) && RAPIsAutosaveActive()) {
-    int result = -1;
-    RAPFileSave(&result);
+    // A save that fails here says so like the Save command: the world's changes are about to go.
+    const int result = DKSaveWorld();
     if (result == kSaveAsStarted) DKWaitForSubTasks(kPickupStepMs);
   }
   RAPTerminate();

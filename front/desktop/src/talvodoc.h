@@ -5,6 +5,11 @@
 
 #include <string>
 
+// Saves the world as the Save command does (RAPFileSave) and gives back its out value. A save that
+// did not happen says so, once, in the error log and a notice: "The world could not be saved."
+// with the engine's reason under it when it left one.
+int DKSaveWorld();
+
 class CTalvoDoc {
  public:
   // Always true; the file is never read here.

@@ -19,6 +19,7 @@
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "mainframe.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
@@ -241,6 +242,45 @@ TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::exists(image));  // a save writes the world's picture beside it
   EXPECT_FALSE(fs::exists(fs::path(world).concat(".wsv")));
+}
+
+// Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
+// happen says so in the error log and a notice before the world ends.
+TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
+  const std::string log = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt";
+  const struct {
+    bool blocked;  // a folder in the save's way, which no save removes
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("autosaveleftover"));
+    const fs::path temp = fs::path(world).concat(".wsv");
+    const fs::path image = fs::path(world).replace_extension(".bmp");
+    RUSetRegAutosave(1);
+    Desktop desktop(world.string());
+    RUSetRegAutosave(0);
+    ASSERT_TRUE(desktop.started);
+    if (c.blocked) fs::create_directory(temp);
+    else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
+    desktop.ForgetStarts();
+    std::error_code none;
+    const auto logged = fs::file_size(log, none);
+    desktop.app.MainFrame()->CloseDocument();
+    const std::vector<std::string> notices = desktop.Notices();
+    if (c.blocked) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
+      std::ifstream in(log, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
+      const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(added.find("The world could not be saved."), std::string::npos) << added;
+      EXPECT_FALSE(fs::exists(image));
+    } else {
+      EXPECT_TRUE(notices.empty());
+      EXPECT_TRUE(fs::exists(image));
+      EXPECT_FALSE(fs::exists(temp));
+    }
+  }
 }
 
 // Files dropped on the window become items of the current room once the world has loaded; the

@@ -40,8 +40,26 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Removes what interrupted saves of the file left in folder: its temporary files that are older
-// than this save, belong to this user and are not locked by a save still running.
+// Removes a save's temporary file that an interrupted save left: a plain file of this user's,
+// older than the save now starting and not locked by a save still running. The age keeps a file
+// that a running save has made but not yet locked.
+bool RemoveIfStale(const std::string& path, const timespec& started) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat now;
+    // Still the same file under that name: unlinking the name removes the stale copy only.
+    if (lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+      removed = unlink(path.c_str()) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
+// Removes what interrupted saves of the file left in folder.
 void RemoveStaleTemps(const std::string& folder, const std::string& name, const timespec& started) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
@@ -49,20 +67,15 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name, const 
   while (const dirent* entry = readdir(dir)) {
     const std::string_view leaf = entry->d_name;
     if (leaf.size() != prefix.size() + kTempRandom || leaf.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string path = folder + "/" + std::string(leaf);
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      struct stat now;
-      // Still the same file under that name: unlinking the name removes the stale copy only.
-      if (lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-        unlink(path.c_str());
-    }
-    close(fd);
+    RemoveIfStale(folder + "/" + std::string(leaf), started);
   }
   closedir(dir);
+}
+
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
 }
 
 mode_t NewFileMode() {
@@ -94,6 +107,18 @@ std::string Canonical(const std::string& path) {
 }
 
 }  // namespace
+
+int OpenSaveTemp(const std::string& path, mode_t mode) {
+  const timespec started = Now();
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(path.c_str(), kFlags, mode);
+  if (fd < 0 && errno == EEXIST) {
+    if (RemoveIfStale(path, started)) fd = open(path.c_str(), kFlags, mode);
+    else errno = EEXIST;
+  }
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
+  return fd;
+}
 
 WriteFence::WriteFence(std::string_view where) : folder(Canonical(NativePath(where))), outer(g_fence) {
   g_fence = this;
@@ -128,9 +153,7 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink)
   // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
   if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
 
-  timespec started{};
-  clock_gettime(CLOCK_REALTIME, &started);
-  RemoveStaleTemps(FolderOf(target), NameOf(target), started);
+  RemoveStaleTemps(FolderOf(target), NameOf(target), Now());
   temp = FolderOf(target) + "/" + TempPrefix(NameOf(target)) + std::string(kTempRandom, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
@@ -310,6 +311,11 @@ class CRItem {
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   std::unique_ptr<CRDecide> statements;
+  // The file the statements were parsed from and the SHA-256 of the bytes parsed; whether the
+  // running world's trust covers them (0 after a statement loaded a file it never covered).
+  std::string statementsFrom;
+  std::string statementsSha256;
+  int32_t statementsTrusted = 1;
   std::unique_ptr<CRFootPrint> footprint;
   std::unique_ptr<CRVGen> shapeGenerator;
   std::unique_ptr<CRAVBuilder> meshBuilder;

@@ -3,12 +3,17 @@
 // open or print files, load another world or end the program run only in a trusted world: one
 // shipped in the install folder's worlds folder, or one the user confirmed. The user is asked
 // once, when such a world is loaded (never during a tick), and the answer is kept in the user's
-// settings under the world file's path with the SHA-256 of its content: a changed file is asked
-// about again. Refused commands report message 1030 and the world runs on.
+// settings under the world file's path with a SHA-256 of what runs: the world file's bytes as the
+// load parsed them, and every statement file the world names (its items' [RVC], the user's [UEF],
+// and those their REPLACE rows load, wherever they lie). A change to any of them is asked about
+// again; statements that a REPLACE loads from a file the answer did not cover, or with other
+// content, run untrusted. Refused commands report message 1030 and the world runs on.
 #pragma once
 
 // 1 when the world file lies in the install's worlds folder, or the user confirmed this path
-// with this content; 0 otherwise (also for a file that cannot be read).
+// with this content; 0 otherwise (also for a file that cannot be read). The content is the
+// running world's (its parsed bytes and statement files) when it was loaded from this file, else
+// the file's as it is now.
 int RAPIsWorldTrusted(const char* worldFile);
 // Keeps the user's answer (1 trust, 0 do not) for the file's path and present content.
 int RAPStoreWorldTrust(const char* worldFile, int trusted);

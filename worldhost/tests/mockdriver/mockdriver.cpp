@@ -47,6 +47,7 @@ void Put(std::string& line, T) {
 
 template <typename... A>
 bool Record(int ordinal, A... args) {
+  if (State().onCall) State().onCall(ordinal);
   std::string line = std::to_string(ordinal);
   (Put(line, args), ...);
   State().calls.push_back(line);

@@ -8,16 +8,27 @@
 
 namespace whtest {
 
-MockDriverSession::MockDriverSession() : loader_(new CViewkit) {
-  if (!loader_->VVInitialise(WH_MOCK_DRIVER_FILE, nullptr, nullptr, 32, 0, 0, 800, 600)) return;
-  // The loader has the module open; this only finds it again.
+namespace {
+
+// The state of the mock driver module a loader has open (this only finds it again); null when
+// none is.
+WHMockDriver* OpenMockState() {
   const std::string path = platform::sys::BinFolder() + "/" + WH_MOCK_DRIVER_FILE;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!module) return;
+  if (!module) return nullptr;
   auto stateOf = reinterpret_cast<WHMockDriverStateProc>(dlsym(module, WH_MOCK_DRIVER_STATE));
   dlclose(module);
-  if (!stateOf) return;
-  state_ = stateOf();
+  return stateOf ? stateOf() : nullptr;
+}
+
+}  // namespace
+
+WHMockDriver& LoadedMockDriver() { return *OpenMockState(); }
+
+MockDriverSession::MockDriverSession() : loader_(new CViewkit) {
+  if (!loader_->VVInitialise(WH_MOCK_DRIVER_FILE, nullptr, nullptr, 32, 0, 0, 800, 600)) return;
+  state_ = OpenMockState();
+  if (!state_) return;
   *state_ = WHMockDriver{};
   RECT window{0, 0, 800, 600};
   loader_->VVInitScene();

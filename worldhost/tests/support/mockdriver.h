@@ -18,6 +18,7 @@ struct WHMockDriver {
   int renderResult = 1;            // what a render pass answers (480 and 482 while it films)
   std::vector<int> pickFrames;     // what picking at any point finds, nearest first
   size_t pickNext = 0;
+  void (*onCall)(int ordinal) = nullptr;  // runs before each operation: a test's moment mid-load
 };
 
 #define WH_MOCK_DRIVER_FILE "whmockdriver.dll"
@@ -30,6 +31,9 @@ namespace whtest {
 
 // Loads the mock driver through the driver loader, opens its scene and makes it the engine's
 // driver; the destructor lets it go again.
+// The state of the mock driver that a running engine loaded (RunningEngine with "Mock").
+WHMockDriver& LoadedMockDriver();
+
 class MockDriverSession {
  public:
   MockDriverSession();

@@ -9,12 +9,13 @@
 
 namespace whtest {
 
-WorldWriter::WorldWriter(const std::filesystem::path& path)
+WorldWriter::WorldWriter(const std::filesystem::path& path, const std::function<void(CWorldProp&)>& fillWorld)
     : file_(std::fopen(path.c_str(), "wb"), &std::fclose),
       texture_(WriteFile(path.parent_path() / "grey.bmp", SolidBmp(0x808080))) {
   CWorldProp world;
   world.WPInitialise();
   world.WPSetBuildNumbers(1, 0, 0, 480, -1);
+  if (fillWorld) fillWorld(world);
   FFWriteWorldProp(file_.get(), &world);
 }
 

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "recordkit/itemprop.h"
+#include "recordkit/worldprop.h"
 
 namespace whtest {
 
 class WorldWriter {
  public:
-  explicit WorldWriter(const std::filesystem::path& path);
+  // The world block as fillWorld leaves it (build 480 otherwise untouched).
+  explicit WorldWriter(const std::filesystem::path& path, const std::function<void(CWorldProp&)>& fillWorld = {});
   // A new square room (id -1: the engine makes its walls, floor and ceiling) with the user at
   // (-side / 2, 1.4, 1) looking along +z.
   void Room(const char* name = "Room", float side = 8.0f);

@@ -4,6 +4,8 @@
 // (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ class ReplaceFile {
   std::string temp;
   FILE* file = nullptr;
 };
+
+// A save's temporary file under a name of its own (a world's "<name>.wsv"), made new, never
+// through a link or a file that is there, with mode (less the umask) and locked while the save
+// runs: keep the descriptor open until the file is renamed into place. A file of that name that
+// an interrupted save left (this user's, older than this save, locked by no save) is removed
+// first; anything else there refuses the save. The descriptor, or -1 with errno set.
+int OpenSaveTemp(const std::string& path, mode_t mode);
 
 // While a fence stands, ReplaceFile on this thread writes only inside its folder (and inside
 // every other fence standing): a job that must write nowhere else puts one up, so that no step of
