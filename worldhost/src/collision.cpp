@@ -436,10 +436,12 @@ class Reach {
     for (CRSector* room = first; room; room = room->next) {
       if (!room->shown) continue;
       const size_t begin = items_.size();
+      // Most items lie beyond the reach: their boxes are looked at first, in place.
+      constexpr int32_t kBoxSet = RFP_CLEARANCE_SET | RFP_EXTENT_SET;
       for (CRItem* other = room->items; other; other = other->next) {
-        if (PassedOver(mover, other)) continue;
-        D3DRMBOX* b = nullptr;
-        if (everything_ || !other->footprint->FPGetBox(&b) || !b || BoxesOverlap(box_, {}, *b)) items_.push_back(other);
+        const CRFootPrint* fp = other->footprint.get();
+        if (!everything_ && fp && (fp->flags & kBoxSet) == kBoxSet && !BoxesOverlap(box_, {}, fp->box)) continue;
+        if (!PassedOver(mover, other)) items_.push_back(other);
       }
       spans_.push_back({room, begin, items_.size()});
     }
