@@ -57,6 +57,7 @@ struct OGDriverState {
   OGPool pools[3];  // static, dynamic, sky
   OGDisplayList staticList, skyList;
   int staticListStale = 0;  // the static pool changed since its list was compiled
+  int staticListLit = 0;    // the static list was compiled with lighting on, with normals
   int selectionReady = 0;   // the context has run a selection pass
   OGSkyFace sky[6];  // entries forward, back, right, left, up, down (the sky pool's groups)
   int skyFrame = -1, skyMesh = -1;
