@@ -1,22 +1,25 @@
-// The OpenGL driver's frame rate at 800 x 600 for 6 to 10,000 textured panels, beside a minimal
-// hand-written loop drawing the same quads in the same context, and the time of one pick. Each
-// frame ends with glFinish and the read-back into the host's view, so llvmpipe's work is inside the
-// timing, and times are wall-clock. After the runs a short report gives the driver's frame time
-// over the loop's for each panel count.
+// The OpenGL driver's frame rate at 800 x 600 for 6 to 10,000 textured panels, beside the loop a
+// GL programmer writes for the same quads in the same context (every quad in one vertex buffer,
+// grouped by texture, one draw per texture), and the time of one pick. Each frame ends with
+// glFinish and the read-back into the host's view, so llvmpipe's work is inside the timing, and
+// times are wall-clock. After the runs a short report gives the driver's frame time over the
+// loop's for each panel count beside the goal.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "corekit/comptext.h"
+#include "goalreport.h"
 #include "ogstate.h"
 #include "picturekit/bitmap.h"
 #include "platform/gl/drawing.h"
@@ -99,34 +102,6 @@ struct Scene {
   float Y(int i) const { return (i / side) * 1.1f - side * 0.55f; }
   float Z() const { return side * 1.2f + 2.0f; }
 
-  // The same quads, front and back, with the same textures, each frame cleared, finished, read
-  // back and shown as the driver's frames are.
-  void HandFrame(const std::vector<GLuint>& names) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();  // the driver's frames start from the matrix it left
-    glLoadIdentity();
-    glRotatef(180, 0, 1, 0);
-    for (int i = 0; i < panels; ++i) {
-      glBindTexture(GL_TEXTURE_2D, names[i % kTextures]);
-      const float x = -X(i), y = Y(i), z = Z();
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0), glVertex3f(x, y, z);
-      glTexCoord2f(1, 0), glVertex3f(x - 1, y, z);
-      glTexCoord2f(1, 1), glVertex3f(x - 1, y + 1, z);
-      glTexCoord2f(0, 1), glVertex3f(x, y + 1, z);
-      glTexCoord2f(0, 0), glVertex3f(x, y, z);
-      glTexCoord2f(0, 1), glVertex3f(x, y + 1, z);
-      glTexCoord2f(1, 1), glVertex3f(x - 1, y + 1, z);
-      glTexCoord2f(1, 0), glVertex3f(x - 1, y, z);
-      glEnd();
-    }
-    glPopMatrix();
-    glFlush();
-    glFinish();
-    pg::FinishRender(g_og.surfaceDC);
-    pg::CopyArea(g_og.windowDC, 0, 0, kWidth, kHeight, g_og.surfaceDC, 0, 0);
-  }
   std::vector<GLuint> TextureNames() const {
     std::vector<GLuint> names;
     for (CPicturekitList* r = g_og.textures.head; r; r = r->next) names.push_back(r->textureNumber);
@@ -134,12 +109,90 @@ struct Scene {
   }
 };
 
+// The same quads, front and back, with the same textures: one vertex buffer of positions and
+// texture coordinates and one index buffer, both filled once, the quads grouped by texture; each
+// frame cleared, drawn with one call per texture, finished, read back and shown as the driver's
+// frames are.
+class HandLoop {
+ public:
+  explicit HandLoop(const Scene& scene) {
+    const std::vector<GLuint> names = scene.TextureNames();
+    std::vector<GLfloat> vertices;  // x, y, z, s, t
+    std::vector<GLuint> indices;
+    for (int t = 0; t < kTextures; ++t) {
+      runs_.push_back({names[t], static_cast<GLsizei>(indices.size()), 0});
+      for (int i = t; i < scene.panels; i += kTextures) {
+        const float x = -scene.X(i), y = scene.Y(i), z = scene.Z();
+        const GLfloat front[4][5] = {
+            {x, y, z, 0, 0}, {x - 1, y, z, 1, 0}, {x - 1, y + 1, z, 1, 1}, {x, y + 1, z, 0, 1}};
+        const GLfloat back[4][5] = {
+            {x, y, z, 0, 0}, {x, y + 1, z, 0, 1}, {x - 1, y + 1, z, 1, 1}, {x - 1, y, z, 1, 0}};
+        for (const auto* quad : {front, back}) {
+          const auto first = static_cast<GLuint>(vertices.size() / 5);
+          for (int k = 0; k < 4; ++k) vertices.insert(vertices.end(), quad[k], quad[k] + 5);
+          for (GLuint k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(first + k);
+        }
+      }
+      runs_.back().count = static_cast<GLsizei>(indices.size()) - runs_.back().first;
+    }
+    glGenBuffers(2, buffers_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLfloat)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  ~HandLoop() { glDeleteBuffers(2, buffers_); }
+  HandLoop(const HandLoop&) = delete;
+  HandLoop& operator=(const HandLoop&) = delete;
+
+  void Frame() const {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();  // the driver's frames start from the matrix it left
+    glLoadIdentity();
+    glRotatef(180, 0, 1, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 5 * sizeof(GLfloat), nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(GLfloat),
+                      reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
+    for (const Run& run : runs_) {
+      glBindTexture(GL_TEXTURE_2D, run.texture);
+      glDrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(run.first * sizeof(GLuint)));
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glPopMatrix();
+    glFlush();
+    glFinish();
+    pg::FinishRender(g_og.surfaceDC);
+    pg::CopyArea(g_og.windowDC, 0, 0, kWidth, kHeight, g_og.surfaceDC, 0, 0);
+  }
+
+ private:
+  struct Run {
+    GLuint texture;
+    GLsizei first, count;  // indices
+  };
+  std::vector<Run> runs_;
+  GLuint buffers_[2] = {0, 0};
+};
+
 // The driver's picture and the loop's must match, or the ratio compares different work.
-bool SamePicture(Scene& scene, const std::vector<GLuint>& names, std::string* why) {
+bool SamePicture(const Scene& scene, const HandLoop& loop, std::string* why) {
   OGRenderScene();
   const pg::ViewFrame driver = pg::ViewPicture(scene.view);
   const std::vector<uint8_t> kept(driver.pixels, driver.pixels + driver.stride * driver.height);
-  scene.HandFrame(names);
+  loop.Frame();
   const pg::ViewFrame hand = pg::ViewPicture(scene.view);
   long differing = 0;
   for (int y = 0; y < hand.height; ++y)
@@ -157,32 +210,67 @@ bool SamePicture(Scene& scene, const std::vector<GLuint>& names, std::string* wh
   return true;
 }
 
+// A fixed amount of work per case: about 2 s or more of frames.
+constexpr struct {
+  int panels;
+  benchmark::IterationCount frames;
+} kFrames[] = {{6, 2000}, {100, 1000}, {1000, 500}, {10000, 250}};
+
 void BM_DriverFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(OGRenderScene());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DriverFrame)
-    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_HandLoopFrame(benchmark::State& state) {
-  Scene scene(static_cast<int>(state.range(0)));
-  const std::vector<GLuint> names = scene.TextureNames();
+// The loop's picture checked against the driver's and its first frames drawn; false, with the
+// case skipped, when the pictures differ.
+bool Ready(benchmark::State& state, const Scene& scene, const HandLoop& loop) {
   std::string why;
-  if (!SamePicture(scene, names, &why)) {
+  if (!SamePicture(scene, loop, &why)) {
     state.SkipWithError(why.c_str());
-    return;
+    return false;
   }
-  for (int i = 0; i < 3; ++i) scene.HandFrame(names);
-  for (auto _ : state) scene.HandFrame(names);
+  for (int i = 0; i < 3; ++i) loop.Frame();
+  return true;
+}
+
+void BM_LoopFrame(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const HandLoop loop(scene);
+  if (!Ready(state, scene, loop)) return;
+  for (auto _ : state) loop.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HandLoopFrame)
-    ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The goal's figure: a driver frame and a loop frame of the same scene in turn, so that both meet
+// the same load of a shared machine. The iteration's time is the driver frame's; the counters give
+// the mean of each, and the driver's median and slowest frame.
+void BM_DriverBesideLoop(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Scene scene(static_cast<int>(state.range(0)));
+  const HandLoop loop(scene);
+  if (!Ready(state, scene, loop)) return;
+  std::vector<double> driver;
+  double hand = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    OGRenderScene();
+    const Clock::time_point drawn = Clock::now();
+    loop.Frame();
+    hand += std::chrono::duration<double, std::milli>(Clock::now() - drawn).count();
+    driver.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
+    state.SetIterationTime(driver.back() / 1e3);
+  }
+  double sum = 0;
+  for (double d : driver) sum += d;
+  state.counters["driver_ms"] = sum / static_cast<double>(driver.size());
+  state.counters["loop_ms"] = hand / static_cast<double>(driver.size());
+  std::sort(driver.begin(), driver.end());
+  state.counters["median_ms"] = driver[driver.size() / 2];
+  state.counters["slowest_ms"] = driver.back();
+}
 
 // One click at the middle of the view, where panels lie.
 void BM_PickPerClick(benchmark::State& state) {
@@ -196,7 +284,7 @@ void BM_PickPerClick(benchmark::State& state) {
 }
 BENCHMARK(BM_PickPerClick)
     ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(goalreport::Work(4000))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The first click after a scene is built, beside the clicks that follow it: each iteration builds
 // the scene anew (untimed) and times its first click; the counters give the mean of later clicks,
@@ -229,74 +317,24 @@ BENCHMARK(BM_FirstClick)
     ->Arg(6)->Arg(100)->Arg(1000)->Arg(10000)
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The console table, then the driver's frame time over the loop's for each panel count that both
-// measured: the mean over repetitions, taken from the runs or, when only aggregates are shown,
-// from the "mean" aggregate.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-      if (run.run_type != Run::RT_Iteration && !mean) continue;
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      std::vector<double>& into =
-          (mean ? means_ : frames_)[std::stol(run.run_name.args)][run.run_name.function_name];
-      into.push_back(seconds);
-    }
-  }
-  void Finalize() override {
-    std::ostream& out = GetOutputStream();
-    bool header = false;
-    for (const auto& [panels, byName] : frames_.empty() ? means_ : frames_) {
-      const auto driver = byName.find("BM_DriverFrame"), hand = byName.find("BM_HandLoopFrame");
-      if (driver == byName.end() || hand == byName.end()) continue;
-      const double d = Mean(driver->second), h = Mean(hand->second);
-      if (!header) out << "\nDriver frame / hand-written loop frame\n";
-      header = true;
-      char line[128];
-      std::snprintf(line, sizeof line, "%6ld panels: %5.2f  (%.2f ms / %.2f ms)\n", panels, d / h,
-                    d * 1e3, h * 1e3);
-      out << line;
-    }
-    ConsoleReporter::Finalize();
-  }
-
- private:
-  static double Mean(const std::vector<double>& v) {
-    double sum = 0;
-    for (double x : v) sum += x;
-    return sum / static_cast<double>(v.size());
-  }
-  using Times = std::map<long, std::map<std::string, std::vector<double>>>;
-  Times frames_, means_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Mesa's display-list replay takes a large block from the heap each frame and frees it again.
-  // With glibc's default trimming that block goes back to the kernel and the next frame faults it
-  // in anew, until the thresholds happen to adapt, which depends on what the process allocated
-  // before: the same frame then takes 2 ms or 50 ms by the order of the runs. A fixed threshold
-  // keeps the heap in one steady state for every run.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  bool console = true;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 &&
-        std::strcmp(argv[i] + 19, "console") != 0)
-      console = false;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (console) {
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-  } else {
-    benchmark::RunSpecifiedBenchmarks();
+  // Each panel count is its own registration, for its own fixed number of frames.
+  for (const auto& c : kFrames) {
+    const benchmark::IterationCount frames = goalreport::Work(c.frames);
+    benchmark::RegisterBenchmark("BM_DriverFrame", BM_DriverFrame)
+        ->Arg(c.panels)->Iterations(frames)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LoopFrame", BM_LoopFrame)
+        ->Arg(c.panels)->Iterations(frames)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (c.panels >= 1000)
+      benchmark::RegisterBenchmark("BM_DriverBesideLoop", BM_DriverBesideLoop)
+          ->Arg(c.panels)->Iterations(goalreport::Work(c.frames / 2))->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Shutdown();
-  return 0;
+  return goalreport::Main(argc, argv,
+                          {{"driver frame / GL loop frame, 1,000 panels",
+                            {"BM_DriverBesideLoop/1000", "driver_ms"}, {"BM_DriverBesideLoop/1000", "loop_ms"}, 1.05},
+                           {"driver frame / GL loop frame, 10,000 panels",
+                            {"BM_DriverBesideLoop/10000", "driver_ms"}, {"BM_DriverBesideLoop/10000", "loop_ms"}, 1.05}});
 }

@@ -2,7 +2,9 @@
 // button's press and release at the view's centre, where an icon stands (picking through the
 // driver's selection pass, then selecting the icon), beside one rendered frame of the same scene.
 // The counters give the click in milliseconds, the frame in milliseconds and the click's share of
-// a frame.
+// a frame. Worlds of 100 and 1,000 icons all standing behind each other under the click show that
+// the nearest is picked however many lie behind it, and at what cost. After the table the goals:
+// a click within 1 ms at 1,000 icons (spread or behind each other) and 5 ms at 10,000.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "corekit/texthelp.h"
+#include "goalreport.h"
 #include "recordkit/tagfile.h"
 #include "worldbench.h"
 #include "worldhost/itemcalls.h"
@@ -28,15 +31,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kSide = 64.0f;
-// Rows of icons behind each other, at most this many: the driver's selection buffer takes the hits
-// of 25 frames under one point (the back wall among them), and a pick through more answers nothing.
+// Rows of icons behind each other, at most this many where they stand in rows.
 constexpr int kMostRows = 20;
 
-// One room with the user at its front wall's middle looking in, and n launchable icons in rows
+// One room with the user at its front wall's middle looking in, and n launchable icons: in rows
 // of at least 60, centred on the user's line of sight, from just in front of the user towards the
-// back; wider rows where more than 20 would stand behind each other.
-std::string World(int n) {
-  worldbench::CaseWorld world("pick" + std::to_string(n));
+// back, wider rows where more than 20 would stand behind each other; or, `deep`, all in one line
+// behind each other on the user's line of sight, so that every one of them lies under the click.
+std::string World(int n, bool deep) {
+  worldbench::CaseWorld world((deep ? "pickdeep" : "pick") + std::to_string(n));
   if (!world.file) return world.path.string();
   const fs::path& grey = world.grey;
   FILE* file = world.file.get();
@@ -48,7 +51,8 @@ std::string World(int n) {
   user.position = {-kSide / 2, 1.0f, 1.0f};
   user.forward = {0, 0, 1};
   FFWriteItemProp(file, &user);
-  const int columns = std::min(n, std::max(60, (n + kMostRows - 1) / kMostRows));
+  const int columns = deep ? 1 : std::min(n, std::max(60, (n + kMostRows - 1) / kMostRows));
+  const float depth = deep ? (kSide - 6.0f) / static_cast<float>(n) : 1.5f;
   for (int i = 0; i < n; ++i) {
     CItemProp item;
     item.IPInitialise();
@@ -58,7 +62,7 @@ std::string World(int n) {
     RUSafeStrncpy(item.target, "/usr/bin/true", RK_TEXT - 1);
     item.scale = 1.0f;
     const float column = static_cast<float>(i % columns) - static_cast<float>(columns / 2);
-    item.position = {-kSide / 2 + 0.5f + column, 1.0f, 3.0f + 1.5f * static_cast<float>(i / columns)};
+    item.position = {-kSide / 2 + 0.5f + column, 1.0f, 3.0f + depth * static_cast<float>(i / columns)};
     item.forward = {0, 0, -1};
     item.up = {0, 1, 0};
     RUSafeStrncpy(item.textureFile, grey.c_str(), RK_TEXT - 1);
@@ -79,7 +83,7 @@ void BM_PickPerClick(benchmark::State& state) {
     state.SkipWithError("set aside in the brief run: the 10,000-icon world loads only in a full run");
     return;
   }
-  const std::string world = World(n);
+  const std::string world = World(n, state.range(1) != 0);
   worldbench::Engine engine;
   if (!engine.Restart(world) || RAPLoadWorld() != 1 || RAPRenderFrame() != 1) {
     state.SkipWithError("the world does not load");
@@ -108,6 +112,17 @@ void BM_PickPerClick(benchmark::State& state) {
   state.counters["of_frame"] = frame > 0 ? click / frame : 0;
 }
 
-BENCHMARK(BM_PickPerClick)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Arguments: the icons, and 1 when they all stand behind each other under the click. A fixed
+// number of clicks for each case.
+BENCHMARK(BM_PickPerClick)
+    ->Args({10, 0})->Args({100, 0})->Args({1000, 0})->Args({10000, 0})->Args({100, 1})->Args({1000, 1})
+    ->Iterations(goalreport::Work(4000))->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return goalreport::Main(argc, argv,
+                          {{"click, 1,000 icons (ms)", {"BM_PickPerClick/1000/0", "click_ms"}, {}, 1},
+                           {"click, 1,000 icons behind each other (ms)", {"BM_PickPerClick/1000/1", "click_ms"}, {}, 1},
+                           {"click, 10,000 icons (ms)", {"BM_PickPerClick/10000/0", "click_ms"}, {}, 5}});
+}

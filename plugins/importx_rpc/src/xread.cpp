@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 constexpr size_t kHeader = 16;
 constexpr int kMaxDepth = 64;                     // real files nest a dozen deep
 constexpr size_t kMaxExpanded = size_t{256} << 20;  // what a compressed file may expand to
+constexpr size_t kMostDeflateRatio = 1032;          // what one byte of deflate data may expand to
 constexpr uint32_t kMaxCorners = 1u << 16;        // corners of one face
 
 // One data object: its type and name, its numbers and strings in order, its children (nested
@@ -313,7 +315,9 @@ bool Expand(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   if (total < kHeader || total - kHeader > kMaxExpanded) return false;
   const size_t expected = total - kHeader;
   out.clear();
-  out.reserve(expected);
+  // The size is only a claim: room is made for what the blocks can yield at the most, and the
+  // rest as they expand.
+  out.reserve(std::min(expected, (size - kHeader - 4) * kMostDeflateRatio));
   size_t at = kHeader + 4;
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;

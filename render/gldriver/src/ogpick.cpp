@@ -2,6 +2,7 @@
 // lists, drawing only the frames whose node can reach the point.
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -109,6 +110,8 @@ namespace {
 // Selection buffers, in words: the first size, doubled on each overflow up to the largest.
 constexpr GLsizei kFirstSelectionSize = 128;
 constexpr GLsizei kLargestSelectionSize = 1 << 24;
+// A frame's pick list loads one name, so a frame leaves at most one hit record of this many words.
+constexpr size_t kFrameRecordWords = 4;
 
 // The nearest of a pass's `hits` records in `buffer` (of `size` words); false when there is none.
 bool NearestHit(const GLuint* buffer, GLsizei size, GLint hits, GLuint* name) {
@@ -128,8 +131,11 @@ bool NearestHit(const GLuint* buffer, GLsizei size, GLint hits, GLuint* name) {
 
 }  // namespace
 
-int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name) {
-  for (GLsizei size = kFirstSelectionSize; size <= kLargestSelectionSize; size *= 2) {
+int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name,
+                    size_t words) {
+  const auto first = static_cast<GLsizei>(
+      std::clamp<size_t>(words, kFirstSelectionSize, kLargestSelectionSize));
+  for (GLsizei size = first; size <= kLargestSelectionSize; size *= 2) {
     const std::unique_ptr<GLuint[]> buffer(new GLuint[size]);
     glSelectBuffer(size, buffer.get());
     GLint viewport[4];
@@ -177,7 +183,7 @@ int OGPickFrame(int x, int y, int* frameId, bool narrowed) {
     } else {
       OGDrawSelectionPass();
     }
-  }, &name);
+  }, &name, kFrameRecordWords * (g_og.frames.size() + 1));
   if (!hit) return 0;
   for (const auto& f : g_og.frames) {
     if (f->node && f->node->holder && f->node->holder->get() == name) {

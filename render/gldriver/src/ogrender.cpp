@@ -91,7 +91,7 @@ void DrawFrame() {
   OGApplyCamera();
   if (g_og.lighting) OGSetUpLights();
   if (g_og.skyList && !g_og.mapView) DrawSky();
-  if (g_og.staticListStale) OGCompileStaticList();
+  if (g_og.staticListStale || (g_og.lighting && !g_og.staticListLit)) OGCompileStaticList();
   if (g_og.staticList) glCallList(g_og.staticList.get());
   DrawDynamicPool();
   OGDrawEditedObject();

@@ -176,9 +176,13 @@ int OGCompileStaticList(bool inPoolOrder = false);
 // The order of drawing the static pool's groups: by texture, as far as groups that touch or
 // overlap keep their order in the pool (ogdraworder.cpp).
 std::vector<GLuint> OGStaticDrawOrder(const OGPool& pool);
-// Draws the static pool's groups in that order, each at its frame's place and turn and then its
-// own turn, which are the matrices that drawing them in pool order gives.
-void OGDrawStaticGroups(const OGPool& pool);
+// Draws the static pool's groups in that order, their triangles placed in the world as each
+// group's frame place and turn and then its own turn place them; with normals, each vertex gets
+// the normal (0, 0, 1) turned as its group, which lighting gives it when drawn in pool order.
+void OGDrawStaticGroups(const OGPool& pool, bool withNormals);
+// A point of a group in OpenGL's world coordinates: turned by the group's angles, then by the
+// frame's, then (with `place`) moved to the frame's place.
+void OGGroupToWorld(const OGFaceGroup& g, double p[3], bool place);
 // Turns about y, then x, then z (degrees); turns below a thousandth of a degree are left out.
 void OGTurn(float y, float x, float z);
 // Around drawing a pool's group: its frame's place and turn (from the node's first group to its
@@ -234,10 +238,11 @@ void OGApplyCamera();
 void OGDrawSelectionPass(const OGPickCandidates* candidates = nullptr, GLuint onlyList = 0);
 // Draws `pass` in selection mode with the pick matrix one pixel around the surface pixel (x, y),
 // y counted from the bottom, and hands out the last name of the nearest hit record (the smallest
-// depth; of equal depths the first). A pass that overflows the selection buffer is drawn again
-// with a larger one, so that a crowd behind the point never hides the nearest hit. 0 when there
-// is no hit or OpenGL reports an error.
-int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name);
+// depth; of equal depths the first). The buffer holds `words` at first (or a small size); a pass
+// that overflows it is drawn again with a larger one, so that a crowd behind the point never hides
+// the nearest hit. 0 when there is no hit or OpenGL reports an error.
+int OGSelectNearest(int x, int y, const std::function<void(const GLint* viewport)>& pass, GLuint* name,
+                    size_t words = 0);
 // The frame under a window point (ordinal 28); with `narrowed` the selection pass draws only the
 // candidates.
 int OGPickFrame(int x, int y, int* frame, bool narrowed);

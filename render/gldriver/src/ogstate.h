@@ -57,6 +57,7 @@ struct OGDriverState {
   OGPool pools[3];  // static, dynamic, sky
   OGDisplayList staticList, skyList;
   int staticListStale = 0;  // the static pool changed since its list was compiled
+  int staticListLit = 0;    // the static list was compiled with lighting on, with normals
   int selectionReady = 0;   // the context has run a selection pass
   // The next frame may differ from the one the window shows (the scene, the view or the surface
   // changed since): a render pass with nothing changed leaves the window as it is.

@@ -302,51 +302,6 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void OGDrawStaticGroups(const OGPool& pool) {
-  if (!pool.groups.count) return;
-  const std::vector<GLuint> order = OGStaticDrawOrder(pool);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(OGVertex), OGVertexPositions(pool.vertices.data.get()));
-  glTexCoordPointer(2, GL_FLOAT, sizeof(OGVertex), OGVertexTexCoords(pool.vertices.data.get()));
-  for (GLuint i : order) {
-    const OGFaceGroup& g = pool.groups.data[i];
-    glPushMatrix();
-    glTranslatef(-g.frameX, g.frameY, g.frameZ);
-    OGTurn(g.frameAngleY, g.frameAngleX, g.frameAngleZ);
-    glPushMatrix();
-    OGTurn(g.angleY, g.angleX, g.angleZ);
-    glBindTexture(GL_TEXTURE_2D, g.texture);
-    if (g.triangleCount && g.firstTriangle + g.triangleCount <= pool.faces.count)
-      glDrawElements(GL_TRIANGLES, 3 * g.triangleCount, GL_UNSIGNED_INT,
-                     pool.faces.data[g.firstTriangle].v);
-    glPopMatrix();
-    glPopMatrix();
-  }
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-int OGCompileStaticList(bool inPoolOrder) {
-  g_og.staticListStale = 0;
-  if (!g_og.context) return 0;
-  if (!g_og.staticList && !(g_og.staticList = OGDisplayList::Generate())) return 0;
-  glNewList(g_og.staticList.get(), GL_COMPILE);
-  glLoadName(g_og.staticList.get());
-  glColor3f(0, 0, 0);
-  glDisable(GL_COLOR_MATERIAL);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
-  const OGPool& pool = OGFreshPool(OG_KIND_STATIC);
-  if (inPoolOrder) {
-    OGDrawPoolGroups(pool, true);
-  } else {
-    OGDrawStaticGroups(pool);
-  }
-  glEndList();
-  return 1;
-}
-
 int OGCompileSkyList() {
   if (!g_og.context) return 0;
   if (!g_og.skyList && !(g_og.skyList = OGDisplayList::Generate())) return 0;

@@ -2,7 +2,13 @@
 // order draws: groups that touch or overlap keep their order.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,19 @@
 namespace {
 
 using scenetest::WriteTexture;
+
+// The process's address space in bytes, as the kernel counts it against RLIMIT_AS.
+rlim_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmSize:") {
+      rlim_t kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes << 10;
+    }
+  return 0;
+}
 
 // A pool of one-triangle groups, each triangle at its own place and with its own texture.
 struct Triangles {
@@ -60,45 +79,91 @@ TEST(DrawOrder, GroupsGoByTextureUnlessTheyMeet) {
   }
 }
 
-// Triangles of many sizes around the origin, many of them meeting: the order holds each group
-// once, and of two groups that meet the earlier still comes first.
+// Of two groups whose triangles' boxes meet, the earlier comes first in `order`, which holds each
+// group once.
+void ExpectEveryMeetingPairKept(const Triangles& t, const std::vector<GLuint>& order) {
+  const GLuint n = t.pool.groups.count;
+  ASSERT_EQ(order.size(), n);
+  std::vector<size_t> at(n, n);
+  for (size_t k = 0; k < n; ++k) at[order[k]] = k;
+  std::vector<std::array<float, 6>> box(n);  // low x, y, z, high x, y, z
+  for (GLuint g = 0; g < n; ++g) {
+    const OGVertex* v = &t.pool.vertices.data[3 * g];
+    for (int k = 0; k < 3; ++k) {
+      const float c[3] = {(&v[0].x)[k], (&v[1].x)[k], (&v[2].x)[k]};
+      box[g][k] = std::min({c[0], c[1], c[2]});
+      box[g][k + 3] = std::max({c[0], c[1], c[2]});
+    }
+  }
+  for (GLuint a = 0; a < n; ++a) {
+    ASSERT_LT(at[a], n) << "group " << a << " left out";
+    for (GLuint b = a + 1; b < n; ++b) {
+      bool meet = true;
+      for (int k = 0; k < 3; ++k) meet = meet && box[a][k] <= box[b][k + 3] && box[b][k] <= box[a][k + 3];
+      if (meet) ASSERT_LT(at[a], at[b]) << a << " and " << b;
+    }
+  }
+}
+
+// Crowds of triangles, many of them meeting: triangles of many sizes around the origin, copies in
+// one place among others, and a row that all meet one another though none holds another.
 TEST(DrawOrder, ACrowdKeepsTheOrderOfEveryPairThatMeets) {
-  std::vector<std::pair<D3DVECTOR, GLuint>> groups;
   uint32_t seed = 12345;
   auto next = [&seed](int range) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
   };
-  for (int i = 0; i < 400; ++i)
-    groups.push_back({{next(40) * 0.25f - 5, next(40) * 0.25f - 5, next(8) * 0.5f - 2},
-                      static_cast<GLuint>(1 + next(4))});
-  Triangles t(groups);
-  for (GLuint i = 0; i < 400; i += 7) {  // some large ones too
-    OGVertex* v = &t.pool.vertices.data[3 * i];
-    v[1].x += 30, v[2].y -= 25;
-  }
-  const std::vector<GLuint> order = OGStaticDrawOrder(t.pool);
-  ASSERT_EQ(order.size(), groups.size());
-  std::vector<size_t> at(order.size(), order.size());
-  for (size_t k = 0; k < order.size(); ++k) at[order[k]] = k;
-  auto low = [&](GLuint g, int axis) {
-    const OGVertex* v = &t.pool.vertices.data[3 * g];
-    const float c[3] = {(&v[0].x)[axis], (&v[1].x)[axis], (&v[2].x)[axis]};
-    return std::min({c[0], c[1], c[2]});
+  using Groups = std::vector<std::pair<D3DVECTOR, GLuint>>;
+  const auto texture = [&next] { return static_cast<GLuint>(1 + next(4)); };
+  struct Crowd {
+    const char* name;
+    int count;
+    std::function<D3DVECTOR(int)> at;
   };
-  auto high = [&](GLuint g, int axis) {
-    const OGVertex* v = &t.pool.vertices.data[3 * g];
-    const float c[3] = {(&v[0].x)[axis], (&v[1].x)[axis], (&v[2].x)[axis]};
-    return std::max({c[0], c[1], c[2]});
+  const Crowd crowds[] = {
+      {"sizes around the origin", 400,
+       [&](int) {
+         return D3DVECTOR{next(40) * 0.25f - 5, next(40) * 0.25f - 5, next(8) * 0.5f - 2};
+       }},
+      {"copies in one place among others", 600,
+       [&](int i) {
+         return i % 3 ? D3DVECTOR{2, 1, 0} : D3DVECTOR{next(40) * 0.25f - 5, next(40) * 0.25f - 5, 0};
+       }},
+      {"a row that all meet", 2500, [](int i) { return D3DVECTOR{1e-4f * i, 0, 0}; }},
   };
-  for (GLuint a = 0; a < groups.size(); ++a) {
-    ASSERT_LT(at[a], order.size()) << "group " << a << " left out";
-    for (GLuint b = a + 1; b < groups.size(); ++b) {
-      bool meet = true;
-      for (int k = 0; k < 3; ++k) meet = meet && low(a, k) <= high(b, k) && low(b, k) <= high(a, k);
-      if (meet) EXPECT_LT(at[a], at[b]) << a << " and " << b;
+  for (const Crowd& crowd : crowds) {
+    SCOPED_TRACE(crowd.name);
+    Groups groups;
+    for (int i = 0; i < crowd.count; ++i) groups.push_back({crowd.at(i), texture()});
+    Triangles t(groups);
+    if (crowd.count == 400) {
+      for (GLuint i = 0; i < 400; i += 7) {  // some large ones too
+        OGVertex* v = &t.pool.vertices.data[3 * i];
+        v[1].x += 30, v[2].y -= 25;
+      }
     }
+    ExpectEveryMeetingPairKept(t, OGStaticDrawOrder(t.pool));
   }
+}
+
+// Copies of one triangle in one place wait for each other in a chain: ordering 20,000 of them needs
+// memory in step with their number (all pairs would take more than a gigabyte).
+TEST(DrawOrderDeathTest, CopiesInOnePlaceTakeMemoryInStepWithTheirNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr GLuint kCopies = 20000;
+  EXPECT_EXIT(
+      {
+        const Triangles t(std::vector<std::pair<D3DVECTOR, GLuint>>(kCopies, {{1, 2, 3}, 1}));
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpace() + (rlim_t{256} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const std::vector<GLuint> order = OGStaticDrawOrder(t.pool);
+        std::vector<GLuint> pool(kCopies);
+        for (GLuint i = 0; i < kCopies; ++i) pool[i] = i;
+        std::exit(order == pool ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class DrawOrderPicture : public ::testing::Test {
@@ -142,6 +207,9 @@ class DrawOrderPicture : public ::testing::Test {
   CRCompText textures_[3];
 };
 
+// The sorted list holds its triangles placed in the world, with the normals that lighting gave
+// them inside their turns; the pool order draws each group inside its turns. Unlit and lit by a
+// slanting light, with a cube drawn after the list that must keep its own shading.
 TEST_F(DrawOrderPicture, TheSortedListDrawsThePictureOfThePoolOrder) {
   // Textures taking turns along a wall; two panels in one plane overlapping (their fragments meet
   // at one depth), one panel coinciding with another, and a corner.
@@ -152,18 +220,36 @@ TEST_F(DrawOrderPicture, TheSortedListDrawsThePictureOfThePoolOrder) {
   Panel(0.5f, -1, 4, 0.8f, {1, 0, 0}, 0);
   Panel(-1.5f, -1, 4, 1, {1, 0, 0}, 1);
   Panel(-1.5f, -1, 4, 1, {0, 0, 1}, 2);
+  Panel(1.5f, 0.5f, 6, 1, {1, 0, 1}, 1);
+  int frame = 0, mesh = 0;
+  ASSERT_EQ(OGAddFrameAndMeshBuilder(root_, &frame, &mesh, 1.5f, -1, 6), 1);
+  ASSERT_EQ(OGAddUnitCube(mesh, &textures_[0], 0.8f, nullptr), 1);
   const struct {
     D3DVECTOR at, look;
   } cameras[] = {{{0, 0, 0}, {0, 0, 1}}, {{2, 1, 1}, {-0.3f, -0.1f, 1}}, {{-1, 0, 10}, {0, 0, -1}}};
-  for (const auto& c : cameras) {
-    D3DVECTOR up{0, 1, 0}, look = c.look;
-    ASSERT_EQ(OGSetPosition(g_og.cameraFrame, c.at.x, c.at.y, c.at.z), 1);
-    ASSERT_EQ(OGSetOrientation(g_og.cameraFrame, &look, &up), 1);
-    ASSERT_EQ(OGCompileStaticList(), 1);
-    const std::vector<uint8_t> sorted = Picture();
-    ASSERT_EQ(OGCompileStaticList(true), 1);
-    const std::vector<uint8_t> pooled = Picture();
-    EXPECT_TRUE(sorted == pooled) << "camera at " << c.at.x << ", " << c.at.y << ", " << c.at.z;
+  CRLight sun, ambient;
+  sun.LHInitialise();
+  ambient.LHInitialise();
+  sun.LHSetDynamicLight(1);
+  sun.LHSetGlobalLight(1);
+  sun.LHSetLeftRightAngle(0.6f);
+  sun.LHSetUpDownAngle(0.3f);
+  sun.LHSetForwardsBackwardsAngle(-0.5f);
+  CRFog fog;
+  fog.FGInitialise();
+  for (const bool lit : {false, true}) {
+    if (lit) ASSERT_EQ(OGSetAmbience(&sun, &ambient, &fog, 0), 1);
+    for (const auto& c : cameras) {
+      D3DVECTOR up{0, 1, 0}, look = c.look;
+      ASSERT_EQ(OGSetPosition(g_og.cameraFrame, c.at.x, c.at.y, c.at.z), 1);
+      ASSERT_EQ(OGSetOrientation(g_og.cameraFrame, &look, &up), 1);
+      ASSERT_EQ(OGCompileStaticList(), 1);
+      const std::vector<uint8_t> sorted = Picture();
+      ASSERT_EQ(OGCompileStaticList(true), 1);
+      const std::vector<uint8_t> pooled = Picture();
+      EXPECT_TRUE(sorted == pooled) << (lit ? "lit" : "unlit") << ", camera at " << c.at.x << ", "
+                                    << c.at.y << ", " << c.at.z;
+    }
   }
 }
 
