@@ -1,40 +1,78 @@
-// The desktop program: from its start to the first frame it shows, and frames per second while the
-// user walks the default world, in a window of 800 x 600 and of 1920 x 1080 (the render size set to
-// the window's). Run under Xvfb on a screen that large, for example
+// The desktop program as a user meets it. Fresh processes of the program itself
+// (build/bin/talvo --window 800x600 [WORLD], on the display the benchmark runs under; the program
+// tells the first frame of a world through TALVO_FIRST_FRAME_FD):
+// - ColdStart: process start to the first frame of the default world, in processor time of all
+//   its threads (goal: at most 1 s);
+// - AtRest: the processor's share while the default world stands still (goal: at most 3 %);
+// - IconWorld/N: process start to the first frame of a world of N icons, and its close (SIGTERM to
+//   exit), beside the headless load and first frame of the same world in this process. Goals: the
+//   start at most 1.5 x (headless load + the default world's start), the close at most the
+//   load, 10,000 icons at most 12 x 1,000;
+// - SignalDuringLoad: SIGTERM in the middle of loading 10,000 icons to the process's end, in
+//   seconds (goal: at most 1).
+// In this process: frames a second while the user walks the default world at 800 x 600 and
+// 1920 x 1080 (goal: at least 60 at 800 x 600). Each ratio is printed beside its goal. Run under
+// Xvfb on a screen that large:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_desktop
-// Without a display it runs on Qt's off-screen platform. The goals: the first frame within 0.5 s,
-// at least 60 frames a second at 800 x 600 (on 2 cores, llvmpipe).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "corekit/registry.h"
 #include "mainframe.h"
 #include "platform/ui/harness.h"
 #include "talvoapp.h"
 #include "talvoview.h"
+#include "worldbench.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/viewpoint.h"
+#include "worldhost/worldfiles.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Private settings (the build's machine-wide ones copied), a channel block of the benchmark's own,
-// autosave off, and the QApplication.
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::minutes(5);  // for a first frame or an exit
+constexpr auto kSettle = std::chrono::seconds(1);    // after the first frame, before AtRest measures
+constexpr auto kRestWindow = std::chrono::seconds(4);
+constexpr auto kSignalAfter = std::chrono::milliseconds(1500);  // into the 10,000-icon load
+
+constexpr double kColdStartGoal = 1.0, kAtRestGoal = 3.0, kStartGoal = 1.5, kCloseGoal = 1.0,
+                 kScaleGoal = 12.0, kSignalGoal = 1.0, kWalkGoal = 60.0;
+
+// The build's machine-wide settings in the world benchmarks' scratch folder (the settings stores
+// of this process and of the programs it starts), a channel block of the benchmark's own, autosave
+// off, and the QApplication.
 struct Environment {
-  fs::path folder;
   Environment() {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    folder = fs::temp_directory_path() / ("talvo-desktop-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fs::path& folder = worldbench::Scratch();
     fs::copy_file(fs::path(TALVO_BINARY_DIR) / "machine-settings.db", folder / "machine.db",
                   fs::copy_options::overwrite_existing);
-    setenv("TALVO_USER_SETTINGS", (folder / "user.db").c_str(), 1);
-    setenv("TALVO_MACHINE_SETTINGS", (folder / "machine.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     RUSetRegSharedMemory(("talvo-desktop-bench-" + std::to_string(getpid())).c_str());
@@ -45,7 +83,7 @@ struct Environment {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
   }
-  ~Environment() { fs::remove_all(folder); }
+  ~Environment() { fs::remove_all(worldbench::Scratch()); }
 };
 
 Environment& Env() {
@@ -53,33 +91,247 @@ Environment& Env() {
   return environment;
 }
 
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A world of n icons sharing one picture, in a square hall, as a user's big desktop folder would be.
+std::string IconWorld(int n) {
+  worldbench::CaseWorld world("icons" + std::to_string(n));
+  if (!world.file) return world.path.string();
+  constexpr float kSide = 128.0f;
+  worldbench::WriteHall(world.file.get(), kSide, world.grey);
+  CItemProp user;
+  user.IPInitialise();
+  user.IPSetToTheUser(kSide);
+  FFWriteItemProp(world.file.get(), &user);
+  constexpr int kRow = 100;
+  for (int i = 0; i < n; ++i) worldbench::WriteIcon(world.file.get(), i, world.grey, kRow);
+  return world.path.string();
+}
+
+// One run of the program: started with a world (the default one for ""), told to report its first
+// frame on a pipe.
+class Desktop {
+ public:
+  explicit Desktop(const std::string& world) {
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0) return;
+    report = pipe[0];
+    const int child = fcntl(pipe[1], F_DUPFD, 3);  // without close-on-exec: the program writes to it
+    close(pipe[1]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(child));
+    std::vector<std::string> args = {std::string(TALVO_BINARY_DIR) + "/bin/talvo", "--window", "800x600"};
+    if (!world.empty()) args.push_back(world);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    started = Clock::now();
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    close(child);
+  }
+  ~Desktop() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (report >= 0) close(report);
+  }
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // Waits for the first frame: the processor time the program had used then, or nothing when it
+  // ended or took too long.
+  std::optional<double> FirstFrame() {
+    std::string line;
+    const auto until = Clock::now() + kPatience;
+    while (pid > 0 && Clock::now() < until) {
+      pollfd wait{report, POLLIN, 0};
+      if (poll(&wait, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(report, &c, 1) != 1) return std::nullopt;  // the program ended
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      firstFrame = Clock::now();
+      long long nanoseconds = 0;
+      if (std::sscanf(line.c_str(), "first-frame %lld", &nanoseconds) != 1) return std::nullopt;
+      return static_cast<double>(nanoseconds) / 1e9;
+    }
+    return std::nullopt;
+  }
+  double WallToFirstFrame() const { return Seconds(firstFrame - started); }
+
+  // The processor time used so far (all threads), read from /proc.
+  double CpuNow() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) user = std::stoull(field);
+      if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  // SIGTERM, and the wait for the exit: the processor time of the whole run and the wall time
+  // from the signal, or nothing when it did not end in time.
+  struct End {
+    double cpu = 0, wall = 0;
+  };
+  std::optional<End> Close() {
+    const auto signalled = Clock::now();
+    kill(pid, SIGTERM);
+    const auto until = signalled + kPatience;
+    int status = 0;
+    rusage usage{};
+    while (Clock::now() < until) {
+      const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+      if (ended == pid) {
+        pid = -1;
+        return End{CpuSeconds(usage), Seconds(Clock::now() - signalled)};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+
+  pid_t pid = -1;
+
+ private:
+  int report = -1;
+  Clock::time_point started, firstFrame;
+};
+
+// Figures of earlier cases that later ones compare with.
+std::map<std::string, double>& Figures() {
+  static std::map<std::string, double> figures;
+  return figures;
+}
+
+void Ratio(benchmark::State& state, const std::string& name, double value, double goal) {
+  state.counters[name] = value;
+  state.counters[name + "_goal"] = goal;
+}
+
+void BM_ColdStart(benchmark::State& state) {
+  Env();
+  double cpu = 0;
+  for (auto _ : state) {
+    Desktop desktop("");
+    const std::optional<double> used = desktop.FirstFrame();
+    if (!used || !desktop.Close()) {
+      state.SkipWithError("the desktop showed no frame");
+      return;
+    }
+    cpu += *used;
+    state.SetIterationTime(desktop.WallToFirstFrame());
+  }
+  const double mean = cpu / static_cast<double>(state.iterations());
+  Figures()["start"] = mean;
+  Ratio(state, "cpu_s", mean, kColdStartGoal);
+}
+BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_AtRest(benchmark::State& state) {
+  Env();
+  for (auto _ : state) {
+    Desktop desktop("");
+    if (!desktop.FirstFrame()) {
+      state.SkipWithError("the desktop showed no frame");
+      return;
+    }
+    std::this_thread::sleep_for(kSettle);
+    const double before = desktop.CpuNow();
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(kRestWindow);
+    const double share = (desktop.CpuNow() - before) / Seconds(Clock::now() - from);
+    state.SetIterationTime(Seconds(kRestWindow));
+    Ratio(state, "cpu_percent", 100 * share, kAtRestGoal);
+    desktop.Close();
+  }
+}
+BENCHMARK(BM_AtRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The same world loaded and its first frame drawn by the engine and the OpenGL driver in this
+// process, with the headless host: processor time of the process's threads.
+double HeadlessLoad(const std::string& world) {
+  worldbench::Engine engine;
+  if (!engine.Restart(world)) return 0;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  if (RAPLoadWorld() != 1 || RAPRenderFrame() != 1) return 0;
+  getrusage(RUSAGE_SELF, &after);
+  return CpuSeconds(after) - CpuSeconds(before);
+}
+
+void BM_IconWorld(benchmark::State& state) {
+  Env();
+  const int icons = static_cast<int>(state.range(0));
+  const std::string world = IconWorld(icons);
+  const double headless = HeadlessLoad(world);
+  double load = 0, close = 0;
+  for (auto _ : state) {
+    Desktop desktop(world);
+    const std::optional<double> used = desktop.FirstFrame();
+    const std::optional<Desktop::End> end = used ? desktop.Close() : std::nullopt;
+    if (!end) {
+      state.SkipWithError("the world did not show or did not close");
+      return;
+    }
+    load += *used;
+    close += end->cpu - *used;
+    state.SetIterationTime(desktop.WallToFirstFrame());
+  }
+  const double n = static_cast<double>(state.iterations());
+  load /= n;
+  close /= n;
+  Figures()["icons" + std::to_string(icons)] = load;
+  state.counters["load_cpu_s"] = load;
+  state.counters["close_cpu_s"] = close;
+  state.counters["headless_cpu_s"] = headless;
+  if (Figures().count("start"))
+    Ratio(state, "load_over_headless_and_start", load / (headless + Figures()["start"]), kStartGoal);
+  Ratio(state, "close_over_load", close / load, kCloseGoal);
+  if (icons == 10000 && Figures().count("icons1000"))
+    Ratio(state, "over_1000", load / Figures()["icons1000"], kScaleGoal);
+}
+BENCHMARK(BM_IconWorld)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_IconWorld)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SignalDuringLoad(benchmark::State& state) {
+  Env();
+  const std::string world = IconWorld(10000);
+  for (auto _ : state) {
+    Desktop desktop(world);
+    std::this_thread::sleep_for(kSignalAfter);
+    const std::optional<Desktop::End> end = desktop.Close();
+    if (!end) {
+      state.SkipWithError("the desktop did not end");
+      return;
+    }
+    state.SetIterationTime(end->wall);
+    Ratio(state, "exit_s", end->wall, kSignalGoal);
+  }
+}
+BENCHMARK(BM_SignalDuringLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void EndDesktop(CTalvoApp& app) {
   if (app.MainFrame()) app.MainFrame()->CloseDocument();
   app.ExitInstance();
 }
-
-// The start as the program makes it: InitInstance, the idle calls that start the world, and the
-// events that paint the first frame.
-void BM_StartToFirstFrame(benchmark::State& state) {
-  Env();
-  platform::ui::TestSeams seams;
-  RUSetRegRenderWidth(800);
-  RUSetRegRenderHeight(600);
-  for (auto _ : state) {
-    CTalvoApp app(DKOptions{"", 800, 600});
-    if (!app.InitInstance()) {
-      state.SkipWithError("the desktop did not start");
-      break;
-    }
-    for (long count = 0; app.View()->FramesShown() == 0 && count < 4; ++count) app.OnIdle(count);
-    QApplication::processEvents();
-    state.PauseTiming();
-    if (app.View()->FramesShown() == 0) state.SkipWithError("no frame was shown");
-    EndDesktop(app);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Walking forward: one tick (a world step and a rendered frame) and the events that show it.
 void BM_WalkingFramesPerSecond(benchmark::State& state) {
@@ -104,8 +356,9 @@ void BM_WalkingFramesPerSecond(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.counters["fps"] = benchmark::Counter(app.View()->FramesShown() - before, benchmark::Counter::kIsRate);
+  if (width == 800) state.counters["fps_goal"] = kWalkGoal;
   EndDesktop(app);
 }
-BENCHMARK(BM_WalkingFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkingFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "envkit/driverlist.h"
+#include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
@@ -82,6 +83,20 @@ inline void WriteHall(FILE* file, float side, const std::filesystem::path& textu
   for (char* t : {room.wallTexture, room.floorTexture, room.ceilingTexture})
     RUSafeStrncpy(t, texture.c_str(), RK_TEXT - 1);
   FFWriteRoomProp(file, &room);
+}
+
+// Icon number i of a world's hall: "Icon i", rows of `row` icons along -x, one picture.
+inline void WriteIcon(FILE* file, int i, const std::filesystem::path& picture, int row) {
+  CItemProp item;
+  item.IPInitialise();
+  item.itemIndex = 100 + i;
+  std::snprintf(item.title, sizeof item.title, "Icon %d", i);
+  item.scale = 1.0f;
+  item.position = {-1.0f - static_cast<float>(i % row), 1.0f, 2.0f + static_cast<float>(i / row)};
+  item.forward = {0, 0, -1};
+  item.up = {0, 1, 0};
+  RUSafeStrncpy(item.textureFile, picture.c_str(), RK_TEXT - 1);
+  FFWriteItemProp(file, &item);
 }
 
 // The engine with the headless host (320 x 240) and the OpenGL driver, started afresh for each

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "corekit/vectormath.h"
 #include "picturekit/bitmap.h"
@@ -72,15 +73,36 @@ int CRmBitmap::RBMkSkyBoxFace(const D3DRMIMAGE* pano, int face, int tilesAcross,
 
   static constexpr float kTurn[4] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f};
   const int half = n / 2;
+  // On a side face the heading and the distance from the axis depend on the column alone.
+  std::vector<float> sideTheta, sideRho;
+  if (face < 4) {
+    sideTheta.resize(size_t(n));
+    sideRho.resize(size_t(n));
+    for (int c = 0; c < n; ++c) {
+      const float dx = float(c - half);
+      float theta = float(PlanarAngle(float(half), dx) + kTurn[face]);
+      if (theta < 0) theta += kTwoPi;
+      sideTheta[size_t(c)] = theta;
+      sideRho[size_t(c)] = std::sqrt(float(half) * half + dx * dx);
+    }
+  }
+  // One pixel's bytes, a fixed count for each depth.
+  auto copyPixel = [bpp](uint8_t* to, const uint8_t* from) {
+    switch (bpp) {
+      case 1: *to = *from; break;
+      case 2: std::memcpy(to, from, 2); break;
+      case 3: std::memcpy(to, from, 3); break;
+      default: std::memcpy(to, from, 4); break;
+    }
+  };
   for (int r = 0; r < n; ++r) {
     for (int c = 0; c < n; ++c) {
       float theta, e;
       float dx = float(c - half);
       if (face < 4) {
         float dy = float(r - half);
-        theta = float(PlanarAngle(float(half), dx) + kTurn[face]);
-        if (theta < 0) theta += kTwoPi;
-        float rho = std::sqrt(float(half) * half + dx * dx);
+        theta = sideTheta[size_t(c)];
+        const float rho = sideRho[size_t(c)];
         e = rho > 0 ? std::atan(dy / rho) : 0.0f;
       } else {
         float dz = float(half - r);
@@ -95,7 +117,7 @@ int CRmBitmap::RBMkSkyBoxFace(const D3DRMIMAGE* pano, int face, int tilesAcross,
       float v = H / 2 + e / kPi * H;
       int64_t col = Wrap(float(tilesAcross), u, W);
       int64_t row = Wrap(float(tilesDown), v, H);
-      std::memcpy(dst + (int64_t(r) * n + c) * bpp, src + (row * W + col) * bpp, bpp);
+      copyPixel(dst + (int64_t(r) * n + c) * bpp, src + (row * W + col) * bpp);
     }
   }
   return 1;

@@ -13,17 +13,19 @@
 
 #include "corekit/guihooks.h"
 #include "corekit/qtfont.h"
+#include "corekit/splashlayer.h"
 #include "filmoptionsdialog.h"
 #include "platform/ui/qtcolour.h"
 #include "platform/ui/seams.h"
 
-// What the libraries paint on: an image of its own (shown in a widget when it stands for one), or
-// a painter its owner lent.
+// What the libraries paint on: an image of its own, a window's splash layer, or a painter its
+// owner lent.
 struct RUCanvas {
   QImage image;
   QPainter own;
   QPainter* painter = &own;
-  QWidget* window = nullptr;
+  platform::ui::SplashLayer* layer = nullptr;
+  QRect touched;  // what the painting reached, in the canvas's coordinates
 };
 
 namespace {
@@ -42,24 +44,23 @@ void ShowMessage(const char* caption, const char* text) {
   platform::ui::MessageBox(nullptr, text ? text : "", caption ? caption : "", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
 }
 
-RUCanvas* Begin(QImage image, QWidget* window) {
-  if (image.isNull()) return nullptr;
-  auto* canvas = new RUCanvas;
-  canvas->image = std::move(image);
-  canvas->window = window;
-  if (!canvas->own.begin(&canvas->image)) {
+RUCanvas* Begin(QPaintDevice* device, RUCanvas* canvas) {
+  if (!canvas->own.begin(device)) {
     delete canvas;
     return nullptr;
   }
   return canvas;
 }
 
-// Painting goes onto what the window shows now; closing the canvas makes the result the window's
-// background, so it stays up until painted over.
+// Painting goes onto the window's splash layer, over what the window showed.
 RUCanvas* OpenWindowCanvas(void* window) {
   auto* widget = static_cast<QWidget*>(window);
   if (!widget || widget->width() < 1 || widget->height() < 1) return nullptr;
-  return Begin(widget->grab().toImage().convertToFormat(QImage::Format_RGB32), widget);
+  platform::ui::SplashLayer* layer = platform::ui::SplashLayer::Over(widget);
+  if (!layer) return nullptr;
+  auto* canvas = new RUCanvas;
+  canvas->layer = layer;
+  return Begin(&layer->Picture(), canvas);
 }
 
 RUCanvas* OpenImageCanvas(int width, int height) {
@@ -67,24 +68,22 @@ RUCanvas* OpenImageCanvas(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return nullptr;
   image.fill(Qt::black);
-  return Begin(std::move(image), nullptr);
+  auto* canvas = new RUCanvas;
+  canvas->image = std::move(image);
+  return Begin(&canvas->image, canvas);
 }
 
 void CloseCanvas(RUCanvas* canvas) {
   if (!canvas) return;
   if (canvas->own.isActive()) canvas->own.end();
-  if (canvas->window) {
-    QPalette palette = canvas->window->palette();
-    palette.setBrush(QPalette::Window, QBrush(canvas->image));
-    canvas->window->setPalette(palette);
-    canvas->window->setAutoFillBackground(true);
-    canvas->window->update();
-  }
+  if (canvas->layer) canvas->layer->Painted(canvas->touched);
   delete canvas;
 }
 
+void Touch(RUCanvas* canvas, const QRect& area) { canvas->touched |= area; }
+
 int ReadCanvas(RUCanvas* canvas, uint32_t* out) {
-  if (!canvas || canvas->window || canvas->painter != &canvas->own || !out) return 0;
+  if (!canvas || canvas->layer || canvas->painter != &canvas->own || !out) return 0;
   canvas->own.end();  // everything painted so far is in the image
   const QImage& image = canvas->image;
   for (int y = 0; y < image.height(); ++y) {
@@ -114,12 +113,15 @@ uint32_t SystemColour(int element) {
 }
 
 void FillRect(RUCanvas* canvas, const RECT& area, uint32_t colour) {
-  if (canvas) canvas->painter->fillRect(ToQRect(area), ToQColor(colour));
+  if (!canvas) return;
+  canvas->painter->fillRect(ToQRect(area), ToQColor(colour));
+  Touch(canvas, ToQRect(area));
 }
 
 void DrawSunkenEdge(RUCanvas* canvas, const RECT& area) {
   if (!canvas) return;
   const QRect r = ToQRect(area);
+  Touch(canvas, r);
   const QPalette palette = QGuiApplication::palette();
   QPainter& p = *canvas->painter;
   p.save();  // a lent painter gets its pen back
@@ -140,8 +142,12 @@ void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour,
   p.setFont(platform::ui::ToQFont(font));
   p.setPen(ToQColor(colour));
   p.setBackgroundMode(Qt::TransparentMode);
-  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), QString::fromUtf8(text));
+  const QFontMetrics metrics(p.font());
+  const QString line = QString::fromUtf8(text);
+  const QPoint baseline(x, y + metrics.ascent());
+  p.drawText(baseline, line);
   p.restore();
+  Touch(canvas, metrics.boundingRect(line).translated(baseline).adjusted(-1, -1, 1, 1));
 }
 
 const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,

@@ -1,5 +1,6 @@
 #include "exitsignals.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,11 +11,13 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_pending = 0;
 constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
 
-// Only what is safe in a signal handler: one byte into the pipe.
+// Only what is safe in a signal handler: a flag and one byte into the pipe.
 void OnSignal(int) {
   const int saved = errno;
+  g_pending = 1;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
   errno = saved;
@@ -29,6 +32,7 @@ DKExitSignals::DKExitSignals(std::function<void()> handler) : onSignal(std::move
     char bytes[16];
     while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
+    g_pending = 0;
     if (onSignal) onSignal();
   });
   struct sigaction action = {};
@@ -37,6 +41,8 @@ DKExitSignals::DKExitSignals(std::function<void()> handler) : onSignal(std::move
   action.sa_flags = SA_RESTART;
   for (int signal : kSignals) sigaction(signal, &action, nullptr);
 }
+
+bool DKExitSignals::Pending() { return g_pending != 0; }
 
 DKExitSignals::~DKExitSignals() {
   for (int signal : kSignals) ::signal(signal, SIG_DFL);

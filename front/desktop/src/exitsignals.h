@@ -1,7 +1,9 @@
 // Asking a running desktop to end from outside: the set-up program (or the session) sends SIGTERM
 // to the process id in the channel's header; SIGINT and SIGHUP do the same. The signal is handed
 // to the event loop, which closes the window as the "Shutdown TALVO" command does: the world is
-// saved when autosave is on, the engine ends, and the program exits 0.
+// saved when autosave is on, the engine ends, and the program exits 0. A signal that comes while a
+// world loads or unloads is seen at the load's next progress step (Pending), where the program
+// ends at once.
 #pragma once
 
 #include <QObject>
@@ -17,6 +19,8 @@ class DKExitSignals : public QObject {
   // onSignal runs on the event loop's thread, once per signal received.
   explicit DKExitSignals(std::function<void()> onSignal);
   ~DKExitSignals() override;  // the signals' default actions come back
+  // Whether a signal came that the event loop has not taken yet: it is busy (in a load).
+  static bool Pending();
 
  private:
   std::function<void()> onSignal;

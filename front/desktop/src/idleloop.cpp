@@ -3,6 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
@@ -22,6 +25,7 @@ namespace {
 constexpr int kInfoFatal = 8;     // shown, then the program ends
 constexpr int kInfoEndNow = 9;    // the statement that ends the program
 constexpr int kWorldLoaded = 1;   // the display record's load type
+constexpr int kDefaultRefreshMs = 16;  // a screen that does not say its rate: 60 a second
 
 }  // namespace
 
@@ -33,6 +37,7 @@ void CTalvoApp::EndFatally() {
 }
 
 int CTalvoApp::OnIdle(long count) {
+  idleTickShowedNothing = false;
   // The framework's own idle work takes the first call.
   if (count == 0) return 1;
   // Once the program is ending the world is gone; an idle call still due in this pass of the event
@@ -64,7 +69,17 @@ int CTalvoApp::OnIdle(long count) {
     QApplication::restoreOverrideCursor();
     return 1;
   }
-  return view && view->IdleGateAllowsTick() ? RunTick() : 0;
+  if (!view || !view->IdleGateAllowsTick()) return 0;
+  const int shown = view->FramesShown();
+  const int result = RunTick();
+  idleTickShowedNothing = view && view->FramesShown() == shown;
+  return result;
+}
+
+int CTalvoApp::RestingTickInterval() const {
+  const QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 0;
+  return rate >= 1 ? std::max(1, static_cast<int>(1000 / rate)) : kDefaultRefreshMs;
 }
 
 void CTalvoApp::StartWorld() {

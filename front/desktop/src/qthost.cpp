@@ -48,9 +48,9 @@ struct CRQtHostOps {
         frame.stride < frame.width * 4)
       return 0;
     // 32-bit pixels blue, green, red, unused: Qt's RGB32 on a little-endian machine. The pixels
-    // last only for the call, so the view keeps a copy.
+    // last only for the call; the view copies them into the picture it keeps.
     const QImage borrowed(frame.pixels, frame.width, frame.height, frame.stride, QImage::Format_RGB32);
-    view->ShowFrame(borrowed.copy());
+    view->ShowFrame(borrowed);
     return 1;
   }
 

@@ -14,6 +14,7 @@
 #include "corekit/registry.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
+#include "corekit/splashlayer.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
@@ -57,6 +58,13 @@ bool ParseSize(const char* text, int* width, int* height) {
   return true;
 }
 
+// A load's progress step (the splash painted): an exit asked for meanwhile ends the program here,
+// since the event loop does not run before the load is over.
+void EndIfAskedDuringLoad() {
+  if (!DKExitSignals::Pending()) return;
+  if (CTalvoApp* app = CTalvoApp::Instance()) app->EndDuringLoad();
+}
+
 }  // namespace
 
 // The channel's block: "linkbox.dll", or the user's "SharedMemory" setting when it is set.
@@ -95,7 +103,9 @@ CTalvoApp::CTalvoApp(DKOptions opts) : options(std::move(opts)) {
   idlePump.setInterval(0);
   connect(&idlePump, &QTimer::timeout, this, [this] {
     if (OnIdle(idleCount++)) {
-      idlePump.start();
+      // A tick that left the screen as it was waits one refresh of the screen for the next: a
+      // world at rest does not spin the processor, and one that moves ticks as fast as it draws.
+      idlePump.start(idleTickShowedNothing ? RestingTickInterval() : 0);
     } else {
       idlePumping = false;
     }
@@ -287,6 +297,7 @@ int CTalvoApp::Run() {
     if (frame) frame->close();
     else Quit(0);
   });
+  platform::ui::SplashLayer::SetPaintedHook(&EndIfAskedDuringLoad);
   if (!InitInstance()) {
     ExitInstance();
     return kFailedStartExitCode;
@@ -311,6 +322,13 @@ void CTalvoApp::Quit(int code) {
   // Outside the main loop (still starting, or already ending) there is nothing to leave; asking Qt
   // anyway would end every modal loop that runs afterwards at once.
   if (inMainLoop) QCoreApplication::exit(exitCode);
+}
+
+// The world is not whole while it loads or unloads, so nothing is saved: the channel is given
+// back and the process ends.
+void CTalvoApp::EndDuringLoad() {
+  ReleaseChannel();
+  EndProcessNow(0);
 }
 
 void CTalvoApp::EndProcessNow(int code) {

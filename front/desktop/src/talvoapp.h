@@ -76,6 +76,8 @@ class CTalvoApp : public QObject {
   int RunTick();
   // Idle calls are made whenever the event queue has run empty after a message.
   void ResumeIdle();
+  // How long an idle tick that showed nothing waits for the next: one refresh of the screen.
+  int RestingTickInterval() const;
 
   // ---- keys and joystick (inputpoll.cpp)
   void FocusStart();
@@ -137,6 +139,9 @@ class CTalvoApp : public QObject {
   void Quit(int code);
   // Ends the process at once with this code (information type 9).
   [[noreturn]] void EndProcessNow(int code);
+  // An exit asked for by a signal while a world loads or unloads: the channel given back, the
+  // process ended with 0 and nothing saved.
+  [[noreturn]] void EndDuringLoad();
 
  protected:
   // ---- steps of start-up and shutdown shared with the presentation player (startup.cpp)
@@ -201,6 +206,7 @@ class CTalvoApp : public QObject {
   QTimer idlePump;
   long idleCount = 0;
   bool idlePumping = false;
+  bool idleTickShowedNothing = false;  // the last idle call ran a tick that presented no frame
   bool messageSeen = true;
   bool eventFilterInstalled = false;
   int exitCode = 0;

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -10,6 +12,8 @@
 #include "corekit/talvoinfo.h"
 #include "corekit/guihooks.h"
 #include "platform/gl/drawing.h"
+#include "corekit/splashlayer.h"
+#include "firstframe.h"
 #include "platform/ui/guihooks_qt.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
@@ -78,9 +82,17 @@ void CTalvoView::moveEvent(QMoveEvent* event) {
   PlaceRenderWindow();
 }
 
+// The frame's pixels go into the picture kept for painting, which is reused while nobody else
+// holds it: a frame costs one copy and no allocation.
 void CTalvoView::ShowFrame(const QImage& frame) {
-  lastFrame = frame;
-  ++framesShown;
+  if (lastFrame.size() == frame.size() && lastFrame.format() == frame.format() && lastFrame.isDetached()) {
+    const size_t row = static_cast<size_t>(std::min(frame.bytesPerLine(), lastFrame.bytesPerLine()));
+    for (int y = 0; y < frame.height(); ++y) std::memcpy(lastFrame.scanLine(y), frame.constScanLine(y), row);
+  } else {
+    lastFrame = frame.copy();
+  }
+  if (++framesShown == 1) DKReportFirstFrame();
+  platform::ui::SplashLayer::Remove(window());  // the world shows again
   if (painting) return;  // a repaint asked for it and shows it now
   frameArrived = true;
   update();
@@ -102,13 +114,16 @@ void CTalvoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CRSplash* splash = app ? app->Splash() : nullptr;
   if (drawn == 0 && splash && redraws) {
-    // No world shows: the splash with the program's loading text.
+    // No world shows: the splash with the program's loading text. A copy of the painter takes
+    // the text, so that a repaint in the middle of a load (the splash layer's picture of the
+    // window) leaves the load's text and bar as the engine set them.
     char text[RU_MAX_PATH + 1] = "";
     RULoadString(kSplashTextString, text, sizeof text);
-    splash->SPSetText(text);
-    splash->SPSetProgress(0);
+    CRSplash loading = *splash;
+    loading.SPSetText(text);
+    loading.SPSetProgress(0);
     RUCanvas* canvas = platform::ui::PainterCanvas(painter);
-    splash->SPPaint(canvas);
+    loading.SPPaint(canvas);
     if (canvas) RUGetGuiHooks().closeCanvas(canvas);
     return;
   }

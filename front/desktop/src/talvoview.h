@@ -18,7 +18,7 @@ class CTalvoView : public QWidget {
 
   // The render window as the drawing layer knows it (the engine's active window).
   RHView RenderWindow() const { return renderWindow; }
-  // Takes a finished frame and shows it.
+  // Takes a finished frame (its pixels need last only for the call) and shows it.
   void ShowFrame(const QImage& frame);
   const QImage& LastFrame() const { return lastFrame; }
   int FramesShown() const { return framesShown; }

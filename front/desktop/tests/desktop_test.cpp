@@ -4,9 +4,11 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -16,6 +18,7 @@
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "mainframe.h"
@@ -70,12 +73,31 @@ TEST(Desktop, StartsOnTheDefaultWorldAndPresentsFrames) {
   EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(dktest::DefaultWorld()));
   const int shown = desktop.app.View()->FramesShown();
   EXPECT_GT(shown, 0);
-  desktop.Ticks(3);
-  EXPECT_GE(desktop.app.View()->FramesShown(), shown + 3);
   // The world, not a black picture.
   const QImage& frame = desktop.app.View()->LastFrame();
   ASSERT_FALSE(frame.isNull());
   EXPECT_NE(frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF, 0u);
+  // A world at rest is not drawn again: the window keeps its picture.
+  desktop.Ticks(3);
+  EXPECT_EQ(desktop.app.View()->FramesShown(), shown);
+}
+
+// A load's progress shows in the window: the engine's text, bar and item count, without the
+// window's own painting (which shows the program's loading text) taking their place.
+TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
+  Desktop desktop("", false);
+  ASSERT_TRUE(desktop.started);
+  CRSplash* splash = desktop.app.Splash();
+  ASSERT_NE(splash, nullptr);
+  splash->SPSetText("Opening world");
+  splash->SPSetDisplayMode(1);
+  splash->SPSetMax(4);
+  splash->SPSetProgress(2);
+  ASSERT_EQ(splash->SPPaint(), 1);
+  const QImage shown = desktop.app.MainFrame()->grab().toImage();
+  const QPalette palette = QGuiApplication::palette();
+  EXPECT_EQ(QColor(shown.pixel(290, 135)), palette.color(QPalette::HighlightedText));  // half a bar
+  EXPECT_EQ(QColor(shown.pixel(310, 135)), palette.color(QPalette::Highlight));
 }
 
 // What the argument names, and what the engine loads for it.

@@ -14,12 +14,14 @@
 #include <cstring>
 #include <fstream>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "corekit/registry.h"
 #include "linkbox/linkbox.h"
+#include "worldbench.h"
 #include "support/desktopscratch.h"
 
 extern char** environ;
@@ -32,15 +34,23 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
 
-pid_t StartDesktop(bool fullScreen = false) {
+// A desktop on the world (the default one for ""), in a small window or over the whole screen;
+// with a report descriptor, it is told to write its first frame there.
+pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false) {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program};
   if (!fullScreen) args.insert(args.end(), {"--window", "320x240"});
-  std::vector<char*> argv;
+  if (!world.empty()) args.push_back(world);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  if (report >= 0) env.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(report));
+  std::vector<char*> argv, envp;
   for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& e : env) envp.push_back(e.data());
   argv.push_back(nullptr);
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   g_started.push_back(pid);
   return pid;
 }
@@ -192,6 +202,32 @@ TEST_F(RunningDesktop, ASecondStartSaysAWorldIsRunningAndLeavesTheFirstRunning) 
   EXPECT_TRUE(ChannelObjects().empty());
 }
 
+// A world of many icons takes a while to load; a SIGTERM meanwhile ends the program there (the
+// event loop does not run before the load is over), without the world ever showing.
+TEST_F(RunningDesktop, ASignalEndsALoadInTheMiddle) {
+  const std::filesystem::path folder = dktest::FreshFolder("big");
+  const std::filesystem::path world = folder / "big.rwq", grey = folder / "grey.bmp";
+  worldbench::WriteBmp(grey, 0x808080);
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(file);
+    worldbench::WriteHall(file.get(), 128.0f, grey);
+    for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
+  }
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t desktop = StartDesktop(world.string(), report[1]);
+  close(report[1]);
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitUntilRunning(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  char said[64] = "";
+  EXPECT_EQ(read(report[0], said, sizeof said - 1), 0) << said;  // no first frame
+  close(report[0]);
+  EXPECT_TRUE(ChannelObjects().empty());
+}
+
 TEST_F(RunningDesktop, AfterTheDesktopWasKilledANewStartSucceeds) {
   const pid_t killed = StartDesktop();
   ASSERT_GT(killed, 0);
@@ -210,7 +246,7 @@ TEST_F(RunningDesktop, AfterTheDesktopWasKilledANewStartSucceeds) {
 // On an X server without a window manager nobody hands out the keyboard: the full-screen desktop
 // takes it at start, so keys walk the user before any click.
 TEST_F(RunningDesktop, TheFullScreenDesktopHasTheKeyboardAtStart) {
-  const pid_t desktop = StartDesktop(/*fullScreen=*/true);
+  const pid_t desktop = StartDesktop("", -1, /*fullScreen=*/true);
   ASSERT_GT(desktop, 0);
   ASSERT_TRUE(WaitUntilRunning(desktop));
   EXPECT_TRUE(WaitWhileRunning(desktop, [] {
@@ -225,7 +261,7 @@ TEST_F(RunningDesktop, TheFullScreenDesktopHasTheKeyboardAtStart) {
 // (transient for its window), and it goes when the desktop ends.
 TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
   RUSetRegHintNumber(1);
-  const pid_t desktop = StartDesktop(/*fullScreen=*/true);
+  const pid_t desktop = StartDesktop("", -1, /*fullScreen=*/true);
   ASSERT_GT(desktop, 0);
   ASSERT_TRUE(WaitUntilRunning(desktop));
   uint32_t hints = 0;

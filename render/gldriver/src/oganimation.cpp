@@ -105,10 +105,11 @@ void OGUnlinkAnimation(OGMeshNode* node) {
 
 int OGTextureTick(OGMeshNode* node, CRAnimatedImage* image, CPicturekitList* frame) {
   if (!node || !image || !frame) return 0;
+  g_og.sceneChanged = 1;  // the image moved on: the next frame shows it
   if (node->kind == OG_KIND_SKY) return SkyTick(node, image, frame);
   // A hidden node has no pool copy to change.
   if (OGEffectiveKind(node) != OG_KIND_DYNAMIC) return 1;
-  OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
+  OGPool& pool = OGFreshPool(OG_KIND_DYNAMIC);
   const bool groupsInPool = node->firstGroup + node->groupCount <= pool.groups.count;
   const bool verticesInPool = node->baseVertex + node->vertexCount <= pool.vertices.count;
 

@@ -32,6 +32,11 @@ void AnglesFrom(const D3DVECTOR& d, const D3DVECTOR& u, OGFrame* frame) {
   frame->angleZ = static_cast<float>(AngleOf(twice.y, twice.x));
 }
 
+// Placing a frame where it already is changes nothing on the screen.
+void NoteMove(const OGFrame& frame, float x, float y, float z) {
+  if (frame.x != x || frame.y != y || frame.z != z) g_og.sceneChanged = 1;
+}
+
 }  // namespace
 
 int OGAddFrameAndMeshBuilder(int parent, int* frameId, int* meshBuilder, float x, float y,
@@ -64,18 +69,24 @@ int OGDeleteChildFrame(int, int frameId) {
   }
   if (frameId == g_og.cameraFrame) g_og.cameraFrame = -1;
   OGRemoveFrame(frame);
-  if (rebuild >= 0) OGRebuildPools(rebuild);
+  if (rebuild >= 0) OGMarkPoolStale(rebuild);
   return 1;
 }
 
 int OGSetPosition(int frameId, float x, float y, float z) {
   if (frameId == g_og.cameraFrame && frameId >= 0) {
     if (g_og.mapView) y += kMapViewRise;
-    if (OGFrame* camera = OGFindFrame(frameId)) camera->x = x, camera->y = y, camera->z = z;
+    if (OGFrame* camera = OGFindFrame(frameId)) {
+      NoteMove(*camera, x, y, z);
+      camera->x = x, camera->y = y, camera->z = z;
+    } else {
+      g_og.sceneChanged = 1;
+    }
     return g_og.camera ? g_og.camera->RTSetCameraPosition(x, y, z) : 0;
   }
   OGFrame* frame = OGFindFrame(frameId);
   if (!frame) return 0;
+  NoteMove(*frame, x, y, z);
   frame->x = x, frame->y = y, frame->z = z;
   if (frame->light >= 0) OGSetLight(frame->light, nullptr);
   OGUpdateDynamicPose(frame);
@@ -86,6 +97,8 @@ int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
   OGFrame* frame = OGFindFrame(frameId);
   if (!frame || !direction || !up) return 0;
   const D3DVECTOR d = *direction, u = *up;
+  const float before[3] = {frame->angleX, frame->angleY, frame->angleZ};
+  const bool wasOriented = frame->oriented;
   AnglesFrom(d, u, frame);
   frame->oriented = true;
   frame->direction = d;
@@ -107,5 +120,7 @@ int OGSetOrientation(int frameId, D3DVECTOR* direction, D3DVECTOR* up) {
     }
   }
   if (frame->light >= 0) OGSetLightDirection(frame->light, &d);
+  if (!wasOriented || before[0] != frame->angleX || before[1] != frame->angleY || before[2] != frame->angleZ)
+    g_og.sceneChanged = 1;
   return result;
 }

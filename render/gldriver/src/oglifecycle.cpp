@@ -322,6 +322,7 @@ int OGDestroyScene() {
 int OGReDraw(HWND window) {
   RECT client;
   if (pg::GetViewClientRect(window ? window : g_og.window, &client)) g_og.windowRect = client;
+  g_og.sceneChanged = 1;  // the window asks for its picture again
   return OGRenderScene();
 }
 

@@ -41,7 +41,7 @@ void DrawSky() {
 }
 
 void DrawDynamicPool() {
-  const OGPool& pool = g_og.pools[OG_KIND_DYNAMIC];
+  const OGPool& pool = OGFreshPool(OG_KIND_DYNAMIC);
   if (!pool.groups.count) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   const OGVertex* vertices = pool.vertices.data.get();
@@ -147,9 +147,14 @@ void OGDrawSelectionPass(const OGPickCandidates* candidates, GLuint onlyList) {
 
 int OGRenderScene() {
   if (!g_og.context || !g_og.surfaceDC) return 0;
+  // Nothing changed since the window was last given a frame: it still shows this one. A film
+  // being recorded takes a frame every pass.
+  const AVIRecordingState& film = AVIState();
+  if (!g_og.sceneChanged && !film.recording && !film.endPending) return 1;
   if (pg::CurrentRenderContext() != g_og.context &&
       !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context))
     return 0;
+  g_og.sceneChanged = 0;
   AVICountFrame();
   DrawFrame();
   pg::FinishRender(g_og.surfaceDC);

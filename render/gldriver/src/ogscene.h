@@ -163,6 +163,11 @@ int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, OGDisplayList list, CRCom
 int OGAppendToPool(OGMeshNode* node);
 // Rebuilds the pool of a kind from the frame list (static: with its display list).
 int OGRebuildPools(int kind);
+// A node of the kind went: its pool is rebuilt once, when it is next read, so that taking a whole
+// scene apart costs one rebuild rather than one an item.
+void OGMarkPoolStale(int kind);
+// The pool of a kind, rebuilt first when nodes went from it.
+OGPool& OGFreshPool(int kind);
 // The static pool's display list is compiled when it is next needed.
 void OGInvalidateStaticList();
 // The static list draws the pool's groups by texture (below); in pool order, each group inside its

@@ -59,6 +59,11 @@ struct OGDriverState {
   int staticListStale = 0;  // the static pool changed since its list was compiled
   int staticListLit = 0;    // the static list was compiled with lighting on, with normals
   int selectionReady = 0;   // the context has run a selection pass
+  // The next frame may differ from the one the window shows (the scene, the view or the surface
+  // changed since): a render pass with nothing changed leaves the window as it is.
+  int sceneChanged = 1;
+  // Static and dynamic pools whose nodes went: rebuilt once, before anything reads them.
+  int poolStale[2] = {0, 0};
   OGSkyFace sky[6];  // entries forward, back, right, left, up, down (the sky pool's groups)
   int skyFrame = -1, skyMesh = -1;
 

@@ -115,10 +115,11 @@ int OGCompileStaticList(bool inPoolOrder) {
   glDisable(GL_COLOR_MATERIAL);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, g_og.materialDiffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_og.materialAmbient);
+  const OGPool& pool = OGFreshPool(OG_KIND_STATIC);
   if (inPoolOrder) {
-    OGDrawPoolGroups(g_og.pools[OG_KIND_STATIC], true);
+    OGDrawPoolGroups(pool, true);
   } else {
-    OGDrawStaticGroups(g_og.pools[OG_KIND_STATIC], g_og.staticListLit != 0);
+    OGDrawStaticGroups(pool, g_og.staticListLit != 0);
   }
   glEndList();
   return 1;

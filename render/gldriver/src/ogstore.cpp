@@ -227,6 +227,8 @@ int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, OGDisplayList list, CRCom
 int OGAppendToPool(OGMeshNode* node) {
   const int drawn = OGEffectiveKind(node);
   if (drawn != OG_KIND_STATIC && drawn != OG_KIND_DYNAMIC) return 1;
+  // A stale pool takes every committed node in when it is rebuilt.
+  if (g_og.poolStale[drawn]) return 1;
   OGPool* pool = &g_og.pools[drawn];
   const int grew[3] = {
       Grow(&pool->vertices, node->vertexCount, pool->vertices.count + node->vertexCount, false),
@@ -244,6 +246,7 @@ int OGAppendToPool(OGMeshNode* node) {
 
 int OGRebuildPools(int kind) {
   if (kind != OG_KIND_STATIC && kind != OG_KIND_DYNAMIC) return 0;
+  g_og.poolStale[kind] = 0;
   OGPool* pool = &g_og.pools[kind];
   GLuint vertices = 0, faces = 0, groups = 0;
   for (const auto& f : g_og.frames) {
@@ -268,6 +271,17 @@ int OGRebuildPools(int kind) {
 }
 
 void OGInvalidateStaticList() { g_og.staticListStale = 1; }
+
+void OGMarkPoolStale(int kind) {
+  if (kind != OG_KIND_STATIC && kind != OG_KIND_DYNAMIC) return;
+  g_og.poolStale[kind] = 1;
+  if (kind == OG_KIND_STATIC) OGInvalidateStaticList();
+}
+
+OGPool& OGFreshPool(int kind) {
+  if ((kind == OG_KIND_STATIC || kind == OG_KIND_DYNAMIC) && g_og.poolStale[kind]) OGRebuildPools(kind);
+  return g_og.pools[kind];
+}
 
 void OGDrawPoolGroups(const OGPool& pool, bool placed) {
   if (!pool.groups.count) return;
@@ -321,7 +335,8 @@ int OGMergeFaceGroups(OGMeshNode* node) {
 
 void OGUpdateDynamicPose(OGFrame* frame) {
   OGMeshNode* node = frame ? frame->node : nullptr;
-  if (!node || !node->holder || OGEffectiveKind(node) != OG_KIND_DYNAMIC) return;
+  // A stale pool copies the pose when it is rebuilt.
+  if (!node || !node->holder || OGEffectiveKind(node) != OG_KIND_DYNAMIC || g_og.poolStale[OG_KIND_DYNAMIC]) return;
   OGArray<OGFaceGroup>& groups = g_og.pools[OG_KIND_DYNAMIC].groups;
   for (GLuint i = 0; i < node->groupCount && node->firstGroup + i < groups.count; ++i)
     CopyGroup(&groups.data[node->firstGroup + i], groups.data[node->firstGroup + i], frame,
@@ -338,6 +353,7 @@ void OGDestroySceneData() {
   g_og.staticList.Reset();
   g_og.skyList.Reset();
   g_og.staticListStale = 0;
+  g_og.poolStale[OG_KIND_STATIC] = g_og.poolStale[OG_KIND_DYNAMIC] = 0;
   // Nodes leave their animations before they go; frames go after them.
   for (const auto& node : g_og.nodes) OGUnlinkAnimation(node.get());
   g_og.nodes.Clear();

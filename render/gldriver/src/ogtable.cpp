@@ -19,49 +19,61 @@ int SetRotation(int, int, float, float, float, float) { return 1; }
 int GetNextFrameFromXY(int*) { return 0; }
 int CloseFrameFromXY() { return 1; }
 
+// An operation that changes the scene, the view or the surface: the next render pass draws.
+// (Placing and turning frames and ticking animations say so themselves, only when they move.)
+template <auto Operation>
+struct Changes;
+template <typename... Args, int (*Operation)(Args...)>
+struct Changes<Operation> {
+  static int Call(Args... args) {
+    g_og.sceneChanged = 1;
+    return Operation(args...);
+  }
+};
+
 // Each ordinal by name, in order: the compiler checks every function against its signature.
 constexpr VVDriverOperations kOperations = {
-    .VVInitialise = &OGInitialise,
+    .VVInitialise = &Changes<&OGInitialise>::Call,
     .VVTerminate = &OGTerminate,
-    .VVInitScene = &OGInitScene,
-    .VVBuildScene = &OGBuildScene,
-    .VVDestroyScene = &OGDestroyScene,
+    .VVInitScene = &Changes<&OGInitScene>::Call,
+    .VVBuildScene = &Changes<&OGBuildScene>::Call,
+    .VVDestroyScene = &Changes<&OGDestroyScene>::Call,
     .VVRenderScene = &OGRenderScene,
     .VVReDraw = &OGReDraw,
     .VVTransform = &OGTransform,
     .VVInverseTransform = &OGInverseTransform,
-    .VVOnQueryNewPalette = &OGOnPaletteNotice,
-    .VVOnPaletteChanged = &OGOnPaletteNotice,
-    .VVOnSysColorChange = &OGOnPaletteNotice,
-    .VVAddFrameAndMeshBuilder = &OGAddFrameAndMeshBuilder,
-    .VVDeleteChildFrame = &OGDeleteChildFrame,
+    .VVOnQueryNewPalette = &Changes<&OGOnPaletteNotice>::Call,
+    .VVOnPaletteChanged = &Changes<&OGOnPaletteNotice>::Call,
+    .VVOnSysColorChange = &Changes<&OGOnPaletteNotice>::Call,
+    .VVAddFrameAndMeshBuilder = &Changes<&OGAddFrameAndMeshBuilder>::Call,
+    .VVDeleteChildFrame = &Changes<&OGDeleteChildFrame>::Call,
     .VVDeleteMeshBuilder = &DeleteMeshBuilder,
     .VVGetCameraFrameID = &OGGetCameraFrameID,
     .VVSetPosition = &OGSetPosition,
     .VVSetOrientation = &OGSetOrientation,
     .VVSetRotation = &SetRotation,
     .VVStoreWindowToFile = &OGStoreWindowToFile,
-    .VVSetZoomFactor = &OGSetZoomFactor,
-    .VVLoadTexture = &OGLoadTexture,
-    .VVAddUnitCube = &OGAddUnitCube,
-    .VVAddBasePanelVector = &OGAddBasePanelVector,
-    .VVAddBasePanelFootPrint = &OGAddBasePanelFootPrint,
-    .VVAddFileToMesh = &OGAddFileToMesh,
-    .VVSetSkyTexture = &OGSetSkyTexture,
-    .VVGetFirstFrameFromXY = &OGGetFirstFrameFromXY,
+    .VVSetZoomFactor = &Changes<&OGSetZoomFactor>::Call,
+    .VVLoadTexture = &Changes<&OGLoadTexture>::Call,
+    .VVAddUnitCube = &Changes<&OGAddUnitCube>::Call,
+    .VVAddBasePanelVector = &Changes<&OGAddBasePanelVector>::Call,
+    .VVAddBasePanelFootPrint = &Changes<&OGAddBasePanelFootPrint>::Call,
+    .VVAddFileToMesh = &Changes<&OGAddFileToMesh>::Call,
+    .VVSetSkyTexture = &Changes<&OGSetSkyTexture>::Call,
+    .VVGetFirstFrameFromXY = &Changes<&OGGetFirstFrameFromXY>::Call,
     .VVGetNextFrameFromXY = &GetNextFrameFromXY,
     .VVCloseFrameFromXY = &CloseFrameFromXY,
     .VVGetComment = &OGGetComment,
     .VVGetError = &OGGetError,
-    .VVSetMapView = &OGSetMapView,
-    .VVSetBackFaces = &OGSetBackFaces,
+    .VVSetMapView = &Changes<&OGSetMapView>::Call,
+    .VVSetBackFaces = &Changes<&OGSetBackFaces>::Call,
     .VVAnimationClick = &OGAnimationClick,
-    .VVSetFailSafeTexture = &OGSetFailSafeTexture,
-    .VVSetAmbience = &OGSetAmbience,
-    .VVGenericRequest = &OGGenericRequest,
-    .VVSetDesignMode = &OGSetDesignMode,
-    .VVAVIRecording = &OGAVIRecording,
-    .VVSetAVIRecordData = &OGSetAVIRecordData,
+    .VVSetFailSafeTexture = &Changes<&OGSetFailSafeTexture>::Call,
+    .VVSetAmbience = &Changes<&OGSetAmbience>::Call,
+    .VVGenericRequest = &Changes<&OGGenericRequest>::Call,
+    .VVSetDesignMode = &Changes<&OGSetDesignMode>::Call,
+    .VVAVIRecording = &Changes<&OGAVIRecording>::Call,
+    .VVSetAVIRecordData = &Changes<&OGSetAVIRecordData>::Call,
 };
 
 const VVDriverTable kTable = VVDriverTableOf(kOperations);

@@ -66,6 +66,31 @@ TEST_F(Store, IdsAreTheSmallestFree) {
   EXPECT_EQ(OGDeleteChildFrame(root_, 4242), 0);
 }
 
+// Taking items away marks their pool stale instead of rebuilding it each time (a world of n items
+// closed in n rebuilds was quadratic); the pool is rebuilt once, when it is next read.
+TEST_F(Store, DeletedNodesLeaveTheirPoolAtItsNextUse) {
+  int frames[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    NewNode(float(i), 0, 0, &frames[i]);
+    ASSERT_EQ(OGLoadTexture(&red_), 1);
+    ASSERT_EQ(OGAddUnitCube(OGFindFrame(frames[i])->node->id, &red_, 2.0f, nullptr), 1);
+  }
+  const GLuint groups = g_og.pools[OG_KIND_DYNAMIC].groups.count;
+  ASSERT_EQ(groups, 18u);
+  ASSERT_EQ(OGDeleteChildFrame(root_, frames[0]), 1);
+  ASSERT_EQ(OGDeleteChildFrame(root_, frames[1]), 1);
+  EXPECT_EQ(g_og.pools[OG_KIND_DYNAMIC].groups.count, groups);  // not rebuilt yet
+  // A move of the one left waits for the rebuild, which takes its place.
+  ASSERT_EQ(OGSetPosition(frames[2], 5, 0, 0), 1);
+  const OGPool& pool = OGFreshPool(OG_KIND_DYNAMIC);
+  ASSERT_EQ(pool.groups.count, 6u);
+  EXPECT_EQ(pool.groups.data[0].frameX, 5.0f);
+  // A node added to a stale pool joins it at the rebuild, once.
+  ASSERT_EQ(OGDeleteChildFrame(root_, frames[2]), 1);
+  Cube();
+  EXPECT_EQ(OGFreshPool(OG_KIND_DYNAMIC).groups.count, 6u);
+}
+
 // A node's pick list goes with the node: when its frame is deleted and when the scene goes.
 TEST_F(Store, PickListsGoWithTheirNodes) {
   OGMeshNode* cube = Cube();

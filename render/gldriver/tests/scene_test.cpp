@@ -3,6 +3,7 @@
 #include "scenetest.h"
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -110,6 +111,55 @@ TEST_F(Scene, ADeletedFrameLeavesThePictureAndPicking) {
   int frame = 0, mesh = 0;
   AddFrame(0, 0, 0, &frame, &mesh);
   EXPECT_EQ(frame, std::min(cube_, wall_));
+}
+
+// A render pass with nothing changed since the last frame leaves the window's picture as it is;
+// whatever changes the scene, the camera, the view or the surface brings a new frame.
+TEST_F(Scene, OnlyAChangeBringsANewFrame) {
+  int presented = 0;
+  struct Counter {
+    std::vector<uint8_t>* frame;
+    int* presented;
+  } counter{&frame_, &presented};
+  platform::gl::SetViewPresenter(
+      view_,
+      [](void* user, HWND, const platform::gl::ViewFrame& f) {
+        auto* c = static_cast<Counter*>(user);
+        c->frame->assign(f.pixels, f.pixels + f.stride * f.height);
+        ++*c->presented;
+      },
+      &counter);
+  Build();
+  Render();
+  ASSERT_EQ(presented, 1);
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    int frames;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"the camera placed where it is", [&] { Look(0, 0, 0, {0, 0, 1}); }, 0},
+      {"a frame placed where it is", [&] { ASSERT_EQ(loader_->VVSetPosition(cube_, 0, 0, 6), 1); }, 0},
+      {"the camera moved", [&] { Look(0, 0, 0.5f, {0, 0, 1}); }, 1},
+      {"the camera turned", [&] { Look(0, 0, 0.5f, {0.1f, 0, 1}); }, 1},
+      {"a frame moved", [&] { ASSERT_EQ(loader_->VVSetPosition(cube_, 0, 0, 6.5f), 1); }, 1},
+      {"a frame deleted", [&] { ASSERT_EQ(loader_->VVDeleteChildFrame(root_, wall_), 1); }, 1},
+      {"the window asked again", [&] { ASSERT_EQ(loader_->VVReDraw(view_), 1); }, 0},  // drawn by ReDraw
+      {"a pick drew into the surface", [&] {
+         int picked = 0;
+         loader_->VVGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &picked);
+       }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    const int before = presented;
+    Render();
+    EXPECT_EQ(presented - before, c.frames);
+  }
+  // The picture is the scene's as it is now.
+  EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5.5f}), kRed));
+  EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 7.5f}), kClear));  // where the wall was
 }
 
 TEST_F(Scene, FogFadesDistantSurfacesAndSetsTheBackground) {
