@@ -20,7 +20,7 @@ if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.l
   exit 1
 fi
 # The files the install rules name, and the settings file the install writes.
-{ sed "s|^$root||" "$build/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
+{ sed -e "s|^$root||" -e "s|/\./|/|g" "$build/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
 echo "$prefix/machine-settings.db" >>"$work/installed"
 
 # What the desktop reads lives under /usr/share; the caches the install made for its own share go.
