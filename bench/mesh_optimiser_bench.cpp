@@ -3,7 +3,9 @@
 // Each run reports triangles per second (of the input) and, in its counters, the triangles left
 // and the geometric error of the result: how far the original vertices lie from the reduced
 // surface, as a fraction of the mesh's box diagonal (mean and largest). meshoptimizer is given
-// the triangle count our optimiser reached, so that both errors are for similar counts.
+// the triangle count our optimiser reached, so that both errors are for similar counts. The
+// meshoptimizer rows print our time over meshoptimizer's (processor time of the runs alone) beside
+// the goal of 1, the ratio of the mean errors, and the count ours reached.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,7 +235,18 @@ struct Case {
   CRAVBuilder mesh;
   Indexed indexed;
   size_t reducedTriangles = 0;  // what our optimiser reached, for meshoptimizer's target
+  double seconds = 0;           // our optimiser's processor time a run
+  double errorMean = 0;         // and the mean error of its result
 };
+
+// The goal: our optimiser takes at most meshoptimizer's time on the same mesh.
+constexpr double kGoalRatio = 1.0;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 void Report(benchmark::State& state, size_t in, size_t out, const Error& e) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in));
@@ -245,12 +259,16 @@ void Report(benchmark::State& state, size_t in, size_t out, const Error& e) {
 void RunTalvo(benchmark::State& state, Case* c) {
   const size_t in = c->indexed.tri.size() / 3;
   CRAVBuilder work;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     CopyMesh(c->mesh, work);
     state.ResumeTiming();
+    const double start = ThreadSeconds();
     if (!work.VBRunOptimise()) state.SkipWithError("the optimiser failed");
+    seconds += ThreadSeconds() - start;
   }
+  c->seconds = seconds / static_cast<double>(state.iterations());
   std::vector<Vec> reduced;
   // A fingerprint of the result (corners, ids, normals, in order), so that runs can be compared.
   uint32_t fingerprint = 2166136261u;
@@ -265,7 +283,9 @@ void RunTalvo(benchmark::State& state, Case* c) {
     mix(&t->normal, sizeof t->normal);
   }
   c->reducedTriangles = reduced.size() / 3;
-  Report(state, in, c->reducedTriangles, SurfaceError(c->indexed, reduced));
+  const Error error = SurfaceError(c->indexed, reduced);
+  c->errorMean = error.mean;
+  Report(state, in, c->reducedTriangles, error);
   state.counters["mesh_fingerprint"] = fingerprint;
 }
 
@@ -275,15 +295,29 @@ void RunMeshoptimizer(benchmark::State& state, Case* c) {
   const size_t target = 3 * (c->reducedTriangles ? c->reducedTriangles : in / 2);
   std::vector<unsigned> out(m.tri.size());
   size_t got = 0;
+  double seconds = 0;
   for (auto _ : state) {
+    const double start = ThreadSeconds();
     got = meshopt_simplify(out.data(), m.tri.data(), m.tri.size(), m.xyz.data(), m.xyz.size() / 3,
                            3 * sizeof(float), target, 1.0f, 0, nullptr);
+    seconds += ThreadSeconds() - start;
     benchmark::DoNotOptimize(out.data());
   }
+  seconds /= static_cast<double>(state.iterations());
   std::vector<Vec> reduced;
   for (size_t i = 0; i < got; ++i)
     reduced.push_back({m.xyz[3 * out[i]], m.xyz[3 * out[i] + 1], m.xyz[3 * out[i] + 2]});
-  Report(state, in, got / 3, SurfaceError(m, reduced));
+  const Error error = SurfaceError(m, reduced);
+  Report(state, in, got / 3, error);
+  // Beside the run of ours on the same mesh (registered just before): the time over meshoptimizer's
+  // and the goal, the mean errors' ratio, and the count ours reached (meshoptimizer may stop short
+  // of its target, or take no more than its target allows).
+  if (c->seconds > 0 && seconds > 0) {
+    state.counters["talvo_over_meshopt"] = c->seconds / seconds;
+    state.counters["goal"] = kGoalRatio;
+  }
+  if (error.mean > 0) state.counters["error_mean_over_meshopt"] = c->errorMean / error.mean;
+  state.counters["talvo_triangles_out"] = static_cast<double>(c->reducedTriangles);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The world engine's tick without a render driver: one world step (statements, commands, motion
 // and collision of every moving item) for 1, 10 and 50 rooms of 10, 100 and 1,000 items with 0,
-// 10 and 100 moving items; and one collision-tested step of the user walking a fixed path in a
+// 10 and 100 moving items (icons, or shapes of a shape file), its processor time beside the goal
+// of 2 ms; and one collision-tested step of the user walking a fixed path in a
 // walled room beside Irrlicht's collision response (ellipsoid against the same wall quads as
 // triangles, the same step length and path); and one tick of a loaded world on the OpenGL driver
 // split into step, collision and render.
@@ -9,14 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
+#include "corekit/vgen.h"
 #include "engine.h"
 #include "worldbench.h"
 #include "worldhost/worldfiles.h"
@@ -35,7 +39,9 @@ struct BenchWorld {
   std::vector<CRSector*> rooms;
   std::unique_ptr<CRItem> user;
 
-  BenchWorld(int roomCount, int itemsPerRoom, int moving) {
+  // With a shape file, the moving items are shapes of that file (a shape's outline follows it on
+  // every move), else icons.
+  BenchWorld(int roomCount, int itemsPerRoom, int moving, const std::string& shape = "") {
     world.WOInitialise();
     WHState().world = &world;
     for (int r = 0; r < roomCount; ++r) {
@@ -53,8 +59,9 @@ struct BenchWorld {
       rooms.push_back(room);
       for (int i = 0; i < itemsPerRoom; ++i) {
         const float x = x0 + 0.5f + (i % 30) * 0.3f, z = 0.5f + (i / 30 % 30) * 0.3f;
-        CRItem* item = AddBox(room, x, z, 0.1f);
-        if (r == 0 && i < moving) item->ITSetAlwaysActive(0);
+        const bool mover = r == 0 && i < moving;
+        CRItem* item = AddBox(room, x, z, 0.1f, mover ? shape : std::string());
+        if (mover) item->ITSetAlwaysActive(0);
       }
     }
     user = std::make_unique<CRItem>();
@@ -90,7 +97,7 @@ struct BenchWorld {
       room->SEAppendItem(wall);
     }
   }
-  static CRItem* AddBox(CRSector* room, float x, float z, float half) {
+  static CRItem* AddBox(CRSector* room, float x, float z, float half, const std::string& shape = "") {
     auto* item = new CRItem;
     item->ITInitialise(-1);
     item->ITCreateParts();
@@ -98,6 +105,10 @@ struct BenchWorld {
     item->collisionMode = IT_COLLISION_OUTLINE;
     item->ITSetSize(2 * half);
     item->ITSetPosition(x, 0.5f, z);
+    if (!shape.empty()) {
+      item->ITSetCurrentShape(shape.c_str());
+      item->ITPrepareShapeGenerator();
+    }
     item->ITUpdateFootprint(room->floorFootprint.get());
     room->SEAppendItem(item);
     return item;
@@ -133,16 +144,57 @@ void WalkStep(BenchWorld& w, int i) {
   room->SEMoveItem(user, command, 0);
 }
 
-void BM_WorldStep(benchmark::State& state) {
-  BenchWorld w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+// A room's worth of moving items must step within this on one core.
+constexpr double kStepGoalMs = 2.0;
+
+// A box of a shape file, written once into the process's scratch folder.
+const std::string& BoxShape() {
+  static const std::string path = [] {
+    const std::string file = (worldbench::Scratch() / "box.rsf").string();
+    CRVGen shape;
+    shape.RVInitialise();
+    for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 0, 0}, D3DVECTOR{1, 1, 0}, D3DVECTOR{0, 1, 0}})
+      shape.RVAddSeedVertex(&v);
+    const D3DVECTOR along{0, 0, 1};
+    shape.RVAddInstruction(RVI_EXTRUDE, &along, 1.0f);
+    shape.RVSave(file.c_str());
+    return file;
+  }();
+  return path;
+}
+
+// One world step; the processor time of a step beside the goal.
+void RunSteps(benchmark::State& state, BenchWorld& w) {
+  const auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double start = cpu();
   for (auto _ : state) {
     w.Feed();
     benchmark::DoNotOptimize(w.world.WOStep());
   }
+  const double ms = (cpu() - start) / static_cast<double>(state.iterations());
+  state.counters["step_cpu_ms"] = ms;
+  state.counters["of_goal"] = ms / kStepGoalMs;
+}
+
+void BM_WorldStep(benchmark::State& state) {
+  BenchWorld w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  RunSteps(state, w);
 }
 BENCHMARK(BM_WorldStep)
     ->ArgsProduct({{1, 10, 50}, {10, 100, 1000}, {0, 10, 100}})
     ->Unit(benchmark::kMicrosecond);
+
+// The same with the moving items shapes of a shape file.
+void BM_ShapeStep(benchmark::State& state) {
+  BenchWorld w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+               BoxShape());
+  RunSteps(state, w);
+}
+BENCHMARK(BM_ShapeStep)->Args({1, 1000, 100})->Unit(benchmark::kMicrosecond);
 
 void BM_TalvoCollisionStep(benchmark::State& state) {
   BenchWorld w(1, 0, 0);

@@ -66,7 +66,9 @@ bool HandBack::Read(CWorldProp& record) { return ReadRecord(record, FFLoadWorldP
 template <class Record>
 bool HandBack::FinishRecord(Record& record, int (*write)(FILE*, Record*)) {
   platform::sys::ReplaceFile replacement;
-  if (replacement.Open(path_, false) && write(replacement.File(), &record) && replacement.Commit()) {
+  // A new file renamed over the request path: a link there never carries the answer elsewhere.
+  if (replacement.Open(path_, false, platform::sys::ReplaceFile::AtLink::ReplaceLink) &&
+      write(replacement.File(), &record) && replacement.Commit()) {
     Answer(true);
     return true;
   }

@@ -2,6 +2,7 @@
 // files that cannot be read, paths too long, answers that cannot be written; and the menu base.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/handback.h"
 #include "common/menubase.h"
@@ -38,28 +39,45 @@ class HandBackTest : public ::testing::Test {
   std::string request;
 };
 
-TEST_F(HandBackTest, FinishHandsBackOneBlockOfTheEditedRecord) {
-  WriteRequest("before", 2);
-  ASSERT_TRUE(master.Post(request, "AVIFILMDIALOG"));
-  {
-    HandBack slave("test");
-    ASSERT_EQ(slave.Begin({request}), HandBack::Start::Ready);
-    EXPECT_TRUE(slave.Claimed());
-    CItemProp item;
-    item.IPInitialise();
-    ASSERT_TRUE(slave.Read(item));
-    EXPECT_STREQ(item.title, "before");
-    std::snprintf(item.title, sizeof item.title, "after");
-    EXPECT_TRUE(slave.Finish(item));
+// The answer is the whole request file; a request path that is a link gets a new file in the
+// link's place, and whatever the link named keeps its bytes.
+TEST_F(HandBackTest, FinishHandsBackOneBlockOfTheEditedRecordInTheRequestsPlace) {
+  const std::string elsewhere = folder.Path() + "/elsewhere.rwq";
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "a link" : "a file");
+    std::remove(request.c_str());
+    WriteRequest("before", 2);
+    std::string linked;
+    if (throughLink) {
+      ASSERT_EQ(std::rename(request.c_str(), elsewhere.c_str()), 0);
+      linked = ReadAll(elsewhere);
+      ASSERT_EQ(symlink(elsewhere.c_str(), request.c_str()), 0);
+    }
+    ASSERT_TRUE(master.Post(request, "AVIFILMDIALOG"));
+    {
+      HandBack slave("test");
+      ASSERT_EQ(slave.Begin({request}), HandBack::Start::Ready);
+      EXPECT_TRUE(slave.Claimed());
+      CItemProp item;
+      item.IPInitialise();
+      ASSERT_TRUE(slave.Read(item));
+      EXPECT_STREQ(item.title, "before");
+      std::snprintf(item.title, sizeof item.title, "after");
+      EXPECT_TRUE(slave.Finish(item));
+    }
+    EXPECT_EQ(master.Answer(), "SLAVEFINISH");
+    std::string answer = ReadAll(request);
+    EXPECT_EQ(answer.find("[ITEM]"), answer.rfind("[ITEM]")) << "one block";
+    CItemProp back;
+    back.IPInitialise();
+    ASSERT_TRUE(FFLoadItemProp(request.c_str(), &back));
+    EXPECT_STREQ(back.title, "after");
+    EXPECT_TRUE(seams.prompter.shown.empty());
+    struct stat st {};
+    ASSERT_EQ(lstat(request.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (throughLink) EXPECT_EQ(ReadAll(elsewhere), linked);
   }
-  EXPECT_EQ(master.Answer(), "SLAVEFINISH");
-  std::string answer = ReadAll(request);
-  EXPECT_EQ(answer.find("[ITEM]"), answer.rfind("[ITEM]")) << "one block";
-  CItemProp back;
-  back.IPInitialise();
-  ASSERT_TRUE(FFLoadItemProp(request.c_str(), &back));
-  EXPECT_STREQ(back.title, "after");
-  EXPECT_TRUE(seams.prompter.shown.empty());
 }
 
 TEST_F(HandBackTest, CancelLeavesTheRequestFileByteForByte) {

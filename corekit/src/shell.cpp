@@ -116,12 +116,12 @@ LaunchError Run(const char* verb, const char* file, const std::vector<std::strin
   std::string workFolder = folder && *folder ? platform::sys::NativePath(folder) : "";
   if (!workFolder.empty() && !FolderExists(workFolder)) return LaunchError::PathNotFound;
 
-  std::string path = platform::sys::NativePath(file);
+  // A name without a folder is a program along PATH only: the desktop's current folder is wherever
+  // it happened to be started, and a file there must never run in place of the program meant.
+  const bool bareName = !std::strpbrk(file, "/\\");
+  std::string path = bareName ? platform::sys::FindProgram(file) : platform::sys::NativePath(file);
+  if (path.empty()) return LaunchError::NotFound;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && !std::strpbrk(file, "/\\")) {
-    std::string found = platform::sys::FindProgram(file);
-    if (!found.empty()) path = found;
-  }
   if (stat(path.c_str(), &st) != 0) {
     std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() || FolderExists(parent) ? LaunchError::NotFound : LaunchError::PathNotFound;

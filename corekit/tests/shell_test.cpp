@@ -147,6 +147,34 @@ TEST_F(ShellTest, ProgramStartsWithItsParametersAfterAFlush) {
   std::fclose(f);
 }
 
+// A world item names a program without a folder; a file of that name in the folder the desktop was
+// started in must not run in its place: the name is looked up along PATH only.
+TEST_F(ShellTest, ProgramWithoutAFolderComesFromPathNotTheCurrentFolder) {
+  const auto& env = DesktopEnv::Get();
+  const std::string name = "talvo-probe-" + std::to_string(::getpid());
+  const std::string script = "#!/bin/sh\necho $0 > " + env.pipe.string() + "\n";
+  Write("start/" + name, script);
+  chmod(Path("start/" + name).c_str(), 0755);
+  const std::string pathProgram = Write("onpath/" + name, script);
+  chmod(pathProgram.c_str(), 0755);
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::current_path(Path("start"));
+  RUSetError(1);
+  const int unlisted = RURawRunSysCmd(nullptr, "open", name.c_str(), nullptr, nullptr);
+  const int unlistedId = LastError();
+  setenv("PATH", (Path("onpath") + ":" + oldPath).c_str(), 1);
+  const int listed = RURawRunSysCmd(nullptr, "open", name.c_str(), nullptr, nullptr);
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::current_path(before);
+
+  EXPECT_EQ(unlisted, 0);
+  EXPECT_EQ(unlistedId, 106);
+  ASSERT_EQ(listed, 1);
+  EXPECT_EQ(env.ReadPipe(), pathProgram + "\n");
+}
+
 TEST_F(ShellTest, DocumentsAndAddressesOpenWithTheirApplications) {
   const auto& env = DesktopEnv::Get();
   std::ofstream(Path("note.talvotest")) << "document text";

@@ -125,7 +125,7 @@ TEST_F(Channel, TheBlockLivesAsLongAsAnyUserHoldsIt) {
   EXPECT_TRUE(BlockExists(name));
   EXPECT_EQ(b.Call("close"), "1");
   EXPECT_FALSE(BlockExists(name));  // the last user removed it, and its lock file
-  EXPECT_NE(access(("/dev/shm" + SharedBlock::LockName(name)).c_str(), F_OK), 0);
+  EXPECT_NE(access(SharedBlock::LockPath(name).c_str(), F_OK), 0);
 
   ASSERT_EQ(SMOpen(name.c_str()), 1);
   EXPECT_TRUE(AllZero(RawBytes(name), 0, SM_BLOCK_SIZE));
@@ -150,8 +150,7 @@ TEST_F(Channel, TheBlockIsTheUsersOwnAndLaidOutByteForByte) {
   for (int i = 1; i < SM_SLOT_COUNT; ++i) EXPECT_EQ(TextAt(bytes, SlotAt(i)), "MASTERWRITE") << i;
   EXPECT_TRUE(AllZero(bytes, 3184, SM_BLOCK_SIZE));
 
-  for (const std::string& path : {"/dev/shm" + SharedBlock::SystemName(name),
-                                  "/dev/shm" + SharedBlock::LockName(name)}) {
+  for (const std::string& path : {"/dev/shm" + SharedBlock::SystemName(name), SharedBlock::LockPath(name)}) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << path;

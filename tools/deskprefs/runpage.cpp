@@ -41,7 +41,8 @@ CRSRun::CRSRun()
   BindCheck(kCloseOnStart, closeOnStart_);
   OnCommand(kStart, [this] { Start(); });
   OnCommand(kStop, [this] { Stop(); });
-  status_.setSingleShot(true);
+  // The status ticks repeat for as long as the page shows (a single-shot timer is no longer active
+  // by the time its tick arrives, so the tick would never probe); each wait step starts the next.
   wait_.setSingleShot(true);
   QObject::connect(&status_, &QTimer::timeout, this, [this] { StepStatus(); });
   QObject::connect(&wait_, &QTimer::timeout, this, [this] { StepWait(); });

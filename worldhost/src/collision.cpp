@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
@@ -380,18 +381,96 @@ int TestItemShape(CRSector* room, CRFootPrint* scratch, CRItem* otherItem) {
   return TestOutlines(room, scratch, otherItem->footprint.get(), otherItem);
 }
 
+// Items that no test of this mover looks at.
+bool PassedOver(CRItem* mover, CRItem* other) {
+  return other == mover || SameFamily(mover, other) || other->ITHasNoCollision() || !other->shown ||
+         !other->footprint;
+}
+
+// The items one move can meet. Every test of one move (the move asked for, its slide candidates
+// and the slides retried) shifts the mover's box by about the same amount, while the other items
+// stand still: the items whose boxes meet a reach around all those shifts are gathered once, in
+// room and list order, and each test whose shifted box lies inside the reach walks them alone. A
+// shift outside the reach gathers anew, so every test sees what a walk over every item would.
+class Reach {
+ public:
+  void Forget() { valid_ = false; }
+
+  // The shown rooms from first on, each with the items a test of mover shifted by move must look at.
+  struct Span {
+    CRSector* room;
+    size_t begin, end;  // in Items()
+  };
+  const std::vector<Span>& Spans(CRSector* first, CRItem* mover, const D3DVECTOR& move) {
+    if (!Covers(first, mover, move)) Gather(first, mover, move);
+    return spans_;
+  }
+  CRItem* Item(size_t i) const { return items_[i]; }
+
+ private:
+  static constexpr float kSlack = 0.01f;
+
+  bool Covers(CRSector* first, CRItem* mover, const D3DVECTOR& v) const {
+    if (!valid_ || first != first_ || mover != mover_) return false;
+    if (everything_) return true;
+    const D3DRMBOX& a = moverBox_;
+    return a.min.x + v.x >= box_.min.x && a.max.x + v.x <= box_.max.x && a.min.y + v.y >= box_.min.y &&
+           a.max.y + v.y <= box_.max.y && a.min.z + v.z >= box_.min.z && a.max.z + v.z <= box_.max.z;
+  }
+
+  void Gather(CRSector* first, CRItem* mover, const D3DVECTOR& move) {
+    valid_ = true;
+    first_ = first;
+    mover_ = mover;
+    D3DRMBOX* a = nullptr;
+    everything_ = !mover->footprint->FPGetBox(&a) || !a;
+    if (!everything_) {
+      // Slides are no longer than the move; a step up climbs at most a step's height.
+      moverBox_ = *a;
+      const float across = 2.0f * (std::fabs(move.x) + std::fabs(move.y) + std::fabs(move.z)) + kSlack;
+      const float up = across + kStepHeight;
+      box_ = {{a->min.x - across, a->min.y - up, a->min.z - across}, {a->max.x + across, a->max.y + up, a->max.z + across}};
+    }
+    spans_.clear();
+    items_.clear();
+    for (CRSector* room = first; room; room = room->next) {
+      if (!room->shown) continue;
+      const size_t begin = items_.size();
+      // Most items lie beyond the reach: their boxes are looked at first, in place.
+      constexpr int32_t kBoxSet = RFP_CLEARANCE_SET | RFP_EXTENT_SET;
+      for (CRItem* other = room->items; other; other = other->next) {
+        const CRFootPrint* fp = other->footprint.get();
+        if (!everything_ && fp && (fp->flags & kBoxSet) == kBoxSet && !BoxesOverlap(box_, {}, fp->box)) continue;
+        if (!PassedOver(mover, other)) items_.push_back(other);
+      }
+      spans_.push_back({room, begin, items_.size()});
+    }
+  }
+
+  bool valid_ = false;
+  bool everything_ = false;
+  CRSector* first_ = nullptr;
+  CRItem* mover_ = nullptr;
+  D3DRMBOX moverBox_{};
+  D3DRMBOX box_{};
+  std::vector<Span> spans_;
+  std::vector<CRItem*> items_;
+};
+
+Reach g_reach;
+
 int TestAgainstRooms(CRSector* first, CRFootPrint* scratch) {
   CRItem* mover = g_hits.mover;
   int free = 1;
-  for (CRSector* room = first; room; room = room->next) {
-    if (!room->shown) continue;
-    for (CRItem* other = room->items; other; other = other->next) {
-      if (other == mover || SameFamily(mover, other) || other->ITHasNoCollision() || !other->shown) continue;
-      if (!other->footprint || BoxesApart(mover, other, g_hits.move)) continue;
+  for (const Reach::Span& span : g_reach.Spans(first, mover, g_hits.move)) {
+    for (size_t i = span.begin; i < span.end; ++i) {
+      CRItem* other = g_reach.Item(i);
+      if (BoxesApart(mover, other, g_hits.move)) continue;
       if (TestItemShape(g_hits.runner, scratch, other)) continue;
       free = 0;
       if (g_hits.mode != kCollect) return 0;
     }
+    CRSector* room = span.room;
     if ((g_hits.mode == kCollect || g_hits.mode == kChosen) && room->SEIsPointInRoom(&mover->pose.position)) {
       g_hits.roomId = room->id;
       g_hits.door = 1;
@@ -484,6 +563,15 @@ int CRSector::SEIsPointInRoom(const D3DVECTOR* point) {
 }
 
 int CRSector::SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags) {
+  // The slides retried below test the same move again: what it can meet is gathered afresh only
+  // for each move asked for, as the other items may have moved since.
+  static int depth = 0;
+  struct Depth {
+    Depth() {
+      if (depth++ == 0) g_reach.Forget();
+    }
+    ~Depth() { --depth; }
+  } inMove;
   ResetHits();
   if (!item || !move || !item->footprint || !scratchFootprint) return 1;
   // The scratch is storage for the moved outline: nothing reads it outside a test, and it keeps

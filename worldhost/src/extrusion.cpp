@@ -91,8 +91,7 @@ int CRWorld::WOExtrudeShape(CRItem* item, int code) {
   if (folder.empty()) return 0;
   const std::string original = item->currentShape;
   const bool inPlace = IsInside(original, folder);
-  // Nothing outside the world's data folder is written, not even the update an old shape file
-  // would get when it is read.
+  // Nothing outside the world's data folder is written.
   platform::sys::WriteFence fence(folder);
   CRVGen shape;
   shape.RVInitialise();

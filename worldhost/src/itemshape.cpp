@@ -140,6 +140,7 @@ int CRItem::ITPrepareMeshBuilder() {
 }
 
 int CRItem::ITPrepareShapeGenerator() {
+  shapeTextPath.clear();
   shapeGenerator = std::make_unique<CRVGen>();
   if (!shapeGenerator->RVInitialise()) return 0;
   shapeGenerator->RVSetNormalDirection(1);
@@ -241,7 +242,12 @@ int CRItem::ITSetEmptyFootprint() {
 int CRItem::ITSetShapeFootprint() {
   if (!footprint || !shapeGenerator) return 0;
   CRVGen& shape = *shapeGenerator;
-  if (!shape.RVRead(currentShape)) {
+  if (shapeTextPath != currentShape) {
+    shapeTextPath.clear();
+    if (!CRVGen::RVReadText(currentShape, &shapeText)) return GiveUpShape(*this, kShapeUnreadable);
+    shapeTextPath = currentShape;
+  }
+  if (!shape.RVRestoreFromText(shapeText)) {
     return GiveUpShape(*this, kShapeUnreadable);
   }
   shape.RVSetEdgeDetectType(collisionMode == IT_COLLISION_FACES ? kEdgeDetectFaces : kEdgeDetectBox);
@@ -335,6 +341,7 @@ int CRItem::ITMakePanelShape(const char* shapePath, const char* texturePath, flo
                              float height) {
   if (!shapePath || !texturePath || width <= 0.0f || height <= 0.0f) return 0;
   shapeGenerator.reset();
+  shapeTextPath.clear();
   const float m = std::max(width, height);
   ITSetSize(m);
   const D3DVECTOR front = Unit(pose.front), up = Unit(pose.up);

@@ -89,7 +89,8 @@ int RAPShowNotice(const char* first, const char* second, int displayTime) {
   WHSetInfoMessage(kNoError);
   char file[RU_MAX_PATH + 1];
   bool shown = false;
-  if (RSGetTempName(file)) {
+  // In this process's own temp folder: another desktop or saver of the install clears the shared one.
+  if (RSGetProcessTempName(file)) {
     if (WriteNoticeFile(file, first, second, displayTime) && WHStartHelper(kNoticeProgram, {file}))
       shown = true;
     else

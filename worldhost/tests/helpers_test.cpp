@@ -489,6 +489,9 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
     Host().WaitForHelpers();
     EXPECT_EQ(RAPProcessPickup(), c.pickup);
     RAPStopAVIRecording();
+    // A notice shares the process's folder; noticebox removes its file once read, as here.
+    for (const auto& start : Host().StartedPrograms())
+      if (fs::path(start.argv[0]).filename() == "noticebox" && start.argv.size() == 2) fs::remove(start.argv[1]);
     EXPECT_EQ(whtest::ReadFile(target), "keep");
     EXPECT_TRUE(RequestFiles().empty());
   }

@@ -152,8 +152,9 @@ TEST_F(ItemShape, AnUnreadableShapeOrMeshBecomesACubeAndTheWorldGoesOn) {
   EXPECT_EQ(scope.InfoMessage(), 5u);
 }
 
-TEST_F(ItemShape, MovingAShapeItemNeverWritesItsShapeFile) {
-  // A shape file of an old version: reading it for the outline must leave it as the user saved it.
+TEST_F(ItemShape, MovingAShapeItemNeitherWritesNorReadsItsShapeFile) {
+  // A shape file of an old version: reading it for the outline must leave it as the user saved it,
+  // and the file is read once, as the frame is built, not again for each move.
   const std::string text =
       "[VGEN]\n[STI][1]4\n[FTL][1]9\n"
       "[SED]\n[SEX][8]0.000000\n[SEY][8]0.000000\n[SEZ][8]0.000000\n[DES]\n"
@@ -163,14 +164,22 @@ TEST_F(ItemShape, MovingAShapeItemNeverWritesItsShapeFile) {
   MakeShapeItem(path, 2.0f);
   ASSERT_EQ(item.ITBuildFrame(), 1);
   EXPECT_EQ(scope.InfoType(), 0);
-  for (int step = 1; step <= 3; ++step) {
+  const auto moveTo = [&](int step) {
     item.pose.position = {2.0f * step, 0.0f, 0.0f};
     ASSERT_EQ(item.ITUpdateFootprint(nullptr), 1);
     D3DVECTOR centre;
     item.footprint->FPCalcCentreOfGravity(&centre);
     EXPECT_GT(centre.x, 2.0f * step - 2.0f) << "the outline follows the item";
-  }
+    EXPECT_EQ(scope.InfoType(), 0);
+  };
+  for (int step = 1; step <= 3; ++step) moveTo(step);
   EXPECT_EQ(whtest::ReadFile(path), text);
+  fs::remove(path);
+  moveTo(4);
+  // A frame built anew reads the file again.
+  whtest::WriteFile(folder / "old.rsf", "not a shape");
+  item.ITBuildFrame();
+  EXPECT_EQ(scope.InfoMessage(), 174u);
 }
 
 TEST_F(ItemShape, TheUsersOutlineKeepsItsFirstSize) {

@@ -10,6 +10,7 @@
 #include "corekit/registry.h"
 #include "corekit/splash.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "report.h"
 #include "support/enginehome.h"
 #include "support/enginescope.h"
@@ -74,7 +75,11 @@ TEST_F(Messages, NoticeboxStartsFromBinWithTheFileAsOneArgument) {
   const std::string bin = (whtest::Home() / "bin").string();
   ASSERT_EQ(start.argv.size(), 2u);
   EXPECT_EQ(start.argv[0], bin + "/noticebox");
-  EXPECT_EQ(fs::path(start.argv[1]).parent_path(), whtest::Home() / "temp");
+  // The notice file lies in this process's own temp folder, not the temp folder every desktop and
+  // saver of the install shares (and clears).
+  char own[RU_MAX_PATH + 1];
+  ASSERT_EQ(RSGetProcessTempDir(own), 1);
+  EXPECT_EQ(fs::path(start.argv[1]).parent_path(), fs::path(own));
   EXPECT_EQ(fs::path(start.folder), fs::path(bin + "/"));
   EXPECT_EQ(whtest::ReadFile(start.argv[1]), "[TIM][1]7\r\nfirst line\r\nsecond line");
   EXPECT_TRUE(scope.Host().Messages().empty());

@@ -214,7 +214,7 @@ TEST_F(TargetInput, ABackwardStepOnAShapeWithoutInstructionsChangesNothing) {
 }
 
 TEST_F(TargetInput, ExtrudingAShapeOfAReadOnlyWorldWritesOnlyTheCopy) {
-  // An old shape file (no version: read, it would be brought up to date and written back) whose
+  // An old shape file (no version: saved, it is written in the current form) whose
   // texture stands for the world's folder, in a folder nobody may write to.
   const fs::path original = worldFolder / "pillar.rsf";
   WriteShape(original, 1, "?TALVORWQDIR?stone.bmp");

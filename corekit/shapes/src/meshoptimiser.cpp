@@ -4,9 +4,10 @@
 // folded a neighbouring face over, removes the collapsed and degenerate faces and renews the
 // normals, so that a successful run always leaves a clean, storable mesh.
 //
-// Which faces carry an id is kept in an index, so that a collapse costs time in proportion to the
-// faces around it rather than to the whole mesh; the run's bookkeeping lives in flat arrays reused
-// from pass to pass, so that a pass allocates next to nothing.
+// A run works on a flat copy of the faces' corners, ids, normals and marks, made once; which faces
+// carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
+// the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
+// begins, and the faces themselves are written and deleted once, when it ends (or is aborted).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,8 +19,15 @@
 
 #include "corekit/ravbuilder.h"
 #include "corekit/vectormath.h"
+#include "ravnormal.h"
 
 namespace {
+
+// One corner of a face: its point and its vertex id.
+struct Corner {
+  D3DVECTOR p;
+  int32_t id;
+};
 
 struct Cross {
   double x = 0, y = 0, z = 0;
@@ -28,28 +36,24 @@ struct Cross {
 };
 
 // The unscaled normal (A - B) x (C - B), in double so that small faces keep their direction.
-Cross FaceCross(const CRAVBaseTriangle* t) {
-  const D3DVECTOR &a = t->vertex[RAV_A], &b = t->vertex[RAV_B], &c = t->vertex[RAV_C];
+Cross FaceCross(const Corner* c) {
+  const D3DVECTOR &a = c[RAV_A].p, &b = c[RAV_B].p, &d = c[RAV_C].p;
   const double ux = a.x - b.x, uy = a.y - b.y, uz = a.z - b.z;
-  const double wx = c.x - b.x, wy = c.y - b.y, wz = c.z - b.z;
+  const double wx = d.x - b.x, wy = d.y - b.y, wz = d.z - b.z;
   return {uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx};
 }
 
-bool Carries(const CRAVBaseTriangle* t, int32_t id) {
-  return t->vertexId[0] == id || t->vertexId[1] == id || t->vertexId[2] == id;
-}
+bool Carries(const Corner* c, int32_t id) { return c[0].id == id || c[1].id == id || c[2].id == id; }
 
 bool SamePoint(const D3DVECTOR& p, const D3DVECTOR& q) {
   return p.x == q.x && p.y == q.y && p.z == q.z;
 }
 
 // Two corners that are one vertex, or lie on one point: the face has no area to show.
-bool IsDegenerate(const CRAVBaseTriangle* t) {
-  const int32_t* id = t->vertexId;
-  const D3DVECTOR* v = t->vertex;
+bool IsDegenerate(const Corner* c) {
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
-    if ((id[i] != -1 && id[i] == id[j]) || SamePoint(v[i], v[j])) return true;
+    if ((c[i].id != -1 && c[i].id == c[j].id) || SamePoint(c[i].p, c[j].p)) return true;
   }
   return false;
 }
@@ -65,24 +69,22 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
 // the set never grows. Ids in a narrow range are looked up directly, others through a hash.
 class RAVIdIndex {
  public:
-  void Build(const std::vector<CRAVBaseTriangle*>& faces) {
+  void Build(const std::vector<Corner>& corners) {
     int64_t low = INT64_MAX, high = INT64_MIN;
-    for (const CRAVBaseTriangle* t : faces)
-      for (int32_t id : t->vertexId)
-        if (id != -1) low = std::min<int64_t>(low, id), high = std::max<int64_t>(high, id);
+    for (const Corner& c : corners)
+      if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
     direct_.clear();
     hashed_.clear();
     count_ = 0;
     if (low > high) return;
     low_ = low;
-    useDirect_ = high - low < 4 * static_cast<int64_t>(faces.size()) * 3 + 1024;
+    useDirect_ = high - low < 4 * static_cast<int64_t>(corners.size()) + 1024;
     if (useDirect_) direct_.assign(static_cast<size_t>(high - low + 1), -1);
-    for (const CRAVBaseTriangle* t : faces)
-      for (int32_t id : t->vertexId) {
-        if (id == -1) continue;
-        int32_t& slot = useDirect_ ? direct_[static_cast<size_t>(id - low_)] : Hashed(id);
-        if (slot < 0) slot = count_++;
-      }
+    for (const Corner& c : corners) {
+      if (c.id == -1) continue;
+      int32_t& slot = useDirect_ ? direct_[static_cast<size_t>(c.id - low_)] : Hashed(c.id);
+      if (slot < 0) slot = count_++;
+    }
   }
   // The dense number of an id; -1 for an id that no face carried when the run began.
   int32_t Find(int32_t id) const {
@@ -106,12 +108,12 @@ class RAVIdIndex {
 };
 
 // The state of a run, shared by each collapse pass and its vertex stage. Everything is kept in
-// flat arrays indexed by face position or dense vertex id and reused from pass to pass.
+// flat arrays indexed by face position (in the pass) or dense vertex id. Faces that a pass removes
+// are dropped from the arrays at its end; `source` says which face of the mesh each one is.
 struct RAVOptimiserRun {
   // A corner as it was before a collapse changed it.
   struct Slot {
-    int32_t face;
-    int corner;
+    int32_t corner;  // face * 3 + corner
     int32_t id;
     D3DVECTOR position;
   };
@@ -124,10 +126,20 @@ struct RAVOptimiserRun {
   struct Link {
     int32_t collapse, next;
   };
+  // One entry of a vertex's list of the faces that carry it.
+  struct Carrier {
+    int32_t face, next;
+  };
 
-  std::vector<CRAVBaseTriangle*>* faces = nullptr;
+  std::vector<CRAVBaseTriangle*> source;
+  std::vector<Corner> corners;  // three a face
+  std::vector<D3DVECTOR> normals;
+  std::vector<char> moved, collapsed;
   RAVIdIndex ids;
-  std::vector<std::vector<int32_t>> facesOf;  // dense id -> faces carrying it, once each
+  // Dense id -> its first and last entry in `carriers`, -1 for none. The lists keep the order in
+  // which faces came to carry the id: the vertex stage checks a collapse's faces in that order.
+  std::vector<int32_t> firstCarrier, lastCarrier;
+  std::vector<Carrier> carriers;
   std::vector<Collapse> collapses;
   std::vector<Slot> slots;
   std::vector<Link> links;
@@ -135,86 +147,128 @@ struct RAVOptimiserRun {
   std::vector<char> seen;                     // face -> changed in this pass
   std::vector<signed char> turned;            // face -> turned too far: -1 not known yet
   // Each face's normal as the run found it: turns are measured from there, so that a face cannot
-  // fold over a little at a time over several passes. Kept in step with the faces as they go.
+  // fold over a little at a time over several passes.
   std::vector<Cross> origin;
   std::vector<char> hasOrigin;
-  bool begun = false;
+  std::vector<char> drop;
 
-  CRAVBaseTriangle* Face(int32_t i) const { return (*faces)[i]; }
-  std::vector<int32_t>* FacesOf(int32_t id) {
-    const int32_t dense = ids.Find(id);
-    return dense < 0 ? nullptr : &facesOf[dense];
+  size_t Size() const { return source.size(); }
+  Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
+
+  // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
+  // pass a corner is changed by one collapse at most and a face is linked once a corner, so
+  // slots, links and collapses never outgrow the faces.
+  void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
+    const size_t n = faces.size();
+    source = faces;
+    corners.resize(3 * n);
+    normals.resize(n);
+    moved.resize(n);
+    collapsed.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const CRAVBaseTriangle* t = faces[i];
+      for (int k = 0; k < 3; ++k) corners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
+      normals[i] = t->normal;
+      moved[i] = t->moved ? 1 : 0;
+      collapsed[i] = t->collapsed ? 1 : 0;
+    }
+    ids.Build(corners);
+    firstCarrier.resize(static_cast<size_t>(ids.size()));
+    lastCarrier.resize(static_cast<size_t>(ids.size()));
+    carriers.reserve(3 * n);
+    collapses.reserve(n);
+    slots.reserve(3 * n);
+    links.reserve(3 * n);
+    firstLink.resize(n);
+    lastLink.resize(n);
+    seen.resize(n);
+    turned.resize(n);
+    origin.assign(n, Cross{});
+    hasOrigin.assign(n, 0);
+    drop.resize(n);
   }
 
-  void Start(std::vector<CRAVBaseTriangle*>& all) {
-    faces = &all;
-    if (!begun) {
-      ids.Build(all);
-      facesOf.resize(static_cast<size_t>(ids.size()));
-      origin.assign(all.size(), Cross{});
-      hasOrigin.assign(all.size(), 0);
-      begun = true;
-    }
-    for (std::vector<int32_t>& list : facesOf) list.clear();
+  // Clears the pass's records and lists the carriers of every vertex.
+  void StartPass() {
+    const size_t n = Size();
+    std::fill(firstCarrier.begin(), firstCarrier.end(), -1);
+    std::fill(lastCarrier.begin(), lastCarrier.end(), -1);
+    carriers.clear();
     collapses.clear();
     slots.clear();
     links.clear();
-    firstLink.assign(all.size(), -1);
-    lastLink.assign(all.size(), -1);
-    seen.assign(all.size(), 0);
-    turned.assign(all.size(), -1);
-    for (size_t i = 0; i < all.size(); ++i) {
-      const int32_t* id = all[i]->vertexId;
+    std::fill_n(firstLink.begin(), n, -1);
+    std::fill_n(lastLink.begin(), n, -1);
+    std::fill_n(seen.begin(), n, 0);
+    std::fill_n(turned.begin(), n, -1);
+    for (size_t i = 0; i < n; ++i) {
+      const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
-        if (id[k] == -1 || (k > 0 && id[k] == id[0]) || (k > 1 && id[k] == id[1])) continue;
-        FacesOf(id[k])->push_back(static_cast<int32_t>(i));
+        if (c[k].id == -1 || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
+        carriers.push_back({static_cast<int32_t>(i), -1});
+        Append(ids.Find(c[k].id), static_cast<int32_t>(carriers.size() - 1));
       }
     }
   }
 
-  // The model vertex of the first corner, in mesh order, that carries id.
+  void Append(int32_t dense, int32_t entry) {
+    carriers[entry].next = -1;
+    if (lastCarrier[dense] < 0) {
+      firstCarrier[dense] = entry;
+    } else {
+      carriers[lastCarrier[dense]].next = entry;
+    }
+    lastCarrier[dense] = entry;
+  }
+
+  // The first entry of the faces carrying id; -1 for none.
+  int32_t CarriersOf(int32_t id) const {
+    const int32_t dense = ids.Find(id);
+    return dense < 0 ? -1 : firstCarrier[dense];
+  }
+
+  // The point of the first corner, in mesh order, that carries id.
   bool PositionOf(int32_t id, D3DVECTOR* out) {
-    const std::vector<int32_t>* list = FacesOf(id);
-    if (!list || list->empty()) return false;
-    int32_t first = (*list)[0];
-    for (int32_t f : *list) first = f < first ? f : first;
-    const CRAVBaseTriangle* t = Face(first);
+    int32_t first = INT32_MAX;
+    for (int32_t e = CarriersOf(id); e >= 0; e = carriers[e].next) first = std::min(first, carriers[e].face);
+    if (first == INT32_MAX) return false;
+    const Corner* c = Of(first);
     for (int k = 0; k < 3; ++k) {
-      if (t->vertexId[k] == id) {
-        *out = t->vertex[k];
+      if (c[k].id == id) {
+        *out = c[k].p;
         return true;
       }
     }
     return false;
   }
 
-  // Every corner carrying k becomes vertex m, at m's position.
+  // Every corner carrying k becomes vertex m, at m's position; k's carriers become m's.
   void Merge(int32_t k, int32_t m) {
     D3DVECTOR p;
     if (!PositionOf(m, &p)) return;
-    std::vector<int32_t>* from = FacesOf(k);
-    if (!from) return;
-    std::vector<int32_t>* to = FacesOf(m);
-    for (int32_t f : *from) {
-      CRAVBaseTriangle* t = Face(f);
-      if (k != m && !Carries(t, m)) to->push_back(f);
-      for (int c = 0; c < 3; ++c) {
-        if (t->vertexId[c] != k) continue;
-        t->vertexId[c] = m;
-        t->vertex[c] = p;
+    const int32_t from = ids.Find(k);
+    if (from < 0) return;
+    const int32_t to = ids.Find(m);
+    for (int32_t e = firstCarrier[from], next; e >= 0; e = next) {
+      next = carriers[e].next;
+      Corner* c = Of(carriers[e].face);
+      if (k != m && !Carries(c, m)) Append(to, e);
+      for (int i = 0; i < 3; ++i) {
+        if (c[i].id != k) continue;
+        c[i].id = m;
+        c[i].p = p;
       }
     }
-    if (k != m) from->clear();
+    if (k != m) firstCarrier[from] = lastCarrier[from] = -1;
   }
 
   void Move(int32_t m, const D3DVECTOR& p) {
-    const std::vector<int32_t>* list = FacesOf(m);
-    if (!list) return;
-    for (int32_t f : *list) {
-      CRAVBaseTriangle* t = Face(f);
-      for (int c = 0; c < 3; ++c)
-        if (t->vertexId[c] == m) t->vertex[c] = p;
-      t->moved = 1;
+    for (int32_t e = CarriersOf(m); e >= 0; e = carriers[e].next) {
+      const int32_t f = carriers[e].face;
+      Corner* c = Of(f);
+      for (int i = 0; i < 3; ++i)
+        if (c[i].id == m) c[i].p = p;
+      moved[f] = 1;
     }
   }
 
@@ -231,27 +285,25 @@ struct RAVOptimiserRun {
 
   // Collapses face f to its centroid, keeping what it changes so that it can be taken back.
   void CollapseFace(int32_t f) {
-    CRAVBaseTriangle* t = Face(f);
-    const int32_t a = t->vertexId[RAV_A], b = t->vertexId[RAV_B], c = t->vertexId[RAV_C];
-    const D3DVECTOR p = {(t->vertex[0].x + t->vertex[1].x + t->vertex[2].x) / 3.0f,
-                         (t->vertex[0].y + t->vertex[1].y + t->vertex[2].y) / 3.0f,
-                         (t->vertex[0].z + t->vertex[1].z + t->vertex[2].z) / 3.0f};
+    const Corner* t = Of(f);
+    const int32_t a = t[RAV_A].id, b = t[RAV_B].id, c = t[RAV_C].id;
+    const D3DVECTOR p = {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
+                         (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
     const auto index = static_cast<int32_t>(collapses.size());
     Collapse record{f, slots.size(), slots.size()};
     const int32_t ids3[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
-      const std::vector<int32_t>* list = FacesOf(ids3[i]);
-      if (!list) continue;
-      for (int32_t g : *list) {
-        CRAVBaseTriangle* u = Face(g);
+      for (int32_t e = CarriersOf(ids3[i]); e >= 0; e = carriers[e].next) {
+        const int32_t g = carriers[e].face;
+        const Corner* u = Of(g);
         if (!seen[g]) {
           if (!hasOrigin[g]) origin[g] = FaceCross(u), hasOrigin[g] = 1;
           seen[g] = 1;
         }
         LinkCollapse(g, index);
         for (int k = 0; k < 3; ++k)
-          if (u->vertexId[k] == ids3[i]) slots.push_back({g, k, ids3[i], u->vertex[k]});
+          if (u[k].id == ids3[i]) slots.push_back({3 * g + k, ids3[i], u[k].p});
       }
     }
     record.endSlot = slots.size();
@@ -259,7 +311,7 @@ struct RAVOptimiserRun {
     Merge(a, c);
     Merge(b, c);
     Move(c, p);
-    t->collapsed = 1;
+    collapsed[f] = 1;
   }
 
   // Puts back the corners collapse n changed. The collapses of one pass never change the same
@@ -269,11 +321,10 @@ struct RAVOptimiserRun {
     record.undone = true;
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
       const Slot& slot = slots[s];
-      Face(slot.face)->vertexId[slot.corner] = slot.id;
-      Face(slot.face)->vertex[slot.corner] = slot.position;
-      turned[slot.face] = -1;
+      corners[slot.corner] = {slot.position, slot.id};
+      turned[slot.corner / 3] = -1;
     }
-    Face(record.face)->collapsed = 0;
+    collapsed[record.face] = 0;
     turned[record.face] = -1;
   }
 
@@ -281,11 +332,10 @@ struct RAVOptimiserRun {
   // of its corners is put back.
   bool TurnedTooFar(int32_t g, double cosLimit) {
     if (turned[g] < 0) {
-      const CRAVBaseTriangle* t = Face(g);
       bool far = false;
-      if (!t->collapsed) {
+      if (!collapsed[g]) {
         const Cross& was = origin[g];
-        const Cross now = FaceCross(t);
+        const Cross now = FaceCross(Of(g));
         const double lengths = was.Length() * now.Length();
         far = lengths > 0 && was.Dot(now) < cosLimit * lengths;
       }
@@ -294,18 +344,45 @@ struct RAVOptimiserRun {
     return turned[g] == 1;
   }
 
-  // Drops the entries of the faces about to be removed (those marked collapsed).
-  void KeepLiveFaces() {
+  // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
+  // position `current` follows its face, or becomes -1 when that face went.
+  void KeepLiveFaces(int32_t* current) {
     size_t kept = 0;
-    for (size_t i = 0; i < faces->size(); ++i) {
-      if (Face(static_cast<int32_t>(i))->collapsed) continue;
+    int32_t now = -1;
+    for (size_t i = 0; i < Size(); ++i) {
+      if (drop[i]) {
+        dropped.push_back(source[i]);
+        continue;
+      }
+      if (static_cast<int32_t>(i) == *current) now = static_cast<int32_t>(kept);
+      source[kept] = source[i];
+      for (int k = 0; k < 3; ++k) corners[3 * kept + k] = corners[3 * i + k];
+      normals[kept] = normals[i];
+      moved[kept] = 0;
+      collapsed[kept] = 0;
       origin[kept] = origin[i];
       hasOrigin[kept] = hasOrigin[i];
       ++kept;
     }
-    origin.resize(kept);
-    hasOrigin.resize(kept);
+    source.resize(kept);
+    *current = now;
   }
+
+  // Writes face i's corners and marks to its face, so that a progress callback that looks at the
+  // current triangle sees it as the run has it.
+  void Show(int32_t i) {
+    CRAVBaseTriangle* t = source[i];
+    const Corner* c = Of(i);
+    for (int k = 0; k < 3; ++k) {
+      t->vertex[k] = c[k].p;
+      t->vertexId[k] = c[k].id;
+    }
+    t->moved = moved[i];
+    t->collapsed = collapsed[i];
+  }
+
+  // The faces the run removed, deleted when it ends.
+  std::vector<CRAVBaseTriangle*> dropped;
 };
 
 // -------------------------------------------------------------------------------------- settings
@@ -359,42 +436,46 @@ int CRAVBuilder::VBRunOptimise() {
   float length = 0;
   RUVectorMagnitude(&diagonal, &length);
   const float full = static_cast<float>(length * reductionRatio / 100.0);
+  if (passes <= 0) return 1;
 
+  RAVOptimiserRun run;
   try {
-    RAVOptimiserRun run;
-    for (int i = 0; i < passes; ++i) {
-      const float threshold = static_cast<float>((i + 1.0) / passes * full);
-      if (!CollapsePass(threshold, run)) return 0;
-      if (!VertexStage(i, run)) return 0;
-    }
+    run.Begin(faces);
   } catch (const std::bad_alloc&) {
-    // Only the index can run out of memory, before the pass changes anything.
+    // Nothing of the mesh has changed yet.
     return 0;
   }
-  return 1;
+  int result = 1;
+  for (int i = 0; i < passes && result; ++i) {
+    const float threshold = static_cast<float>((i + 1.0) / passes * full);
+    result = CollapsePass(threshold, run) && VertexStage(i, run);
+  }
+  FinishRun(run);
+  return result;
 }
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
-  if (faces.empty()) return 0;
-  run.Start(faces);
-  const int32_t n = static_cast<int32_t>(faces.size());
+  run.StartPass();
+  const int32_t n = static_cast<int32_t>(run.Size());
   for (int32_t i = 0; i < n; ++i) {
     current = i;
-    CRAVBaseTriangle* t = faces[i];
+    const Corner* t = run.Of(i);
     // Corners without an id are no shared vertex: merging them would join unrelated corners.
-    const bool shared = t->vertexId[0] != -1 && t->vertexId[1] != -1 && t->vertexId[2] != -1;
-    if (!t->moved && shared) {
+    const bool shared = t[0].id != -1 && t[1].id != -1 && t[2].id != -1;
+    if (!run.moved[i] && shared) {
       for (int e = 0; e < 3; ++e) {
-        if (Distance(t->vertex[e], t->vertex[(e + 1) % 3]) < threshold) {
+        if (Distance(t[e].p, t[(e + 1) % 3].p) < threshold) {
           run.CollapseFace(i);
           break;
         }
       }
     }
     if (progress) {
+      run.Show(i);
       if (!progress(progressDone, progressTotal)) {
-        RemoveCollapsedFaces();
-        for (CRAVBaseTriangle* f : faces) f->moved = 0;
+        // The collapses so far stay, without their vertex stage; what collapsed goes.
+        for (int32_t f = 0; f < n; ++f) run.drop[f] = run.collapsed[f];
+        run.KeepLiveFaces(&current);
         return 0;
       }
       ++progressDone;
@@ -418,7 +499,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     for (size_t c = 0; c < run.collapses.size(); ++c) {
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
-        const int32_t face = run.slots[s].face;
+        const int32_t face = run.slots[s].corner / 3;
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int32_t l = run.firstLink[face]; l >= 0; l = run.links[l].next)
           if (!run.collapses[run.links[l].collapse].undone) run.Undo(run.links[l].collapse);
@@ -429,34 +510,46 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
   // first, until a face survives.
-  const size_t n = faces.size();
-  std::vector<char> drop(n, 0);
+  const size_t n = run.Size();
   size_t last = run.collapses.size();
   while (true) {
     size_t survivors = 0;
     for (size_t i = 0; i < n; ++i) {
-      drop[i] = faces[i]->collapsed || IsDegenerate(faces[i]);
-      survivors += drop[i] ? 0 : 1;
+      run.drop[i] = run.collapsed[i] || IsDegenerate(run.Of(static_cast<int32_t>(i)));
+      survivors += run.drop[i] ? 0 : 1;
     }
     if (survivors > 0) break;
     while (last > 0 && run.collapses[last - 1].undone) --last;
     if (last == 0) {
-      for (size_t i = 0; i < n; ++i) drop[i] = faces[i]->collapsed;  // keep what the input had
+      for (size_t i = 0; i < n; ++i) run.drop[i] = run.collapsed[i];  // keep what the input had
       break;
     }
     run.Undo(--last);
   }
   for (size_t i = 0; i < n; ++i) {
-    if (drop[i]) {
-      faces[i]->collapsed = 1;
-    } else if (run.seen[i]) {
-      VBUpdateNormal(faces[i]);
-    }
+    if (run.drop[i] || !run.seen[i]) continue;
+    const Corner* c = run.Of(static_cast<int32_t>(i));
+    RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[i]);
   }
-  run.KeepLiveFaces();
-  RemoveCollapsedFaces();
-  for (CRAVBaseTriangle* t : faces) t->moved = 0;
-  VBUpdateTrigVertCount();
+  run.KeepLiveFaces(&current);
+  triangleCount = static_cast<int32_t>(run.Size());
+  vertexCount = 3 * triangleCount;
   (void)pass;
   return 1;
+}
+
+void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
+  for (size_t i = 0; i < run.Size(); ++i) {
+    CRAVBaseTriangle* t = run.source[i];
+    const Corner* c = run.Of(static_cast<int32_t>(i));
+    for (int k = 0; k < 3; ++k) {
+      t->vertex[k] = c[k].p;
+      t->vertexId[k] = c[k].id;
+    }
+    t->normal = run.normals[i];
+    t->moved = 0;
+    t->collapsed = 0;
+  }
+  for (CRAVBaseTriangle* t : run.dropped) delete t;
+  faces.swap(run.source);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "corekit/vectormath.h"
+#include "ravnormal.h"
 
 namespace {
 
@@ -138,13 +139,7 @@ int CRAVBuilder::VBAddCopyTriangle(const CRAVBaseTriangle* t) {
 }
 
 int CRAVBuilder::VBUpdateNormal(CRAVBaseTriangle* t) {
-  D3DVECTOR u, w, n;
-  RUVectorSubtract(&u, &t->vertex[RAV_A], &t->vertex[RAV_B]);
-  RUVectorSubtract(&w, &t->vertex[RAV_C], &t->vertex[RAV_B]);
-  if (!RUVectorCrossProduct(&u, &w, &n)) return 0;
-  RUVectorNormalise(&n);
-  t->normal = n;
-  return 1;
+  return RAVUpdateNormal(t->vertex[RAV_A], t->vertex[RAV_B], t->vertex[RAV_C], &t->normal);
 }
 
 int CRAVBuilder::VBGetFirstTriangle(CRAVBaseTriangle** out) {

@@ -1,11 +1,14 @@
 // Shape files (".rsf"): one tagged segment a line between "[VGEN]" and "[NEGV]", written with
-// CR LF and read with either line end. Reading brings files of old versions up to date and writes
-// them back; the free functions keep a shape file's texture paths portable when a world is
-// normalised.
+// CR LF and read with either line end. Reading brings files of old versions up to date in memory
+// only: a file is written when the shape is saved, never when it is read (previews, conversions and
+// the footprints of moving items read the user's files). The free functions keep a shape file's
+// texture paths portable when a world is normalised.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "corekit/texturelists.h"
 #include "corekit/errors.h"
@@ -286,7 +289,24 @@ int CRVGen::ReadFile(const char* path) {
   if (!path || !path[0]) return 0;
   FILE* f = platform::sys::OpenFile(path, "rb");
   if (!f) return 0;
+  const int result = ReadLines(f);
+  std::fclose(f);
+  return result;
+}
 
+// As ReadFile, from a file's text held in memory.
+int CRVGen::ReadText(const std::string& text) {
+  RVTerminate();
+  RVInitialise();
+  if (text.empty()) return 0;
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  if (!f) return 0;
+  const int result = ReadLines(f);
+  std::fclose(f);
+  return result;
+}
+
+int CRVGen::ReadLines(FILE* f) {
   enum { kTop, kSeed, kInstruction, kIgnoreRest } state = kTop;
   bool bad = false;
   D3DVECTOR pending = {0, 0, 0};
@@ -382,49 +402,49 @@ int CRVGen::ReadFile(const char* path) {
       }
     }
   }
-  std::fclose(f);
   return !bad && seedPlane && seedPlane->firstVertex ? 1 : 0;
 }
 
 // Old files had no vertical tiling: each surface takes its horizontal one. Every shape that has
-// been read is of the current version.
-void CRVGen::ApplyVersionRule(int* saveBack) {
-  *saveBack = 0;
+// been read is of the current version; the file keeps its old form until the shape is saved.
+void CRVGen::ApplyVersionRule() {
   if (version <= kLastOldVersion) {
     for (const Surface& s : kSurfaces) {
       int across = 1;
       if ((this->*s.getAcross)(&across)) (this->*s.setDown)(across);
     }
-    *saveBack = 1;
   }
   version = RV_VERSION_CURRENT;
 }
 
 int CRVGen::RVRestore(const char* path) {
   if (!ReadFile(path)) return 0;
-  int saveBack = 0;
-  ApplyVersionRule(&saveBack);
-  const int result = RVUpdateVertexDependencies();
-  if (result && saveBack) RVSave(path);
-  return result;
+  ApplyVersionRule();
+  return RVUpdateVertexDependencies();
 }
 
-// For readers that only look at a shape (a footprint that follows a moving item): the file stays
-// as the user saved it.
-int CRVGen::RVRead(const char* path) {
-  if (!ReadFile(path)) return 0;
-  int saveBack = 0;
-  ApplyVersionRule(&saveBack);
+int CRVGen::RVReadText(const char* path, std::string* text) {
+  if (!text || !path || !path[0]) return 0;
+  text->clear();
+  FILE* f = platform::sys::OpenFile(path, "rb");
+  if (!f) return 0;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok ? 1 : 0;
+}
+
+int CRVGen::RVRestoreFromText(const std::string& text) {
+  if (!ReadText(text)) return 0;
+  ApplyVersionRule();
   return RVUpdateVertexDependencies();
 }
 
 int CRVGen::RVRestoreDeRelativise(const char* path) {
   if (!ReadFile(path)) return 0;
-  int saveBack = 0;
-  ApplyVersionRule(&saveBack);
+  ApplyVersionRule();
   const int result = RVUpdateVertexDependencies();
-  // An old file is brought up to date with its paths as stored, so that it keeps its tokens.
-  if (result && saveBack) RVSave(path);
   char folder[RU_MAX_PATH + 1] = "";
   RUGetTokenFolder(folder, path);
   for (const Surface& s : kSurfaces) {

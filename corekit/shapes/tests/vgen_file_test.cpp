@@ -118,10 +118,10 @@ TEST_F(ShapeFile, WrittenReadAndWrittenAgainUnchanged) {
   EXPECT_EQ(Slurp(dir / "c.rsf"), a);
 }
 
-TEST_F(ShapeFile, OldVersionsAreBroughtUpToDate) {
+TEST_F(ShapeFile, OldVersionsAreBroughtUpToDateInMemoryAndWrittenOnlyBySaving) {
   const struct {
     const char* version;  // the [BVR] line, or none
-    bool rewritten;
+    bool old;
   } cases[] = {{"", true},
                {"[BVR][3]384\n", true},
                {"[BVR][3]424\n", true},
@@ -131,32 +131,30 @@ TEST_F(ShapeFile, OldVersionsAreBroughtUpToDate) {
     SCOPED_TRACE(c.version);
     const std::string text = std::string(c.version) + "[STI][1]4\n[FTL][1]9\n" + kTriangleSeed;
     Spit(dir / "old.rsf", text);
-    {
-      // Only looking at a shape brings it up to date in memory and leaves the file as it is.
-      Shape looked;
-      ASSERT_EQ(looked->RVRead(Path("old.rsf").c_str()), 1);
+    // Reading, with or without expanding the paths, never writes the user's file.
+    for (const auto read : {&CRVGen::RVRestore, &CRVGen::RVRestoreDeRelativise}) {
+      Shape s;
+      ASSERT_EQ((s.v.*read)(Path("old.rsf").c_str()), 1);
       int down = 0, version = 0;
-      looked->RVGetWrapTilingVertical(&down);
-      looked->RVGetVersion(&version);
-      EXPECT_EQ(down, c.rewritten ? 4 : 9);
+      s->RVGetWrapTilingVertical(&down);
+      s->RVGetVersion(&version);
+      EXPECT_EQ(down, c.old ? 4 : 9);
       EXPECT_EQ(version, 480);
       EXPECT_EQ(Slurp(dir / "old.rsf"), text);
     }
+    EXPECT_EQ(FileCount(), 1u);
+    // Saving writes the current form, which reads back the same.
     Shape s;
     ASSERT_EQ(s->RVRestore(Path("old.rsf").c_str()), 1);
-    int down = 0, version = 0;
-    s->RVGetWrapTilingVertical(&down);
-    s->RVGetVersion(&version);
-    EXPECT_EQ(down, c.rewritten ? 4 : 9);
-    EXPECT_EQ(version, 480);
+    ASSERT_EQ(s->RVSave(Path("old.rsf").c_str()), 1);
     const std::string now = Slurp(dir / "old.rsf");
-    if (c.rewritten) {
-      EXPECT_NE(now.find("[BVR][3]480\r\n"), std::string::npos);
-      EXPECT_NE(now.find("[FTL][1]4\r\n"), std::string::npos);
-      EXPECT_NE(now.find("[NEGV]"), std::string::npos);
-    } else {
-      EXPECT_EQ(now, text);
-    }
+    EXPECT_NE(now.find("[BVR][3]480\r\n"), std::string::npos);
+    EXPECT_NE(now.find(c.old ? "[FTL][1]4\r\n" : "[FTL][1]9\r\n"), std::string::npos);
+    Shape again;
+    ASSERT_EQ(again->RVRestore(Path("old.rsf").c_str()), 1);
+    int down = 0;
+    again->RVGetWrapTilingVertical(&down);
+    EXPECT_EQ(down, c.old ? 4 : 9);
   }
 }
 
@@ -261,10 +259,11 @@ TEST_F(ShapeFile, SavingReplacesTheFileWhole) {
 }
 
 TEST_F(ShapeFile, TexturePathTokens) {
-  // Expanded against the shape file's folder; an old file is brought up to date with its tokens.
-  Spit(dir / "t.rsf", std::string("[FPT][22]?TALVORWQDIR?front.bmp\n[BPT][10]/abs/b.bmp\n"
-                                  "[FST][22]?TALVORWQDIR?sub\\w.bmp\n") +
-                          kTriangleSeed);
+  // Expanded against the shape file's folder; the file keeps its tokens.
+  const std::string stored = std::string("[FPT][22]?TALVORWQDIR?front.bmp\n[BPT][10]/abs/b.bmp\n"
+                                          "[FST][22]?TALVORWQDIR?sub\\w.bmp\n") +
+                              kTriangleSeed;
+  Spit(dir / "t.rsf", stored);
   Shape s;
   ASSERT_EQ(s->RVRestoreDeRelativise(Path("t.rsf").c_str()), 1);
   char text[RU_MAX_PATH + 1];
@@ -274,7 +273,7 @@ TEST_F(ShapeFile, TexturePathTokens) {
   EXPECT_STREQ(text, "/abs/b.bmp");
   s->RVGetWrapSurfaceTexture(text);
   EXPECT_EQ(std::string(text), dir.string() + "/sub\\w.bmp");
-  EXPECT_NE(Slurp(dir / "t.rsf").find("[FPT][22]?TALVORWQDIR?front.bmp\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp(dir / "t.rsf"), stored);
   EXPECT_EQ(RUIsRSFFileNormalised(Path("t.rsf").c_str()), 1);
 
   // Tokenising: the world-folder token in place of the folder of each picture that exists; a

@@ -1,8 +1,13 @@
 #include "platform/sys/folders.h"
 
 #include <dlfcn.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform::sys {
 
@@ -23,6 +28,40 @@ std::string InstallFolder() {
     path.erase(slash == 0 ? 1 : slash);
   }
   return path;
+}
+
+namespace {
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// mkdir that leaves an existing folder as it is (whose owner and mode the caller checks).
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+
+}  // namespace
+
+std::string PrivateRuntimeFolder() {
+  // The session's folder first, whatever the environment says, so that every process of the user
+  // finds the same one; a process started with another HOME or none still does.
+  const std::string session = "/run/user/" + std::to_string(geteuid());
+  if (IsPrivateFolder(session)) return session;
+  const std::string runtime = EnvOr("XDG_RUNTIME_DIR", "");
+  if (IsPrivateFolder(runtime)) return runtime;
+  const passwd* user = getpwuid(geteuid());
+  const std::string home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : EnvOr("HOME", "");
+  if (home.empty()) return {};
+  // A home folder may be shared by several machines: each keeps its own.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string cache = home + "/.cache";
+  const std::string folder = cache + "/talvo3d/run-" + host;
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  if (!MakeFolder(cache + "/talvo3d") || !MakeFolder(folder)) return {};
+  return IsPrivateFolder(folder) ? folder : std::string();
 }
 
 std::string WindowsFolder() { return EnvOr("TALVO_WINDOWS_DIR", "/usr"); }

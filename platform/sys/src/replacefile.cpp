@@ -138,15 +138,16 @@ bool WriteFence::Admits(const std::string& file) {
   return true;
 }
 
-bool ReplaceFile::Open(std::string_view stored, bool keepContent) {
+bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink) {
   Abandon();
   if (stored.empty()) return false;
   target = NativePath(stored);
   char resolved[PATH_MAX];
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), resolved))
-    target = resolved;
-  const bool exists = stat(target.c_str(), &st) == 0;
+  const bool link = lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (link && atLink == AtLink::ReplaceTarget && realpath(target.c_str(), resolved)) target = resolved;
+  // A link that gives way counts as no file: the new one starts empty, with a new file's mode.
+  const bool exists = !(link && atLink == AtLink::ReplaceLink) && stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
   if (!WriteFence::Admits(target)) return false;
   // A file marked read-only stays as it is: the rename would replace it regardless of its mode.

@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/sys/folders.h"
 
 namespace platform::sys {
 
@@ -61,7 +66,7 @@ std::string NameComponent(std::string_view name) {
       out += kHex[b & 15];
     }
   }
-  constexpr size_t kMax = 200;  // leaves room for the prefix and ".lock" within NAME_MAX
+  constexpr size_t kMax = 200;  // leaves room for the prefix and a random tail within NAME_MAX
   if (out.size() > kMax) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
@@ -73,17 +78,58 @@ std::string NameComponent(std::string_view name) {
   return out;
 }
 
+// The block's system name as the lock file records it; "" when it records none of this name.
+std::string RecordedName(int lockFd, const std::string& plain) {
+  char text[NAME_MAX + 2] = {};
+  const ssize_t n = pread(lockFd, text, NAME_MAX + 1, 0);
+  if (n <= 0 || static_cast<size_t>(n) > NAME_MAX) return {};
+  std::string name(text, static_cast<size_t>(n));
+  return name.rfind(plain, 0) == 0 && name.find('/', 1) == std::string::npos ? name : std::string();
+}
+
+bool RecordName(int lockFd, const std::string& systemName) {
+  return ftruncate(lockFd, 0) == 0 &&
+         pwrite(lockFd, systemName.data(), systemName.size(), 0) == static_cast<ssize_t>(systemName.size());
+}
+
+// A new block: under its plain name when that is free, else (someone else's object holds the name)
+// under the plain name with a random tail that nobody can know beforehand. -1 when none can be made.
+int CreateBlock(const std::string& plain, std::string& systemName) {
+  constexpr int kRandomTries = 8;
+  systemName = plain;
+  int fd = shm_open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  for (int attempt = 0; fd < 0 && errno == EEXIST && attempt < kRandomTries; ++attempt) {
+    uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    char tail[20];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(random));
+    systemName = plain + tail;
+    fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string SharedBlock::SystemName(std::string_view name) {
   return "/talvo3d-" + std::to_string(geteuid()) + "-" + NameComponent(name);
 }
 
-std::string SharedBlock::LockName(std::string_view name) { return SystemName(name) + ".lock"; }
+std::string SharedBlock::LockPath(std::string_view name) {
+  const std::string folder = PrivateRuntimeFolder();
+  return folder.empty() ? std::string() : folder + "/talvo3d-" + NameComponent(name) + ".lock";
+}
 
 void SharedBlock::Remove(std::string_view name) {
+  const std::string lockPath = LockPath(name);
+  const int lockFd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (lockFd >= 0) {
+    const std::string recorded = RecordedName(lockFd, SystemName(name));
+    if (!recorded.empty()) shm_unlink(recorded.c_str());
+    close(lockFd);
+    unlink(lockPath.c_str());
+  }
   shm_unlink(SystemName(name).c_str());
-  shm_unlink(LockName(name).c_str());
 }
 
 SharedBlock::Gate::Gate(int fd) : fd_(fd) {
@@ -97,7 +143,8 @@ SharedBlock::Gate::~Gate() {
 SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   Close();
   if (name.empty() || size == 0) return Opened::NoBlock;
-  std::string lockName = LockName(name);
+  std::string lockName = LockPath(name);
+  if (lockName.empty()) return Opened::NoBlock;
 
   // Open the lock file and hold its gate. The last user removes the file under the gate, so a
   // process that waited on a file that is gone starts again with a new one.
@@ -105,9 +152,9 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   struct stat st;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 100) return Opened::NoBlock;
-    lockFd = shm_open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lockFd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) return Opened::NoBlock;
-    if (fstat(lockFd, &st) != 0 || st.st_uid != geteuid() ||
+    if (fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         ((st.st_mode & 0777) != 0600 && fchmod(lockFd, 0600) != 0) ||
         !SetLock(lockFd, F_WRLCK, kGateByte, true) || fstat(lockFd, &st) != 0) {
       close(lockFd);
@@ -117,22 +164,28 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
     close(lockFd);
   }
 
-  // Nobody holding the users' lock means nobody alive uses the block: what is there is stale.
-  std::string systemName = SystemName(name);
+  // Nobody holding the users' lock means nobody alive uses the block: what is there is stale. The
+  // lock file records the name the block was made under.
+  const std::string plain = SystemName(name);
+  std::string systemName = RecordedName(lockFd, plain);
   bool alone = SetLock(lockFd, F_WRLCK, kUsersByte, false);
-  int fd = alone ? -1 : shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+  int fd = alone || systemName.empty() ? -1 : shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
   bool created = false;
   if (fd >= 0) {
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < size) {
       close(fd);
       fd = -1;
     }
-  } else if (alone || errno == ENOENT) {
-    if (alone) shm_unlink(systemName.c_str());
-    fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  } else if (alone || systemName.empty() || errno == ENOENT) {
+    if (alone) {
+      if (!systemName.empty()) shm_unlink(systemName.c_str());
+      shm_unlink(plain.c_str());  // a stale block of ours; another user's stays, and is avoided
+    }
+    fd = CreateBlock(plain, systemName);
     created = fd >= 0;
     // The umask may have taken bits away; the size zero-fills the new block.
-    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+                    !RecordName(lockFd, systemName))) {
       close(fd);
       fd = -1;
       shm_unlink(systemName.c_str());
@@ -151,7 +204,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
     }
   }
   if (!data_) {
-    if (alone) shm_unlink(lockName.c_str());  // nobody else uses it; the gate dies with the close
+    if (alone) unlink(lockName.c_str());  // nobody else uses it; the gate dies with the close
     close(lockFd);
     return result;
   }
@@ -177,7 +230,7 @@ void SharedBlock::Close() {
     if (SetLock(lockFd_, F_WRLCK, kUsersByte, false)) {
       // The last user removes the block and its lock file.
       shm_unlink(systemName_.c_str());
-      shm_unlink(lockName_.c_str());
+      unlink(lockName_.c_str());
     }
   }
   close(lockFd_);

@@ -39,12 +39,22 @@ TEST_F(ArchiveCheck, TheCheckFileHoldsSizeAndDigestAndTheArchiveStaysOpen) {
   setup::CheckedArchive checked = Check();
   ASSERT_TRUE(checked.Passed());
   EXPECT_TRUE(log.empty());
-  // The file checked is the file unpacked, read from its start even if the name is replaced now.
+  // The bytes checked are the bytes unpacked, read from the start, whatever happens to the archive
+  // while the user answers the wizard: bytes written into the same file, then another file put in
+  // its place.
+  const std::string original = Read(Archive());
+  FILE* same = std::fopen(Archive().c_str(), "r+b");
+  ASSERT_NE(same, nullptr);
+  std::fwrite("[DIR]evil", 1, 9, same);
+  std::fseek(same, 0, SEEK_END);
+  std::fwrite("appended", 1, 8, same);
+  std::fclose(same);
+  ASSERT_NE(Read(Archive()), original);
   fs::rename(Archive(), Archive() + ".old");
   Write(Archive(), "replaced");
-  char head[5] = {};
-  ASSERT_EQ(std::fread(head, 1, 5, checked.File()), 5u);
-  EXPECT_EQ(std::string(head, 5), "[DIR]");
+  std::string unpacked(original.size() + 16, '\0');
+  unpacked.resize(std::fread(unpacked.data(), 1, unpacked.size(), checked.File()));
+  EXPECT_EQ(unpacked, original);
 }
 
 TEST_F(ArchiveCheck, FailuresLogWhyAndWhatTheFilesHold) {

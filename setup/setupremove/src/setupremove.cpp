@@ -3,6 +3,8 @@
 
 #include "setupremove/setupremove.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "common/about.h"
@@ -134,6 +136,8 @@ std::string RemoveDialog::UpgradeLog() const {
 }
 
 void RemoveDialog::AppendLog(const std::string& text) const {
+  // An install without its temp folder still keeps the record of what was removed and what stayed.
+  ::mkdir((folder_ + "temp").c_str(), 0700);
   std::string name = "/" + fs::path(UpgradeLog()).filename().string();
   RUAppendCommentLog(folder_.c_str(), name.c_str(), text.c_str());
 }

@@ -192,6 +192,27 @@ TEST_F(SetupRemove, RemovingTheWholeProductLeavesOnlyTheUsersFiles) {
   EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <Talvo 3D Desktop>"), std::string::npos);
 }
 
+// An install without its temp folder: the record of what was removed and what stayed still goes
+// to temp/TalvoUpg.txt.
+TEST_F(SetupRemove, WithoutATempFolderTheLogStillTellsWhatStayed) {
+  Put("bin/pack.dat");
+  fs::remove_all(Inst("temp"));
+  WriteList(Package("FREEWARE", "Talvo 3D Desktop") + Package("P", "A pack") +
+            Entry("[FIL]", Inst("bin/pack.dat"), "P") + Entry("[FIL]", "/etc/hostname", "P"));
+  runs.Then([](Driver& d) {
+    d.Select(IDC_PACKAGES, 1);
+    d.Click(IDC_UNINSTALL);
+  });
+  seams.prompter.Answer(IDYES);
+  EXPECT_EQ(RunOnList(), 0);
+  EXPECT_FALSE(fs::exists(Inst("bin/pack.dat")));
+  std::ifstream log(Inst("temp/TalvoUpg.txt"));
+  std::stringstream s;
+  s << log.rdbuf();
+  EXPECT_NE(s.str().find("/etc/hostname"), std::string::npos) << s.str();
+  EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <A pack>"), std::string::npos);
+}
+
 TEST_F(SetupRemove, NoIsNoRemoval) {
   Put("bin/a");
   WriteList(Package("FREEWARE", "Talvo") + Entry("[FIL]", Inst("bin/a"), "FREEWARE"));

@@ -36,7 +36,30 @@ std::string ActionLog::DefaultLogFile() {
   return state.empty() ? std::string() : state + "/talvo3d/setuplaunch.log";
 }
 
-void ActionLog::Add(const std::string& line) {
+namespace {
+
+// A line as the log keeps it: control bytes (a name from an archive may hold a line break) are
+// written as \xNN, so that no text can start a line of its own or rewrite the one shown.
+std::string LogLine(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+void ActionLog::Add(const std::string& text) {
+  const std::string line = LogLine(text);
   lines_.push_back(line);
   if (!logFile_.empty()) {
     std::error_code ec;

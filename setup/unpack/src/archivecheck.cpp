@@ -46,24 +46,32 @@ bool SameDigest(const std::string& a, const std::string& b) {
 CheckedArchive CheckArchive(const std::string& archive, const std::string& checkFile,
                             const CheckDiagnostics& diagnostics, const std::function<void(const std::string&)>& log) {
   CheckedArchive result;
-  FILE* in = std::fopen(archive.c_str(), "rb");
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(archive.c_str(), "rb"), &std::fclose);
   long count = 0;
   std::string digest;
   if (!in) {
     log("Cannot open archive file for reading:");
     log(archive);
   } else {
-    result.file_.reset(in);
+    // Whoever can write the archive could change it while the user answers the wizard: the bytes
+    // hashed go into an unnamed file of this process, and that copy is what gets unpacked.
+    result.file_.reset(std::tmpfile());
+    if (!result.file_) log("Cannot make a private copy of the archive: " + std::string(std::strerror(errno)));
     corekit::Sha256 hash;
     char buffer[64 * 1024];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    bool copied = result.file_ != nullptr;
+    for (size_t n; copied && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
       hash.Add(buffer, n);
       count += static_cast<long>(n);
+      copied = std::fwrite(buffer, 1, n, result.file_.get()) == n;
     }
     digest = hash.Hex();
-    if (std::ferror(in)) {
+    if (std::ferror(in.get())) {
       log("Cannot open archive file for reading:");
       log(archive);
+      result.file_.reset();
+    } else if (!copied || std::fflush(result.file_.get()) != 0) {
+      if (result.file_) log("Cannot make a private copy of the archive: " + std::string(std::strerror(errno)));
       result.file_.reset();
     }
   }

@@ -1,15 +1,18 @@
 #include "unpack/unpacker.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "safefs/safefs.h"
@@ -34,7 +37,27 @@ struct Failure {
   InstallerBox box;
 };
 
-// One run: the target's descriptor and what this run created, to be removed if it fails.
+// Hidden names of a file's work in its folder: the new contents while they are written, and
+// (in an upgrade) the replaced contents kept until the end record.
+constexpr std::string_view kTempMark = ".talvo-unpack.";
+constexpr std::string_view kKeptMark = ".talvo-kept.";
+constexpr size_t kHiddenStem = 64;  // of the file's name, so that the hidden name stays within NAME_MAX
+
+std::string HiddenName(const std::string& name, std::string_view mark) {
+  static std::mt19937_64 random{std::random_device{}()};
+  return "." + name.substr(0, kHiddenStem) + std::string(mark) + std::to_string(random() % 1000000000);
+}
+
+// The name a hidden name with this mark was made for (its stem); nothing for any other name.
+std::optional<std::string> HiddenStem(const std::string& entry, std::string_view mark) {
+  const size_t at = entry.rfind(mark);
+  if (entry.size() < 2 || entry[0] != '.' || at == std::string::npos || at < 2) return std::nullopt;
+  const std::string digits = entry.substr(at + mark.size());
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return entry.substr(1, at - 1);
+}
+
+// One run: the target's descriptor and what this run changed, undone if it fails.
 class Run {
  public:
   Run(UnpackUi& ui, const std::string& target, bool replaceExisting)
@@ -43,24 +66,56 @@ class Run {
   bool Ready() const { return root_.Valid(); }
   std::optional<Failure> Folder(const std::string& value);
   std::optional<Failure> File(const std::string& value, uint64_t size, FILE* archive, uint64_t left);
-  void Commit() { created_.clear(); }
-  // Removes what this run created, newest first.
+  // After the end record: the replaced contents kept aside are let go.
+  void Commit();
+  // Removes what this run created and puts back what it replaced, newest first.
   void RollBack();
 
  private:
-  struct Made {
+  struct Change {
     std::vector<std::string> parts;
-    bool folder;
+    enum Kind { MadeFolder, MadeFile, Replaced } kind;
+    std::string kept;  // Replaced: the hidden name the old contents wait under
   };
   std::optional<std::vector<std::string>> Checked(const std::string& value) const;
   std::optional<Failure> WriteContents(int fd, uint64_t size, FILE* archive, const std::string& shown);
+  void ClearLeftovers(int folder);
 
   UnpackUi& ui_;
   std::string target_;
   bool replace_;
   UniqueFd root_;
-  std::vector<Made> created_;
+  std::vector<Change> changes_;
+  std::vector<std::pair<dev_t, ino_t>> cleared_;
 };
+
+// What a run killed in this folder left: its half-written files go, and the contents it replaced
+// come back, so that a folder never keeps a mix of two versions. Once per folder and run, before
+// anything of the run is there.
+void Run::ClearLeftovers(int folder) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return;
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  if (std::find(cleared_.begin(), cleared_.end(), id) != cleared_.end()) return;
+  cleared_.push_back(id);
+  UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* dir = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
+  if (!dir) return;
+  listing.Release();
+  std::vector<std::string> entries;
+  while (const dirent* entry = ::readdir(dir)) entries.emplace_back(entry->d_name);
+  for (const std::string& entry : entries) {
+    struct stat found {};
+    if (::fstatat(folder, entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode)) continue;
+    if (HiddenStem(entry, kTempMark)) {
+      ::unlinkat(folder, entry.c_str(), 0);
+    } else if (const auto stem = HiddenStem(entry, kKeptMark)) {
+      // A stem cut short names no file for sure: that copy stays.
+      if (stem->size() < kHiddenStem) ::renameat(folder, entry.c_str(), folder, stem->c_str());
+    }
+  }
+  ::closedir(dir);
+}
 
 std::optional<std::vector<std::string>> Run::Checked(const std::string& value) const {
   std::string joined = target_;
@@ -80,7 +135,7 @@ std::optional<Failure> Run::Folder(const std::string& value) {
   bool created = false;
   if (!parent.Valid() || !MakeFolderAt(parent.Get(), name, &created))
     return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
-  if (created) created_.push_back({*parts, true});
+  if (created) changes_.push_back({*parts, Change::MadeFolder, {}});
   return std::nullopt;
 }
 
@@ -118,22 +173,32 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   std::span<const std::string> parents(parts->data(), parts->size() - 1);
   UniqueFd parent = OpenBelow(root_.Get(), parents);
   if (!parent.Valid()) return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
+  ClearLeftovers(parent.Get());
   struct stat st {};
   bool existed = ::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (existed && (!replace_ || !S_ISREG(st.st_mode)))
     return Failure{"File already exists: " + value, InstallerBox::CannotCreate};
 
-  static std::mt19937_64 random{std::random_device{}()};
   std::string temp;
   UniqueFd out;
   for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
-    temp = "." + name.substr(0, 64) + ".talvo-unpack." + std::to_string(random() % 1000000000);
+    temp = HiddenName(name, kTempMark);
     out = UniqueFd(::openat(parent.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   }
   if (!out.Valid()) return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
   std::optional<Failure> failed = WriteContents(out.Get(), size, archive, value);
   if (!failed && ::fchmod(out.Get(), ModeFor(out.Get())) != 0)
     failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
+  // The replaced contents stay under a second name until the end record.
+  std::string kept;
+  for (int attempt = 0; !failed && existed && kept.empty() && attempt < 16; ++attempt) {
+    kept = HiddenName(name, kKeptMark);
+    if (::linkat(parent.Get(), name.c_str(), parent.Get(), kept.c_str(), 0) != 0) {
+      if (errno != EEXIST) failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
+      kept.clear();
+    }
+  }
+  if (!failed && existed && kept.empty()) failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
   if (!failed) {
     // Without the right to replace, the rename itself refuses a name that appeared meanwhile.
     unsigned flags = existed ? 0 : RENAME_NOREPLACE;
@@ -142,20 +207,34 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   }
   if (failed) {
     ::unlinkat(parent.Get(), temp.c_str(), 0);
+    if (!kept.empty()) ::unlinkat(parent.Get(), kept.c_str(), 0);
     return failed;
   }
-  if (!existed) created_.push_back({*parts, false});
+  changes_.push_back({*parts, existed ? Change::Replaced : Change::MadeFile, kept});
   ui_.Log(value);
   return std::nullopt;
 }
 
+void Run::Commit() {
+  for (const Change& change : changes_) {
+    if (change.kind != Change::Replaced) continue;
+    std::span<const std::string> parents(change.parts.data(), change.parts.size() - 1);
+    UniqueFd parent = OpenBelow(root_.Get(), parents);
+    if (parent.Valid()) ::unlinkat(parent.Get(), change.kept.c_str(), 0);
+  }
+  changes_.clear();
+}
+
 void Run::RollBack() {
-  for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+  for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
     std::span<const std::string> parents(it->parts.data(), it->parts.size() - 1);
     UniqueFd parent = OpenBelow(root_.Get(), parents);
-    if (parent.Valid()) ::unlinkat(parent.Get(), it->parts.back().c_str(), it->folder ? AT_REMOVEDIR : 0);
+    if (!parent.Valid()) continue;
+    const char* name = it->parts.back().c_str();
+    if (it->kind == Change::Replaced) ::renameat(parent.Get(), it->kept.c_str(), parent.Get(), name);
+    else ::unlinkat(parent.Get(), name, it->kind == Change::MadeFolder ? AT_REMOVEDIR : 0);
   }
-  created_.clear();
+  changes_.clear();
 }
 
 bool Below(const std::string& target, const std::string& folder) {

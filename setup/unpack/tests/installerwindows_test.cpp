@@ -54,6 +54,19 @@ TEST(InstallerWindows, ActionLogShowsCopiesAndKeepsItsLines) {
   std::stringstream s;
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "1: About to start copying files into:\n2: /opt/talvo/\n");
+  fs::remove(file);
+
+  // A refused archive name holding line breaks and a terminal control stays on its one line.
+  {
+    setup::ActionLog log(file.string());
+    log.Add("Refused file name in archive: a\n2: Found checksum tag.\r\x1b[2Kb\x7f");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "Refused file name in archive: a\\x0A2: Found checksum tag.\\x0D\\x1B[2Kb\\x7F");
+  }
+  std::ifstream again(file);
+  std::stringstream t;
+  t << again.rdbuf();
+  EXPECT_EQ(t.str(), "1: Refused file name in archive: a\\x0A2: Found checksum tag.\\x0D\\x1B[2Kb\\x7F\n");
   fs::remove_all(file.parent_path().parent_path());
 }
 

@@ -202,6 +202,61 @@ TEST_F(Unpacking, AnUpgradeReplacesFilesOnlyInTheRegisteredInstall) {
   EXPECT_EQ(Snapshot(root / "parent/sibling"), (std::map<std::string, std::string>{{"file", "canary"}}));
 }
 
+// An upgrade that does not reach its end record leaves the registered install as it was: files it
+// created are gone, files it replaced have their old contents back, and nothing hidden is left.
+TEST_F(Unpacking, AFailedUpgradePutsBackEveryFileItReplaced) {
+  const std::string registered = (root / "parent/target").string();
+  const std::string upgrade = Dir("bin") + File("bin/talvo", "new program") + File("bin/added", "added") +
+                              File("readme", "new readme") + Dir("bin/sub") + File("bin/sub/x", "x");
+  struct Case {
+    const char* what;
+    std::string archive;
+    int cancelAt;
+  } cases[] = {
+      {"cancelled", upgrade + kEnd, 6},
+      {"no end record", upgrade, -1},
+      {"damaged after the replacements", upgrade + "[FIL][3", -1},
+      {"a refused name later", upgrade + File("../escape", "x") + kEnd, -1},
+      {"the same file replaced twice", upgrade + File("bin/talvo", "newer") + "[XYZ][0]", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(registered);
+    fs::create_directories(Target() + "bin");
+    std::ofstream(Target() + "bin/talvo") << "old program";
+    std::ofstream(Target() + "readme") << "old readme";
+    const auto before = Snapshot(registered);
+    FakeUi ui;
+    ui.cancelAt = c.cancelAt;
+    EXPECT_FALSE(setup::Unpack(ArchiveOf(c.archive), Target(), ui, {registered}));
+    EXPECT_EQ(Snapshot(registered), before);
+  }
+  // Reaching the end record keeps the new contents and nothing hidden.
+  FakeUi ui;
+  ASSERT_TRUE(setup::Unpack(ArchiveOf(upgrade + kEnd), Target(), ui, {registered}));
+  EXPECT_EQ(Snapshot(Target() + "bin"), (std::map<std::string, std::string>{
+                                            {"talvo", "new program"}, {"added", "added"}, {"sub", "<dir>"}, {"sub/x", "x"}}));
+}
+
+// A run killed part way leaves its hidden files: the half-written one, and in an upgrade the old
+// contents of the files it had replaced. The next run that writes into that folder removes the
+// first and puts the second back before its own work, so that a failure of that run, too, leaves
+// the old version whole.
+TEST_F(Unpacking, WhatAKilledRunLeftIsClearedByTheNextRun) {
+  const std::string registered = (root / "parent/target").string();
+  fs::create_directories(Target() + "bin");
+  std::ofstream(Target() + "bin/talvo") << "new program";            // replaced before the kill
+  std::ofstream(Target() + "bin/.talvo.talvo-kept.123456") << "old program";
+  std::ofstream(Target() + "bin/.big.talvo-unpack.987654") << std::string(1 << 20, 'h');  // being written
+  std::ofstream(Target() + "bin/.notes.talvo-unpack.draft") << "the user's own";          // not ours
+  FakeUi ui;
+  ui.cancelAt = 3;
+  EXPECT_FALSE(setup::Unpack(ArchiveOf(Dir("bin") + File("bin/other", "o") + File("bin/more", "m") + kEnd), Target(),
+                             ui, {registered}));
+  EXPECT_EQ(Snapshot(Target() + "bin"), (std::map<std::string, std::string>{
+                                            {"talvo", "old program"}, {".notes.talvo-unpack.draft", "the user's own"}}));
+}
+
 TEST_F(Unpacking, MissingArchiveShowsTheCannotReadBox) {
   FakeUi ui;
   EXPECT_FALSE(setup::Unpack((root / "none.eia").string(), Target(), ui));

@@ -315,6 +315,11 @@ class CRItem {
   int32_t statementsTrusted = 1;
   std::unique_ptr<CRFootPrint> footprint;
   std::unique_ptr<CRVGen> shapeGenerator;
+  // The text of the shape file the generator was last read from (and its path): the footprint
+  // that follows a moving shape is made from it, so that a move reads no file. Read again when
+  // the generator is prepared anew, as the frame is rebuilt.
+  std::string shapeText;
+  std::string shapeTextPath;
   std::unique_ptr<CRAVBuilder> meshBuilder;
   std::unique_ptr<CRInputRecord> inputRecorder;
   CRItem* next;                         // next item of the room's list

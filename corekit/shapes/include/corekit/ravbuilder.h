@@ -151,6 +151,7 @@ class CRAVBuilder : public CRFootPrint {
   int32_t RemoveCollapsedFaces();
   int CollapsePass(float threshold, RAVOptimiserRun& run);
   int VertexStage(int pass, RAVOptimiserRun& run);
+  void FinishRun(RAVOptimiserRun& run);  // writes the run's faces back, deletes those it removed
   int MoveCornerTo(CRAVBaseTriangle* face, int corner, const D3DVECTOR& p);
 
   std::vector<CRAVBaseTriangle*> faces;  // owned, in insertion order

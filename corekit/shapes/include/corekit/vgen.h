@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "corekit/comptext.h"
@@ -195,10 +196,14 @@ class CRVGen : public CRFootPrint {
   // 1: a seed vertex; 2: two seed vertices; 3: a seed vertex and a successful tessellation.
   int RVIsValid(int level);
 
-  // Shape files (".rsf"). Reading brings old files up to date and writes them back.
+  // Shape files (".rsf"). Reading brings an old file up to date in memory only; the file itself
+  // is written by RVSave alone.
   int RVSave(const char* path);
   int RVRestore(const char* path);
-  int RVRead(const char* path);  // as RVRestore, but an old file is brought up to date in memory only
+  // For a shape read again and again (the footprint of a moving item): RVReadText takes a shape
+  // file's text once, RVRestoreFromText is RVRestore from that text.
+  static int RVReadText(const char* path, std::string* text);
+  int RVRestoreFromText(const std::string& text);
   int RVRestoreDeRelativise(const char* path);  // also expands the texture paths' tokens
 
   // Footprints, boxes and hits.
@@ -255,7 +260,9 @@ class CRVGen : public CRFootPrint {
 
  private:
   int ReadFile(const char* path);
-  void ApplyVersionRule(int* saveBack);
+  int ReadText(const std::string& text);
+  int ReadLines(FILE* f);  // the reading itself; the caller closes f
+  void ApplyVersionRule();
   int UpdateSeedOrientation();  // from the first triangle; that triangle becomes current
   int ComputeNormal(CRVGenPlane* plane);
   int Tessellate(CRTessellation* t, CRFootPrint* scratch);

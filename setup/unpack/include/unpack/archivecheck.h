@@ -1,7 +1,9 @@
 // The check of the installation archive before anything is installed. The check file holds the
 // archive's size in bytes (line 1) and "SHA256=" with its digest (line 2); both must match the
-// archive as it is read through one open file, which the unpacking then reads from its start, so
-// that the bytes checked are the bytes unpacked. The digest finds damage, not deliberate change.
+// archive as it is read once. The bytes read are copied into an unnamed file of this process as
+// they are hashed, and the unpacking reads that copy from its start, so that the bytes checked are
+// the bytes unpacked whatever happens to the archive meanwhile. The digest finds damage, not
+// deliberate change.
 #pragma once
 
 #include <cstdio>
@@ -22,7 +24,7 @@ struct CheckDiagnostics {
 class CheckedArchive {
  public:
   bool Passed() const { return passed_; }
-  // The open archive (valid only when the check passed).
+  // The private copy of the checked archive (valid only when the check passed).
   FILE* File() const { return file_.get(); }
 
  private:

@@ -26,7 +26,8 @@ void ShowInstallerBox(InstallerBox box);
 
 // The action log. Its window opens on the first line, at the screen's top-left corner; each line
 // also goes to a file ($XDG_STATE_HOME/talvo3d/setuplaunch.log), since the window and the
-// clipboard it copies to go when the installer ends. Logging never fails.
+// clipboard it copies to go when the installer ends. Control bytes of a line are written as \xNN.
+// Logging never fails.
 class ActionLog {
  public:
   explicit ActionLog(std::string logFile = DefaultLogFile());
@@ -35,7 +36,7 @@ class ActionLog {
   ActionLog& operator=(const ActionLog&) = delete;
 
   static std::string DefaultLogFile();
-  void Add(const std::string& line);
+  void Add(const std::string& text);
   const std::vector<std::string>& Lines() const { return lines_; }
   platform::ui::Dialog* Window() const { return window_; }
   // "Copy to clipboard": every line followed by CR LF, as plain text; false when there is none.

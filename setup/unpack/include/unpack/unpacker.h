@@ -5,7 +5,9 @@
 // descriptor without following links. A file is written to a new temporary file beside its place
 // and renamed there when complete; outside the registered install folder an existing name stops
 // the unpacking. Only a final "[CHK]" record is success; a failed or cancelled run removes what
-// it created.
+// it created and puts back the files it replaced, whose old contents wait under a hidden name
+// until the end record. Hidden files that a killed run left in a folder are cleared (half-written
+// ones removed, replaced ones put back) when a later run first writes a file there.
 #pragma once
 
 #include <cstdio>

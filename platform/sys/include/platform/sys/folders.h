@@ -14,6 +14,12 @@ std::string WindowsFolder();       // $TALVO_WINDOWS_DIR, else "/usr"
 std::string SystemFolder();        // $TALVO_SYSTEM_DIR, else "/usr/bin"
 std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 
+// A folder of this user's alone (owned by the user, nobody else may enter it) for the small files
+// of the session: the session's /run/user/<uid>, else $XDG_RUNTIME_DIR, else (made on first use)
+// ~/.cache/talvo3d/run-<host> of the user's home as the system knows it. Another user can never make
+// a file there first. "" when none of them is such a folder.
+std::string PrivateRuntimeFolder();
+
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
 

@@ -19,11 +19,15 @@ class ReplaceFile {
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
+  // What a link at the stored path gives way to: the file it names (a document saved through a
+  // link), or the link itself, replaced by the new file (an answer handed back to whoever named
+  // the path, which must never reach wherever the link points).
+  enum class AtLink { ReplaceTarget, ReplaceLink };
   // Starts the new version of a stored path; with keepContent it begins as a copy of the current
-  // file (when there is one), for appending. A link is followed: the file it names is replaced.
-  // False for anything but a plain file, for a file without write permission (read-only) and
-  // for a file outside a write fence standing on this thread.
-  bool Open(std::string_view stored, bool keepContent);
+  // file (when there is one), for appending. False for anything but a plain file (or a link, as
+  // atLink says), for a file without write permission (read-only) and for a file outside a write
+  // fence standing on this thread.
+  bool Open(std::string_view stored, bool keepContent, AtLink atLink = AtLink::ReplaceTarget);
   FILE* File() const { return file; }
   // Flushes, syncs and renames the new version over the file, which keeps its permissions.
   // False, with the file untouched, when any step failed.

@@ -1,7 +1,9 @@
 // A named block of memory that the processes of one user share (POSIX shared memory, mode 0600).
 //
-// Beside each block lies a lock file, itself a small shared-memory object of the user's own, so
-// that every process finds it whatever its environment. Every user of the block holds a shared lock
+// Each block has a lock file in the user's private runtime folder, where no other user can make a
+// file first; it records the name the block was made under. That is the block's plain per-user
+// name, or, when another user's object already holds that name, the name with a random tail, so
+// that nobody can keep the block from being made. Every user of the block holds a shared lock
 // on it, so an opener that finds no holder knows the block (if any) is stale and makes a new one,
 // and the last user to close removes the block and the file. Locks die with their process, so a
 // process that crashed never leaves anything behind that blocks the next start. The same file
@@ -62,10 +64,10 @@ class SharedBlock {
   };
   [[nodiscard]] Gate Lock() const { return Gate(lockFd_); }
 
-  // The names under which the block and its lock file live in the system (for shm_open); both are
-  // per user, and any name gives one safe component of its own.
+  // The plain name of the block in the system (for shm_open), per user; and the path of its lock
+  // file ("" without a private runtime folder). Any name gives one safe component of its own.
   static std::string SystemName(std::string_view name);
-  static std::string LockName(std::string_view name);
+  static std::string LockPath(std::string_view name);
   // Removes the block and its lock file of that name from the system, used or not: for the one
   // who made a name of its own and knows that nobody alive uses it (its users were killed).
   static void Remove(std::string_view name);
