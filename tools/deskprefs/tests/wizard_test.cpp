@@ -71,7 +71,9 @@ TEST_F(WizardTest, TheFirstRunSetsUpTheUserAlsoWhenCancelledOnOptions) {
       ++keys;
     }
   }
-  EXPECT_EQ(files, 5);  // the set-up link, three menu links, the saver
+  // The set-up link, three menu links (the desktop among them), the Talvo menu and its folder
+  // entry, the saver.
+  EXPECT_EQ(files, 7);
   EXPECT_EQ(folders, 1);
   EXPECT_EQ(keys, 5);
   char command[RU_MAX_PATH + 1];
