@@ -70,9 +70,8 @@ bool WriteTalvoMenu() {
   const std::string menu = TalvoMenuFile();
   const std::string directory = TalvoMenuDirectoryFile();
   if (menu.empty() || directory.empty()) return false;
+  // Menu readers need no document type line: the root element names the format.
   const std::string text = std::string(
-                               "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                               " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
                                "<Menu>\n"
                                "  <Name>Applications</Name>\n"
                                "  <Menu>\n"
