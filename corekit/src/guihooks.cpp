@@ -15,10 +15,11 @@ void NoFill(RUCanvas*, const RECT&, uint32_t) {}
 void NoEdge(RUCanvas*, const RECT&) {}
 void NoText(RUCanvas*, int, int, const char*, uint32_t, const LOGFONTA*) {}
 int NoFilmOptions(int*) { return 0; }
+int AlwaysDue(void*) { return 1; }
 
 const RUGuiHooks kDefault = {PrintMessage, NoWindowCanvas, NoImageCanvas, NoClose, NoRead,
                              NoWindowRect, Black,          NoFill,        NoEdge,  NoText,
-                             NoFilmOptions};
+                             NoFilmOptions, AlwaysDue};
 RUGuiHooks g_hooks = kDefault;
 
 template <typename F>
@@ -44,6 +45,7 @@ void RUSetGuiHooks(const RUGuiHooks* hooks) {
   Take(g_hooks.drawSunkenEdge, hooks->drawSunkenEdge, kDefault.drawSunkenEdge);
   Take(g_hooks.drawText, hooks->drawText, kDefault.drawText);
   Take(g_hooks.chooseFilmOptions, hooks->chooseFilmOptions, kDefault.chooseFilmOptions);
+  Take(g_hooks.windowPaintDue, hooks->windowPaintDue, kDefault.windowPaintDue);
 }
 
 const RUGuiHooks& RUGetGuiHooks() { return g_hooks; }

@@ -14,17 +14,17 @@ int CRSplash::SPInitialise() {
   progress = -1;
   maximum = 100;
   backgroundColour = textColour = 0;
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPEnable(int on) {
   enabled = on;
-  return 0;
+  return Changed(0);
 }
 
 int CRSplash::SPSetText(const char* t) {
   CopyBounded(text, t ? t : "", RU_MAX_PATH);
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPSetComment(const char* t) {
@@ -34,12 +34,12 @@ int CRSplash::SPSetComment(const char* t) {
 
 int CRSplash::SPSetExtra(const char* t) {
   CopyBounded(extra, t ? t : "", RU_MAX_PATH + 1);
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPSetProgress(int p) {
   progress = p;
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPIncrementProgress() {
@@ -49,26 +49,28 @@ int CRSplash::SPIncrementProgress() {
 
 int CRSplash::SPSetMax(int m) {
   maximum = m;
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPSetHwnd(void* w) {
   window = w;
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPSetDisplayMode(int mode) {
   displayMode = mode;
-  return 1;
+  return Changed(1);
 }
 
 int CRSplash::SPPaint() {
   if (!enabled) return 1;
   const RUGuiHooks& gui = RUGetGuiHooks();
+  if (progressOnly && !gui.windowPaintDue(window)) return 1;  // a later step paints it
   RUCanvas* canvas = gui.openWindowCanvas(window);
   if (!canvas) return 0;
   int result = SPPaint(canvas);
   gui.closeCanvas(canvas);
+  progressOnly = true;
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct RUCanvasLog {
 RUCanvasLog g_log;
 uint32_t g_highlightText = 0xFFFFFF, g_background = 0x808000;
 bool g_windowOpens = true;
+bool g_paintDue = true;
 
 std::string Rect(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -29,6 +31,7 @@ int WindowRect(void*, RECT* out) {
 uint32_t Colour(int element) { return element == RU_COLOR_HIGHLIGHTTEXT ? g_highlightText : g_background; }
 void Fill(RUCanvas*, const RECT& r, uint32_t c) { g_log.ops.push_back("fill " + Rect(r) + " " + std::to_string(c)); }
 void Edge(RUCanvas*, const RECT& r) { g_log.ops.push_back("edge " + Rect(r)); }
+int PaintDue(void*) { return g_paintDue ? 1 : 0; }
 void Text(RUCanvas*, int x, int y, const char* t, uint32_t c, const LOGFONTA* font) {
   g_log.ops.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + t + " " + std::to_string(c) +
                       (font ? " font" : ""));
@@ -37,12 +40,14 @@ void Text(RUCanvas*, int x, int y, const char* t, uint32_t c, const LOGFONTA* fo
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const RUGuiHooks hooks = {nullptr, OpenWindow, nullptr, Close, nullptr, WindowRect, Colour, Fill, Edge, Text};
+    static const RUGuiHooks hooks = {nullptr, OpenWindow, nullptr, Close,   nullptr, WindowRect,
+                                     Colour,  Fill,       Edge,    Text,    nullptr, PaintDue};
     RUSetGuiHooks(&hooks);
     g_log.ops.clear();
     g_highlightText = 0xFFFFFF;
     g_background = 0x808000;
     g_windowOpens = true;
+    g_paintDue = true;
     splash.SPInitialise();
     splash.SPSetHwnd(&splash);
     splash.SPEnable(1);
@@ -102,6 +107,42 @@ TEST_F(SplashTest, IncrementWrapsAndShowsTheBar) {
   EXPECT_EQ(Paint().size(), 3u);  // edge, box, close: no bar
   splash.SPIncrementProgress();
   EXPECT_EQ(Paint().size(), 5u);
+}
+
+// While the window has just shown a painting, a step of the bar and its comment wait for a later
+// call; anything else paints at once, and the painting that follows shows every step taken.
+TEST_F(SplashTest, ProgressStepsWaitForTheScreensNextRefresh) {
+  splash.SPSetDisplayMode(1);
+  splash.SPSetProgress(0);
+  EXPECT_EQ(Paint().size(), 5u);
+  g_paintDue = false;
+  splash.SPIncrementProgress();
+  splash.SPSetComment("[1 items]");
+  EXPECT_TRUE(Paint().empty());
+  splash.SPIncrementProgress();
+  splash.SPSetComment("[2 items]");
+  EXPECT_TRUE(Paint().empty());
+  g_paintDue = true;
+  Ops ops = Paint();
+  ASSERT_EQ(ops.size(), 6u);
+  EXPECT_EQ(ops[3], "fill 200,125,204,145 16777215");
+  EXPECT_EQ(ops[4], "text 200,150 [2 items] 16777215");
+  g_paintDue = false;
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {{"text", [&] { splash.SPSetText("Sky"); }},
+                 {"extra", [&] { splash.SPSetExtra("Sky"); }},
+                 {"progress set", [&] { splash.SPSetProgress(7); }},
+                 {"maximum", [&] { splash.SPSetMax(50); }},
+                 {"mode", [&] { splash.SPSetDisplayMode(1); }},
+                 {"window", [&] { splash.SPSetHwnd(&splash); }},
+                 {"enabled", [&] { splash.SPEnable(1); }}};
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_FALSE(Paint().empty()) << change.what;
+    EXPECT_TRUE(Paint().empty()) << change.what;  // nothing new since
+  }
 }
 
 TEST_F(SplashTest, SmallBoxModes) {

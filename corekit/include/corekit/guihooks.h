@@ -42,6 +42,10 @@ struct RUGuiHooks {
   // Asks which codec recorded films are written with (0 uncompressed, 1 motion JPEG, *codec
   // holding the current choice): 1 with *codec set when the user confirmed, 0 when cancelled.
   int (*chooseFilmOptions)(int* codec);
+
+  // Whether a painting of window now would reach the screen at once: 0 while the window shows
+  // its paintings at most once a refresh of the screen and has shown one within this refresh.
+  int (*windowPaintDue)(void* window);
 };
 
 // Installs the table. Members left null keep the default: messages go to standard error, and

@@ -26,12 +26,19 @@ class CRSplash {
   // other values paint the small box with the texts and bar of mode 1.
   int SPSetDisplayMode(int mode);
   // Paints into the window now; 1 at once when disabled, 0 when the window cannot be painted.
+  // When only the progress and the comment moved on since the last painting and the window has
+  // just shown one (the GUI's windowPaintDue), the painting waits for a later call: a load that
+  // steps the bar for every item paints at most once a refresh of the screen.
   int SPPaint();
   // Paints with a canvas the caller opened; 1 at once when disabled, 0 without a canvas.
   int SPPaint(RUCanvas* canvas);
 
  private:
   void Line(RUCanvas* canvas, int x, int y, const char* text);
+  int Changed(int result) {
+    progressOnly = false;
+    return result;
+  }
 
   int enabled = 0;
   void* window = nullptr;
@@ -43,4 +50,5 @@ class CRSplash {
   int maximum = 100;
   uint32_t backgroundColour = 0;
   uint32_t textColour = 0;
+  bool progressOnly = false;  // painted, and since then only the progress and the comment changed
 };

@@ -150,10 +150,15 @@ void DrawText(RUCanvas* canvas, int x, int y, const char* text, uint32_t colour,
   Touch(canvas, metrics.boundingRect(line).translated(baseline).adjusted(-1, -1, 1, 1));
 }
 
+int WindowPaintDue(void* window) {
+  return platform::ui::SplashLayer::PaintDue(static_cast<const QWidget*>(window)) ? 1 : 0;
+}
+
 const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
                              CloseCanvas,    ReadCanvas,       WindowRect,
                              SystemColour,   FillRect,         DrawSunkenEdge,
-                             DrawText,       platform::ui::ChooseFilmOptions};
+                             DrawText,       platform::ui::ChooseFilmOptions,
+                             WindowPaintDue};
 
 }  // namespace
 

@@ -47,6 +47,17 @@ void SplashLayer::Remove(QWidget* window) {
 
 void SplashLayer::SetPaintedHook(void (*hook)()) { g_paintedHook = hook; }
 
+bool SplashLayer::PaintDue(const QWidget* window) {
+  const SplashLayer* layer = window ? LayerOf(window) : nullptr;
+  return !layer || layer->picture.size() != window->size() || layer->RefreshDue();
+}
+
+bool SplashLayer::RefreshDue() const {
+  const QScreen* shownOn = screen();
+  const double rate = shownOn && shownOn->refreshRate() >= 1 ? shownOn->refreshRate() : kDefaultRefreshRate;
+  return !sinceShown.isValid() || sinceShown.elapsed() >= static_cast<qint64>(1000 / rate);
+}
+
 void SplashLayer::Painted(const QRect& area) {
   const QRect reach = area & picture.rect();
   if (!reach.isEmpty()) {
@@ -55,9 +66,7 @@ void SplashLayer::Painted(const QRect& area) {
       raise();
       show();
     }
-    const QScreen* shownOn = screen();
-    const double rate = shownOn && shownOn->refreshRate() >= 1 ? shownOn->refreshRate() : kDefaultRefreshRate;
-    if (!sinceShown.isValid() || sinceShown.elapsed() >= static_cast<qint64>(1000 / rate)) {
+    if (RefreshDue()) {
       repaint(rect());  // now: the event loop may not run before the load ends
       sinceShown.start();
     } else {

@@ -22,6 +22,9 @@ class SplashLayer : public QWidget {
   // Runs after each painting of a layer, shown or not yet: a program busy loading can look there
   // at what it must do meanwhile (such as an exit asked for). nullptr for none.
   static void SetPaintedHook(void (*hook)());
+  // Whether a painting of the window now would reach the screen at once: false only while its
+  // layer showed one within this refresh of the screen.
+  static bool PaintDue(const QWidget* window);
 
   // What the splash paints on: the window's size, in its coordinates.
   QImage& Picture() { return picture; }
@@ -34,6 +37,7 @@ class SplashLayer : public QWidget {
 
  private:
   SplashLayer(QWidget* window, QImage seen);
+  bool RefreshDue() const;  // the screen may take the layer's picture now
 
   QImage picture;
   QElapsedTimer sinceShown;  // since the screen last got the layer's picture
