@@ -41,6 +41,12 @@ struct Candidate {
   double angle;
 };
 
+// A slide along one edge of the placed scratch outline.
+struct OwnSlide {
+  const CRVertex* edge;
+  D3DVECTOR slide;
+};
+
 struct HitRecord {
   int mode = kNone;
   int door = 0;
@@ -58,6 +64,7 @@ struct HitRecord {
   CRItem* mover = nullptr;
   D3DVECTOR move{};
   CRSector* runner = nullptr;
+  std::vector<OwnSlide> ownSlides;  // of the scratch as last placed, for move
 };
 
 HitRecord g_hits;
@@ -97,6 +104,7 @@ Edge SelectedEdge(CRFootPrint* fp) {
 // FPUpdateVertexDependencies gives. The scratch keeps its vertices from one test to the next, so
 // that placing it allocates nothing once it has held an outline of as many vertices.
 void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
+  g_hits.ownSlides.clear();
   if (scratch->vertexCount != footprint->vertexCount || !scratch->first) {
     scratch->FPCopyFrom(footprint);
     D3DVECTOR m = move;
@@ -263,36 +271,50 @@ int CornerEntered(CRFootPrint* scratch, const Edge& obstacle, const Edge& own) {
   return 0;
 }
 
-void AddEdgeSlides(CRSector* room, CRFootPrint* other, CRItem* otherItem, const Edge& obstacle, const Edge& own) {
-  const bool corner = g_hits.corner == 1;
-  D3DVECTOR first = g_hits.move, second = g_hits.move;
-  D3DVECTOR a = own.from, b = own.to;
-  other->FPAdjustTranslation(&a, &b, &second);
+// The slide along the obstacle's edge: the move projected on its plane when the move runs on
+// that plane, else the move turned along the edge. False when the projection gives none.
+bool SlideAlongObstacle(CRSector* room, CRFootPrint* other, const Edge& obstacle, D3DVECTOR* slide) {
+  *slide = g_hits.move;
   tagRPlaneEquation* plane = nullptr;
   const bool onPlane = other->FPIsPlaneEquationInUse() && other->FPGetPlaneEquation(&plane) && plane &&
                        (room->motionMode == 1 || room->motionMode == 3 ||
                         (plane->planeClass != RPC_VERTICAL && plane->planeClass != RPC_STEEP));
-  if (onPlane) {
-    if (other->FPGetPlaneProjectionOf(&g_hits.move, &first))
-      AddCandidate(first, !corner, false, otherItem, g_hits.sample);
-  } else {
-    D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
-    other->FPAdjustTranslation(&e1, &e2, &first);
-    AddCandidate(first, !corner, false, otherItem, g_hits.sample);
-  }
-  AddCandidate(second, corner, false, otherItem, g_hits.sample);
+  if (onPlane) return other->FPGetPlaneProjectionOf(&g_hits.move, slide) != 0;
+  D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
+  other->FPAdjustTranslation(&e1, &e2, slide);
+  return true;
 }
 
+// The slide along the placed scratch's selected edge. It depends on that edge and the move alone,
+// whatever it hit: each edge's is worked out once for a placement (PlaceScratch forgets them).
+D3DVECTOR SlideAlongOwnEdge(CRFootPrint* scratch) {
+  const CRVertex* edge = scratch->selected;
+  for (const OwnSlide& known : g_hits.ownSlides)
+    if (known.edge == edge) return known.slide;
+  const Edge own = SelectedEdge(scratch);
+  D3DVECTOR slide = g_hits.move;
+  D3DVECTOR a = own.from, b = own.to;
+  scratch->FPAdjustTranslation(&a, &b, &slide);
+  g_hits.ownSlides.push_back({edge, slide});
+  return slide;
+}
+
+// For the blocking pair, slides along the obstacle's edge and along the scratch's edge before,
+// at and after the one that hit; which kind is preferred depends on whether a corner entered.
 void CollectSlides(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
   const Edge obstacle = SelectedEdge(other);
   g_hits.corner = CornerEntered(scratch, obstacle, SelectedEdge(scratch));
+  const bool corner = g_hits.corner == 1;
   D3DVECTOR centre{};
   scratch->FPGetCentreOfGravity(&centre);
   other->FPGetEdgeSampleDistance(&centre, 1.0f, &g_hits.sample);
+  D3DVECTOR alongObstacle{};
+  const bool obstacleSlides = SlideAlongObstacle(room, other, obstacle, &alongObstacle);
   CRVertex* keep = scratch->selected;
   scratch->FPSelectPreviousEdgeWrapping();
   for (int i = 0; i < 3; ++i) {
-    AddEdgeSlides(room, other, otherItem, obstacle, SelectedEdge(scratch));
+    if (obstacleSlides) AddCandidate(alongObstacle, !corner, false, otherItem, g_hits.sample);
+    AddCandidate(SlideAlongOwnEdge(scratch), corner, false, otherItem, g_hits.sample);
     scratch->FPSelectNextEdgeWrapping();
   }
   scratch->selected = keep;
