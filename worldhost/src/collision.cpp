@@ -6,6 +6,8 @@
 //
 // One hit record per process: the tests run on the host's thread inside the tick, never at once.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -65,6 +67,9 @@ struct HitRecord {
   D3DVECTOR move{};
   CRSector* runner = nullptr;
   std::vector<OwnSlide> ownSlides;  // of the scratch as last placed, for move
+  bool scratchLines = false;         // the scratch's edge lines are those of its placed edges
+  // Whether each vertex of the scratch lies inside the outline being tested against (-1 unknown).
+  std::vector<signed char> insideOther;
 };
 
 HitRecord g_hits;
@@ -110,6 +115,7 @@ void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR&
     D3DVECTOR m = move;
     scratch->FPTranslate(&m);
     scratch->FPUpdateVertexDependencies();
+    g_hits.scratchLines = false;  // not made again when the outline has no extent
     return;
   }
   D3DRMBOX& box = scratch->box;
@@ -140,6 +146,7 @@ void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR&
                      box.min.z + (box.max.z - box.min.z) / 2};
   scratch->FPUpdateExternalVertex();
   scratch->FPUpdateEdgeLineEquations();
+  g_hits.scratchLines = true;
   // The plane moves along: its normal stays, its constant follows the move.
   tagRPlaneEquation& plane = scratch->plane;
   plane = footprint->plane;
@@ -320,14 +327,18 @@ void CollectSlides(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRI
   scratch->selected = keep;
 }
 
-// 1 free, 0 blocked.
-int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
+// 1 free, 0 blocked. inside holds whether the scratch edge's first vertex lies inside the other
+// outline, -1 until it is asked for.
+int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem, signed char& inside) {
   const Edge s = SelectedEdge(scratch);
   g_hits.inside = 0;
   CRVertex* e = other->selected;
   D3DVECTOR s0 = s.from, s1 = s.to;
-  if (!other->FPDoLinesCross(&e->edgeLine, &s0, &s1)) {
-    if (!other->FPIsPointInside(&s0)) return 1;
+  const bool cross = g_hits.scratchLines ? other->FPDoLinesCross(&e->edgeLine, &scratch->selected->edgeLine)
+                                         : other->FPDoLinesCross(&e->edgeLine, &s0, &s1);
+  if (!cross) {
+    if (inside < 0) inside = static_cast<signed char>(other->FPIsPointInside(&s0));
+    if (!inside) return 1;
     g_hits.inside = 1;
   }
   g_hits.hit = otherItem;
@@ -356,10 +367,15 @@ int TestOutlines(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRIte
   if (!other || other->vertexCount == 0 || scratch->vertexCount == 0) return 1;
   CRVertex* keepOther = other->selected;
   CRVertex* keepScratch = scratch->selected;
+  // Whether a scratch vertex lies inside the other outline is the same for each of its edges.
+  std::vector<signed char>& inside = g_hits.insideOther;
+  inside.clear();
   int free = 1;
   for (int e = other->FPSelectFirstEdge(); e; e = other->FPSelectNextEdgeNoWrap()) {
-    for (int s = scratch->FPSelectFirstEdge(); s; s = scratch->FPSelectNextEdgeNoWrap()) {
-      if (TestEdgePair(room, scratch, other, otherItem)) continue;
+    size_t vertex = 0;
+    for (int s = scratch->FPSelectFirstEdge(); s; s = scratch->FPSelectNextEdgeNoWrap(), ++vertex) {
+      if (vertex == inside.size()) inside.push_back(-1);
+      if (TestEdgePair(room, scratch, other, otherItem, inside[vertex])) continue;
       free = 0;
       if (g_hits.mode != kCollect) goto done;
     }
@@ -527,16 +543,36 @@ void RetestCandidates(CRSector* first, CRFootPrint* scratch) {
   g_hits.move = requested;
 }
 
-bool WithinQuarterTurn(const D3DVECTOR& a, const D3DVECTOR& b, double* angle) {
-  double ta = 0.0, tb = 0.0;
-  RUGetRotationalAngle(a.x, a.z, &ta);
-  RUGetRotationalAngle(b.x, b.z, &tb);
-  double d = ta - tb;
-  while (d > kPi) d -= 2.0 * kPi;
-  while (d < -kPi) d += 2.0 * kPi;
-  *angle = d;
-  return d > -kPi / 2.0 && d < kPi / 2.0;
-}
+// The turn from the requested move to a candidate, in (-pi, pi]; true within a quarter turn.
+// Candidates repeat a few moves many times over: each move's heading is worked out once.
+class Turns {
+ public:
+  explicit Turns(const D3DVECTOR& requested) { RUGetRotationalAngle(requested.x, requested.z, &requested_); }
+  bool WithinQuarterTurn(const D3DVECTOR& a, double* angle) {
+    double d = Heading(a) - requested_;
+    while (d > kPi) d -= 2.0 * kPi;
+    while (d < -kPi) d += 2.0 * kPi;
+    *angle = d;
+    return d > -kPi / 2.0 && d < kPi / 2.0;
+  }
+
+ private:
+  struct Known {
+    uint32_t x, z;  // the ground components' bits
+    double heading;
+  };
+  double Heading(const D3DVECTOR& a) {
+    const uint32_t x = std::bit_cast<uint32_t>(a.x), z = std::bit_cast<uint32_t>(a.z);
+    for (const Known& k : known_)
+      if (k.x == x && k.z == z) return k.heading;
+    double heading = 0.0;
+    RUGetRotationalAngle(a.x, a.z, &heading);
+    known_.push_back({x, z, heading});
+    return heading;
+  }
+  double requested_ = 0.0;
+  std::vector<Known> known_;
+};
 
 // The index of the chosen candidate, -1 for none.
 int ChooseSlide(const D3DVECTOR& requested) {
@@ -557,8 +593,9 @@ int ChooseSlide(const D3DVECTOR& requested) {
     for (int i = 0; i < n; ++i) c[i].valid = c[i].valid && c[i].preferred;
   int winner = -1;
   float best = kNoDistance;
+  Turns turns(requested);
   for (int i = n - 1; i >= 0; --i) {
-    if (!c[i].valid || !WithinQuarterTurn(c[i].move, requested, &c[i].angle)) continue;
+    if (!c[i].valid || !turns.WithinQuarterTurn(c[i].move, &c[i].angle)) continue;
     if (c[i].sample < best || (c[i].sample == best && winner < 0)) {
       winner = i;
       best = c[i].sample;
