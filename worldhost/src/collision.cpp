@@ -49,6 +49,15 @@ struct OwnSlide {
   D3DVECTOR slide;
 };
 
+// The slide along one edge of an obstacle, and the distance of a point of that edge from the
+// placed scratch outline's centre.
+struct ObstacleSlide {
+  const CRVertex* edge;
+  D3DVECTOR slide;
+  bool slides;
+  float sample;
+};
+
 struct HitRecord {
   int mode = kNone;
   int door = 0;
@@ -67,6 +76,7 @@ struct HitRecord {
   D3DVECTOR move{};
   CRSector* runner = nullptr;
   std::vector<OwnSlide> ownSlides;  // of the scratch as last placed, for move
+  std::vector<ObstacleSlide> obstacleSlides;  // likewise
   bool scratchLines = false;         // the scratch's edge lines are those of its placed edges
   // Whether each vertex of the scratch lies inside the outline being tested against (-1 unknown).
   std::vector<signed char> insideOther;
@@ -110,6 +120,7 @@ Edge SelectedEdge(CRFootPrint* fp) {
 // that placing it allocates nothing once it has held an outline of as many vertices.
 void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
   g_hits.ownSlides.clear();
+  g_hits.obstacleSlides.clear();
   if (scratch->vertexCount != footprint->vertexCount || !scratch->first) {
     scratch->FPCopyFrom(footprint);
     D3DVECTOR m = move;
@@ -278,18 +289,31 @@ int CornerEntered(CRFootPrint* scratch, const Edge& obstacle, const Edge& own) {
   return 0;
 }
 
-// The slide along the obstacle's edge: the move projected on its plane when the move runs on
-// that plane, else the move turned along the edge. False when the projection gives none.
-bool SlideAlongObstacle(CRSector* room, CRFootPrint* other, const Edge& obstacle, D3DVECTOR* slide) {
-  *slide = g_hits.move;
+// The slide along the obstacle's selected edge: the move projected on its plane when the move runs
+// on that plane, else the move turned along the edge (none when the projection gives none); and how
+// far a point of the edge lies from the moved outline's centre. Both depend on that edge, the move
+// and the placed outline alone: each edge's are worked out once for a placement.
+const ObstacleSlide& SlideAlongObstacle(CRSector* room, CRFootPrint* scratch, CRFootPrint* other) {
+  const CRVertex* edge = other->selected;
+  for (const ObstacleSlide& known : g_hits.obstacleSlides)
+    if (known.edge == edge) return known;
+  ObstacleSlide o{edge, g_hits.move, true, kNoDistance};
+  D3DVECTOR centre{};
+  scratch->FPGetCentreOfGravity(&centre);
+  other->FPGetEdgeSampleDistance(&centre, 1.0f, &o.sample);
   tagRPlaneEquation* plane = nullptr;
   const bool onPlane = other->FPIsPlaneEquationInUse() && other->FPGetPlaneEquation(&plane) && plane &&
                        (room->motionMode == 1 || room->motionMode == 3 ||
                         (plane->planeClass != RPC_VERTICAL && plane->planeClass != RPC_STEEP));
-  if (onPlane) return other->FPGetPlaneProjectionOf(&g_hits.move, slide) != 0;
-  D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
-  other->FPAdjustTranslation(&e1, &e2, slide);
-  return true;
+  if (onPlane) {
+    o.slides = other->FPGetPlaneProjectionOf(&g_hits.move, &o.slide) != 0;
+  } else {
+    const Edge obstacle = SelectedEdge(other);
+    D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
+    other->FPAdjustTranslation(&e1, &e2, &o.slide);
+  }
+  g_hits.obstacleSlides.push_back(o);
+  return g_hits.obstacleSlides.back();
 }
 
 // The slide along the placed scratch's selected edge. It depends on that edge and the move alone,
@@ -309,18 +333,14 @@ D3DVECTOR SlideAlongOwnEdge(CRFootPrint* scratch) {
 // For the blocking pair, slides along the obstacle's edge and along the scratch's edge before,
 // at and after the one that hit; which kind is preferred depends on whether a corner entered.
 void CollectSlides(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
-  const Edge obstacle = SelectedEdge(other);
-  g_hits.corner = CornerEntered(scratch, obstacle, SelectedEdge(scratch));
+  g_hits.corner = CornerEntered(scratch, SelectedEdge(other), SelectedEdge(scratch));
   const bool corner = g_hits.corner == 1;
-  D3DVECTOR centre{};
-  scratch->FPGetCentreOfGravity(&centre);
-  other->FPGetEdgeSampleDistance(&centre, 1.0f, &g_hits.sample);
-  D3DVECTOR alongObstacle{};
-  const bool obstacleSlides = SlideAlongObstacle(room, other, obstacle, &alongObstacle);
+  const ObstacleSlide obstacle = SlideAlongObstacle(room, scratch, other);
+  g_hits.sample = obstacle.sample;
   CRVertex* keep = scratch->selected;
   scratch->FPSelectPreviousEdgeWrapping();
   for (int i = 0; i < 3; ++i) {
-    if (obstacleSlides) AddCandidate(alongObstacle, !corner, false, otherItem, g_hits.sample);
+    if (obstacle.slides) AddCandidate(obstacle.slide, !corner, false, otherItem, g_hits.sample);
     AddCandidate(SlideAlongOwnEdge(scratch), corner, false, otherItem, g_hits.sample);
     scratch->FPSelectNextEdgeWrapping();
   }
