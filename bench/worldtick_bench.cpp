@@ -20,8 +20,8 @@
 
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
-#include "corekit/vgen.h"
 #include "engine.h"
+#include "support/shapefiles.h"
 #include "worldbench.h"
 #include "worldhost/worldfiles.h"
 #include "worldhost/item.h"
@@ -149,17 +149,8 @@ constexpr double kStepGoalMs = 2.0;
 
 // A box of a shape file, written once into the process's scratch folder.
 const std::string& BoxShape() {
-  static const std::string path = [] {
-    const std::string file = (worldbench::Scratch() / "box.rsf").string();
-    CRVGen shape;
-    shape.RVInitialise();
-    for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 0, 0}, D3DVECTOR{1, 1, 0}, D3DVECTOR{0, 1, 0}})
-      shape.RVAddSeedVertex(&v);
-    const D3DVECTOR along{0, 0, 1};
-    shape.RVAddInstruction(RVI_EXTRUDE, &along, 1.0f);
-    shape.RVSave(file.c_str());
-    return file;
-  }();
+  static const std::string path =
+      whtest::ExtrudedShape(worldbench::Scratch() / "box.rsf", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1.0f);
   return path;
 }
 
@@ -180,13 +171,23 @@ void RunSteps(benchmark::State& state, BenchWorld& w) {
   state.counters["of_goal"] = ms / kStepGoalMs;
 }
 
+// CTest's brief run (TALVO_BENCH_SMOKE) takes one small world with movers: building the worlds of
+// 50 rooms of 1,000 items takes minutes on a loaded machine.
+bool Smoke() { return std::getenv("TALVO_BENCH_SMOKE") != nullptr; }
+
+void WorldStepCases(benchmark::internal::Benchmark* b) {
+  if (Smoke()) {
+    b->Args({1, 100, 10});
+    return;
+  }
+  b->ArgsProduct({{1, 10, 50}, {10, 100, 1000}, {0, 10, 100}});
+}
+
 void BM_WorldStep(benchmark::State& state) {
   BenchWorld w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   RunSteps(state, w);
 }
-BENCHMARK(BM_WorldStep)
-    ->ArgsProduct({{1, 10, 50}, {10, 100, 1000}, {0, 10, 100}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStep)->Apply(WorldStepCases)->Unit(benchmark::kMicrosecond);
 
 // The same with the moving items shapes of a shape file.
 void BM_ShapeStep(benchmark::State& state) {
@@ -194,7 +195,7 @@ void BM_ShapeStep(benchmark::State& state) {
                BoxShape());
   RunSteps(state, w);
 }
-BENCHMARK(BM_ShapeStep)->Args({1, 1000, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeStep)->Args({1, Smoke() ? 100 : 1000, Smoke() ? 10 : 100})->Unit(benchmark::kMicrosecond);
 
 void BM_TalvoCollisionStep(benchmark::State& state) {
   BenchWorld w(1, 0, 0);
@@ -390,7 +391,7 @@ void BM_TickSplit(benchmark::State& state) {
 
 // CTest's brief run (TALVO_BENCH_SMOKE) takes the smallest world only: each case loads its world.
 void TickSplitCases(benchmark::internal::Benchmark* b) {
-  if (std::getenv("TALVO_BENCH_SMOKE")) {
+  if (Smoke()) {
     b->Args({1, 10, 0});
     return;
   }

@@ -6,6 +6,8 @@
 //
 // One hit record per process: the tests run on the host's thread inside the tick, never at once.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -41,6 +43,21 @@ struct Candidate {
   double angle;
 };
 
+// A slide along one edge of the placed scratch outline.
+struct OwnSlide {
+  const CRVertex* edge;
+  D3DVECTOR slide;
+};
+
+// The slide along one edge of an obstacle, and the distance of a point of that edge from the
+// placed scratch outline's centre.
+struct ObstacleSlide {
+  const CRVertex* edge;
+  D3DVECTOR slide;
+  bool slides;
+  float sample;
+};
+
 struct HitRecord {
   int mode = kNone;
   int door = 0;
@@ -58,6 +75,11 @@ struct HitRecord {
   CRItem* mover = nullptr;
   D3DVECTOR move{};
   CRSector* runner = nullptr;
+  std::vector<OwnSlide> ownSlides;  // of the scratch as last placed, for move
+  std::vector<ObstacleSlide> obstacleSlides;  // likewise
+  bool scratchLines = false;         // the scratch's edge lines are those of its placed edges
+  // Whether each vertex of the scratch lies inside the outline being tested against (-1 unknown).
+  std::vector<signed char> insideOther;
 };
 
 HitRecord g_hits;
@@ -97,11 +119,14 @@ Edge SelectedEdge(CRFootPrint* fp) {
 // FPUpdateVertexDependencies gives. The scratch keeps its vertices from one test to the next, so
 // that placing it allocates nothing once it has held an outline of as many vertices.
 void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR& move) {
+  g_hits.ownSlides.clear();
+  g_hits.obstacleSlides.clear();
   if (scratch->vertexCount != footprint->vertexCount || !scratch->first) {
     scratch->FPCopyFrom(footprint);
     D3DVECTOR m = move;
     scratch->FPTranslate(&m);
     scratch->FPUpdateVertexDependencies();
+    g_hits.scratchLines = false;  // not made again when the outline has no extent
     return;
   }
   D3DRMBOX& box = scratch->box;
@@ -132,6 +157,7 @@ void PlaceScratch(CRFootPrint* scratch, CRFootPrint* footprint, const D3DVECTOR&
                      box.min.z + (box.max.z - box.min.z) / 2};
   scratch->FPUpdateExternalVertex();
   scratch->FPUpdateEdgeLineEquations();
+  g_hits.scratchLines = true;
   // The plane moves along: its normal stays, its constant follows the move.
   tagRPlaneEquation& plane = scratch->plane;
   plane = footprint->plane;
@@ -263,49 +289,76 @@ int CornerEntered(CRFootPrint* scratch, const Edge& obstacle, const Edge& own) {
   return 0;
 }
 
-void AddEdgeSlides(CRSector* room, CRFootPrint* other, CRItem* otherItem, const Edge& obstacle, const Edge& own) {
-  const bool corner = g_hits.corner == 1;
-  D3DVECTOR first = g_hits.move, second = g_hits.move;
-  D3DVECTOR a = own.from, b = own.to;
-  other->FPAdjustTranslation(&a, &b, &second);
+// The slide along the obstacle's selected edge: the move projected on its plane when the move runs
+// on that plane, else the move turned along the edge (none when the projection gives none); and how
+// far a point of the edge lies from the moved outline's centre. Both depend on that edge, the move
+// and the placed outline alone: each edge's are worked out once for a placement.
+const ObstacleSlide& SlideAlongObstacle(CRSector* room, CRFootPrint* scratch, CRFootPrint* other) {
+  const CRVertex* edge = other->selected;
+  for (const ObstacleSlide& known : g_hits.obstacleSlides)
+    if (known.edge == edge) return known;
+  ObstacleSlide o{edge, g_hits.move, true, kNoDistance};
+  D3DVECTOR centre{};
+  scratch->FPGetCentreOfGravity(&centre);
+  other->FPGetEdgeSampleDistance(&centre, 1.0f, &o.sample);
   tagRPlaneEquation* plane = nullptr;
   const bool onPlane = other->FPIsPlaneEquationInUse() && other->FPGetPlaneEquation(&plane) && plane &&
                        (room->motionMode == 1 || room->motionMode == 3 ||
                         (plane->planeClass != RPC_VERTICAL && plane->planeClass != RPC_STEEP));
   if (onPlane) {
-    if (other->FPGetPlaneProjectionOf(&g_hits.move, &first))
-      AddCandidate(first, !corner, false, otherItem, g_hits.sample);
+    o.slides = other->FPGetPlaneProjectionOf(&g_hits.move, &o.slide) != 0;
   } else {
+    const Edge obstacle = SelectedEdge(other);
     D3DVECTOR e1 = obstacle.from, e2 = obstacle.to;
-    other->FPAdjustTranslation(&e1, &e2, &first);
-    AddCandidate(first, !corner, false, otherItem, g_hits.sample);
+    other->FPAdjustTranslation(&e1, &e2, &o.slide);
   }
-  AddCandidate(second, corner, false, otherItem, g_hits.sample);
+  g_hits.obstacleSlides.push_back(o);
+  return g_hits.obstacleSlides.back();
 }
 
+// The slide along the placed scratch's selected edge. It depends on that edge and the move alone,
+// whatever it hit: each edge's is worked out once for a placement (PlaceScratch forgets them).
+D3DVECTOR SlideAlongOwnEdge(CRFootPrint* scratch) {
+  const CRVertex* edge = scratch->selected;
+  for (const OwnSlide& known : g_hits.ownSlides)
+    if (known.edge == edge) return known.slide;
+  const Edge own = SelectedEdge(scratch);
+  D3DVECTOR slide = g_hits.move;
+  D3DVECTOR a = own.from, b = own.to;
+  scratch->FPAdjustTranslation(&a, &b, &slide);
+  g_hits.ownSlides.push_back({edge, slide});
+  return slide;
+}
+
+// For the blocking pair, slides along the obstacle's edge and along the scratch's edge before,
+// at and after the one that hit; which kind is preferred depends on whether a corner entered.
 void CollectSlides(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
-  const Edge obstacle = SelectedEdge(other);
-  g_hits.corner = CornerEntered(scratch, obstacle, SelectedEdge(scratch));
-  D3DVECTOR centre{};
-  scratch->FPGetCentreOfGravity(&centre);
-  other->FPGetEdgeSampleDistance(&centre, 1.0f, &g_hits.sample);
+  g_hits.corner = CornerEntered(scratch, SelectedEdge(other), SelectedEdge(scratch));
+  const bool corner = g_hits.corner == 1;
+  const ObstacleSlide obstacle = SlideAlongObstacle(room, scratch, other);
+  g_hits.sample = obstacle.sample;
   CRVertex* keep = scratch->selected;
   scratch->FPSelectPreviousEdgeWrapping();
   for (int i = 0; i < 3; ++i) {
-    AddEdgeSlides(room, other, otherItem, obstacle, SelectedEdge(scratch));
+    if (obstacle.slides) AddCandidate(obstacle.slide, !corner, false, otherItem, g_hits.sample);
+    AddCandidate(SlideAlongOwnEdge(scratch), corner, false, otherItem, g_hits.sample);
     scratch->FPSelectNextEdgeWrapping();
   }
   scratch->selected = keep;
 }
 
-// 1 free, 0 blocked.
-int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem) {
+// 1 free, 0 blocked. inside holds whether the scratch edge's first vertex lies inside the other
+// outline, -1 until it is asked for.
+int TestEdgePair(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRItem* otherItem, signed char& inside) {
   const Edge s = SelectedEdge(scratch);
   g_hits.inside = 0;
   CRVertex* e = other->selected;
   D3DVECTOR s0 = s.from, s1 = s.to;
-  if (!other->FPDoLinesCross(&e->edgeLine, &s0, &s1)) {
-    if (!other->FPIsPointInside(&s0)) return 1;
+  const bool cross = g_hits.scratchLines ? other->FPDoLinesCross(&e->edgeLine, &scratch->selected->edgeLine)
+                                         : other->FPDoLinesCross(&e->edgeLine, &s0, &s1);
+  if (!cross) {
+    if (inside < 0) inside = static_cast<signed char>(other->FPIsPointInside(&s0));
+    if (!inside) return 1;
     g_hits.inside = 1;
   }
   g_hits.hit = otherItem;
@@ -334,10 +387,15 @@ int TestOutlines(CRSector* room, CRFootPrint* scratch, CRFootPrint* other, CRIte
   if (!other || other->vertexCount == 0 || scratch->vertexCount == 0) return 1;
   CRVertex* keepOther = other->selected;
   CRVertex* keepScratch = scratch->selected;
+  // Whether a scratch vertex lies inside the other outline is the same for each of its edges.
+  std::vector<signed char>& inside = g_hits.insideOther;
+  inside.clear();
   int free = 1;
   for (int e = other->FPSelectFirstEdge(); e; e = other->FPSelectNextEdgeNoWrap()) {
-    for (int s = scratch->FPSelectFirstEdge(); s; s = scratch->FPSelectNextEdgeNoWrap()) {
-      if (TestEdgePair(room, scratch, other, otherItem)) continue;
+    size_t vertex = 0;
+    for (int s = scratch->FPSelectFirstEdge(); s; s = scratch->FPSelectNextEdgeNoWrap(), ++vertex) {
+      if (vertex == inside.size()) inside.push_back(-1);
+      if (TestEdgePair(room, scratch, other, otherItem, inside[vertex])) continue;
       free = 0;
       if (g_hits.mode != kCollect) goto done;
     }
@@ -505,16 +563,36 @@ void RetestCandidates(CRSector* first, CRFootPrint* scratch) {
   g_hits.move = requested;
 }
 
-bool WithinQuarterTurn(const D3DVECTOR& a, const D3DVECTOR& b, double* angle) {
-  double ta = 0.0, tb = 0.0;
-  RUGetRotationalAngle(a.x, a.z, &ta);
-  RUGetRotationalAngle(b.x, b.z, &tb);
-  double d = ta - tb;
-  while (d > kPi) d -= 2.0 * kPi;
-  while (d < -kPi) d += 2.0 * kPi;
-  *angle = d;
-  return d > -kPi / 2.0 && d < kPi / 2.0;
-}
+// The turn from the requested move to a candidate, in (-pi, pi]; true within a quarter turn.
+// Candidates repeat a few moves many times over: each move's heading is worked out once.
+class Turns {
+ public:
+  explicit Turns(const D3DVECTOR& requested) { RUGetRotationalAngle(requested.x, requested.z, &requested_); }
+  bool WithinQuarterTurn(const D3DVECTOR& a, double* angle) {
+    double d = Heading(a) - requested_;
+    while (d > kPi) d -= 2.0 * kPi;
+    while (d < -kPi) d += 2.0 * kPi;
+    *angle = d;
+    return d > -kPi / 2.0 && d < kPi / 2.0;
+  }
+
+ private:
+  struct Known {
+    uint32_t x, z;  // the ground components' bits
+    double heading;
+  };
+  double Heading(const D3DVECTOR& a) {
+    const uint32_t x = std::bit_cast<uint32_t>(a.x), z = std::bit_cast<uint32_t>(a.z);
+    for (const Known& k : known_)
+      if (k.x == x && k.z == z) return k.heading;
+    double heading = 0.0;
+    RUGetRotationalAngle(a.x, a.z, &heading);
+    known_.push_back({x, z, heading});
+    return heading;
+  }
+  double requested_ = 0.0;
+  std::vector<Known> known_;
+};
 
 // The index of the chosen candidate, -1 for none.
 int ChooseSlide(const D3DVECTOR& requested) {
@@ -535,8 +613,9 @@ int ChooseSlide(const D3DVECTOR& requested) {
     for (int i = 0; i < n; ++i) c[i].valid = c[i].valid && c[i].preferred;
   int winner = -1;
   float best = kNoDistance;
+  Turns turns(requested);
   for (int i = n - 1; i >= 0; --i) {
-    if (!c[i].valid || !WithinQuarterTurn(c[i].move, requested, &c[i].angle)) continue;
+    if (!c[i].valid || !turns.WithinQuarterTurn(c[i].move, &c[i].angle)) continue;
     if (c[i].sample < best || (c[i].sample == best && winner < 0)) {
       winner = i;
       best = c[i].sample;

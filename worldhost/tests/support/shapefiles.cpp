@@ -7,15 +7,18 @@
 
 namespace whtest {
 
-std::string WallShape(const std::filesystem::path& folder) {
+std::string ExtrudedShape(const std::filesystem::path& file, std::initializer_list<D3DVECTOR> seed, float length) {
   CRVGen shape;
   shape.RVInitialise();
-  for (const D3DVECTOR& v : {D3DVECTOR{0, 0, 0}, D3DVECTOR{0.4f, 0, 0}, D3DVECTOR{0.4f, 3, 0}, D3DVECTOR{0, 3, 0}})
-    shape.RVAddSeedVertex(&v);
+  for (const D3DVECTOR& v : seed) shape.RVAddSeedVertex(&v);
   const D3DVECTOR z{0, 0, 1};
-  shape.RVAddInstruction(RVI_EXTRUDE, &z, 8.0f);
-  const std::string path = (folder / "wall.rsf").string();
+  shape.RVAddInstruction(RVI_EXTRUDE, &z, length);
+  const std::string path = file.string();
   return shape.RVSave(path.c_str()) ? path : "";
+}
+
+std::string WallShape(const std::filesystem::path& folder) {
+  return ExtrudedShape(folder / "wall.rsf", {{0, 0, 0}, {0.4f, 0, 0}, {0.4f, 3, 0}, {0, 3, 0}}, 8.0f);
 }
 
 std::string WallMesh(const std::filesystem::path& folder) {
