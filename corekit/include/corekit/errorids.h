@@ -101,4 +101,69 @@ inline constexpr int kErrOldProgramOpen = 5052;          // a 16-bit file cannot
 inline constexpr int kErrTextureUnknownType = 168;       // the texture's file is of no known kind
 inline constexpr int kErrTextureNotReadable = 400;       // the texture's source file is not readable
 
+// The world engine's messages: the ids it sets for its host to show after an engine call. An
+// engine file names them with `using namespace corekit::enginemsg;`.
+namespace enginemsg {
+
+inline constexpr int kMsgNone = kNoError;                // nothing to show
+
+// Starting and ending a world, its figures.
+inline constexpr int kMsgWorldNotCreated = 10;
+inline constexpr int kMsgNoUser = 12;                    // a figure's item could not be created
+inline constexpr int kMsgUserShape = 79;                 // a figure's shape file could not be loaded
+inline constexpr int kMsgWorldRuns = 120;                // a world is already running
+inline constexpr int kMsgNoInstallation = 10004;
+
+// World files: opening, saving, reloading, and the answer files of helpers read back.
+inline constexpr int kMsgFileUnreadable = 77;
+inline constexpr int kMsgNoTempName = 78;                // no temporary or undo file name
+inline constexpr int kMsgNotSaved = 86;
+inline constexpr int kMsgCannotOpen = 1000;              // also a helper's answer naming no fitting file
+inline constexpr int kMsgNotAWorld = 1001;
+inline constexpr int kMsgDefaultUnreadable = 1002;
+inline constexpr int kMsgNoWorldsFolder = 1003;
+
+// Records handed in by the world file reader and by helpers.
+inline constexpr int kMsgAdded = 61;
+inline constexpr int kMsgReplaced = 62;
+inline constexpr int kMsgNoWorldForRecord = 66;
+inline constexpr int kMsgNoRoomForItem = 67;
+inline constexpr int kMsgNoCurrentRoomForRecord = 68;
+inline constexpr int kMsgNoFigure = 69;
+inline constexpr int kMsgBadRoom = 75;
+inline constexpr int kMsgBadItem = 76;
+inline constexpr int kMsgNoPlace = 87;
+inline constexpr int kMsgNotRemoved = 130;
+
+// Requests to helper programs.
+inline constexpr int kMsgCannotStart = 80;
+inline constexpr int kMsgRecordNotWritten = 82;
+inline constexpr int kMsgProgramNotFound = 106;
+inline constexpr int kMsgChannelFull = 202;
+inline constexpr int kMsgNoHelperTempFile = 203;
+inline constexpr int kMsgItemNotWritten = 204;
+inline constexpr int kMsgNoSettingsProgram = 1012;
+inline constexpr int kMsgNoBinFolder = 1013;
+inline constexpr int kMsgNoVolumeControl = 1035;
+
+// Items, rooms and graphics.
+inline constexpr int kMsgNotFilled = 70;                 // a figure could not be set from its record
+inline constexpr int kMsgTextureMissing = 170;
+inline constexpr int kMsgShapeNotAdded = 172;
+inline constexpr int kMsgNoFrame = 401;                  // an item could not be placed in the scene
+inline constexpr int kMsgNoMeshBuilder = 1010;
+inline constexpr int kMsgNoRenderWindow = 1017;
+inline constexpr int kMsgNoDevice = 1018;
+
+// The running world and its statements.
+inline constexpr int kMsgNoCurrentRoomToRun = 83;
+inline constexpr int kMsgNoWorldToRun = 84;
+inline constexpr int kMsgDisplayInactive = 1021;
+inline constexpr int kMsgNeverRendered = 1022;
+inline constexpr int kMsgUntrustedCommand = 1030;
+inline constexpr int kMsgNoPrinter = 1031;
+inline constexpr int kMsgFilmRefused = 1034;             // a film outside its allowed folders
+
+}  // namespace enginemsg
+
 }  // namespace corekit

@@ -5,28 +5,32 @@
 
 #include <cstring>
 
-#include "commands.h"
+#include "corekit/errorids.h"
 #include "corekit/talvoinfo.h"
+
+using namespace corekit::enginemsg;
 
 namespace {
 
-// Messages the engine's parts set, by the part that sets them.
-constexpr unsigned int kEngineMessages[] = {
+// Messages the engine's parts set: its table of message ids, and the few its parts set by number.
+constexpr int kEngineMessages[] = {
     // the running world and its commands
-    WH_MSG_NO_CURRENT_ROOM, WH_MSG_NO_WORLD, WH_MSG_DISPLAY_INACTIVE, WH_MSG_NEVER_RENDERED,
-    WH_MSG_UNTRUSTED_COMMAND, WH_MSG_NO_PRINTER, WH_MSG_FILM_REFUSED, WH_MSG_NOT_SAVED,
+    kMsgNoCurrentRoomToRun, kMsgNoWorldToRun, kMsgDisplayInactive, kMsgNeverRendered, kMsgUntrustedCommand,
+    kMsgNoPrinter, kMsgFilmRefused, kMsgNotSaved,
     // starting and ending a world, its figures
-    10, 12, 79, 120, 10004,
+    kMsgWorldNotCreated, kMsgNoUser, kMsgUserShape, kMsgWorldRuns, kMsgNoInstallation,
     // world files: opening, saving, reloading
-    77, 78, 1000, 1001, 1002, 1003,
+    kMsgFileUnreadable, kMsgNoTempName, kMsgCannotOpen, kMsgNotAWorld, kMsgDefaultUnreadable, kMsgNoWorldsFolder,
     // records handed in by helpers and their answers
-    61, 62, 66, 67, 68, 69, 75, 76, 87, 130,
+    kMsgAdded, kMsgReplaced, kMsgNoWorldForRecord, kMsgNoRoomForItem, kMsgNoCurrentRoomForRecord, kMsgNoFigure,
+    kMsgBadRoom, kMsgBadItem, kMsgNoPlace, kMsgNotRemoved,
     // requests to helper programs
-    80, 82, 106, 202, 203, 204, 1012, 1013, 1035,
+    kMsgCannotStart, kMsgRecordNotWritten, kMsgProgramNotFound, kMsgChannelFull, kMsgNoHelperTempFile,
+    kMsgItemNotWritten, kMsgNoSettingsProgram, kMsgNoBinFolder, kMsgNoVolumeControl,
     // items: records, shapes, textures, frames
-    70, 72, 73, 170, 172, 173, 174, 175, 401,
+    kMsgNotFilled, 72, 73, kMsgTextureMissing, kMsgShapeNotAdded, 173, 174, 175, kMsgNoFrame,
     // graphics, rooms' meshes, the display's notices, launching
-    1017, 1018, 1010, 1019, 2,
+    kMsgNoRenderWindow, kMsgNoDevice, kMsgNoMeshBuilder, 1019, 2,
 };
 
 // Strings of the process-wide table: the name of a wizard's new room, the names of a room's
@@ -36,7 +40,7 @@ constexpr int kEngineStrings[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15};
 TEST(ShippedSheets, HoldEveryEngineMessage) {
   CTalvoInfo info;
   ASSERT_EQ(info.RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
-  for (unsigned int id : kEngineMessages) {
+  for (int id : kEngineMessages) {
     const char* text = info.RIFetchStringForID(id);
     EXPECT_TRUE(text && *text) << "message " << id;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "corekit/errorids.h"
 #include "corekit/markers.h"
 #include "corekit/registry.h"
 #include "corekit/talvoinfo.h"
@@ -24,13 +25,14 @@
 #include "worldhost/surfaces.h"
 #include "worldhost/world.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
 constexpr float kSceneZoom = 1.1f;
 constexpr float kMapFigureScale = 1.5f;  // the user's figure as the map view shows it
 constexpr int kLowColourDepth = 8;
 constexpr unsigned int kNoPresetHardware = 99;
-constexpr unsigned int kMsgNoRenderWindow = 1017, kMsgNoDevice = 1018;
 
 // Hands the driver an empty sky (a fresh texture with tiling 0 by 0).
 int ClearSky() {

@@ -10,6 +10,7 @@
 
 #include "corekit/comptext.h"
 #include "corekit/commandfifo.h"
+#include "corekit/errorids.h"
 #include "corekit/statementtable.h"
 #include "corekit/streamplugin.h"
 #include "corekit/texthelp.h"
@@ -30,14 +31,10 @@
 #include "worldhost/surfaces.h"
 #include "worldhost/world.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNotFilled = 70,
-  kMsgTextureMissing = 170,
-  kMsgShapeNotAdded = 172,
-  kMsgNoFrame = 401,
-};
 enum { kTypeShown = 2, kTypeFatal = 8 };
 enum { kOpeningHidden = 1, kOpeningOneSided = 2 };
 enum { kFaceBoth = 0, kFaceDown = 1, kFaceUp = 2 };

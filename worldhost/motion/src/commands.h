@@ -2,6 +2,8 @@
 // programs use the same numbers, and the room's executor gives them their meaning.
 #pragma once
 
+#include "corekit/errorids.h"
+
 enum {
   CMD_FORWARD = 1,
   CMD_BACKWARD = 2,
@@ -69,15 +71,16 @@ float WHInputMagnitude(const CRWorld& world, const CRItem* item, int code, int f
 // result; 0 for any other code.
 int WHWorldInput(CRWorld& world, int code);
 
-// Messages of the running world (the message sheets hold their texts).
+// Messages of the running world, by the names the tick and the executor use (the engine's table
+// of message ids holds the numbers).
 enum {
-  WH_MSG_NONE = 5,
-  WH_MSG_NOT_SAVED = 86,
-  WH_MSG_NO_CURRENT_ROOM = 83,
-  WH_MSG_NO_WORLD = 84,
-  WH_MSG_DISPLAY_INACTIVE = 1021,
-  WH_MSG_NEVER_RENDERED = 1022,
-  WH_MSG_UNTRUSTED_COMMAND = 1030,
-  WH_MSG_NO_PRINTER = 1031,
-  WH_MSG_FILM_REFUSED = 1034,  // a statement's film named a file outside its allowed folders
+  WH_MSG_NONE = corekit::enginemsg::kMsgNone,
+  WH_MSG_NOT_SAVED = corekit::enginemsg::kMsgNotSaved,
+  WH_MSG_NO_CURRENT_ROOM = corekit::enginemsg::kMsgNoCurrentRoomToRun,
+  WH_MSG_NO_WORLD = corekit::enginemsg::kMsgNoWorldToRun,
+  WH_MSG_DISPLAY_INACTIVE = corekit::enginemsg::kMsgDisplayInactive,
+  WH_MSG_NEVER_RENDERED = corekit::enginemsg::kMsgNeverRendered,
+  WH_MSG_UNTRUSTED_COMMAND = corekit::enginemsg::kMsgUntrustedCommand,
+  WH_MSG_NO_PRINTER = corekit::enginemsg::kMsgNoPrinter,
+  WH_MSG_FILM_REFUSED = corekit::enginemsg::kMsgFilmRefused,
 };

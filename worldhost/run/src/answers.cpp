@@ -10,6 +10,7 @@
 #include <list>
 #include <string>
 
+#include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/recordedinput.h"
 #include "corekit/texthelp.h"
@@ -40,14 +41,10 @@
 #include "worldnames.h"
 #include "worldread.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNone = 5,
-  kMsgAnswerUnreadable = 77,
-  kMsgNoUndoName = 78,
-  kMsgBadTarget = 1000,
-};
 enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
 constexpr int kApplied = 1, kFailed = 2;
 constexpr float kIconSize = 0.75f;  // of gathered icons
@@ -85,7 +82,7 @@ bool ReadItem(const WHHelperRequest& request, CItemProp& record) {
 bool TargetFits(const CItemProp& record, const char* ending) {
   const std::string target = record.target;
   if (target.empty() || target.front() != '/' || !RUFileHasEnding(target.c_str(), ending)) {
-    WHSetInfoMessage(kMsgBadTarget);
+    WHSetInfoMessage(kMsgCannotOpen);
     return false;
   }
   return true;
@@ -185,12 +182,12 @@ int NewRoom(const WHHelperRequest& request) {
   const std::string remembered = WHWorldName();
   const char* file = request.file.c_str();
   if (!RUIsFileReadable(file) || !JoinFileIsOurs(request)) {
-    WHSetInfoMessage(kMsgAnswerUnreadable);
+    WHSetInfoMessage(kMsgFileUnreadable);
     return kFailed;
   }
   char undo[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessRUDName(undo)) {
-    WHSetInfoMessage(kMsgNoUndoName);
+    WHSetInfoMessage(kMsgNoTempName);
     return kFailed;
   }
   if (RAPSaveWorld(undo) != 1) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sound.h"
@@ -23,16 +24,10 @@
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNone = 5,
-  kMsgNoWorld = 10,
-  kMsgNoUser = 12,
-  kMsgUserShape = 79,
-  kMsgWorldRuns = 120,
-  kMsgNoInstallation = 10004,
-};
 enum { kTypeFatal = 8 };
 constexpr int kEndingString = 13;  // the splash's text while a world ends
 

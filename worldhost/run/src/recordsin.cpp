@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
@@ -31,22 +32,10 @@
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNone = 5,
-  kMsgAdded = 61,
-  kMsgReplaced = 62,
-  kMsgNoWorld = 66,
-  kMsgNoRoomForItem = 67,
-  kMsgNoCurrentRoom = 68,
-  kMsgNoFigure = 69,
-  kMsgBadRoom = 75,
-  kMsgBadItem = 76,
-  kMsgUnreadableAnswer = 77,
-  kMsgNoPlace = 87,
-  kMsgNotRemoved = 130,
-};
 enum { kTypeQuiet = 3 };
 constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
 constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
@@ -112,7 +101,7 @@ int RAPAddRoomFromRecord(CRoomProp* record) {
     // The room wizard joins the new room to a wall from the list the engine wrote for it; a
     // record naming any other file is not joined, and that file is neither read nor deleted.
     if (!world->WOIsOwnWallList(record->joinFile)) {
-      WHSetInfoMessage(kMsgUnreadableAnswer);
+      WHSetInfoMessage(kMsgFileUnreadable);
       return 2;
     }
     if (!world->WOJoinRoom(record)) return 2;
@@ -140,16 +129,16 @@ int RAPAddItemToRoom(CItemProp* record) {
   WHSetInfoMessage(kMsgNone);
   WHEngineState& state = WHState();
   CRWorld* world = state.world;
-  if (!world) return WHSetInfoMessage(kMsgNoWorld), 2;
+  if (!world) return WHSetInfoMessage(kMsgNoWorldForRecord), 2;
   if (WHIsSecondFigure(record)) {
     WHSetComment(kSecondFigure);
     return WHSetInfoMessage(kMsgBadItem), 2;
   }
-  if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoom), 2;
+  if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoomForRecord), 2;
   if (!record || !record->IPIsObjectViable()) return WHSetInfoMessage(kMsgBadItem), 2;
   CRSector* room = RoomOf(record->roomIndex);
   if (!room) room = state.currentRoom;
-  if (!room) return WHSetInfoMessage(kMsgNoCurrentRoom), 2;
+  if (!room) return WHSetInfoMessage(kMsgNoCurrentRoomForRecord), 2;
   record->roomIndex = room->id;
 
   if (record->IPIsThisTheUser()) {

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "corekit/comptext.h"
+#include "corekit/errorids.h"
 #include "corekit/footprint.h"
 #include "corekit/panels.h"
 #include "corekit/sound.h"
@@ -27,9 +28,10 @@
 #include "worldhost/surfaces.h"
 #include "worldhost/world.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int { kMsgNoMeshBuilder = 1010 };
 enum { kWallString = 2, kFloorString = 3, kCeilingString = 4 };
 enum { kJoinBelow = 2, kJoinAbove = 3 };
 enum { kOpeningHidden = 1 };  // [TUV] of a floor or ceiling that opens into the next room

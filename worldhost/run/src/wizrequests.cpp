@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/registry.h"
 #include "corekit/talvoinfo.h"
@@ -30,20 +31,10 @@
 #include "worldhost/world.h"
 #include "worldnames.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNone = 5,
-  kMsgCannotStart = 80,
-  kMsgRecordNotWritten = 82,
-  kMsgProgramNotFound = 106,
-  kMsgChannelFull = 202,
-  kMsgNoTempName = 203,
-  kMsgItemNotWritten = 204,
-  kMsgNoSettingsProgram = 1012,
-  kMsgNoBinFolder = 1013,
-  kMsgNoVolumeControl = 1035,
-};
 enum { kTypeShown = 2 };
 enum { kStringWizardName = 1 };
 enum { kKindOpenAnyFile = 1, kKindEditItem = 2 };
@@ -117,7 +108,7 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   char file[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessTempName(file)) {
     WHDeleteWallList(wallList);
-    return Fail(program, kMsgNoTempName);
+    return Fail(program, kMsgNoHelperTempFile);
   }
   if (!write(file)) {
     DeleteFile(file);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
@@ -41,19 +42,10 @@
 #include "worldnames.h"
 #include "worldread.h"
 
+using namespace corekit::enginemsg;
+
 namespace {
 
-enum : unsigned int {
-  kMsgNone = 5,
-  kMsgReloadUnreadable = 77,
-  kMsgNoTempName = 78,
-  kMsgBadItem = 76,
-  kMsgNotWritable = 86,
-  kMsgCannotOpen = 1000,
-  kMsgNotAWorld = 1001,
-  kMsgDefaultUnreadable = 1002,
-  kMsgNoWorldsFolder = 1003,
-};
 enum { kTypeShown = 2, kTypeFatal = 8 };
 constexpr const char* kDefaultWorld = "TALVO480/desktop480.rwq";
 constexpr const char* kBlank = "_blank_";
@@ -291,7 +283,7 @@ int RAPSaveWorld(const char* name) {
   FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
   if (!file) {
     if (fd >= 0) close(fd);
-    WHSetInfoMessage(kMsgNotWritable);
+    WHSetInfoMessage(kMsgNotSaved);
     return 2;
   }
   const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
@@ -371,7 +363,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   WHSetInfoType(kTypeFatal);
   const std::string previous = WorldName();
   if (!Readable(file)) {
-    WHSetInfoMessage(kMsgReloadUnreadable);
+    WHSetInfoMessage(kMsgFileUnreadable);
     return 2;
   }
   char temp[RU_MAX_PATH + 1] = "";
@@ -427,7 +419,7 @@ int WHReloadThroughOwnSave() {
   // RSGetTempName made the file; the save makes its own beside it and renames it over.
   if (!RSGetTempName(temp) || RAPSaveWorld(temp) != 1) {
     if (temp[0]) unlink(temp);
-    WHReport(kMsgNotWritable, kTypeShown);
+    WHReport(kMsgNotSaved, kTypeShown);
     return 0;
   }
   const int trusted = WHState().worldTrusted;
