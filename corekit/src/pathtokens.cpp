@@ -9,6 +9,7 @@
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/paths.h"
+#include "remapcopy.h"
 #include "textcopy.h"
 
 namespace {
@@ -105,6 +106,18 @@ void RUForgetTokenFolder(const char* file) {
   TokenFolders& folders = Folders();
   std::lock_guard hold(folders.lock);
   folders.byFile.erase(FileKey(file));
+}
+
+int RUGetNamedTokenFolder(char* out, const char* file, const char* folder) {
+  if (!out || !file || !folder) return 0;
+  std::string within = FileKey(folder);
+  if (!within.empty() && within.back() != '/') within += '/';
+  // A copy in the menu's temporary folder stands in for the world's own file.
+  if (corekit::IsReMappedCopy(file) || (!within.empty() && FileKey(file).starts_with(within))) {
+    corekit::CopyBounded(out, folder, RU_MAX_PATH);
+    return 1;
+  }
+  return RUGetPathFromFile(out, file);
 }
 
 int RUGetTokenFolder(char* out, const char* file) {

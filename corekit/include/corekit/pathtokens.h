@@ -28,6 +28,12 @@ int RUDeRelativiseExistingFileName(const char* referenceFile, char* path);
 // stands for its own folder. The folder is kept for the life of the process.
 int RUSetTokenFolder(const char* file, const char* folder);
 int RUGetTokenFolder(char* out, const char* file);  // out holds RU_MAX_PATH + 1 characters
+// The folder the token inside a file stands for when a world (or group) in folder names it: that
+// folder for a file in it or below it (a world's files are gathered there, written with the
+// token), else the file's own folder. A file named by its full path from elsewhere (a world saved
+// into another folder names its files so) keeps the meaning its token had beside the world that
+// named it with the token. out holds RU_MAX_PATH + 1 characters.
+int RUGetNamedTokenFolder(char* out, const char* file, const char* folder);
 // The file stands for its own folder again. A copy made for a normalised world stands for its
 // source's folder only until the files it names are gathered: then its tokens are its own.
 void RUForgetTokenFolder(const char* file);

@@ -342,8 +342,12 @@ int RUCopyRAVFileParts(const char* fileName, const char* target) {
   return result;
 }
 
-int RUDeRelativiseRAV(const char* folder, const char* fileName) {
-  if (fileName && RUGetFileType(fileName) == RFT_RAV) RUSetTokenFolder(fileName, folder);
+int RUDeRelativiseRAV(const char* worldFolder, const char* fileName) {
+  char named[RU_MAX_PATH + 1] = "";
+  const bool mesh = fileName && RUGetFileType(fileName) == RFT_RAV &&
+                    RUGetNamedTokenFolder(named, fileName, worldFolder);
+  if (mesh) RUSetTokenFolder(fileName, named);
+  const char* folder = mesh ? named : worldFolder;
   // A world's mesh keeps its tokens on disk (readers expand them, VBDeRelativize); only a copy
   // in the menu temporary folder is written out expanded.
   return corekit::RewriteRAVSources(

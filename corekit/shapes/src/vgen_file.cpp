@@ -525,8 +525,10 @@ int RUCopyRSFFileParts(const char* path, const char* folder) {
   return result;
 }
 
-int RUDeRelativiseRSF(const char* folder, const char* path) {
+int RUDeRelativiseRSF(const char* worldFolder, const char* path) {
   if (!IsShapeFile(path)) return 1;
+  char folder[RU_MAX_PATH + 1] = "";
+  if (!RUGetNamedTokenFolder(folder, path, worldFolder)) return 0;
   RUSetTokenFolder(path, folder);
   CRVGen* shape = ReadShape(path, false);
   if (!shape) return 0;

@@ -316,6 +316,36 @@ TEST_F(ShapeFile, TexturePathTokens) {
   EXPECT_EQ(RUCopyRSFFileParts(Path("plain.rsf").c_str(), (dir.string() + "/").c_str()), 1);
 }
 
+// A world saved into another folder names its shapes by their full paths; the token inside such a
+// shape still stands for the shape's own folder, where its texture lies. A shape in the world's
+// folder (or below it) takes the world's folder.
+TEST_F(ShapeFile, TheTokenInsideAShapeNamedFromAnotherFolderStandsForTheShapesFolder) {
+  fs::create_directories(dir / "world" / "shapes");
+  fs::create_directories(dir / "saved");
+  const struct {
+    const char* shape;
+    const char* worldFolder;
+    const char* texture;  // where the front texture is looked for
+  } cases[] = {
+      {"world/a.rsf", "saved/", "world/front.bmp"},
+      {"world/b.rsf", "world/", "world/front.bmp"},
+      {"world/shapes/c.rsf", "world/", "world/front.bmp"},
+  };
+  for (const auto& c : cases) {
+    Shape s(kUnitSquare);
+    s->RVSetFrontPlaneTexture("?TALVORWQDIR?front.bmp");
+    ASSERT_EQ(s->RVSave(Path(c.shape).c_str()), 1);
+    const std::string folder = Path(c.worldFolder);
+    RUDeRelativiseRSF(folder.c_str(), Path(c.shape).c_str());
+    Shape read;
+    ASSERT_EQ(read->RVRestoreDeRelativise(Path(c.shape).c_str()), 1);
+    char text[RU_MAX_PATH + 1];
+    read->RVGetFrontPlaneTexture(text);
+    EXPECT_EQ(fs::path(text).lexically_normal(), fs::path(Path(c.texture)).lexically_normal()) << c.shape;
+    RUForgetTokenFolder(Path(c.shape).c_str());
+  }
+}
+
 TEST_F(ShapeFile, CopyPartsBringsTheTextureAndExpandingKeepsTheWorldsFile) {
   // The shape lies in the target already; its front texture is a picture in another folder.
   fs::create_directories(dir / "pics");
