@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "corekit/ravbuilder.h"
 #include "corekit/vectormath.h"
 #include "ravnormal.h"
+#include "scratcharena.h"
 
 namespace {
 
@@ -69,7 +71,11 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
 // the set never grows. Ids in a narrow range are looked up directly, others through a hash.
 class RAVIdIndex {
  public:
-  void Build(const std::vector<Corner>& corners) {
+  explicit RAVIdIndex(std::pmr::memory_resource* mr) : direct_(mr) {}
+  // The most the index takes from its memory for a run over n faces.
+  static size_t Bytes(size_t n) { return (4 * 3 * n + 1025) * sizeof(int32_t); }
+
+  void Build(const std::pmr::vector<Corner>& corners) {
     int64_t low = INT64_MAX, high = INT64_MIN;
     for (const Corner& c : corners)
       if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
@@ -102,7 +108,7 @@ class RAVIdIndex {
   int32_t& Hashed(int32_t id) { return hashed_.try_emplace(id, -1).first->second; }
   int64_t low_ = 0;
   bool useDirect_ = true;
-  std::vector<int32_t> direct_;
+  std::pmr::vector<int32_t> direct_;
   std::unordered_map<int32_t, int32_t> hashed_;
   int32_t count_ = 0;
 };
@@ -131,26 +137,41 @@ struct RAVOptimiserRun {
     int32_t face, next;
   };
 
-  std::vector<CRAVBaseTriangle*> source;
-  std::vector<Corner> corners;  // three a face
-  std::vector<D3DVECTOR> normals;
-  std::vector<char> moved, collapsed;
-  RAVIdIndex ids;
+  explicit RAVOptimiserRun(std::pmr::memory_resource* memory) : mr(memory) {}
+
+  // The most a run over n faces takes from its memory: Begin sizes every buffer.
+  static size_t Bytes(size_t n) {
+    const size_t perFace = sizeof(CRAVBaseTriangle*) * 2 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
+                           3 * sizeof(Carrier) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
+                           2 * sizeof(int32_t) + sizeof(Cross) + 6 +
+                           2 * 3 * sizeof(int32_t);  // first and last carriers, three ids a face at most
+    // And a little for each buffer's alignment.
+    return n * perFace + RAVIdIndex::Bytes(n) + 4096;
+  }
+
+  std::pmr::memory_resource* mr;
+  std::pmr::vector<CRAVBaseTriangle*> source{mr};
+  std::pmr::vector<Corner> corners{mr};  // three a face
+  std::pmr::vector<D3DVECTOR> normals{mr};
+  std::pmr::vector<char> moved{mr}, collapsed{mr};
+  RAVIdIndex ids{mr};
   // Dense id -> its first and last entry in `carriers`, -1 for none. The lists keep the order in
   // which faces came to carry the id: the vertex stage checks a collapse's faces in that order.
-  std::vector<int32_t> firstCarrier, lastCarrier;
-  std::vector<Carrier> carriers;
-  std::vector<Collapse> collapses;
-  std::vector<Slot> slots;
-  std::vector<Link> links;
-  std::vector<int32_t> firstLink, lastLink;  // face -> its collapses, in the order they came
-  std::vector<char> seen;                     // face -> changed in this pass
-  std::vector<signed char> turned;            // face -> turned too far: -1 not known yet
+  std::pmr::vector<int32_t> firstCarrier{mr}, lastCarrier{mr};
+  std::pmr::vector<Carrier> carriers{mr};
+  std::pmr::vector<Collapse> collapses{mr};
+  std::pmr::vector<Slot> slots{mr};
+  std::pmr::vector<Link> links{mr};
+  std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
+  std::pmr::vector<char> seen{mr};                         // face -> changed in this pass
+  std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
   // Each face's normal as the run found it: turns are measured from there, so that a face cannot
   // fold over a little at a time over several passes.
-  std::vector<Cross> origin;
-  std::vector<char> hasOrigin;
-  std::vector<char> drop;
+  std::pmr::vector<Cross> origin{mr};
+  std::pmr::vector<char> hasOrigin{mr};
+  std::pmr::vector<char> drop{mr};
+  // The faces the run removed, deleted when it ends.
+  std::pmr::vector<CRAVBaseTriangle*> dropped{mr};
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -160,7 +181,7 @@ struct RAVOptimiserRun {
   // slots, links and collapses never outgrow the faces.
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
-    source = faces;
+    source.assign(faces.begin(), faces.end());
     corners.resize(3 * n);
     normals.resize(n);
     moved.resize(n);
@@ -186,6 +207,7 @@ struct RAVOptimiserRun {
     origin.assign(n, Cross{});
     hasOrigin.assign(n, 0);
     drop.resize(n);
+    dropped.reserve(n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -380,9 +402,6 @@ struct RAVOptimiserRun {
     t->moved = moved[i];
     t->collapsed = collapsed[i];
   }
-
-  // The faces the run removed, deleted when it ends.
-  std::vector<CRAVBaseTriangle*> dropped;
 };
 
 // -------------------------------------------------------------------------------------- settings
@@ -438,7 +457,8 @@ int CRAVBuilder::VBRunOptimise() {
   const float full = static_cast<float>(length * reductionRatio / 100.0);
   if (passes <= 0) return 1;
 
-  RAVOptimiserRun run;
+  corekit::ScratchArena memory(RAVOptimiserRun::Bytes(faces.size()));
+  RAVOptimiserRun run(memory.Resource());
   try {
     run.Begin(faces);
   } catch (const std::bad_alloc&) {
@@ -551,5 +571,5 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
     t->collapsed = 0;
   }
   for (CRAVBaseTriangle* t : run.dropped) delete t;
-  faces.swap(run.source);
+  faces.assign(run.source.begin(), run.source.end());
 }
