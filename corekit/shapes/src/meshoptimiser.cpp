@@ -7,7 +7,7 @@
 // A run works on a flat copy of the faces' corners, ids, normals and marks, made once; which faces
 // carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
 // the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
-// begins, and the faces themselves are written and deleted once, when it ends (or is aborted).
+// begins, and the faces themselves are written and ended once, when it ends (or is aborted).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -20,6 +20,7 @@
 
 #include "corekit/ravbuilder.h"
 #include "corekit/vectormath.h"
+#include "ravfacepool.h"
 #include "ravnormal.h"
 #include "scratcharena.h"
 
@@ -141,9 +142,9 @@ struct RAVOptimiserRun {
 
   // The most a run over n faces takes from its memory: Begin sizes every buffer.
   static size_t Bytes(size_t n) {
-    const size_t perFace = sizeof(CRAVBaseTriangle*) * 2 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
+    const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
                            3 * sizeof(Carrier) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
-                           2 * sizeof(int32_t) + sizeof(Cross) + 6 +
+                           2 * sizeof(int32_t) + sizeof(Cross) + 7 +
                            2 * 3 * sizeof(int32_t);  // first and last carriers, three ids a face at most
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
@@ -170,8 +171,11 @@ struct RAVOptimiserRun {
   std::pmr::vector<Cross> origin{mr};
   std::pmr::vector<char> hasOrigin{mr};
   std::pmr::vector<char> drop{mr};
-  // The faces the run removed, deleted when it ends.
-  std::pmr::vector<CRAVBaseTriangle*> dropped{mr};
+  // Faces that hold nothing of their own (no footprint, their block's surface), known when the run
+  // begins so that removing them does not touch their memory again.
+  std::pmr::vector<char> plain{mr};
+  // The faces the run removed, ended when it ends: those to end one by one and the plain ones.
+  std::pmr::vector<CRAVBaseTriangle*> dropped{mr}, forgotten{mr};
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -186,12 +190,14 @@ struct RAVOptimiserRun {
     normals.resize(n);
     moved.resize(n);
     collapsed.resize(n);
+    plain.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const CRAVBaseTriangle* t = faces[i];
       for (int k = 0; k < 3; ++k) corners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
       normals[i] = t->normal;
       moved[i] = t->moved ? 1 : 0;
       collapsed[i] = t->collapsed ? 1 : 0;
+      plain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
     ids.Build(corners);
     firstCarrier.resize(static_cast<size_t>(ids.size()));
@@ -208,6 +214,7 @@ struct RAVOptimiserRun {
     hasOrigin.assign(n, 0);
     drop.resize(n);
     dropped.reserve(n);
+    forgotten.reserve(n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -373,7 +380,7 @@ struct RAVOptimiserRun {
     int32_t now = -1;
     for (size_t i = 0; i < Size(); ++i) {
       if (drop[i]) {
-        dropped.push_back(source[i]);
+        (plain[i] ? forgotten : dropped).push_back(source[i]);
         continue;
       }
       if (static_cast<int32_t>(i) == *current) now = static_cast<int32_t>(kept);
@@ -384,6 +391,7 @@ struct RAVOptimiserRun {
       collapsed[kept] = 0;
       origin[kept] = origin[i];
       hasOrigin[kept] = hasOrigin[i];
+      plain[kept] = plain[i];
       ++kept;
     }
     source.resize(kept);
@@ -570,6 +578,7 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
     t->moved = 0;
     t->collapsed = 0;
   }
-  for (CRAVBaseTriangle* t : run.dropped) delete t;
+  for (CRAVBaseTriangle* t : run.dropped) pool->Give(t);
+  for (CRAVBaseTriangle* t : run.forgotten) pool->Forget(t);
   faces.assign(run.source.begin(), run.source.end());
 }
