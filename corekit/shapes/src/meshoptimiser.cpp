@@ -7,19 +7,22 @@
 // A run works on a flat copy of the faces' corners, ids, normals and marks, made once; which faces
 // carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
 // the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
-// begins, and the faces themselves are written and deleted once, when it ends (or is aborted).
+// begins, and the faces themselves are written and ended once, when it ends (or is aborted).
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "corekit/ravbuilder.h"
 #include "corekit/vectormath.h"
+#include "ravfacepool.h"
 #include "ravnormal.h"
+#include "scratcharena.h"
 
 namespace {
 
@@ -66,10 +69,30 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
 }  // namespace
 
 // Vertex ids to dense numbers, made once a run: merges only ever reuse ids that faces carry, so
-// the set never grows. Ids in a narrow range are looked up directly, others through a hash.
+// the set never grows, and the run only compares ids, so it works on the dense numbers throughout
+// (-1, no id, stays -1). Ids in a narrow range are looked up directly, others through a hash.
 class RAVIdIndex {
  public:
-  void Build(const std::vector<Corner>& corners) {
+  explicit RAVIdIndex(std::pmr::memory_resource* mr) : direct_(mr), raw_(mr) {}
+  // The most the index takes from its memory for a run over n faces.
+  static size_t Bytes(size_t n) { return (4 * 3 * n + 1025 + 3 * n) * sizeof(int32_t); }
+
+  // Numbers the ids the corners carry and puts the numbers in their place.
+  void Densify(std::pmr::vector<Corner>& corners) {
+    Build(corners);
+    raw_.resize(static_cast<size_t>(count_));
+    for (Corner& c : corners) {
+      const int32_t dense = Find(c.id);
+      if (dense >= 0) raw_[static_cast<size_t>(dense)] = c.id;
+      c.id = dense;
+    }
+  }
+  // The vertex id of a dense number.
+  int32_t Raw(int32_t dense) const { return dense < 0 ? -1 : raw_[static_cast<size_t>(dense)]; }
+  int32_t size() const { return count_; }
+
+ private:
+  void Build(const std::pmr::vector<Corner>& corners) {
     int64_t low = INT64_MAX, high = INT64_MIN;
     for (const Corner& c : corners)
       if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
@@ -96,13 +119,11 @@ class RAVIdIndex {
     const auto it = hashed_.find(id);
     return it == hashed_.end() ? -1 : it->second;
   }
-  int32_t size() const { return count_; }
-
- private:
   int32_t& Hashed(int32_t id) { return hashed_.try_emplace(id, -1).first->second; }
   int64_t low_ = 0;
   bool useDirect_ = true;
-  std::vector<int32_t> direct_;
+  std::pmr::vector<int32_t> direct_;
+  std::pmr::vector<int32_t> raw_;  // dense number -> vertex id
   std::unordered_map<int32_t, int32_t> hashed_;
   int32_t count_ = 0;
 };
@@ -126,31 +147,50 @@ struct RAVOptimiserRun {
   struct Link {
     int32_t collapse, next;
   };
-  // One entry of a vertex's list of the faces that carry it.
-  struct Carrier {
-    int32_t face, next;
-  };
 
-  std::vector<CRAVBaseTriangle*> source;
-  std::vector<Corner> corners;  // three a face
-  std::vector<D3DVECTOR> normals;
-  std::vector<char> moved, collapsed;
-  RAVIdIndex ids;
-  // Dense id -> its first and last entry in `carriers`, -1 for none. The lists keep the order in
-  // which faces came to carry the id: the vertex stage checks a collapse's faces in that order.
-  std::vector<int32_t> firstCarrier, lastCarrier;
-  std::vector<Carrier> carriers;
-  std::vector<Collapse> collapses;
-  std::vector<Slot> slots;
-  std::vector<Link> links;
-  std::vector<int32_t> firstLink, lastLink;  // face -> its collapses, in the order they came
-  std::vector<char> seen;                     // face -> changed in this pass
-  std::vector<signed char> turned;            // face -> turned too far: -1 not known yet
+  explicit RAVOptimiserRun(std::pmr::memory_resource* memory) : mr(memory) {}
+
+  // The most a run over n faces takes from its memory: Begin sizes every buffer.
+  static size_t Bytes(size_t n) {
+    const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
+                           3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
+                           2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 8 +
+                           2 * 3 * sizeof(int32_t);  // first and last carriers, three ids a face at most
+    // And a little for each buffer's alignment.
+    return n * perFace + RAVIdIndex::Bytes(n) + 4096;
+  }
+
+  std::pmr::memory_resource* mr;
+  std::pmr::vector<CRAVBaseTriangle*> source{mr};
+  std::pmr::vector<Corner> corners{mr};  // three a face
+  std::pmr::vector<D3DVECTOR> normals{mr};
+  std::pmr::vector<char> moved{mr}, collapsed{mr};
+  RAVIdIndex ids{mr};
+  // Dense id -> its first and last entry in `nextCarrier`, -1 for none. Entry 3 * face + corner
+  // stands for the face (its first corner with the id); nextCarrier links the entries of one id.
+  // The lists keep the order in which faces came to carry the id: the vertex stage checks a
+  // collapse's faces in that order.
+  std::pmr::vector<int32_t> firstCarrier{mr}, lastCarrier{mr};
+  std::pmr::vector<int32_t> nextCarrier{mr};
+  std::pmr::vector<Collapse> collapses{mr};
+  std::pmr::vector<Slot> slots{mr};
+  std::pmr::vector<Link> links{mr};
+  std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
+  std::pmr::vector<char> seen{mr};                         // face -> changed in this pass
+  std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
   // Each face's normal as the run found it: turns are measured from there, so that a face cannot
   // fold over a little at a time over several passes.
-  std::vector<Cross> origin;
-  std::vector<char> hasOrigin;
-  std::vector<char> drop;
+  std::pmr::vector<Cross> origin{mr};
+  std::pmr::vector<double> originLength{mr};
+  std::pmr::vector<char> hasOrigin{mr};
+  // The normal is the one this run worked out from the face's corners as they are.
+  std::pmr::vector<char> normalFresh{mr};
+  std::pmr::vector<char> drop{mr};
+  // Faces that hold nothing of their own (no footprint, their block's surface), known when the run
+  // begins so that removing them does not touch their memory again.
+  std::pmr::vector<char> plain{mr};
+  // The faces the run removed, ended when it ends: those to end one by one and the plain ones.
+  std::pmr::vector<CRAVBaseTriangle*> dropped{mr}, forgotten{mr};
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -160,22 +200,24 @@ struct RAVOptimiserRun {
   // slots, links and collapses never outgrow the faces.
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
-    source = faces;
+    source.assign(faces.begin(), faces.end());
     corners.resize(3 * n);
     normals.resize(n);
     moved.resize(n);
     collapsed.resize(n);
+    plain.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const CRAVBaseTriangle* t = faces[i];
       for (int k = 0; k < 3; ++k) corners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
       normals[i] = t->normal;
       moved[i] = t->moved ? 1 : 0;
       collapsed[i] = t->collapsed ? 1 : 0;
+      plain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
-    ids.Build(corners);
+    ids.Densify(corners);
     firstCarrier.resize(static_cast<size_t>(ids.size()));
     lastCarrier.resize(static_cast<size_t>(ids.size()));
-    carriers.reserve(3 * n);
+    nextCarrier.resize(3 * n);
     collapses.reserve(n);
     slots.reserve(3 * n);
     links.reserve(3 * n);
@@ -184,8 +226,12 @@ struct RAVOptimiserRun {
     seen.resize(n);
     turned.resize(n);
     origin.assign(n, Cross{});
+    originLength.resize(n);
     hasOrigin.assign(n, 0);
+    normalFresh.assign(n, 0);
     drop.resize(n);
+    dropped.reserve(n);
+    forgotten.reserve(n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -193,7 +239,6 @@ struct RAVOptimiserRun {
     const size_t n = Size();
     std::fill(firstCarrier.begin(), firstCarrier.end(), -1);
     std::fill(lastCarrier.begin(), lastCarrier.end(), -1);
-    carriers.clear();
     collapses.clear();
     slots.clear();
     links.clear();
@@ -205,32 +250,27 @@ struct RAVOptimiserRun {
       const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
         if (c[k].id == -1 || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
-        carriers.push_back({static_cast<int32_t>(i), -1});
-        Append(ids.Find(c[k].id), static_cast<int32_t>(carriers.size() - 1));
+        Append(c[k].id, static_cast<int32_t>(3 * i + k));
       }
     }
   }
 
-  void Append(int32_t dense, int32_t entry) {
-    carriers[entry].next = -1;
-    if (lastCarrier[dense] < 0) {
-      firstCarrier[dense] = entry;
+  void Append(int32_t id, int32_t entry) {
+    nextCarrier[entry] = -1;
+    if (lastCarrier[id] < 0) {
+      firstCarrier[id] = entry;
     } else {
-      carriers[lastCarrier[dense]].next = entry;
+      nextCarrier[lastCarrier[id]] = entry;
     }
-    lastCarrier[dense] = entry;
+    lastCarrier[id] = entry;
   }
 
-  // The first entry of the faces carrying id; -1 for none.
-  int32_t CarriersOf(int32_t id) const {
-    const int32_t dense = ids.Find(id);
-    return dense < 0 ? -1 : firstCarrier[dense];
-  }
+  static int32_t FaceOf(int32_t entry) { return entry / 3; }
 
   // The point of the first corner, in mesh order, that carries id.
   bool PositionOf(int32_t id, D3DVECTOR* out) {
     int32_t first = INT32_MAX;
-    for (int32_t e = CarriersOf(id); e >= 0; e = carriers[e].next) first = std::min(first, carriers[e].face);
+    for (int32_t e = firstCarrier[id]; e >= 0; e = nextCarrier[e]) first = std::min(first, FaceOf(e));
     if (first == INT32_MAX) return false;
     const Corner* c = Of(first);
     for (int k = 0; k < 3; ++k) {
@@ -246,25 +286,22 @@ struct RAVOptimiserRun {
   void Merge(int32_t k, int32_t m) {
     D3DVECTOR p;
     if (!PositionOf(m, &p)) return;
-    const int32_t from = ids.Find(k);
-    if (from < 0) return;
-    const int32_t to = ids.Find(m);
-    for (int32_t e = firstCarrier[from], next; e >= 0; e = next) {
-      next = carriers[e].next;
-      Corner* c = Of(carriers[e].face);
-      if (k != m && !Carries(c, m)) Append(to, e);
+    for (int32_t e = firstCarrier[k], next; e >= 0; e = next) {
+      next = nextCarrier[e];
+      Corner* c = Of(FaceOf(e));
+      if (k != m && !Carries(c, m)) Append(m, e);
       for (int i = 0; i < 3; ++i) {
         if (c[i].id != k) continue;
         c[i].id = m;
         c[i].p = p;
       }
     }
-    if (k != m) firstCarrier[from] = lastCarrier[from] = -1;
+    if (k != m) firstCarrier[k] = lastCarrier[k] = -1;
   }
 
   void Move(int32_t m, const D3DVECTOR& p) {
-    for (int32_t e = CarriersOf(m); e >= 0; e = carriers[e].next) {
-      const int32_t f = carriers[e].face;
+    for (int32_t e = firstCarrier[m]; e >= 0; e = nextCarrier[e]) {
+      const int32_t f = FaceOf(e);
       Corner* c = Of(f);
       for (int i = 0; i < 3; ++i)
         if (c[i].id == m) c[i].p = p;
@@ -294,11 +331,15 @@ struct RAVOptimiserRun {
     const int32_t ids3[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
-      for (int32_t e = CarriersOf(ids3[i]); e >= 0; e = carriers[e].next) {
-        const int32_t g = carriers[e].face;
+      for (int32_t e = firstCarrier[ids3[i]]; e >= 0; e = nextCarrier[e]) {
+        const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
         if (!seen[g]) {
-          if (!hasOrigin[g]) origin[g] = FaceCross(u), hasOrigin[g] = 1;
+          if (!hasOrigin[g]) {
+            origin[g] = FaceCross(u);
+            originLength[g] = origin[g].Length();
+            hasOrigin[g] = 1;
+          }
           seen[g] = 1;
         }
         LinkCollapse(g, index);
@@ -328,6 +369,13 @@ struct RAVOptimiserRun {
     turned[record.face] = -1;
   }
 
+  // One of the collapses that changed the face in this pass still stands.
+  bool Changed(int32_t face) const {
+    for (int32_t l = firstLink[face]; l >= 0; l = links[l].next)
+      if (!collapses[links[l].collapse].undone) return true;
+    return false;
+  }
+
   // A face that one of the live collapses turned further than the limit allows; known until one
   // of its corners is put back.
   bool TurnedTooFar(int32_t g, double cosLimit) {
@@ -336,7 +384,7 @@ struct RAVOptimiserRun {
       if (!collapsed[g]) {
         const Cross& was = origin[g];
         const Cross now = FaceCross(Of(g));
-        const double lengths = was.Length() * now.Length();
+        const double lengths = originLength[g] * now.Length();
         far = lengths > 0 && was.Dot(now) < cosLimit * lengths;
       }
       turned[g] = far ? 1 : 0;
@@ -351,7 +399,7 @@ struct RAVOptimiserRun {
     int32_t now = -1;
     for (size_t i = 0; i < Size(); ++i) {
       if (drop[i]) {
-        dropped.push_back(source[i]);
+        (plain[i] ? forgotten : dropped).push_back(source[i]);
         continue;
       }
       if (static_cast<int32_t>(i) == *current) now = static_cast<int32_t>(kept);
@@ -361,7 +409,10 @@ struct RAVOptimiserRun {
       moved[kept] = 0;
       collapsed[kept] = 0;
       origin[kept] = origin[i];
+      originLength[kept] = originLength[i];
       hasOrigin[kept] = hasOrigin[i];
+      normalFresh[kept] = normalFresh[i];
+      plain[kept] = plain[i];
       ++kept;
     }
     source.resize(kept);
@@ -375,14 +426,11 @@ struct RAVOptimiserRun {
     const Corner* c = Of(i);
     for (int k = 0; k < 3; ++k) {
       t->vertex[k] = c[k].p;
-      t->vertexId[k] = c[k].id;
+      t->vertexId[k] = ids.Raw(c[k].id);
     }
     t->moved = moved[i];
     t->collapsed = collapsed[i];
   }
-
-  // The faces the run removed, deleted when it ends.
-  std::vector<CRAVBaseTriangle*> dropped;
 };
 
 // -------------------------------------------------------------------------------------- settings
@@ -438,7 +486,8 @@ int CRAVBuilder::VBRunOptimise() {
   const float full = static_cast<float>(length * reductionRatio / 100.0);
   if (passes <= 0) return 1;
 
-  RAVOptimiserRun run;
+  corekit::ScratchArena memory(RAVOptimiserRun::Bytes(faces.size()));
+  RAVOptimiserRun run(memory.Resource());
   try {
     run.Begin(faces);
   } catch (const std::bad_alloc&) {
@@ -528,8 +577,11 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   }
   for (size_t i = 0; i < n; ++i) {
     if (run.drop[i] || !run.seen[i]) continue;
+    // A face whose collapses were all taken back has the corners it began the pass with.
+    if (run.normalFresh[i] && !run.Changed(static_cast<int32_t>(i))) continue;
     const Corner* c = run.Of(static_cast<int32_t>(i));
     RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[i]);
+    run.normalFresh[i] = 1;
   }
   run.KeepLiveFaces(&current);
   triangleCount = static_cast<int32_t>(run.Size());
@@ -544,12 +596,13 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
     const Corner* c = run.Of(static_cast<int32_t>(i));
     for (int k = 0; k < 3; ++k) {
       t->vertex[k] = c[k].p;
-      t->vertexId[k] = c[k].id;
+      t->vertexId[k] = run.ids.Raw(c[k].id);
     }
     t->normal = run.normals[i];
     t->moved = 0;
     t->collapsed = 0;
   }
-  for (CRAVBaseTriangle* t : run.dropped) delete t;
-  faces.swap(run.source);
+  for (CRAVBaseTriangle* t : run.dropped) pool->Give(t);
+  for (CRAVBaseTriangle* t : run.forgotten) pool->Forget(t);
+  faces.assign(run.source.begin(), run.source.end());
 }

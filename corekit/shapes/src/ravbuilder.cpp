@@ -5,6 +5,7 @@
 #include <new>
 
 #include "corekit/vectormath.h"
+#include "ravfacepool.h"
 #include "ravnormal.h"
 
 namespace {
@@ -38,6 +39,7 @@ int CRAVBaseTriangle::VTInitAttributes() {
 int CRAVBaseTriangle::VTInitialise() {
   VTInitAttributes();
   surface = nullptr;
+  surfaceInBlock_ = false;
   return 1;
 }
 
@@ -59,7 +61,7 @@ int CRAVBaseTriangle::VTReset() {
 
 int CRAVBaseTriangle::VTTerminate() {
   delete footPrint;
-  delete surface;
+  if (!surfaceInBlock_) delete surface;  // a block's surface goes with its block
   VTInitialise();
   return 1;
 }
@@ -85,6 +87,10 @@ int CRAVBaseTriangle::VTCopyFrom(const CRCompText* s) {
 
 // ------------------------------------------------------------------------------- builder: basics
 
+CRAVBuilder::CRAVBuilder() = default;
+
+CRAVBuilder::~CRAVBuilder() { VBTerminate(); }
+
 int CRAVBuilder::VBInitialise() {
   // A builder is expected to be empty here; whatever it still holds is released, not leaked.
   VBTerminate();
@@ -104,7 +110,8 @@ int CRAVBuilder::VBInitialise() {
 }
 
 int CRAVBuilder::VBTerminate() {
-  for (CRAVBaseTriangle* t : faces) delete t;
+  for (CRAVBaseTriangle* t : faces) pool->Give(t);
+  if (pool) pool->Clear();
   faces.clear();
   faces.shrink_to_fit();
   delete paramTexture;
@@ -118,19 +125,16 @@ int CRAVBuilder::VBTerminate() {
 
 int CRAVBuilder::VBAddCopyTriangle(const CRAVBaseTriangle* t) {
   if (!t || static_cast<int32_t>(faces.size()) >= kMaxTriangles) return 0;
-  auto* copy = new (std::nothrow) CRAVBaseTriangle;
+  if (!pool) pool.reset(new (std::nothrow) RAVFacePool);
+  if (!pool) return 0;
+  CRAVBaseTriangle* copy = pool->Take();
   if (!copy) return 0;
-  copy->VTInitialise();
-  if (!copy->VTGetMemory()) {
-    delete copy;
-    return 0;
-  }
   copy->VTCopyFrom(t);
   VBUpdateNormal(copy);
   try {
     faces.push_back(copy);
   } catch (const std::bad_alloc&) {
-    delete copy;
+    pool->Give(copy);
     return 0;
   }
   ++triangleCount;
@@ -204,7 +208,7 @@ int32_t CRAVBuilder::RemoveCollapsedFaces() {
   for (size_t i = 0; i < faces.size(); ++i) {
     CRAVBaseTriangle* t = faces[i];
     if (t->collapsed) {
-      delete t;
+      pool->Give(t);
       ++removed;
       continue;
     }

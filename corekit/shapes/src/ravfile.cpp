@@ -16,6 +16,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/texturelists.h"
 #include "corekit/errors.h"
+#include "ravfacepool.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "ravsources.h"
@@ -204,7 +205,7 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
 
   // A failed load leaves the mesh as it was: the triangles it held stay, and none of the file's.
   if (broken || !result) {
-    for (size_t i = before; i < faces.size(); ++i) delete faces[i];
+    for (size_t i = before; i < faces.size(); ++i) pool->Give(faces[i]);
     faces.resize(before);
     triangleCount = static_cast<int32_t>(before);
     vertexCount = 3 * triangleCount;

@@ -204,4 +204,128 @@ TEST(MeshOptimiser, NeverEmptiesAMesh) {
   EXPECT_GE(Count(mesh), 1);
 }
 
+// A digest (FNV-1a) of everything a run leaves or shows: its result, the counts, the walk
+// position, every face's corners, ids, normal and marks, and what each progress call saw.
+struct Digest {
+  uint32_t value = 2166136261u;
+  void Mix(const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) value = (value ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
+  }
+  template <class T>
+  void Add(const T& v) {
+    Mix(&v, sizeof v);
+  }
+};
+
+// Meshes whose runs take every way through the optimiser: even and uneven spheres and planes,
+// long thin faces, corners without ids and one id at two points.
+void Jitter(CRAVBuilder& mesh, uint32_t seed, float amount, bool dropIds) {
+  uint32_t state = seed;
+  auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+  std::map<int32_t, D3DVECTOR> moved;
+  for (CRAVBaseTriangle* t : Walk(mesh)) {
+    for (int k = 0; k < 3; ++k) {
+      auto [it, fresh] = moved.try_emplace(t->vertexId[k]);
+      if (fresh) {
+        const float d[3] = {static_cast<float>(next() % 2001) / 1000.0f - 1.0f,
+                            static_cast<float>(next() % 2001) / 1000.0f - 1.0f,
+                            static_cast<float>(next() % 2001) / 1000.0f - 1.0f};
+        it->second = {t->vertex[k].x + amount * d[0], t->vertex[k].y + amount * d[1],
+                      t->vertex[k].z + amount * d[2]};
+      }
+      // Now and then a corner keeps its own point or loses its id.
+      const uint32_t r = next() % 53;
+      if (!(dropIds && r == 0)) t->vertex[k] = it->second;
+      if (dropIds && r == 1) t->vertexId[k] = -1;
+    }
+  }
+}
+
+TEST(MeshOptimiser, KeepsItsResultsOnATableOfMeshesAndSettings) {
+  const struct {
+    const char* what;
+    std::function<void(CRAVBuilder&)> make;
+    uint32_t digest;
+  } meshes[] = {
+      {"sphere", [](CRAVBuilder& m) { AddSphere(m, 20, 28, 1); }, 4285951583u},
+      {"uneven sphere",
+       [](CRAVBuilder& m) {
+         AddSphere(m, 22, 30, 2);
+         Jitter(m, 7, 0.08f, false);
+       },
+       1578907761u},
+      {"uneven plane",
+       [](CRAVBuilder& m) {
+         AddGrid(m, 26, 10);
+         Jitter(m, 11, 0.15f, false);
+       },
+       1473118448u},
+      {"strips",
+       [](CRAVBuilder& m) {
+         for (int s = 0; s < 6; ++s) {
+           AddSphere(m, 40, 4, 0.3f + 0.1f * s);
+           Jitter(m, 13 + s, 0.01f, false);
+         }
+       },
+       1712941616u},
+      {"loose ids",
+       [](CRAVBuilder& m) {
+         AddSphere(m, 18, 24, 1);
+         AddGrid(m, 12, 3);
+         Jitter(m, 17, 0.05f, true);
+       },
+       3297185470u},
+  };
+  const float ratios[] = {1.5f, 5, 12};
+  const int passes[] = {1, 4, 10};
+  const float angles[] = {-1, 20, 120};
+  // No progress; progress that lets the run go on; progress that stops it halfway.
+  const int progresses[] = {0, 1, 2};
+  for (const auto& m : meshes) {
+    SCOPED_TRACE(m.what);
+    Digest digest;
+    for (float ratio : ratios)
+      for (int n : passes)
+        for (float angle : angles)
+          for (int progress : progresses) {
+            Builder mesh;
+            m.make(mesh);
+            const int32_t faces = Count(mesh);
+            mesh.VBSetOptimisedReductionRatio(ratio);
+            mesh.VBSetMaxRecursion(n);
+            mesh.VBSetOptimisedAngleMax(angle);
+            int32_t calls = 0;
+            g_progress = [&](int32_t done, int32_t total) {
+              digest.Add(done);
+              digest.Add(total);
+              CRAVBaseTriangle* t = nullptr;
+              if (mesh.VBGetCurrentTriangle(&t)) {
+                digest.Add(t->vertex);
+                digest.Add(t->vertexId);
+                digest.Add(t->moved);
+                digest.Add(t->collapsed);
+              }
+              return progress == 2 && ++calls > faces * n / 2 ? 0 : 1;
+            };
+            if (progress) mesh.VBSetProgressAccess(Progress);
+            digest.Add(mesh.VBRunOptimise());
+            int32_t count = 0;
+            mesh.VBGetNumTriangles(&count);
+            digest.Add(count);
+            mesh.VBGetNumVertices(&count);
+            digest.Add(count);
+            CRAVBaseTriangle* current = nullptr;
+            digest.Add(mesh.VBGetCurrentTriangle(&current) ? current->vertex[0] : D3DVECTOR{});
+            for (CRAVBaseTriangle* t : Walk(mesh)) {
+              digest.Add(t->vertex);
+              digest.Add(t->vertexId);
+              digest.Add(t->normal);
+              digest.Add(t->moved);
+              digest.Add(t->collapsed);
+            }
+          }
+    EXPECT_EQ(digest.value, m.digest);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "corekit/comptext.h"
@@ -18,6 +19,7 @@
 #include "corekit/footprint.h"
 
 class CRGenList;
+class RAVFacePool;
 
 // Corner indexes of the per-corner arrays.
 enum { RAV_A = 0, RAV_B = 1, RAV_C = 2 };
@@ -55,6 +57,10 @@ class CRAVBaseTriangle {
   int hit = 0;        // hit by the last collision test
   int collapsed = 0;  // marked for removal by the optimiser
   int moved = 0;      // a corner was moved by a vertex-id operation
+
+ private:
+  friend class RAVFacePool;
+  bool surfaceInBlock_ = false;  // the surface lies beside the face in its mesh's block
 };
 
 // Progress of a reduction: called once per triangle visited; returning 0 aborts the run.
@@ -64,8 +70,8 @@ struct RAVOptimiserRun;
 
 class CRAVBuilder : public CRFootPrint {
  public:
-  CRAVBuilder() {}
-  ~CRAVBuilder() { VBTerminate(); }
+  CRAVBuilder();
+  ~CRAVBuilder();
   CRAVBuilder(const CRAVBuilder&) = delete;
   CRAVBuilder& operator=(const CRAVBuilder&) = delete;
 
@@ -154,7 +160,8 @@ class CRAVBuilder : public CRFootPrint {
   void FinishRun(RAVOptimiserRun& run);  // writes the run's faces back, deletes those it removed
   int MoveCornerTo(CRAVBaseTriangle* face, int corner, const D3DVECTOR& p);
 
-  std::vector<CRAVBaseTriangle*> faces;  // owned, in insertion order
+  std::vector<CRAVBaseTriangle*> faces;  // in insertion order, held in `pool`
+  std::unique_ptr<RAVFacePool> pool;
   int32_t current = -1;                  // index of the current triangle
   CRCompText* paramTexture = nullptr;    // owned
   int edgeDetectType = 1;
