@@ -235,18 +235,18 @@ struct RAVOptimiserRun {
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
     source.assign(faces.begin(), faces.end());
-    corners.resize(3 * n);
-    normals.resize(n);
-    moved.resize(n);
-    collapsed.resize(n);
-    plain.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      const CRAVBaseTriangle* t = faces[i];
-      for (int k = 0; k < 3; ++k) corners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
-      normals[i] = t->normal;
-      moved[i] = t->moved ? 1 : 0;
-      collapsed[i] = t->collapsed ? 1 : 0;
-      plain[i] = RAVFacePool::Plain(t) ? 1 : 0;
+    // Appended rather than sized first, so that each buffer is written once.
+    corners.reserve(3 * n);
+    normals.reserve(n);
+    moved.reserve(n);
+    collapsed.reserve(n);
+    plain.reserve(n);
+    for (const CRAVBaseTriangle* t : faces) {
+      for (int k = 0; k < 3; ++k) corners.push_back({t->vertex[k], t->vertexId[k]});
+      normals.push_back(t->normal);
+      moved.push_back(t->moved ? 1 : 0);
+      collapsed.push_back(t->collapsed ? 1 : 0);
+      plain.push_back(RAVFacePool::Plain(t) ? 1 : 0);
     }
     ids.Densify(corners);
     firstCarrier.resize(static_cast<size_t>(ids.size()));
@@ -443,9 +443,14 @@ struct RAVOptimiserRun {
   // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
   // position `current` follows its face, or becomes -1 when that face went.
   void KeepLiveFaces(int32_t* current) {
-    size_t kept = 0;
-    int32_t now = -1;
-    for (size_t i = 0; i < Size(); ++i) {
+    const size_t n = Size();
+    std::fill_n(moved.begin(), n, 0);
+    std::fill_n(collapsed.begin(), n, 0);
+    // The faces before the first that goes keep their places.
+    const auto end = drop.begin() + static_cast<std::ptrdiff_t>(n);
+    size_t kept = static_cast<size_t>(std::find_if(drop.begin(), end, [](char d) { return d != 0; }) - drop.begin());
+    int32_t now = *current >= 0 && static_cast<size_t>(*current) < kept ? *current : -1;
+    for (size_t i = kept; i < n; ++i) {
       if (drop[i]) {
         (plain[i] ? forgotten : dropped).push_back(source[i]);
         continue;
@@ -454,8 +459,6 @@ struct RAVOptimiserRun {
       source[kept] = source[i];
       for (int k = 0; k < 3; ++k) corners[3 * kept + k] = corners[3 * i + k];
       normals[kept] = normals[i];
-      moved[kept] = 0;
-      collapsed[kept] = 0;
       origin[kept] = origin[i];
       originLength[kept] = originLength[i];
       hasOrigin[kept] = hasOrigin[i];
