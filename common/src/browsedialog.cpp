@@ -168,6 +168,11 @@ void BrowseDialog::OnInitDialog() {
   char folder[RU_MAX_PATH + 1] = "";
   if (RSGetWorldDir(folder)) addPlace("Worlds", folder);
   if (RSGetMediaDir(folder)) addPlace("Media", folder);
+  // A list that takes the keyboard makes its first row current, and a current place is gone to:
+  // the places take it only from a click, and the keyboard starts on the file's name, so that the
+  // browser stays where it starts until the user picks a place.
+  Control(CRBrowse::kPlaces)->setFocusPolicy(Qt::ClickFocus);
+  SetFocus(CRBrowse::kFileName);
 
   // The start: the file name (perhaps a folder, perhaps ending in a pattern), else the folder.
   std::string start = settings_.fileName;

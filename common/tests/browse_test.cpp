@@ -1,6 +1,8 @@
 // The file browser, driven off screen by control id: what each selection previews and says, the
 // buttons it offers, sound lists, filters, save use and the file-chooser seam.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -349,6 +351,28 @@ TEST_F(BrowseTest, IsTheDialogLayersFileChooser) {
   request.mustExist = true;
   EXPECT_EQ(platform::ui::ChooseFile(nullptr, request), picture);
   EXPECT_TRUE(seams.files.asked.empty());
+}
+
+// The browser starts where it is asked to, also once its window is active and has given the
+// keyboard to its first control (the list of places, whose first row is home).
+TEST_F(BrowseTest, StartsInTheFolderOfTheFileItIsGivenOnceItsWindowIsActive) {
+  const std::string picture = WriteBmp(dir, "a.bmp", 16, 0xFF);
+  for (const std::string& start : {picture, dir.Path()}) {
+    runs.Then([&](Driver& d) {
+      QWidget* window = d.Find(CRBrowse::kPlaces)->window();
+      window->activateWindow();
+      for (int i = 0; i < 5 && !window->isActiveWindow(); ++i) QApplication::processEvents();
+      QApplication::processEvents();
+      EXPECT_EQ(d.Text(CRBrowse::kFolder), dir.Path()) << start;
+      // A place the user picks is still gone to.
+      ASSERT_TRUE(d.Select(CRBrowse::kPlaces, 0));
+      EXPECT_EQ(d.Text(CRBrowse::kFolder), QDir::homePath().toStdString());
+      d.Click(IDCANCEL);
+    });
+    CRBrowse browse;
+    browse.BRSetFileName(start.c_str());
+    browse.DoModal();
+  }
 }
 
 // The browser writes nothing into the user's home: no recently-used list, no settings.

@@ -1,10 +1,12 @@
 // worldmaker OUTPUT: writes the default world into OUTPUT/worlds/TALVO480 and the media it needs
 // (the fail-safe texture, the polygon toolkit's ground grid, the user's and the Sidekin's figures) into
-// OUTPUT/media.
+// OUTPUT/media; the screen saver's settings for the world beside it, and its journey through the
+// world as the saver's standard journey file OUTPUT/worlds/InputRecording1.rkp.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "journey.h"
 #include "pictures.h"
 #include "records.h"
 #include "shapes.h"
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!WMWritePictures(world, media) || !WMWriteSounds(world) || !WMWriteShapes(world, media) ||
-      !WMWriteWorld(world + "/desktop480.rwq")) {
+      !WMWriteWorld(world + "/desktop480.rwq") || !WMWriteSaverSettings(world + "/desktop480.rss") ||
+      !WMWriteJourney((root / "worlds" / "InputRecording1.rkp").string())) {
     std::fprintf(stderr, "worldmaker: cannot write the default world into %s\n", root.string().c_str());
     return 1;
   }

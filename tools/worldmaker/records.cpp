@@ -9,14 +9,15 @@
 
 #include "corekit/markers.h"
 #include "corekit/texthelp.h"
+#include "layout.h"
 #include "recordkit/tagfile.h"
 
 namespace {
 
-constexpr float kSide = 12.0f;        // every room is a square of this side
-constexpr float kDoorFrom = 4.0f;     // a doorway spans this part of its wall
-constexpr float kDoorTo = 8.0f;
-constexpr float kDoorHeight = 2.5f;
+using wmlayout::kDoorFrom;
+using wmlayout::kDoorHeight;
+using wmlayout::kDoorTo;
+using wmlayout::kSide;
 constexpr int kFirstWallId = 10;      // architecture items; icons and shapes from 100 up
 
 std::string InWorld(const char* file) { return std::string("?TALVORWQDIR?\\") + file; }
@@ -146,7 +147,8 @@ class WorldWriter {
     user.IPInitialise();
     user.IPSetToTheUser(kSide);
     user.roomIndex = room.id;
-    user.position = {room.position.x - 6.0f, 1.4f, room.position.z + 2.0f};
+    user.position = {room.position.x + wmlayout::kStartX, wmlayout::kEyeHeight,
+                     room.position.z + wmlayout::kStartZ};
     user.forward = {0.0f, 0.0f, 1.0f};
     CItemProp sidekin;
     sidekin.IPInitialise();
@@ -228,7 +230,8 @@ bool WriteWorldBlock(FILE* file, int items) {
     const char* name;
     int room;
     D3DVECTOR at;
-  } markers[] = {{"Hall", 1, {-6.0f, 1.4f, 2.0f}}, {"Garden", 3, {6.0f, 1.4f, 2.0f}}};
+  } markers[] = {{wmlayout::kStartMarker, 1, {wmlayout::kStartX, wmlayout::kEyeHeight, wmlayout::kStartZ}},
+                 {"Garden", 3, {6.0f, 1.4f, 2.0f}}};
   int number = 1;
   for (const auto& m : markers) {
     tagMarkerItem marker;

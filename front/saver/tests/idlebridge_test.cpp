@@ -6,10 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "bridgefixture.h"
 #include "camerapilot.h"
+#include "corekit/recordedinput.h"
 #include "corekit/segments.h"
 #include "engine.h"
 #include "platform/sys/clock.h"
@@ -22,6 +25,7 @@
 #include "worldhost/itemcalls.h"
 #include "worldhost/modes.h"
 #include "worldhost/recording.h"
+#include "worldhost/sector.h"
 #include "worldhost/tick.h"
 #include "worldhost/trust.h"
 #include "worldhost/world.h"
@@ -161,6 +165,73 @@ TEST_F(BridgeTest, ARecordedJourneyRestartsOnlyWhenAskedAndAMissingOneIsNone) {
   const savertest::Pose still = UserPose();
   EXPECT_EQ(Steps(3), 3);
   EXPECT_EQ(UserPose(), still);
+}
+
+// How many entries a recording feeds, one a step.
+int RecordingLength(const std::string& file) {
+  CRInputRecord recording;
+  recording.IRInitialise();
+  recording.IRSetFileName(file.c_str(), 1);
+  int count = 0, code = 0, flags = 0;
+  float magnitude = 0;
+  char text[RU_MAX_PATH + 1];
+  while (recording.IRGetCommand(&code, &flags, &magnitude, text)) ++count;
+  return count;
+}
+
+// The share of the frame that its commonest colour covers.
+double CommonestColourShare(const std::vector<uint32_t>& pixels) {
+  std::map<uint32_t, int> counts;
+  int most = 0;
+  for (uint32_t pixel : pixels) most = std::max(most, ++counts[pixel & 0xFFFFFFu]);
+  return pixels.empty() ? 1.0 : static_cast<double>(most) / static_cast<double>(pixels.size());
+}
+
+// The default world's rooms, squares of side 12 (the saver moves through walls, so the engine's
+// own idea of the current room stays where the journey began): which one a point lies in, and
+// whether a step from one room into another went through their doorway.
+constexpr float kClear = 0.5f;  // never nearer to a wall than this
+std::string RoomAt(float x, float z) {
+  if (x > -12 + kClear && x < -kClear && z > kClear && z < 12 - kClear) return "Hall";
+  if (x > -12 + kClear && x < -kClear && z > 12 + kClear && z < 24 - kClear) return "Study";
+  if (x > kClear && x < 12 - kClear && z > kClear && z < 12 - kClear) return "Garden";
+  // Within a doorway (4 to 8 along its wall) the walls are far enough.
+  if (x > -8 + kClear && x < -4 - kClear && z > kClear && z < 24 - kClear) return "Study door";
+  if (z > 4 + kClear && z < 8 - kClear && x > -12 + kClear && x < 12 - kClear) return "Garden door";
+  return {};
+}
+
+// A user who never set the saver up: the installed default world with the settings and journey it
+// ships with, played twice over, visits the study and the garden, keeps clear of every wall, never
+// leaves the rooms and never shows one flat colour.
+TEST_F(BridgeTest, WithNoSettingsTheSaverJourneysThroughTheDefaultWorldsRooms) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(TALVO_BINARY_DIR) / "worlds";
+  const fs::path worlds = whtest::Home() / "worlds";
+  std::error_code missing;  // an install without them is the fault this looks for
+  fs::copy(built / "TALVO480", worlds / "TALVO480",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy_file(built / "InputRecording1.rkp", worlds / "InputRecording1.rkp",
+                fs::copy_options::overwrite_existing, missing);
+
+  ASSERT_EQ(Start(), 1);
+  ASSERT_EQ(RAPIsPlaybackInput(), 1) << "the default journey is not played";
+  const int length = RecordingLength((worlds / "InputRecording1.rkp").string());
+  ASSERT_GT(length, 100);
+  std::set<std::string> visited;
+  double flattest = 0;
+  int flattestStep = -1;
+  for (int step = 0; step < 2 * length; ++step) {
+    ASSERT_EQ(Steps(1), 1) << "step " << step;
+    const savertest::Pose at = UserPose();
+    const std::string room = RoomAt(at.x, at.z);
+    ASSERT_FALSE(room.empty()) << "step " << step << " stands at " << at.x << ", " << at.z;
+    visited.insert(room);
+    const double share = CommonestColourShare(host.LastFrame().pixels);
+    if (share > flattest) flattest = share, flattestStep = step;
+  }
+  EXPECT_TRUE(visited.count("Study") && visited.count("Garden")) << "the journey keeps to the hall";
+  EXPECT_LT(flattest, 0.6) << "step " << flattestStep << " shows one colour";
 }
 
 TEST_F(BridgeTest, AStatementJourneyReachesTheUserAndIsSetUpAgainAfterAWorldLoad) {

@@ -129,6 +129,14 @@ struct Matrix {
       }
     return r;
   }
+  // A transform that mirrors (its turning part has a negative determinant) turns a face's corners
+  // the other way round.
+  bool Mirrors() const {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return det < 0;
+  }
   D3DVECTOR Apply(double x, double y, double z) const {
     return {static_cast<float>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
             static_cast<float>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]),
@@ -221,6 +229,7 @@ class ModelBuilder {
     model.uv.resize(base + vertices, {0.0f, 0.0f});
     if (!v.Count(faces, 1)) return false;
     const size_t firstFace = model.faces.size();
+    const bool mirrored = world.Mirrors();
     for (uint32_t f = 0; f < faces; ++f) {
       uint32_t n = 0;
       if (!v.Count(n, 1) || n > kMaxCorners) return false;
@@ -232,6 +241,9 @@ class ModelBuilder {
         if (!v.Index(corner, vertices)) return false;
         model.corners.push_back(static_cast<uint32_t>(base + corner));
       }
+      // In a mirroring frame the corners are stored the other way round, so that the face keeps
+      // facing out of the mesh as the file has it.
+      if (mirrored) std::reverse(model.corners.begin() + face.first, model.corners.end());
       model.faces.push_back(face);
     }
     for (uint32_t c : mesh.children) {

@@ -77,6 +77,50 @@ TEST_F(ConvertX, TurnsAQuadIntoAFanInAMovedFrame) {
   EXPECT_EQ(reporter.texts, texts);
 }
 
+// A cube of side 2 about the origin in a frame of the given transform; its quads wound as
+// exporters write them (seen from outside clockwise, the cross product of the first two edges
+// pointing out).
+std::string CubeFile(const std::string& frameMatrix) {
+  return "xof 0303txt 0032\n"
+         "Frame Root {\n"
+         " FrameTransformMatrix { " + frameMatrix + ";; }\n"
+         " Mesh cube {\n"
+         "  8; -1;-1;-1;, 1;-1;-1;, 1;1;-1;, -1;1;-1;, -1;-1;1;, 1;-1;1;, 1;1;1;, -1;1;1;;\n"
+         "  6; 4;0,3,2,1;, 4;4,5,6,7;, 4;0,1,5,4;, 4;3,7,6,2;, 4;0,4,7,3;, 4;1,2,6,5;;\n"
+         " }\n}\n";
+}
+
+// Every triangle of a converted closed mesh about the origin faces the way the 3D Studio path
+// turns its faces (a proper turn of the axes, then the corners reversed): the cross product of
+// its first two edges points in, towards the centre. A frame that mirrors the mesh (as exporters
+// that turn z-up models write) must not turn the mesh inside out.
+TEST_F(ConvertX, ACubeFacesOutwardAsThe3DSPathsDoWhateverItsFrame) {
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"identity", CubeFile("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1")},
+      {"y and z swapped", CubeFile("1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1")},
+      {"x mirrored and turned", CubeFile("0,0,-1,0, 0,1,0,0, -1,0,0,0, 0,0,0,1")},
+      {"assimp's cube", ReadFile(kModels + "/X/test_cube_text.x")},
+  };
+  for (const auto& c : cases) {
+    if (c.file.empty()) continue;  // the sample is not installed
+    ASSERT_EQ(Convert(c.file, reporter), 1) << c.name;
+    LoadedMesh out(Path("out.rav"));
+    ASSERT_EQ(out.faces.size(), 12u) << c.name;
+    for (const CRAVBaseTriangle* t : out.faces) {
+      const D3DVECTOR& a = t->vertex[RAV_A];
+      const D3DVECTOR& b = t->vertex[RAV_B];
+      const D3DVECTOR& d = t->vertex[RAV_C];
+      const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {d.x - a.x, d.y - a.y, d.z - a.z};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      const double middle[3] = {(a.x + b.x + d.x) / 3, (a.y + b.y + d.y) / 3, (a.z + b.z + d.z) / 3};
+      EXPECT_LT(n[0] * middle[0] + n[1] * middle[1] + n[2] * middle[2], 0) << c.name;
+    }
+  }
+}
+
 TEST_F(ConvertX, SkipsFacesOfFewerThanThreeCorners) {
   ASSERT_EQ(Convert(TextFile("  3; 2;0,1;, 1;3;, 3;0,1,2;;\n"), reporter), 1);
   EXPECT_EQ(LoadedMesh(Path("out.rav")).faces.size(), 1u);

@@ -16,6 +16,7 @@
 #include "common/browse.h"
 #include "corekit/registry.h"
 #include "fakemaster.h"
+#include "linkbox/linkbox.h"
 #include "makerdialog.h"
 #include "packerdialog.h"
 #include "platform/sys/settings.h"
@@ -73,7 +74,9 @@ int Field(const std::string& text, const std::string& label) {
   return std::regex_search(text, match, std::regex(label + ":\\s*(-?\\d+)")) ? std::stoi(match[1]) : -1;
 }
 
-TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
+// Makes the disc from the default world as a user does: normalised by worldpacker into its
+// folder, then the disc's content written by lumbrixmaker; the disc's folder.
+fs::path MakeDisc() {
   OffscreenApplication();
   const TempFolder& install = TestInstall();
   // The install's programs are the build's.
@@ -98,10 +101,11 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     Driver d(packer);
     browse(world.string());
     d.Click(worldpacker::PackerDialog::kSelectWorld);
-    ASSERT_EQ(d.Text(worldpacker::PackerDialog::kTarget), (worldFolder / "garden_1/").string());
+    EXPECT_EQ(d.Text(worldpacker::PackerDialog::kTarget), (worldFolder / "garden_1/").string());
     d.Click(worldpacker::PackerDialog::kNormalize);
-    ASSERT_FALSE(seams.prompter.shown.empty());
-    ASSERT_EQ(seams.prompter.shown.back().text.rfind("Normalization is complete.", 0), 0u)
+    EXPECT_FALSE(seams.prompter.shown.empty());
+    if (seams.prompter.shown.empty()) return {};
+    EXPECT_EQ(seams.prompter.shown.back().text.rfind("Normalization is complete.", 0), 0u)
         << seams.prompter.shown.back().text << ReadAll(install / "temp/Normaliz.txt");
   }
   const fs::path disc = worldFolder / "garden_1";
@@ -111,7 +115,7 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     Driver d(maker);
     browse((disc / "garden.rwq").string());
     d.Click(lumbrixmaker::MakerDialog::kChooseWorld);
-    ASSERT_EQ(d.Text(lumbrixmaker::MakerDialog::kProject), (disc / "garden.rmu").string());
+    EXPECT_EQ(d.Text(lumbrixmaker::MakerDialog::kProject), (disc / "garden.rmu").string());
     d.Type(lumbrixmaker::MakerDialog::kTitle, kTitle);
     d.Click(lumbrixmaker::MakerDialog::kSpecify);
     d.Type(lumbrixmaker::MakerDialog::kLeft, "100");
@@ -135,9 +139,11 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     }
   }
   EXPECT_EQ(runs.Left(), 0u);
+  return disc;
+}
 
-  // The player's settings and channel are the test's own.
-  const TempFolder home;
+// The player's settings and channel are the test's own, in a home of its own; the channel's name.
+std::string PlayerSettings(const TempFolder& home) {
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   unsetenv("TALVO_USER_SETTINGS");
@@ -146,19 +152,26 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
   const std::string channel = "talvo-disc-run-" + std::to_string(getpid());
   platform::sys::WriteSettingText(platform::sys::SettingsRoot::CurrentUser, RU_REG_MENU_KEY, "SharedMemory", channel);
   platform::sys::UsePresentationSettings(false);
-
   unsetenv("QT_QPA_PLATFORM");  // the player shows its window on the X server
+  return channel;
+}
+
+// The disc's start script, run as a user runs it; waits until a window titled title shows (its
+// xwininfo) or the script ends (nothing), then ends the script.
+std::string RunDiscUntilAWindow(const fs::path& disc, const std::string& title, int* exitStatus = nullptr) {
   const std::string script = (disc / "run-lumbrix.sh").string();
   char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
   std::string window;
-  bool shown = false;
   for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
-    window = Output(std::string(XWININFO) + " -name '" + kTitle + "' 2>/dev/null");
-    if ((shown = Field(window, "Width") > 0)) break;
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+    window = Output(std::string(XWININFO) + " -name '" + title + "' 2>/dev/null");
+    if (Field(window, "Width") > 0) break;
+    window.clear();
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = 0;
+      if (exitStatus) *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -167,11 +180,36 @@ TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
+  return window;
+}
+
+TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
+  const fs::path disc = MakeDisc();
+  ASSERT_FALSE(disc.empty());
+  const TempFolder home;
+  const std::string channel = PlayerSettings(home);
+  const std::string window = RunDiscUntilAWindow(disc, kTitle);
   // The killed player's channel goes with it.
   platform::sys::SharedBlock::Remove(channel);
-  ASSERT_TRUE(shown) << "the player's window did not show";
+  ASSERT_FALSE(window.empty()) << "the player's window did not show";
   EXPECT_EQ(Field(window, "Width"), 640) << window;
   EXPECT_EQ(Field(window, "Height"), 480) << window;
+}
+
+// A desktop (here this process) holds the channel: the disc's player says why it does not start.
+TEST(Disc, ADiscStartedWhileTheChannelIsHeldSaysWhy) {
+  const fs::path disc = MakeDisc();
+  ASSERT_FALSE(disc.empty());
+  const TempFolder home;
+  const std::string channel = PlayerSettings(home);
+  ASSERT_EQ(SMOpen(channel.c_str()), 1);
+  ASSERT_EQ(SMReserveMaster(), 1);
+  int status = -2;
+  const std::string box = RunDiscUntilAWindow(disc, "TALVO 3D Desktops - Lumbrix CD [4]", &status);
+  SMReleaseMaster();
+  SMClose();
+  platform::sys::SharedBlock::Remove(channel);
+  EXPECT_FALSE(box.empty()) << "the player ended (status " << status << ") without a word";
 }
 
 }  // namespace
