@@ -66,6 +66,38 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// A buffer sized once from a run's memory for what it can hold at most: appending is a store and
+// a count. It grows like a vector should that bound ever be passed.
+template <class T>
+class RunBuffer {
+ public:
+  void Reserve(std::pmr::memory_resource* mr, size_t capacity) {
+    mr_ = mr;
+    data_ = static_cast<T*>(mr->allocate(std::max<size_t>(capacity, 1) * sizeof(T), alignof(T)));
+    capacity_ = std::max<size_t>(capacity, 1);
+    size_ = 0;
+  }
+  void push_back(const T& v) {
+    if (size_ == capacity_) Grow();
+    data_[size_++] = v;
+  }
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  void Grow() {
+    T* more = static_cast<T*>(mr_->allocate(2 * capacity_ * sizeof(T), alignof(T)));
+    std::copy(data_, data_ + size_, more);
+    data_ = more;
+    capacity_ *= 2;
+  }
+  std::pmr::memory_resource* mr_ = nullptr;
+  T* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 }  // namespace
 
 // Vertex ids to dense numbers, made once a run: merges only ever reuse ids that faces carry, so
@@ -140,7 +172,7 @@ struct RAVOptimiserRun {
   };
   struct Collapse {
     int32_t face;
-    size_t firstSlot, endSlot;  // in `slots`
+    uint32_t firstSlot, endSlot;  // in `slots`
     bool undone = false;
   };
   // One entry of a face's list of the collapses that changed it.
@@ -154,7 +186,7 @@ struct RAVOptimiserRun {
   static size_t Bytes(size_t n) {
     const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
                            3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
-                           2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 8 +
+                           2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
                            2 * 3 * sizeof(int32_t);  // first and last carriers, three ids a face at most
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
@@ -172,9 +204,11 @@ struct RAVOptimiserRun {
   // collapse's faces in that order.
   std::pmr::vector<int32_t> firstCarrier{mr}, lastCarrier{mr};
   std::pmr::vector<int32_t> nextCarrier{mr};
-  std::pmr::vector<Collapse> collapses{mr};
-  std::pmr::vector<Slot> slots{mr};
-  std::pmr::vector<Link> links{mr};
+  RunBuffer<Collapse> collapses;
+  RunBuffer<Slot> slots;
+  RunBuffer<Link> links;
+  // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
+  std::pmr::vector<char> scanNow{mr}, scanNext{mr};
   std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
   std::pmr::vector<char> seen{mr};                         // face -> changed in this pass
   std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
@@ -201,26 +235,28 @@ struct RAVOptimiserRun {
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
     source.assign(faces.begin(), faces.end());
-    corners.resize(3 * n);
-    normals.resize(n);
-    moved.resize(n);
-    collapsed.resize(n);
-    plain.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      const CRAVBaseTriangle* t = faces[i];
-      for (int k = 0; k < 3; ++k) corners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
-      normals[i] = t->normal;
-      moved[i] = t->moved ? 1 : 0;
-      collapsed[i] = t->collapsed ? 1 : 0;
-      plain[i] = RAVFacePool::Plain(t) ? 1 : 0;
+    // Appended rather than sized first, so that each buffer is written once.
+    corners.reserve(3 * n);
+    normals.reserve(n);
+    moved.reserve(n);
+    collapsed.reserve(n);
+    plain.reserve(n);
+    for (const CRAVBaseTriangle* t : faces) {
+      for (int k = 0; k < 3; ++k) corners.push_back({t->vertex[k], t->vertexId[k]});
+      normals.push_back(t->normal);
+      moved.push_back(t->moved ? 1 : 0);
+      collapsed.push_back(t->collapsed ? 1 : 0);
+      plain.push_back(RAVFacePool::Plain(t) ? 1 : 0);
     }
     ids.Densify(corners);
     firstCarrier.resize(static_cast<size_t>(ids.size()));
     lastCarrier.resize(static_cast<size_t>(ids.size()));
     nextCarrier.resize(3 * n);
-    collapses.reserve(n);
-    slots.reserve(3 * n);
-    links.reserve(3 * n);
+    collapses.Reserve(mr, n);
+    slots.Reserve(mr, 3 * n);
+    links.Reserve(mr, 3 * n);
+    scanNow.resize(n);
+    scanNext.resize(n);
     firstLink.resize(n);
     lastLink.resize(n);
     seen.resize(n);
@@ -327,7 +363,7 @@ struct RAVOptimiserRun {
     const D3DVECTOR p = {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
                          (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
     const auto index = static_cast<int32_t>(collapses.size());
-    Collapse record{f, slots.size(), slots.size()};
+    Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
     const int32_t ids3[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
@@ -347,7 +383,7 @@ struct RAVOptimiserRun {
           if (u[k].id == ids3[i]) slots.push_back({3 * g + k, ids3[i], u[k].p});
       }
     }
-    record.endSlot = slots.size();
+    record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
     Merge(a, c);
     Merge(b, c);
@@ -356,17 +392,29 @@ struct RAVOptimiserRun {
   }
 
   // Puts back the corners collapse n changed. The collapses of one pass never change the same
-  // corner: a later one starts from a face no earlier one moved.
-  void Undo(size_t n) {
+  // corner: a later one starts from a face no earlier one moved. `scanning` is the collapse the
+  // vertex stage's scan is at: the standing collapses that changed a face put back here are
+  // looked at again, later in this round or in the next.
+  void Undo(size_t n, size_t scanning = SIZE_MAX) {
     Collapse& record = collapses[n];
     record.undone = true;
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
       const Slot& slot = slots[s];
       corners[slot.corner] = {slot.position, slot.id};
-      turned[slot.corner / 3] = -1;
+      Unknown(slot.corner / 3, scanning);
     }
     collapsed[record.face] = 0;
-    turned[record.face] = -1;
+    Unknown(record.face, scanning);
+  }
+
+  // The face's turn is to be worked out again.
+  void Unknown(int32_t face, size_t scanning) {
+    turned[face] = -1;
+    if (scanning == SIZE_MAX) return;
+    for (int32_t l = firstLink[face]; l >= 0; l = links[l].next) {
+      const auto c = static_cast<size_t>(links[l].collapse);
+      if (!collapses[c].undone) (c > scanning ? scanNow : scanNext)[c] = 1;
+    }
   }
 
   // One of the collapses that changed the face in this pass still stands.
@@ -395,9 +443,14 @@ struct RAVOptimiserRun {
   // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
   // position `current` follows its face, or becomes -1 when that face went.
   void KeepLiveFaces(int32_t* current) {
-    size_t kept = 0;
-    int32_t now = -1;
-    for (size_t i = 0; i < Size(); ++i) {
+    const size_t n = Size();
+    std::fill_n(moved.begin(), n, 0);
+    std::fill_n(collapsed.begin(), n, 0);
+    // The faces before the first that goes keep their places.
+    const auto end = drop.begin() + static_cast<std::ptrdiff_t>(n);
+    size_t kept = static_cast<size_t>(std::find_if(drop.begin(), end, [](char d) { return d != 0; }) - drop.begin());
+    int32_t now = *current >= 0 && static_cast<size_t>(*current) < kept ? *current : -1;
+    for (size_t i = kept; i < n; ++i) {
       if (drop[i]) {
         (plain[i] ? forgotten : dropped).push_back(source[i]);
         continue;
@@ -406,8 +459,6 @@ struct RAVOptimiserRun {
       source[kept] = source[i];
       for (int k = 0; k < 3; ++k) corners[3 * kept + k] = corners[3 * i + k];
       normals[kept] = normals[i];
-      moved[kept] = 0;
-      collapsed[kept] = 0;
       origin[kept] = origin[i];
       originLength[kept] = originLength[i];
       hasOrigin[kept] = hasOrigin[i];
@@ -542,19 +593,30 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   const double cosLimit = std::cos(limit * kDegrees);
 
   // Take back every collapse that turned a face too far, until none is left; taking one back can
-  // leave a face that two collapses shared turned by the other alone.
+  // leave a face that two collapses shared turned by the other alone. The scan goes over the
+  // collapses in order, round after round, until a round takes nothing back; after the first
+  // round it looks only at the collapses that changed a face put back since it last looked at
+  // them (the turns of all other faces are known and within the limit), which takes back what a
+  // scan of every collapse in every round would.
+  const size_t count = run.collapses.size();
+  std::fill_n(run.scanNow.begin(), count, 1);
+  std::fill_n(run.scanNext.begin(), count, 0);
   for (bool again = true; again;) {
     again = false;
-    for (size_t c = 0; c < run.collapses.size(); ++c) {
+    for (size_t c = 0; c < count; ++c) {
+      if (!run.scanNow[c]) continue;
+      run.scanNow[c] = 0;
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
         const int32_t face = run.slots[s].corner / 3;
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int32_t l = run.firstLink[face]; l >= 0; l = run.links[l].next)
-          if (!run.collapses[run.links[l].collapse].undone) run.Undo(run.links[l].collapse);
+          if (!run.collapses[run.links[l].collapse].undone) run.Undo(run.links[l].collapse, c);
         again = true;
       }
     }
+    std::swap(run.scanNow, run.scanNext);
+    std::fill_n(run.scanNext.begin(), count, 0);
   }
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
