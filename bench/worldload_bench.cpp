@@ -127,15 +127,17 @@ void BM_FirstFrame(benchmark::State& state) {
   }
 }
 
-// A fixed amount of work for each case, about 2 s or more of it.
-BENCHMARK(BM_TagFileParse)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(2000))->Unit(benchmark::kMillisecond);
+// A fixed amount of work for each case, about 2 s or more of it on a quiet machine.
+BENCHMARK(BM_TagFileParse)->Arg(10)->Iterations(goalreport::Work(40000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagFileParse)->Arg(100)->Iterations(goalreport::Work(4000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagFileParse)->Arg(1000)->Iterations(goalreport::Work(400))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10, 0})->Args({10, 1})->Args({100, 0})->Args({100, 1})
     ->Iterations(goalreport::Work(200))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({1000, 0})->Args({1000, 1})
-    ->Iterations(goalreport::Work(40))->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(goalreport::Work(60))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
-    ->Iterations(goalreport::Work(4))->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(40))->Unit(benchmark::kMillisecond);
+    ->Iterations(goalreport::Work(6))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -115,6 +115,12 @@ void CopyToWindow() {
 }  // namespace
 
 void OGDrawSelectionPass(const OGPickCandidates* candidates, GLuint onlyList) {
+  // Lists are compiled outside the pass: compiling sets the client arrays' state.
+  for (const auto& f : g_og.frames) {
+    if (onlyList) break;
+    OGMeshNode* node = f->node;
+    if (node && node->pickListDue && (!candidates || candidates->MayHit(*f))) OGCompileDueList(node);
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();

@@ -86,6 +86,7 @@ struct OGMeshNode {
   // How far the triangles of the pick list reach from the frame's place, however they are turned;
   // negative while the list draws none.
   float pickReach = -1;
+  bool pickListDue = false;  // the pick list is named but not yet compiled (OGCompileDueList)
   int scrollWave = 0, squirm = 35;
   OGFrame* frame = nullptr;  // the frame that holds the node
 };
@@ -194,6 +195,10 @@ void OGDrawPoolGroups(const OGPool& pool, bool placed);
 int OGCompileSkyList();
 // The node's own display list for picking, compiled under `list`; sets the node's pick reach.
 void OGCompileNodeList(OGMeshNode* node, GLuint list);
+// How far the node's drawn triangles reach from its frame's place (negative: none).
+float OGNodeReach(const OGMeshNode* node);
+// Compiles the node's pick list when it is due; a pass draws no list that is not compiled.
+void OGCompileDueList(OGMeshNode* node);
 // The node's holder takes the list; a list it held before is deleted.
 void OGAttachHolder(OGMeshNode* node, OGDisplayList list);
 // Merges neighbouring groups of a node that draw alike.

@@ -152,16 +152,25 @@ int OGEffectiveKind(const OGMeshNode* node) {
   return node->kind;
 }
 
-void OGCompileNodeList(OGMeshNode* node, GLuint list) {
-  // The farthest corner of a drawn triangle from the frame's place; turns keep that distance.
+// The farthest corner of a drawn triangle from the frame's place; turns keep that distance.
+// Negative when the groups draw no triangle.
+float OGNodeReach(const OGMeshNode* node) {
   double reach = -1;
-  auto reachTo = [&](const OGFace& face) {
-    for (GLuint corner : face.v) {
-      if (corner >= node->vertices.size()) continue;
-      const OGVertex& v = node->vertices[corner];
-      reach = std::max(reach, std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
-    }
-  };
+  GLuint first = 0;
+  for (GLuint i = 0; i < node->groupCount; ++i) {
+    const GLuint count = first + node->groups[i].triangleCount <= node->triangleCount ? node->groups[i].triangleCount : 0;
+    for (auto face = node->faces.begin() + first; face != node->faces.begin() + first + count; ++face)
+      for (GLuint corner : face->v) {
+        if (corner >= node->vertices.size()) continue;
+        const OGVertex& v = node->vertices[corner];
+        reach = std::max(reach, std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
+      }
+    first += count;
+  }
+  return static_cast<float>(reach);
+}
+
+void OGCompileNodeList(OGMeshNode* node, GLuint list) {
   glNewList(list, GL_COMPILE);
   glLoadName(list);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -177,13 +186,17 @@ void OGCompileNodeList(OGMeshNode* node, GLuint list) {
     if (count)
       glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, node->faces.data() + first);
     glPopMatrix();
-    std::for_each(node->faces.begin() + first, node->faces.begin() + first + count, reachTo);
     first += count;
   }
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glEndList();
-  node->pickReach = static_cast<float>(reach);
+  node->pickReach = OGNodeReach(node);
+  node->pickListDue = false;
+}
+
+void OGCompileDueList(OGMeshNode* node) {
+  if (node && node->pickListDue && node->holder && *node->holder) OGCompileNodeList(node, node->holder->get());
 }
 
 void OGAttachHolder(OGMeshNode* node, OGDisplayList list) {
@@ -215,8 +228,11 @@ int OGCommitMeshNode(OGMeshNode* node, OGFrame* frame, OGDisplayList list, CRCom
     node->groups[i].triangleCount = share;
   }
   OGLinkAnimation(node, texture);
-  // The pick list draws the groups' triangles, so it follows their shares.
-  OGCompileNodeList(node, list.get());
+  // The pick list draws the groups' triangles, so it follows their shares. It is compiled when a
+  // pick first draws it: OpenGL's store of small lists takes longer for each list it holds, and a
+  // world of many items would pay that for every item at its load.
+  node->pickReach = OGNodeReach(node);
+  node->pickListDue = true;
   // The holder marks the node as committed, so that a pool rebuilt while it grows takes it in.
   OGAttachHolder(node, std::move(list));
   if (OGAppendToPool(node)) return 1;

@@ -118,9 +118,11 @@ TEST_F(Pick, DrawingOnlyTheCandidatesPicksWhatTheWholeSelectionPassPicks) {
     int hits = 0;
     for (int y = 0; y < kSize; y += 3)
       for (int x = 0; x < kSize; x += 3) {
+        // The narrowed pick first: it compiles the pick lists of its candidates alone.
         int all = -1, narrowed = -1;
+        const int near = OGPickFrame(x, y, &narrowed, true);
         const int whole = OGPickFrame(x, y, &all, false);
-        ASSERT_EQ(OGPickFrame(x, y, &narrowed, true), whole) << x << ", " << y;
+        ASSERT_EQ(near, whole) << x << ", " << y;
         ASSERT_EQ(narrowed, all) << x << ", " << y;
         hits += whole;
       }

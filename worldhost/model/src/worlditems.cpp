@@ -21,6 +21,7 @@
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
 #include "engine.h"
+#include "filechecks.h"
 #include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
 #include "report.h"
@@ -85,10 +86,10 @@ int CRWorld::WOLoadItemTexture(CRCompText* texture, CRItem* item) {
   CViewkit& driver = WHDriver();
   // The driver answers a picture it cannot read with its fail-safe texture, so a missing picture
   // is passed over here: a program or document then shows its own icon first.
-  const bool mayLoad = texture->CTIsStreamAnimation() || RUIsFileReadable(item->pictureFile);
+  const bool mayLoad = texture->CTIsStreamAnimation() || WHIsFileReadable(item->pictureFile);
   if (mayLoad && driver.VVLoadTexture(texture)) return 1;
   texture->CTSetSource(item->target);
-  if (item->target[0] && RUIsFileReadable(item->target) && driver.VVLoadTexture(texture)) return 1;
+  if (item->target[0] && WHIsFileReadable(item->target) && driver.VVLoadTexture(texture)) return 1;
   texture->CTCopyFrom(&failSafeTexture);
   char source[RU_MAX_PATH + 1] = "";
   if (!texture->CTGetSource(source) || !source[0]) {

@@ -19,6 +19,7 @@
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "filechecks.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
@@ -75,6 +76,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
+  const WHFileCheckScope checks;  // the items' pictures are checked once a path
   CWorldProp world;
   CRoomProp room;
   CItemProp item;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corekit/footprint.h"
 #include "corekit/texthelp.h"
@@ -23,6 +24,7 @@
 #include "recordsin.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
+#include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/item.h"
@@ -593,6 +595,90 @@ TEST(ItemLook, MissingPicturesFallBackToTheTargetThenTheFailSafeTexture) {
   for (float dx : {-0.3f, 0.0f, 0.3f})
     for (float dy : {-0.3f, 0.0f, 0.3f}) failSafe = failSafe || IsFailSafe(engine.At(-2 + dx, 1.4f + dy, 4.5f));
   EXPECT_TRUE(failSafe);
+}
+
+// A world file of one room and a row of icons, each with its picture and target.
+struct IconFiles {
+  std::string picture, target;
+};
+fs::path IconRowWorld(const fs::path& folder, const std::vector<IconFiles>& icons) {
+  WorldWriter writer(folder / "w.rwq");
+  writer.Room("Room", 40.0f);
+  for (size_t i = 0; i < icons.size(); ++i)
+    writer.Item([&](CItemProp& item) {
+      RUSafeStrncpy(item.textureFile, icons[i].picture.c_str(), RK_TEXT - 1);
+      RUSafeStrncpy(item.target, icons[i].target.c_str(), RK_TEXT - 1);
+      item.position = {-1.0f - static_cast<float>(i), 1.4f, 5};
+    });
+  return folder / "w.rwq";
+}
+
+// What the last `count` texture loads of a load of the world asked the mock driver for.
+std::vector<std::string> LoadedTextures(RunningEngine& engine, const fs::path& world, size_t count) {
+  std::vector<std::string>& textures = whtest::LoadedMockDriver().textures;
+  textures.clear();
+  if (engine.Load(world.string()) != 1 || textures.size() < count) return {};
+  return {textures.end() - static_cast<std::ptrdiff_t>(count), textures.end()};
+}
+
+// Icons that share pictures and targets, found or missing: each asks the driver for what a load
+// of it alone would (its picture, else its target, else the fail-safe texture), whatever the icons
+// before it asked for the same files.
+TEST(ItemLook, SharedPicturesAndTargetsLoadAsEachIconAlone) {
+  const fs::path folder = whtest::FreshFolder("sharedpictures");
+  const std::string red = whtest::WriteFile(folder / "red.bmp", whtest::SolidBmp(0xFF0000));
+  const std::string blue = whtest::WriteFile(folder / "blue.bmp", whtest::SolidBmp(0x0000FF));
+  const std::string gone = (folder / "gone.bmp").string();
+  const std::string lost = (folder / "lost.bmp").string();
+  fs::create_directories(folder / "room.bmp");
+  const std::string room = (folder / "room.bmp").string();
+  const std::string failSafe = "fail-safe";
+  const std::vector<std::pair<IconFiles, std::string>> icons = {  // the files, what shows
+      {{red, ""}, red},         {{red, blue}, red},       {{gone, blue}, blue},   {{gone, ""}, failSafe},
+      {{gone, lost}, failSafe}, {{blue, ""}, blue},       {{lost, red}, red},     {{room, blue}, blue},
+      {{room, ""}, failSafe},   {{red, ""}, red},         {{gone, blue}, blue},   {{lost, lost}, failSafe},
+  };
+  std::vector<IconFiles> files;
+  for (const auto& icon : icons) files.push_back(icon.first);
+  const fs::path world = IconRowWorld(folder, files);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  const std::vector<std::string> shown = LoadedTextures(engine, world, icons.size());
+  ASSERT_EQ(shown.size(), icons.size()) << engine.InfoMessage();
+  const std::string& theFailSafe = shown[3];
+  EXPECT_NE(theFailSafe, gone);
+  for (size_t i = 0; i < icons.size(); ++i) {
+    SCOPED_TRACE("icon " + std::to_string(i));
+    EXPECT_EQ(shown[i], icons[i].second == failSafe ? theFailSafe : icons[i].second);
+  }
+}
+
+// A load asks the file system about each picture once: a picture removed after the first of the
+// icons sharing it was built is still the one the rest ask the driver for.
+std::string g_removeAfterLoad;
+void RemoveOnceLoaded(int ordinal) {
+  std::vector<std::string>& textures = whtest::LoadedMockDriver().textures;
+  if (ordinal != 22 || g_removeAfterLoad.empty() || textures.empty() || textures.back() != g_removeAfterLoad) return;
+  fs::remove(g_removeAfterLoad);
+  g_removeAfterLoad.clear();
+}
+
+TEST(ItemLook, ALoadChecksEachPictureOnce) {
+  const fs::path folder = whtest::FreshFolder("picturesonce");
+  const std::string red = whtest::WriteFile(folder / "red.bmp", whtest::SolidBmp(0xFF0000));
+  const std::string blue = whtest::WriteFile(folder / "blue.bmp", whtest::SolidBmp(0x0000FF));
+  constexpr size_t kIcons = 4;
+  const fs::path world = IconRowWorld(folder, std::vector<IconFiles>(kIcons, {red, blue}));
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  g_removeAfterLoad = red;
+  whtest::LoadedMockDriver().onCall = &RemoveOnceLoaded;
+  const std::vector<std::string> during = LoadedTextures(engine, world, kIcons);
+  whtest::LoadedMockDriver().onCall = nullptr;
+  ASSERT_FALSE(fs::exists(red)) << "the picture was removed during the load";
+  EXPECT_EQ(during, std::vector<std::string>(kIcons, red)) << engine.InfoMessage();
+  // The next load sees the file system as it is.
+  EXPECT_EQ(LoadedTextures(engine, world, kIcons), std::vector<std::string>(kIcons, blue)) << engine.InfoMessage();
 }
 
 TEST(ItemLook, AShapeOfAnotherKindIsNotAdded) {

@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "../support/mockdriver.h"
+#include "corekit/comptext.h"
+#include "corekit/limits.h"
 #include "viewkit/drivercontract.h"
 
 namespace {
@@ -106,6 +108,13 @@ int Comment(char* out) {
   return 1;
 }
 
+int LoadTexture(CRCompText* texture) {
+  char source[RU_MAX_PATH + 1] = "";
+  if (texture) texture->CTGetSource(source);
+  State().textures.push_back(source);
+  return Record(22, texture) ? 1 : 0;
+}
+
 int RenderScene() { return Record(6) ? State().renderResult : 0; }
 
 // Picking hands out the frames the test planted, nearest first.
@@ -158,7 +167,7 @@ constexpr VVDriverOperations kOperations = {
     .VVSetRotation = Recorder<19, decltype(VVDriverOperations::VVSetRotation)>(),
     .VVStoreWindowToFile = Recorder<20, decltype(VVDriverOperations::VVStoreWindowToFile)>(),
     .VVSetZoomFactor = Recorder<21, decltype(VVDriverOperations::VVSetZoomFactor)>(),
-    .VVLoadTexture = Recorder<22, decltype(VVDriverOperations::VVLoadTexture)>(),
+    .VVLoadTexture = &LoadTexture,
     .VVAddUnitCube = Recorder<23, decltype(VVDriverOperations::VVAddUnitCube)>(),
     .VVAddBasePanelVector = Recorder<24, decltype(VVDriverOperations::VVAddBasePanelVector)>(),
     .VVAddBasePanelFootPrint = Recorder<25, decltype(VVDriverOperations::VVAddBasePanelFootPrint)>(),

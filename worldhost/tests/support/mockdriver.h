@@ -10,6 +10,7 @@
 // The state the driver keeps; the test side reaches it through WHMockDriverState.
 struct WHMockDriver {
   std::vector<std::string> calls;  // "17 1000 1 2 3": the ordinal, then the arguments
+  std::vector<std::string> textures;  // the source of each texture load, in order
   std::vector<int> frames;         // frames alive
   int nextFrame = 1000;
   int nextMesh = 2000;
