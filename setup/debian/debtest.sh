@@ -24,6 +24,10 @@ trap cleanup EXIT
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 dpkg -L talvo3d | while IFS= read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done | sort >"$work/listed"
 diff -u "$manifest" "$work/listed"
+# The media a new room starts from (its surfaces, door and sounds) and the polygon toolkit's grid.
+for file in FWW01.bmp FWF01.bmp FWC01.bmp DOR01.bmp HIT01.wav STP01.wav reductiongrid.bmp; do
+  grep -qx "/opt/talvo3d/media/$file" "$work/listed" || { echo "not in the package: media/$file"; exit 1; }
+done
 [ -x /opt/talvo3d/bin/talvo ]
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 

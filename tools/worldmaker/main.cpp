@@ -1,6 +1,6 @@
 // worldmaker OUTPUT: writes the default world into OUTPUT/worlds/TALVO480 and the media it needs
-// (the fail-safe texture, the polygon toolkit's ground grid, the user's and the Sidekin's figures) into
-// OUTPUT/media; the screen saver's settings for the world beside it, and its journey through the
+// (the fail-safe texture, the polygon toolkit's ground grid, the user's and the Sidekin's figures, the
+// surfaces, door and sounds a new room starts with) into OUTPUT/media; the screen saver's settings for the world beside it, and its journey through the
 // world as the saver's standard journey file OUTPUT/worlds/InputRecording1.rkp.
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "worldmaker: cannot make %s: %s\n", world.c_str(), error.message().c_str());
     return 1;
   }
-  if (!WMWritePictures(world, media) || !WMWriteSounds(world) || !WMWriteShapes(world, media) ||
+  if (!WMWritePictures(world, media) || !WMWriteSounds(world, media) || !WMWriteShapes(world, media) ||
       !WMWriteWorld(world + "/desktop480.rwq") || !WMWriteSaverSettings(world + "/desktop480.rss") ||
       !WMWriteJourney((root / "worlds" / "InputRecording1.rkp").string())) {
     std::fprintf(stderr, "worldmaker: cannot write the default world into %s\n", root.string().c_str());

@@ -146,6 +146,20 @@ Rgb ReductionGrid(int x, int y) {
   return (x % 16 == 0 || y % 16 == 0) ? Rgb{200, 200, 200} : Rgb{0, 0, 0};
 }
 
+// A door for the doorways the room wizard makes: a wooden leaf with a dark frame, two sunken
+// panels and a brass handle, so that a new door reads as a door from across the room.
+Rgb Door(int x, int y) {
+  const Rgb wood{140, 92, 50};
+  const bool frame = x < 3 || y < 3 || x >= kSize - 3;
+  if (frame) return {70, 46, 26};
+  const int dx = x - 52, dy = y - 36;
+  if (dx * dx + dy * dy <= 9) return {214, 178, 72};  // the handle
+  const bool panel = x >= 12 && x < 44 && ((y >= 8 && y < 30) || (y >= 36 && y < 58));
+  const bool panelEdge = panel && (x == 12 || x == 43 || y == 8 || y == 29 || y == 36 || y == 57);
+  const int grain = static_cast<int>(5.0 * std::sin(x * 0.6 + std::sin(y * 0.15) * 2.0));
+  return Shade(wood, (panelEdge ? -36 : panel ? -14 : 0) + grain + Grain(x, y, 4));
+}
+
 }  // namespace
 
 bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir) {
@@ -162,5 +176,14 @@ bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir) {
   };
   for (const auto& [name, paint] : pictures)
     if (!WriteBmp(worldDir + "/" + name, paint)) return false;
-  return WriteBmp(mediaDir + "/default.bmp", FailSafe) && WriteBmp(mediaDir + "/reductiongrid.bmp", ReductionGrid);
+  // The media folder's own: the fail-safe texture, the polygon toolkit's ground grid, and the walls,
+  // floor, ceiling and door a new room starts with.
+  const std::pair<const char*, Painter> media[] = {
+      {"default.bmp", FailSafe}, {"reductiongrid.bmp", ReductionGrid},
+      {"FWW01.bmp", Plaster({196, 188, 168})}, {"FWF01.bmp", Planks},
+      {"FWC01.bmp", Ceiling},    {"DOR01.bmp", Door},
+  };
+  for (const auto& [name, paint] : media)
+    if (!WriteBmp(mediaDir + "/" + name, paint)) return false;
+  return true;
 }

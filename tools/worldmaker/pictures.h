@@ -4,6 +4,7 @@
 
 #include <string>
 
-// Writes every picture of the world into worldDir, and the fail-safe texture and the polygon
-// toolkit's ground grid into mediaDir; false when a file cannot be written.
+// Writes every picture of the world into worldDir, and into mediaDir the fail-safe texture, the
+// polygon toolkit's ground grid and the surfaces and door a new room starts with (FWW01, FWF01,
+// FWC01, DOR01); false when a file cannot be written.
 bool WMWritePictures(const std::string& worldDir, const std::string& mediaDir);

@@ -53,18 +53,23 @@ double Tone(double t, double hz) { return std::sin(2.0 * std::numbers::pi * hz *
 
 }  // namespace
 
-bool WMWriteSounds(const std::string& worldDir) {
-  const std::pair<const char*, std::pair<double, std::function<double(double)>>> sounds[] = {
-      // A low thump that dies away fast.
-      {"bump.wav", {0.25, [](double t) { return std::exp(-t * 28.0) * Tone(t, 70.0 - 80.0 * t); }}},
-      // A short soft tap.
-      {"step.wav", {0.08, [](double t) { return 0.6 * std::exp(-t * 60.0) * Tone(t, 180.0); }}},
+bool WMWriteSounds(const std::string& worldDir, const std::string& mediaDir) {
+  using Sound = std::pair<double, std::function<double(double)>>;
+  // A low thump that dies away fast.
+  const Sound bump{0.25, [](double t) { return std::exp(-t * 28.0) * Tone(t, 70.0 - 80.0 * t); }};
+  // A short soft tap.
+  const Sound step{0.08, [](double t) { return 0.6 * std::exp(-t * 60.0) * Tone(t, 180.0); }};
+  const std::pair<std::string, Sound> sounds[] = {
+      {worldDir + "/bump.wav", bump},
+      {worldDir + "/step.wav", step},
+      {mediaDir + "/HIT01.wav", bump},
+      {mediaDir + "/STP01.wav", step},
       // Two bell partials.
-      {"chime.wav",
+      {worldDir + "/chime.wav",
        {0.9, [](double t) { return std::exp(-t * 4.0) * (0.6 * Tone(t, 880.0) + 0.3 * Tone(t, 1320.0)); }}},
-      {"select.wav", {0.05, [](double t) { return std::exp(-t * 90.0) * Tone(t, 1500.0); }}},
+      {worldDir + "/select.wav", {0.05, [](double t) { return std::exp(-t * 90.0) * Tone(t, 1500.0); }}},
   };
-  for (const auto& [name, sound] : sounds)
-    if (!WriteWav(worldDir + "/" + name, sound.first, sound.second)) return false;
+  for (const auto& [path, sound] : sounds)
+    if (!WriteWav(path, sound.first, sound.second)) return false;
   return true;
 }

@@ -4,4 +4,6 @@
 
 #include <string>
 
-bool WMWriteSounds(const std::string& worldDir);
+// The world's sounds into worldDir; the bump and the footstep a new room starts with (HIT01, STP01)
+// into mediaDir.
+bool WMWriteSounds(const std::string& worldDir, const std::string& mediaDir);

@@ -2,6 +2,7 @@
 // command is a QAction of the main window named by its id; the command runs only while its update
 // rule enables it, as from a menu.
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
 
@@ -40,4 +41,15 @@ void DKInstallAccelerators(CMainFrame* frame) {
     QObject::connect(action, &QAction::triggered, frame, [frame, id] { frame->OnCommand(id); });
     frame->addAction(action);
   }
+}
+
+bool DKIsCommandKey(const QKeyEvent& event) {
+  constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier;
+  if (!(event.modifiers() & kCommandModifiers)) return false;
+  const Qt::KeyboardModifiers typedWith =
+      event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QKeySequence typed(QKeyCombination(typedWith, static_cast<Qt::Key>(event.key())));
+  for (const Accelerator& accelerator : AcceleratorTable())
+    if (accelerator.keys.contains(typed)) return true;
+  return false;
 }

@@ -47,6 +47,10 @@ const DKCommandMaps& DKDesktopCommands();
 // The accelerator table as actions of the main window, each named by its command id.
 class CMainFrame;
 void DKInstallAccelerators(CMainFrame* frame);
+// A key typed with Ctrl or Alt that the accelerator table makes a command of: it belongs to the
+// command alone and never reaches the world as a held key (Ctrl+Z undoes; it does not zoom too).
+class QKeyEvent;
+bool DKIsCommandKey(const QKeyEvent& event);
 
 // Update rules built from a yes-or-no question of the engine.
 DKCommandState DKEnabledWhen(bool enabled);

@@ -13,6 +13,7 @@
 #include "corekit/guihooks.h"
 #include "platform/gl/drawing.h"
 #include "corekit/splashlayer.h"
+#include "commands.h"
 #include "firstframe.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/virtualkeys.h"
@@ -215,16 +216,19 @@ void CTalvoView::mouseMoveEvent(QMouseEvent* event) {
 // ---- keys: they reach the engine through the tick's polling of the keyboard state
 
 void CTalvoView::keyPressEvent(QKeyEvent* event) {
-  if (owner) owner->Keyboard().Press(*event);
+  PressKey(*event);
   QWidget::keyPressEvent(event);
 }
 
 // A key of the accelerator table goes to its command and never arrives as a key press; the world
-// still sees it held down, as the system's keyboard state would show it.
+// still sees it held down (Delete), unless it was typed with Ctrl or Alt for the command.
 bool CTalvoView::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride)
-    if (owner) owner->Keyboard().Press(*static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::ShortcutOverride) PressKey(*static_cast<QKeyEvent*>(event));
   return QWidget::event(event);
+}
+
+void CTalvoView::PressKey(const QKeyEvent& event) {
+  if (owner && !DKIsCommandKey(event)) owner->Keyboard().Press(event);
 }
 
 void CTalvoView::keyReleaseEvent(QKeyEvent* event) {

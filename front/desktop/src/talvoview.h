@@ -83,6 +83,7 @@ class CTalvoView : public QWidget {
 
  private:
   void PlaceRenderWindow();
+  void PressKey(const QKeyEvent& event);  // into the keyboard state the tick polls
   void OnTimer();
   CRDisplay* Display() const;
   // Without following the engine's interval (the presentation player) the display's timer status

@@ -390,6 +390,30 @@ TEST(Commands, AcceleratorsSendTheirCommands) {
   EXPECT_EQ(after, before - 1);
 }
 
+// A key typed with Ctrl for a command belongs to the command: Ctrl+Z undoes and does not also zoom
+// in, as Z alone does (Z is the zoom-in key of the default key table).
+TEST(Commands, AKeyTypedWithCtrlForACommandDoesNotMoveTheView) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CMainFrame* frame = desktop.app.MainFrame();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  CTalvoView* view = desktop.app.View();
+  view->setFocus();
+  desktop.app.SetViewFocus(true);
+  ASSERT_NE(WHState().user, nullptr);
+  auto zoomChangeOfZ = [&](Qt::KeyboardModifiers modifiers) {
+    const float before = WHState().user->zoom;
+    QTest::keyPress(view, Qt::Key_Z, modifiers);
+    desktop.Ticks(10);
+    QTest::keyRelease(view, Qt::Key_Z, modifiers);
+    desktop.Ticks(2);
+    return WHState().user->zoom - before;
+  };
+  EXPECT_EQ(zoomChangeOfZ(Qt::ControlModifier), 0.f);
+  EXPECT_NE(zoomChangeOfZ(Qt::NoModifier), 0.f);  // the key itself still zooms
+}
+
 // The menus show what the update rules say: the main menu's Autosave carries its check mark, the
 // File submenu's Reload is enabled for a world file, and every item is named by its command id.
 TEST(Commands, MenusShowTheirRules) {

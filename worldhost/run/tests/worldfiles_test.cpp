@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -110,6 +111,32 @@ TEST(DefaultWorld, IsLoadedWhenNoWorldIsNamed) {
   engine.Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ((worlds / "desktop480.rwq").string(), fs::path(name).lexically_normal().string());
   fs::remove(worlds / "desktop480.rwq");
+}
+
+// A world without a file of its own (here the blank world) builds its room from the install's
+// seed record, as the room wizard's first page does: its surfaces, door and sounds are files the
+// install ships, and the room shows them, never the fail-safe texture.
+TEST(DefaultWorld, ARoomFromTheSeedRecordShowsTheInstallsOwnSurfaces) {
+  RunningEngine engine(320, 240);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load("_blank_"), 1) << engine.InfoMessage();
+  CRoomProp room;
+  room.RPInitialise();
+  ASSERT_NE(CurrentRoom(), nullptr);
+  ASSERT_EQ(CurrentRoom()->SEFillRecord(&room), 1);
+  for (const char* file : {room.wallTexture, room.floorTexture, room.ceilingTexture, room.doorTexture,
+                           room.hitSound, room.moveSound}) {
+    EXPECT_NE(std::string(file).find("media"), std::string::npos) << file;
+    EXPECT_EQ(RUIsFileReadable(file), 1) << file;
+  }
+  room.RPTerminate();
+  ASSERT_TRUE(engine.Render());
+  const CRHeadlessHost::Frame& frame = engine.Host().LastFrame();
+  const auto failSafe = std::count_if(frame.pixels.begin(), frame.pixels.end(), [](uint32_t c) {
+    const Rgb p = Split(c & 0xFFFFFF);
+    return p.r > 120 && p.b > 120 && p.g < 80;  // the fail-safe's magenta squares
+  });
+  EXPECT_EQ(failSafe, 0);
 }
 
 // -------------------------------------------------------------------------------------- saving

@@ -17,11 +17,13 @@ namespace whtest {
 
 namespace {
 
-// The media files that the world and its figures need, copied once from the build's media folder.
+// The media files that the world and its figures need, and those a new room starts from, copied
+// once from the build's media folder.
 void InstallMedia() {
   static const bool done = [] {
     std::error_code ignored;
-    for (const char* file : {"default.bmp", "user01.rsf", "mate01.rsf"})
+    for (const char* file : {"default.bmp", "user01.rsf", "mate01.rsf", "FWW01.bmp", "FWF01.bmp", "FWC01.bmp",
+                             "DOR01.bmp", "HIT01.wav", "STP01.wav"})
       std::filesystem::copy_file(std::filesystem::path(TALVO_BINARY_DIR) / "media" / file, MediaFolder() / file,
                                  std::filesystem::copy_options::overwrite_existing, ignored);
     return true;
