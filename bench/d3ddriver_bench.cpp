@@ -12,7 +12,7 @@
 #include "corekit/comptext.h"
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
-#include "picturekit/bitmap.h"
+#include "picturebench.h"
 #include "platform/gl/drawing.h"
 #include "platform/sys/modules.h"
 #include "viewkit/drivercontract.h"
@@ -25,22 +25,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-std::string WritePicture(const std::string& file, uint32_t bgr) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = info.bmiHeader.biHeight = 16;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP picture = pg::CreateDibSection(nullptr, &info, DIB_RGB_COLORS, &bits);
-  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = bgr;
-  CRmBitmap writer;
-  writer.RBInitialise(nullptr, 32, 16);
-  writer.RBBitmap2BMPFile(picture, file.c_str());
-  pg::DeleteBitmap(picture);
-  return file;
-}
+using picturebench::WritePicture;
 
 // A driver on an 800 x 600 view with n unit panels in a square grid in front of the camera.
 struct Scene {

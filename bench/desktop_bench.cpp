@@ -10,9 +10,10 @@
 //   load, 10,000 icons at most 12 x 1,000;
 // - SignalDuringLoad: SIGTERM in the middle of loading 10,000 icons to the process's end, in
 //   seconds (goal: at most 1).
-// In this process: frames a second while the user walks the default world at 800 x 600 and
-// 1920 x 1080 (goal: at least 60 at 800 x 600). Each ratio is printed beside its goal. Run under
-// Xvfb on a screen that large:
+// In this process, with the program's own event loop: frames shown a second while the user walks
+// (put back at the start every few steps, before the first wall) or turns in the default world, at
+// 800 x 600 and 1920 x 1080 (goal: at least 60 at 800 x 600). Each ratio is printed beside its
+// goal. Run under Xvfb on a screen that large:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_desktop
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "mainframe.h"
 #include "platform/ui/harness.h"
@@ -45,6 +49,7 @@
 #include "talvoview.h"
 #include "worldbench.h"
 #include "worldhost/lifecycle.h"
+#include "worldhost/recording.h"
 #include "worldhost/viewpoint.h"
 #include "worldhost/worldfiles.h"
 
@@ -328,37 +333,82 @@ void BM_SignalDuringLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SignalDuringLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void EndDesktop(CTalvoApp& app) {
-  if (app.MainFrame()) app.MainFrame()->CloseDocument();
-  app.ExitInstance();
-}
+// Frames shown a second while the view moves, in this process with the program's own event loop
+// (CTalvoApp::Run: the idle calls tick as the program's do, and the view paints what each tick
+// presents). Once the default world shows, a key is held: Up walks, Left turns. A walk reaches a
+// wall within a couple of dozen steps and then, rightly, draws nothing more, so the walker is put
+// back at the start (a go-to marker set where the walk began) every few frames: every frame
+// counted shows the view moved.
+constexpr auto kPoll = std::chrono::milliseconds(5);
+constexpr auto kMoveFor = std::chrono::seconds(3);
+constexpr int kStepsBeforeReset = 8;  // well short of the first wall ahead of the default start
 
-// Walking forward: one tick (a world step and a rendered frame) and the events that show it.
-void BM_WalkingFramesPerSecond(benchmark::State& state) {
+void MoveAndCount(benchmark::State& state, Qt::Key key) {
   Env();
-  platform::ui::TestSeams seams;
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   RUSetRegRenderWidth(width);
   RUSetRegRenderHeight(height);
-  CTalvoApp app(DKOptions{"", width, height});
-  if (!app.InitInstance()) {
-    state.SkipWithError("the desktop did not start");
-    return;
-  }
-  app.OnIdle(0);
-  app.OnIdle(1);
-  app.SetViewFocus(true);
-  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-  app.Keyboard().Press(up);
-  const int before = app.View()->FramesShown();
   for (auto _ : state) {
-    app.RunTick();
-    QApplication::processEvents();
+    platform::ui::TestSeams seams;
+    CTalvoApp app(DKOptions{"", width, height});
+    const bool walking = key == Qt::Key_Up;
+    std::string start;  // the marker the walker goes back to
+    bool moving = false;
+    int framesAtStart = 0, framesAtReset = 0, frames = 0;
+    Clock::time_point from;
+    double seconds = 0;
+    QTimer poll;
+    poll.setInterval(kPoll);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      CTalvoView* view = app.View();
+      if (!view) return;
+      if (!moving) {
+        if (view->FramesShown() == 0) return;  // the world is not shown yet
+        if (walking) {
+          std::vector<std::string> before;
+          char name[RU_MAX_PATH + 1] = "";
+          for (int more = RAPGetFirstMarkerName(name); more; more = RAPGetNextMarkerName(name)) before.emplace_back(name);
+          RAPSetMarker();
+          for (int more = RAPGetFirstMarkerName(name); more; more = RAPGetNextMarkerName(name))
+            if (std::find(before.begin(), before.end(), name) == before.end()) start = name;
+        }
+        view->setFocus();
+        app.SetViewFocus(true);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        moving = true;
+        framesAtStart = framesAtReset = view->FramesShown();
+        from = Clock::now();
+        return;
+      }
+      if (walking && view->FramesShown() - framesAtReset >= kStepsBeforeReset) {
+        RAPGoToMarker(start.c_str());
+        framesAtReset = view->FramesShown();
+      }
+      if (Clock::now() - from >= kMoveFor) {
+        frames = view->FramesShown() - framesAtStart;
+        seconds = Seconds(Clock::now() - from);
+        poll.stop();
+        if (app.MainFrame()) app.MainFrame()->close();
+      }
+    });
+    poll.start();
+    app.Run();
+    if (seconds <= 0 || (walking && start.empty())) {
+      state.SkipWithError("the desktop did not show the world");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["fps"] = frames / seconds;
   }
-  state.counters["fps"] = benchmark::Counter(app.View()->FramesShown() - before, benchmark::Counter::kIsRate);
   if (width == 800) state.counters["fps_goal"] = kWalkGoal;
-  EndDesktop(app);
 }
-BENCHMARK(BM_WalkingFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_WalkingFramesPerSecond(benchmark::State& state) { MoveAndCount(state, Qt::Key_Up); }
+void BM_TurningFramesPerSecond(benchmark::State& state) { MoveAndCount(state, Qt::Key_Left); }
+BENCHMARK(BM_WalkingFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(1);
+BENCHMARK(BM_TurningFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "corekit/comptext.h"
 #include "goalreport.h"
 #include "ogstate.h"
-#include "picturekit/bitmap.h"
+#include "picturebench.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
 
@@ -31,23 +31,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kTextures = 4;
 
-// A 16 x 16 picture of one colour, written through the image library.
-std::string WritePicture(const std::string& file, uint32_t bgr) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = info.bmiHeader.biHeight = 16;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP picture = pg::CreateDibSection(nullptr, &info, DIB_RGB_COLORS, &bits);
-  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = bgr;
-  CRmBitmap writer;
-  writer.RBInitialise(nullptr, 32, 16);
-  writer.RBBitmap2BMPFile(picture, file.c_str());
-  pg::DeleteBitmap(picture);
-  return file;
-}
+using picturebench::WritePicture;
 
 // The driver opened on an 800 x 600 view with n panels of 1 x 1 in a square grid in front of the
 // camera, several textures taking turns.

@@ -18,10 +18,10 @@ namespace {
 // Each menu's items are enabled and checked by their update rules when the menu opens, as the
 // framework does; each submenu also tells the frame when it opens, with its index in its parent
 // popup.
-void Update(QMenu* menu) {
+void Update(QMenu* menu, const CMainFrame& frame) {
   for (QAction* action : menu->actions()) {
     if (action->menu() || action->isSeparator() || !action->data().isValid()) continue;
-    const DKCommandState state = CMainFrame::CommandState(action->data().toInt());
+    const DKCommandState state = frame.CommandState(action->data().toInt());
     action->setEnabled(state.enabled);
     action->setCheckable(state.checkable);
     action->setChecked(state.checkable && state.checked);
@@ -29,13 +29,13 @@ void Update(QMenu* menu) {
 }
 
 void Prepare(QMenu* menu, CMainFrame* frame) {
-  Update(menu);
+  Update(menu, *frame);
   for (QAction* action : menu->actions()) {
     QMenu* sub = action->menu();
     if (!sub) continue;
     const int index = sub->property("dkIndex").toInt();
     QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub, index] {
-      Update(sub);
+      Update(sub, *frame);
       frame->OnMenuPopup(sub, index);
     });
     Prepare(sub, frame);

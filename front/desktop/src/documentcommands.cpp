@@ -4,6 +4,7 @@
 // engine's message.
 
 #include "commands.h"
+#include "talvoapp.h"
 #include "talvodoc.h"
 #include "worldhost/helpers.h"
 #include "worldhost/itemcalls.h"
@@ -32,7 +33,10 @@ void OnSaveAs() {
   Back();
 }
 
-void OnSave() { DKSaveWorld(); }
+void OnSave() {
+  const CTalvoApp* app = CTalvoApp::Instance();
+  DKSaveWorld(app ? app->Info() : nullptr);
+}
 
 void OnMakeDefault() { RAPFileMakeDefault(); }
 DKCommandState MakeDefaultRule() { return DKCheckedWhen(RAPIsDefaultWorldActive(), RAPIsCurrentWorldNamed()); }

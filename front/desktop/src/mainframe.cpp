@@ -17,7 +17,6 @@
 #include "corekit/limits.h"
 #include "pointerroutes.h"
 #include "popupmenus.h"
-#include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
 #include "worldhost/display.h"
@@ -42,7 +41,7 @@ std::vector<std::string> MarkerNames() {
 
 // Borderless over the whole primary screen, without a taskbar button; or a plain window of a set
 // size.
-CMainFrame::CMainFrame(int width, int height) {
+CMainFrame::CMainFrame(int width, int height, DKFrameOwner* owner) : owner(owner) {
   setObjectName(QStringLiteral("TALVO"));
   setWindowTitle(QStringLiteral("TALVO"));
   setAcceptDrops(true);
@@ -54,17 +53,16 @@ CMainFrame::CMainFrame(int width, int height) {
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  view = new CTalvoView(this);
+  view = new CTalvoView(this, owner);
   layout->addWidget(view);
   DKInstallAccelerators(this);
 }
 
 CMainFrame::~CMainFrame() = default;
 
-DKCommandState CMainFrame::CommandState(int id) {
+DKCommandState CMainFrame::CommandState(int id) const {
   if (id >= DK_CMD_MARKER_FIRST && id <= DK_CMD_MARKER_LAST) return {};
-  CTalvoApp* app = CTalvoApp::Instance();
-  return app ? app->Commands().State(id) : DKEnabledWhen(false);
+  return owner ? owner->Commands().State(id) : DKEnabledWhen(false);
 }
 
 bool CMainFrame::OnCommand(int id) {
@@ -74,16 +72,14 @@ bool CMainFrame::OnCommand(int id) {
     if (index < names.size()) DKGoToMarker(names[index]);
     return true;
   }
-  CTalvoApp* app = CTalvoApp::Instance();
-  return app && app->Commands().Run(id);
+  return owner && owner->Commands().Run(id);
 }
 
 void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
-  CTalvoApp* app = CTalvoApp::Instance();
   int position = 0;
-  if (!app || !submenu || !app->MarkerPlace(app->ContextMenuId(), index, &position)) return;
+  if (!owner || !submenu || !owner->MarkerPlace(owner->ContextMenuId(), index, &position)) return;
   const std::vector<std::string> names = MarkerNames();
-  if (app->TakeMarkerMenuFlag()) {
+  if (owner->TakeMarkerMenuFlag()) {
     for (size_t n = 0; n < names.size() && DK_CMD_MARKER_FIRST + n <= DK_CMD_MARKER_LAST; ++n) {
       auto* action = new QAction(QString::fromStdString(names[n]), submenu);
       action->setData(static_cast<int>(DK_CMD_MARKER_FIRST + n));
@@ -105,9 +101,8 @@ void CMainFrame::OnMenuPopup(QMenu* submenu, int index) {
 
 void CMainFrame::DropFiles(const QStringList& paths, int x, int y) {
   activateWindow();
-  CTalvoApp* app = CTalvoApp::Instance();
-  CTalvoDoc* document = app ? app->Document() : nullptr;
-  CRDisplay* display = app ? app->Display() : nullptr;
+  CTalvoDoc* document = owner ? owner->Document() : nullptr;
+  CRDisplay* display = owner ? owner->Display() : nullptr;
   if (display) {
     display->RDSetDragLoc(x, y, 0);
     display->RDSetCursor(RH_CURSOR_WAIT);
@@ -156,8 +151,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::OnJoystickButtons(unsigned int pressed) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (!app || !app->JoystickActive()) return;
+  if (!owner || !owner->JoystickActive()) return;
   for (int button = 1; button <= kJoystickButtons; ++button) {
     if (!(pressed & (1u << (button - 1)))) continue;
     int code = 0;
@@ -166,7 +160,7 @@ void CMainFrame::OnJoystickButtons(unsigned int pressed) {
       DKSelectUnderCursor();
       DKAfterSelectUnderCursor();
     } else if (code == kContextMenuCode) {
-      app->ContextMenuAtCursor();
+      owner->ContextMenuAtCursor();
     }
     return;  // only the first button of the message
   }
@@ -182,10 +176,9 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::CloseDocument() {
   if (closed) return;
   closed = true;
-  CTalvoApp* app = CTalvoApp::Instance();
   if (view) view->OnDestroy();
-  if (app && app->Document()) app->Document()->DeleteContents();
-  if (app) app->Quit(0);
+  if (owner && owner->Document()) owner->Document()->DeleteContents();
+  if (owner) owner->Quit(0);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -7,8 +7,9 @@
 #include <QWidget>
 
 #include "commands.h"
+#include "talvoview.h"
 
-class CTalvoView;
+class CTalvoDoc;
 class QMenu;
 
 // Command ids of the program's menus.
@@ -20,12 +21,30 @@ enum {
   DK_CMD_ABOUT = 57664,
 };
 
+// What the frame asks of the program that owns it, besides what its view asks: the command maps,
+// the context menu's marker places, the document, the joystick and the end of the event loop.
+class DKFrameOwner : public DKViewOwner {
+ public:
+  virtual const DKCommandMaps& Commands() const = 0;
+  virtual bool MarkerPlace(int menu, int submenuIndex, int* firstPosition) const = 0;
+  virtual int ContextMenuId() const = 0;
+  virtual bool TakeMarkerMenuFlag() = 0;
+  virtual CTalvoDoc* Document() const = 0;
+  virtual bool JoystickActive() const = 0;
+  virtual void ContextMenuAtCursor() = 0;
+  virtual void Quit(int code) = 0;
+
+ protected:
+  ~DKFrameOwner() = default;
+};
+
 class CMainFrame : public QWidget {
   Q_OBJECT
 
  public:
   // width, height: a window of that size; 0: borderless over the whole primary screen.
-  CMainFrame(int width, int height);
+  // owner: the program, for as long as the frame lives; the view asks it too.
+  CMainFrame(int width, int height, DKFrameOwner* owner);
   ~CMainFrame() override;
 
   CTalvoView* View() const { return view; }
@@ -34,7 +53,7 @@ class CMainFrame : public QWidget {
   // else through the program's command maps. True when a handler ran.
   bool OnCommand(int id);
   // Enabled and checked as the command's update rule says; the markers are always enabled.
-  static DKCommandState CommandState(int id);
+  DKCommandState CommandState(int id) const;
 
   // Files dropped at (x, y) of the window, in drop order.
   void DropFiles(const QStringList& paths, int x, int y);
@@ -54,6 +73,7 @@ class CMainFrame : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  DKFrameOwner* owner;
   CTalvoView* view = nullptr;
   bool closed = false;
 };

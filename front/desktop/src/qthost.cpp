@@ -16,7 +16,6 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "platform/ui/seams.h"
-#include "talvoapp.h"
 #include "talvoview.h"
 
 struct CRQtHostOps {
@@ -133,8 +132,8 @@ struct CRQtHostOps {
   // message), so a change asked for here is taken at the next timer message or idle call.
   static int SetTimerInterval(void*, unsigned int) { return 1; }
 
-  static void RequestExit(void*, int code) {
-    if (CTalvoApp* app = CTalvoApp::Instance()) app->Quit(code);
+  static void RequestExit(void* context, int code) {
+    if (const CRQtHost* self = Self(context); self->requestExit) self->requestExit(code);
   }
 
   // The hint is set once; the window is never moved or resized for it.

@@ -4,6 +4,7 @@
 // program's strings and the wallpaper.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class CMainFrame;
@@ -11,7 +12,8 @@ class CTalvoView;
 
 class CRQtHost {
  public:
-  CRQtHost() = default;
+  // requestExit: ends the program's event loop with the engine's exit code.
+  explicit CRQtHost(std::function<void(int code)> requestExit) : requestExit(std::move(requestExit)) {}
   ~CRQtHost();
   CRQtHost(const CRQtHost&) = delete;
   CRQtHost& operator=(const CRQtHost&) = delete;
@@ -26,6 +28,7 @@ class CRQtHost {
   bool KeptBelow() const { return keptBelow; }
 
  private:
+  std::function<void(int code)> requestExit;
   CMainFrame* frame = nullptr;
   CTalvoView* view = nullptr;
   bool keptBelow = false;

@@ -187,10 +187,10 @@ void CTalvoApp::AttachHostObjects() {
 }
 
 bool CTalvoApp::CreateWindows(int width, int height) {
-  frame = std::make_unique<CMainFrame>(width, height);
+  frame = std::make_unique<CMainFrame>(width, height, this);
   view = frame->View();
-  document = std::make_unique<CTalvoDoc>();
-  host = std::make_unique<CRQtHost>();
+  document = std::make_unique<CTalvoDoc>(this);
+  host = std::make_unique<CRQtHost>([this](int code) { Quit(code); });
   host->Install(frame.get(), view);
   platform::ui::SetDefaultOwner(frame.get());
   return view && view->RenderWindow();

@@ -7,7 +7,7 @@
 // the title tips in titletip.cpp.
 //
 // The presentation player is built from the same code: it derives from CTalvoApp and overrides the
-// steps marked virtual below (its start-up and shutdown, the world start, the pickup tick, the
+// steps marked virtual or override below (its start-up and shutdown, the world start, the pickup tick, the
 // timer, painting, the right click and its popups).
 #pragma once
 
@@ -18,8 +18,10 @@
 
 #include "commands.h"
 #include "envkit/inputbindings.h"
+#include "mainframe.h"
 #include "platform/media/joystick.h"
 #include "platform/ui/virtualkeys.h"
+#include "talvodoc.h"
 #include "titletip.h"
 
 class CTalvoInfo;
@@ -50,7 +52,7 @@ void DKKeepFreedMemory();
 // The exit code of a fatal engine message (information type 8 or 9).
 constexpr int kDKFatalExitCode = 20;
 
-class CTalvoApp : public QObject {
+class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   Q_OBJECT
 
  public:
@@ -73,70 +75,70 @@ class CTalvoApp : public QObject {
   // One idle call; 1 asks for another while no message waits.
   int OnIdle(long count);
   // One tick of the world; 1 or 0.
-  int RunTick();
+  int RunTick() override;
   // Idle calls are made whenever the event queue has run empty after a message.
   void ResumeIdle();
   // How long an idle tick that showed nothing waits for the next: one refresh of the screen.
   int RestingTickInterval() const;
 
   // ---- keys and joystick (inputpoll.cpp)
-  void FocusStart();
-  void FocusEnd();
+  void FocusStart() override;
+  void FocusEnd() override;
   // Hands one input to the engine; key and joystick code 55 refused by the engine opens the context
   // menu at the cursor.
   void SendInput(int code, int modifiers);
-  platform::ui::KeyboardState& Keyboard() { return keyboard; }
-  bool JoystickActive() const { return joystickActive; }
+  platform::ui::KeyboardState& Keyboard() override { return keyboard; }
+  bool JoystickActive() const override { return joystickActive; }
 
   // ---- context menus (contextmenu.cpp)
   // A right click at (x, y) of the view: the tick timer stopped, the window sent to the back, the
   // context menu, then the timer started again.
-  virtual void RightClick(int flags, int x, int y);
+  void RightClick(int flags, int x, int y) override;
   // Opens the popup for what lies under (x, y) of the view; returns 1.
   int ContextMenu(int flags, int x, int y);
   // The popup for an engine context kind, the popup itself (null for an unknown id), and where a
   // popup's submenu takes the go-to markers.
   virtual int MenuForKind(int kind) const;
   virtual QMenu* LoadPopup(int id, QWidget* parent) const;
-  virtual bool MarkerPlace(int menu, int submenuIndex, int* firstPosition) const;
+  bool MarkerPlace(int menu, int submenuIndex, int* firstPosition) const override;
 
   // ---- the view's timer and painting (talvoview.cpp asks)
   // Whether the tick timer follows the engine's interval (the display's timer status); without,
   // it runs at "MainTimer" and idle calls tick exactly when that is 0.
-  virtual bool TimerFollowsDisplay() const { return true; }
+  bool TimerFollowsDisplay() const override { return true; }
   // Whether a repaint asks the world to paint again, with the splash while no world shows;
   // without, it shows the last frame and asks only when the window's size changed.
-  virtual bool RedrawsOnPaint() const { return true; }
+  bool RedrawsOnPaint() const override { return true; }
   // The view window's name.
-  virtual const char* ViewName() const { return "TALVO_EXE"; }
+  const char* ViewName() const override { return "TALVO_EXE"; }
   // Whether closing the document may save the world (when autosave is on).
-  virtual bool SavesOnClose() const { return true; }
-  void ContextMenuAtCursor();
-  int ContextMenuId() const { return contextMenuId; }
+  bool SavesOnClose() const override { return true; }
+  void ContextMenuAtCursor() override;
+  int ContextMenuId() const override { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.
-  bool TakeMarkerMenuFlag();
+  bool TakeMarkerMenuFlag() override;
 
   // ---- commands (commandmaps.cpp and the maps' files) and title tips (titletip.cpp)
   // The command maps the program routes menu and accelerator commands through.
-  const DKCommandMaps& Commands() const { return *commandMaps; }
+  const DKCommandMaps& Commands() const override { return *commandMaps; }
   void SetCommands(const DKCommandMaps& maps) { commandMaps = &maps; }
-  DKTitleTips& TitleTips() { return titleTips; }
+  DKTitleTips& TitleTips() override { return titleTips; }
 
   // The objects and windows of the program (null before they exist and after they are gone).
-  CTalvoInfo* Info() const { return info; }
-  CRDisplay* Display() const { return display; }
-  CRSplash* Splash() const { return splash; }
+  CTalvoInfo* Info() const override { return info; }
+  CRDisplay* Display() const override { return display; }
+  CRSplash* Splash() const override { return splash; }
   CMainFrame* MainFrame() const { return frame.get(); }
   CTalvoView* View() const { return view; }
-  CTalvoDoc* Document() const { return document.get(); }
+  CTalvoDoc* Document() const override { return document.get(); }
   CRQtHost* Host() const { return host.get(); }
   void SetView(CTalvoView* v) { view = v; }
-  void SetViewFocus(bool focus) { viewFocus = focus; }
+  void SetViewFocus(bool focus) override { viewFocus = focus; }
   bool ViewFocus() const { return viewFocus; }
   const DKOptions& Options() const { return options; }
 
   // Ends the program's event loop with this code (after the current message).
-  void Quit(int code);
+  void Quit(int code) override;
   // Ends the process at once with this code (information type 9).
   [[noreturn]] void EndProcessNow(int code);
   // An exit asked for by a signal while a world loads or unloads: the channel given back, the
@@ -191,7 +193,7 @@ class CTalvoApp : public QObject {
   int contextMenuId = 0;
   bool markerMenuFlag = false;
   const DKCommandMaps* commandMaps = &DKDesktopCommands();
-  DKTitleTips titleTips;
+  DKTitleTips titleTips{[this]() -> const CRDisplay* { return display; }};
 
   int keyBindings[RS_KEY_ROWS][2] = {};
   int joyBindings[RS_JOY_ROWS][2] = {};

@@ -4,7 +4,6 @@
 
 #include "corekit/talvoinfo.h"
 #include "pointerroutes.h"
-#include "talvoapp.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
@@ -20,13 +19,10 @@ enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
 enum { kTypeShown = 2 };
 }  // namespace
 
-int DKSaveWorld() {
+int DKSaveWorld(CTalvoInfo* info) {
   int result = -1;
   RAPFileSave(&result);
-  if (result != kSaveFailed) return result;
-  CTalvoApp* app = CTalvoApp::Instance();
-  CTalvoInfo* info = app ? app->Info() : nullptr;
-  if (!info) return result;
+  if (result != kSaveFailed || !info) return result;
   unsigned int pending = kMsgNone;
   std::string reason;
   info->RIGetInfoMessage(&pending);
@@ -39,8 +35,7 @@ int DKSaveWorld() {
 }
 
 bool CTalvoDoc::OnOpenDocument(const std::string& path) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  const CRDisplay* display = app ? app->Display() : nullptr;
+  const CRDisplay* display = owner ? owner->Display() : nullptr;
   if (display && display->RDIsReadyForGraphics() && display->RDGetLoadType() == kWorldLoaded) {
     DKNewItem(path);
     RAPSendToBack();
@@ -49,10 +44,9 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CTalvoDoc::DeleteContents() {
-  const CTalvoApp* app = CTalvoApp::Instance();
-  if ((!app || app->SavesOnClose()) && RAPIsAutosaveActive()) {
+  if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive()) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
-    const int result = DKSaveWorld();
+    const int result = DKSaveWorld(owner ? owner->Info() : nullptr);
     if (result == kSaveAsStarted) DKWaitForSubTasks(kPickupStepMs);
   }
   RAPTerminate();

@@ -5,15 +5,37 @@
 
 #include <string>
 
+class CRDisplay;
+class CTalvoInfo;
+
 // Saves the world as the Save command does (RAPFileSave) and gives back its out value. A save that
-// did not happen says so, once, in the error log and a notice: "The world could not be saved."
-// with the engine's reason under it when it left one.
-int DKSaveWorld();
+// did not happen says so, once, through the information catalogue (when there is one) in the error
+// log and a notice: "The world could not be saved." with the engine's reason under it when it left
+// one.
+int DKSaveWorld(CTalvoInfo* info);
+
+// What the document asks of the program that owns it: the engine's information catalogue and
+// display state, and whether closing may save the world.
+class DKDocumentOwner {
+ public:
+  virtual CTalvoInfo* Info() const = 0;
+  virtual CRDisplay* Display() const = 0;
+  virtual bool SavesOnClose() const = 0;
+
+ protected:
+  ~DKDocumentOwner() = default;
+};
 
 class CTalvoDoc {
  public:
+  // owner: the program, for as long as the document lives (null: nothing is asked).
+  explicit CTalvoDoc(DKDocumentOwner* owner) : owner(owner) {}
+
   // Always true; the file is never read here.
   bool OnOpenDocument(const std::string& path);
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
   void DeleteContents();
+
+ private:
+  DKDocumentOwner* owner;
 };

@@ -15,8 +15,9 @@
 #include "corekit/splashlayer.h"
 #include "firstframe.h"
 #include "platform/ui/guihooks_qt.h"
+#include "platform/ui/virtualkeys.h"
 #include "pointerroutes.h"
-#include "talvoapp.h"
+#include "titletip.h"
 #include "worldhost/display.h"
 #include "worldhost/modes.h"
 #include "worldhost/tick.h"
@@ -24,18 +25,6 @@
 namespace {
 
 constexpr int kSplashTextString = 12;  // "Loading..." of the program's strings
-
-CRDisplay* Display() {
-  CTalvoApp* app = CTalvoApp::Instance();
-  return app ? app->Display() : nullptr;
-}
-
-// Without following the engine's interval (the presentation player) the display's timer status is
-// left alone.
-bool FollowsDisplay() {
-  const CTalvoApp* app = CTalvoApp::Instance();
-  return !app || app->TimerFollowsDisplay();
-}
 
 }  // namespace
 
@@ -50,9 +39,8 @@ int DKMouseFlags(const QMouseEvent& event) {
   return flags;
 }
 
-CTalvoView::CTalvoView(QWidget* parent) : QWidget(parent) {
-  const CTalvoApp* app = CTalvoApp::Instance();
-  setObjectName(QString::fromLatin1(app ? app->ViewName() : "TALVO_EXE"));
+CTalvoView::CTalvoView(QWidget* parent, DKViewOwner* owner) : QWidget(parent), owner(owner) {
+  setObjectName(QString::fromLatin1(owner ? owner->ViewName() : "TALVO_EXE"));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -101,8 +89,7 @@ void CTalvoView::ShowFrame(const QImage& frame) {
 // A new frame is shown as it is; any other repaint (the window shown, uncovered or resized) asks
 // the world to paint its window again, which also tells the driver the window's size.
 void CTalvoView::paintEvent(QPaintEvent*) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  const bool redraws = !app || app->RedrawsOnPaint();
+  const bool redraws = !owner || owner->RedrawsOnPaint();
   int drawn = 1;
   if ((redraws && !frameArrived) || sizeChanged) {
     painting = true;
@@ -112,7 +99,7 @@ void CTalvoView::paintEvent(QPaintEvent*) {
   }
   frameArrived = false;
   QPainter painter(this);
-  CRSplash* splash = app ? app->Splash() : nullptr;
+  CRSplash* splash = owner ? owner->Splash() : nullptr;
   if (drawn == 0 && splash && redraws) {
     // No world shows: the splash with the program's loading text. A copy of the painter takes
     // the text, so that a repaint in the middle of a load (the splash layer's picture of the
@@ -129,6 +116,10 @@ void CTalvoView::paintEvent(QPaintEvent*) {
   }
   if (!lastFrame.isNull()) painter.drawImage(rect(), lastFrame);
 }
+
+CRDisplay* CTalvoView::Display() const { return owner ? owner->Display() : nullptr; }
+
+bool CTalvoView::FollowsDisplay() const { return !owner || owner->TimerFollowsDisplay(); }
 
 // ---- the tick timer
 
@@ -174,15 +165,14 @@ void CTalvoView::timerEvent(QTimerEvent* event) {
 // A Qt timer never queues late ticks behind a slow one, so nothing is left to drain afterwards.
 void CTalvoView::OnTimer() {
   const CRDisplay* display = Display();
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (!display || !app) return;
-  if (!app->TimerFollowsDisplay()) {
-    app->RunTick();
+  if (!display || !owner) return;
+  if (!owner->TimerFollowsDisplay()) {
+    owner->RunTick();
     return;
   }
   const unsigned int status = display->RDGetOnTimerStatus();
   if (status == timerInterval) {
-    app->RunTick();
+    owner->RunTick();
     return;
   }
   timerInterval = status;
@@ -204,7 +194,7 @@ void CTalvoView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     DKSelectAt(flags, at);
   } else if (event->button() == Qt::RightButton) {
-    if (CTalvoApp* app = CTalvoApp::Instance()) app->RightClick(flags, at.x(), at.y());
+    if (owner) owner->RightClick(flags, at.x(), at.y());
   }
   QWidget::mousePressEvent(event);
 }
@@ -225,7 +215,7 @@ void CTalvoView::mouseMoveEvent(QMouseEvent* event) {
 // ---- keys: they reach the engine through the tick's polling of the keyboard state
 
 void CTalvoView::keyPressEvent(QKeyEvent* event) {
-  if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Press(*event);
+  if (owner) owner->Keyboard().Press(*event);
   QWidget::keyPressEvent(event);
 }
 
@@ -233,12 +223,12 @@ void CTalvoView::keyPressEvent(QKeyEvent* event) {
 // still sees it held down, as the system's keyboard state would show it.
 bool CTalvoView::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride)
-    if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Press(*static_cast<QKeyEvent*>(event));
+    if (owner) owner->Keyboard().Press(*static_cast<QKeyEvent*>(event));
   return QWidget::event(event);
 }
 
 void CTalvoView::keyReleaseEvent(QKeyEvent* event) {
-  if (CTalvoApp* app = CTalvoApp::Instance()) app->Keyboard().Release(*event);
+  if (owner) owner->Keyboard().Release(*event);
   QWidget::keyReleaseEvent(event);
 }
 
@@ -247,23 +237,21 @@ bool CTalvoView::focusNextPrevChild(bool) { return false; }
 // ---- focus
 
 void CTalvoView::focusOutEvent(QFocusEvent* event) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (app) {
-    app->SetViewFocus(false);
-    app->FocusEnd();
+  if (owner) {
+    owner->SetViewFocus(false);
+    owner->FocusEnd();
     // Keys released while another window has the keyboard are never seen here.
-    app->Keyboard().Clear();
+    owner->Keyboard().Clear();
   }
   QWidget::focusOutEvent(event);
   RAPOnKillFocus();
-  if (app) app->TitleTips().HideForFocusLoss();
+  if (owner) owner->TitleTips().HideForFocusLoss();
 }
 
 void CTalvoView::focusInEvent(QFocusEvent* event) {
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (app) app->SetViewFocus(true);
+  if (owner) owner->SetViewFocus(true);
   QWidget::focusInEvent(event);
-  if (app) app->FocusStart();
+  if (owner) owner->FocusStart();
   RAPOnSetFocus();
 }
 
@@ -272,8 +260,7 @@ void CTalvoView::focusInEvent(QFocusEvent* event) {
 void CTalvoView::OnDestroy() {
   if (destroyed) return;
   destroyed = true;
-  CTalvoApp* app = CTalvoApp::Instance();
-  if (app && app->Splash()) app->Splash()->SPEnable(0);
+  if (owner && owner->Splash()) owner->Splash()->SPEnable(0);
   DKAutoWallPaper();  // the world is still loaded here
   KillTimer();
 }

@@ -9,11 +9,41 @@
 
 #include "worldhost/hosttable.h"
 
+class CRDisplay;
+class CRSplash;
+class DKTitleTips;
+namespace platform::ui {
+class KeyboardState;
+}
+
+// What the view asks of the program above it: the engine's display and splash objects, the
+// program's choices for painting and the timer, the tick, the right click, the keys and the
+// keyboard focus. The program implements it and hands it down through the frame.
+class DKViewOwner {
+ public:
+  virtual CRDisplay* Display() const = 0;
+  virtual CRSplash* Splash() const = 0;
+  virtual const char* ViewName() const = 0;
+  virtual bool TimerFollowsDisplay() const = 0;
+  virtual bool RedrawsOnPaint() const = 0;
+  virtual int RunTick() = 0;
+  virtual void RightClick(int flags, int x, int y) = 0;
+  virtual platform::ui::KeyboardState& Keyboard() = 0;
+  virtual void SetViewFocus(bool focus) = 0;
+  virtual void FocusStart() = 0;
+  virtual void FocusEnd() = 0;
+  virtual DKTitleTips& TitleTips() = 0;
+
+ protected:
+  ~DKViewOwner() = default;
+};
+
 class CTalvoView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CTalvoView(QWidget* parent);
+  // owner: the program, for as long as the view lives (null: a view alone, that asks nothing).
+  CTalvoView(QWidget* parent, DKViewOwner* owner);
   ~CTalvoView() override;
 
   // The render window as the drawing layer knows it (the engine's active window).
@@ -54,7 +84,12 @@ class CTalvoView : public QWidget {
  private:
   void PlaceRenderWindow();
   void OnTimer();
+  CRDisplay* Display() const;
+  // Without following the engine's interval (the presentation player) the display's timer status
+  // is left alone.
+  bool FollowsDisplay() const;
 
+  DKViewOwner* owner;
   RHView renderWindow = nullptr;
   QImage lastFrame;
   int framesShown = 0;

@@ -14,7 +14,6 @@
 #include "corekit/qtfont.h"
 #include "corekit/registry.h"
 #include "platform/ui/qtcolour.h"
-#include "talvoapp.h"
 #include "worldhost/display.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/pointer.h"
@@ -201,11 +200,8 @@ void CRTitleTip::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------- the program's tips
 
-DKTitleTips::Sources DKTitleTips::EngineSources() {
-  auto display = [] {
-    CTalvoApp* app = CTalvoApp::Instance();
-    return app ? app->Display() : nullptr;
-  };
+DKTitleTips::Sources DKTitleTips::EngineSources(DisplaySource source) {
+  auto display = [source = std::move(source)]() -> const CRDisplay* { return source ? source() : nullptr; };
   Sources engine;
   engine.cursor = [display](int* x, int* y) {
     const CRDisplay* d = display();
@@ -233,7 +229,7 @@ DKTitleTips::Sources DKTitleTips::EngineSources() {
   return engine;
 }
 
-DKTitleTips::DKTitleTips() : sources(EngineSources()) {}
+DKTitleTips::DKTitleTips(DisplaySource display) : sources(EngineSources(std::move(display))) {}
 
 DKTitleTips::~DKTitleTips() { Destroy(); }
 

@@ -19,6 +19,8 @@
 
 #include "corekit/fontrecord.h"
 
+class CRDisplay;
+
 // A title split into at most lineCount lines, as the tip paints it: each line holds its share of
 // the text, taking up to a tenth more to end at a blank. Never reads past the text's end.
 std::vector<std::string> DKSplitTipLines(std::string_view text, int lineCount);
@@ -96,10 +98,12 @@ class DKTitleTips {
     std::function<bool()> userMoving;
     std::function<int64_t()> now;                         // whole seconds, monotonic
   };
-  // The engine's and the monotonic clock's.
-  static Sources EngineSources();
+  // What the engine's display state says (display: the program's, null while there is none) and
+  // the monotonic clock.
+  using DisplaySource = std::function<const CRDisplay*()>;
+  static Sources EngineSources(DisplaySource display);
 
-  DKTitleTips();
+  explicit DKTitleTips(DisplaySource display = {});
   ~DKTitleTips();
   void SetSources(Sources replacement) { sources = std::move(replacement); }
 

@@ -99,7 +99,7 @@ void RunTable(Desktop& desktop, const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE("command " + std::to_string(row.id));
     Establish(desktop, row.given);
-    const DKCommandState state = CMainFrame::CommandState(row.id);
+    const DKCommandState state = desktop.app.MainFrame()->CommandState(row.id);
     EXPECT_EQ(state.enabled, row.enabled);
     EXPECT_EQ(state.checkable, row.checked.has_value());
     if (row.checked) EXPECT_EQ(state.checked, *row.checked);
@@ -272,7 +272,7 @@ TEST(Commands, TheViewsMap) {
   Establish(desktop, Given::Icon);
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(57634));
   desktop.Ticks(3);
-  EXPECT_TRUE(CMainFrame::CommandState(57637).enabled);
+  EXPECT_TRUE(desktop.app.MainFrame()->CommandState(57637).enabled);
   if (RAPIsSoundEnabled() != sound) RAPToggleSound();
   RUSetRegTitleTips(1);
 }
@@ -280,10 +280,10 @@ TEST(Commands, TheViewsMap) {
 TEST(Commands, TheApplicationsMapAndCommandsWithoutAHandler) {
   Desktop desktop;
   ASSERT_TRUE(desktop.started);
-  for (int id : {57664, 57602, 200}) EXPECT_TRUE(CMainFrame::CommandState(id).enabled) << id;
+  for (int id : {57664, 57602, 200}) EXPECT_TRUE(desktop.app.MainFrame()->CommandState(id).enabled) << id;
   // Items shown without a handler: disabled, and nothing happens when they arrive anyway.
   for (int id : {32801, 32802, 32804, 32783, 32809, 32839, 32880, 32883, 32898, 32899, 57636, 32900}) {
-    EXPECT_FALSE(CMainFrame::CommandState(id).enabled) << id;
+    EXPECT_FALSE(desktop.app.MainFrame()->CommandState(id).enabled) << id;
     EXPECT_FALSE(desktop.app.MainFrame()->OnCommand(id)) << id;
   }
 }

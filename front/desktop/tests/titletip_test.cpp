@@ -247,7 +247,7 @@ TEST_F(Tips, AShortTitleAfterALongOneLooksLikeANewTip) {
   const QImage afterImage = tips.Tip()->grab().toImage();
 
   DKTitleTips fresh;
-  DKTitleTips::Sources sources = DKTitleTips::EngineSources();
+  DKTitleTips::Sources sources = DKTitleTips::EngineSources(nullptr);
   sources.cursor = [this](int* x, int* y) {
     *x = pointer.x();
     *y = pointer.y();
@@ -291,7 +291,7 @@ TEST(RunningTips, ThePointerOnAnItemShowsItsTitle) {
     }
   ASSERT_FALSE(title.empty()) << "no item with a title in the view";
   int64_t now = 50;
-  DKTitleTips::Sources sources = DKTitleTips::EngineSources();
+  DKTitleTips::Sources sources = DKTitleTips::EngineSources([&desktop] { return desktop.app.Display(); });
   sources.now = [&now] { return now; };
   desktop.app.TitleTips().SetSources(sources);
   RAPOnChangeCursorLocation(0, x, y);

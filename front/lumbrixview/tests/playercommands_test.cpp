@@ -72,7 +72,7 @@ TEST(PlayerCommands, PermissionsGateTheirCommands) {
         case Needs::Always: expected = true; break;
         case Needs::Never: expected = false; break;
       }
-      EXPECT_EQ(CMainFrame::CommandState(row.id).enabled, expected) << row.id;
+      EXPECT_EQ(player.app.MainFrame()->CommandState(row.id).enabled, expected) << row.id;
     }
     // Delete arrives whatever the permissions; the icon goes only where editing is allowed.
     const int before = ItemsInRoom();

@@ -39,9 +39,9 @@
 #include <string>
 #include <vector>
 
-#include "corekit/d3dtypes.h"
 #include "platform/gl/drawtypes.h"
 #include "platform/rm/rmtypes.h"
+#include "platform/sys/d3dtypes.h"
 
 enum { RM_MAX_SPOT_LIGHTS = 16 };
 

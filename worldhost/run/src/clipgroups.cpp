@@ -32,11 +32,6 @@ int CRWorld::WONewClipboardList() {
   return 1;
 }
 
-int CRWorld::WOClearClipboardList() {
-  m_clipboardList.reset();
-  return 1;
-}
-
 int CRWorld::WOClipEntryOf(CRItem* item, tagClipEntry* entry) {
   if (!item || !entry) return 0;
   entry->record.reset(new (std::nothrow) CItemProp);

@@ -128,16 +128,6 @@ int RAPStopPlayback() {
   return 1;
 }
 
-int RAPReleaseInputItem(CRItem* item) {
-  CRItem*& input = WHState().inputItem;
-  if (!input) return 1;
-  if (item ? item != input : input->ITIsTheUser()) return 1;
-  CRInputRecord* recorder = RecorderOf(input);
-  // Forgotten even without a recorder: the item is about to go, and the engine must not keep it.
-  input = nullptr;
-  return recorder ? recorder->IRTerminate() : 0;
-}
-
 int RAPTakeLastRecording(char* name) {
   char* last = WHState().lastRecording;
   if (!name || !last[0]) return 0;

@@ -124,6 +124,18 @@ int CRWorld::WOTerminate() {
   return 1;
 }
 
+// The clipboard's stores belong to the world: its statement slots and its group list go with it.
+int CRWorld::WOClearClipStatements() {
+  cutStatements.reset();
+  pasteStatements.reset();
+  return 1;
+}
+
+int CRWorld::WOClearClipboardList() {
+  m_clipboardList.reset();
+  return 1;
+}
+
 int CRWorld::WOAdoptDriver(CViewkit* driver) {
   m_driver.reset(driver);
   return driver ? 1 : 0;

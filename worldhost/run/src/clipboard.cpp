@@ -108,12 +108,6 @@ int CRWorld::WOPasteStatements(CRDecide* statements) {
   return WOSetClipStatements(std::move(copy), WO_CLIP_PASTE_SLOT);
 }
 
-int CRWorld::WOClearClipStatements() {
-  cutStatements.reset();
-  pasteStatements.reset();
-  return 1;
-}
-
 // ------------------------------------------------------------------------------------ the edits
 
 int CRWorld::WOIsEditAvailable(unsigned type) {

@@ -70,16 +70,6 @@ int RAPPingUser() {
   return 1;
 }
 
-int RAPAddOXEL2User(const char* statementFile) {
-  CRSector* room = WHState().currentRoom;
-  CRItem* user = WHState().user;
-  if (!WHState().world || !room || !user) return 1;
-  const char* file = statementFile ? statementFile : "";
-  const bool ok = user->ITReplaceStatements(file) || !*file;  // an empty name leaves none
-  room->SEUpdateRunList(user);
-  return ok ? 1 : kFailed;
-}
-
 int RAPGetTitleTipFontFile(char* buffer, int size) {
   const CRWorld* world = WHState().world;
   if (!world || !buffer || size <= 0) return 0;
