@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "answers.h"
+#include "commands.h"
+#include "corekit/commandfifo.h"
 #include "corekit/texthelp.h"
 #include "corekit/footprint.h"
 #include "engine.h"
@@ -258,6 +260,46 @@ TEST_F(Joins, TheDoorItemFillsTheOpeningOfTheNarrowerWall) {
   // It stays where it was made: its pose is committed and is its home.
   EXPECT_EQ(std::memcmp(&doorItem->committedPose, &doorItem->pose, sizeof doorItem->pose), 0);
   EXPECT_EQ(std::memcmp(&doorItem->homePose, &doorItem->pose, sizeof doorItem->pose), 0);
+}
+
+// The door a new room gets takes the statement file the room wizard names for its sliding way,
+// one the install ships in its media folder: a click on the door slides it out of the doorway.
+TEST_F(Joins, TheDoorOfANewRoomSlidesOutOfTheDoorwayWhenClicked) {
+  const struct {
+    const char* file;
+    float dy;      // how far the door goes up (down when negative), in door heights
+    float across;  // how far it goes along its wall, in door widths
+  } ways[] = {{"_doorup.rvc", 1, 0}, {"_doordown.rvc", -1, 0}, {"_doorleft.rvc", 0, 1}, {"_doorright.rvc", 0, 1}};
+  const float height = 2.0f, width = 6.0f;
+  float x = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.file);
+    CRSector* parent = AddRoom("Hall", {x, 0, 0}, kSide, 3.0f);
+    ASSERT_NE(parent, nullptr);
+    CRItem* wall = FirstWall(parent);
+    const std::set<CRItem*> before = Items(parent);
+    CRSector* added = AddRoom("Den", {x, 0, -6}, width, height, [&](CRoomProp& r) {
+      r.parentRoom = parent->id;
+      r.parentDoor = wall->index;
+      r.pit = 1;
+      r.adt = 0;
+      RUSafeStrncpy(r.doorTexture, (folder / "oak.bmp").c_str(), RK_TEXT - 1);
+      RUSafeStrncpy(r.doorStatements, (fs::path(TALVO_BINARY_DIR) / "media" / way.file).c_str(), RK_TEXT - 1);
+    });
+    ASSERT_NE(added, nullptr);
+    CRSector* result = nullptr;
+    ASSERT_EQ(world->WOFinishJoin(&result), 1);
+    CRItem* door = ItemOfKind(parent, Added(parent, before), IT_KIND_SHAPE);
+    ASSERT_NE(door, nullptr);
+    const D3DVECTOR at = door->pose.position;
+    door->inputQueue->FIPushFIFOCommand(CMD_SELECT, -1.0f);
+    // A door with statements is always active: each tick runs it on its own.
+    for (int tick = 0; tick < 40; ++tick) parent->SERunItems(door, 0);
+    const D3DVECTOR now = door->pose.position;
+    if (way.dy != 0) EXPECT_GE((now.y - at.y) * way.dy, height) << "the door still stands in the doorway";
+    if (way.across != 0) EXPECT_GE(std::hypot(now.x - at.x, now.z - at.z), width) << "the door still stands in the doorway";
+    x += 40;
+  }
 }
 
 // ----------------------------------------------------------------------------- the wall list
