@@ -171,9 +171,16 @@ class HandLoop {
   GLuint buffers_[2] = {0, 0};
 };
 
+// One frame the driver must draw, as while the user walks: a scene with nothing changed since
+// the last frame is not drawn again, which would time nothing.
+int DrawnFrame() {
+  g_og.sceneChanged = 1;
+  return OGRenderScene();
+}
+
 // The driver's picture and the loop's must match, or the ratio compares different work.
 bool SamePicture(const Scene& scene, const HandLoop& loop, std::string* why) {
-  OGRenderScene();
+  DrawnFrame();
   const pg::ViewFrame driver = pg::ViewPicture(scene.view);
   const std::vector<uint8_t> kept(driver.pixels, driver.pixels + driver.stride * driver.height);
   loop.Frame();
@@ -202,7 +209,7 @@ constexpr struct {
 
 void BM_DriverFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(OGRenderScene());
+  for (auto _ : state) benchmark::DoNotOptimize(DrawnFrame());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }
@@ -240,7 +247,7 @@ void BM_DriverBesideLoop(benchmark::State& state) {
   double hand = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    OGRenderScene();
+    DrawnFrame();
     const Clock::time_point drawn = Clock::now();
     loop.Frame();
     hand += std::chrono::duration<double, std::milli>(Clock::now() - drawn).count();
@@ -289,7 +296,7 @@ void BM_FirstClick(benchmark::State& state) {
     state.SetIterationTime(once);
     first += once;
     for (int i = 0; i < kLater; ++i) {
-      OGRenderScene();  // clicks come between frames
+      DrawnFrame();  // clicks come between frames
       later += click();
     }
   }
