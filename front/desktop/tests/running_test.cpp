@@ -264,8 +264,12 @@ TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
   const pid_t desktop = StartDesktop("", -1, /*fullScreen=*/true);
   ASSERT_GT(desktop, 0);
   ASSERT_TRUE(WaitUntilRunning(desktop));
+  // The window's name may reach the server before its owner does: wait for both.
   uint32_t hints = 0;
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return (hints = WindowId("Talvo Hints And Tips")) != 0; }));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    hints = WindowId("Talvo Hints And Tips");
+    return hints != 0 && WindowProperty(hints, "WM_TRANSIENT_FOR") != 0;
+  }));
   RUSetRegHintNumber(0);
   ASSERT_NE(hints, 0u);
   EXPECT_EQ(WindowProperty(hints, "WM_TRANSIENT_FOR"), WindowId("TALVO"));
