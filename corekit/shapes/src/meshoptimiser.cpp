@@ -8,6 +8,9 @@
 // carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
 // the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
 // begins, and the faces themselves are written and ended once, when it ends (or is aborted).
+// On rounded meshes the same collapses come back pass after pass only to be taken back again:
+// a group of them that was taken back whole is remembered, and while its faces stay as they
+// were it is not made again (see RAVOptimiserRun::Memo). The results are the same either way.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -187,7 +190,8 @@ struct RAVOptimiserRun {
     const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
                            3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
                            2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-                           2 * 3 * sizeof(int32_t);  // first and last carriers, three ids a face at most
+                           2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
+                           sizeof(Memo) + 17 * sizeof(int32_t);  // memos, changes, picks and groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -225,6 +229,33 @@ struct RAVOptimiserRun {
   std::pmr::vector<char> plain{mr};
   // The faces the run removed, ended when it ends: those to end one by one and the plain ones.
   std::pmr::vector<CRAVBaseTriangle*> dropped{mr}, forgotten{mr};
+
+  // The collapses of a pass that share a face make a group, and no two groups share a face: what
+  // the vertex stage takes back of one group depends on that group's faces alone. A group that
+  // was taken back whole is remembered on its collapsed faces; should the same faces collapse in
+  // a later pass, with every face they change as it was then, the group is taken back whole again
+  // and is left uncollapsed instead.
+  struct Memo {
+    int32_t pass = -1;  // the pass that took the group back whole; -1 for none
+    const CRAVBaseTriangle* leader = nullptr;  // its first collapsed face
+    int32_t size = 0, touches = 0;             // its collapses, and the faces they change
+  };
+  int32_t pass = 0;
+  std::pmr::vector<Memo> memo{mr};              // face -> what its collapse's group was
+  std::pmr::vector<int32_t> changedAt{mr};      // face -> the last pass that changed its corners
+  // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
+  // dense id -> the pick whose face carries it, -1 for none.
+  RunBuffer<int32_t> picks;
+  std::pmr::vector<int32_t> pickCollapse{mr}, pickOf{mr};
+  RunBuffer<int32_t> pickedIds;  // the picks' ids, three a pick
+  // Marks of the walks over remembered groups: pick and face -> the last walk that reached it.
+  std::pmr::vector<int32_t> pickMark{mr}, faceMark{mr};
+  int32_t walks = 0;
+  RunBuffer<int32_t> walk;
+  // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
+  // faces it was first to change, which RememberGroups adds up on the first collapses.
+  std::pmr::vector<int32_t> parent{mr}, groupSize{mr}, groupTouches{mr};
+  bool grouped = false;  // the pass was picked first and collapsed group by group
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -268,6 +299,18 @@ struct RAVOptimiserRun {
     drop.resize(n);
     dropped.reserve(n);
     forgotten.reserve(n);
+    memo.resize(n);
+    changedAt.assign(n, -1);
+    picks.Reserve(mr, n);
+    pickedIds.Reserve(mr, 3 * n);
+    pickCollapse.resize(n);
+    pickOf.assign(static_cast<size_t>(ids.size()), -1);
+    pickMark.assign(n, -1);
+    faceMark.assign(n, -1);
+    walk.Reserve(mr, n);
+    parent.resize(n);
+    groupSize.resize(n);
+    groupTouches.resize(n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -345,6 +388,119 @@ struct RAVOptimiserRun {
     }
   }
 
+  // Picks, in mesh order, the faces to collapse: those with shared ids and an edge shorter than
+  // the threshold that no pick before has moved. A collapse moves every face that carries one of
+  // its ids, so a face is moved when one of its ids is a pick's; picks share no id, and their
+  // collapses can be made in any order.
+  void Pick(float threshold, int32_t* current) {
+    const auto n = static_cast<int32_t>(Size());
+    picks.clear();
+    for (int32_t i = 0; i < n; ++i) {
+      *current = i;
+      const Corner* t = Of(i);
+      if (moved[i] || t[0].id == -1 || t[1].id == -1 || t[2].id == -1) continue;
+      if (pickOf[t[0].id] >= 0 || pickOf[t[1].id] >= 0 || pickOf[t[2].id] >= 0) continue;
+      bool isShort = false;
+      for (int e = 0; e < 3 && !isShort; ++e) isShort = Distance(t[e].p, t[(e + 1) % 3].p) < threshold;
+      if (!isShort) continue;
+      const auto k = static_cast<int32_t>(picks.size());
+      picks.push_back(i);
+      pickCollapse[k] = 0;
+      for (int c = 0; c < 3; ++c) {
+        pickOf[t[c].id] = k;
+        pickedIds.push_back(t[c].id);
+      }
+    }
+  }
+
+  // Whether the group of pick k, the first of a group the vertex stage once took back whole, is
+  // that group again: the same picks and faces, none of those faces changed since. Then its
+  // faces carry the same ids as then, so the group changes the same faces in the same order and
+  // its turns come out as they did: it would be taken back whole again. Marks its picks as left.
+  bool LeaveKnownGroup(int32_t k) {
+    const Memo key = memo[picks[k]];
+    const int32_t mark = ++walks;
+    int32_t picksFound = 0, facesFound = 0;
+    walk.clear();
+    walk.push_back(k);
+    pickMark[k] = mark;
+    for (size_t w = 0; w < walk.size(); ++w) {
+      const Memo& m = memo[picks[walk[w]]];
+      if (m.pass != key.pass || m.leader != key.leader || m.size != key.size || m.touches != key.touches)
+        return false;
+      ++picksFound;
+      const Corner* t = Of(picks[walk[w]]);
+      for (int c = 0; c < 3; ++c) {
+        for (int32_t e = firstCarrier[t[c].id]; e >= 0; e = nextCarrier[e]) {
+          const int32_t g = FaceOf(e);
+          if (faceMark[g] == mark) continue;
+          faceMark[g] = mark;
+          ++facesFound;
+          if (changedAt[g] >= key.pass) return false;
+          const Corner* u = Of(g);
+          for (int d = 0; d < 3; ++d) {
+            const int32_t other = u[d].id < 0 ? -1 : pickOf[u[d].id];
+            if (other < 0 || pickMark[other] == mark) continue;
+            pickMark[other] = mark;
+            walk.push_back(other);
+          }
+        }
+      }
+    }
+    if (picksFound != key.size || facesFound != key.touches) return false;
+    for (size_t w = 0; w < walk.size(); ++w) pickCollapse[walk[w]] = -1;
+    return true;
+  }
+
+  // Collapses the picks, in mesh order, but for the groups known to be taken back whole.
+  void CollapsePicks() {
+    for (size_t k = 0; k < picks.size(); ++k) {
+      const Memo& m = memo[picks[k]];
+      if (m.pass >= 0 && m.leader == source[picks[k]]) LeaveKnownGroup(static_cast<int32_t>(k));
+    }
+    for (size_t k = 0; k < picks.size(); ++k) {
+      if (pickCollapse[k] < 0) continue;
+      pickCollapse[k] = static_cast<int32_t>(collapses.size());
+      CollapseFace(picks[k]);
+    }
+  }
+
+  int32_t Find(int32_t c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  }
+
+  // Remembers on their faces the groups of collapses the vertex stage took back whole; what the
+  // others' faces were is forgotten.
+  void RememberGroups() {
+    const auto count = static_cast<int32_t>(collapses.size());
+    // A collapse's parent comes before it: in order, each one's parent becomes its group's first.
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t r = parent[c] = parent[parent[c]];
+      if (r != c) groupSize[r] += groupSize[c], groupTouches[r] += groupTouches[c];
+    }
+    // A first collapse's count of faces becomes -1 when one of its group's collapses stands.
+    for (int32_t c = 0; c < count; ++c)
+      if (!collapses[c].undone) groupTouches[parent[c]] = -1;
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t r = parent[c];
+      memo[collapses[c].face] = groupTouches[r] < 0
+                                    ? Memo{}
+                                    : Memo{pass, source[collapses[r].face], groupSize[r], groupTouches[r]};
+    }
+  }
+
+  // Marks the faces a standing collapse changed, and clears the pass's picks.
+  void EndPass() {
+    for (size_t c = 0; c < collapses.size(); ++c) {
+      if (collapses[c].undone) continue;
+      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s) changedAt[slots[s].corner / 3] = pass;
+    }
+    for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
+    pickedIds.clear();
+    picks.clear();
+  }
+
   void LinkCollapse(int32_t face, int32_t collapse) {
     const auto at = static_cast<int32_t>(links.size());
     links.push_back({collapse, -1});
@@ -363,6 +519,9 @@ struct RAVOptimiserRun {
     const D3DVECTOR p = {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
                          (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
     const auto index = static_cast<int32_t>(collapses.size());
+    parent[index] = index;
+    groupSize[index] = 1;
+    groupTouches[index] = 0;
     Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
     const int32_t ids3[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
@@ -377,6 +536,11 @@ struct RAVOptimiserRun {
             hasOrigin[g] = 1;
           }
           seen[g] = 1;
+          ++groupTouches[index];
+        } else {
+          // A face an earlier collapse of the pass changed: the two are one group.
+          const int32_t x = Find(links[firstLink[g]].collapse), y = Find(index);
+          if (x != y) parent[std::max(x, y)] = std::min(x, y);
         }
         LinkCollapse(g, index);
         for (int k = 0; k < 3; ++k)
@@ -464,6 +628,8 @@ struct RAVOptimiserRun {
       hasOrigin[kept] = hasOrigin[i];
       normalFresh[kept] = normalFresh[i];
       plain[kept] = plain[i];
+      memo[kept] = memo[i];
+      changedAt[kept] = changedAt[i];
       ++kept;
     }
     source.resize(kept);
@@ -548,6 +714,7 @@ int CRAVBuilder::VBRunOptimise() {
   int result = 1;
   for (int i = 0; i < passes && result; ++i) {
     const float threshold = static_cast<float>((i + 1.0) / passes * full);
+    run.pass = i;
     result = CollapsePass(threshold, run) && VertexStage(i, run);
   }
   FinishRun(run);
@@ -556,6 +723,14 @@ int CRAVBuilder::VBRunOptimise() {
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
   run.StartPass();
+  // Without progress to show, the faces are picked first and collapsed group by group; progress
+  // shows each face as the pass leaves it, so there each collapse is made as the walk meets it.
+  run.grouped = !progress;
+  if (run.grouped) {
+    run.Pick(threshold, &current);
+    run.CollapsePicks();
+    return 1;
+  }
   const int32_t n = static_cast<int32_t>(run.Size());
   for (int32_t i = 0; i < n; ++i) {
     current = i;
@@ -618,6 +793,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     std::swap(run.scanNow, run.scanNext);
     std::fill_n(run.scanNext.begin(), count, 0);
   }
+  if (run.grouped) run.RememberGroups();
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
   // first, until a face survives.
@@ -637,6 +813,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     }
     run.Undo(--last);
   }
+  run.EndPass();
   for (size_t i = 0; i < n; ++i) {
     if (run.drop[i] || !run.seen[i]) continue;
     // A face whose collapses were all taken back has the corners it began the pass with.
