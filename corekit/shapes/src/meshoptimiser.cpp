@@ -64,6 +64,12 @@ bool IsDegenerate(const Corner* c) {
   return false;
 }
 
+// Where a collapse puts a face's vertices.
+D3DVECTOR Centroid(const Corner* t) {
+  return {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
+          (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
+}
+
 float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
   const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -248,6 +254,12 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> picks;
   std::pmr::vector<int32_t> pickCollapse{mr}, pickOf{mr};
   RunBuffer<int32_t> pickedIds;  // the picks' ids, three a pick
+  // What a pick's collapse makes of its ids: its third id, at the centroid of its face.
+  struct Target {
+    int32_t id;
+    D3DVECTOR p;
+  };
+  std::pmr::vector<Target> pickTo{mr};
   // Marks of the walks over remembered groups: pick and face -> the last walk that reached it.
   std::pmr::vector<int32_t> pickMark{mr}, faceMark{mr};
   int32_t walks = 0;
@@ -255,7 +267,6 @@ struct RAVOptimiserRun {
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
   // faces it was first to change, which RememberGroups adds up on the first collapses.
   std::pmr::vector<int32_t> parent{mr}, groupSize{mr}, groupTouches{mr};
-  bool grouped = false;  // the pass was picked first and collapsed group by group
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -304,6 +315,7 @@ struct RAVOptimiserRun {
     picks.Reserve(mr, n);
     pickedIds.Reserve(mr, 3 * n);
     pickCollapse.resize(n);
+    pickTo.resize(n);
     pickOf.assign(static_cast<size_t>(ids.size()), -1);
     pickMark.assign(n, -1);
     faceMark.assign(n, -1);
@@ -406,6 +418,7 @@ struct RAVOptimiserRun {
       const auto k = static_cast<int32_t>(picks.size());
       picks.push_back(i);
       pickCollapse[k] = 0;
+      pickTo[k] = {t[RAV_C].id, Centroid(t)};
       for (int c = 0; c < 3; ++c) {
         pickOf[t[c].id] = k;
         pickedIds.push_back(t[c].id);
@@ -452,17 +465,19 @@ struct RAVOptimiserRun {
     return true;
   }
 
-  // Collapses the picks, in mesh order, but for the groups known to be taken back whole.
-  void CollapsePicks() {
+  // Marks the picks of the groups known to be taken back whole as left.
+  void LeaveKnownGroups() {
     for (size_t k = 0; k < picks.size(); ++k) {
       const Memo& m = memo[picks[k]];
       if (m.pass >= 0 && m.leader == source[picks[k]]) LeaveKnownGroup(static_cast<int32_t>(k));
     }
-    for (size_t k = 0; k < picks.size(); ++k) {
-      if (pickCollapse[k] < 0) continue;
-      pickCollapse[k] = static_cast<int32_t>(collapses.size());
-      CollapseFace(picks[k]);
-    }
+  }
+
+  // Collapses pick k unless it is left.
+  void CollapsePick(size_t k) {
+    if (pickCollapse[k] < 0) return;
+    pickCollapse[k] = static_cast<int32_t>(collapses.size());
+    CollapseFace(picks[k]);
   }
 
   int32_t Find(int32_t c) {
@@ -516,8 +531,7 @@ struct RAVOptimiserRun {
   void CollapseFace(int32_t f) {
     const Corner* t = Of(f);
     const int32_t a = t[RAV_A].id, b = t[RAV_B].id, c = t[RAV_C].id;
-    const D3DVECTOR p = {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
-                         (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
+    const D3DVECTOR p = Centroid(t);
     const auto index = static_cast<int32_t>(collapses.size());
     parent[index] = index;
     groupSize[index] = 1;
@@ -638,15 +652,24 @@ struct RAVOptimiserRun {
 
   // Writes face i's corners and marks to its face, so that a progress callback that looks at the
   // current triangle sees it as the run has it.
+  // The collapses of a left group are shown as if they were made when the walk met them.
   void Show(int32_t i) {
     CRAVBaseTriangle* t = source[i];
     const Corner* c = Of(i);
+    bool leftMoved = false, leftCollapsed = false;
     for (int k = 0; k < 3; ++k) {
-      t->vertex[k] = c[k].p;
-      t->vertexId[k] = ids.Raw(c[k].id);
+      Corner shown = c[k];
+      const int32_t pick = c[k].id >= 0 ? pickOf[c[k].id] : -1;
+      if (pick >= 0 && pickCollapse[pick] < 0 && picks[pick] <= i) {
+        shown = {pickTo[pick].p, pickTo[pick].id};
+        leftMoved = true;
+        leftCollapsed = leftCollapsed || picks[pick] == i;
+      }
+      t->vertex[k] = shown.p;
+      t->vertexId[k] = ids.Raw(shown.id);
     }
-    t->moved = moved[i];
-    t->collapsed = collapsed[i];
+    t->moved = moved[i] || leftMoved;
+    t->collapsed = collapsed[i] || leftCollapsed;
   }
 };
 
@@ -723,38 +746,33 @@ int CRAVBuilder::VBRunOptimise() {
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
   run.StartPass();
-  // Without progress to show, the faces are picked first and collapsed group by group; progress
-  // shows each face as the pass leaves it, so there each collapse is made as the walk meets it.
-  run.grouped = !progress;
-  if (run.grouped) {
-    run.Pick(threshold, &current);
-    run.CollapsePicks();
+  run.Pick(threshold, &current);
+  run.LeaveKnownGroups();
+  const size_t picked = run.picks.size();
+  if (!progress) {
+    for (size_t k = 0; k < picked; ++k) run.CollapsePick(k);
     return 1;
   }
+  // Progress shows each face as the pass leaves it: the walk makes each collapse as it meets it.
   const int32_t n = static_cast<int32_t>(run.Size());
+  size_t next = 0;
   for (int32_t i = 0; i < n; ++i) {
     current = i;
-    const Corner* t = run.Of(i);
-    // Corners without an id are no shared vertex: merging them would join unrelated corners.
-    const bool shared = t[0].id != -1 && t[1].id != -1 && t[2].id != -1;
-    if (!run.moved[i] && shared) {
-      for (int e = 0; e < 3; ++e) {
-        if (Distance(t[e].p, t[(e + 1) % 3].p) < threshold) {
-          run.CollapseFace(i);
-          break;
-        }
+    if (next < picked && run.picks[next] == i) run.CollapsePick(next++);
+    run.Show(i);
+    if (!progress(progressDone, progressTotal)) {
+      // The collapses so far stay, without their vertex stage; what collapsed goes. Those of the
+      // groups that were left are made now.
+      for (size_t k = 0; k < next; ++k) {
+        if (run.pickCollapse[k] >= 0) continue;
+        run.pickCollapse[k] = 0;
+        run.CollapsePick(k);
       }
+      for (int32_t f = 0; f < n; ++f) run.drop[f] = run.collapsed[f];
+      run.KeepLiveFaces(&current);
+      return 0;
     }
-    if (progress) {
-      run.Show(i);
-      if (!progress(progressDone, progressTotal)) {
-        // The collapses so far stay, without their vertex stage; what collapsed goes.
-        for (int32_t f = 0; f < n; ++f) run.drop[f] = run.collapsed[f];
-        run.KeepLiveFaces(&current);
-        return 0;
-      }
-      ++progressDone;
-    }
+    ++progressDone;
   }
   return 1;
 }
@@ -793,7 +811,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     std::swap(run.scanNow, run.scanNext);
     std::fill_n(run.scanNext.begin(), count, 0);
   }
-  if (run.grouped) run.RememberGroups();
+  run.RememberGroups();
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
   // first, until a face survives.
