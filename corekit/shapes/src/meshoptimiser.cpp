@@ -49,8 +49,6 @@ Cross FaceCross(const Corner* c) {
   return {uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx};
 }
 
-bool Carries(const Corner* c, int32_t id) { return c[0].id == id || c[1].id == id || c[2].id == id; }
-
 bool SamePoint(const D3DVECTOR& p, const D3DVECTOR& q) {
   return p.x == q.x && p.y == q.y && p.z == q.z;
 }
@@ -210,8 +208,8 @@ struct RAVOptimiserRun {
   RAVIdIndex ids{mr};
   // Dense id -> its first and last entry in `nextCarrier`, -1 for none. Entry 3 * face + corner
   // stands for the face (its first corner with the id); nextCarrier links the entries of one id.
-  // The lists keep the order in which faces came to carry the id: the vertex stage checks a
-  // collapse's faces in that order.
+  // Each pass lists them anew in mesh order, the order in which the vertex stage checks a
+  // collapse's faces.
   std::pmr::vector<int32_t> firstCarrier{mr}, lastCarrier{mr};
   std::pmr::vector<int32_t> nextCarrier{mr};
   RunBuffer<Collapse> collapses;
@@ -358,48 +356,6 @@ struct RAVOptimiserRun {
 
   static int32_t FaceOf(int32_t entry) { return entry / 3; }
 
-  // The point of the first corner, in mesh order, that carries id.
-  bool PositionOf(int32_t id, D3DVECTOR* out) {
-    int32_t first = INT32_MAX;
-    for (int32_t e = firstCarrier[id]; e >= 0; e = nextCarrier[e]) first = std::min(first, FaceOf(e));
-    if (first == INT32_MAX) return false;
-    const Corner* c = Of(first);
-    for (int k = 0; k < 3; ++k) {
-      if (c[k].id == id) {
-        *out = c[k].p;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Every corner carrying k becomes vertex m, at m's position; k's carriers become m's.
-  void Merge(int32_t k, int32_t m) {
-    D3DVECTOR p;
-    if (!PositionOf(m, &p)) return;
-    for (int32_t e = firstCarrier[k], next; e >= 0; e = next) {
-      next = nextCarrier[e];
-      Corner* c = Of(FaceOf(e));
-      if (k != m && !Carries(c, m)) Append(m, e);
-      for (int i = 0; i < 3; ++i) {
-        if (c[i].id != k) continue;
-        c[i].id = m;
-        c[i].p = p;
-      }
-    }
-    if (k != m) firstCarrier[k] = lastCarrier[k] = -1;
-  }
-
-  void Move(int32_t m, const D3DVECTOR& p) {
-    for (int32_t e = firstCarrier[m]; e >= 0; e = nextCarrier[e]) {
-      const int32_t f = FaceOf(e);
-      Corner* c = Of(f);
-      for (int i = 0; i < 3; ++i)
-        if (c[i].id == m) c[i].p = p;
-      moved[f] = 1;
-    }
-  }
-
   // Picks, in mesh order, the faces to collapse: those with shared ids and an edge shorter than
   // the threshold that no pick before has moved. A collapse moves every face that carries one of
   // its ids, so a face is moved when one of its ids is a pick's; picks share no id, and their
@@ -527,7 +483,10 @@ struct RAVOptimiserRun {
     lastLink[face] = at;
   }
 
-  // Collapses face f to its centroid, keeping what it changes so that it can be taken back.
+  // Collapses face f to its centroid, keeping what it changes so that it can be taken back: every
+  // corner that carries one of its ids becomes its third vertex, there. The carrier lists are
+  // not brought up to date: no later collapse of the pass meets these ids, and the next pass
+  // lists the carriers anew.
   void CollapseFace(int32_t f) {
     const Corner* t = Of(f);
     const int32_t a = t[RAV_A].id, b = t[RAV_B].id, c = t[RAV_C].id;
@@ -538,6 +497,7 @@ struct RAVOptimiserRun {
     groupTouches[index] = 0;
     Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
     const int32_t ids3[3] = {a, b, c};
+    int32_t lastJoined = -1;
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
       for (int32_t e = firstCarrier[ids3[i]]; e >= 0; e = nextCarrier[e]) {
@@ -551,9 +511,10 @@ struct RAVOptimiserRun {
           }
           seen[g] = 1;
           ++groupTouches[index];
-        } else {
+        } else if (links[firstLink[g]].collapse != lastJoined) {
           // A face an earlier collapse of the pass changed: the two are one group.
-          const int32_t x = Find(links[firstLink[g]].collapse), y = Find(index);
+          lastJoined = links[firstLink[g]].collapse;
+          const int32_t x = Find(lastJoined), y = Find(index);
           if (x != y) parent[std::max(x, y)] = std::min(x, y);
         }
         LinkCollapse(g, index);
@@ -563,9 +524,10 @@ struct RAVOptimiserRun {
     }
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
-    Merge(a, c);
-    Merge(b, c);
-    Move(c, p);
+    for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
+      corners[slots[s].corner] = {p, c};
+      moved[slots[s].corner / 3] = 1;
+    }
     collapsed[f] = 1;
   }
 
