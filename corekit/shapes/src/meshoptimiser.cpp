@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -195,7 +196,7 @@ struct RAVOptimiserRun {
                            3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
                            2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
                            2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
-                           sizeof(Memo) + 17 * sizeof(int32_t);  // memos, changes, picks and groups
+                           sizeof(Memo) + 18 * sizeof(int32_t);  // memos, changes, picks and groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -265,6 +266,11 @@ struct RAVOptimiserRun {
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
   // faces it was first to change, which RememberGroups adds up on the first collapses.
   std::pmr::vector<int32_t> parent{mr}, groupSize{mr}, groupTouches{mr};
+  // The faces the pass's collapses changed, in the order they came.
+  RunBuffer<int32_t> seenFaces;
+  // Every face is to be checked for area: those the run began with, or kept by a pass that would
+  // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
+  bool checkEveryFace = true;
 
   size_t Size() const { return source.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -318,6 +324,7 @@ struct RAVOptimiserRun {
     pickMark.assign(n, -1);
     faceMark.assign(n, -1);
     walk.Reserve(mr, n);
+    seenFaces.Reserve(mr, n);
     parent.resize(n);
     groupSize.resize(n);
     groupTouches.resize(n);
@@ -335,6 +342,7 @@ struct RAVOptimiserRun {
     std::fill_n(lastLink.begin(), n, -1);
     std::fill_n(seen.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
+    seenFaces.clear();
     for (size_t i = 0; i < n; ++i) {
       const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
@@ -510,6 +518,7 @@ struct RAVOptimiserRun {
             hasOrigin[g] = 1;
           }
           seen[g] = 1;
+          seenFaces.push_back(g);
           ++groupTouches[index];
         } else if (links[firstLink[g]].collapse != lastJoined) {
           // A face an earlier collapse of the pass changed: the two are one group.
@@ -776,29 +785,39 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   run.RememberGroups();
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
-  // first, until a face survives.
+  // first, until a face survives. Only the faces the pass changed can have lost their area, but
+  // for the faces the run began with, and those kept when the mesh would have been emptied.
   const size_t n = run.Size();
   size_t last = run.collapses.size();
+  const bool everyFace = std::exchange(run.checkEveryFace, false);
   while (true) {
-    size_t survivors = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t dropped = 0;
+    const auto check = [&run, &dropped](size_t i) {
       run.drop[i] = run.collapsed[i] || IsDegenerate(run.Of(static_cast<int32_t>(i)));
-      survivors += run.drop[i] ? 0 : 1;
+      dropped += run.drop[i] ? 1 : 0;
+    };
+    if (everyFace) {
+      for (size_t i = 0; i < n; ++i) check(i);
+    } else {
+      std::fill_n(run.drop.begin(), n, 0);
+      for (size_t s = 0; s < run.seenFaces.size(); ++s) check(static_cast<size_t>(run.seenFaces[s]));
     }
-    if (survivors > 0) break;
+    if (dropped < n) break;
     while (last > 0 && run.collapses[last - 1].undone) --last;
     if (last == 0) {
       for (size_t i = 0; i < n; ++i) run.drop[i] = run.collapsed[i];  // keep what the input had
+      run.checkEveryFace = true;
       break;
     }
     run.Undo(--last);
   }
   run.EndPass();
-  for (size_t i = 0; i < n; ++i) {
-    if (run.drop[i] || !run.seen[i]) continue;
+  for (size_t s = 0; s < run.seenFaces.size(); ++s) {
+    const int32_t i = run.seenFaces[s];
+    if (run.drop[i]) continue;
     // A face whose collapses were all taken back has the corners it began the pass with.
-    if (run.normalFresh[i] && !run.Changed(static_cast<int32_t>(i))) continue;
-    const Corner* c = run.Of(static_cast<int32_t>(i));
+    if (run.normalFresh[i] && !run.Changed(i)) continue;
+    const Corner* c = run.Of(i);
     RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[i]);
     run.normalFresh[i] = 1;
   }
