@@ -595,27 +595,33 @@ struct RAVOptimiserRun {
     const size_t n = Size();
     std::fill_n(moved.begin(), n, 0);
     std::fill_n(collapsed.begin(), n, 0);
-    // The faces before the first that goes keep their places.
-    const auto end = drop.begin() + static_cast<std::ptrdiff_t>(n);
-    size_t kept = static_cast<size_t>(std::find_if(drop.begin(), end, [](char d) { return d != 0; }) - drop.begin());
+    // The faces before the first that goes keep their places; each run of kept faces after it
+    // moves down in one piece.
+    const auto at = [this](size_t i) { return drop.begin() + static_cast<std::ptrdiff_t>(i); };
+    size_t kept = static_cast<size_t>(std::find(at(0), at(n), 1) - at(0));
     int32_t now = *current >= 0 && static_cast<size_t>(*current) < kept ? *current : -1;
-    for (size_t i = kept; i < n; ++i) {
-      if (drop[i]) {
-        (plain[i] ? forgotten : dropped).push_back(source[i]);
-        continue;
-      }
-      if (static_cast<int32_t>(i) == *current) now = static_cast<int32_t>(kept);
-      source[kept] = source[i];
-      for (int k = 0; k < 3; ++k) corners[3 * kept + k] = corners[3 * i + k];
-      normals[kept] = normals[i];
-      origin[kept] = origin[i];
-      originLength[kept] = originLength[i];
-      hasOrigin[kept] = hasOrigin[i];
-      normalFresh[kept] = normalFresh[i];
-      plain[kept] = plain[i];
-      memo[kept] = memo[i];
-      changedAt[kept] = changedAt[i];
-      ++kept;
+    for (size_t i = kept; i < n;) {
+      for (; i < n && drop[i]; ++i) (plain[i] ? forgotten : dropped).push_back(source[i]);
+      const auto last = static_cast<size_t>(std::find(at(i), at(n), 1) - at(0));
+      if (*current >= 0 && static_cast<size_t>(*current) >= i && static_cast<size_t>(*current) < last)
+        now = static_cast<int32_t>(kept + (static_cast<size_t>(*current) - i));
+      const auto down = [i, last, kept](auto& array, size_t per = 1) {
+        std::copy(array.begin() + static_cast<std::ptrdiff_t>(per * i),
+                  array.begin() + static_cast<std::ptrdiff_t>(per * last),
+                  array.begin() + static_cast<std::ptrdiff_t>(per * kept));
+      };
+      down(source);
+      down(corners, 3);
+      down(normals);
+      down(origin);
+      down(originLength);
+      down(hasOrigin);
+      down(normalFresh);
+      down(plain);
+      down(memo);
+      down(changedAt);
+      kept += last - i;
+      i = last;
     }
     source.resize(kept);
     *current = now;
