@@ -396,6 +396,12 @@ struct RAVOptimiserRun {
   // its turns come out as they did: it would be taken back whole again. Marks its picks as left.
   bool LeaveKnownGroup(int32_t k) {
     const Memo key = memo[picks[k]];
+    if (walks == INT32_MAX) {
+      // Marks are told apart by the walk's number: start again rather than wrap around.
+      std::fill(pickMark.begin(), pickMark.end(), -1);
+      std::fill(faceMark.begin(), faceMark.end(), -1);
+      walks = 0;
+    }
     const int32_t mark = ++walks;
     int32_t picksFound = 0, facesFound = 0;
     walk.clear();
