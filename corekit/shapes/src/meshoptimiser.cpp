@@ -196,7 +196,7 @@ struct RAVOptimiserRun {
                            3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
                            2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
                            2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
-                           sizeof(Memo) + 18 * sizeof(int32_t);  // memos, changes, picks and groups
+                           sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
