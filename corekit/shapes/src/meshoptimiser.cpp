@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,25 @@ class RunBuffer {
   std::pmr::memory_resource* mr_ = nullptr;
   T* data_ = nullptr;
   size_t size_ = 0, capacity_ = 0;
+};
+
+// A fixed number of values from a run's memory, not written when it is taken: for values that
+// are written before they are read, so that a large run does not touch their pages up front.
+template <class T>
+class RunArray {
+ public:
+  static_assert(std::is_trivially_default_constructible_v<T>);
+  void Allocate(std::pmr::memory_resource* mr, size_t size) {
+    size_ = std::max<size_t>(size, 1);
+    data_ = static_cast<T*>(mr->allocate(size_ * sizeof(T), alignof(T)));
+  }
+  void Fill(const T& v) { std::fill_n(data_, size_, v); }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
 };
 
 }  // namespace
@@ -251,21 +271,23 @@ struct RAVOptimiserRun {
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
   // dense id -> the pick whose face carries it, -1 for none.
   RunBuffer<int32_t> picks;
-  std::pmr::vector<int32_t> pickCollapse{mr}, pickOf{mr};
+  RunArray<int32_t> pickCollapse;
+  std::pmr::vector<int32_t> pickOf{mr};
   RunBuffer<int32_t> pickedIds;  // the picks' ids, three a pick
   // What a pick's collapse makes of its ids: its third id, at the centroid of its face.
   struct Target {
     int32_t id;
     D3DVECTOR p;
   };
-  std::pmr::vector<Target> pickTo{mr};
+  RunArray<Target> pickTo;
   // Marks of the walks over remembered groups: pick and face -> the last walk that reached it.
-  std::pmr::vector<int32_t> pickMark{mr}, faceMark{mr};
+  RunArray<int32_t> pickMark;
+  std::pmr::vector<int32_t> faceMark{mr};
   int32_t walks = 0;
   RunBuffer<int32_t> walk;
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
   // faces it was first to change, which RememberGroups adds up on the first collapses.
-  std::pmr::vector<int32_t> parent{mr}, groupSize{mr}, groupTouches{mr};
+  RunArray<int32_t> parent, groupSize, groupTouches;
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -318,16 +340,16 @@ struct RAVOptimiserRun {
     changedAt.assign(n, -1);
     picks.Reserve(mr, n);
     pickedIds.Reserve(mr, 3 * n);
-    pickCollapse.resize(n);
-    pickTo.resize(n);
+    pickCollapse.Allocate(mr, n);
+    pickTo.Allocate(mr, n);
     pickOf.assign(static_cast<size_t>(ids.size()), -1);
-    pickMark.assign(n, -1);
+    pickMark.Allocate(mr, n);
     faceMark.assign(n, -1);
     walk.Reserve(mr, n);
     seenFaces.Reserve(mr, n);
-    parent.resize(n);
-    groupSize.resize(n);
-    groupTouches.resize(n);
+    parent.Allocate(mr, n);
+    groupSize.Allocate(mr, n);
+    groupTouches.Allocate(mr, n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -382,6 +404,7 @@ struct RAVOptimiserRun {
       const auto k = static_cast<int32_t>(picks.size());
       picks.push_back(i);
       pickCollapse[k] = 0;
+      pickMark[k] = -1;
       pickTo[k] = {t[RAV_C].id, Centroid(t)};
       for (int c = 0; c < 3; ++c) {
         pickOf[t[c].id] = k;
@@ -398,7 +421,7 @@ struct RAVOptimiserRun {
     const Memo key = memo[picks[k]];
     if (walks == INT32_MAX) {
       // Marks are told apart by the walk's number: start again rather than wrap around.
-      std::fill(pickMark.begin(), pickMark.end(), -1);
+      pickMark.Fill(-1);
       std::fill(faceMark.begin(), faceMark.end(), -1);
       walks = 0;
     }

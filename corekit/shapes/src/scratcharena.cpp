@@ -16,7 +16,7 @@ constexpr size_t kPage = size_t{4} << 10;
 constexpr size_t kMapAtLeast = size_t{64} << 10;
 // A thread keeps a mapping up to this size for its next computation; larger ones are unmapped.
 // (Marking the kept pages free for the kernel to reclaim costs more than faulting them afresh.)
-constexpr size_t kKeepAtMost = size_t{16} << 20;
+constexpr size_t kKeepAtMost = size_t{128} << 20;
 
 // The mapping a thread's last computation left, unmapped when the thread ends.
 struct KeptMapping {

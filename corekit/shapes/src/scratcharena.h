@@ -1,7 +1,7 @@
 // Scratch memory for one large computation, released in one piece when it ends. On this kind of
 // machine the first touch of a fresh 4 KB page costs microseconds, so a run that fills megabytes
 // would spend most of its time in page faults: a large arena is one anonymous mapping that asks
-// for huge pages (2 MB a fault), and the thread keeps its last mapping of up to 16 MB, pages and
+// for huge pages (2 MB a fault), and the thread keeps its last mapping of up to 128 MB, pages and
 // all, for its next computation. A small arena is one block of the heap.
 #pragma once
 
