@@ -264,6 +264,7 @@ struct RAVOptimiserRun {
     int32_t pass = -1;  // the pass that took the group back whole; -1 for none
     const CRAVBaseTriangle* leader = nullptr;  // its first collapsed face
     int32_t size = 0, touches = 0;             // its collapses, and the faces they change
+    bool operator==(const Memo&) const = default;
   };
   int32_t pass = 0;
   std::pmr::vector<Memo> memo{mr};              // face -> what its collapse's group was
@@ -431,9 +432,7 @@ struct RAVOptimiserRun {
     walk.push_back(k);
     pickMark[k] = mark;
     for (size_t w = 0; w < walk.size(); ++w) {
-      const Memo& m = memo[picks[walk[w]]];
-      if (m.pass != key.pass || m.leader != key.leader || m.size != key.size || m.touches != key.touches)
-        return false;
+      if (!(memo[picks[walk[w]]] == key)) return false;
       ++picksFound;
       const Corner* t = Of(picks[walk[w]]);
       for (int c = 0; c < 3; ++c) {
@@ -466,11 +465,20 @@ struct RAVOptimiserRun {
     }
   }
 
-  // Collapses pick k unless it is left.
-  void CollapsePick(size_t k) {
-    if (pickCollapse[k] < 0) return;
+  void MakeCollapse(size_t k) {
     pickCollapse[k] = static_cast<int32_t>(collapses.size());
     CollapseFace(picks[k]);
+  }
+
+  // Collapses pick k unless it is left.
+  void CollapsePick(size_t k) {
+    if (pickCollapse[k] >= 0) MakeCollapse(k);
+  }
+
+  // Makes the left collapses among the first `count` picks, as a walk stopped there had made them.
+  void CollapseLeftPicks(size_t count) {
+    for (size_t k = 0; k < count; ++k)
+      if (pickCollapse[k] < 0) MakeCollapse(k);
   }
 
   int32_t Find(int32_t c) {
@@ -657,8 +665,8 @@ struct RAVOptimiserRun {
   }
 
   // Writes face i's corners and marks to its face, so that a progress callback that looks at the
-  // current triangle sees it as the run has it.
-  // The collapses of a left group are shown as if they were made when the walk met them.
+  // current triangle sees it as the run has it; a left group's collapses as if they were made
+  // when the walk met them.
   void Show(int32_t i) {
     CRAVBaseTriangle* t = source[i];
     const Corner* c = Of(i);
@@ -769,11 +777,7 @@ int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
     if (!progress(progressDone, progressTotal)) {
       // The collapses so far stay, without their vertex stage; what collapsed goes. Those of the
       // groups that were left are made now.
-      for (size_t k = 0; k < next; ++k) {
-        if (run.pickCollapse[k] >= 0) continue;
-        run.pickCollapse[k] = 0;
-        run.CollapsePick(k);
-      }
+      run.CollapseLeftPicks(next);
       for (int32_t f = 0; f < n; ++f) run.drop[f] = run.collapsed[f];
       run.KeepLiveFaces(&current);
       return 0;
