@@ -75,6 +75,17 @@ float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The face's shortest edge: below a threshold exactly when one of its edges is (an edge whose
+// length is not a number is never below one, so it is passed over).
+float ShortestEdge(const Corner* t) {
+  float shortest = INFINITY;
+  for (int e = 0; e < 3; ++e) {
+    const float d = Distance(t[e].p, t[(e + 1) % 3].p);
+    if (d < shortest) shortest = d;
+  }
+  return shortest;
+}
+
 // A buffer sized once from a run's memory for what it can hold at most: appending is a store and
 // a count. It grows like a vector should that bound ever be passed.
 template <class T>
@@ -137,13 +148,28 @@ class RAVIdIndex {
   // The most the index takes from its memory for a run over n faces.
   static size_t Bytes(size_t n) { return (4 * 3 * n + 1025 + 3 * n) * sizeof(int32_t); }
 
-  // Numbers the ids the corners carry and puts the numbers in their place.
+  // Numbers the ids the corners carry, in the order they first come, and puts the numbers in
+  // their place.
   void Densify(std::pmr::vector<Corner>& corners) {
-    Build(corners);
-    raw_.resize(static_cast<size_t>(count_));
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const Corner& c : corners)
+      if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
+    direct_.clear();
+    hashed_.clear();
+    raw_.clear();
+    count_ = 0;
+    if (low > high) return;
+    low_ = low;
+    useDirect_ = high - low < 4 * static_cast<int64_t>(corners.size()) + 1024;
+    if (useDirect_) direct_.assign(static_cast<size_t>(high - low + 1), -1);
+    raw_.reserve(corners.size());
     for (Corner& c : corners) {
-      const int32_t dense = Find(c.id);
-      if (dense >= 0) raw_[static_cast<size_t>(dense)] = c.id;
+      if (c.id == -1) continue;
+      int32_t& dense = useDirect_ ? direct_[static_cast<size_t>(c.id - low_)] : Hashed(c.id);
+      if (dense < 0) {
+        dense = count_++;
+        raw_.push_back(c.id);
+      }
       c.id = dense;
     }
   }
@@ -152,33 +178,6 @@ class RAVIdIndex {
   int32_t size() const { return count_; }
 
  private:
-  void Build(const std::pmr::vector<Corner>& corners) {
-    int64_t low = INT64_MAX, high = INT64_MIN;
-    for (const Corner& c : corners)
-      if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
-    direct_.clear();
-    hashed_.clear();
-    count_ = 0;
-    if (low > high) return;
-    low_ = low;
-    useDirect_ = high - low < 4 * static_cast<int64_t>(corners.size()) + 1024;
-    if (useDirect_) direct_.assign(static_cast<size_t>(high - low + 1), -1);
-    for (const Corner& c : corners) {
-      if (c.id == -1) continue;
-      int32_t& slot = useDirect_ ? direct_[static_cast<size_t>(c.id - low_)] : Hashed(c.id);
-      if (slot < 0) slot = count_++;
-    }
-  }
-  // The dense number of an id; -1 for an id that no face carried when the run began.
-  int32_t Find(int32_t id) const {
-    if (id == -1) return -1;
-    if (useDirect_) {
-      const int64_t at = id - low_;
-      return at >= 0 && at < static_cast<int64_t>(direct_.size()) ? direct_[at] : -1;
-    }
-    const auto it = hashed_.find(id);
-    return it == hashed_.end() ? -1 : it->second;
-  }
   int32_t& Hashed(int32_t id) { return hashed_.try_emplace(id, -1).first->second; }
   int64_t low_ = 0;
   bool useDirect_ = true;
@@ -213,7 +212,7 @@ struct RAVOptimiserRun {
   // The most a run over n faces takes from its memory: Begin sizes every buffer.
   static size_t Bytes(size_t n) {
     const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
-                           3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
+                           sizeof(float) + 3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
                            2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
                            2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
                            sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
@@ -225,6 +224,7 @@ struct RAVOptimiserRun {
   std::pmr::vector<CRAVBaseTriangle*> source{mr};
   std::pmr::vector<Corner> corners{mr};  // three a face
   std::pmr::vector<D3DVECTOR> normals{mr};
+  std::pmr::vector<float> shortest{mr};  // face -> its shortest edge, kept as its corners change
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   RAVIdIndex ids{mr};
   // Dense id -> its first and last entry in `nextCarrier`, -1 for none. Entry 3 * face + corner
@@ -318,6 +318,8 @@ struct RAVOptimiserRun {
       plain.push_back(RAVFacePool::Plain(t) ? 1 : 0);
     }
     ids.Densify(corners);
+    shortest.resize(n);
+    for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
     firstCarrier.resize(static_cast<size_t>(ids.size()));
     lastCarrier.resize(static_cast<size_t>(ids.size()));
     nextCarrier.resize(3 * n);
@@ -395,13 +397,10 @@ struct RAVOptimiserRun {
     const auto n = static_cast<int32_t>(Size());
     picks.clear();
     for (int32_t i = 0; i < n; ++i) {
-      *current = i;
+      if (!(shortest[i] < threshold)) continue;
       const Corner* t = Of(i);
       if (moved[i] || t[0].id == -1 || t[1].id == -1 || t[2].id == -1) continue;
       if (pickOf[t[0].id] >= 0 || pickOf[t[1].id] >= 0 || pickOf[t[2].id] >= 0) continue;
-      bool isShort = false;
-      for (int e = 0; e < 3 && !isShort; ++e) isShort = Distance(t[e].p, t[(e + 1) % 3].p) < threshold;
-      if (!isShort) continue;
       const auto k = static_cast<int32_t>(picks.size());
       picks.push_back(i);
       pickCollapse[k] = 0;
@@ -412,6 +411,7 @@ struct RAVOptimiserRun {
         pickedIds.push_back(t[c].id);
       }
     }
+    if (n > 0) *current = n - 1;
   }
 
   // Whether the group of pick k, the first of a group the vertex stage once took back whole, is
@@ -650,6 +650,7 @@ struct RAVOptimiserRun {
       down(source);
       down(corners, 3);
       down(normals);
+      down(shortest);
       down(origin);
       down(originLength);
       down(hasOrigin);
@@ -855,8 +856,10 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     const int32_t i = run.seenFaces[s];
     if (run.drop[i]) continue;
     // A face whose collapses were all taken back has the corners it began the pass with.
-    if (run.normalFresh[i] && !run.Changed(i)) continue;
+    const bool changed = run.Changed(i);
     const Corner* c = run.Of(i);
+    if (changed) run.shortest[i] = ShortestEdge(c);
+    if (run.normalFresh[i] && !changed) continue;
     RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[i]);
     run.normalFresh[i] = 1;
   }
