@@ -188,8 +188,9 @@ class RAVIdIndex {
 };
 
 // The state of a run, shared by each collapse pass and its vertex stage. Everything is kept in
-// flat arrays indexed by face position (in the pass) or dense vertex id. Faces that a pass removes
-// are dropped from the arrays at its end; `source` says which face of the mesh each one is.
+// flat arrays indexed by face position (in the pass), by a face's place when the run began, or
+// by dense vertex id. Faces that a pass removes are dropped from the arrays by position at its
+// end; what a face keeps for the whole run is indexed by its place (`place`) and never moves.
 struct RAVOptimiserRun {
   // A corner as it was before a collapse changed it.
   struct Slot {
@@ -212,8 +213,8 @@ struct RAVOptimiserRun {
   // The most a run over n faces takes from its memory: Begin sizes every buffer.
   static size_t Bytes(size_t n) {
     const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
-                           sizeof(float) + 3 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
-                           2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
+                           sizeof(float) + 4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) +
+                           3 * sizeof(Link) + 2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
                            2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
                            sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
@@ -221,10 +222,14 @@ struct RAVOptimiserRun {
   }
 
   std::pmr::memory_resource* mr;
+  // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
+  // corners change.
+  std::pmr::vector<int32_t> place{mr};
+  std::pmr::vector<Corner> corners{mr};
+  std::pmr::vector<float> shortest{mr};
+  // By place: the face of the mesh, and its normal.
   std::pmr::vector<CRAVBaseTriangle*> source{mr};
-  std::pmr::vector<Corner> corners{mr};  // three a face
   std::pmr::vector<D3DVECTOR> normals{mr};
-  std::pmr::vector<float> shortest{mr};  // face -> its shortest edge, kept as its corners change
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   RAVIdIndex ids{mr};
   // Dense id -> its first and last entry in `nextCarrier`, -1 for none. Entry 3 * face + corner
@@ -241,16 +246,16 @@ struct RAVOptimiserRun {
   std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
   std::pmr::vector<char> seen{mr};                         // face -> changed in this pass
   std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
-  // Each face's normal as the run found it: turns are measured from there, so that a face cannot
-  // fold over a little at a time over several passes.
+  // By place: each face's normal as the run found it: turns are measured
+  // from there, so that a face cannot fold over a little at a time over several passes.
   std::pmr::vector<Cross> origin{mr};
   std::pmr::vector<double> originLength{mr};
   std::pmr::vector<char> hasOrigin{mr};
-  // The normal is the one this run worked out from the face's corners as they are.
+  // By place: the normal is the one this run worked out from the face's corners as they are.
   std::pmr::vector<char> normalFresh{mr};
-  std::pmr::vector<char> drop{mr};
-  // Faces that hold nothing of their own (no footprint, their block's surface), known when the run
-  // begins so that removing them does not touch their memory again.
+  std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
+  // By place: faces that hold nothing of their own (no footprint, their block's surface), known
+  // when the run begins so that removing them does not touch their memory again.
   std::pmr::vector<char> plain{mr};
   // The faces the run removed, ended when it ends: those to end one by one and the plain ones.
   std::pmr::vector<CRAVBaseTriangle*> dropped{mr}, forgotten{mr};
@@ -262,13 +267,14 @@ struct RAVOptimiserRun {
   // and is left uncollapsed instead.
   struct Memo {
     int32_t pass = -1;  // the pass that took the group back whole; -1 for none
-    const CRAVBaseTriangle* leader = nullptr;  // its first collapsed face
-    int32_t size = 0, touches = 0;             // its collapses, and the faces they change
+    int32_t leader = -1;                // the place of its first collapsed face
+    int32_t size = 0, touches = 0;      // its collapses, and the faces they change
     bool operator==(const Memo&) const = default;
   };
   int32_t pass = 0;
-  std::pmr::vector<Memo> memo{mr};              // face -> what its collapse's group was
-  std::pmr::vector<int32_t> changedAt{mr};      // face -> the last pass that changed its corners
+  // By place: what a face's collapse's group was, and the last pass that changed its corners.
+  std::pmr::vector<Memo> memo{mr};
+  std::pmr::vector<int32_t> changedAt{mr};
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
   // dense id -> the pick whose face carries it, -1 for none.
   RunBuffer<int32_t> picks;
@@ -295,7 +301,7 @@ struct RAVOptimiserRun {
   // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
   bool checkEveryFace = true;
 
-  size_t Size() const { return source.size(); }
+  size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
@@ -304,6 +310,8 @@ struct RAVOptimiserRun {
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
     source.assign(faces.begin(), faces.end());
+    place.resize(n);
+    for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
     // Appended rather than sized first, so that each buffer is written once.
     corners.reserve(3 * n);
     normals.reserve(n);
@@ -419,7 +427,7 @@ struct RAVOptimiserRun {
   // faces carry the same ids as then, so the group changes the same faces in the same order and
   // its turns come out as they did: it would be taken back whole again. Marks its picks as left.
   bool LeaveKnownGroup(int32_t k) {
-    const Memo key = memo[picks[k]];
+    const Memo key = memo[place[picks[k]]];
     if (walks == INT32_MAX) {
       // Marks are told apart by the walk's number: start again rather than wrap around.
       pickMark.Fill(-1);
@@ -432,7 +440,7 @@ struct RAVOptimiserRun {
     walk.push_back(k);
     pickMark[k] = mark;
     for (size_t w = 0; w < walk.size(); ++w) {
-      if (!(memo[picks[walk[w]]] == key)) return false;
+      if (!(memo[place[picks[walk[w]]]] == key)) return false;
       ++picksFound;
       const Corner* t = Of(picks[walk[w]]);
       for (int c = 0; c < 3; ++c) {
@@ -441,7 +449,7 @@ struct RAVOptimiserRun {
           if (faceMark[g] == mark) continue;
           faceMark[g] = mark;
           ++facesFound;
-          if (changedAt[g] >= key.pass) return false;
+          if (changedAt[place[g]] >= key.pass) return false;
           const Corner* u = Of(g);
           for (int d = 0; d < 3; ++d) {
             const int32_t other = u[d].id < 0 ? -1 : pickOf[u[d].id];
@@ -460,8 +468,8 @@ struct RAVOptimiserRun {
   // Marks the picks of the groups known to be taken back whole as left.
   void LeaveKnownGroups() {
     for (size_t k = 0; k < picks.size(); ++k) {
-      const Memo& m = memo[picks[k]];
-      if (m.pass >= 0 && m.leader == source[picks[k]]) LeaveKnownGroup(static_cast<int32_t>(k));
+      const int32_t at = place[picks[k]];
+      if (memo[at].pass >= 0 && memo[at].leader == at) LeaveKnownGroup(static_cast<int32_t>(k));
     }
   }
 
@@ -500,9 +508,8 @@ struct RAVOptimiserRun {
       if (!collapses[c].undone) groupTouches[parent[c]] = -1;
     for (int32_t c = 0; c < count; ++c) {
       const int32_t r = parent[c];
-      memo[collapses[c].face] = groupTouches[r] < 0
-                                    ? Memo{}
-                                    : Memo{pass, source[collapses[r].face], groupSize[r], groupTouches[r]};
+      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r]};
+      memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
     }
   }
 
@@ -510,7 +517,8 @@ struct RAVOptimiserRun {
   void EndPass() {
     for (size_t c = 0; c < collapses.size(); ++c) {
       if (collapses[c].undone) continue;
-      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s) changedAt[slots[s].corner / 3] = pass;
+      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s)
+        changedAt[place[slots[s].corner / 3]] = pass;
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
     pickedIds.clear();
@@ -549,10 +557,11 @@ struct RAVOptimiserRun {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
         if (!seen[g]) {
-          if (!hasOrigin[g]) {
-            origin[g] = FaceCross(u);
-            originLength[g] = origin[g].Length();
-            hasOrigin[g] = 1;
+          const int32_t at = place[g];
+          if (!hasOrigin[at]) {
+            origin[at] = FaceCross(u);
+            originLength[at] = origin[at].Length();
+            hasOrigin[at] = 1;
           }
           seen[g] = 1;
           seenFaces.push_back(g);
@@ -616,9 +625,9 @@ struct RAVOptimiserRun {
     if (turned[g] < 0) {
       bool far = false;
       if (!collapsed[g]) {
-        const Cross& was = origin[g];
+        const Cross& was = origin[place[g]];
         const Cross now = FaceCross(Of(g));
-        const double lengths = originLength[g] * now.Length();
+        const double lengths = originLength[place[g]] * now.Length();
         far = lengths > 0 && was.Dot(now) < cosLimit * lengths;
       }
       turned[g] = far ? 1 : 0;
@@ -638,7 +647,10 @@ struct RAVOptimiserRun {
     size_t kept = static_cast<size_t>(std::find(at(0), at(n), 1) - at(0));
     int32_t now = *current >= 0 && static_cast<size_t>(*current) < kept ? *current : -1;
     for (size_t i = kept; i < n;) {
-      for (; i < n && drop[i]; ++i) (plain[i] ? forgotten : dropped).push_back(source[i]);
+      for (; i < n && drop[i]; ++i) {
+        const int32_t at = place[i];
+        (plain[at] ? forgotten : dropped).push_back(source[at]);
+      }
       const auto last = static_cast<size_t>(std::find(at(i), at(n), 1) - at(0));
       if (*current >= 0 && static_cast<size_t>(*current) >= i && static_cast<size_t>(*current) < last)
         now = static_cast<int32_t>(kept + (static_cast<size_t>(*current) - i));
@@ -647,21 +659,13 @@ struct RAVOptimiserRun {
                   array.begin() + static_cast<std::ptrdiff_t>(per * last),
                   array.begin() + static_cast<std::ptrdiff_t>(per * kept));
       };
-      down(source);
+      down(place);
       down(corners, 3);
-      down(normals);
       down(shortest);
-      down(origin);
-      down(originLength);
-      down(hasOrigin);
-      down(normalFresh);
-      down(plain);
-      down(memo);
-      down(changedAt);
       kept += last - i;
       i = last;
     }
-    source.resize(kept);
+    place.resize(kept);
     *current = now;
   }
 
@@ -669,7 +673,7 @@ struct RAVOptimiserRun {
   // current triangle sees it as the run has it; a left group's collapses as if they were made
   // when the walk met them.
   void Show(int32_t i) {
-    CRAVBaseTriangle* t = source[i];
+    CRAVBaseTriangle* t = source[place[i]];
     const Corner* c = Of(i);
     bool leftMoved = false, leftCollapsed = false;
     for (int k = 0; k < 3; ++k) {
@@ -859,9 +863,10 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     const bool changed = run.Changed(i);
     const Corner* c = run.Of(i);
     if (changed) run.shortest[i] = ShortestEdge(c);
-    if (run.normalFresh[i] && !changed) continue;
-    RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[i]);
-    run.normalFresh[i] = 1;
+    const int32_t at = run.place[i];
+    if (run.normalFresh[at] && !changed) continue;
+    RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[at]);
+    run.normalFresh[at] = 1;
   }
   run.KeepLiveFaces(&current);
   triangleCount = static_cast<int32_t>(run.Size());
@@ -871,18 +876,19 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
 }
 
 void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
+  faces.resize(run.Size());
   for (size_t i = 0; i < run.Size(); ++i) {
-    CRAVBaseTriangle* t = run.source[i];
+    const int32_t at = run.place[i];
+    CRAVBaseTriangle* t = faces[i] = run.source[at];
     const Corner* c = run.Of(static_cast<int32_t>(i));
     for (int k = 0; k < 3; ++k) {
       t->vertex[k] = c[k].p;
       t->vertexId[k] = run.ids.Raw(c[k].id);
     }
-    t->normal = run.normals[i];
+    t->normal = run.normals[at];
     t->moved = 0;
     t->collapsed = 0;
   }
   for (CRAVBaseTriangle* t : run.dropped) pool->Give(t);
   for (CRAVBaseTriangle* t : run.forgotten) pool->Forget(t);
-  faces.assign(run.source.begin(), run.source.end());
 }
