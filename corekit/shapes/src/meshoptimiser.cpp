@@ -215,7 +215,7 @@ struct RAVOptimiserRun {
     const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
                            sizeof(float) + 4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) +
                            3 * sizeof(Link) + 2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-                           2 * 3 * sizeof(int32_t) +  // first and last carriers, three ids a face at most
+                           2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
                            sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
@@ -232,12 +232,13 @@ struct RAVOptimiserRun {
   std::pmr::vector<D3DVECTOR> normals{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   RAVIdIndex ids{mr};
-  // Dense id -> its first and last entry in `nextCarrier`, -1 for none. Entry 3 * face + corner
-  // stands for the face (its first corner with the id); nextCarrier links the entries of one id.
-  // Each pass lists them anew in mesh order, the order in which the vertex stage checks a
-  // collapse's faces.
-  std::pmr::vector<int32_t> firstCarrier{mr}, lastCarrier{mr};
+  // The faces that carry each id, linked through `nextCarrier`: entry 3 * face + corner stands
+  // for the face (its first corner with the id), and the list of id i starts after entry
+  // `heads` + i, so that appending needs no test for the first. -1 ends a list. Each pass lists
+  // them anew in mesh order, the order in which the vertex stage checks a collapse's faces.
+  int32_t heads = 0;
   std::pmr::vector<int32_t> nextCarrier{mr};
+  std::pmr::vector<int32_t> lastCarrier{mr};  // dense id -> its last entry
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
   RunBuffer<Link> links;
@@ -328,9 +329,9 @@ struct RAVOptimiserRun {
     ids.Densify(corners);
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
-    firstCarrier.resize(static_cast<size_t>(ids.size()));
+    heads = static_cast<int32_t>(3 * n);
+    nextCarrier.resize(3 * n + static_cast<size_t>(ids.size()));
     lastCarrier.resize(static_cast<size_t>(ids.size()));
-    nextCarrier.resize(3 * n);
     collapses.Reserve(mr, n);
     slots.Reserve(mr, 3 * n);
     links.Reserve(mr, 3 * n);
@@ -366,8 +367,8 @@ struct RAVOptimiserRun {
   // Clears the pass's records and lists the carriers of every vertex.
   void StartPass() {
     const size_t n = Size();
-    std::fill(firstCarrier.begin(), firstCarrier.end(), -1);
-    std::fill(lastCarrier.begin(), lastCarrier.end(), -1);
+    const auto idCount = static_cast<int32_t>(lastCarrier.size());
+    for (int32_t id = 0; id < idCount; ++id) lastCarrier[id] = heads + id;
     collapses.clear();
     slots.clear();
     links.clear();
@@ -380,20 +381,15 @@ struct RAVOptimiserRun {
       const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
         if (c[k].id == -1 || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
-        Append(c[k].id, static_cast<int32_t>(3 * i + k));
+        const auto entry = static_cast<int32_t>(3 * i + k);
+        nextCarrier[lastCarrier[c[k].id]] = entry;
+        lastCarrier[c[k].id] = entry;
       }
     }
+    for (int32_t id = 0; id < idCount; ++id) nextCarrier[lastCarrier[id]] = -1;
   }
 
-  void Append(int32_t id, int32_t entry) {
-    nextCarrier[entry] = -1;
-    if (lastCarrier[id] < 0) {
-      firstCarrier[id] = entry;
-    } else {
-      nextCarrier[lastCarrier[id]] = entry;
-    }
-    lastCarrier[id] = entry;
-  }
+  int32_t FirstCarrier(int32_t id) const { return nextCarrier[heads + id]; }
 
   static int32_t FaceOf(int32_t entry) { return entry / 3; }
 
@@ -444,7 +440,7 @@ struct RAVOptimiserRun {
       ++picksFound;
       const Corner* t = Of(picks[walk[w]]);
       for (int c = 0; c < 3; ++c) {
-        for (int32_t e = firstCarrier[t[c].id]; e >= 0; e = nextCarrier[e]) {
+        for (int32_t e = FirstCarrier(t[c].id); e >= 0; e = nextCarrier[e]) {
           const int32_t g = FaceOf(e);
           if (faceMark[g] == mark) continue;
           faceMark[g] = mark;
@@ -553,7 +549,7 @@ struct RAVOptimiserRun {
     int32_t lastJoined = -1;
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
-      for (int32_t e = firstCarrier[ids3[i]]; e >= 0; e = nextCarrier[e]) {
+      for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
         if (!seen[g]) {
