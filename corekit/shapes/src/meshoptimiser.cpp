@@ -245,7 +245,7 @@ struct RAVOptimiserRun {
   // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
   std::pmr::vector<char> scanNow{mr}, scanNext{mr};
   std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
-  std::pmr::vector<char> seen{mr};                         // face -> changed in this pass
+  std::pmr::vector<int32_t> seenBy{mr};  // face -> the pass's first collapse to change it, or -1
   std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
   // By place: each face's normal as the run found it: turns are measured
   // from there, so that a face cannot fold over a little at a time over several passes.
@@ -339,7 +339,7 @@ struct RAVOptimiserRun {
     scanNext.resize(n);
     firstLink.resize(n);
     lastLink.resize(n);
-    seen.resize(n);
+    seenBy.resize(n);
     turned.resize(n);
     origin.assign(n, Cross{});
     originLength.resize(n);
@@ -374,7 +374,7 @@ struct RAVOptimiserRun {
     links.clear();
     std::fill_n(firstLink.begin(), n, -1);
     std::fill_n(lastLink.begin(), n, -1);
-    std::fill_n(seen.begin(), n, 0);
+    std::fill_n(seenBy.begin(), n, -1);
     std::fill_n(turned.begin(), n, -1);
     seenFaces.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -546,30 +546,35 @@ struct RAVOptimiserRun {
     groupTouches[index] = 0;
     Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
     const int32_t ids3[3] = {a, b, c};
-    int32_t lastJoined = -1;
+    int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     for (int i = 0; i < 3; ++i) {
       if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
-        if (!seen[g]) {
+        if (seenBy[g] < 0) {
           const int32_t at = place[g];
           if (!hasOrigin[at]) {
             origin[at] = FaceCross(u);
             originLength[at] = origin[at].Length();
             hasOrigin[at] = 1;
           }
-          seen[g] = 1;
+          seenBy[g] = index;
           seenFaces.push_back(g);
           ++groupTouches[index];
-        } else if (links[firstLink[g]].collapse != lastJoined) {
-          // A face an earlier collapse of the pass changed: the two are one group.
-          lastJoined = links[firstLink[g]].collapse;
-          const int32_t x = Find(lastJoined), y = Find(index);
-          if (x != y) parent[std::max(x, y)] = std::min(x, y);
+        } else if (seenBy[g] != lastJoined) {
+          // A face an earlier collapse of the pass changed: the two are one group, whose first
+          // collapse is the earlier of the two groups' first.
+          lastJoined = seenBy[g];
+          const int32_t other = Find(lastJoined);
+          if (other != group) {
+            parent[std::max(other, group)] = std::min(other, group);
+            group = std::min(other, group);
+          }
         }
         LinkCollapse(g, index);
-        for (int k = 0; k < 3; ++k)
+        // The entry is the face's first corner with the id.
+        for (int k = e - 3 * g; k < 3; ++k)
           if (u[k].id == ids3[i]) slots.push_back({3 * g + k, ids3[i], u[k].p});
       }
     }
@@ -606,13 +611,6 @@ struct RAVOptimiserRun {
       const auto c = static_cast<size_t>(links[l].collapse);
       if (!collapses[c].undone) (c > scanning ? scanNow : scanNext)[c] = 1;
     }
-  }
-
-  // One of the collapses that changed the face in this pass still stands.
-  bool Changed(int32_t face) const {
-    for (int32_t l = firstLink[face]; l >= 0; l = links[l].next)
-      if (!collapses[links[l].collapse].undone) return true;
-    return false;
   }
 
   // A face that one of the live collapses turned further than the limit allows; known until one
@@ -855,11 +853,12 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   for (size_t s = 0; s < run.seenFaces.size(); ++s) {
     const int32_t i = run.seenFaces[s];
     if (run.drop[i]) continue;
-    // A face whose collapses were all taken back has the corners it began the pass with.
-    const bool changed = run.Changed(i);
+    // A face whose collapses were all taken back has the corners it began the pass with; one of
+    // a standing collapse was marked changed in this pass.
+    const int32_t at = run.place[i];
+    const bool changed = run.changedAt[at] == run.pass;
     const Corner* c = run.Of(i);
     if (changed) run.shortest[i] = ShortestEdge(c);
-    const int32_t at = run.place[i];
     if (run.normalFresh[at] && !changed) continue;
     RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[at]);
     run.normalFresh[at] = 1;
