@@ -13,15 +13,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kCrossEpsilon = 0.001f;  // below this in every component a product is "none"
 constexpr float kApprox = 0.001f;
 constexpr float kOverlap = 0.02f;        // least overlap of two co-extensive segments
-
-double Length(const D3DVECTOR& v) {
-  return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-}
-
-bool NearZero(double c) { return c > -kCrossEpsilon && c < kCrossEpsilon; }
 
 // Four decimals, point as separator, whatever the process locale.
 char* WriteFixed4(char* out, char* end, float value) {
@@ -54,7 +47,7 @@ bool ReadFloat(const char*& p, float* value) {
 // ---------------------------------------------------------------------------------------- vectors
 
 int RUVectorMagnitude(const D3DVECTOR* v, float* out) {
-  *out = static_cast<float>(Length(*v));
+  *out = static_cast<float>(RULength(*v));
   return 1;
 }
 
@@ -73,45 +66,12 @@ int RUVectorDotProduct(const double a[3], const double b[3], double* out) {
   return 1;
 }
 
-int RUVectorCrossProduct(const double a[3], const double b[3], double out[3]) {
-  double x = a[1] * b[2] - b[1] * a[2];
-  double y = a[2] * b[0] - b[2] * a[0];
-  double z = b[1] * a[0] - a[1] * b[0];
-  if (NearZero(x) && NearZero(y) && NearZero(z)) return 0;
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-  return 1;
-}
-
-int RUVectorCrossProduct(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* out) {
-  double da[3] = {a->x, a->y, a->z};
-  double db[3] = {b->x, b->y, b->z};
-  double c[3];
-  if (!RUVectorCrossProduct(da, db, c)) return 0;
-  *out = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
-  return 1;
-}
-
 int RUVectorNormalise(double v[3]) {
   double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (len == 0.0) return 0;
   v[0] /= len;
   v[1] /= len;
   v[2] /= len;
-  return 1;
-}
-
-int RUVectorNormalise(D3DVECTOR* v) {
-  double len = Length(*v);
-  if (len == 0.0) return 0;
-  *v = {static_cast<float>(v->x / len), static_cast<float>(v->y / len),
-        static_cast<float>(v->z / len)};
-  return 1;
-}
-
-int RUVectorSubtract(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
-  *out = {a->x - b->x, a->y - b->y, a->z - b->z};
   return 1;
 }
 
@@ -265,7 +225,7 @@ int RUQuatMultiply(tagRFQUATERN* out, const tagRFQUATERN* a, const tagRFQUATERN*
 // -------------------------------------------------------------------------- rotations and angles
 
 int RUVectorRotate(D3DVECTOR* out, const D3DVECTOR* v, const D3DVECTOR* axis, float angle) {
-  float m = static_cast<float>(Length(*v));
+  float m = static_cast<float>(RULength(*v));
   if (m == 0.0f) m = 1.0f;
   D3DVECTOR a = *axis;
   RUVectorNormalise(&a);
@@ -288,7 +248,7 @@ int RUVectorRotate(D3DVECTOR* out, const D3DVECTOR* v, const D3DVECTOR* axis, fl
 
 int RUVectorGetRotation(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* axis, double* angle,
                         int* kind) {
-  double la = Length(*a), lb = Length(*b);
+  double la = RULength(*a), lb = RULength(*b);
   if (la == 0.0 || lb == 0.0) return 0;  // no direction to turn from or to
   double c = (double(a->x) * b->x + double(a->y) * b->y + double(a->z) * b->z) / (la * lb);
   double theta = std::acos(std::clamp(c, -1.0, 1.0));
@@ -312,11 +272,11 @@ int RUVectorGetRotation(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* axis,
 }
 
 int RUGetAngleBetweenVectors(const D3DVECTOR* a, const D3DVECTOR* b, double* out) {
-  double la = Length(*a), lb = Length(*b);
+  double la = RULength(*a), lb = RULength(*b);
   if (la == 0.0 || lb == 0.0) return 0;
   D3DVECTOR d;
   RUVectorSubtract(&d, a, b);
-  double ld = Length(d);
+  double ld = RULength(d);
   double c = (ld * ld - la * la - lb * lb) / (2.0 * la * lb);  // -cos of the angle
   if (c >= 1.0) {
     *out = 0.0;

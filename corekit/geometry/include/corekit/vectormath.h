@@ -9,6 +9,8 @@
 // An out vector may be the same object as an input.
 #pragma once
 
+#include <cmath>
+
 #include "corekit/d3dtypes.h"
 
 class CRGenList;
@@ -29,12 +31,12 @@ int RUVectorMagnitude(const double v[3], double* out);
 int RUVectorDotProduct(const D3DVECTOR* a, const D3DVECTOR* b, float* out);
 int RUVectorDotProduct(const double a[3], const double b[3], double* out);
 // Fails without writing out when every component of a x b lies within (-0.001, 0.001).
-int RUVectorCrossProduct(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* out);
-int RUVectorCrossProduct(const double a[3], const double b[3], double out[3]);
+inline int RUVectorCrossProduct(const double a[3], const double b[3], double out[3]);
+inline int RUVectorCrossProduct(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* out);
 // Fails, leaving v alone, only for a length of exactly 0.
-int RUVectorNormalise(D3DVECTOR* v);
+inline int RUVectorNormalise(D3DVECTOR* v);
 int RUVectorNormalise(double v[3]);
-int RUVectorSubtract(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
+inline int RUVectorSubtract(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
 int RUVectorAdd(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b);
 int RUVectorScale(D3DVECTOR* out, const D3DVECTOR* v, float f);
 // The unit ground-plane normal of the line a->b. Always returns 0: callers ignore the result.
@@ -102,3 +104,49 @@ int RUExtractVertexSegment(D3DVECTOR* v, const char* text);
 // Appends a copy of v (allocated with new; free each with delete) to *list, creating and
 // initialising the list when *list is null. The caller owns the list and the copies.
 int RUUpdateVertexList(CRGenList** list, const D3DVECTOR* v);
+
+// ------------------------------------------------------------------------------------------------
+// Defined here so that the loops over many faces (their normals) work them out in place.
+
+// Below this in every component a cross product is none.
+inline constexpr float kRUCrossEpsilon = 0.001f;
+
+inline bool RUNearZero(double c) { return c > -kRUCrossEpsilon && c < kRUCrossEpsilon; }
+
+inline int RUVectorCrossProduct(const double a[3], const double b[3], double out[3]) {
+  const double x = a[1] * b[2] - b[1] * a[2];
+  const double y = a[2] * b[0] - b[2] * a[0];
+  const double z = b[1] * a[0] - a[1] * b[0];
+  if (RUNearZero(x) && RUNearZero(y) && RUNearZero(z)) return 0;
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+  return 1;
+}
+
+inline int RUVectorCrossProduct(const D3DVECTOR* a, const D3DVECTOR* b, D3DVECTOR* out) {
+  const double da[3] = {a->x, a->y, a->z};
+  const double db[3] = {b->x, b->y, b->z};
+  double c[3];
+  if (!RUVectorCrossProduct(da, db, c)) return 0;
+  *out = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+  return 1;
+}
+
+// The length of v, worked out in double.
+inline double RULength(const D3DVECTOR& v) {
+  return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
+inline int RUVectorNormalise(D3DVECTOR* v) {
+  const double len = RULength(*v);
+  if (len == 0.0) return 0;
+  *v = {static_cast<float>(v->x / len), static_cast<float>(v->y / len),
+        static_cast<float>(v->z / len)};
+  return 1;
+}
+
+inline int RUVectorSubtract(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR* b) {
+  *out = {a->x - b->x, a->y - b->y, a->z - b->z};
+  return 1;
+}
