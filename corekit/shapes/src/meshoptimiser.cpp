@@ -251,7 +251,6 @@ struct RAVOptimiserRun {
   // from there, so that a face cannot fold over a little at a time over several passes.
   std::pmr::vector<Cross> origin{mr};
   std::pmr::vector<double> originLength{mr};
-  std::pmr::vector<char> hasOrigin{mr};
   // By place: the normal is the one this run worked out from the face's corners as they are.
   std::pmr::vector<char> normalFresh{mr};
   std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
@@ -341,9 +340,12 @@ struct RAVOptimiserRun {
     lastLink.resize(n);
     seenBy.resize(n);
     turned.resize(n);
-    origin.assign(n, Cross{});
+    origin.resize(n);
     originLength.resize(n);
-    hasOrigin.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      origin[i] = FaceCross(Of(static_cast<int32_t>(i)));
+      originLength[i] = origin[i].Length();
+    }
     normalFresh.assign(n, 0);
     drop.resize(n);
     dropped.reserve(n);
@@ -553,12 +555,6 @@ struct RAVOptimiserRun {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
         if (seenBy[g] < 0) {
-          const int32_t at = place[g];
-          if (!hasOrigin[at]) {
-            origin[at] = FaceCross(u);
-            originLength[at] = origin[at].Length();
-            hasOrigin[at] = 1;
-          }
           seenBy[g] = index;
           seenFaces.push_back(g);
           ++groupTouches[index];
