@@ -247,8 +247,8 @@ struct RAVOptimiserRun {
   std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
   std::pmr::vector<int32_t> seenBy{mr};  // face -> the pass's first collapse to change it, or -1
   std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
-  // By place: each face's normal as the run found it: turns are measured
-  // from there, so that a face cannot fold over a little at a time over several passes.
+  // By place: each face's normal as the run found it. Turns are measured from there, so that a
+  // face cannot fold over a little at a time over several passes.
   std::pmr::vector<Cross> origin{mr};
   std::pmr::vector<double> originLength{mr};
   // By place: the normal is the one this run worked out from the face's corners as they are.
