@@ -312,18 +312,24 @@ struct RAVOptimiserRun {
     source.assign(faces.begin(), faces.end());
     place.resize(n);
     for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
-    // Appended rather than sized first, so that each buffer is written once.
-    corners.reserve(3 * n);
-    normals.reserve(n);
-    moved.reserve(n);
-    collapsed.reserve(n);
-    plain.reserve(n);
-    for (const CRAVBaseTriangle* t : faces) {
-      for (int k = 0; k < 3; ++k) corners.push_back({t->vertex[k], t->vertexId[k]});
-      normals.push_back(t->normal);
-      moved.push_back(t->moved ? 1 : 0);
-      collapsed.push_back(t->collapsed ? 1 : 0);
-      plain.push_back(RAVFacePool::Plain(t) ? 1 : 0);
+    // Sized first and written through plain pointers, so that the walk over the faces, which
+    // lie apart in the mesh's blocks, does no more than read them.
+    corners.resize(3 * n);
+    normals.resize(n);
+    moved.resize(n);
+    collapsed.resize(n);
+    plain.resize(n);
+    Corner* const toCorners = corners.data();
+    D3DVECTOR* const toNormals = normals.data();
+    char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
+    char* const toPlain = plain.data();
+    for (size_t i = 0; i < n; ++i) {
+      const CRAVBaseTriangle* t = faces[i];
+      for (int k = 0; k < 3; ++k) toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
+      toNormals[i] = t->normal;
+      toMoved[i] = t->moved ? 1 : 0;
+      toCollapsed[i] = t->collapsed ? 1 : 0;
+      toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
     ids.Densify(corners);
     shortest.resize(n);
