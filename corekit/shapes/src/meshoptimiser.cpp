@@ -244,9 +244,10 @@ struct RAVOptimiserRun {
   RunBuffer<Link> links;
   // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
   std::pmr::vector<char> scanNow{mr}, scanNext{mr};
-  std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};  // face -> its collapses, in the order they came
-  std::pmr::vector<int32_t> seenBy{mr};  // face -> the pass's first collapse to change it, or -1
-  std::pmr::vector<signed char> turned{mr};                // face -> turned too far: -1 not known yet
+  // Face -> its collapses in the order they came (the first one also tells that the pass changed
+  // it), and whether it turned too far, -1 while not known.
+  std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};
+  std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
   std::pmr::vector<Cross> origin{mr};
@@ -344,7 +345,6 @@ struct RAVOptimiserRun {
     scanNext.resize(n);
     firstLink.resize(n);
     lastLink.resize(n);
-    seenBy.resize(n);
     turned.resize(n);
     origin.resize(n);
     originLength.resize(n);
@@ -382,7 +382,6 @@ struct RAVOptimiserRun {
     links.clear();
     std::fill_n(firstLink.begin(), n, -1);
     std::fill_n(lastLink.begin(), n, -1);
-    std::fill_n(seenBy.begin(), n, -1);
     std::fill_n(turned.begin(), n, -1);
     seenFaces.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -560,14 +559,15 @@ struct RAVOptimiserRun {
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
-        if (seenBy[g] < 0) {
-          seenBy[g] = index;
+        // The pass's first collapse to change the face, -1 for none yet.
+        const int32_t first = firstLink[g] < 0 ? -1 : links[firstLink[g]].collapse;
+        if (first < 0) {
           seenFaces.push_back(g);
           ++groupTouches[index];
-        } else if (seenBy[g] != lastJoined) {
+        } else if (first != lastJoined) {
           // A face an earlier collapse of the pass changed: the two are one group, whose first
           // collapse is the earlier of the two groups' first.
-          lastJoined = seenBy[g];
+          lastJoined = first;
           const int32_t other = Find(lastJoined);
           if (other != group) {
             parent[std::max(other, group)] = std::min(other, group);
