@@ -212,25 +212,26 @@ struct RAVOptimiserRun {
 
   // The most a run over n faces takes from its memory: Begin sizes every buffer.
   static size_t Bytes(size_t n) {
-    const size_t perFace = sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) +
-                           sizeof(float) + 4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) +
-                           3 * sizeof(Link) + 2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-                           2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
-                           sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
+    const size_t perFace =
+        sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
+        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
+        2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
+        2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
+        sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
 
   std::pmr::memory_resource* mr;
   // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
-  // corners change.
+  // corners change, and its marks.
   std::pmr::vector<int32_t> place{mr};
   std::pmr::vector<Corner> corners{mr};
   std::pmr::vector<float> shortest{mr};
+  std::pmr::vector<char> moved{mr}, collapsed{mr};
   // By place: the face of the mesh, and its normal.
   std::pmr::vector<CRAVBaseTriangle*> source{mr};
   std::pmr::vector<D3DVECTOR> normals{mr};
-  std::pmr::vector<char> moved{mr}, collapsed{mr};
   RAVIdIndex ids{mr};
   // The faces that carry each id, linked through `nextCarrier`: entry 3 * face + corner stands
   // for the face (its first corner with the id), and the list of id i starts after entry
@@ -644,8 +645,8 @@ struct RAVOptimiserRun {
     int32_t now = *current >= 0 && static_cast<size_t>(*current) < kept ? *current : -1;
     for (size_t i = kept; i < n;) {
       for (; i < n && drop[i]; ++i) {
-        const int32_t at = place[i];
-        (plain[at] ? forgotten : dropped).push_back(source[at]);
+        const int32_t gone = place[i];
+        (plain[gone] ? forgotten : dropped).push_back(source[gone]);
       }
       const auto last = static_cast<size_t>(std::find(at(i), at(n), 1) - at(0));
       if (*current >= 0 && static_cast<size_t>(*current) >= i && static_cast<size_t>(*current) < last)
@@ -855,8 +856,8 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   for (size_t s = 0; s < run.seenFaces.size(); ++s) {
     const int32_t i = run.seenFaces[s];
     if (run.drop[i]) continue;
-    // A face whose collapses were all taken back has the corners it began the pass with; one of
-    // a standing collapse was marked changed in this pass.
+    // A face whose collapses were all taken back has the corners it began the pass with; EndPass
+    // marked those a standing collapse changed.
     const int32_t at = run.place[i];
     const bool changed = run.changedAt[at] == run.pass;
     const Corner* c = run.Of(i);
