@@ -203,10 +203,6 @@ struct RAVOptimiserRun {
     uint32_t firstSlot, endSlot;  // in `slots`
     bool undone = false;
   };
-  // One entry of a face's list of the collapses that changed it.
-  struct Link {
-    int32_t collapse, next;
-  };
 
   explicit RAVOptimiserRun(std::pmr::memory_resource* memory) : mr(memory) {}
 
@@ -214,7 +210,7 @@ struct RAVOptimiserRun {
   static size_t Bytes(size_t n) {
     const size_t perFace =
         sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Link) +
+        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
         sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
@@ -242,12 +238,13 @@ struct RAVOptimiserRun {
   std::pmr::vector<int32_t> lastCarrier{mr};  // dense id -> its last entry
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
-  RunBuffer<Link> links;
   // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
   std::pmr::vector<char> scanNow{mr}, scanNext{mr};
-  // Face -> its collapses in the order they came (the first one also tells that the pass changed
-  // it), and whether it turned too far, -1 while not known.
-  std::pmr::vector<int32_t> firstLink{mr}, lastLink{mr};
+  // Face -> its collapses in the order they came, three at most (one for each id it carries; the
+  // first one also tells that the pass changed it), and how many; and whether it turned too far,
+  // -1 while not known.
+  std::pmr::vector<int32_t> faceCollapses{mr};
+  std::pmr::vector<unsigned char> collapseCount{mr};
   std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
@@ -307,8 +304,8 @@ struct RAVOptimiserRun {
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
-  // pass a corner is changed by one collapse at most and a face is linked once a corner, so
-  // slots, links and collapses never outgrow the faces.
+  // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
+  // faces.
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
     source.assign(faces.begin(), faces.end());
@@ -341,11 +338,10 @@ struct RAVOptimiserRun {
     lastCarrier.resize(static_cast<size_t>(ids.size()));
     collapses.Reserve(mr, n);
     slots.Reserve(mr, 3 * n);
-    links.Reserve(mr, 3 * n);
     scanNow.resize(n);
     scanNext.resize(n);
-    firstLink.resize(n);
-    lastLink.resize(n);
+    faceCollapses.resize(3 * n);
+    collapseCount.resize(n);
     turned.resize(n);
     origin.resize(n);
     originLength.resize(n);
@@ -380,9 +376,7 @@ struct RAVOptimiserRun {
     for (int32_t id = 0; id < idCount; ++id) lastCarrier[id] = heads + id;
     collapses.clear();
     slots.clear();
-    links.clear();
-    std::fill_n(firstLink.begin(), n, -1);
-    std::fill_n(lastLink.begin(), n, -1);
+    std::fill_n(collapseCount.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
     seenFaces.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -529,17 +523,6 @@ struct RAVOptimiserRun {
     picks.clear();
   }
 
-  void LinkCollapse(int32_t face, int32_t collapse) {
-    const auto at = static_cast<int32_t>(links.size());
-    links.push_back({collapse, -1});
-    if (lastLink[face] < 0) {
-      firstLink[face] = at;
-    } else {
-      links[lastLink[face]].next = at;
-    }
-    lastLink[face] = at;
-  }
-
   // Collapses face f to its centroid, keeping what it changes so that it can be taken back: every
   // corner that carries one of its ids becomes its third vertex, there. The carrier lists are
   // not brought up to date: no later collapse of the pass meets these ids, and the next pass
@@ -561,7 +544,8 @@ struct RAVOptimiserRun {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
         // The pass's first collapse to change the face, -1 for none yet.
-        const int32_t first = firstLink[g] < 0 ? -1 : links[firstLink[g]].collapse;
+        const int count = collapseCount[g];
+        const int32_t first = count == 0 ? -1 : faceCollapses[3 * g];
         if (first < 0) {
           seenFaces.push_back(g);
           ++groupTouches[index];
@@ -575,7 +559,8 @@ struct RAVOptimiserRun {
             group = std::min(other, group);
           }
         }
-        LinkCollapse(g, index);
+        faceCollapses[3 * g + count] = index;
+        collapseCount[g] = static_cast<unsigned char>(count + 1);
         // The entry is the face's first corner with the id.
         for (int k = e - 3 * g; k < 3; ++k)
           if (u[k].id == ids3[i]) slots.push_back({3 * g + k, ids3[i], u[k].p});
@@ -610,8 +595,8 @@ struct RAVOptimiserRun {
   void Unknown(int32_t face, size_t scanning) {
     turned[face] = -1;
     if (scanning == SIZE_MAX) return;
-    for (int32_t l = firstLink[face]; l >= 0; l = links[l].next) {
-      const auto c = static_cast<size_t>(links[l].collapse);
+    for (int l = 0; l < collapseCount[face]; ++l) {
+      const auto c = static_cast<size_t>(faceCollapses[3 * face + l]);
       if (!collapses[c].undone) (c > scanning ? scanNow : scanNext)[c] = 1;
     }
   }
@@ -815,8 +800,10 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
         const int32_t face = run.slots[s].corner / 3;
         if (!run.TurnedTooFar(face, cosLimit)) continue;
-        for (int32_t l = run.firstLink[face]; l >= 0; l = run.links[l].next)
-          if (!run.collapses[run.links[l].collapse].undone) run.Undo(run.links[l].collapse, c);
+        for (int l = 0; l < run.collapseCount[face]; ++l) {
+          const int32_t other = run.faceCollapses[3 * face + l];
+          if (!run.collapses[other].undone) run.Undo(other, c);
+        }
         again = true;
       }
     }
