@@ -102,6 +102,13 @@ class RunBuffer {
     data_[size_++] = v;
   }
   void clear() { size_ = 0; }
+  // Makes room for `more` values after the last, to be written in place, and returns the first.
+  T* Extend(size_t more) {
+    while (size_ + more > capacity_) Grow();
+    T* first = data_ + size_;
+    size_ += more;
+    return first;
+  }
   size_t size() const { return size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
@@ -213,7 +220,7 @@ struct RAVOptimiserRun {
         4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
-        sizeof(Memo) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
+        sizeof(Memo) + sizeof(KnownFace) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -261,17 +268,26 @@ struct RAVOptimiserRun {
 
   // The collapses of a pass that share a face make a group, and no two groups share a face: what
   // the vertex stage takes back of one group depends on that group's faces alone. A group that
-  // was taken back whole is remembered on its collapsed faces; should the same faces collapse in
-  // a later pass, with every face they change as it was then, the group is taken back whole again
-  // and is left uncollapsed instead.
+  // was taken back whole is remembered on its collapsed faces, with the faces it changed; should
+  // the same faces collapse in a later pass, with every face they change as it was then, the
+  // group is taken back whole again and is left uncollapsed instead.
   struct Memo {
     int32_t pass = -1;  // the pass that took the group back whole; -1 for none
     int32_t leader = -1;                // the place of its first collapsed face
     int32_t size = 0, touches = 0;      // its collapses, and the faces they change
+    int32_t faces = 0;                  // where those faces begin in `knownFaces`
     bool operator==(const Memo&) const = default;
   };
+  // A face a remembered group changed: its place, and the ids it carried then (and carries still
+  // while it is not changed).
+  struct KnownFace {
+    int32_t at;
+    int32_t ids[3];
+  };
+  RunBuffer<KnownFace> knownFaces;
   int32_t pass = 0;
-  // By place: what a face's collapse's group was, and the last pass that changed its corners.
+  // By place: what a face's collapse's group was, and the last pass that changed its corners or
+  // removed it.
   std::pmr::vector<Memo> memo{mr};
   std::pmr::vector<int32_t> changedAt{mr};
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
@@ -286,14 +302,14 @@ struct RAVOptimiserRun {
     D3DVECTOR p;
   };
   RunArray<Target> pickTo;
-  // Marks of the walks over remembered groups: pick and face -> the last walk that reached it.
+  // Marks of the checks of remembered groups: pick -> the last check that reached it.
   RunArray<int32_t> pickMark;
-  std::pmr::vector<int32_t> faceMark{mr};
   int32_t walks = 0;
   RunBuffer<int32_t> walk;
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
-  // faces it was first to change, which RememberGroups adds up on the first collapses.
-  RunArray<int32_t> parent, groupSize, groupTouches;
+  // faces it was first to change, which RememberGroups adds up on the first collapses; and where
+  // the next of a remembered group's faces goes.
+  RunArray<int32_t> parent, groupSize, groupTouches, groupFace;
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -361,12 +377,13 @@ struct RAVOptimiserRun {
     pickTo.Allocate(mr, n);
     pickOf.assign(static_cast<size_t>(ids.size()), -1);
     pickMark.Allocate(mr, n);
-    faceMark.assign(n, -1);
+    knownFaces.Reserve(mr, n);
     walk.Reserve(mr, n);
     seenFaces.Reserve(mr, n);
     parent.Allocate(mr, n);
     groupSize.Allocate(mr, n);
     groupTouches.Allocate(mr, n);
+    groupFace.Allocate(mr, n);
   }
 
   // Clears the pass's records and lists the carriers of every vertex.
@@ -424,41 +441,31 @@ struct RAVOptimiserRun {
   // that group again: the same picks and faces, none of those faces changed since. Then its
   // faces carry the same ids as then, so the group changes the same faces in the same order and
   // its turns come out as they did: it would be taken back whole again. Marks its picks as left.
+  // While none of the faces the group changed has changed, they are still all the faces that
+  // carry its picks' ids (a face can only come to carry one through a collapse of a face that
+  // carries it), so looking at them is enough: each must be there unchanged, and the picks that
+  // own the ids they carry must be the group's, all of them.
   bool LeaveKnownGroup(int32_t k) {
     const Memo key = memo[place[picks[k]]];
     if (walks == INT32_MAX) {
-      // Marks are told apart by the walk's number: start again rather than wrap around.
+      // Marks are told apart by the check's number: start again rather than wrap around.
       pickMark.Fill(-1);
-      std::fill(faceMark.begin(), faceMark.end(), -1);
       walks = 0;
     }
     const int32_t mark = ++walks;
-    int32_t picksFound = 0, facesFound = 0;
     walk.clear();
-    walk.push_back(k);
-    pickMark[k] = mark;
-    for (size_t w = 0; w < walk.size(); ++w) {
-      if (!(memo[place[picks[walk[w]]]] == key)) return false;
-      ++picksFound;
-      const Corner* t = Of(picks[walk[w]]);
-      for (int c = 0; c < 3; ++c) {
-        for (int32_t e = FirstCarrier(t[c].id); e >= 0; e = nextCarrier[e]) {
-          const int32_t g = FaceOf(e);
-          if (faceMark[g] == mark) continue;
-          faceMark[g] = mark;
-          ++facesFound;
-          if (changedAt[place[g]] >= key.pass) return false;
-          const Corner* u = Of(g);
-          for (int d = 0; d < 3; ++d) {
-            const int32_t other = u[d].id < 0 ? -1 : pickOf[u[d].id];
-            if (other < 0 || pickMark[other] == mark) continue;
-            pickMark[other] = mark;
-            walk.push_back(other);
-          }
-        }
+    for (int32_t f = key.faces; f < key.faces + key.touches; ++f) {
+      const KnownFace& face = knownFaces[static_cast<size_t>(f)];
+      if (changedAt[face.at] >= key.pass) return false;
+      for (const int32_t id : face.ids) {
+        const int32_t other = id < 0 ? -1 : pickOf[id];
+        if (other < 0 || pickMark[other] == mark) continue;
+        pickMark[other] = mark;
+        if (!(memo[place[picks[other]]] == key)) return false;
+        walk.push_back(other);
       }
     }
-    if (picksFound != key.size || facesFound != key.touches) return false;
+    if (walk.size() != static_cast<size_t>(key.size)) return false;
     for (size_t w = 0; w < walk.size(); ++w) pickCollapse[walk[w]] = -1;
     return true;
   }
@@ -504,10 +511,26 @@ struct RAVOptimiserRun {
     // A first collapse's count of faces becomes -1 when one of its group's collapses stands.
     for (int32_t c = 0; c < count; ++c)
       if (!collapses[c].undone) groupTouches[parent[c]] = -1;
+    // The faces of the remembered groups go after those already kept, group by group.
+    const auto base = static_cast<int32_t>(knownFaces.size());
+    int32_t total = 0;
+    for (int32_t c = 0; c < count; ++c) {
+      if (parent[c] != c || groupTouches[c] < 0) continue;
+      groupFace[c] = total;
+      total += groupTouches[c];
+    }
     for (int32_t c = 0; c < count; ++c) {
       const int32_t r = parent[c];
-      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r]};
+      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r], base + groupFace[r]};
       memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
+    }
+    KnownFace* known = knownFaces.Extend(static_cast<size_t>(total));
+    for (size_t s = 0; s < seenFaces.size(); ++s) {
+      const int32_t g = seenFaces[s];
+      const int32_t r = parent[faceCollapses[3 * g]];
+      if (groupTouches[r] < 0) continue;
+      const Corner* u = Of(g);
+      known[groupFace[r]++] = {place[g], {u[0].id, u[1].id, u[2].id}};
     }
   }
 
@@ -632,6 +655,7 @@ struct RAVOptimiserRun {
       for (; i < n && drop[i]; ++i) {
         const int32_t gone = place[i];
         (plain[gone] ? forgotten : dropped).push_back(source[gone]);
+        changedAt[gone] = pass;
       }
       const auto last = static_cast<size_t>(std::find(at(i), at(n), 1) - at(0));
       if (*current >= 0 && static_cast<size_t>(*current) >= i && static_cast<size_t>(*current) < last)
