@@ -239,10 +239,14 @@ struct RAVOptimiserRun {
   // The faces that carry each id, linked through `nextCarrier`: entry 3 * face + corner stands
   // for the face (its first corner with the id), and the list of id i starts after entry
   // `heads` + i, so that appending needs no test for the first. -1 ends a list. Each pass lists
-  // them anew in mesh order, the order in which the vertex stage checks a collapse's faces.
+  // them anew in mesh order, the order in which the vertex stage checks a collapse's faces, for
+  // the ids its collapses start from (or for all).
   int32_t heads = 0;
   std::pmr::vector<int32_t> nextCarrier{mr};
   std::pmr::vector<int32_t> lastCarrier{mr};  // dense id -> its last entry
+  // Dense id + 1 -> its carriers are to be listed (0 stands for no id); the ids so marked.
+  std::pmr::vector<char> listed{mr};
+  RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
   // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
@@ -352,6 +356,8 @@ struct RAVOptimiserRun {
     heads = static_cast<int32_t>(3 * n);
     nextCarrier.resize(3 * n + static_cast<size_t>(ids.size()));
     lastCarrier.resize(static_cast<size_t>(ids.size()));
+    listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
+    listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
     slots.Reserve(mr, 3 * n);
     scanNow.resize(n);
@@ -386,16 +392,62 @@ struct RAVOptimiserRun {
     groupFace.Allocate(mr, n);
   }
 
-  // Clears the pass's records and lists the carriers of every vertex.
+  // Clears the pass's records.
   void StartPass() {
     const size_t n = Size();
-    const auto idCount = static_cast<int32_t>(lastCarrier.size());
-    for (int32_t id = 0; id < idCount; ++id) lastCarrier[id] = heads + id;
     collapses.clear();
     slots.clear();
     std::fill_n(collapseCount.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
     seenFaces.clear();
+  }
+
+  // Lists the carriers of the ids of the picks that are not left, or, with `all` or where those
+  // are more than a few, of every id.
+  void ListCarriers(bool all) {
+    listedIds.clear();
+    if (!all) {
+      for (size_t k = 0; k < picks.size(); ++k) {
+        if (pickCollapse[k] < 0) continue;
+        const Corner* t = Of(picks[k]);
+        for (int c = 0; c < 3; ++c) {
+          if (listed[t[c].id + 1]) continue;
+          listed[t[c].id + 1] = 1;
+          listedIds.push_back(t[c].id);
+        }
+      }
+      all = listedIds.size() * kFewListed >= Size();
+    }
+    if (all) {
+      for (size_t i = 0; i < listedIds.size(); ++i) listed[listedIds[i] + 1] = 0;
+      ListEveryCarrier();
+      return;
+    }
+    for (size_t i = 0; i < listedIds.size(); ++i) lastCarrier[listedIds[i]] = heads + listedIds[i];
+    const size_t n = Size();
+    for (size_t i = 0; i < n; ++i) {
+      const Corner* c = Of(static_cast<int32_t>(i));
+      // Most faces carry none of them.
+      if (!(listed[c[0].id + 1] | listed[c[1].id + 1] | listed[c[2].id + 1])) continue;
+      for (int k = 0; k < 3; ++k) {
+        if (!listed[c[k].id + 1] || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
+        const auto entry = static_cast<int32_t>(3 * i + k);
+        nextCarrier[lastCarrier[c[k].id]] = entry;
+        lastCarrier[c[k].id] = entry;
+      }
+    }
+    for (size_t i = 0; i < listedIds.size(); ++i) {
+      nextCarrier[lastCarrier[listedIds[i]]] = -1;
+      listed[listedIds[i] + 1] = 0;
+    }
+  }
+  // Listing only some ids pays where they are fewer than one in this many.
+  static constexpr size_t kFewListed = 8;
+
+  void ListEveryCarrier() {
+    const size_t n = Size();
+    const auto idCount = static_cast<int32_t>(lastCarrier.size());
+    for (int32_t id = 0; id < idCount; ++id) lastCarrier[id] = heads + id;
     for (size_t i = 0; i < n; ++i) {
       const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
@@ -773,6 +825,8 @@ int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
   run.StartPass();
   run.Pick(threshold, &current);
   run.LeaveKnownGroups();
+  // A walk that stops early makes the left collapses too.
+  run.ListCarriers(progress != nullptr);
   const size_t picked = run.picks.size();
   if (!progress) {
     for (size_t k = 0; k < picked; ++k) run.CollapsePick(k);
