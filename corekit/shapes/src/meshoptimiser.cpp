@@ -319,6 +319,7 @@ struct RAVOptimiserRun {
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
   // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
   bool checkEveryFace = true;
+  D3DRMBOX box{};  // of the corners the run began with
 
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
@@ -342,14 +343,28 @@ struct RAVOptimiserRun {
     D3DVECTOR* const toNormals = normals.data();
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
+    D3DVECTOR low = faces[0]->vertex[RAV_A], high = low;
+    // A coordinate grows the box only where it compares beyond it (one that is not a number never
+    // does), as the box of the mesh's corners grows.
+    const auto grow = [](float v, float& lowest, float& highest) {
+      highest = v > highest ? v : highest;
+      lowest = v < lowest ? v : lowest;
+    };
     for (size_t i = 0; i < n; ++i) {
       const CRAVBaseTriangle* t = faces[i];
-      for (int k = 0; k < 3; ++k) toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
+      for (int k = 0; k < 3; ++k) {
+        const D3DVECTOR& v = t->vertex[k];
+        toCorners[3 * i + k] = {v, t->vertexId[k]};
+        grow(v.x, low.x, high.x);
+        grow(v.y, low.y, high.y);
+        grow(v.z, low.z, high.z);
+      }
       toNormals[i] = t->normal;
       toMoved[i] = t->moved ? 1 : 0;
       toCollapsed[i] = t->collapsed ? 1 : 0;
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
+    box = {low, high};
     ids.Densify(corners);
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
@@ -795,13 +810,7 @@ int CRAVBuilder::VBRunOptimise() {
                         static_cast<int64_t>(faces.size());
   progressTotal = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
   progressDone = 0;
-  VBUpdateSizingBox();
-  D3DVECTOR diagonal;
-  RUVectorSubtract(&diagonal, &sizingBox.max, &sizingBox.min);
-  float length = 0;
-  RUVectorMagnitude(&diagonal, &length);
-  const float full = static_cast<float>(length * reductionRatio / 100.0);
-  if (passes <= 0) return 1;
+  if (passes <= 0) return VBUpdateSizingBox();
 
   corekit::ScratchArena memory(RAVOptimiserRun::Bytes(faces.size()));
   RAVOptimiserRun run(memory.Resource());
@@ -809,8 +818,18 @@ int CRAVBuilder::VBRunOptimise() {
     run.Begin(faces);
   } catch (const std::bad_alloc&) {
     // Nothing of the mesh has changed yet.
+    VBUpdateSizingBox();
     return 0;
   }
+  // The sizing box, as VBUpdateSizingBox makes it, from the corners the run took.
+  sizingBox = run.box;
+  sizingBoxValid = 1;
+  current = static_cast<int32_t>(faces.size()) - 1;
+  D3DVECTOR diagonal;
+  RUVectorSubtract(&diagonal, &sizingBox.max, &sizingBox.min);
+  float length = 0;
+  RUVectorMagnitude(&diagonal, &length);
+  const float full = static_cast<float>(length * reductionRatio / 100.0);
   int result = 1;
   for (int i = 0; i < passes && result; ++i) {
     const float threshold = static_cast<float>((i + 1.0) / passes * full);
