@@ -216,7 +216,7 @@ struct RAVOptimiserRun {
   // The most a run over n faces takes from its memory: Begin sizes every buffer.
   static size_t Bytes(size_t n) {
     const size_t perFace =
-        sizeof(CRAVBaseTriangle*) * 3 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
+        sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
         4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
@@ -267,8 +267,9 @@ struct RAVOptimiserRun {
   // By place: faces that hold nothing of their own (no footprint, their block's surface), known
   // when the run begins so that removing them does not touch their memory again.
   std::pmr::vector<char> plain{mr};
-  // The faces the run removed, ended when it ends: those to end one by one and the plain ones.
-  std::pmr::vector<CRAVBaseTriangle*> dropped{mr}, forgotten{mr};
+  // By place: the run removed the face; it is ended when the run ends, in mesh order, which is
+  // mostly the order of the faces' blocks.
+  std::pmr::vector<char> removed{mr};
 
   // The collapses of a pass that share a face make a group, and no two groups share a face: what
   // the vertex stage takes back of one group depends on that group's faces alone. A group that
@@ -388,8 +389,7 @@ struct RAVOptimiserRun {
     }
     normalFresh.assign(n, 0);
     drop.resize(n);
-    dropped.reserve(n);
-    forgotten.reserve(n);
+    removed.assign(n, 0);
     memo.resize(n);
     changedAt.assign(n, -1);
     picks.Reserve(mr, n);
@@ -721,7 +721,7 @@ struct RAVOptimiserRun {
     for (size_t i = kept; i < n;) {
       for (; i < n && drop[i]; ++i) {
         const int32_t gone = place[i];
-        (plain[gone] ? forgotten : dropped).push_back(source[gone]);
+        removed[gone] = 1;
         changedAt[gone] = pass;
       }
       const auto last = static_cast<size_t>(std::find(at(i), at(n), 1) - at(0));
@@ -971,6 +971,12 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
     t->moved = 0;
     t->collapsed = 0;
   }
-  for (CRAVBaseTriangle* t : run.dropped) pool->Give(t);
-  for (CRAVBaseTriangle* t : run.forgotten) pool->Forget(t);
+  for (size_t at = 0; at < run.source.size(); ++at) {
+    if (!run.removed[at]) continue;
+    if (run.plain[at]) {
+      pool->Forget(run.source[at]);
+    } else {
+      pool->Give(run.source[at]);
+    }
+  }
 }
