@@ -148,7 +148,8 @@ class RunArray {
 
 // Vertex ids to dense numbers, made once a run: merges only ever reuse ids that faces carry, so
 // the set never grows, and the run only compares ids, so it works on the dense numbers throughout
-// (-1, no id, stays -1). Ids in a narrow range are looked up directly, others through a hash.
+// (-1, no id, stays -1). Ids that fill most of their range (as a mesh's usually do) are numbered
+// from the lowest; others in a narrow range are looked up directly, the rest through a hash.
 class RAVIdIndex {
  public:
   explicit RAVIdIndex(std::pmr::memory_resource* mr) : direct_(mr), raw_(mr) {}
@@ -165,8 +166,18 @@ class RAVIdIndex {
     hashed_.clear();
     raw_.clear();
     count_ = 0;
+    offset_ = false;
     if (low > high) return;
     low_ = low;
+    if (high - low < static_cast<int64_t>(corners.size()) / 2) {
+      offset_ = true;
+      count_ = static_cast<int32_t>(high - low + 1);
+      if (low != 0) {
+        for (Corner& c : corners)
+          if (c.id != -1) c.id = static_cast<int32_t>(c.id - low);
+      }
+      return;
+    }
     useDirect_ = high - low < 4 * static_cast<int64_t>(corners.size()) + 1024;
     if (useDirect_) direct_.assign(static_cast<size_t>(high - low + 1), -1);
     raw_.reserve(corners.size());
@@ -181,12 +192,16 @@ class RAVIdIndex {
     }
   }
   // The vertex id of a dense number.
-  int32_t Raw(int32_t dense) const { return dense < 0 ? -1 : raw_[static_cast<size_t>(dense)]; }
+  int32_t Raw(int32_t dense) const {
+    if (dense < 0) return -1;
+    return offset_ ? static_cast<int32_t>(dense + low_) : raw_[static_cast<size_t>(dense)];
+  }
   int32_t size() const { return count_; }
 
  private:
   int32_t& Hashed(int32_t id) { return hashed_.try_emplace(id, -1).first->second; }
   int64_t low_ = 0;
+  bool offset_ = false;  // a dense number is the id less the lowest
   bool useDirect_ = true;
   std::pmr::vector<int32_t> direct_;
   std::pmr::vector<int32_t> raw_;  // dense number -> vertex id
