@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <unordered_map>
@@ -38,7 +39,7 @@ struct Corner {
 };
 
 struct Cross {
-  double x = 0, y = 0, z = 0;
+  double x, y, z;
   double Dot(const Cross& o) const { return x * o.x + y * o.y + z * o.z; }
   double Length() const { return std::sqrt(Dot(*this)); }
 };
@@ -136,6 +137,8 @@ class RunArray {
     data_ = static_cast<T*>(mr->allocate(size_ * sizeof(T), alignof(T)));
   }
   void Fill(const T& v) { std::fill_n(data_, size_, v); }
+  T* begin() { return data_; }
+  size_t size() const { return size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
@@ -158,7 +161,7 @@ class RAVIdIndex {
 
   // Numbers the ids the corners carry, in the order they first come, and puts the numbers in
   // their place.
-  void Densify(std::pmr::vector<Corner>& corners) {
+  void Densify(std::span<Corner> corners) {
     int64_t low = INT64_MAX, high = INT64_MIN;
     for (const Corner& c : corners)
       if (c.id != -1) low = std::min<int64_t>(low, c.id), high = std::max<int64_t>(high, c.id);
@@ -244,7 +247,7 @@ struct RAVOptimiserRun {
   // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
   // corners change, and its marks.
   std::pmr::vector<int32_t> place{mr};
-  std::pmr::vector<Corner> corners{mr};
+  RunArray<Corner> corners;
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   // By place: the face of the mesh, and its normal.
@@ -274,8 +277,11 @@ struct RAVOptimiserRun {
   std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
-  std::pmr::vector<Cross> origin{mr};
-  std::pmr::vector<double> originLength{mr};
+  struct Origin {
+    Cross normal;
+    double length;
+  };
+  RunArray<Origin> origin;
   // By place: the normal is the one this run worked out from the face's corners as they are.
   std::pmr::vector<char> normalFresh{mr};
   std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
@@ -350,12 +356,12 @@ struct RAVOptimiserRun {
     for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
     // Sized first and written through plain pointers, so that the walk over the faces, which
     // lie apart in the mesh's blocks, does no more than read them.
-    corners.resize(3 * n);
+    corners.Allocate(mr, 3 * n);
     normals.resize(n);
     moved.resize(n);
     collapsed.resize(n);
     plain.resize(n);
-    Corner* const toCorners = corners.data();
+    Corner* const toCorners = corners.begin();
     D3DVECTOR* const toNormals = normals.data();
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
@@ -381,7 +387,7 @@ struct RAVOptimiserRun {
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
     box = {low, high};
-    ids.Densify(corners);
+    ids.Densify({corners.begin(), 3 * n});
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
     heads = static_cast<int32_t>(3 * n);
@@ -396,11 +402,10 @@ struct RAVOptimiserRun {
     faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
-    origin.resize(n);
-    originLength.resize(n);
+    origin.Allocate(mr, n);
     for (size_t i = 0; i < n; ++i) {
-      origin[i] = FaceCross(Of(static_cast<int32_t>(i)));
-      originLength[i] = origin[i].Length();
+      const Cross normal = FaceCross(Of(static_cast<int32_t>(i)));
+      origin[i] = {normal, normal.Length()};
     }
     normalFresh.assign(n, 0);
     drop.resize(n);
@@ -712,10 +717,10 @@ struct RAVOptimiserRun {
     if (turned[g] < 0) {
       bool far = false;
       if (!collapsed[g]) {
-        const Cross& was = origin[place[g]];
+        const Origin& was = origin[place[g]];
         const Cross now = FaceCross(Of(g));
-        const double lengths = originLength[place[g]] * now.Length();
-        far = lengths > 0 && was.Dot(now) < cosLimit * lengths;
+        const double lengths = was.length * now.Length();
+        far = lengths > 0 && was.normal.Dot(now) < cosLimit * lengths;
       }
       turned[g] = far ? 1 : 0;
     }
