@@ -341,6 +341,7 @@ struct RAVOptimiserRun {
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
   // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
   bool checkEveryFace = true;
+  bool mostTakenBack = true;  // the last pass's scan took back most of its collapses (or none ran)
   D3DRMBOX box{};  // of the corners the run began with
 
   size_t Size() const { return place.size(); }
@@ -714,17 +715,27 @@ struct RAVOptimiserRun {
   // A face that one of the live collapses turned further than the limit allows; known until one
   // of its corners is put back.
   bool TurnedTooFar(int32_t g, double cosLimit) {
-    if (turned[g] < 0) {
-      bool far = false;
-      if (!collapsed[g]) {
-        const Origin& was = origin[place[g]];
-        const Cross now = FaceCross(Of(g));
-        const double lengths = was.length * now.Length();
-        far = lengths > 0 && was.normal.Dot(now) < cosLimit * lengths;
-      }
-      turned[g] = far ? 1 : 0;
-    }
+    if (turned[g] < 0) turned[g] = !collapsed[g] && Turns(g, cosLimit) ? 1 : 0;
     return turned[g] == 1;
+  }
+
+  // Whether the face as it is now is turned further than the limit allows from its first normal.
+  // A collapsed face, whose corners are one point, has no area and never is.
+  bool Turns(int32_t g, double cosLimit) {
+    const Origin& was = origin[place[g]];
+    const Cross now = FaceCross(Of(g));
+    const double lengths = was.length * now.Length();
+    return (lengths > 0) & (was.normal.Dot(now) < cosLimit * lengths);
+  }
+
+  // Works out the turns of all the faces the pass's collapses changed, as they all stand, in one
+  // walk without branches that cannot be foreseen. A face a collapse taken back changes is worked
+  // out again when it is next looked at.
+  void FindTurns(double cosLimit) {
+    for (size_t s = 0; s < seenFaces.size(); ++s) {
+      const int32_t g = seenFaces[s];
+      turned[g] = Turns(g, cosLimit) ? 1 : 0;
+    }
   }
 
   // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
@@ -906,6 +917,9 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   // them (the turns of all other faces are known and within the limit), which takes back what a
   // scan of every collapse in every round would.
   const size_t count = run.collapses.size();
+  // Where the last pass took back most of its collapses, most turns worked out ahead would be
+  // worked out again.
+  if (!run.mostTakenBack) run.FindTurns(cosLimit);
   std::fill_n(run.scanNow.begin(), count, 1);
   std::fill_n(run.scanNext.begin(), count, 0);
   for (bool again = true; again;) {
@@ -928,6 +942,11 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     std::fill_n(run.scanNext.begin(), count, 0);
   }
   run.RememberGroups();
+  {
+    size_t undone = 0;
+    for (size_t c = 0; c < count; ++c) undone += run.collapses[c].undone ? 1 : 0;
+    run.mostTakenBack = 2 * undone > count;
+  }
 
   // Faces left without area go too, but a mesh is never emptied: collapses are taken back, last
   // first, until a face survives. Only the faces the pass changed can have lost their area, but
