@@ -71,20 +71,21 @@ D3DVECTOR Centroid(const Corner* t) {
           (t[0].p.z + t[1].p.z + t[2].p.z) / 3.0f};
 }
 
-float Distance(const D3DVECTOR& p, const D3DVECTOR& q) {
+float SquaredDistance(const D3DVECTOR& p, const D3DVECTOR& q) {
   const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return dx * dx + dy * dy + dz * dz;
 }
 
 // The face's shortest edge: below a threshold exactly when one of its edges is (an edge whose
-// length is not a number is never below one, so it is passed over).
+// length is not a number is never below one, so it is passed over). The square root keeps the
+// order of what it is taken of, so the root of the least square is the least length.
 float ShortestEdge(const Corner* t) {
-  float shortest = INFINITY;
+  float least = INFINITY;
   for (int e = 0; e < 3; ++e) {
-    const float d = Distance(t[e].p, t[(e + 1) % 3].p);
-    if (d < shortest) shortest = d;
+    const float d = SquaredDistance(t[e].p, t[(e + 1) % 3].p);
+    if (d < least) least = d;
   }
-  return shortest;
+  return std::sqrt(least);
 }
 
 // A buffer sized once from a run's memory for what it can hold at most: appending is a store and
