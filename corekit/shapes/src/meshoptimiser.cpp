@@ -673,9 +673,11 @@ struct RAVOptimiserRun {
         }
         faceCollapses[3 * g + count] = index;
         collapseCount[g] = static_cast<unsigned char>(count + 1);
-        // The entry is the face's first corner with the id.
-        for (int k = e - 3 * g; k < 3; ++k)
-          if (u[k].id == ids3[i]) slots.push_back({3 * g + k, ids3[i], u[k].p});
+        // The entry is the face's first corner with the id; a later one seldom has it too.
+        const int k = e - 3 * g;
+        slots.push_back({e, ids3[i], u[k].p});
+        if (k < 1 && u[1].id == ids3[i]) slots.push_back({3 * g + 1, ids3[i], u[1].p});
+        if (k < 2 && u[2].id == ids3[i]) slots.push_back({3 * g + 2, ids3[i], u[2].p});
       }
     }
     record.endSlot = static_cast<uint32_t>(slots.size());
@@ -707,9 +709,11 @@ struct RAVOptimiserRun {
   void Unknown(int32_t face, size_t scanning) {
     turned[face] = -1;
     if (scanning == SIZE_MAX) return;
+    char *const now = scanNow.data(), *const next = scanNext.data();
     for (int l = 0; l < collapseCount[face]; ++l) {
       const auto c = static_cast<size_t>(faceCollapses[3 * face + l]);
-      if (!collapses[c].undone) (c > scanning ? scanNow : scanNext)[c] = 1;
+      // Without a branch: whether it stands cannot be foreseen.
+      (c > scanning ? now : next)[c] |= collapses[c].undone ? 0 : 1;
     }
   }
 
