@@ -268,8 +268,6 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
-  // Collapse -> the vertex stage's scan must look at it (again) in this round, or in the next.
-  std::pmr::vector<char> scanNow{mr}, scanNext{mr};
   // Face -> its collapses in the order they came, three at most (one for each id it carries; the
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
   // -1 while not known.
@@ -399,8 +397,6 @@ struct RAVOptimiserRun {
     listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
     slots.Reserve(mr, 3 * n);
-    scanNow.resize(n);
-    scanNext.resize(n);
     faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
@@ -689,32 +685,19 @@ struct RAVOptimiserRun {
     collapsed[f] = 1;
   }
 
-  // Puts back the corners collapse n changed. The collapses of one pass never change the same
-  // corner: a later one starts from a face no earlier one moved. `scanning` is the collapse the
-  // vertex stage's scan is at: the standing collapses that changed a face put back here are
-  // looked at again, later in this round or in the next.
-  void Undo(size_t n, size_t scanning = SIZE_MAX) {
+  // Puts back the corners collapse n changed, whose faces' turns are then to be worked out
+  // again. The collapses of one pass never change the same corner: a later one starts from a face
+  // no earlier one moved.
+  void Undo(size_t n) {
     Collapse& record = collapses[n];
     record.undone = true;
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
       const Slot& slot = slots[s];
       corners[slot.corner] = {slot.position, slot.id};
-      Unknown(slot.corner / 3, scanning);
+      turned[slot.corner / 3] = -1;
     }
     collapsed[record.face] = 0;
-    Unknown(record.face, scanning);
-  }
-
-  // The face's turn is to be worked out again.
-  void Unknown(int32_t face, size_t scanning) {
-    turned[face] = -1;
-    if (scanning == SIZE_MAX) return;
-    char *const now = scanNow.data(), *const next = scanNext.data();
-    for (int l = 0; l < collapseCount[face]; ++l) {
-      const auto c = static_cast<size_t>(faceCollapses[3 * face + l]);
-      // Without a branch: whether it stands cannot be foreseen.
-      (c > scanning ? now : next)[c] |= collapses[c].undone ? 0 : 1;
-    }
+    turned[record.face] = -1;
   }
 
   // A face that one of the live collapses turned further than the limit allows; known until one
@@ -917,34 +900,27 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
 
   // Take back every collapse that turned a face too far, until none is left; taking one back can
   // leave a face that two collapses shared turned by the other alone. The scan goes over the
-  // collapses in order, round after round, until a round takes nothing back; after the first
-  // round it looks only at the collapses that changed a face put back since it last looked at
-  // them (the turns of all other faces are known and within the limit), which takes back what a
-  // scan of every collapse in every round would.
+  // standing collapses in order, round after round, until a round takes nothing back. A face's
+  // turn is worked out once and kept until a collapse that changed it is taken back, so a later
+  // round costs little but for the faces put back since.
   const size_t count = run.collapses.size();
   // Where the last pass took back most of its collapses, most turns worked out ahead would be
   // worked out again.
   if (!run.mostTakenBack) run.FindTurns(cosLimit);
-  std::fill_n(run.scanNow.begin(), count, 1);
-  std::fill_n(run.scanNext.begin(), count, 0);
   for (bool again = true; again;) {
     again = false;
     for (size_t c = 0; c < count; ++c) {
-      if (!run.scanNow[c]) continue;
-      run.scanNow[c] = 0;
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
         const int32_t face = run.slots[s].corner / 3;
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int l = 0; l < run.collapseCount[face]; ++l) {
           const int32_t other = run.faceCollapses[3 * face + l];
-          if (!run.collapses[other].undone) run.Undo(other, c);
+          if (!run.collapses[other].undone) run.Undo(other);
         }
         again = true;
       }
     }
-    std::swap(run.scanNow, run.scanNext);
-    std::fill_n(run.scanNext.begin(), count, 0);
   }
   run.RememberGroups();
   {
