@@ -678,9 +678,14 @@ struct RAVOptimiserRun {
     }
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
+    // Through plain pointers: a store of a mark may alias anything, and would have the arrays
+    // found again for each slot.
+    const Slot* const changed = &slots[0];
+    Corner* const to = corners.begin();
+    char* const marks = moved.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      corners[slots[s].corner] = {p, c};
-      moved[slots[s].corner / 3] = 1;
+      to[changed[s].corner] = {p, c};
+      marks[changed[s].corner / 3] = 1;
     }
     collapsed[f] = 1;
   }
