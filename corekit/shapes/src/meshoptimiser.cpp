@@ -238,7 +238,7 @@ struct RAVOptimiserRun {
         sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
         4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-        2 * 3 * sizeof(int32_t) +  // carrier heads and ends, three ids a face at most
+        2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
         sizeof(Memo) + sizeof(KnownFace) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
@@ -257,12 +257,10 @@ struct RAVOptimiserRun {
   RAVIdIndex ids{mr};
   // The faces that carry each id, linked through `nextCarrier`: entry 3 * face + corner stands
   // for the face (its first corner with the id), and the list of id i starts after entry
-  // `heads` + i, so that appending needs no test for the first. -1 ends a list. Each pass lists
-  // them anew in mesh order, the order in which the vertex stage checks a collapse's faces, for
-  // the ids its collapses start from (or for all).
+  // `heads` + i. -1 ends a list. Each pass lists them anew in mesh order, the order in which the
+  // vertex stage checks a collapse's faces, for the ids its collapses start from (or for all).
   int32_t heads = 0;
   std::pmr::vector<int32_t> nextCarrier{mr};
-  std::pmr::vector<int32_t> lastCarrier{mr};  // dense id -> its last entry
   // Dense id + 1 -> its carriers are to be listed (0 stands for no id); the ids so marked.
   std::pmr::vector<char> listed{mr};
   RunBuffer<int32_t> listedIds;
@@ -392,7 +390,6 @@ struct RAVOptimiserRun {
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
     heads = static_cast<int32_t>(3 * n);
     nextCarrier.resize(3 * n + static_cast<size_t>(ids.size()));
-    lastCarrier.resize(static_cast<size_t>(ids.size()));
     listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
     listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
@@ -456,41 +453,42 @@ struct RAVOptimiserRun {
       ListEveryCarrier();
       return;
     }
-    for (size_t i = 0; i < listedIds.size(); ++i) lastCarrier[listedIds[i]] = heads + listedIds[i];
-    const size_t n = Size();
-    for (size_t i = 0; i < n; ++i) {
+    int32_t* const next = nextCarrier.data();
+    int32_t* const first = next + heads;
+    for (size_t i = 0; i < listedIds.size(); ++i) first[listedIds[i]] = -1;
+    // As ListEveryCarrier does.
+    for (size_t i = Size(); i-- > 0;) {
       const Corner* c = Of(static_cast<int32_t>(i));
       // Most faces carry none of them.
       if (!(listed[c[0].id + 1] | listed[c[1].id + 1] | listed[c[2].id + 1])) continue;
       for (int k = 0; k < 3; ++k) {
         if (!listed[c[k].id + 1] || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
         const auto entry = static_cast<int32_t>(3 * i + k);
-        nextCarrier[lastCarrier[c[k].id]] = entry;
-        lastCarrier[c[k].id] = entry;
+        next[entry] = first[c[k].id];
+        first[c[k].id] = entry;
       }
     }
-    for (size_t i = 0; i < listedIds.size(); ++i) {
-      nextCarrier[lastCarrier[listedIds[i]]] = -1;
-      listed[listedIds[i] + 1] = 0;
-    }
+    for (size_t i = 0; i < listedIds.size(); ++i) listed[listedIds[i] + 1] = 0;
   }
   // Listing only some ids pays where they are fewer than one in this many.
   static constexpr size_t kFewListed = 8;
 
+  // Walks the faces from the last, putting each in front of its ids' lists: the lists come out in
+  // mesh order, and each entry is written where the walk is.
   void ListEveryCarrier() {
-    const size_t n = Size();
-    const auto idCount = static_cast<int32_t>(lastCarrier.size());
-    for (int32_t id = 0; id < idCount; ++id) lastCarrier[id] = heads + id;
-    for (size_t i = 0; i < n; ++i) {
+    const auto idCount = static_cast<std::ptrdiff_t>(ids.size());
+    std::fill_n(nextCarrier.begin() + heads, idCount, -1);
+    int32_t* const next = nextCarrier.data();
+    int32_t* const first = next + heads;
+    for (size_t i = Size(); i-- > 0;) {
       const Corner* c = Of(static_cast<int32_t>(i));
       for (int k = 0; k < 3; ++k) {
         if (c[k].id == -1 || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
         const auto entry = static_cast<int32_t>(3 * i + k);
-        nextCarrier[lastCarrier[c[k].id]] = entry;
-        lastCarrier[c[k].id] = entry;
+        next[entry] = first[c[k].id];
+        first[c[k].id] = entry;
       }
     }
-    for (int32_t id = 0; id < idCount; ++id) nextCarrier[lastCarrier[id]] = -1;
   }
 
   int32_t FirstCarrier(int32_t id) const { return nextCarrier[heads + id]; }
