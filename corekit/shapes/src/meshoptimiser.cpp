@@ -319,7 +319,8 @@ struct RAVOptimiserRun {
   RunArray<int32_t> pickCollapse;
   std::pmr::vector<int32_t> pickOf{mr};
   RunBuffer<int32_t> pickedIds;  // the picks' ids, three a pick
-  // What a pick's collapse makes of its ids: its third id, at the centroid of its face.
+  // What a pick's collapse makes of its ids: its third id, at the centroid of its face; worked
+  // out only where the pass's walk shows its faces.
   struct Target {
     int32_t id;
     D3DVECTOR p;
@@ -498,8 +499,8 @@ struct RAVOptimiserRun {
   // Picks, in mesh order, the faces to collapse: those with shared ids and an edge shorter than
   // the threshold that no pick before has moved. A collapse moves every face that carries one of
   // its ids, so a face is moved when one of its ids is a pick's; picks share no id, and their
-  // collapses can be made in any order.
-  void Pick(float threshold, int32_t* current) {
+  // collapses can be made in any order. `shown`: the walk will show each face as it leaves it.
+  void Pick(float threshold, bool shown, int32_t* current) {
     const auto n = static_cast<int32_t>(Size());
     picks.clear();
     for (int32_t i = 0; i < n; ++i) {
@@ -511,7 +512,7 @@ struct RAVOptimiserRun {
       picks.push_back(i);
       pickCollapse[k] = 0;
       pickMark[k] = -1;
-      pickTo[k] = {t[RAV_C].id, Centroid(t)};
+      if (shown) pickTo[k] = {t[RAV_C].id, Centroid(t)};
       for (int c = 0; c < 3; ++c) {
         pickOf[t[c].id] = k;
         pickedIds.push_back(t[c].id);
@@ -864,7 +865,7 @@ int CRAVBuilder::VBRunOptimise() {
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
   run.StartPass();
-  run.Pick(threshold, &current);
+  run.Pick(threshold, progress != nullptr, &current);
   run.LeaveKnownGroups();
   // A walk that stops early makes the left collapses too.
   run.ListCarriers(progress != nullptr);
