@@ -239,7 +239,7 @@ struct RAVOptimiserRun {
         4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
-        sizeof(Memo) + sizeof(KnownFace) + sizeof(Target) + 16 * sizeof(int32_t);  // memos, picks, groups
+        sizeof(Memo) + 4 * sizeof(int32_t) + sizeof(Target) + 19 * sizeof(int32_t);  // memos, picks, groups
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -298,16 +298,14 @@ struct RAVOptimiserRun {
     int32_t pass = -1;  // the pass that took the group back whole; -1 for none
     int32_t leader = -1;                // the place of its first collapsed face
     int32_t size = 0, touches = 0;      // its collapses, and the faces they change
-    int32_t faces = 0;                  // where those faces begin in `knownFaces`
+    int32_t faces = 0;                  // where the places of those faces begin in `knownFaces`
+    int32_t ids = 0, idCount = 0;       // and the ids they carried then, each once, in `knownIds`
     bool operator==(const Memo&) const = default;
   };
-  // A face a remembered group changed: its place, and the ids it carried then (and carries still
-  // while it is not changed).
-  struct KnownFace {
-    int32_t at;
-    int32_t ids[3];
-  };
-  RunBuffer<KnownFace> knownFaces;
+  RunBuffer<int32_t> knownFaces, knownIds;
+  // Dense id -> the last group whose ids it was put among (by `groupTags`).
+  std::pmr::vector<int32_t> idTag{mr};
+  int32_t groupTags = 0;
   int32_t pass = 0;
   // By place: what a face's collapse's group was, and the last pass that changed its corners or
   // removed it.
@@ -333,7 +331,7 @@ struct RAVOptimiserRun {
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
   // faces it was first to change, which RememberGroups adds up on the first collapses; and where
   // the next of a remembered group's faces goes.
-  RunArray<int32_t> parent, groupSize, groupTouches, groupFace;
+  RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount, groupTag;
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -415,12 +413,18 @@ struct RAVOptimiserRun {
     pickOf.assign(static_cast<size_t>(ids.size()), -1);
     pickMark.Allocate(mr, n);
     knownFaces.Reserve(mr, n);
+    knownIds.Reserve(mr, 3 * n);
+    idTag.assign(static_cast<size_t>(ids.size()), -1);
+    groupTags = 0;
     walk.Reserve(mr, n);
     seenFaces.Reserve(mr, n);
     parent.Allocate(mr, n);
     groupSize.Allocate(mr, n);
     groupTouches.Allocate(mr, n);
     groupFace.Allocate(mr, n);
+    groupIds.Allocate(mr, n);
+    groupIdCount.Allocate(mr, n);
+    groupTag.Allocate(mr, n);
   }
 
   // Clears the pass's records.
@@ -538,16 +542,14 @@ struct RAVOptimiserRun {
     }
     const int32_t mark = ++walks;
     walk.clear();
-    for (int32_t f = key.faces; f < key.faces + key.touches; ++f) {
-      const KnownFace& face = knownFaces[static_cast<size_t>(f)];
-      if (changedAt[face.at] >= key.pass) return false;
-      for (const int32_t id : face.ids) {
-        const int32_t other = id < 0 ? -1 : pickOf[id];
-        if (other < 0 || pickMark[other] == mark) continue;
-        pickMark[other] = mark;
-        if (!(memo[place[picks[other]]] == key)) return false;
-        walk.push_back(other);
-      }
+    for (int32_t f = key.faces; f < key.faces + key.touches; ++f)
+      if (changedAt[knownFaces[static_cast<size_t>(f)]] >= key.pass) return false;
+    for (int32_t i = key.ids; i < key.ids + key.idCount; ++i) {
+      const int32_t other = pickOf[knownIds[static_cast<size_t>(i)]];
+      if (other < 0 || pickMark[other] == mark) continue;
+      pickMark[other] = mark;
+      if (!(memo[place[picks[other]]] == key)) return false;
+      walk.push_back(other);
     }
     if (walk.size() != static_cast<size_t>(key.size)) return false;
     for (size_t w = 0; w < walk.size(); ++w) pickCollapse[walk[w]] = -1;
@@ -595,26 +597,43 @@ struct RAVOptimiserRun {
     // A first collapse's count of faces becomes -1 when one of its group's collapses stands.
     for (int32_t c = 0; c < count; ++c)
       if (!collapses[c].undone) groupTouches[parent[c]] = -1;
-    // The faces of the remembered groups go after those already kept, group by group.
-    const auto base = static_cast<int32_t>(knownFaces.size());
+    // The faces of the remembered groups, and their ids (three a face at most), go after those
+    // already kept, group by group.
+    const auto faceBase = static_cast<int32_t>(knownFaces.size());
+    const auto idBase = static_cast<int32_t>(knownIds.size());
     int32_t total = 0;
+    if (groupTags > INT32_MAX - count) {
+      // Tags are told apart by their number: start again rather than wrap around.
+      std::fill(idTag.begin(), idTag.end(), -1);
+      groupTags = 0;
+    }
     for (int32_t c = 0; c < count; ++c) {
       if (parent[c] != c || groupTouches[c] < 0) continue;
-      groupFace[c] = total;
+      groupFace[c] = faceBase + total;
+      groupIds[c] = idBase + 3 * total;
+      groupIdCount[c] = 0;
+      groupTag[c] = groupTags++;
       total += groupTouches[c];
     }
-    for (int32_t c = 0; c < count; ++c) {
-      const int32_t r = parent[c];
-      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r], base + groupFace[r]};
-      memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
-    }
-    KnownFace* known = knownFaces.Extend(static_cast<size_t>(total));
+    int32_t* const faces = knownFaces.Extend(static_cast<size_t>(total)) - faceBase;
+    int32_t* const faceIds = knownIds.Extend(3 * static_cast<size_t>(total)) - idBase;
     for (size_t s = 0; s < seenFaces.size(); ++s) {
       const int32_t g = seenFaces[s];
       const int32_t r = parent[faceCollapses[3 * g]];
       if (groupTouches[r] < 0) continue;
+      faces[groupFace[r]++] = place[g];
       const Corner* u = Of(g);
-      known[groupFace[r]++] = {place[g], {u[0].id, u[1].id, u[2].id}};
+      for (int k = 0; k < 3; ++k) {
+        if (u[k].id == -1 || idTag[u[k].id] == groupTag[r]) continue;
+        idTag[u[k].id] = groupTag[r];
+        faceIds[groupIds[r] + groupIdCount[r]++] = u[k].id;
+      }
+    }
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t r = parent[c];
+      const Memo group{pass,           place[collapses[r].face], groupSize[r], groupTouches[r],
+                       groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]};
+      memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
     }
   }
 
