@@ -65,6 +65,11 @@ bool IsDegenerate(const Corner* c) {
   return false;
 }
 
+// No corner before corner k of the face has its id.
+bool FirstOfItsId(const Corner* c, int k) {
+  return !(k > 0 && c[k].id == c[0].id) && !(k > 1 && c[k].id == c[1].id);
+}
+
 // Where a collapse puts a face's vertices.
 D3DVECTOR Centroid(const Corner* t) {
   return {(t[0].p.x + t[1].p.x + t[2].p.x) / 3.0f, (t[0].p.y + t[1].p.y + t[2].p.y) / 3.0f,
@@ -239,7 +244,8 @@ struct RAVOptimiserRun {
         4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
-        sizeof(Memo) + 4 * sizeof(int32_t) + sizeof(Target) + 19 * sizeof(int32_t);  // memos, picks, groups
+        sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
+        23 * sizeof(int32_t);
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -453,45 +459,36 @@ struct RAVOptimiserRun {
       }
       all = listedIds.size() * kFewListed >= Size();
     }
+    int32_t* const first = nextCarrier.data() + heads;
     if (all) {
-      for (size_t i = 0; i < listedIds.size(); ++i) listed[listedIds[i] + 1] = 0;
-      ListEveryCarrier();
-      return;
-    }
-    int32_t* const next = nextCarrier.data();
-    int32_t* const first = next + heads;
-    for (size_t i = 0; i < listedIds.size(); ++i) first[listedIds[i]] = -1;
-    // As ListEveryCarrier does.
-    for (size_t i = Size(); i-- > 0;) {
-      const Corner* c = Of(static_cast<int32_t>(i));
-      // Most faces carry none of them.
-      if (!(listed[c[0].id + 1] | listed[c[1].id + 1] | listed[c[2].id + 1])) continue;
-      for (int k = 0; k < 3; ++k) {
-        if (!listed[c[k].id + 1] || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
-        const auto entry = static_cast<int32_t>(3 * i + k);
-        next[entry] = first[c[k].id];
-        first[c[k].id] = entry;
-      }
+      std::fill_n(first, ids.size(), -1);
+      PutCarriersInFront<true>();
+    } else {
+      for (size_t i = 0; i < listedIds.size(); ++i) first[listedIds[i]] = -1;
+      PutCarriersInFront<false>();
     }
     for (size_t i = 0; i < listedIds.size(); ++i) listed[listedIds[i] + 1] = 0;
   }
   // Listing only some ids pays where they are fewer than one in this many.
   static constexpr size_t kFewListed = 8;
 
-  // Walks the faces from the last, putting each in front of its ids' lists: the lists come out in
-  // mesh order, and each entry is written where the walk is.
-  void ListEveryCarrier() {
-    const auto idCount = static_cast<std::ptrdiff_t>(ids.size());
-    std::fill_n(nextCarrier.begin() + heads, idCount, -1);
+  // Walks the faces from the last, putting each in front of the lists of the ids it carries (of
+  // every id, or of those listed): the lists come out in mesh order, and each entry is written
+  // where the walk is.
+  template <bool kEvery>
+  void PutCarriersInFront() {
     int32_t* const next = nextCarrier.data();
     int32_t* const first = next + heads;
     for (size_t i = Size(); i-- > 0;) {
       const Corner* c = Of(static_cast<int32_t>(i));
+      // Most faces carry none of the listed ids.
+      if (!kEvery && !(listed[c[0].id + 1] | listed[c[1].id + 1] | listed[c[2].id + 1])) continue;
       for (int k = 0; k < 3; ++k) {
-        if (c[k].id == -1 || (k > 0 && c[k].id == c[0].id) || (k > 1 && c[k].id == c[1].id)) continue;
+        const int32_t id = c[k].id;
+        if (!(kEvery ? id != -1 : listed[id + 1] != 0) || !FirstOfItsId(c, k)) continue;
         const auto entry = static_cast<int32_t>(3 * i + k);
-        next[entry] = first[c[k].id];
-        first[c[k].id] = entry;
+        next[entry] = first[id];
+        first[id] = entry;
       }
     }
   }
