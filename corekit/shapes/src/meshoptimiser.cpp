@@ -165,8 +165,7 @@ class RAVIdIndex {
   // The most the index takes from its memory for a run over n faces.
   static size_t Bytes(size_t n) { return (4 * 3 * n + 1025 + 3 * n) * sizeof(int32_t); }
 
-  // Numbers the ids the corners carry, in the order they first come, and puts the numbers in
-  // their place.
+  // Numbers the ids the corners carry and puts the numbers in their place.
   void Densify(std::span<Corner> corners) {
     int64_t low = INT64_MAX, high = INT64_MIN;
     for (const Corner& c : corners)
@@ -330,13 +329,14 @@ struct RAVOptimiserRun {
     D3DVECTOR p;
   };
   RunArray<Target> pickTo;
-  // Marks of the checks of remembered groups: pick -> the last check that reached it.
+  // Marks of the checks of remembered groups: pick -> the last check that reached it; the picks
+  // the check reached.
   RunArray<int32_t> pickMark;
-  int32_t walks = 0;
-  RunBuffer<int32_t> walk;
+  int32_t checks = 0;
+  RunBuffer<int32_t> reached;
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
-  // faces it was first to change, which RememberGroups adds up on the first collapses; and where
-  // the next of a remembered group's faces goes.
+  // faces it was first to change, which RememberGroups adds up on the first collapses; and, for a
+  // remembered group's first, where its next face and its ids go, how many ids it has, and its tag.
   RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount, groupTag;
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
@@ -422,7 +422,7 @@ struct RAVOptimiserRun {
     knownIds.Reserve(mr, 3 * n);
     idTag.assign(static_cast<size_t>(ids.size()), -1);
     groupTags = 0;
-    walk.Reserve(mr, n);
+    reached.Reserve(mr, n);
     seenFaces.Reserve(mr, n);
     parent.Allocate(mr, n);
     groupSize.Allocate(mr, n);
@@ -532,13 +532,13 @@ struct RAVOptimiserRun {
   // own the ids they carry must be the group's, all of them.
   bool LeaveKnownGroup(int32_t k) {
     const Memo key = memo[place[picks[k]]];
-    if (walks == INT32_MAX) {
+    if (checks == INT32_MAX) {
       // Marks are told apart by the check's number: start again rather than wrap around.
       pickMark.Fill(-1);
-      walks = 0;
+      checks = 0;
     }
-    const int32_t mark = ++walks;
-    walk.clear();
+    const int32_t mark = ++checks;
+    reached.clear();
     for (int32_t f = key.faces; f < key.faces + key.touches; ++f)
       if (changedAt[knownFaces[static_cast<size_t>(f)]] >= key.pass) return false;
     for (int32_t i = key.ids; i < key.ids + key.idCount; ++i) {
@@ -546,10 +546,10 @@ struct RAVOptimiserRun {
       if (other < 0 || pickMark[other] == mark) continue;
       pickMark[other] = mark;
       if (!(memo[place[picks[other]]] == key)) return false;
-      walk.push_back(other);
+      reached.push_back(other);
     }
-    if (walk.size() != static_cast<size_t>(key.size)) return false;
-    for (size_t w = 0; w < walk.size(); ++w) pickCollapse[walk[w]] = -1;
+    if (reached.size() != static_cast<size_t>(key.size)) return false;
+    for (size_t w = 0; w < reached.size(); ++w) pickCollapse[reached[w]] = -1;
     return true;
   }
 
@@ -628,7 +628,8 @@ struct RAVOptimiserRun {
     }
     for (int32_t c = 0; c < count; ++c) {
       const int32_t r = parent[c];
-      const Memo group{pass,           place[collapses[r].face], groupSize[r], groupTouches[r],
+      // groupFace[r] has gone past the group's faces.
+      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r],
                        groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]};
       memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
     }
