@@ -18,15 +18,6 @@ void ClearLine(tagRLineEquation* line) {
   line->kind = RLE_NONE;
 }
 
-void Grow(D3DRMBOX* box, const D3DVECTOR& v) {
-  if (v.x > box->max.x) box->max.x = v.x;
-  if (v.y > box->max.y) box->max.y = v.y;
-  if (v.z > box->max.z) box->max.z = v.z;
-  if (v.x < box->min.x) box->min.x = v.x;
-  if (v.y < box->min.y) box->min.y = v.y;
-  if (v.z < box->min.z) box->min.z = v.z;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ vertex
@@ -377,18 +368,18 @@ int CRFootPrint::FPCopyBox(D3DRMBOX* dst, const D3DRMBOX* src) {
 }
 
 int CRFootPrint::FPUpdate3DBoxFromVertex(const D3DVECTOR* v) {
-  Grow(&box, *v);
+  RUGrowBox(&box, *v);
   return 1;
 }
 
 int CRFootPrint::FPUpdate3DBoxFromVertex(D3DRMBOX* b, const D3DVECTOR* v) {
-  Grow(b, *v);
+  RUGrowBox(b, *v);
   return 1;
 }
 
 int CRFootPrint::FPUpdate3DBoxFromBox(D3DRMBOX* b, const D3DRMBOX* other) {
-  Grow(b, other->min);
-  Grow(b, other->max);
+  RUGrowBox(b, other->min);
+  RUGrowBox(b, other->max);
   return 1;
 }
 

@@ -368,28 +368,20 @@ struct RAVOptimiserRun {
     D3DVECTOR* const toNormals = normals.data();
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
-    D3DVECTOR low = faces[0]->vertex[RAV_A], high = low;
-    // A coordinate grows the box only where it compares beyond it (one that is not a number never
-    // does), as the box of the mesh's corners grows.
-    const auto grow = [](float v, float& lowest, float& highest) {
-      highest = v > highest ? v : highest;
-      lowest = v < lowest ? v : lowest;
-    };
+    // The sizing box grows as VBUpdateSizingBox grows it, from the first corner on.
+    D3DRMBOX corner = {faces[0]->vertex[RAV_A], faces[0]->vertex[RAV_A]};
     for (size_t i = 0; i < n; ++i) {
       const CRAVBaseTriangle* t = faces[i];
       for (int k = 0; k < 3; ++k) {
-        const D3DVECTOR& v = t->vertex[k];
-        toCorners[3 * i + k] = {v, t->vertexId[k]};
-        grow(v.x, low.x, high.x);
-        grow(v.y, low.y, high.y);
-        grow(v.z, low.z, high.z);
+        toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
+        RUGrowBox(&corner, t->vertex[k]);
       }
       toNormals[i] = t->normal;
       toMoved[i] = t->moved ? 1 : 0;
       toCollapsed[i] = t->collapsed ? 1 : 0;
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
-    box = {low, high};
+    box = corner;
     ids.Densify({corners.begin(), 3 * n});
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));

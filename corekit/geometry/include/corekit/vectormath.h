@@ -150,3 +150,15 @@ inline int RUVectorSubtract(D3DVECTOR* out, const D3DVECTOR* a, const D3DVECTOR*
   *out = {a->x - b->x, a->y - b->y, a->z - b->z};
   return 1;
 }
+
+// Grows box to take in v: a coordinate moves a side only where it compares beyond it, so one that
+// is not a number never does.
+inline void RUGrowBox(D3DRMBOX* box, const D3DVECTOR& v) {
+  // As selects, which a loop over many corners does without branches.
+  box->max.x = v.x > box->max.x ? v.x : box->max.x;
+  box->max.y = v.y > box->max.y ? v.y : box->max.y;
+  box->max.z = v.z > box->max.z ? v.z : box->max.z;
+  box->min.x = v.x < box->min.x ? v.x : box->min.x;
+  box->min.y = v.y < box->min.y ? v.y : box->min.y;
+  box->min.z = v.z < box->min.z ? v.z : box->min.z;
+}
