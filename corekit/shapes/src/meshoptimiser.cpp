@@ -144,7 +144,6 @@ class RunArray {
   }
   void Fill(const T& v) { std::fill_n(data_, size_, v); }
   T* begin() { return data_; }
-  size_t size() const { return size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
@@ -244,7 +243,7 @@ struct RAVOptimiserRun {
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
         sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
-        23 * sizeof(int32_t);
+        22 * sizeof(int32_t);
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -308,9 +307,9 @@ struct RAVOptimiserRun {
     bool operator==(const Memo&) const = default;
   };
   RunBuffer<int32_t> knownFaces, knownIds;
-  // Dense id -> the last group whose ids it was put among (by `groupTags`).
+  // Dense id -> the last group whose ids it was put among, named by where they begin in
+  // `knownIds`, which no two groups share.
   std::pmr::vector<int32_t> idTag{mr};
-  int32_t groupTags = 0;
   int32_t pass = 0;
   // By place: what a face's collapse's group was, and the last pass that changed its corners or
   // removed it.
@@ -336,8 +335,8 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> reached;
   // Collapse -> its group's first collapse (union-find), and its count of collapses and of the
   // faces it was first to change, which RememberGroups adds up on the first collapses; and, for a
-  // remembered group's first, where its next face and its ids go, how many ids it has, and its tag.
-  RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount, groupTag;
+  // remembered group's first, where its next face and its ids go, and how many ids it has.
+  RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount;
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -413,7 +412,6 @@ struct RAVOptimiserRun {
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
     idTag.assign(static_cast<size_t>(ids.size()), -1);
-    groupTags = 0;
     reached.Reserve(mr, n);
     seenFaces.Reserve(mr, n);
     parent.Allocate(mr, n);
@@ -422,7 +420,6 @@ struct RAVOptimiserRun {
     groupFace.Allocate(mr, n);
     groupIds.Allocate(mr, n);
     groupIdCount.Allocate(mr, n);
-    groupTag.Allocate(mr, n);
   }
 
   // Clears the pass's records.
@@ -591,17 +588,11 @@ struct RAVOptimiserRun {
     const auto faceBase = static_cast<int32_t>(knownFaces.size());
     const auto idBase = static_cast<int32_t>(knownIds.size());
     int32_t total = 0;
-    if (groupTags > INT32_MAX - count) {
-      // Tags are told apart by their number: start again rather than wrap around.
-      std::fill(idTag.begin(), idTag.end(), -1);
-      groupTags = 0;
-    }
     for (int32_t c = 0; c < count; ++c) {
       if (parent[c] != c || groupTouches[c] < 0) continue;
       groupFace[c] = faceBase + total;
       groupIds[c] = idBase + 3 * total;
       groupIdCount[c] = 0;
-      groupTag[c] = groupTags++;
       total += groupTouches[c];
     }
     int32_t* const faces = knownFaces.Extend(static_cast<size_t>(total)) - faceBase;
@@ -613,8 +604,8 @@ struct RAVOptimiserRun {
       faces[groupFace[r]++] = place[g];
       const Corner* u = Of(g);
       for (int k = 0; k < 3; ++k) {
-        if (u[k].id == -1 || idTag[u[k].id] == groupTag[r]) continue;
-        idTag[u[k].id] = groupTag[r];
+        if (u[k].id == -1 || idTag[u[k].id] == groupIds[r]) continue;
+        idTag[u[k].id] = groupIds[r];
         faceIds[groupIds[r] + groupIdCount[r]++] = u[k].id;
       }
     }
