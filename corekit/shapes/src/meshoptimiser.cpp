@@ -646,7 +646,7 @@ struct RAVOptimiserRun {
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     for (int i = 0; i < 3; ++i) {
-      if ((i > 0 && ids3[i] == ids3[0]) || (i > 1 && ids3[i] == ids3[1])) continue;
+      if (!FirstOfItsId(t, i)) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
         const Corner* u = Of(g);
