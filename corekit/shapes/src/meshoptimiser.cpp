@@ -221,12 +221,8 @@ class RAVIdIndex {
 // by dense vertex id. Faces that a pass removes are dropped from the arrays by position at its
 // end; what a face keeps for the whole run is indexed by its place (`place`) and never moves.
 struct RAVOptimiserRun {
-  // A corner as it was before a collapse changed it.
-  struct Slot {
-    int32_t corner;  // face * 3 + corner
-    int32_t id;
-    D3DVECTOR position;
-  };
+  // A corner a collapse changed, face * 3 + corner; what it was is in `before`.
+  using Slot = int32_t;
   struct Collapse {
     int32_t face;
     uint32_t firstSlot, endSlot;  // in `slots`
@@ -239,7 +235,8 @@ struct RAVOptimiserRun {
   static size_t Bytes(size_t n) {
     const size_t perFace =
         sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(int32_t) + 1 +
+        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Corner) +
+        3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
         sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
@@ -253,6 +250,9 @@ struct RAVOptimiserRun {
   // corners change, and its marks.
   std::pmr::vector<int32_t> place{mr};
   RunArray<Corner> corners;
+  // By place: the corners as the pass began, which a collapse taken back puts back. A pass
+  // changes each corner once at most, so they are brought up to date when it ends.
+  RunArray<Corner> before;
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   // By place: the face of the mesh, and its normal.
@@ -347,6 +347,10 @@ struct RAVOptimiserRun {
 
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
+  // The corner face * 3 + k as the pass began.
+  Corner& Before(Slot corner) {
+    return before[3 * static_cast<size_t>(place[corner / 3]) + static_cast<size_t>(corner % 3)];
+  }
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
   // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
@@ -382,6 +386,8 @@ struct RAVOptimiserRun {
     }
     box = corner;
     ids.Densify({corners.begin(), 3 * n});
+    before.Allocate(mr, 3 * n);
+    std::copy_n(corners.begin(), 3 * n, before.begin());
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
     heads = static_cast<int32_t>(3 * n);
@@ -618,12 +624,15 @@ struct RAVOptimiserRun {
     }
   }
 
-  // Marks the faces a standing collapse changed, and clears the pass's picks.
+  // Marks the faces a standing collapse changed and keeps their corners as the next pass begins
+  // with them; clears the pass's picks.
   void EndPass() {
     for (size_t c = 0; c < collapses.size(); ++c) {
       if (collapses[c].undone) continue;
-      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s)
-        changedAt[place[slots[s].corner / 3]] = pass;
+      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s) {
+        changedAt[place[slots[s] / 3]] = pass;
+        Before(slots[s]) = corners[slots[s]];
+      }
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
     pickedIds.clear();
@@ -670,9 +679,9 @@ struct RAVOptimiserRun {
         collapseCount[g] = static_cast<unsigned char>(count + 1);
         // The entry is the face's first corner with the id; a later one seldom has it too.
         const int k = e - 3 * g;
-        slots.push_back({e, ids3[i], u[k].p});
-        if (k < 1 && u[1].id == ids3[i]) slots.push_back({3 * g + 1, ids3[i], u[1].p});
-        if (k < 2 && u[2].id == ids3[i]) slots.push_back({3 * g + 2, ids3[i], u[2].p});
+        slots.push_back(e);
+        if (k < 1 && u[1].id == ids3[i]) slots.push_back(3 * g + 1);
+        if (k < 2 && u[2].id == ids3[i]) slots.push_back(3 * g + 2);
       }
     }
     record.endSlot = static_cast<uint32_t>(slots.size());
@@ -683,22 +692,21 @@ struct RAVOptimiserRun {
     Corner* const to = corners.begin();
     char* const marks = moved.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[changed[s].corner] = {p, c};
-      marks[changed[s].corner / 3] = 1;
+      to[changed[s]] = {p, c};
+      marks[changed[s] / 3] = 1;
     }
     collapsed[f] = 1;
   }
 
-  // Puts back the corners collapse n changed, whose faces' turns are then to be worked out
-  // again. The collapses of one pass never change the same corner: a later one starts from a face
-  // no earlier one moved.
+  // Puts back the corners collapse n changed as the pass began with them, and their faces' turns
+  // are to be worked out again. The collapses of one pass never change the same corner (a later
+  // one starts from a face no earlier one moved), so that is what the collapse found.
   void Undo(size_t n) {
     Collapse& record = collapses[n];
     record.undone = true;
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      const Slot& slot = slots[s];
-      corners[slot.corner] = {slot.position, slot.id};
-      turned[slot.corner / 3] = -1;
+      corners[slots[s]] = Before(slots[s]);
+      turned[slots[s] / 3] = -1;
     }
     collapsed[record.face] = 0;
     turned[record.face] = -1;
@@ -916,7 +924,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     for (size_t c = 0; c < count; ++c) {
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
-        const int32_t face = run.slots[s].corner / 3;
+        const int32_t face = run.slots[s] / 3;
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int l = 0; l < run.collapseCount[face]; ++l) {
           const int32_t other = run.faceCollapses[3 * face + l];
