@@ -347,9 +347,9 @@ struct RAVOptimiserRun {
 
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
-  // The corner face * 3 + k as the pass began.
-  Corner& Before(Slot corner) {
-    return before[3 * static_cast<size_t>(place[corner / 3]) + static_cast<size_t>(corner % 3)];
+  // Where corner face * 3 + k of the pass's faces is kept by its face's place.
+  static size_t ByPlace(const int32_t* places, Slot corner) {
+    return 3 * static_cast<size_t>(places[corner / 3]) + static_cast<size_t>(corner % 3);
   }
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
@@ -631,7 +631,7 @@ struct RAVOptimiserRun {
       if (collapses[c].undone) continue;
       for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s) {
         changedAt[place[slots[s] / 3]] = pass;
-        Before(slots[s]) = corners[slots[s]];
+        before[ByPlace(place.data(), slots[s])] = corners[slots[s]];
       }
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
@@ -704,9 +704,15 @@ struct RAVOptimiserRun {
   void Undo(size_t n) {
     Collapse& record = collapses[n];
     record.undone = true;
+    // Through plain pointers, as a collapse writes them: the stores of turns may alias anything.
+    const Slot* const changed = &slots[0];
+    Corner* const to = corners.begin();
+    const Corner* const from = before.begin();
+    const int32_t* const places = place.data();
+    signed char* const turns = turned.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      corners[slots[s]] = Before(slots[s]);
-      turned[slots[s] / 3] = -1;
+      to[changed[s]] = from[ByPlace(places, changed[s])];
+      turns[changed[s] / 3] = -1;
     }
     collapsed[record.face] = 0;
     turned[record.face] = -1;
