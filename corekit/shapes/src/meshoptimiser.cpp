@@ -342,6 +342,9 @@ struct RAVOptimiserRun {
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
   // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
   bool checkEveryFace = true;
+  // The pass's walk shows each face as it goes, moved marks with it; no one else reads the marks
+  // its collapses make (picks are made before them).
+  bool marksShown = false;
   bool mostTakenBack = true;  // the last pass's scan took back most of its collapses (or none ran)
   D3DRMBOX box{};  // of the corners the run began with
 
@@ -687,13 +690,13 @@ struct RAVOptimiserRun {
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
     // Through plain pointers: a store of a mark may alias anything, and would have the arrays
-    // found again for each slot.
+    // found again for each slot. The marks are made only where the walk shows them.
     const Slot* const changed = &slots[0];
     Corner* const to = corners.begin();
     char* const marks = moved.data();
-    for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[changed[s]] = {p, c};
-      marks[changed[s] / 3] = 1;
+    for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[changed[s]] = {p, c};
+    if (marksShown) {
+      for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[changed[s] / 3] = 1;
     }
     collapsed[f] = 1;
   }
@@ -878,6 +881,7 @@ int CRAVBuilder::VBRunOptimise() {
 }
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
+  run.marksShown = progress != nullptr;
   run.StartPass();
   run.Pick(threshold, progress != nullptr, &current);
   run.LeaveKnownGroups();
