@@ -116,6 +116,15 @@ class RunBuffer {
     size_ += more;
     return first;
   }
+  // Makes room for `more` values after the last and returns where they go; Close then takes the
+  // end they reached. For a loop that keeps the end in a local of its own: stores of bytes in the
+  // loop may alias anything, the buffer's count included, and would have it stored and read back
+  // for every value.
+  T* Open(size_t more) {
+    while (size_ + more > capacity_) Grow();
+    return data_ + size_;
+  }
+  void Close(const T* end) { size_ = static_cast<size_t>(end - data_); }
   size_t size() const { return size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
@@ -235,12 +244,12 @@ struct RAVOptimiserRun {
   static size_t Bytes(size_t n) {
     const size_t perFace =
         sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 3 * sizeof(Slot) + 3 * sizeof(Corner) +
+        4 * sizeof(int32_t) + sizeof(Collapse) + 6 * sizeof(Slot) + 3 * sizeof(Corner) +
         3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
         sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
-        22 * sizeof(int32_t);
+        23 * sizeof(int32_t);
     // And a little for each buffer's alignment.
     return n * perFace + RAVIdIndex::Bytes(n) + 4096;
   }
@@ -357,7 +366,7 @@ struct RAVOptimiserRun {
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
   // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
-  // faces.
+  // faces; a collapse opens room for every corner and face more, hence twice those.
   void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
     const size_t n = faces.size();
     source.assign(faces.begin(), faces.end());
@@ -398,7 +407,7 @@ struct RAVOptimiserRun {
     listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
     listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
-    slots.Reserve(mr, 3 * n);
+    slots.Reserve(mr, 6 * n);
     faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
@@ -422,7 +431,7 @@ struct RAVOptimiserRun {
     knownIds.Reserve(mr, 3 * n);
     idTag.assign(static_cast<size_t>(ids.size()), -1);
     reached.Reserve(mr, n);
-    seenFaces.Reserve(mr, n);
+    seenFaces.Reserve(mr, 2 * n);
     parent.Allocate(mr, n);
     groupSize.Allocate(mr, n);
     groupTouches.Allocate(mr, n);
@@ -653,10 +662,13 @@ struct RAVOptimiserRun {
     const auto index = static_cast<int32_t>(collapses.size());
     parent[index] = index;
     groupSize[index] = 1;
-    groupTouches[index] = 0;
     Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
+    int32_t touches = 0;                     // faces no collapse of the pass changed before
+    // The walk meets each corner once at most, and sees each face once at most.
+    Slot* changed = slots.Open(3 * Size());
+    int32_t* seen = seenFaces.Open(Size());
     for (int i = 0; i < 3; ++i) {
       if (!FirstOfItsId(t, i)) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
@@ -666,8 +678,8 @@ struct RAVOptimiserRun {
         const int count = collapseCount[g];
         const int32_t first = count == 0 ? -1 : faceCollapses[3 * g];
         if (first < 0) {
-          seenFaces.push_back(g);
-          ++groupTouches[index];
+          *seen++ = g;
+          ++touches;
         } else if (first != lastJoined) {
           // A face an earlier collapse of the pass changed: the two are one group, whose first
           // collapse is the earlier of the two groups' first.
@@ -682,21 +694,24 @@ struct RAVOptimiserRun {
         collapseCount[g] = static_cast<unsigned char>(count + 1);
         // The entry is the face's first corner with the id; a later one seldom has it too.
         const int k = e - 3 * g;
-        slots.push_back(e);
-        if (k < 1 && u[1].id == ids3[i]) slots.push_back(3 * g + 1);
-        if (k < 2 && u[2].id == ids3[i]) slots.push_back(3 * g + 2);
+        *changed++ = e;
+        if (k < 1 && u[1].id == ids3[i]) *changed++ = 3 * g + 1;
+        if (k < 2 && u[2].id == ids3[i]) *changed++ = 3 * g + 2;
       }
     }
+    slots.Close(changed);
+    seenFaces.Close(seen);
+    groupTouches[index] = touches;
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
     // Through plain pointers: a store of a mark may alias anything, and would have the arrays
     // found again for each slot. The marks are made only where the walk shows them.
-    const Slot* const changed = &slots[0];
+    const Slot* const made = &slots[0];
     Corner* const to = corners.begin();
     char* const marks = moved.data();
-    for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[changed[s]] = {p, c};
+    for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[made[s]] = {p, c};
     if (marksShown) {
-      for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[changed[s] / 3] = 1;
+      for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[made[s] / 3] = 1;
     }
     collapsed[f] = 1;
   }
