@@ -762,6 +762,55 @@ struct RAVOptimiserRun {
     }
   }
 
+  // Marks in `drop` the faces collapsed or left without area, of every face or of those the pass
+  // changed, and returns how many. Through plain pointers: a store of a mark may alias anything.
+  size_t MarkFacesWithoutArea(bool everyFace) {
+    const size_t n = Size();
+    char* const gone = drop.data();
+    const char* const folded = collapsed.data();
+    const Corner* const at = corners.begin();
+    size_t dropped = 0;
+    const auto check = [&](size_t i) {
+      const bool without = folded[i] || IsDegenerate(at + 3 * i);
+      gone[i] = without ? 1 : 0;
+      dropped += without ? 1 : 0;
+    };
+    if (everyFace) {
+      for (size_t i = 0; i < n; ++i) check(i);
+    } else {
+      std::fill_n(gone, n, 0);
+      const int32_t* const seen = &seenFaces[0];
+      for (size_t s = 0, count = seenFaces.size(); s < count; ++s)
+        check(static_cast<size_t>(seen[s]));
+    }
+    return dropped;
+  }
+
+  // Works out anew the shortest edge of each kept face the pass changed, and the normal of each
+  // one it changed or whose normal the run has not worked out yet. A face whose collapses were all
+  // taken back has the corners it began the pass with; EndPass marked those a standing collapse
+  // changed.
+  void RenewChangedFaces() {
+    const int32_t* const seen = &seenFaces[0];
+    const char* const gone = drop.data();
+    const int32_t* const places = place.data();
+    const int32_t* const changedIn = changedAt.data();
+    float* const edges = shortest.data();
+    char* const fresh = normalFresh.data();
+    D3DVECTOR* const normal = normals.data();
+    for (size_t s = 0, count = seenFaces.size(); s < count; ++s) {
+      const int32_t i = seen[s];
+      if (gone[i]) continue;
+      const int32_t at = places[i];
+      const bool changed = changedIn[at] == pass;
+      const Corner* c = Of(i);
+      if (changed) edges[i] = ShortestEdge(c);
+      if (fresh[at] && !changed) continue;
+      RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &normal[at]);
+      fresh[at] = 1;
+    }
+  }
+
   // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
   // position `current` follows its face, or becomes -1 when that face went.
   void KeepLiveFaces(int32_t* current) {
@@ -973,18 +1022,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
   size_t last = run.collapses.size();
   const bool everyFace = std::exchange(run.checkEveryFace, false);
   while (true) {
-    size_t dropped = 0;
-    const auto check = [&run, &dropped](size_t i) {
-      run.drop[i] = run.collapsed[i] || IsDegenerate(run.Of(static_cast<int32_t>(i)));
-      dropped += run.drop[i] ? 1 : 0;
-    };
-    if (everyFace) {
-      for (size_t i = 0; i < n; ++i) check(i);
-    } else {
-      std::fill_n(run.drop.begin(), n, 0);
-      for (size_t s = 0; s < run.seenFaces.size(); ++s) check(static_cast<size_t>(run.seenFaces[s]));
-    }
-    if (dropped < n) break;
+    if (run.MarkFacesWithoutArea(everyFace) < n) break;
     while (last > 0 && run.collapses[last - 1].undone) --last;
     if (last == 0) {
       for (size_t i = 0; i < n; ++i) run.drop[i] = run.collapsed[i];  // keep what the input had
@@ -994,19 +1032,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     run.Undo(--last);
   }
   run.EndPass();
-  for (size_t s = 0; s < run.seenFaces.size(); ++s) {
-    const int32_t i = run.seenFaces[s];
-    if (run.drop[i]) continue;
-    // A face whose collapses were all taken back has the corners it began the pass with; EndPass
-    // marked those a standing collapse changed.
-    const int32_t at = run.place[i];
-    const bool changed = run.changedAt[at] == run.pass;
-    const Corner* c = run.Of(i);
-    if (changed) run.shortest[i] = ShortestEdge(c);
-    if (run.normalFresh[at] && !changed) continue;
-    RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &run.normals[at]);
-    run.normalFresh[at] = 1;
-  }
+  run.RenewChangedFaces();
   run.KeepLiveFaces(&current);
   triangleCount = static_cast<int32_t>(run.Size());
   vertexCount = 3 * triangleCount;
