@@ -351,9 +351,10 @@ struct RAVOptimiserRun {
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
   // have emptied the mesh; otherwise only faces a pass changed can have lost theirs.
   bool checkEveryFace = true;
-  // The pass's walk shows each face as it goes, moved marks with it; no one else reads the marks
-  // its collapses make (picks are made before them).
-  bool marksShown = false;
+  // The pass's walk shows each face as it goes (progress is reported), moved marks and picks'
+  // targets with it; no one else reads the marks its collapses make (picks are made before them)
+  // or the targets.
+  bool walkShown = false;
   bool mostTakenBack = true;  // the last pass's scan took back most of its collapses (or none ran)
   D3DRMBOX box{};  // of the corners the run began with
 
@@ -507,8 +508,8 @@ struct RAVOptimiserRun {
   // Picks, in mesh order, the faces to collapse: those with shared ids and an edge shorter than
   // the threshold that no pick before has moved. A collapse moves every face that carries one of
   // its ids, so a face is moved when one of its ids is a pick's; picks share no id, and their
-  // collapses can be made in any order. `shown`: the walk will show each face as it leaves it.
-  void Pick(float threshold, bool shown, int32_t* current) {
+  // collapses can be made in any order.
+  void Pick(float threshold, int32_t* current) {
     const auto n = static_cast<int32_t>(Size());
     picks.clear();
     for (int32_t i = 0; i < n; ++i) {
@@ -520,7 +521,7 @@ struct RAVOptimiserRun {
       picks.push_back(i);
       pickCollapse[k] = 0;
       pickMark[k] = -1;
-      if (shown) pickTo[k] = {t[RAV_C].id, Centroid(t)};
+      if (walkShown) pickTo[k] = {t[RAV_C].id, Centroid(t)};
       for (int c = 0; c < 3; ++c) {
         pickOf[t[c].id] = k;
         pickedIds.push_back(t[c].id);
@@ -710,7 +711,7 @@ struct RAVOptimiserRun {
     Corner* const to = corners.begin();
     char* const marks = moved.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[made[s]] = {p, c};
-    if (marksShown) {
+    if (walkShown) {
       for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[made[s] / 3] = 1;
     }
     collapsed[f] = 1;
@@ -810,6 +811,9 @@ struct RAVOptimiserRun {
       fresh[at] = 1;
     }
   }
+
+  // Marks in `drop` the collapsed faces alone.
+  void MarkCollapsedFaces() { std::copy_n(collapsed.begin(), Size(), drop.begin()); }
 
   // Drops the faces marked in `drop` from every array, keeping the order of the rest; the walk
   // position `current` follows its face, or becomes -1 when that face went.
@@ -945,9 +949,9 @@ int CRAVBuilder::VBRunOptimise() {
 }
 
 int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
-  run.marksShown = progress != nullptr;
+  run.walkShown = progress != nullptr;
   run.StartPass();
-  run.Pick(threshold, progress != nullptr, &current);
+  run.Pick(threshold, &current);
   run.LeaveKnownGroups();
   // A walk that stops early makes the left collapses too.
   run.ListCarriers(progress != nullptr);
@@ -967,7 +971,7 @@ int CRAVBuilder::CollapsePass(float threshold, RAVOptimiserRun& run) {
       // The collapses so far stay, without their vertex stage; what collapsed goes. Those of the
       // groups that were left are made now.
       run.CollapseLeftPicks(next);
-      for (int32_t f = 0; f < n; ++f) run.drop[f] = run.collapsed[f];
+      run.MarkCollapsedFaces();
       run.KeepLiveFaces(&current);
       return 0;
     }
@@ -1025,7 +1029,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     if (run.MarkFacesWithoutArea(everyFace) < n) break;
     while (last > 0 && run.collapses[last - 1].undone) --last;
     if (last == 0) {
-      for (size_t i = 0; i < n; ++i) run.drop[i] = run.collapsed[i];  // keep what the input had
+      run.MarkCollapsedFaces();  // keep what the input had
       run.checkEveryFace = true;
       break;
     }
