@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +239,35 @@ void Jitter(CRAVBuilder& mesh, uint32_t seed, float amount, bool dropIds) {
       const uint32_t r = next() % 53;
       if (!(dropIds && r == 0)) t->vertex[k] = it->second;
       if (dropIds && r == 1) t->vertexId[k] = -1;
+    }
+  }
+}
+
+// The run takes the sizing box of the faces it began with, bit for bit as VBUpdateSizingBox grows
+// it corner by corner: a side stays at the first of equal coordinates (0 and -0), never moves to
+// one that is not a number, and stays one that is not a number where the first corner has it.
+TEST(MeshOptimiser, TakesTheSizingBoxAsGrowingItCornerByCornerWould) {
+  const float pool[] = {NAN, 0.0f, -0.0f, 1, -1, 2.5f, INFINITY, -INFINITY, 0.25f};
+  uint32_t seed = 7;
+  const auto next = [&seed, &pool] {
+    seed = seed * 1664525u + 1013904223u;
+    return pool[(seed >> 16) % std::size(pool)];
+  };
+  for (int faces = 1; faces <= 9; ++faces) {
+    for (int trial = 0; trial < 40; ++trial) {
+      Builder run, grown;
+      for (int f = 0; f < faces; ++f) {
+        D3DVECTOR c[3];
+        for (D3DVECTOR& v : c) v = {next(), next(), next()};
+        AddFace(run, c[0], c[1], c[2]);
+        AddFace(grown, c[0], c[1], c[2]);
+      }
+      run.VBSetMaxRecursion(1);
+      run.VBRunOptimise();
+      grown.VBUpdateSizingBox();
+      D3DRMBOX *got = nullptr, *want = nullptr;
+      ASSERT_TRUE(run.VBGetSizingBox(&got) && grown.VBGetSizingBox(&want));
+      EXPECT_EQ(std::memcmp(got, want, sizeof(D3DRMBOX)), 0) << faces << " faces, trial " << trial;
     }
   }
 }
