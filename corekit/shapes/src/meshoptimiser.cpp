@@ -111,8 +111,7 @@ class RunBuffer {
   void clear() { size_ = 0; }
   // Makes room for `more` values after the last, to be written in place, and returns the first.
   T* Extend(size_t more) {
-    while (size_ + more > capacity_) Grow();
-    T* first = data_ + size_;
+    T* first = Open(more);
     size_ += more;
     return first;
   }
