@@ -229,7 +229,7 @@ class RAVIdIndex {
 // by dense vertex id. Faces that a pass removes are dropped from the arrays by position at its
 // end; what a face keeps for the whole run is indexed by its place (`place`) and never moves.
 struct RAVOptimiserRun {
-  // A corner a collapse changed, face * 3 + corner; what it was is in `before`.
+  // A corner a collapse changed, face * 3 + corner; what it was is in `was`.
   using Slot = int32_t;
   struct Collapse {
     int32_t face;
@@ -243,7 +243,7 @@ struct RAVOptimiserRun {
   static size_t Bytes(size_t n) {
     const size_t perFace =
         sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 6 * sizeof(Slot) + 3 * sizeof(Corner) +
+        4 * sizeof(int32_t) + sizeof(Collapse) + 6 * (sizeof(Slot) + sizeof(Corner)) +
         3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
@@ -258,9 +258,6 @@ struct RAVOptimiserRun {
   // corners change, and its marks.
   std::pmr::vector<int32_t> place{mr};
   RunArray<Corner> corners;
-  // By place: the corners as the pass began, which a collapse taken back puts back. A pass
-  // changes each corner once at most, so they are brought up to date when it ends.
-  RunArray<Corner> before;
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   // By place: the face of the mesh, and its normal.
@@ -278,6 +275,9 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
+  // Beside each slot, the corner as the collapse found it, which taking it back puts back. A pass
+  // changes each corner once at most, so that is the corner as the pass began.
+  RunBuffer<Corner> was;
   // Face -> its collapses in the order they came, three at most (one for each id it carries; the
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
   // -1 while not known.
@@ -359,10 +359,6 @@ struct RAVOptimiserRun {
 
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
-  // Where corner face * 3 + k of the pass's faces is kept by its face's place.
-  static size_t ByPlace(const int32_t* places, Slot corner) {
-    return 3 * static_cast<size_t>(places[corner / 3]) + static_cast<size_t>(corner % 3);
-  }
 
   // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
   // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
@@ -398,8 +394,6 @@ struct RAVOptimiserRun {
     }
     box = corner;
     ids.Densify({corners.begin(), 3 * n});
-    before.Allocate(mr, 3 * n);
-    std::copy_n(corners.begin(), 3 * n, before.begin());
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
     heads = static_cast<int32_t>(3 * n);
@@ -408,6 +402,7 @@ struct RAVOptimiserRun {
     listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
     slots.Reserve(mr, 6 * n);
+    was.Reserve(mr, 6 * n);
     faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
@@ -445,6 +440,7 @@ struct RAVOptimiserRun {
     const size_t n = Size();
     collapses.clear();
     slots.clear();
+    was.clear();
     std::fill_n(collapseCount.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
     seenFaces.clear();
@@ -636,15 +632,12 @@ struct RAVOptimiserRun {
     }
   }
 
-  // Marks the faces a standing collapse changed and keeps their corners as the next pass begins
-  // with them; clears the pass's picks.
+  // Marks the faces a standing collapse changed; clears the pass's picks.
   void EndPass() {
     for (size_t c = 0; c < collapses.size(); ++c) {
       if (collapses[c].undone) continue;
-      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s) {
+      for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s)
         changedAt[place[slots[s] / 3]] = pass;
-        before[ByPlace(place.data(), slots[s])] = corners[slots[s]];
-      }
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
     pickedIds.clear();
@@ -668,6 +661,7 @@ struct RAVOptimiserRun {
     int32_t touches = 0;                     // faces no collapse of the pass changed before
     // The walk meets each corner once at most, and sees each face once at most.
     Slot* changed = slots.Open(3 * Size());
+    Corner* found = was.Open(3 * Size());
     int32_t* seen = seenFaces.Open(Size());
     for (int i = 0; i < 3; ++i) {
       if (!FirstOfItsId(t, i)) continue;
@@ -695,11 +689,13 @@ struct RAVOptimiserRun {
         // The entry is the face's first corner with the id; a later one seldom has it too.
         const int k = e - 3 * g;
         *changed++ = e;
-        if (k < 1 && u[1].id == ids3[i]) *changed++ = 3 * g + 1;
-        if (k < 2 && u[2].id == ids3[i]) *changed++ = 3 * g + 2;
+        *found++ = u[k];
+        if (k < 1 && u[1].id == ids3[i]) *changed++ = 3 * g + 1, *found++ = u[1];
+        if (k < 2 && u[2].id == ids3[i]) *changed++ = 3 * g + 2, *found++ = u[2];
       }
     }
     slots.Close(changed);
+    was.Close(found);
     seenFaces.Close(seen);
     groupTouches[index] = touches;
     record.endSlot = static_cast<uint32_t>(slots.size());
@@ -716,20 +712,19 @@ struct RAVOptimiserRun {
     collapsed[f] = 1;
   }
 
-  // Puts back the corners collapse n changed as the pass began with them, and their faces' turns
-  // are to be worked out again. The collapses of one pass never change the same corner (a later
-  // one starts from a face no earlier one moved), so that is what the collapse found.
+  // Puts back the corners collapse n changed as it found them, which is as the pass began with
+  // them (the collapses of one pass never change the same corner: a later one starts from a face
+  // no earlier one moved), and their faces' turns are to be worked out again.
   void Undo(size_t n) {
     Collapse& record = collapses[n];
     record.undone = true;
     // Through plain pointers, as a collapse writes them: the stores of turns may alias anything.
     const Slot* const changed = &slots[0];
     Corner* const to = corners.begin();
-    const Corner* const from = before.begin();
-    const int32_t* const places = place.data();
+    const Corner* const from = &was[0];
     signed char* const turns = turned.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[changed[s]] = from[ByPlace(places, changed[s])];
+      to[changed[s]] = from[s];
       turns[changed[s] / 3] = -1;
     }
     collapsed[record.face] = 0;
