@@ -229,8 +229,14 @@ class RAVIdIndex {
 // by dense vertex id. Faces that a pass removes are dropped from the arrays by position at its
 // end; what a face keeps for the whole run is indexed by its place (`place`) and never moves.
 struct RAVOptimiserRun {
-  // A corner a collapse changed, face * 3 + corner; what it was is in `was`.
+  // A corner of the pass's faces, face * 4 + corner: the face is a shift away, and the corner's
+  // place in `corners` a shift and a subtraction (a division by three was the longest step on
+  // the way from a corner a collapse changed to its face's turn).
   using Slot = int32_t;
+  static Slot SlotOf(int32_t face, int k) { return 4 * face + k; }
+  static int32_t FaceOf(Slot s) { return s >> 2; }
+  static int CornerIndex(Slot s) { return s & 3; }
+  static size_t InCorners(Slot s) { return static_cast<size_t>(s - (s >> 2)); }
   struct Collapse {
     int32_t face;
     uint32_t firstSlot, endSlot;  // in `slots`
@@ -247,6 +253,7 @@ struct RAVOptimiserRun {
         3 * sizeof(int32_t) + 1 +
         2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
         2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
+        sizeof(int32_t) +  // carrier entries are four a face
         sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
         23 * sizeof(int32_t);
     // And a little for each buffer's alignment.
@@ -264,7 +271,7 @@ struct RAVOptimiserRun {
   std::pmr::vector<CRAVBaseTriangle*> source{mr};
   std::pmr::vector<D3DVECTOR> normals{mr};
   RAVIdIndex ids{mr};
-  // The faces that carry each id, linked through `nextCarrier`: entry 3 * face + corner stands
+  // The faces that carry each id, linked through `nextCarrier`: the entry of a face's slot stands
   // for the face (its first corner with the id), and the list of id i starts after entry
   // `heads` + i. -1 ends a list. Each pass lists them anew in mesh order, the order in which the
   // vertex stage checks a collapse's faces, for the ids its collapses start from (or for all).
@@ -396,8 +403,8 @@ struct RAVOptimiserRun {
     ids.Densify({corners.begin(), 3 * n});
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
-    heads = static_cast<int32_t>(3 * n);
-    nextCarrier.resize(3 * n + static_cast<size_t>(ids.size()));
+    heads = static_cast<int32_t>(4 * n);
+    nextCarrier.resize(4 * n + static_cast<size_t>(ids.size()));
     listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
     listedIds.Reserve(mr, 3 * n);
     collapses.Reserve(mr, n);
@@ -489,7 +496,7 @@ struct RAVOptimiserRun {
       for (int k = 0; k < 3; ++k) {
         const int32_t id = c[k].id;
         if (!(kEvery ? id != -1 : listed[id + 1] != 0) || !FirstOfItsId(c, k)) continue;
-        const auto entry = static_cast<int32_t>(3 * i + k);
+        const Slot entry = SlotOf(static_cast<int32_t>(i), k);
         next[entry] = first[id];
         first[id] = entry;
       }
@@ -497,8 +504,6 @@ struct RAVOptimiserRun {
   }
 
   int32_t FirstCarrier(int32_t id) const { return nextCarrier[heads + id]; }
-
-  static int32_t FaceOf(int32_t entry) { return entry / 3; }
 
   // Picks, in mesh order, the faces to collapse: those with shared ids and an edge shorter than
   // the threshold that no pick before has moved. A collapse moves every face that carries one of
@@ -637,7 +642,7 @@ struct RAVOptimiserRun {
     for (size_t c = 0; c < collapses.size(); ++c) {
       if (collapses[c].undone) continue;
       for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s)
-        changedAt[place[slots[s] / 3]] = pass;
+        changedAt[place[FaceOf(slots[s])]] = pass;
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
     pickedIds.clear();
@@ -687,11 +692,11 @@ struct RAVOptimiserRun {
         faceCollapses[3 * g + count] = index;
         collapseCount[g] = static_cast<unsigned char>(count + 1);
         // The entry is the face's first corner with the id; a later one seldom has it too.
-        const int k = e - 3 * g;
+        const int k = CornerIndex(e);
         *changed++ = e;
         *found++ = u[k];
-        if (k < 1 && u[1].id == ids3[i]) *changed++ = 3 * g + 1, *found++ = u[1];
-        if (k < 2 && u[2].id == ids3[i]) *changed++ = 3 * g + 2, *found++ = u[2];
+        if (k < 1 && u[1].id == ids3[i]) *changed++ = SlotOf(g, 1), *found++ = u[1];
+        if (k < 2 && u[2].id == ids3[i]) *changed++ = SlotOf(g, 2), *found++ = u[2];
       }
     }
     slots.Close(changed);
@@ -705,9 +710,9 @@ struct RAVOptimiserRun {
     const Slot* const made = &slots[0];
     Corner* const to = corners.begin();
     char* const marks = moved.data();
-    for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[made[s]] = {p, c};
+    for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[InCorners(made[s])] = {p, c};
     if (walkShown) {
-      for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[made[s] / 3] = 1;
+      for (size_t s = record.firstSlot; s < record.endSlot; ++s) marks[FaceOf(made[s])] = 1;
     }
     collapsed[f] = 1;
   }
@@ -724,8 +729,8 @@ struct RAVOptimiserRun {
     const Corner* const from = &was[0];
     signed char* const turns = turned.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[changed[s]] = from[s];
-      turns[changed[s] / 3] = -1;
+      to[InCorners(changed[s])] = from[s];
+      turns[FaceOf(changed[s])] = -1;
     }
     collapsed[record.face] = 0;
     turned[record.face] = -1;
@@ -996,7 +1001,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     for (size_t c = 0; c < count; ++c) {
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
-        const int32_t face = run.slots[s] / 3;
+        const int32_t face = RAVOptimiserRun::FaceOf(run.slots[s]);
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int l = 0; l < run.collapseCount[face]; ++l) {
           const int32_t other = run.faceCollapses[3 * face + l];
