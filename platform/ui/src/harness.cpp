@@ -119,7 +119,7 @@ bool Driver::DoubleClick(int id, int index) {
   auto* list = qobject_cast<QListWidget*>(Find(id));
   if (!Usable(list) || !list->item(index)) return false;
   list->setCurrentRow(index);
-  emit list->itemDoubleClicked(list->item(index));
+  Q_EMIT list->itemDoubleClicked(list->item(index));
   return true;
 }
 
