@@ -195,7 +195,7 @@ TEST_F(SetupSteps, AStateFileThatCannotBeReadIsALibraryFailure) {
   EXPECT_EQ(result, 3);
 }
 
-// The Part's cases for the destination page, with '/' for the separator.
+// The destination page's cases, with '/' for the separator.
 TEST_F(SetupSteps, DestinationPageMakesAndChecksTheFolder) {
   const std::string base = Inst();
   // Both levels made, '\' read as a separator, one final '/'.
