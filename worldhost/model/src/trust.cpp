@@ -9,6 +9,7 @@
 
 #include "contenthash.h"
 #include "corekit/filetypes.h"
+#include "corekit/recordedinput.h"
 #include "corekit/registry.h"
 #include "corekit/statementrow.h"
 #include "corekit/statementtable.h"
@@ -31,7 +32,8 @@ constexpr int kAskText = 10010;  // the host's string for the question, if it ha
 constexpr const char* kQuestion =
     "This world contains statements that can start programs, open or print files, load other "
     "worlds or end TALVO on their own.\n\nDo you trust this world?";
-// Statement files followed through REPLACE rows: enough for any world, a bound for a hostile one.
+// Statement files followed through REPLACE rows and the recordings PLAYBACK rows play: enough for
+// any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
 
 std::string Canonical(const char* path) {
@@ -92,9 +94,13 @@ std::vector<std::string> Replaced(const CRDecide* table) {
   return files;
 }
 
+// The recordings a PLAYBACK row of the table plays: its text is the file the row opens.
+std::vector<std::string> Played(const CRDecide* table) { return TextsOf(table, AR_PLAYBACK); }
+
 // The statement files a world names, each with the SHA-256 of the content this decision saw (""
 // for one that cannot be read): its items' [RVC], the user's [UEF], and the files that REPLACE rows
-// of those load, followed on. Statements an item has parsed count with the bytes it parsed.
+// of those load, followed on; and the recordings that PLAYBACK rows of all of them play.
+// Statements an item has parsed count with the bytes it parsed.
 struct StatementFiles {
   std::map<std::string, std::string> sha256;  // by canonical path
   bool launches = false;                      // a row of one of them launches or loads
@@ -116,6 +122,8 @@ struct StatementFiles {
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!sha256.emplace(Canonical(path), sha).second) return;
     launches = launches || Launches(table);
+    for (const std::string& recording : Played(table))
+      if (sha256.size() < kMostStatementFiles) sha256.emplace(Canonical(recording.c_str()), WHFileSha256(recording.c_str()));
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
   }
 };
@@ -133,9 +141,9 @@ StatementFiles NamedStatementFiles(CRWorld* world) {
   return files;
 }
 
-// The world file parsed last; the statement files this world's decision covered (by canonical
-// path), and those of them seen since with other content: for the rest of this world's run they
-// keep no trust.
+// The world file parsed last; the files this world's decision covered (statement files and
+// recordings, by canonical path), and those of them seen since with other content, or played
+// uncovered: for the rest of this world's run they keep no trust.
 std::string g_parsedWorld;
 std::string g_parsedSha256;
 std::map<std::string, std::string> g_covered;
@@ -151,8 +159,15 @@ bool FileKeepsTrust(const std::string& path) {
   return !figure.empty() && file == Canonical(figure.c_str());
 }
 
-// A covered file seen with other content than the decision's: it keeps no trust from now on. True
-// when that is news.
+// Whether a PLAYBACK row of the table plays a recording that played other content than covered.
+bool PlaysUncovered(const CRDecide* table) {
+  for (const std::string& recording : Played(table))
+    if (g_uncovered.count(Canonical(recording.c_str()))) return true;
+  return false;
+}
+
+// A covered file seen with other content than the decision's, or a recording played so: it keeps
+// no trust from now on. True when that is news.
 bool Uncover(const std::string& path, const std::string& sha256) {
   const std::string file = Canonical(path.c_str());
   const auto covered = g_covered.find(file);
@@ -166,6 +181,14 @@ bool UncoverIfChanged(const CRItem& item) {
   if (!item.statements || item.statementsSha256.empty() || !g_covered.count(Canonical(item.statementsFrom.c_str())))
     return false;
   return Uncover(item.statementsFrom, item.statementsSha256);
+}
+
+// A recording opened to play: read once, checked and played from the bytes read.
+FILE* OpenPlayedRecording(const char* name) {
+  std::vector<char> bytes;
+  if (!WHReadFileBytes(name, &bytes)) return nullptr;
+  if (Uncover(name, WHSha256(bytes.data(), bytes.size()))) WHRecheckStatementTrust();
+  return WHOpenCopyOfBytes(bytes);
 }
 
 // What the user's answer is kept for: the world's content and the statement files it names. A
@@ -220,7 +243,7 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
 
 bool WHStatementsKeepTrust(const CRItem& item) {
   if (!item.statements) return true;
-  return !item.statementsFrom.empty() && FileKeepsTrust(item.statementsFrom);
+  return !item.statementsFrom.empty() && FileKeepsTrust(item.statementsFrom) && !PlaysUncovered(item.statements.get());
 }
 
 void WHCheckLoadedStatements(CRItem* item) {
@@ -243,6 +266,8 @@ void WHRecheckStatementTrust() {
   for (CRItem* item : items)
     if (item) item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
 }
+
+void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
   if (!worldFile || !*worldFile) return 0;

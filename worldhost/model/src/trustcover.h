@@ -1,9 +1,10 @@
 // What a trust decision covers besides the world file's path: the bytes of the world file that the
-// load parsed, never the file as it is once the load is over, and every statement file the world
-// names, with the content each had for the decision. Statements run with the world's trust only as
-// the decision covered them: statements that come from any other file (a group file or an item
-// added to the world, a REPLACE of a file it never named) run untrusted, and so do those of a
-// covered file once it was seen with other content.
+// load parsed, never the file as it is once the load is over, every statement file the world
+// names and every recording their PLAYBACK rows play, with the content each had for the decision.
+// Statements run with the world's trust only as the decision covered them: statements that come
+// from any other file (a group file or an item added to the world, a REPLACE of a file it never
+// named) run untrusted, and so do those of a covered file once it was seen with other content, and
+// those that play a recording that played other content than the decision saw.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@ class CRItem;
 // about that path takes them. An empty path forgets them.
 void WHNoteParsedWorld(const char* path, const std::string& sha256);
 // Whether the item's statements keep the running world's trust: an item without statements does;
-// statements do when their file was covered and never seen with other content. The user's own
-// statements from the install keep it too.
+// statements do when their file was covered and never seen with other content, and no recording
+// they play played other content. The user's own statements from the install keep it too.
 bool WHStatementsKeepTrust(const CRItem& item);
 // After an item parsed its statements (statementsFrom, statementsSha256), or took over another
 // item's (statementsFrom only): sets its statementsTrusted. A covered file parsed with other
@@ -23,5 +24,8 @@ bool WHStatementsKeepTrust(const CRItem& item);
 void WHCheckLoadedStatements(CRItem* item);
 // Sets every item's statementsTrusted again (a decision, a reload that kept the world's trust).
 void WHRecheckStatementTrust();
+// Makes recordings play from the bytes read when they are opened, each checked against what the
+// decision covered (corekit/recordedinput.h).
+void WHWatchPlayedRecordings();
 // The statement file the install gives the user figure (the media folder's); "" without one.
 std::string WHUserFigureStatementFile();

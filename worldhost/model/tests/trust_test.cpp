@@ -41,8 +41,15 @@ namespace fs = std::filesystem;
 
 constexpr int kAddFrame = 13;  // the driver's operation that makes a frame: the load is building
 
+// A recording that starts a program: the starting entry, then command 30 (RUN) with the program.
+std::string Recording(const std::string& program) {
+  return "[CM][1]0[MG][2]-1[TX][0][RP][1]0[MX][8]1.000000\r\n[CM][2]30[MG][1]0[TX][" +
+         std::to_string(program.size()) + "]" + program + "[RP][1]0[MX][8]1.000000\r\n";
+}
+
 // A downloaded world whose statements can launch: the user's statements ([UEF] user.rvc), an item
-// "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc.
+// "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc, and an item
+// "Player" whose statements play a recording (play.rkp) that starts the tool.
 struct StatementWorld {
   explicit StatementWorld(const std::string& name) : folder(whtest::FreshFolder(name)) {
     tool = whtest::WriteFile(folder / "tool", "#!/bin/sh\n");
@@ -50,12 +57,18 @@ struct StatementWorld {
     Write("user.rvc", "ON ping RUN " + tool + "\r\n");
     Write("item.rvc", "ON select RUN " + tool + "\r\nON ping REPLACE " + File("next.rvc") + "\r\n");
     Write("next.rvc", "ON select RUN " + tool + "\r\n");
+    Write("player.rvc", "ON select PLAYBACK " + File("play.rkp") + "\r\n");
+    Write("play.rkp", Recording(tool));
     whtest::WorldWriter w(folder / "world.rwq", [&](CWorldProp& record) {
       std::snprintf(record.userStatements, sizeof record.userStatements, "%s", File("user.rvc").c_str());
     });
     w.Room();
     w.Item([&](CItemProp& item) {
       std::snprintf(item.statementFile, sizeof item.statementFile, "%s", File("item.rvc").c_str());
+    });
+    w.Item([&](CItemProp& item) {
+      std::snprintf(item.title, sizeof item.title, "Player");
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", File("player.rvc").c_str());
     });
   }
   std::string File(const std::string& leaf) const { return (folder / leaf).string(); }
@@ -85,7 +98,7 @@ CRItem* Named(const char* name) {
 CRItem* Thing() { return Named("Thing"); }
 
 // Selects the item and runs it (a group with its members) for a few ticks: long enough for its
-// statements to act. The programs it started.
+// statements to act and for a recording of a few entries to play. The programs it started.
 std::size_t SelectAndRun(CRItem* item) {
   whtest::LaunchRecorder launches;
   EXPECT_NE(item, nullptr);
@@ -155,7 +168,7 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
 // One Yes covers the statement files the world names as they were: a change to any of them, wherever
 // it lies, is asked about again, and refused it runs nothing.
 TEST(Trust, AChangedStatementFileTheWorldNamesIsAskedAboutAgain) {
-  for (const char* changed : {"item.rvc", "user.rvc", "next.rvc"}) {
+  for (const char* changed : {"item.rvc", "user.rvc", "next.rvc", "play.rkp"}) {
     SCOPED_TRACE(changed);
     const StatementWorld world(std::string("trust-files-") + changed);
     whtest::RunningEngine engine(64, 48, "Mock");
@@ -209,6 +222,24 @@ TEST(Trust, StatementsAReplaceLoadsRunTrustedOnlyAsCovered) {
   whtest::LaunchRecorder launches;
   WHState().currentRoom->SEExecute(Thing(), CMD_RUN, -1.0f, world.tool.c_str(), 0);
   EXPECT_TRUE(launches.Started().empty());
+}
+
+// A recording that the world's statements play is covered as it was for the answer: changed to run
+// another program (before the load, above, it is asked about again), it plays untrusted, and what
+// it feeds starts nothing; the world's own statements go on running.
+TEST(Trust, ARecordingChangedWhileTheWorldRunsPlaysUntrusted) {
+  const StatementWorld world("trust-recording");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  EXPECT_EQ(SelectAndRun(Named("Player")), 1u) << "as covered it plays trusted";
+
+  world.Write("play.rkp", Recording("/bin/sh"));
+  engine.Info().RISetInfoMessage(5);
+  EXPECT_EQ(SelectAndRun(Named("Player")), 0u);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
+  EXPECT_EQ(SelectAndRun(Thing()), 1u) << "the world's own statements run";
 }
 
 // Statements from a file the answer never covered run untrusted in a trusted world, the shipped
