@@ -148,15 +148,19 @@ std::string g_parsedWorld;
 std::string g_parsedSha256;
 std::map<std::string, std::string> g_covered;
 std::set<std::string> g_uncovered;
+// The statements the host gave the user figure (canonical path).
+std::string g_hostUserStatements;
 
-// Whether statements parsed from the file keep the trust: covered and unchanged, or the install's
-// own statements for the user figure. Any other file's come from outside what the user answered.
-bool FileKeepsTrust(const std::string& path) {
+// Whether the item's statements parsed from the file keep the trust: covered and unchanged, or
+// the user figure's from the install or the host. Any other file's come from outside what the user
+// answered.
+bool FileKeepsTrust(const CRItem& item, const std::string& path) {
   const std::string file = Canonical(path.c_str());
   if (g_uncovered.count(file)) return false;
   if (g_covered.count(file)) return true;
+  if (&item != WHState().user) return false;
   const std::string figure = WHUserFigureStatementFile();
-  return !figure.empty() && file == Canonical(figure.c_str());
+  return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
 }
 
 // Whether a PLAYBACK row of the table plays a recording that played other content than covered.
@@ -243,7 +247,7 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
 
 bool WHStatementsKeepTrust(const CRItem& item) {
   if (!item.statements) return true;
-  return !item.statementsFrom.empty() && FileKeepsTrust(item.statementsFrom) && !PlaysUncovered(item.statements.get());
+  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) && !PlaysUncovered(item.statements.get());
 }
 
 void WHCheckLoadedStatements(CRItem* item) {
@@ -266,6 +270,8 @@ void WHRecheckStatementTrust() {
   for (CRItem* item : items)
     if (item) item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
 }
+
+void WHNoteHostUserStatements(const char* path) { g_hostUserStatements = path && *path ? Canonical(path) : ""; }
 
 void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 

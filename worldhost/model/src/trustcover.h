@@ -16,7 +16,8 @@ class CRItem;
 void WHNoteParsedWorld(const char* path, const std::string& sha256);
 // Whether the item's statements keep the running world's trust: an item without statements does;
 // statements do when their file was covered and never seen with other content, and no recording
-// they play played other content. The user's own statements from the install keep it too.
+// they play played other content. The user figure's statements from the install or from the host
+// keep it too.
 bool WHStatementsKeepTrust(const CRItem& item);
 // After an item parsed its statements (statementsFrom, statementsSha256), or took over another
 // item's (statementsFrom only): sets its statementsTrusted. A covered file parsed with other
@@ -27,5 +28,9 @@ void WHRecheckStatementTrust();
 // Makes recordings play from the bytes read when they are opened, each checked against what the
 // decision covered (corekit/recordedinput.h).
 void WHWatchPlayedRecordings();
+// The statements the host gave the user figure last (RAPAddOXEL2User: a film's, a screen saver's
+// journey): the user chose them outside any world, and the user figure runs them with the trust.
+// An empty name forgets them.
+void WHNoteHostUserStatements(const char* path);
 // The statement file the install gives the user figure (the media folder's); "" without one.
 std::string WHUserFigureStatementFile();
