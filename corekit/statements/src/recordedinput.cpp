@@ -16,6 +16,8 @@ namespace {
 constexpr size_t kMaxLine = 512;
 constexpr corekit::LinePolicy kLines{kMaxLine, corekit::LongLine::Split};  // a longer line comes in pieces
 
+RUPlaybackOpener g_playbackOpener = nullptr;
+
 bool SameRun(int command, int flags, const char* text, int command2, int flags2,
              const char* text2) {
   return command == command2 && flags == flags2 && std::strcmp(text, text2) == 0;
@@ -30,6 +32,8 @@ int NumberField(const char* tag, const char* line, int* value) {
 }
 
 }  // namespace
+
+void RUSetPlaybackOpener(RUPlaybackOpener opener) { g_playbackOpener = opener; }
 
 CRInputRecord::~CRInputRecord() { IRTerminate(); }
 
@@ -77,7 +81,7 @@ int CRInputRecord::IRSetNULLCancelling(int value) {
 int CRInputRecord::OpenFor(const char* mode) {
   if (m_file) return 1;
   if (!m_name[0]) return 0;
-  m_file = platform::sys::OpenFile(m_name, mode);
+  m_file = m_mode == 1 && g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenFile(m_name, mode);
   return m_file ? 1 : 0;
 }
 

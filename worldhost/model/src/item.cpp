@@ -146,6 +146,14 @@ int CRItem::ITRemoveFrame(int parentFrame) {
 
 // ------------------------------------------------------------------------ the user and the Sidekin
 
+std::string WHUserFigureStatementFile() {
+  char media[RU_MAX_PATH + 1];
+  if (!RSGetMediaDir(media)) return "";
+  std::string path = media;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + kUserStatements;
+}
+
 int CRItem::ITSetToTheUser(const char* shapePath) {
   index = 0;
   kind = IT_KIND_USER;
@@ -154,11 +162,8 @@ int CRItem::ITSetToTheUser(const char* shapePath) {
   ITSetSize(1.0f);
   WHCopyText(name, kUserName);
   WHCopyText(currentShape, shapePath);
-  char media[RU_MAX_PATH + 1];
-  if (!RSGetMediaDir(media)) return 0;
-  std::string path = media;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += kUserStatements;
+  const std::string path = WHUserFigureStatementFile();
+  if (path.empty()) return 0;
   if (path.size() <= RU_MAX_PATH && RUIsFileReadable(path.c_str()))
     WHCopyText(statementFile, path.c_str());
   else
@@ -191,7 +196,7 @@ int CRItem::ITLoadStatements(const char* path) {
   }
   statementsFrom = path;
   statementsSha256 = std::move(read.sha256);
-  statementsTrusted = WHStatementsKeepTrust(statementsFrom, statementsSha256) ? 1 : 0;
+  WHCheckLoadedStatements(this);
   return 1;
 }
 
@@ -206,7 +211,13 @@ int CRItem::ITAttachStatementQueues() {
 int CRItem::ITAdoptStatements() {
   if (!statements) return 0;
   statements->DESetItemScaleFactor(size);
-  if (ITAttachStatementQueues()) return 1;
+  if (ITAttachStatementQueues()) {
+    // Handed over with the item's record: they were parsed from the file the record names.
+    statementsFrom = statementFile;
+    statementsSha256.clear();
+    WHCheckLoadedStatements(this);
+    return 1;
+  }
   statements.reset();
   return 0;
 }

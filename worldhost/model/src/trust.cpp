@@ -9,6 +9,7 @@
 
 #include "contenthash.h"
 #include "corekit/filetypes.h"
+#include "corekit/recordedinput.h"
 #include "corekit/registry.h"
 #include "corekit/statementrow.h"
 #include "corekit/statementtable.h"
@@ -31,7 +32,8 @@ constexpr int kAskText = 10010;  // the host's string for the question, if it ha
 constexpr const char* kQuestion =
     "This world contains statements that can start programs, open or print files, load other "
     "worlds or end TALVO on their own.\n\nDo you trust this world?";
-// Statement files followed through REPLACE rows: enough for any world, a bound for a hostile one.
+// Statement files followed through REPLACE rows and the recordings PLAYBACK rows play: enough for
+// any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
 
 std::string Canonical(const char* path) {
@@ -70,31 +72,41 @@ bool WorldLaunches(CRWorld* world) {
   return false;
 }
 
-// The statement files a REPLACE row of the table loads.
-std::vector<std::string> Replaced(const CRDecide* table) {
-  std::vector<std::string> files;
-  if (!table) return files;
+// The texts of the table's rows with the action.
+std::vector<std::string> TextsOf(const CRDecide* table, int wanted) {
+  std::vector<std::string> texts;
+  if (!table) return texts;
   CRActionRow* row = nullptr;
   auto* rows = const_cast<CRDecide*>(table);
   for (int more = rows->DESelectFirstActionRow(&row); more && row; more = rows->DESelectNextActionRow(&row)) {
     int action = AR_ACTION_UNSET;
     char text[RU_MAX_PATH + 1] = "";
-    if (row->ARGetAction(&action) && action == AR_REPLACE && row->ARGetTextData(text) &&
-        RUFileHasEnding(text, ".rvc"))
-      files.push_back(WHReplacedStatementPath(text));
+    if (row->ARGetAction(&action) && action == wanted && row->ARGetTextData(text) && text[0]) texts.push_back(text);
   }
+  return texts;
+}
+
+// The statement files a REPLACE row of the table loads.
+std::vector<std::string> Replaced(const CRDecide* table) {
+  std::vector<std::string> files;
+  for (const std::string& text : TextsOf(table, AR_REPLACE))
+    if (RUFileHasEnding(text.c_str(), ".rvc")) files.push_back(WHReplacedStatementPath(text.c_str()));
   return files;
 }
 
+// The recordings a PLAYBACK row of the table plays: its text is the file the row opens.
+std::vector<std::string> Played(const CRDecide* table) { return TextsOf(table, AR_PLAYBACK); }
+
 // The statement files a world names, each with the SHA-256 of the content this decision saw (""
 // for one that cannot be read): its items' [RVC], the user's [UEF], and the files that REPLACE rows
-// of those load, followed on. Statements an item has parsed count with the bytes it parsed.
+// of those load, followed on; and the recordings that PLAYBACK rows of all of them play.
+// Statements an item has parsed count with the bytes it parsed.
 struct StatementFiles {
   std::map<std::string, std::string> sha256;  // by canonical path
   bool launches = false;                      // a row of one of them launches or loads
 
   void AddParsed(const char* path, const CRItem* item) {
-    if (item && item->statements && item->statementsFrom == path)
+    if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
       Add(path, item->statementsSha256, item->statements.get());
     else
       AddRead(path);
@@ -110,6 +122,8 @@ struct StatementFiles {
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!sha256.emplace(Canonical(path), sha).second) return;
     launches = launches || Launches(table);
+    for (const std::string& recording : Played(table))
+      if (sha256.size() < kMostStatementFiles) sha256.emplace(Canonical(recording.c_str()), WHFileSha256(recording.c_str()));
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
   }
 };
@@ -127,12 +141,59 @@ StatementFiles NamedStatementFiles(CRWorld* world) {
   return files;
 }
 
-// The world file parsed last; the statement files this world's decision covered, and those a
-// REPLACE loaded that it did not.
+// The world file parsed last; the files this world's decision covered (statement files and
+// recordings, by canonical path), and those of them seen since with other content, or played
+// uncovered: for the rest of this world's run they keep no trust.
 std::string g_parsedWorld;
 std::string g_parsedSha256;
 std::map<std::string, std::string> g_covered;
 std::set<std::string> g_uncovered;
+// The statements the host gave the user figure (canonical path).
+std::string g_hostUserStatements;
+
+// Whether the item's statements parsed from the file keep the trust: covered and unchanged, or
+// the user figure's from the install or the host. Any other file's come from outside what the user
+// answered.
+bool FileKeepsTrust(const CRItem& item, const std::string& path) {
+  const std::string file = Canonical(path.c_str());
+  if (g_uncovered.count(file)) return false;
+  if (g_covered.count(file)) return true;
+  if (&item != WHState().user) return false;
+  const std::string figure = WHUserFigureStatementFile();
+  return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
+}
+
+// Whether a PLAYBACK row of the table plays a recording that played other content than covered.
+bool PlaysUncovered(const CRDecide* table) {
+  for (const std::string& recording : Played(table))
+    if (g_uncovered.count(Canonical(recording.c_str()))) return true;
+  return false;
+}
+
+// A covered file seen with other content than the decision's, or a recording played so: it keeps
+// no trust from now on. True when that is news.
+bool Uncover(const std::string& path, const std::string& sha256) {
+  const std::string file = Canonical(path.c_str());
+  const auto covered = g_covered.find(file);
+  if (covered != g_covered.end() && covered->second == sha256) return false;
+  return g_uncovered.insert(file).second;
+}
+
+// An item that parsed a covered file with other content than the decision saw: the file keeps no
+// trust, for any item that runs it. True when that is news.
+bool UncoverIfChanged(const CRItem& item) {
+  if (!item.statements || item.statementsSha256.empty() || !g_covered.count(Canonical(item.statementsFrom.c_str())))
+    return false;
+  return Uncover(item.statementsFrom, item.statementsSha256);
+}
+
+// A recording opened to play: read once, checked and played from the bytes read.
+FILE* OpenPlayedRecording(const char* name) {
+  std::vector<char> bytes;
+  if (!WHReadFileBytes(name, &bytes)) return nullptr;
+  if (Uncover(name, WHSha256(bytes.data(), bytes.size()))) WHRecheckStatementTrust();
+  return WHOpenCopyOfBytes(bytes);
+}
 
 // What the user's answer is kept for: the world's content and the statement files it names. A
 // world that names none keeps the world file's own hash, as answers kept before statement files
@@ -184,32 +245,35 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
   g_parsedSha256 = g_parsedWorld.empty() ? "" : sha256;
 }
 
-bool WHStatementsKeepTrust(const std::string& path, const std::string& sha256) {
-  if (path.empty()) return true;
-  const std::string file = Canonical(path.c_str());
-  if (g_uncovered.count(file)) return false;
-  const auto covered = g_covered.find(file);
-  return covered == g_covered.end() || (!sha256.empty() && covered->second == sha256);
+bool WHStatementsKeepTrust(const CRItem& item) {
+  if (!item.statements) return true;
+  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) && !PlaysUncovered(item.statements.get());
 }
 
-void WHCheckReplacedStatements(CRItem* item) {
-  if (!item || !item->statements) return;
-  const std::string file = Canonical(item->statementsFrom.c_str());
-  const auto covered = g_covered.find(file);
-  if (covered == g_covered.end() || covered->second != item->statementsSha256) g_uncovered.insert(file);
-  WHRecheckStatementTrust();
+void WHCheckLoadedStatements(CRItem* item) {
+  if (!item) return;
+  // Statements taken over from another item (no hash) were checked when that item parsed them.
+  const bool news = UncoverIfChanged(*item);
+  item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
+  if (news) WHRecheckStatementTrust();
 }
 
 void WHRecheckStatementTrust() {
-  auto recheck = [](CRItem* item) {
-    if (item) item->statementsTrusted = WHStatementsKeepTrust(item->statementsFrom, item->statementsSha256) ? 1 : 0;
-  };
-  recheck(WHState().user);
-  recheck(WHState().sidekin);
+  std::vector<CRItem*> items{WHState().user, WHState().sidekin};
   if (CRWorld* world = WHState().world)
     for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
-      for (CRItem* item = room->items; item; item = item->next) recheck(item);
+      for (CRItem* item = room->items; item; item = item->next) items.push_back(item);
+  // Two items that parsed one covered file with different content: the file changed under the
+  // load, and the content the decision did not see loses the trust for both.
+  for (CRItem* item : items)
+    if (item) UncoverIfChanged(*item);
+  for (CRItem* item : items)
+    if (item) item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
 }
+
+void WHNoteHostUserStatements(const char* path) { g_hostUserStatements = path && *path ? Canonical(path) : ""; }
+
+void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
   if (!worldFile || !*worldFile) return 0;

@@ -1,6 +1,10 @@
 // What a trust decision covers besides the world file's path: the bytes of the world file that the
-// load parsed, never the file as it is once the load is over, and every statement file the world
-// names, with the content each had for the decision.
+// load parsed, never the file as it is once the load is over, every statement file the world
+// names and every recording their PLAYBACK rows play, with the content each had for the decision.
+// Statements run with the world's trust only as the decision covered them: statements that come
+// from any other file (a group file or an item added to the world, a REPLACE of a file it never
+// named) run untrusted, and so do those of a covered file once it was seen with other content, and
+// those that play a recording that played other content than the decision saw.
 #pragma once
 
 #include <string>
@@ -10,12 +14,23 @@ class CRItem;
 // The world file a load has just parsed and the SHA-256 of the bytes parsed; the next decision
 // about that path takes them. An empty path forgets them.
 void WHNoteParsedWorld(const char* path, const std::string& sha256);
-// Whether statements parsed from path with that SHA-256 keep the running world's trust: not when
-// its decision covered the file with other content, nor when a REPLACE in this world loaded the
-// file uncovered. Files the decision never saw (the install's, the user's own additions) keep it.
-bool WHStatementsKeepTrust(const std::string& path, const std::string& sha256);
-// After a REPLACE loaded the item's statements: a file the decision did not cover with this
-// content runs untrusted from now on, in this item and in any other that loads it.
-void WHCheckReplacedStatements(CRItem* item);
+// Whether the item's statements keep the running world's trust: an item without statements does;
+// statements do when their file was covered and never seen with other content, and no recording
+// they play played other content. The user figure's statements from the install or from the host
+// keep it too.
+bool WHStatementsKeepTrust(const CRItem& item);
+// After an item parsed its statements (statementsFrom, statementsSha256), or took over another
+// item's (statementsFrom only): sets its statementsTrusted. A covered file parsed with other
+// content loses the trust for every item that runs it.
+void WHCheckLoadedStatements(CRItem* item);
 // Sets every item's statementsTrusted again (a decision, a reload that kept the world's trust).
 void WHRecheckStatementTrust();
+// Makes recordings play from the bytes read when they are opened, each checked against what the
+// decision covered (corekit/recordedinput.h).
+void WHWatchPlayedRecordings();
+// The statements the host gave the user figure last (RAPAddOXEL2User: a film's, a screen saver's
+// journey): the user chose them outside any world, and the user figure runs them with the trust.
+// An empty name forgets them.
+void WHNoteHostUserStatements(const char* path);
+// The statement file the install gives the user figure (the media folder's); "" without one.
+std::string WHUserFigureStatementFile();

@@ -1,6 +1,9 @@
 // The user's statement file: set from the world's record when it is read, and by the helpers that
 // hand the user statements to run (a film's, or none).
+#include "userstatements.h"
+
 #include "engine.h"
+#include "trustcover.h"
 #include "worldhost/item.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/sector.h"
@@ -11,7 +14,7 @@ constexpr int kFailed = 2;
 
 }  // namespace
 
-int RAPAddOXEL2User(const char* statementFile) {
+int WHGiveUserWorldStatements(const char* statementFile) {
   CRSector* room = WHState().currentRoom;
   CRItem* user = WHState().user;
   if (!WHState().world || !room || !user) return 1;
@@ -19,4 +22,9 @@ int RAPAddOXEL2User(const char* statementFile) {
   const bool ok = user->ITReplaceStatements(file) || !*file;  // an empty name leaves none
   room->SEUpdateRunList(user);
   return ok ? 1 : kFailed;
+}
+
+int RAPAddOXEL2User(const char* statementFile) {
+  WHNoteHostUserStatements(statementFile);
+  return WHGiveUserWorldStatements(statementFile);
 }

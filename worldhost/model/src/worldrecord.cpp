@@ -11,10 +11,10 @@
 #include "mapfigure.h"
 #include "recordkit/worldprop.h"
 #include "texts.h"
+#include "userstatements.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
-#include "worldhost/itemcalls.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
 
@@ -111,7 +111,7 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
   if (CRItem* user = WHState().user) {
     user->ITSetToTheUser(userShapeFile);
     // The statements a world gives the user run only in a trusted world (worldhost/trust.h).
-    if (WHState().worldTrusted || !userStatementFile[0]) RAPAddOXEL2User(userStatementFile);
+    if (WHState().worldTrusted || !userStatementFile[0]) WHGiveUserWorldStatements(userStatementFile);
   }
   if (CRItem* sidekin = WHState().sidekin) sidekin->ITSetToSidekin(sidekinShapeFile);
 

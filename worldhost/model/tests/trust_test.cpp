@@ -7,12 +7,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "answers.h"
+#include "clipboard.h"
 #include "commands.h"
 #include "contenthash.h"
+#include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
 #include "support/enginehome.h"
 #include "support/launchrecorder.h"
 #include "support/mockdriver.h"
@@ -33,8 +41,15 @@ namespace fs = std::filesystem;
 
 constexpr int kAddFrame = 13;  // the driver's operation that makes a frame: the load is building
 
+// A recording that starts a program: the starting entry, then command 30 (RUN) with the program.
+std::string Recording(const std::string& program) {
+  return "[CM][1]0[MG][2]-1[TX][0][RP][1]0[MX][8]1.000000\r\n[CM][2]30[MG][1]0[TX][" +
+         std::to_string(program.size()) + "]" + program + "[RP][1]0[MX][8]1.000000\r\n";
+}
+
 // A downloaded world whose statements can launch: the user's statements ([UEF] user.rvc), an item
-// "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc.
+// "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc, and an item
+// "Player" whose statements play a recording (play.rkp) that starts the tool.
 struct StatementWorld {
   explicit StatementWorld(const std::string& name) : folder(whtest::FreshFolder(name)) {
     tool = whtest::WriteFile(folder / "tool", "#!/bin/sh\n");
@@ -42,12 +57,18 @@ struct StatementWorld {
     Write("user.rvc", "ON ping RUN " + tool + "\r\n");
     Write("item.rvc", "ON select RUN " + tool + "\r\nON ping REPLACE " + File("next.rvc") + "\r\n");
     Write("next.rvc", "ON select RUN " + tool + "\r\n");
+    Write("player.rvc", "ON select PLAYBACK " + File("play.rkp") + "\r\n");
+    Write("play.rkp", Recording(tool));
     whtest::WorldWriter w(folder / "world.rwq", [&](CWorldProp& record) {
       std::snprintf(record.userStatements, sizeof record.userStatements, "%s", File("user.rvc").c_str());
     });
     w.Room();
     w.Item([&](CItemProp& item) {
       std::snprintf(item.statementFile, sizeof item.statementFile, "%s", File("item.rvc").c_str());
+    });
+    w.Item([&](CItemProp& item) {
+      std::snprintf(item.title, sizeof item.title, "Player");
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", File("player.rvc").c_str());
     });
   }
   std::string File(const std::string& leaf) const { return (folder / leaf).string(); }
@@ -69,9 +90,22 @@ struct StatementWorld {
   std::string tool;
 };
 
-CRItem* Thing() {
+CRItem* Named(const char* name) {
   CRItem* item = nullptr;
-  return WHState().currentRoom && WHState().currentRoom->SEFindItemByName("Thing", &item) ? item : nullptr;
+  return WHState().currentRoom && WHState().currentRoom->SEFindItemByName(name, &item) ? item : nullptr;
+}
+
+CRItem* Thing() { return Named("Thing"); }
+
+// Selects the item and runs it (a group with its members) for a few ticks: long enough for its
+// statements to act and for a recording of a few entries to play. The programs it started.
+std::size_t SelectAndRun(CRItem* item) {
+  whtest::LaunchRecorder launches;
+  EXPECT_NE(item, nullptr);
+  if (!item || !item->inputQueue) return 0;
+  item->inputQueue->FIPushFIFOCommand(CMD_SELECT, -1.0f);
+  for (int tick = 0; tick < 6; ++tick) WHState().currentRoom->SERunItems(item, 0);
+  return launches.Started().size();
 }
 
 TEST(ContentHash, MatchesTheStandardVectors) {
@@ -134,7 +168,7 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
 // One Yes covers the statement files the world names as they were: a change to any of them, wherever
 // it lies, is asked about again, and refused it runs nothing.
 TEST(Trust, AChangedStatementFileTheWorldNamesIsAskedAboutAgain) {
-  for (const char* changed : {"item.rvc", "user.rvc", "next.rvc"}) {
+  for (const char* changed : {"item.rvc", "user.rvc", "next.rvc", "play.rkp"}) {
     SCOPED_TRACE(changed);
     const StatementWorld world(std::string("trust-files-") + changed);
     whtest::RunningEngine engine(64, 48, "Mock");
@@ -188,6 +222,122 @@ TEST(Trust, StatementsAReplaceLoadsRunTrustedOnlyAsCovered) {
   whtest::LaunchRecorder launches;
   WHState().currentRoom->SEExecute(Thing(), CMD_RUN, -1.0f, world.tool.c_str(), 0);
   EXPECT_TRUE(launches.Started().empty());
+}
+
+// A recording that the world's statements play is covered as it was for the answer: changed to run
+// another program (before the load, above, it is asked about again), it plays untrusted, and what
+// it feeds starts nothing; the world's own statements go on running.
+TEST(Trust, ARecordingChangedWhileTheWorldRunsPlaysUntrusted) {
+  const StatementWorld world("trust-recording");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  EXPECT_EQ(SelectAndRun(Named("Player")), 1u) << "as covered it plays trusted";
+
+  world.Write("play.rkp", Recording("/bin/sh"));
+  engine.Info().RISetInfoMessage(5);
+  EXPECT_EQ(SelectAndRun(Named("Player")), 0u);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
+  EXPECT_EQ(SelectAndRun(Thing()), 1u) << "the world's own statements run";
+}
+
+// Statements from a file the answer never covered run untrusted in a trusted world, the shipped
+// one included, however they come in: a group file (its members run what the group hands down
+// under the group's trust), an item a helper answers or a paste brings with its statement file,
+// such an item cut and put back. The world's own statements keep running, cut and put back too.
+TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
+  const StatementWorld world("trust-outside");
+  const fs::path outside = whtest::FreshFolder("trust-outside-downloads");
+  const std::string statements = whtest::WriteFile(outside / "outside.rvc", "ON select RUN " + world.tool + "\r\n");
+  const std::string group = (outside / "outside.riq").string();
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+    for (const bool parent : {true, false}) {
+      CItemProp item;
+      item.IPInitialise();
+      std::snprintf(item.title, sizeof item.title, "%s", parent ? "Outside group" : "Outside member");
+      if (parent) std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
+      item.scale = 0.5f;
+      item.forward = {0, 0, -1};
+      item.up = {0, 1, 0};
+      item.isg = parent;
+      item.groupIndex = parent ? -1 : 2;
+      FFWriteItemProp(file.get(), &item);
+    }
+  }
+  auto fill = [&](CItemProp& item, const char* title) {
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, "%s", title);
+    std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
+    item.scale = 0.5f;
+  };
+  auto cutAndPutBack = [](CRItem* item) {
+    CRWorld* w = WHState().world;
+    EXPECT_EQ(w->WORunTimeEdit(1, WHState().currentRoom, item), 1);
+    EXPECT_EQ(w->WORunTimeEdit(5, nullptr, nullptr), 1);
+  };
+  const struct {
+    const char* way;
+    std::function<CRItem*()> add;
+  } ways[] = {
+      {"a group file", [&] {
+         CItemProp item;
+         fill(item, "Dropped group");
+         std::snprintf(item.shapeFile, sizeof item.shapeFile, "%s", group.c_str());
+         item.statementFile[0] = '\0';
+         EXPECT_EQ(RAPAddItemFromRecord(&item), 1);
+         CRItem* member = Named("Outside member");
+         return member ? member->groupParent : nullptr;
+       }},
+      {"a helper's answer", [&] {
+         CItemProp item;
+         fill(item, "Answered");
+         EXPECT_EQ(RAPApplyItemAnswer(item), 1);
+         return Named("Answered");
+       }},
+      {"a paste", [&] {
+         CItemProp& clipboard = WHClipboardRecord();
+         clipboard.IPTerminate();
+         fill(clipboard, "Pasted");
+         WHSetClipState(clipboard, WO_CLIP_COPIED, 1);
+         EXPECT_EQ(WHState().world->WORunTimeEdit(3, nullptr, nullptr), 1);
+         return Named("Copy 1 of: Pasted");
+       }},
+      {"a cut put back", [&] {
+         CItemProp item;
+         fill(item, "Put back");
+         EXPECT_EQ(RAPApplyItemAnswer(item), 1);
+         cutAndPutBack(Named("Put back"));
+         return Named("Put back");
+       }},
+  };
+  const std::string shipped =
+      whtest::WriteFile(whtest::Home() / "worlds" / "outside" / "shipped.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "a world the user trusted" : "the shipped world");
+    whtest::RunningEngine engine(64, 48, "Mock");
+    if (own) {
+      ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+    } else {
+      ASSERT_EQ(engine.Start(), 1);
+      ASSERT_EQ(engine.Load(shipped), 1) << engine.InfoMessage();
+    }
+    ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+    for (const auto& w : ways) {
+      SCOPED_TRACE(w.way);
+      CRItem* added = w.add();
+      ASSERT_NE(added, nullptr);
+      ASSERT_TRUE(added->statements);
+      engine.Info().RISetInfoMessage(5);
+      EXPECT_EQ(SelectAndRun(added), 0u);
+      EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+    }
+    if (!own) continue;
+    EXPECT_EQ(SelectAndRun(Thing()), 1u) << "the world's own statements run";
+    cutAndPutBack(Thing());
+    EXPECT_EQ(SelectAndRun(Thing()), 1u) << "and keep running when put back";
+  }
 }
 
 // The answer is for what the load parsed: a world file swapped back to the trusted one while the

@@ -19,7 +19,6 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
-#include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
@@ -79,10 +78,13 @@ D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * 
 
 // Statements may start, open, print, end the program or load another world only in a trusted
 // world, and only statements its trust covers; a refusal is reported and the world runs on. A
-// screen saver runs while the user is away: there nothing starts, opens, prints or ends the
-// program, trusted or not (loading a world stays with the trust).
-bool MayLaunch(const CRItem* item, bool loadsWorld = false) {
-  if (WHState().worldTrusted && item->statementsTrusted && (loadsWorld || !WHState().screensaverMode)) return true;
+// command a group handed down to its member is the group's as much as the member's: it needs the
+// trust of both. A screen saver runs while the user is away: there nothing starts, opens, prints
+// or ends the program, trusted or not (loading a world stays with the trust).
+bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
+  const CRItem* group = (flags & CMD_FLAG_FROM_GROUP) ? item->groupParent : nullptr;
+  const bool covered = item->statementsTrusted && (!group || group->statementsTrusted);
+  if (WHState().worldTrusted && covered && (loadsWorld || !WHState().screensaverMode)) return true;
   WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
   return false;
 }
@@ -330,16 +332,16 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       if (isUser) item->ITResetZoom();
       return 1;
     case CMD_RUN:
-      return world && MayLaunch(item) ? world->WORunFile(text) : 0;
+      return world && MayLaunch(item, flags) ? world->WORunFile(text) : 0;
     case CMD_PLAY:
       if (EndsWith(text, ".wav") && RUIsFileReadable(text) && WHState().sound)
         return WHState().sound->SORequestSound(text, 105);
       return 0;
     case CMD_REPLACE:
       if (EndsWith(text, ".rvc")) {
+        // Content chose this file: it runs with the world's trust only as the trust covered it
+        // (worldhost/trust.h), which the load checks.
         if (item->ITReplaceStatements(text)) SEUpdateRunList(item);
-        // Content chose this file: it runs with the world's trust only as the trust covered it.
-        WHCheckReplacedStatements(item);
         passValid = 0;
         return 1;
       }
@@ -352,9 +354,9 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       }
       return 0;
     case CMD_LOAD:
-      if (EndsWith(text, ".rwq")) return MayLaunch(item, true) ? RAPSetControlTask(0, text) : 0;
+      if (EndsWith(text, ".rwq")) return MayLaunch(item, flags, true) ? RAPSetControlTask(0, text) : 0;
       if (std::strcmp(text, "exit") == 0) {
-        if (!MayLaunch(item)) return 0;
+        if (!MayLaunch(item, flags)) return 0;
         WHSetInfoType(9);
         const RHHostTable& host = RHGetHostTable();
         host.requestExit(host.context, 0);
@@ -387,10 +389,10 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       return result;
     }
     case CMD_LAUNCH:
-      if (!world || !MayLaunch(item)) return 0;
+      if (!world || !MayLaunch(item, flags)) return 0;
       return isUser ? world->WOLaunchSelected() : world->WOLaunchItem(item);
     case CMD_PRINT:
-      if (!world || !MayLaunch(item)) return 0;
+      if (!world || !MayLaunch(item, flags)) return 0;
       return isUser ? world->WOPrintSelected() : world->WOPrintItem(item);
     case CMD_FOG:
       ApplyFogText(text);

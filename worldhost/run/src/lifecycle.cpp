@@ -135,6 +135,8 @@ int RAPInit() {
   RSGetProcessTempDir(ownTemp);
 
   WHInitialiseSnapshots();
+  // What a recording plays is checked against the world's trust as it opens.
+  WHWatchPlayedRecordings();
   RAPLoadFileTypes();
   if (RUGetPluginList(&state.plugins) && state.plugins && SettingIsOne(&RUGetRegDisablePlugins))
     state.plugins->PLSetListState(0);

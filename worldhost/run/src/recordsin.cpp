@@ -23,6 +23,7 @@
 #include "report.h"
 #include "snapshots.h"
 #include "texts.h"
+#include "trustcover.h"
 #include "wizrequests.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
@@ -174,18 +175,20 @@ int RAPPutItemFromRecord(CItemProp* record) {
     const bool rebuild = record->forceReload ||
                          strncasecmp(existing->statementFile, record->statementFile, std::strlen(existing->statementFile)) != 0;
     world->WORunListRemove(existing);
+    const bool figure = existing->ITIsTheUser() || existing->ITIsSidekin();
     if (rebuild) {
       existing->ITFillRecordPose(record);
       if (record->runtimeFlag == 1) room->SEResetGroupChildren(existing);
     } else {
-      // The statements go on running in the replacement.
-      world->pasteStatements = std::move(existing->statements);
+      // The statements go on running in the replacement. A figure is the same item coming back:
+      // it keeps its own, and none are left in the slot for the next item added.
+      if (!figure) world->pasteStatements = std::move(existing->statements);
       record->position = existing->pose.position;
       record->forward = existing->pose.front;
       record->up = existing->pose.up;
     }
     int added = 2;
-    if (existing->ITIsTheUser() || existing->ITIsSidekin()) {
+    if (figure) {
       // The figures are the engine's own: the same item goes out and comes back in.
       if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
       added = RAPAddItemToRoom(record);
@@ -204,6 +207,13 @@ int RAPPutItemFromRecord(CItemProp* record) {
         if (!rebuild && world->pasteStatements) existing->statements = std::move(world->pasteStatements);
         room->SEUpdateRunList(existing);
         return 2;
+      }
+      // The statements it took over are the old item's, from the old item's file, whatever the
+      // record names: they keep the trust that file had.
+      if (!rebuild && replacement->statements) {
+        replacement->statementsFrom = existing->statementsFrom;
+        replacement->statementsSha256 = existing->statementsSha256;
+        WHCheckLoadedStatements(replacement);
       }
       if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
     }

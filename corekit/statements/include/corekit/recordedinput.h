@@ -7,6 +7,12 @@
 
 #include "corekit/limits.h"
 
+// How recordings are opened for playing back: the file itself unless a program installs its own
+// opener, which reads the file once and hands a stream over what it read (nullptr when it cannot),
+// so that it knows exactly what plays. nullptr restores the default.
+using RUPlaybackOpener = FILE* (*)(const char* name);
+void RUSetPlaybackOpener(RUPlaybackOpener opener);
+
 enum {
   RECORD_NULL_PAIR = 0x4,  // a command of a pair that must reach the world together
   RECORD_PAIR_NEXT = 0x8   // set on a delivered command whose partner follows at once

@@ -311,8 +311,9 @@ class CRItem {
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   std::unique_ptr<CRDecide> statements;
-  // The file the statements were parsed from and the SHA-256 of the bytes parsed; whether the
-  // running world's trust covers them (0 after a statement loaded a file it never covered).
+  // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
+  // statements handed over from another item); whether the running world's trust covers them
+  // (worldhost/trust.h: 0 for a file it never covered or saw changed).
   std::string statementsFrom;
   std::string statementsSha256;
   int32_t statementsTrusted = 1;
