@@ -27,6 +27,7 @@
 #include "platform/ui/seams.h"
 #include "pointerroutes.h"
 #include "qthost.h"
+#include "startchecks.h"
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
@@ -123,6 +124,7 @@ CTalvoApp* CTalvoApp::Instance() { return g_app; }
 
 bool CTalvoApp::InitInstance() {
   platform::ui::InstallGuiHooks();
+  if (!DKSettingsStoresUsable()) return false;
   envkitStarted = EnvkitInitialise() != 0;
   char strings[RU_MAX_PATH + 1] = "";
   if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;

@@ -21,8 +21,10 @@
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
+#include "lockedstore.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
@@ -101,6 +103,33 @@ TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
 }
 
 // What the argument names, and what the engine loads for it.
+// A settings store that another program holds locked once left the desktop without a window for
+// the best part of a minute, then with a black one, and never said why. It names the store and
+// ends; once the store is free again it starts as ever.
+TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
+  using platform::sys::SettingsRoot;
+  using Hold = systest::LockedStore::Hold;
+  // The user's store is open in this process already: another can hold only its writes.
+  for (auto [root, hold] : {std::pair{SettingsRoot::LocalMachine, Hold::Everything},
+                            std::pair{SettingsRoot::CurrentUser, Hold::Writes}}) {
+    const std::string file = platform::sys::SettingsFile(root);
+    {
+      systest::LockedStore lock(file, hold);
+      ASSERT_TRUE(lock.Holding()) << file;
+      Desktop desktop("", false);
+      EXPECT_FALSE(desktop.started);
+      EXPECT_EQ(desktop.app.MainFrame(), nullptr);
+      ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+      EXPECT_NE(desktop.seams.prompter.shown[0].text.find("The settings store " + file + " is locked"),
+                std::string::npos)
+          << desktop.seams.prompter.shown[0].text;
+    }
+    Desktop desktop("", false);
+    EXPECT_TRUE(desktop.started);
+    EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+  }
+}
+
 TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
   const fs::path folder = dktest::FreshFolder("arguments");
   const std::string text = (folder / "notes.txt").string();
