@@ -128,7 +128,7 @@ bool CTalvoApp::InitInstance() {
   envkitStarted = EnvkitInitialise() != 0;
   char strings[RU_MAX_PATH + 1] = "";
   if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;
-  if (RAPCheckInstallation() != 1) return false;
+  if (!DKInstallationWhole() || RAPCheckInstallation() != 1) return false;
 
   AttachHostObjects();
   // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a
