@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "corekit/datetime.h"
@@ -21,6 +19,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/processstart.h"
 #include "fitcopy.h"
 
 namespace {
@@ -116,21 +115,10 @@ int FirstFreeTempName(const std::string& folder, char* out) {
   return 0;
 }
 
-// A process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); "" when the
-// process does not exist. With the id it names one process for good: ids are reused, this pair is not.
+// A process's start time as its folder names it; "" when the process does not run.
 std::string StartTimeOf(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return {};
-  // The command name (field 2) is in parentheses and may hold blanks: count from its end.
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22 && rest >> field; ++i) {
-    if (i == 22) return field;
-  }
-  return {};
+  const uint64_t start = platform::sys::ProcessStartTime(static_cast<pid_t>(pid));
+  return start ? std::to_string(start) : std::string();
 }
 
 std::string ProcessFolderName(long pid, const std::string& start) { return "p" + std::to_string(pid) + "-" + start; }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,75 @@ TEST_F(Channel, NewMasterTakesOverFromOneThatWasKilled) {
   EXPECT_EQ(a.result, 1);
   EXPECT_EQ(a.text, "/t/a.riq");
   EXPECT_EQ(a.direction, "SLAVEFINISH");
+}
+
+// The processes of one user do not agree on $XDG_RUNTIME_DIR where the session's runtime folder
+// is missing (su, ssh, containers): a desktop started with one folder, a second desktop with
+// another and a probe with none all meet in one block, and neither of the later two takes the
+// first one's block for stale.
+TEST_F(Channel, ProcessesWithDifferentRuntimeFoldersMeetInOneBlock) {
+  std::string name = TestName();
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before ? before : "";
+  char first[] = "/tmp/talvo_runtime_a_XXXXXX", second[] = "/tmp/talvo_runtime_b_XXXXXX";
+  ASSERT_NE(mkdtemp(first), nullptr);
+  ASSERT_NE(mkdtemp(second), nullptr);
+  // Each peer starts with the environment of the moment.
+  auto peerWith = [](const char* runtime) {
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    return std::make_unique<Peer>();
+  };
+  auto desktop = peerWith(first);
+  auto another = peerWith(second);
+  auto setup = peerWith(nullptr);
+  if (before) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+
+  ASSERT_EQ(desktop->Call("open " + name), "1");
+  ASSERT_EQ(desktop->Call("reserve"), "1");
+  ASSERT_EQ(desktop->Call("setwin 4242"), "1");
+  EXPECT_EQ(another->Call("open " + name), "2");
+  EXPECT_EQ(another->Call("reserve"), "0");
+  EXPECT_EQ(another->Call("getwin"), "1 4242");
+  EXPECT_EQ(setup->Call("probe " + name), "1 1 4242");
+  desktop.reset();
+  another.reset();
+  EXPECT_FALSE(BlockExists(name));
+  std::filesystem::remove_all(first);
+  std::filesystem::remove_all(second);
+}
+
+// A lock file taken away while its block is in use (a cleaner of the temporary folder) leaves a
+// block whose master lives: a later process joins that block, finds the master and does not take
+// its role; the block goes with the last of them, whichever lock file each found.
+TEST_F(Channel, ABlockWhoseMasterLivesIsNeverTakenForStale) {
+  for (bool masterLeavesFirst : {false, true}) {
+    std::string name = TestName() + (masterLeavesFirst ? "-master-first" : "-wizard-first");
+    auto desktop = std::make_unique<Peer>();
+    ASSERT_EQ(desktop->Call("open " + name), "1");
+    ASSERT_EQ(desktop->Call("reserve"), "1");
+    ASSERT_EQ(desktop->Call("freeall"), "1");
+    ASSERT_EQ(desktop->Call("setwin 4242"), "1");
+    ASSERT_EQ(desktop->Call("post /t/a.riq GLYPHSMITH"), "1");
+    ASSERT_EQ(unlink(SharedBlock::LockPath(name).c_str()), 0);
+
+    auto wizard = std::make_unique<Peer>();
+    EXPECT_EQ(wizard->Call("open " + name), "2");
+    EXPECT_EQ(wizard->Call("take /t/a.riq"), "1");  // the request the master posted
+    EXPECT_EQ(wizard->Call("reserve"), "0");
+    EXPECT_EQ(wizard->Call("getwin"), "1 4242");
+    if (masterLeavesFirst) {
+      desktop.reset();
+      EXPECT_TRUE(BlockExists(name)) << "the wizard still uses it";
+      wizard.reset();
+    } else {
+      wizard.reset();
+      EXPECT_TRUE(BlockExists(name)) << "the master still uses it";
+      desktop.reset();
+    }
+    EXPECT_FALSE(BlockExists(name)) << masterLeavesFirst;
+  }
 }
 
 TEST_F(Channel, AKilledMasterAloneLeavesNothingBehind) {

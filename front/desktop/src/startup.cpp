@@ -27,6 +27,7 @@
 #include "platform/ui/seams.h"
 #include "pointerroutes.h"
 #include "qthost.h"
+#include "startchecks.h"
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
@@ -123,10 +124,11 @@ CTalvoApp* CTalvoApp::Instance() { return g_app; }
 
 bool CTalvoApp::InitInstance() {
   platform::ui::InstallGuiHooks();
+  if (!DKSettingsStoresUsable()) return false;
   envkitStarted = EnvkitInitialise() != 0;
   char strings[RU_MAX_PATH + 1] = "";
   if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;
-  if (RAPCheckInstallation() != 1) return false;
+  if (!DKInstallationWhole() || RAPCheckInstallation() != 1) return false;
 
   AttachHostObjects();
   // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a

@@ -21,13 +21,17 @@
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
+#include "lockedstore.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
 #include "talvoapp.h"
 #include "talvoview.h"
+#include "killedunpack.h"
+#include "unpack/archivewriter.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/recording.h"
@@ -101,6 +105,70 @@ TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
 }
 
 // What the argument names, and what the engine loads for it.
+// A settings store that another program holds locked once left the desktop without a window for
+// the best part of a minute, then with a black one, and never said why. It names the store and
+// ends; once the store is free again it starts as ever.
+TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
+  using platform::sys::SettingsRoot;
+  using Hold = systest::LockedStore::Hold;
+  // The user's store is open in this process already: another can hold only its writes.
+  for (auto [root, hold] : {std::pair{SettingsRoot::LocalMachine, Hold::Everything},
+                            std::pair{SettingsRoot::CurrentUser, Hold::Writes}}) {
+    const std::string file = platform::sys::SettingsFile(root);
+    {
+      systest::LockedStore lock(file, hold);
+      ASSERT_TRUE(lock.Holding()) << file;
+      Desktop desktop("", false);
+      EXPECT_FALSE(desktop.started);
+      EXPECT_EQ(desktop.app.MainFrame(), nullptr);
+      ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+      EXPECT_NE(desktop.seams.prompter.shown[0].text.find("The settings store " + file + " is locked"),
+                std::string::npos)
+          << desktop.seams.prompter.shown[0].text;
+    }
+    Desktop desktop("", false);
+    EXPECT_TRUE(desktop.started);
+    EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+  }
+}
+
+// An upgrade of the install killed midway (SIGKILL to the unpacker) left old and new files mixed,
+// and the desktop ran on that mix until an installer run happened to put it back. Its start now
+// puts the old files back and says so, then starts as ever.
+TEST(Desktop, AnUpgradeKilledMidwayIsPutBackAndSaidAtStart) {
+  const fs::path home = dktest::Home();
+  const fs::path upgrade = dktest::FreshFolder("upgrade");
+  fs::create_directories(upgrade / "extra");
+  std::ofstream(upgrade / "extra/notes.txt") << "new notes";
+  std::ofstream(upgrade / "extra/added.txt") << "added";
+  const std::string archive = (dktest::Scratch() / "upgrade.eia").string();
+  std::string why;
+  ASSERT_TRUE(setup::WriteArchive(upgrade.string(), archive, &why)) << why;
+  fs::create_directories(home / "extra");
+  std::ofstream(home / "extra/notes.txt") << "old notes";
+
+  // Killed on its end record (the fourth), with every file of the upgrade in place.
+  ASSERT_TRUE(unpacktest::UnpackKilledAt(archive, home.string() + "/", home.string(), 4));
+  ASSERT_TRUE(fs::exists(home / "extra/added.txt"));  // the mix the kill left
+
+  {
+    Desktop desktop("", false);
+    EXPECT_TRUE(desktop.started);
+    ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    EXPECT_NE(desktop.seams.prompter.shown[0].text.find("was interrupted before it ended"), std::string::npos)
+        << desktop.seams.prompter.shown[0].text;
+  }
+  std::ifstream notes(home / "extra/notes.txt");
+  std::string text;
+  std::getline(notes, text);
+  EXPECT_EQ(text, "old notes");
+  EXPECT_FALSE(fs::exists(home / "extra/added.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home / "extra"), fs::directory_iterator()), 1);
+  Desktop again("", false);  // nothing more to say
+  EXPECT_TRUE(again.seams.prompter.shown.empty());
+  fs::remove_all(home / "extra");
+}
+
 TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
   const fs::path folder = dktest::FreshFolder("arguments");
   const std::string text = (folder / "notes.txt").string();

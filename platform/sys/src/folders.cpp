@@ -41,6 +41,22 @@ bool IsPrivateFolder(const std::string& path) {
 // mkdir that leaves an existing folder as it is (whose owner and mode the caller checks).
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
+// ~/.cache/talvo3d/run-<host> of the user's home as the system knows it (not $HOME), made on first
+// use. A home folder may be shared by several machines: each keeps its own.
+std::string HomeRuntimeFolder() {
+  const passwd* user = getpwuid(geteuid());
+  const std::string home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : EnvOr("HOME", "");
+  if (home.empty()) return {};
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string cache = home + "/.cache";
+  const std::string folder = cache + "/talvo3d/run-" + host;
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  if (!MakeFolder(cache + "/talvo3d") || !MakeFolder(folder)) return {};
+  return IsPrivateFolder(folder) ? folder : std::string();
+}
+
 }  // namespace
 
 std::string PrivateRuntimeFolder() {
@@ -50,18 +66,17 @@ std::string PrivateRuntimeFolder() {
   if (IsPrivateFolder(session)) return session;
   const std::string runtime = EnvOr("XDG_RUNTIME_DIR", "");
   if (IsPrivateFolder(runtime)) return runtime;
-  const passwd* user = getpwuid(geteuid());
-  const std::string home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : EnvOr("HOME", "");
-  if (home.empty()) return {};
-  // A home folder may be shared by several machines: each keeps its own.
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  const std::string cache = home + "/.cache";
-  const std::string folder = cache + "/talvo3d/run-" + host;
-  std::error_code ec;
-  std::filesystem::create_directories(cache, ec);
-  if (!MakeFolder(cache + "/talvo3d") || !MakeFolder(folder)) return {};
-  return IsPrivateFolder(folder) ? folder : std::string();
+  return HomeRuntimeFolder();
+}
+
+std::string UserLockFolder() {
+  const std::string folder = "/tmp/talvo3d-" + std::to_string(geteuid());
+  MakeFolder(folder);
+  struct stat st;
+  // lstat: a link of that name is never followed, whoever made it.
+  if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
+    return folder;
+  return HomeRuntimeFolder();
 }
 
 std::string WindowsFolder() { return EnvOr("TALVO_WINDOWS_DIR", "/usr"); }

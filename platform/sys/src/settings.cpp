@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,7 +18,13 @@
 namespace platform::sys {
 namespace {
 
-constexpr int kBusyMilliseconds = 10000;
+// How long a call waits for a store that another program holds locked. Every write of ours is
+// one short transaction, so a lock held longer than this is held on purpose (an open transaction
+// in a database tool, say): the call gives up and the store counts as locked.
+constexpr int kBusyMilliseconds = 3000;
+// Between two looks at a locked store: short, so that a writer that waits is not passed over
+// again and again by others that come later.
+constexpr int kBusyPauses[] = {1, 2, 5, 10, 20};
 
 // Keys form a tree: a row per root (no parent), a row per key below it. Values hang off a key;
 // deleting a key deletes its sub-keys and values through the cascades.
@@ -108,10 +117,35 @@ struct Connection {
   ino_t ino = 0;
 };
 
+// Stores found locked: a call to one waits no more, so that a program that meets a locked store
+// carries on (without it) at once instead of waiting once per setting; the first call that gets
+// through again clears it.
+struct BusyState {
+  bool locked = false;     // a call gave up waiting for this store
+  bool gaveUp = false;     // the call under way did
+  std::chrono::steady_clock::time_point since;
+};
+
 std::mutex g_mutex;  // one store call at a time per process, so transactions never interleave
 bool g_presentation = false;  // every root in the presentation player's file
 constexpr const char* kPresentationFile = "lumbrixview.db";
 std::map<std::string, Connection> g_open;
+std::map<std::string, BusyState> g_busy;
+std::string g_lockedFile;  // the last store a call found locked
+
+int OnBusy(void* context, int count) {
+  auto* busy = static_cast<BusyState*>(context);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) busy->since = now;
+  // One wait per call: a call that met the lock once (opening the file, say) does not wait again.
+  if (busy->locked || busy->gaveUp || now - busy->since >= std::chrono::milliseconds(kBusyMilliseconds)) {
+    busy->gaveUp = true;
+    return 0;
+  }
+  const size_t last = std::size(kBusyPauses) - 1;
+  sqlite3_sleep(kBusyPauses[std::min(static_cast<size_t>(count), last)]);
+  return 1;
+}
 
 sqlite3* Open(const std::string& file, bool create) {
   struct stat st;
@@ -131,7 +165,7 @@ sqlite3* Open(const std::string& file, bool create) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  sqlite3_busy_handler(db, OnBusy, &g_busy[file]);
   Exec(db, "PRAGMA foreign_keys=ON");
   if (!sqlite3_db_readonly(db, "main")) {
     // The per-user file uses the write-ahead log. The machine-wide file keeps the rollback journal:
@@ -140,7 +174,8 @@ sqlite3* Open(const std::string& file, bool create) {
                                                              : "PRAGMA journal_mode=DELETE");
     if (!Exec(db, "BEGIN IMMEDIATE") || !Exec(db, kSchema) || !Exec(db, "COMMIT")) {
       Exec(db, "ROLLBACK");
-      if (create) {
+      // A store that another program holds locked gets its tables once it is free again.
+      if (create || g_busy[file].gaveUp) {
         sqlite3_close(db);
         return nullptr;
       }
@@ -210,16 +245,33 @@ std::optional<int64_t> MakeKey(sqlite3* db, SettingsRoot root, std::string_view 
   return id;
 }
 
-// Runs body inside one transaction on root's file, under the process lock.
+// One transaction on the file.
 template <class Body>
-SettingsStatus WithStore(SettingsRoot root, bool write, Body body) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  sqlite3* db = Open(SettingsFile(root), write);
+SettingsStatus RunInStore(const std::string& file, bool write, Body body) {
+  sqlite3* db = Open(file, write);
   if (!db) return write ? SettingsStatus::NoStore : SettingsStatus::NoKey;
   Transaction t(db, write);
   if (!t.open()) return SettingsStatus::NoStore;
   SettingsStatus status = body(db);
   if (status == SettingsStatus::Ok && write && !t.Commit()) return SettingsStatus::Failed;
+  return status;
+}
+
+// Runs body inside one transaction on root's file, under the process lock. A call that gave up
+// waiting for another program's lock reports Locked, whatever the body made of it.
+template <class Body>
+SettingsStatus WithStore(SettingsRoot root, bool write, Body body) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const std::string file = SettingsFile(root);
+  BusyState& busy = g_busy[file];
+  busy.gaveUp = false;
+  const SettingsStatus status = RunInStore(file, write, body);
+  if (busy.gaveUp) {
+    busy.locked = true;
+    g_lockedFile = file;
+    return SettingsStatus::Locked;
+  }
+  busy.locked = false;
   return status;
 }
 
@@ -317,6 +369,24 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
     return SettingsStatus::Ok;
   });
   return names;
+}
+
+SettingsStatus CheckSettingsStore(SettingsRoot root) {
+  SettingsStatus status = WithStore(root, false, [&](sqlite3* db) {
+    Statement s(db, "SELECT count(*) FROM keys");
+    return s.Step() == SQLITE_ROW ? SettingsStatus::Ok : SettingsStatus::NoStore;
+  });
+  if (status == SettingsStatus::NoKey) return SettingsStatus::Ok;  // no file yet
+  // A writer's lock (a write transaction another program keeps open) shows only to a write: an
+  // empty one, on a store this user may write.
+  if (status == SettingsStatus::Ok && access(SettingsFile(root).c_str(), W_OK) == 0)
+    status = WithStore(root, true, [](sqlite3*) { return SettingsStatus::Ok; });
+  return status;
+}
+
+std::string LockedSettingsFile() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_lockedFile;
 }
 
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key) {

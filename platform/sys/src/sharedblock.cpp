@@ -1,6 +1,7 @@
 #include "platform/sys/sharedblock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 
 #include "platform/sys/folders.h"
+#include "platform/sys/processstart.h"
 
 namespace platform::sys {
 
@@ -23,6 +25,50 @@ namespace {
 constexpr off_t kGateByte = 0;   // held exclusively while opening, closing or updating a header
 constexpr off_t kUsersByte = 1;  // held shared by every user of the block
 constexpr off_t kRoleByte = 2;   // held exclusively by the holder of the role
+
+// Past the caller's bytes the block names the holder of the role, a process by its id and start
+// time. The role's lock tells the users of one lock file apart; this tells any process that opens
+// the block, even one that did not find that lock file (it was cleaned away), that the holder is
+// alive: such a block is joined, never taken for stale, and its role is not taken.
+struct RoleHolder {
+  int64_t pid;
+  uint64_t start;
+};
+constexpr size_t kHolderBytes = sizeof(RoleHolder);
+
+RoleHolder* HolderIn(unsigned char* data, size_t size) { return reinterpret_cast<RoleHolder*>(data + size); }
+
+void SetHolder(RoleHolder* holder, pid_t pid, uint64_t start) {
+  __atomic_store_n(&holder->pid, 0, __ATOMIC_RELEASE);
+  __atomic_store_n(&holder->start, start, __ATOMIC_RELEASE);
+  __atomic_store_n(&holder->pid, static_cast<int64_t>(pid), __ATOMIC_RELEASE);
+}
+
+bool HolderAlive(const RoleHolder* holder) {
+  const int64_t pid = __atomic_load_n(&holder->pid, __ATOMIC_ACQUIRE);
+  const uint64_t start = __atomic_load_n(&holder->start, __ATOMIC_ACQUIRE);
+  return pid > 0 && ProcessRuns(static_cast<pid_t>(pid), start);
+}
+
+// Whether the block of this system name (the user's own, at least size bytes) names a living
+// holder of its role; its descriptor, to join it, when it does.
+int OpenLivingBlock(const std::string& systemName, size_t size) {
+  if (systemName.empty()) return -1;
+  const int fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  struct stat st;
+  bool alive = false;
+  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && static_cast<size_t>(st.st_size) >= size + kHolderBytes) {
+    void* view = mmap(nullptr, size + kHolderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    if (view != MAP_FAILED) {
+      alive = HolderAlive(HolderIn(static_cast<unsigned char*>(view), size));
+      munmap(view, size + kHolderBytes);
+    }
+  }
+  if (alive) return fd;
+  close(fd);
+  return -1;
+}
 
 bool SetLock(int fd, short type, off_t byte, bool wait) {
   struct flock lock = {};
@@ -116,9 +162,11 @@ std::string SharedBlock::SystemName(std::string_view name) {
 }
 
 std::string SharedBlock::LockPath(std::string_view name) {
-  const std::string folder = PrivateRuntimeFolder();
-  return folder.empty() ? std::string() : folder + "/talvo3d-" + NameComponent(name) + ".lock";
+  const std::string folder = UserLockFolder();
+  return folder.empty() ? std::string() : folder + "/" + LockFileName(name);
 }
+
+std::string SharedBlock::LockFileName(std::string_view name) { return "talvo3d-" + NameComponent(name) + ".lock"; }
 
 void SharedBlock::Remove(std::string_view name) {
   const std::string lockPath = LockPath(name);
@@ -143,48 +191,72 @@ SharedBlock::Gate::~Gate() {
 SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   Close();
   if (name.empty() || size == 0) return Opened::NoBlock;
-  std::string lockName = LockPath(name);
-  if (lockName.empty()) return Opened::NoBlock;
+  const std::string folder = UserLockFolder();
+  if (folder.empty()) return Opened::NoBlock;
+  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return Opened::NoBlock;
+  // Cleaners of /tmp pass by a folder that someone holds a shared lock on: the lock file stays as
+  // long as the block is open.
+  flock(dirFd, LOCK_SH | LOCK_NB);
+  std::string lockFile = LockFileName(name);
 
   // Open the lock file and hold its gate. The last user removes the file under the gate, so a
   // process that waited on a file that is gone starts again with a new one.
   int lockFd = -1;
   struct stat st;
   for (int attempt = 0;; ++attempt) {
-    if (attempt == 100) return Opened::NoBlock;
-    lockFd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd < 0) return Opened::NoBlock;
+    lockFd = attempt == 100 ? -1 : openat(dirFd, lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+      close(dirFd);
+      return Opened::NoBlock;
+    }
     if (fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         ((st.st_mode & 0777) != 0600 && fchmod(lockFd, 0600) != 0) ||
         !SetLock(lockFd, F_WRLCK, kGateByte, true) || fstat(lockFd, &st) != 0) {
       close(lockFd);
+      close(dirFd);
       return Opened::NoBlock;
     }
     if (st.st_nlink > 0) break;
     close(lockFd);
   }
 
-  // Nobody holding the users' lock means nobody alive uses the block: what is there is stale. The
-  // lock file records the name the block was made under.
+  // Nobody holding the users' lock means nobody alive found the block through this file: what is
+  // there is stale, unless it names a living holder of its role. The lock file records the name the
+  // block was made under.
   const std::string plain = SystemName(name);
+  const size_t mapped = size + kHolderBytes;
   std::string systemName = RecordedName(lockFd, plain);
-  bool alone = SetLock(lockFd, F_WRLCK, kUsersByte, false);
-  int fd = alone || systemName.empty() ? -1 : shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
-  bool created = false;
-  if (fd >= 0) {
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < size) {
+  const bool alone = SetLock(lockFd, F_WRLCK, kUsersByte, false);
+  bool mayCreate = alone || systemName.empty();
+  int fd = -1;
+  if (alone) {
+    for (const std::string& candidate : {systemName, plain}) {
+      if (fd < 0 && (fd = OpenLivingBlock(candidate, size)) >= 0) systemName = candidate;
+    }
+    if (fd >= 0 && !RecordName(lockFd, systemName)) {
       close(fd);
       fd = -1;
-    }
-  } else if (alone || systemName.empty() || errno == ENOENT) {
-    if (alone) {
+      mayCreate = false;
+    } else if (fd < 0) {
       if (!systemName.empty()) shm_unlink(systemName.c_str());
       shm_unlink(plain.c_str());  // a stale block of ours; another user's stays, and is avoided
     }
+  } else if (!systemName.empty()) {
+    fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) {
+      mayCreate = errno == ENOENT;
+    } else if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < mapped) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  bool created = false;
+  if (fd < 0 && mayCreate) {
     fd = CreateBlock(plain, systemName);
     created = fd >= 0;
     // The umask may have taken bits away; the size zero-fills the new block.
-    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(mapped)) != 0 ||
                     !RecordName(lockFd, systemName))) {
       close(fd);
       fd = -1;
@@ -193,7 +265,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   }
   Opened result = Opened::NoBlock;
   if (fd >= 0) {
-    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* view = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (view == MAP_FAILED) {
       if (created) shm_unlink(systemName.c_str());
@@ -204,36 +276,49 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
     }
   }
   if (!data_) {
-    if (alone) unlink(lockName.c_str());  // nobody else uses it; the gate dies with the close
+    if (alone) unlinkat(dirFd, lockFile.c_str(), 0);  // nobody else uses it; the gate dies with the close
     close(lockFd);
+    close(dirFd);
     return result;
   }
   SetLock(lockFd, F_RDLCK, kUsersByte, false);  // join the users
   SetLock(lockFd, F_UNLCK, kGateByte, false);
   size_ = size;
   lockFd_ = lockFd;
+  dirFd_ = dirFd;
   owner_ = getpid();
   systemName_ = std::move(systemName);
-  lockName_ = std::move(lockName);
+  lockFile_ = std::move(lockFile);
   return result;
 }
 
 void SharedBlock::Close() {
   if (!data_) return;
-  munmap(data_, size_);
   // A forked child shares its parent's open lock file: unlocking here would release the parent's
   // locks, so it only lets go of its own copies.
   if (getpid() == owner_) {
     Gate gate(lockFd_);
-    if (role_) SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+    RoleHolder* holder = HolderIn(data_, size_);
+    if (role_) {
+      SetHolder(holder, 0, 0);
+      SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+    }
     SetLock(lockFd_, F_UNLCK, kUsersByte, false);
-    if (SetLock(lockFd_, F_WRLCK, kUsersByte, false)) {
+    // A lock file that was taken away (a cleaner of /tmp) no longer counts every user: those who
+    // came later joined through a new one, whose last user removes the block. Nor is a block whose
+    // role another living process holds anyone's to remove.
+    struct stat st;
+    const bool lockFileKept = fstat(lockFd_, &st) == 0 && st.st_nlink > 0;
+    const bool counted = lockFileKept || faccessat(dirFd_, lockFile_.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0;
+    if (counted && SetLock(lockFd_, F_WRLCK, kUsersByte, false)) {
       // The last user removes the block and its lock file.
-      shm_unlink(systemName_.c_str());
-      unlink(lockName_.c_str());
+      if (!HolderAlive(holder)) shm_unlink(systemName_.c_str());
+      if (lockFileKept) unlinkat(dirFd_, lockFile_.c_str(), 0);
     }
   }
+  munmap(data_, size_ + kHolderBytes);
   close(lockFd_);
+  close(dirFd_);
   Reset();
 }
 
@@ -241,25 +326,33 @@ void SharedBlock::Reset() {
   data_ = nullptr;
   size_ = 0;
   lockFd_ = -1;
+  dirFd_ = -1;
   role_ = false;
   owner_ = 0;
   systemName_.clear();
-  lockName_.clear();
+  lockFile_.clear();
 }
 
 bool SharedBlock::Flush() { return data_ && msync(data_, size_, MS_SYNC) == 0; }
 
 bool SharedBlock::TakeRole() {
   if (!data_) return false;
-  if (!role_) role_ = SetLock(lockFd_, F_WRLCK, kRoleByte, false);
+  RoleHolder* holder = HolderIn(data_, size_);
+  if (!role_ && !HolderAlive(holder)) role_ = SetLock(lockFd_, F_WRLCK, kRoleByte, false);
+  if (role_) SetHolder(holder, getpid(), ProcessStartTime(getpid()));
   return role_;
 }
 
 void SharedBlock::DropRole() {
-  if (role_) SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+  if (role_) {
+    SetHolder(HolderIn(data_, size_), 0, 0);
+    SetLock(lockFd_, F_UNLCK, kRoleByte, false);
+  }
   role_ = false;
 }
 
-bool SharedBlock::RoleHeldElsewhere() const { return data_ && !Unheld(lockFd_, kRoleByte); }
+bool SharedBlock::RoleHeldElsewhere() const {
+  return data_ && (!Unheld(lockFd_, kRoleByte) || (!role_ && HolderAlive(HolderIn(data_, size_))));
+}
 
 }  // namespace platform::sys

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "lockedstore.h"
+
 namespace fs = std::filesystem;
 using namespace platform::sys;
 
@@ -158,6 +160,52 @@ TEST_F(SettingsTest, ThePresentationPlayersFileHoldsEveryRootAndLeavesTheOthersA
   EXPECT_EQ(v, "50");
   ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
   EXPECT_EQ(v, "/opt/talvo/");
+}
+
+// Another program holds a store locked (a database tool in the middle of a transaction). The
+// first call that meets the lock waits a little, then says Locked and names the store; the calls
+// after it do not wait again, so a program that reads many settings carries on at once; once the
+// lock is let go, the store answers as before. A writer's lock leaves reading as it was.
+TEST_F(SettingsTest, AStoreAnotherProgramHoldsLockedIsNamedAndNotWaitedForAgain) {
+  using Hold = systest::LockedStore::Hold;
+  const struct Case {
+    SettingsRoot root;
+    Hold hold;
+    const char* otherFile;  // a store this process has not opened yet: "" for the one in use
+  } cases[] = {
+      {SettingsRoot::LocalMachine, Hold::Everything, ""},
+      {SettingsRoot::CurrentUser, Hold::Writes, ""},
+      {SettingsRoot::CurrentUser, Hold::Everything, "locked/user.db"},
+  };
+  for (const Case& c : cases) {
+    if (*c.otherFile) setenv("TALVO_USER_SETTINGS", (root / c.otherFile).c_str(), 1);
+    const std::string file = SettingsFile(c.root);
+    SCOPED_TRACE(file);
+    fs::create_directories(fs::path(file).parent_path());
+    if (!*c.otherFile) ASSERT_EQ(WriteSettingText(c.root, kKey, "Home", "/opt/talvo/"), SettingsStatus::Ok);
+    std::string v;
+    {
+      systest::LockedStore lock(file, c.hold);
+      ASSERT_TRUE(lock.Holding());
+      EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Locked);
+      EXPECT_EQ(LockedSettingsFile(), file);
+      for (int i = 0; i < 20; ++i) {
+        if (c.hold == Hold::Everything) ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Locked) << i;
+        ASSERT_EQ(WriteSettingText(c.root, kKey, "MainTimer", "50"), SettingsStatus::Locked) << i;
+      }
+      if (c.hold == Hold::Writes) {
+        ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Ok);
+        EXPECT_EQ(v, "/opt/talvo/");
+      }
+    }
+    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Ok);
+    EXPECT_EQ(WriteSettingText(c.root, kKey, "MainTimer", "50"), SettingsStatus::Ok);
+    ASSERT_EQ(ReadSettingText(c.root, kKey, "MainTimer", v), SettingsStatus::Ok);
+    EXPECT_EQ(v, "50");
+  }
+  // A store that does not exist yet is no fault.
+  setenv("TALVO_USER_SETTINGS", (root / "none" / "user.db").c_str(), 1);
+  EXPECT_EQ(CheckSettingsStore(SettingsRoot::CurrentUser), SettingsStatus::Ok);
 }
 
 TEST(SettingsFiles, DefaultPlaces) {

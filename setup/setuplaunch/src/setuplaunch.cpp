@@ -15,6 +15,7 @@
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
 #include "unpack/installerwindows.h"
+#include "unpack/unpackjournal.h"
 #include "wizardstate/installplace.h"
 #include "wizardstate/statefile.h"
 
@@ -176,6 +177,31 @@ CheckedArchive CheckWithPreparing(const std::string& archive, const std::string&
   return checked;
 }
 
+// An upgrade killed midway left the registered install a mix of old and new files: it is put
+// back before anything else, and the user told.
+void RepairRegisteredInstall(ActionLog& log) {
+  const std::string install = RegisteredInstall();
+  if (install.empty()) return;
+  std::string text;
+  switch (RepairInterruptedUnpack(install)) {
+    case UnpackRepair::Whole: return;
+    case UnpackRepair::Finished:
+      log.Add("An earlier installation into " + install + " was interrupted after its end; its clearing up was finished.");
+      return;
+    case UnpackRepair::PutBack:
+      text = "An earlier installation into " + install +
+             " was interrupted before it ended. The files it had already changed were put back.";
+      break;
+    case UnpackRepair::Running: text = "Another installation into " + install + " is going on."; break;
+    case UnpackRepair::Failed:
+      text = "An earlier installation into " + install +
+             " was interrupted before it ended, and the files it had changed could not be put back.";
+      break;
+  }
+  log.Add(text);
+  platform::ui::MessageBox(nullptr, text, "Setup", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -226,6 +252,7 @@ int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
   log.Add(archive);
   log.Add("Working folder is:");
   log.Add(options.kitFolder);
+  RepairRegisteredInstall(log);
 
   InstallerConfig config;
   std::vector<std::string> notes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installerscratch.h"
+#include "killedunpack.h"
 #include "installlist/installlist.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerwindows.h"
@@ -142,6 +143,34 @@ TEST_F(SetupLaunch, QuittingTheInstallWizard) {
   EXPECT_EQ(seams.prompter.shown[0].text.rfind("Installation cancelled.", 0), 0u);
   EXPECT_FALSE(fs::exists(DefaultFolder()));
   EXPECT_TRUE(Started().empty());
+}
+
+// An upgrade killed midway (SIGKILL to the unpacker) left the registered install a mix of old and
+// new files. The next start of the installer puts the old ones back before anything else and
+// says so, whatever the user does next.
+TEST_F(SetupLaunch, TheNextStartPutsBackAnUpgradeKilledMidway) {
+  runs.Then(InstallWizard()).Then(ConfirmWizard());
+  ASSERT_EQ(Launch(), 0);
+  const std::string target = DefaultFolder();
+  Write(root / "upgrade/bin/talvo", "new program");
+  Write(root / "upgrade/bin/added", "added");
+  const std::string archive = (root / "upgrade.eia").string();
+  std::string why;
+  ASSERT_TRUE(setup::WriteArchive((root / "upgrade").string(), archive, &why)) << why;
+  // Killed on its end record (the fourth), with every file of the upgrade in place.
+  ASSERT_TRUE(unpacktest::UnpackKilledAt(archive, target, target, 4));
+  ASSERT_EQ(Read(target + "bin/talvo"), "new program");  // the mix the kill left
+
+  seams.prompter.shown.clear();
+  runs.Then([](Driver& d) { d.Click(IDCANCEL); });
+  EXPECT_EQ(Launch(), 0);
+  const std::string said = "An earlier installation into " + target +
+                           " was interrupted before it ended. The files it had already changed were put back.";
+  EXPECT_TRUE(Logged(said));
+  ASSERT_FALSE(seams.prompter.shown.empty());
+  EXPECT_EQ(seams.prompter.shown[0].text, said);
+  EXPECT_EQ(Read(target + "bin/talvo"), kProduct[1].second);
+  EXPECT_FALSE(fs::exists(target + "bin/added"));
 }
 
 }  // namespace

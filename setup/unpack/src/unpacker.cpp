@@ -1,6 +1,5 @@
 #include "unpack/unpacker.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <random>
-#include <string_view>
 #include <vector>
 
 #include "safefs/safefs.h"
+#include "unpack/unpackjournal.h"
 #include "unpack/recordreader.h"
 
 namespace fs = std::filesystem;
@@ -37,26 +35,6 @@ struct Failure {
   InstallerBox box;
 };
 
-// Hidden names of a file's work in its folder: the new contents while they are written, and
-// (in an upgrade) the replaced contents kept until the end record.
-constexpr std::string_view kTempMark = ".talvo-unpack.";
-constexpr std::string_view kKeptMark = ".talvo-kept.";
-constexpr size_t kHiddenStem = 64;  // of the file's name, so that the hidden name stays within NAME_MAX
-
-std::string HiddenName(const std::string& name, std::string_view mark) {
-  static std::mt19937_64 random{std::random_device{}()};
-  return "." + name.substr(0, kHiddenStem) + std::string(mark) + std::to_string(random() % 1000000000);
-}
-
-// The name a hidden name with this mark was made for (its stem); nothing for any other name.
-std::optional<std::string> HiddenStem(const std::string& entry, std::string_view mark) {
-  const size_t at = entry.rfind(mark);
-  if (entry.size() < 2 || entry[0] != '.' || at == std::string::npos || at < 2) return std::nullopt;
-  const std::string digits = entry.substr(at + mark.size());
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return entry.substr(1, at - 1);
-}
-
 // One run: the target's descriptor and what this run changed, undone if it fails.
 class Run {
  public:
@@ -64,6 +42,8 @@ class Run {
       : ui_(ui), target_(target), replace_(replaceExisting), root_(OpenFolder(target)) {}
 
   bool Ready() const { return root_.Valid(); }
+  // Every change of the run goes into the target's journal before it is made.
+  bool BeginJournal() { return journal_.Begin(root_.Get()); }
   std::optional<Failure> Folder(const std::string& value);
   std::optional<Failure> File(const std::string& value, uint64_t size, FILE* archive, uint64_t left);
   // After the end record: the replaced contents kept aside are let go.
@@ -85,36 +65,21 @@ class Run {
   std::string target_;
   bool replace_;
   UniqueFd root_;
+  UnpackJournal journal_;
   std::vector<Change> changes_;
   std::vector<std::pair<dev_t, ino_t>> cleared_;
 };
 
-// What a run killed in this folder left: its half-written files go, and the contents it replaced
-// come back, so that a folder never keeps a mix of two versions. Once per folder and run, before
-// anything of the run is there.
+// What a run killed in this folder left without a journal: its half-written files go, and the
+// contents it replaced come back, so that a folder never keeps a mix of two versions. Once per
+// folder and run, before anything of the run is there.
 void Run::ClearLeftovers(int folder) {
   struct stat st {};
   if (::fstat(folder, &st) != 0) return;
   const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
   if (std::find(cleared_.begin(), cleared_.end(), id) != cleared_.end()) return;
   cleared_.push_back(id);
-  UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* dir = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
-  if (!dir) return;
-  listing.Release();
-  std::vector<std::string> entries;
-  while (const dirent* entry = ::readdir(dir)) entries.emplace_back(entry->d_name);
-  for (const std::string& entry : entries) {
-    struct stat found {};
-    if (::fstatat(folder, entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode)) continue;
-    if (HiddenStem(entry, kTempMark)) {
-      ::unlinkat(folder, entry.c_str(), 0);
-    } else if (const auto stem = HiddenStem(entry, kKeptMark)) {
-      // A stem cut short names no file for sure: that copy stays.
-      if (stem->size() < kHiddenStem) ::renameat(folder, entry.c_str(), folder, stem->c_str());
-    }
-  }
-  ::closedir(dir);
+  ClearUnpackLeftovers(folder, true);
 }
 
 std::optional<std::vector<std::string>> Run::Checked(const std::string& value) const {
@@ -135,7 +100,10 @@ std::optional<Failure> Run::Folder(const std::string& value) {
   bool created = false;
   if (!parent.Valid() || !MakeFolderAt(parent.Get(), name, &created))
     return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
-  if (created) changes_.push_back({*parts, Change::MadeFolder, {}});
+  if (created) {
+    changes_.push_back({*parts, Change::MadeFolder, {}});
+    if (!journal_.MadeFolder(*parts)) return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
+  }
   return std::nullopt;
 }
 
@@ -179,6 +147,8 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   if (existed && (!replace_ || !S_ISREG(st.st_mode)))
     return Failure{"File already exists: " + value, InstallerBox::CannotCreate};
 
+  if (!(existed ? journal_.ExistingFile(*parts) : journal_.NewFile(*parts)))
+    return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
   std::string temp;
   UniqueFd out;
   for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
@@ -196,6 +166,8 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
     if (::linkat(parent.Get(), name.c_str(), parent.Get(), kept.c_str(), 0) != 0) {
       if (errno != EEXIST) failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
       kept.clear();
+    } else if (!journal_.Kept(*parts, kept)) {
+      failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
     }
   }
   if (!failed && existed && kept.empty()) failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
@@ -216,6 +188,7 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
 }
 
 void Run::Commit() {
+  journal_.Committed();
   for (const Change& change : changes_) {
     if (change.kind != Change::Replaced) continue;
     std::span<const std::string> parents(change.parts.data(), change.parts.size() - 1);
@@ -223,6 +196,7 @@ void Run::Commit() {
     if (parent.Valid()) ::unlinkat(parent.Get(), change.kept.c_str(), 0);
   }
   changes_.clear();
+  journal_.End();
 }
 
 void Run::RollBack() {
@@ -235,6 +209,25 @@ void Run::RollBack() {
     else ::unlinkat(parent.Get(), name, it->kind == Change::MadeFolder ? AT_REMOVEDIR : 0);
   }
   changes_.clear();
+  journal_.End();
+}
+
+// A run killed earlier in the same target is repaired before this one changes anything.
+std::optional<Failure> RepairBeforeRun(const std::string& target, UnpackUi& ui) {
+  switch (RepairInterruptedUnpack(target)) {
+    case UnpackRepair::Whole: return std::nullopt;
+    case UnpackRepair::PutBack:
+      ui.Log("An earlier unpacking into this folder was interrupted; what it had changed was put back.");
+      return std::nullopt;
+    case UnpackRepair::Finished:
+      ui.Log("An earlier unpacking into this folder was interrupted after its end; its clearing up was finished.");
+      return std::nullopt;
+    case UnpackRepair::Running:
+      return Failure{"Another unpacking into this folder is going on: " + target, InstallerBox::CannotCreate};
+    case UnpackRepair::Failed: break;
+  }
+  return Failure{"An earlier unpacking into this folder was interrupted and cannot be undone: " + target,
+                 InstallerBox::CannotCreate};
 }
 
 bool Below(const std::string& target, const std::string& folder) {
@@ -278,6 +271,9 @@ bool UnpackOpen(FILE* in, const std::string& target, UnpackUi& ui, const UnpackO
   bool cancelled = false;
   bool ended = false;
   if (!run.Ready()) failed = Failure{"Cannot open the target folder: " + target, InstallerBox::CannotCreate};
+  if (!failed) failed = RepairBeforeRun(target, ui);
+  if (!failed && !run.BeginJournal())
+    failed = Failure{"Cannot write the unpacking journal in: " + target, InstallerBox::CannotCreate};
   RecordReader reader(in);
   ArchiveRecord record;
   while (!failed && !cancelled && !ended) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "killedunpack.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
+#include "unpack/unpackjournal.h"
 #include "unpack/unpacker.h"
 
 namespace fs = std::filesystem;
@@ -255,6 +259,98 @@ TEST_F(Unpacking, WhatAKilledRunLeftIsClearedByTheNextRun) {
                              ui, {registered}));
   EXPECT_EQ(Snapshot(Target() + "bin"), (std::map<std::string, std::string>{
                                             {"talvo", "old program"}, {".notes.talvo-unpack.draft", "the user's own"}}));
+}
+
+// An upgrade killed (SIGKILL) at each record in turn leaves the install a mix of old and new files.
+// The next installer run into that folder puts the old version back whole before it does anything
+// else and says so, even one that is cancelled before it writes a file.
+TEST_F(Unpacking, AnUpgradeKilledMidwayIsPutBackByTheNextRun) {
+  const std::string registered = (root / "parent/target").string();
+  const std::string upgrade = Dir("bin") + File("bin/talvo", "new program") + File("bin/added", "added") +
+                              File("readme", "new readme") + Dir("media") + File("media/x", "x") +
+                              File("bin/" + std::string(100, 'L'), "new long") + kEnd;
+  bool sawAMix = false;
+  for (int killAt = 1; killAt <= 8; ++killAt) {
+    SCOPED_TRACE("killed at record " + std::to_string(killAt));
+    fs::remove_all(registered);
+    fs::create_directories(Target() + "bin");
+    std::ofstream(Target() + "bin/talvo") << "old program";
+    std::ofstream(Target() + "bin/" + std::string(100, 'L')) << "old long";
+    std::ofstream(Target() + "readme") << "old readme";
+    const auto before = Snapshot(registered);
+    const std::string archive = ArchiveOf(upgrade);
+
+    ASSERT_TRUE(unpacktest::UnpackKilledAt(archive, Target(), registered, killAt));
+    auto killed = Snapshot(registered);
+    killed.erase(setup::kJournalName);  // an empty one when the run was killed before its first change
+    sawAMix = sawAMix || (killed.count("bin/added") && killed.at("readme") == "old readme");
+
+    FakeUi next;
+    next.cancelAt = 1;  // cancelled before it writes anything
+    EXPECT_FALSE(setup::Unpack(archive, Target(), next, {registered}));
+    EXPECT_EQ(Snapshot(registered), before);
+    if (killed != before)
+      EXPECT_TRUE(next.Logged("An earlier unpacking into this folder was interrupted; what it had changed was put back."));
+  }
+  EXPECT_TRUE(sawAMix);
+}
+
+// The journal as the desktop's start repairs it: a run still going on is left alone; once it is
+// killed its changes go; a run killed after its end record keeps its new files and loses only the
+// old copies; a journal that is not one of ours changes nothing.
+TEST_F(Unpacking, TheJournalTellsARunningAKilledAndAFinishedUpgradeApart) {
+  const std::string registered = (root / "parent/target").string();
+  fs::create_directories(Target() + "bin");
+  std::ofstream(Target() + "bin/talvo") << "old program";
+  const auto before = Snapshot(registered);
+  const std::string archive = ArchiveOf(Dir("bin") + File("bin/talvo", "new") + File("bin/added", "added") +
+                                        File("bin/more", "more") + kEnd);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct WaitingUi : FakeUi {
+      int held = -1, release = -1;
+      bool Advance(const std::string&) override {
+        if (++records == 4) {
+          char byte = 1;
+          if (write(held, &byte, 1) != 1 || read(release, &byte, 1) < 0) _exit(3);
+        }
+        return true;
+      }
+    } ui;
+    ui.held = held[1];
+    ui.release = release[0];
+    setup::Unpack(archive, Target(), ui, {registered});
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);  // the upgrade is at its fourth record
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Running);
+  EXPECT_EQ(Snapshot(Target() + "bin").at("talvo"), "new");  // left alone
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  EXPECT_EQ(Snapshot(registered), before);
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Whole);
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+
+  // Killed while letting the old copies go: the new version stays, whole.
+  std::ofstream(Target() + "bin/talvo") << "new";
+  std::ofstream(Target() + "bin/.talvo.talvo-kept.42") << "old program";
+  std::ofstream(Target() + setup::kJournalName) << "E\tbin/talvo\nR\tbin/talvo\t.talvo.talvo-kept.42\nC\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Finished);
+  EXPECT_EQ(Snapshot(registered), (std::map<std::string, std::string>{{"bin", "<dir>"}, {"bin/talvo", "new"}}));
+
+  // Not a journal of ours (a path out of the folder): nothing is touched, and the install is not
+  // taken for whole.
+  std::ofstream(root / "parent/canary") << "canary";
+  std::ofstream(Target() + setup::kJournalName) << "N\t../canary\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Failed);
+  EXPECT_TRUE(fs::exists(root / "parent/canary"));
 }
 
 TEST_F(Unpacking, MissingArchiveShowsTheCannotReadBox) {

@@ -6,8 +6,9 @@
 // and renamed there when complete; outside the registered install folder an existing name stops
 // the unpacking. Only a final "[CHK]" record is success; a failed or cancelled run removes what
 // it created and puts back the files it replaced, whose old contents wait under a hidden name
-// until the end record. Hidden files that a killed run left in a folder are cleared (half-written
-// ones removed, replaced ones put back) when a later run first writes a file there.
+// until the end record. Every change goes into the target's journal first (unpackjournal.h), so
+// that a run killed midway is undone by whoever uses the folder next; a run first repairs what a
+// killed one left in its target.
 #pragma once
 
 #include <cstdio>

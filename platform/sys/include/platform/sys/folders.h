@@ -20,6 +20,15 @@ std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 // a file there first. "" when none of them is such a folder.
 std::string PrivateRuntimeFolder();
 
+// The folder of this user's lock files, found by every process of the user whatever its
+// environment: /tmp/talvo3d-<uid>. A session's runtime folder comes and goes with the user's logins,
+// and su, ssh or a container set $XDG_RUNTIME_DIR differently or not at all, so neither can be where
+// two processes look for each other. Made 0700 on first use and taken only when it is a folder (not
+// a link) of the user's own that nobody else may enter; /tmp's sticky bit keeps anyone else from
+// replacing it afterwards. When another user holds that name, ~/.cache/talvo3d/run-<host> of the
+// user's home as the system knows it. "" when neither is such a folder.
+std::string UserLockFolder();
+
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
 

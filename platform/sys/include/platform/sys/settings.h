@@ -5,6 +5,7 @@
 //
 // Key paths are names separated by '\'; key and value names compare without case (ASCII). Every
 // call is one transaction, so a value is never half written and concurrent writers lose nothing.
+// A call waits a bounded time for another program's lock on the store (see LockedSettingsFile).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ enum class SettingsStatus {
   NoValue,    // the key exists, the value does not
   WrongType,  // the value is not of the type asked for
   Failed,     // the store refused the change
+  Locked,     // another program held the store locked past the wait (see LockedSettingsFile)
 };
 
 // Path of the file that holds root (environment first, then the default place).
@@ -58,6 +60,16 @@ SettingsStatus CreateSettingsKey(SettingsRoot root, std::string_view key);
 bool SettingsKeyExists(SettingsRoot root, std::string_view key);
 // Names of the key's sub-keys, sorted without case; empty when the key is missing.
 std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key);
+// Whether root's store can be used now: Ok (also while its file does not exist yet), Locked when
+// another program holds it locked past the wait (against reading, or against writing a store this
+// user may write), NoStore when it cannot be read.
+SettingsStatus CheckSettingsStore(SettingsRoot root);
+// The file of the last store a call found locked; "" while none was. A call waits a few seconds
+// for a store that another program holds locked; once one gave up, calls to that store give up at
+// once (Locked) until one gets through again, so a program carries on without it at once, and can
+// say which store held it up.
+std::string LockedSettingsFile();
+
 // Deletes the key with everything below it. The root itself cannot be deleted (Failed).
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 

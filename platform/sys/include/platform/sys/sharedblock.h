@@ -1,14 +1,17 @@
 // A named block of memory that the processes of one user share (POSIX shared memory, mode 0600).
 //
-// Each block has a lock file in the user's private runtime folder, where no other user can make a
-// file first; it records the name the block was made under. That is the block's plain per-user
-// name, or, when another user's object already holds that name, the name with a random tail, so
-// that nobody can keep the block from being made. Every user of the block holds a shared lock
-// on it, so an opener that finds no holder knows the block (if any) is stale and makes a new one,
-// and the last user to close removes the block and the file. Locks die with their process, so a
-// process that crashed never leaves anything behind that blocks the next start. The same file
-// carries a gate that serialises opening, closing and short header updates, and one exclusive role
-// (a master) whose holder is alive exactly as long as its lock is held.
+// Each block has a lock file in the user's lock folder (UserLockFolder), which every process of the
+// user finds whatever its environment and where no other user can make a file first; it records
+// the name the block was made under. That is the block's plain per-user name, or, when another
+// user's object already holds that name, the name with a random tail, so that nobody can keep the
+// block from being made. Every user of the block holds a shared lock on the file, so an opener that
+// finds no holder knows the block (if any) is stale and makes a new one, and the last user to close
+// removes the block and the file. Locks die with their process, so a process that crashed never
+// leaves anything behind that blocks the next start. The same file carries a gate that serialises
+// opening, closing and short header updates, and one exclusive role (a master) whose holder is
+// alive exactly as long as its lock is held. The block also names the role's holder (process id and
+// start time) past the caller's bytes, so that a block whose holder lives is never taken for stale,
+// nor its role taken, by a process that did not find the same lock file.
 #pragma once
 
 #include <sys/types.h>
@@ -64,10 +67,11 @@ class SharedBlock {
   };
   [[nodiscard]] Gate Lock() const { return Gate(lockFd_); }
 
-  // The plain name of the block in the system (for shm_open), per user; and the path of its lock
-  // file ("" without a private runtime folder). Any name gives one safe component of its own.
+  // The plain name of the block in the system (for shm_open), per user; the path of its lock file
+  // ("" without a lock folder) and that file's name. Any name gives one safe component of its own.
   static std::string SystemName(std::string_view name);
   static std::string LockPath(std::string_view name);
+  static std::string LockFileName(std::string_view name);
   // Removes the block and its lock file of that name from the system, used or not: for the one
   // who made a name of its own and knows that nobody alive uses it (its users were killed).
   static void Remove(std::string_view name);
@@ -78,10 +82,11 @@ class SharedBlock {
   unsigned char* data_ = nullptr;
   size_t size_ = 0;
   int lockFd_ = -1;
+  int dirFd_ = -1;  // the lock folder, held with a shared lock
   bool role_ = false;
   pid_t owner_ = 0;
   std::string systemName_;
-  std::string lockName_;
+  std::string lockFile_;
 };
 
 }  // namespace platform::sys

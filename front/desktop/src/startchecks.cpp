@@ -1,0 +1,56 @@
+#include "startchecks.h"
+
+#include <string>
+
+#include "corekit/limits.h"
+#include "envkit/installdirs.h"
+#include "platform/sys/settings.h"
+#include "platform/ui/seams.h"
+#include "unpack/unpackjournal.h"
+
+namespace {
+
+void Say(const std::string& text, unsigned icon) {
+  platform::ui::MessageBox(nullptr, text, "TALVO", platform::ui::MB_OK | icon);
+}
+
+}  // namespace
+
+bool DKSettingsStoresUsable() {
+  using platform::sys::SettingsRoot;
+  for (SettingsRoot root : {SettingsRoot::LocalMachine, SettingsRoot::CurrentUser}) {
+    if (platform::sys::CheckSettingsStore(root) != platform::sys::SettingsStatus::Locked) continue;
+    Say("The settings store " + platform::sys::SettingsFile(root) +
+            " is locked by another program.\n\nClose the program that holds it, then start TALVO again.",
+        platform::ui::MB_ICONSTOP);
+    return false;
+  }
+  return true;
+}
+
+bool DKInstallationWhole() {
+  char home[RU_MAX_PATH + 1] = "";
+  if (!RSGetTALVOHome(home)) return true;  // the installation check says what is missing
+  const std::string install = home;
+  switch (setup::RepairInterruptedUnpack(install)) {
+    case setup::UnpackRepair::Whole:
+    case setup::UnpackRepair::Finished: return true;
+    case setup::UnpackRepair::PutBack:
+      Say("An upgrade of TALVO in " + install +
+              " was interrupted before it ended.\n\nThe files it had already changed were put back, so TALVO "
+              "starts as it was before the upgrade. Run the installer again to upgrade.",
+          platform::ui::MB_ICONINFORMATION);
+      return true;
+    case setup::UnpackRepair::Running:
+      Say("TALVO in " + install + " is being installed right now.\n\nStart TALVO again when the installer has "
+                                  "finished.",
+          platform::ui::MB_ICONSTOP);
+      return false;
+    case setup::UnpackRepair::Failed: break;
+  }
+  Say("An upgrade of TALVO in " + install +
+          " was interrupted before it ended, and the files it had changed could not be put back.\n\nRun the "
+          "installer again.",
+      platform::ui::MB_ICONSTOP);
+  return false;
+}

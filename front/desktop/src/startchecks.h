@@ -1,0 +1,14 @@
+// What the desktop checks before anything of its start reads the settings or the install: a
+// settings store that another program holds locked would leave it without its settings and its
+// install folder, and an upgrade killed midway leaves an install of old and new files mixed. Each
+// is said, not left for the user to guess from a window that never shows.
+#pragma once
+
+// True when both settings stores can be read. Otherwise shows which store is locked and returns
+// false: the program ends there.
+bool DKSettingsStoresUsable();
+
+// Repairs the install folder when an upgrade into it was killed midway (its files put back from
+// what the upgrade kept) and says so. False, after saying why, when the install cannot be used: an
+// installation into it is going on, or the interrupted one could not be undone.
+bool DKInstallationWhole();
