@@ -6,20 +6,31 @@
 #include "corekit/filetypes.h"
 #include "platform/sys/clock.h"
 #include "worldhost/itemcalls.h"
+#include "worldhost/modes.h"
 #include "worldhost/recording.h"
 #include "worldhost/tick.h"
 
 namespace {
+
+constexpr int kForward = 1;
+constexpr int kTurnRight = 4;
+// How far ahead a walk must stay clear of the rooms' outside: a step of a walk at full speed.
+constexpr float kLookAhead = 1.5f;
+
 bool Is(const char* field, const char* value) { return std::strcmp(field, value) == 0; }
+
 }  // namespace
 
 void CRJourney::SetUp(const SSSetup& settings) {
   setup = &settings;
   playback = false;
+  RAPKeepUserInRooms(0);
   if (Is(settings.journeyType, "CUSTOM") && settings.journeyFile[0]) {
     if (RUFileHasEnding(settings.journeyFile, ".rvc")) RAPAddOXEL2User(settings.journeyFile);
     else if (RUFileHasEnding(settings.journeyFile, ".rkp")) playback = StartPlayback();
   } else if (Is(settings.journeyType, "PREDEFINED")) {
+    // The camera passes walls, but keeps within the world's rooms (not so a journey of the user's).
+    RAPKeepUserInRooms(1);
     pilot = std::make_unique<CRCameraPilot>();
     pilot->CPInitialise();
     pilot->CPSetMode(settings.journeyName, static_cast<uint32_t>(platform::sys::CurrentTime()));
@@ -44,6 +55,11 @@ void CRJourney::Step() {
   if (Is(setup->journeyType, "PREDEFINED") && pilot) {
     int command = 0, modifiers = 0;
     pilot->CPNextCommand(&command, &modifiers);
+    // Where the walk would take the camera out of the rooms, it turns instead.
+    if (command == kForward && !RAPIsUserClearAhead(kLookAhead)) {
+      command = kTurnRight;
+      modifiers = CRCameraPilot::CPModifiersOf(command);
+    }
     RAPUserInput(command, modifiers);
   }
 }

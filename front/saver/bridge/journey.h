@@ -1,6 +1,7 @@
 // The saver's camera journey: a statement file given to the user (".rvc"), a recorded input
 // played back (".rkp", again and again when [JRP] is "-1"), or the camera pilot's predefined
-// journey fed one command a step.
+// journey fed one command a step, which keeps the camera within the world's rooms: a walk that
+// would take it out of them turns instead.
 #pragma once
 
 #include <memory>
