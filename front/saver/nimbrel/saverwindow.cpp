@@ -204,6 +204,9 @@ bool CRSaverWindow::Repaint() {
   // Where each column of the window takes its pixel from in a row of the frame.
   columns.resize(width);
   for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x) * lastWidth / width) * 4;
+  const bool wordAsIs = bytes == 4 && lsbFirst == (std::endian::native == std::endian::little);
+  // The window keeps its colours where a frame does (blue lowest, eight bits each).
+  const bool frameLayout = wordAsIs && redOf[1] == 1u << 16 && greenOf[1] == 1u << 8 && blueOf[1] == 1u;
   int previousSource = -1;
   for (int y = 0; y < height; ++y) {
     uint8_t* out = scaled.data() + rowBytes * y;
@@ -214,7 +217,15 @@ bool CRSaverWindow::Repaint() {
     }
     previousSource = sy;
     const uint8_t* in = last.data() + static_cast<size_t>(sy) * lastWidth * 4;
-    const bool wordAsIs = bytes == 4 && lsbFirst == (std::endian::native == std::endian::little);
+    if (frameLayout) {
+      for (int x = 0; x < width; ++x, out += 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + columns[x], 4);
+        pixel = (pixel & 0xFFFFFF) | opaque;
+        std::memcpy(out, &pixel, 4);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x, out += bytes) {
       const uint8_t* p = in + columns[x];
       const uint32_t pixel = redOf[p[2]] | greenOf[p[1]] | blueOf[p[0]] | opaque;
