@@ -20,8 +20,10 @@ class CRJourney {
 
  private:
   bool StartPlayback();
+  bool WalkWouldLeaveRooms();
 
   const SSSetup* setup = nullptr;
   bool playback = false;
   std::unique_ptr<CRCameraPilot> pilot;
+  int turning = 0;  // steps the camera has turned away from the rooms' edge instead of walking
 };
