@@ -22,8 +22,6 @@ constexpr uint32_t kMultiplier = 4211;
 constexpr uint32_t kIncrement = 64517;
 constexpr int kMovementBits = 3;
 
-bool IsMovement(int command) { return (command >= 3 && command <= 8) || (command >= 41 && command <= 44); }
-
 }  // namespace
 
 int CRCameraPilot::CPInitialise() {
@@ -52,8 +50,13 @@ int CRCameraPilot::CPNextCommand(int* command, int* modifiers) {
   }
   const int next = table[index];
   if (command) *command = next;
-  if (modifiers) *modifiers = IsMovement(next) ? kMovementBits : 0;
+  if (modifiers) *modifiers = CPModifiersOf(next);
   return 1;
+}
+
+int CRCameraPilot::CPModifiersOf(int command) {
+  const bool movement = (command >= 3 && command <= 8) || (command >= 41 && command <= 44);
+  return movement ? kMovementBits : 0;
 }
 
 int CRCameraPilot::CPRandom() {

@@ -22,6 +22,9 @@ class CRCameraPilot {
   // Advances the generator: an index below the table's length.
   int CPRandom();
 
+  // The modifier bits that go with a command: 3 for the movement commands, else 0.
+  static int CPModifiersOf(int command);
+
  private:
   uint32_t state = 1, multiplier = 1, increment = 1;
   const int* table = nullptr;

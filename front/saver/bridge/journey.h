@@ -1,6 +1,7 @@
 // The saver's camera journey: a statement file given to the user (".rvc"), a recorded input
 // played back (".rkp", again and again when [JRP] is "-1"), or the camera pilot's predefined
-// journey fed one command a step.
+// journey fed one command a step, which keeps the camera within the world's rooms: a walk that
+// would take it out of them turns instead.
 #pragma once
 
 #include <memory>
@@ -19,8 +20,10 @@ class CRJourney {
 
  private:
   bool StartPlayback();
+  bool WalkWouldLeaveRooms();
 
   const SSSetup* setup = nullptr;
   bool playback = false;
   std::unique_ptr<CRCameraPilot> pilot;
+  int turning = 0;  // steps the camera has turned away from the rooms' edge instead of walking
 };

@@ -1,6 +1,7 @@
 #include "saverwindow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -126,6 +127,7 @@ bool CRSaverWindow::Describe() {
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
     if (f.data->depth == depth) bitsPerPixel = f.data->bits_per_pixel;
   lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  MakeColourTables();
   if (!gc) {
     gc = xcb_generate_id(connection);
     xcb_create_gc(connection, gc, window, 0, nullptr);
@@ -164,13 +166,17 @@ void CRSaverWindow::HidePointer() {
   xcb_flush(connection);
 }
 
-uint32_t CRSaverWindow::PixelOf(uint32_t rgb) const {
-  uint32_t pixel = Channel((rgb >> 16) & 0xFF, redMask) | Channel((rgb >> 8) & 0xFF, greenMask) |
-                   Channel(rgb & 0xFF, blueMask);
+void CRSaverWindow::MakeColourTables() {
+  for (uint32_t value = 0; value < 256; ++value) {
+    redOf[value] = Channel(value, redMask);
+    greenOf[value] = Channel(value, greenMask);
+    blueOf[value] = Channel(value, blueMask);
+  }
   // The bits of a deeper window that no colour uses (its alpha) are set: opaque.
-  if (depth > Bits(redMask | greenMask | blueMask) && depth < 32) pixel |= ((1u << depth) - 1) & ~(redMask | greenMask | blueMask);
-  if (depth == 32) pixel |= ~(redMask | greenMask | blueMask);
-  return pixel;
+  const uint32_t colours = redMask | greenMask | blueMask;
+  opaque = 0;
+  if (depth > Bits(colours) && depth < 32) opaque = ((1u << depth) - 1) & ~colours;
+  if (depth == 32) opaque = ~colours;
 }
 
 bool CRSaverWindow::Paint(const uint8_t* pixels, int frameWidth, int frameHeight, int stride) {
@@ -184,26 +190,57 @@ bool CRSaverWindow::Paint(const uint8_t* pixels, int frameWidth, int frameHeight
   return Repaint();
 }
 
+int RowsPerRequest(size_t rowBytes, size_t serverLimit) {
+  if (rowBytes == 0) return 1;
+  return static_cast<int>(std::max<size_t>(1, std::min(serverLimit, kRequestBytes) / rowBytes));
+}
+
 bool CRSaverWindow::Repaint() {
   if (!connection || !window || last.empty() || width < 1 || height < 1) return false;
   if ((bitsPerPixel != 16 && bitsPerPixel != 32) || !(redMask && greenMask && blueMask)) return false;
   const int bytes = bitsPerPixel / 8;
   const size_t rowBytes = (static_cast<size_t>(width) * bytes + 3) & ~size_t{3};  // rows padded to 32 bits
-  scaled.assign(rowBytes * height, 0);
+  scaled.resize(rowBytes * height);
+  // Where each column of the window takes its pixel from in a row of the frame.
+  columns.resize(width);
+  for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x) * lastWidth / width) * 4;
+  const bool wordAsIs = bytes == 4 && lsbFirst == (std::endian::native == std::endian::little);
+  // The window keeps its colours where a frame does (blue lowest, eight bits each).
+  const bool frameLayout = wordAsIs && redOf[1] == 1u << 16 && greenOf[1] == 1u << 8 && blueOf[1] == 1u;
+  int previousSource = -1;
   for (int y = 0; y < height; ++y) {
-    const int sy = static_cast<int>(static_cast<int64_t>(y) * lastHeight / height);
-    const uint8_t* in = last.data() + static_cast<size_t>(sy) * lastWidth * 4;
     uint8_t* out = scaled.data() + rowBytes * y;
+    const int sy = static_cast<int>(static_cast<int64_t>(y) * lastHeight / height);
+    if (sy == previousSource) {  // a frame smaller than the window repeats its rows
+      std::memcpy(out, out - rowBytes, rowBytes);
+      continue;
+    }
+    previousSource = sy;
+    const uint8_t* in = last.data() + static_cast<size_t>(sy) * lastWidth * 4;
+    if (frameLayout) {
+      for (int x = 0; x < width; ++x, out += 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + columns[x], 4);
+        pixel = (pixel & 0xFFFFFF) | opaque;
+        std::memcpy(out, &pixel, 4);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x, out += bytes) {
-      const int sx = static_cast<int>(static_cast<int64_t>(x) * lastWidth / width);
-      const uint8_t* p = in + static_cast<size_t>(sx) * 4;
-      const uint32_t pixel = PixelOf(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+      const uint8_t* p = in + columns[x];
+      const uint32_t pixel = redOf[p[2]] | greenOf[p[1]] | blueOf[p[0]] | opaque;
+      if (wordAsIs) {
+        std::memcpy(out, &pixel, 4);
+        continue;
+      }
       for (int b = 0; b < bytes; ++b) out[lsbFirst ? b : bytes - 1 - b] = static_cast<uint8_t>(pixel >> (8 * b));
     }
   }
-  // One request holds at most the server's limit: the picture goes in bands of rows.
+  // The picture goes in bands of rows, each a request of moderate size: a server takes in one
+  // request as large as it allows (the whole window under BIG-REQUESTS) far more slowly than
+  // the same bytes in pieces.
   const size_t limit = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4 - 64;
-  const int band = static_cast<int>(std::max<size_t>(1, limit / rowBytes));
+  const int band = RowsPerRequest(rowBytes, limit);
   for (int top = 0; top < height; top += band) {
     const int rows = std::min(band, height - top);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(width),

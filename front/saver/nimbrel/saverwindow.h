@@ -6,9 +6,15 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The largest request a frame is sent in (a band of whole rows; one row when a row is larger).
+constexpr size_t kRequestBytes = 256 * 1024;
+// Rows of rowBytes each per request, under the server's own limit too.
+int RowsPerRequest(size_t rowBytes, size_t serverLimit);
 
 class CRSaverWindow {
  public:
@@ -58,7 +64,8 @@ class CRSaverWindow {
  private:
   bool Describe();  // size, depth, visual masks and pixel format of the window
   bool CreateOwn(int x, int y, int w, int h, bool overrideRedirect, const char* title);
-  uint32_t PixelOf(uint32_t rgb) const;
+  // The window's pixel for each value of each colour of a frame, and the bits set in every pixel.
+  void MakeColourTables();
 
   xcb_connection_t* connection = nullptr;
   xcb_screen_t* screen = nullptr;
@@ -69,7 +76,10 @@ class CRSaverWindow {
   int width = 0, height = 0, depth = 0, bitsPerPixel = 0;
   bool lsbFirst = true;
   uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  uint32_t redOf[256] = {}, greenOf[256] = {}, blueOf[256] = {};
+  uint32_t opaque = 0;
   std::vector<uint8_t> scaled;
+  std::vector<int> columns;  // the byte in a frame's row that each column of the window shows
   std::vector<uint8_t> last;  // the last frame as given, tightly packed
   int lastWidth = 0, lastHeight = 0;
 };

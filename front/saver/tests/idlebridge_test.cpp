@@ -3,6 +3,7 @@
 // launched while the saver runs, a failed start undone, and the picture preview.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,109 @@ TEST_F(BridgeTest, WithNoSettingsTheSaverJourneysThroughTheDefaultWorldsRooms) {
   }
   EXPECT_TRUE(visited.count("Study") && visited.count("Garden")) << "the journey keeps to the hall";
   EXPECT_LT(flattest, 0.6) << "step " << flattestStep << " shows one colour";
+}
+
+// The floor of a regular room of n walls of length L as the engine lays it out from the room's
+// position (the origin here): side i runs along (-L cos(2 pi i / n), L sin(2 pi i / n)).
+std::vector<std::pair<float, float>> RegularFloor(int walls, float length) {
+  std::vector<std::pair<float, float>> corners;
+  float x = 0, z = 0;
+  for (int i = 0; i < walls; ++i) {
+    corners.emplace_back(x, z);
+    const double angle = 2.0 * 3.14159265358979 * i / walls;
+    x += static_cast<float>(-std::cos(angle) * length);
+    z += static_cast<float>(std::sin(angle) * length);
+  }
+  return corners;
+}
+
+// How far a point lies inside a convex floor: the least distance to its sides, negative outside.
+float Inside(const std::vector<std::pair<float, float>>& floor, float x, float z) {
+  float least = 1e9f;
+  bool clockwise = false;
+  {
+    double area = 0;
+    for (size_t i = 0; i < floor.size(); ++i) {
+      const auto& [ax, az] = floor[i];
+      const auto& [bx, bz] = floor[(i + 1) % floor.size()];
+      area += ax * bz - bx * az;
+    }
+    clockwise = area < 0;
+  }
+  for (size_t i = 0; i < floor.size(); ++i) {
+    const auto& [ax, az] = floor[i];
+    const auto& [bx, bz] = floor[(i + 1) % floor.size()];
+    const float ex = bx - ax, ez = bz - az;
+    const float cross = ex * (z - az) - ez * (x - ax);
+    least = std::min(least, (clockwise ? -cross : cross) / std::hypot(ex, ez));
+  }
+  return least;
+}
+
+// The share of a frame that shows the empty world beyond the rooms: its blue, where the grey
+// rooms under white light show none (but through a seam between two wall panels).
+double OutsideShare(const std::vector<uint32_t>& pixels) {
+  int outside = 0;
+  for (uint32_t pixel : pixels) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (b > r + 48 && b > g + 48) ++outside;
+  }
+  return pixels.empty() ? 0.0 : static_cast<double>(outside) / static_cast<double>(pixels.size());
+}
+
+// A user's world is no copy of the shipped one: a small square room and a six-sided one, each
+// walked by a moving predefined journey for a minute of the saver's default pace. In screensaver
+// mode the camera passes walls; it still never leaves the room, keeps clear of the walls by more
+// than its near plane, walks about, and never looks out into the empty world.
+TEST_F(BridgeTest, AMovingPredefinedJourneyKeepsTheCameraWithinTheRoomsOfAUsersWorld) {
+  struct Case {
+    int walls;
+    float length;
+    const char* journey;
+  };
+  const Case cases[] = {
+      {4, 6.0f, "Camera moves, view changes"},
+      {6, 5.0f, "Camera moves, view stationary"},
+      {4, 9.0f, "Camera moves, view stationary"},
+  };
+  constexpr int kSteps = 600;  // a minute at the default of ten steps a second
+  constexpr float kNearPlane = 0.7f;
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.walls) + " walls of " + std::to_string(c.length) + ", " + c.journey;
+    const auto path = folder / ("room" + std::to_string(c.walls) + "-" + std::to_string(static_cast<int>(c.length)) + ".rwq");
+    {
+      whtest::WorldWriter writer(path);
+      writer.Room("Den", c.length, c.walls);
+    }
+    Settings(path.string(), [&](SSSetup& s) {
+      std::strcpy(s.journeyType, "PREDEFINED");
+      std::strcpy(s.journeyName, c.journey);
+    });
+    platform::sys::SetCurrentTimeSource([] { return std::time_t{1700000000}; });
+    ASSERT_EQ(Start(), 1) << label;
+    const auto floor = RegularFloor(c.walls, c.length);
+    const savertest::Pose start = UserPose();
+    float farthest = 0, nearest = 1e9f;
+    int nearestStep = -1;
+    double mostOutside = 0;
+    int mostOutsideStep = -1;
+    for (int step = 0; step < kSteps; ++step) {
+      ASSERT_EQ(Steps(1), 1) << label << " step " << step;
+      const savertest::Pose at = UserPose();
+      const float inside = Inside(floor, at.x, at.z);
+      if (inside < nearest) nearest = inside, nearestStep = step;
+      farthest = std::max(farthest, std::hypot(at.x - start.x, at.z - start.z));
+      const double outside = OutsideShare(host.LastFrame().pixels);
+      if (outside > mostOutside) mostOutside = outside, mostOutsideStep = step;
+    }
+    EXPECT_GT(nearest, kNearPlane) << label << ": step " << nearestStep << " comes within " << nearest
+                                   << " of the outside";
+    EXPECT_GT(farthest, 2.0f) << label << ": the camera never walks";
+    // A seam between two wall panels may let a line of it through; a view out shows a field of it.
+    EXPECT_LT(mostOutside, 0.02) << label << ": step " << mostOutsideStep << " looks out of the world";
+    Ops().RSSTerminate();
+    started = false;
+  }
 }
 
 TEST_F(BridgeTest, AStatementJourneyReachesTheUserAndIsSetUpAgainAfterAWorldLoad) {

@@ -50,6 +50,7 @@ struct WHEngineState {
   int focusLost = 0;             // the render window has no keyboard focus
   int lastInputTarget = 0;       // restored when the extruder ends
   int screensaverMode = 0;
+  int keepUserInRooms = 0;       // in screensaver mode: the user stays within the shown rooms
   int displayChangePromptOff = 0;
   int autosave = 0;
   int backgroundRunning = -1;    // -1 until the "Background" setting was read

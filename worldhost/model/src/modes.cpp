@@ -173,6 +173,11 @@ int RAPSetScreenSaverMode(int flag, const char* worldFile) {
   return 1;
 }
 
+int RAPKeepUserInRooms(int flag) {
+  WHState().keepUserInRooms = flag;
+  return 1;
+}
+
 int RAPSetResolution(int resolution, int skyResolution, int renderWidth, int renderHeight) {
   int* preset = WHState().presetResolution;
   preset[0] = resolution;

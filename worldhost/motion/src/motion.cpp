@@ -1,6 +1,6 @@
 // CRSector: moving and turning an item by one command, with floor following (gravity towards the
 // floor, or towards the world's focus point). Moves go through the collision test
-// (collision.cpp); turns have none.
+// (collision.cpp), and the saver's camera keeps within the rooms (roomreach.cpp); turns have none.
 #include <algorithm>
 
 #include "commands.h"
@@ -8,6 +8,7 @@
 #include "corekit/sound.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
+#include "roomreach.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -37,6 +38,10 @@ int CRSector::SEMoveItem(CRItem* item, int command, int flags) {
   switch (command) {
     case CMD_FORWARD: case CMD_BACKWARD: case CMD_UP: case CMD_DOWN: case CMD_DRAG:
     case CMD_SHIFTLEFT: case CMD_SHIFTRIGHT: {
+      if (!WHMayMoveWithinRooms(item, move)) {
+        item->ITSetGlideSpeed(0.0f);  // the saver's camera stops at the rooms' edge
+        break;
+      }
       CRWorld* world = WHState().world;
       if (SECollide(item, world ? world->WOFirstRoom() : this, &move, 3, flags)) {
         item->ITSetMoved(1);

@@ -16,6 +16,7 @@
 #include "support/shapefiles.h"
 #include "support/worldfixture.h"
 #include "worldhost/item.h"
+#include "worldhost/modes.h"
 #include "worldhost/sector.h"
 
 namespace {
@@ -133,6 +134,30 @@ TEST_F(Collision, FixedItemsAndEveryItemInScreensaverModePassWalls) {
   fixedBox->stepLength = 4.0f;
   D3DVECTOR move{4.0f, 0.0f, 0.0f};
   EXPECT_EQ(room->SECollide(fixedBox, room, &move, 3, 0), 1);
+}
+
+// The saver's own journeys keep the camera in: it passes the walls within the rooms (a wall of
+// the first room, the wall between the two) and stops a clearance before their outside, where other
+// items still go on; without the flag the user walks out too.
+TEST_F(Collision, TheSaversCameraPassesWallsButStopsClearOfTheRoomsOutside) {
+  fx.AddWall(room, 4.0f, 0.0f, 4.0f, 10.0f);
+  WHState().screensaverMode = 1;
+  EXPECT_EQ(RAPKeepUserInRooms(1), 1);
+  fx.PlaceUser(2.5f, 5.0f);
+  Walk(100);
+  EXPECT_GT(user->pose.position.x, 18.0f) << "held by a wall within the rooms";
+  EXPECT_LE(user->pose.position.x, 19.0f) << "nearer than the clearance to the outside";
+
+  CRItem* box = fx.AddBox(room, 1.0f, 1.0f, 2.0f, 2.0f, 1.0f);
+  box->motionDirection = {1.0f, 0.0f, 0.0f};
+  box->stepLength = 1.0f;
+  for (int i = 0; i < 30; ++i) room->SEMoveItem(box, CMD_FORWARD, 0);
+  EXPECT_GT(box->pose.position.x, 21.0f) << "an item passes out of the rooms";
+
+  EXPECT_EQ(RAPKeepUserInRooms(0), 1);
+  Walk(20);
+  EXPECT_GT(user->pose.position.x, 20.0f);
+  WHState().screensaverMode = 0;
 }
 
 TEST_F(Collision, ADoorQueuesTheNextRoomOnceAndTheRoomChangesAfterTheMoveIsExecuted) {

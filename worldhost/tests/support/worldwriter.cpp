@@ -19,11 +19,11 @@ WorldWriter::WorldWriter(const std::filesystem::path& path, const std::function<
   FFWriteWorldProp(file_.get(), &world);
 }
 
-void WorldWriter::Room(const char* name, float side) {
+void WorldWriter::Room(const char* name, float side, int walls) {
   CRoomProp room;
   room.RPInitialise();
   RUSafeStrncpy(room.name, name, RK_ROOMNAME - 1);
-  room.walls = 4;
+  room.walls = walls;
   room.wallLength = side;
   for (char* texture : {room.wallTexture, room.floorTexture, room.ceilingTexture})
     RUSafeStrncpy(texture, texture_.c_str(), RK_TEXT - 1);

@@ -17,9 +17,9 @@ class WorldWriter {
  public:
   // The world block as fillWorld leaves it (build 480 otherwise untouched).
   explicit WorldWriter(const std::filesystem::path& path, const std::function<void(CWorldProp&)>& fillWorld = {});
-  // A new square room (id -1: the engine makes its walls, floor and ceiling) with the user at
-  // (-side / 2, 1.4, 1) looking along +z.
-  void Room(const char* name = "Room", float side = 8.0f);
+  // A new square room (id -1: the engine makes its walls, floor and ceiling), or a regular one of
+  // that many walls, with the user at (-side / 2, 1.4, 1) looking along +z.
+  void Room(const char* name = "Room", float side = 8.0f, int walls = 4);
   // An item named "Thing" of scale 1 facing -z, as fill leaves it.
   void Item(const std::function<void(CItemProp&)>& fill);
   void Close() { file_.reset(); }

@@ -35,6 +35,14 @@ int RAPIsOXELPaused();
 // (any flag but 0) nothing starts a program, opens, prints or ends the program, whether a
 // statement or replayed input asks, and a world's trust is never asked about.
 int RAPSetScreenSaverMode(int flag, const char* worldFile);
+// In screensaver mode items pass walls, and so does the user; with this flag on (the saver's own
+// journeys) the user, the saver's camera, still keeps within the rooms the world shows: a move that
+// would take it out of them, or from a spot clear of their outside to one nearer to it than the
+// camera needs, is not made and its glide ends. Other items are not held. Off until set; 1.
+int RAPKeepUserInRooms(int flag);
+// Whether the user, going distance forward along the floor, would stand clear of the outside of
+// the rooms the world shows; 0 without a world or user.
+int RAPIsUserClearAhead(float distance);
 
 // Presets for the start of graphics; -1 (resolutions) and 99 (hardware) take the user's setting.
 int RAPSetResolution(int resolution, int skyResolution, int renderWidth, int renderHeight);
