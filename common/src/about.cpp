@@ -46,4 +46,8 @@ bool OpenHelp(QWidget* parent, const std::string& title) {
   return false;
 }
 
+std::string NoTextViewerText(const std::string& file) {
+  return "No program on this desktop opens text files. The file is:\n" + file;
+}
+
 }  // namespace common

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # debtest.sh DEB MANIFEST: installs the package with dpkg -i, compares the files dpkg -L lists with
-# the manifest, removes it with dpkg -r and finds nothing of it left. Needs root (CI runs as root);
-# without it, or with a talvo3d package or /opt/talvo3d already on the machine, it skips (77).
+# the manifest, removes and purges it (neither may warn, of /opt or anything) and finds nothing of
+# it left. Needs root (CI runs as root); without it, or with a talvo3d package or /opt/talvo3d
+# already on the machine, it skips (77).
 set -euo pipefail
 deb=$1
 manifest=$2
@@ -29,6 +30,10 @@ for file in FWW01.bmp FWF01.bmp FWC01.bmp DOR01.bmp HIT01.wav STP01.wav reductio
   grep -qx "/opt/talvo3d/media/$file" "$work/listed" || { echo "not in the package: media/$file"; exit 1; }
 done
 [ -x /opt/talvo3d/bin/talvo ]
+# The demo presentation the first-run wizard offers and the player shows.
+for file in the_star_gallery_480.rwq the_star_gallery_480.rmu; do
+  grep -qx "/opt/talvo3d/worlds/the_star_gallery_480/$file" "$work/listed" || { echo "not in the package: $file"; exit 1; }
+done
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 
 # What the programs make inside the install folder while they run.
@@ -37,8 +42,15 @@ echo log >/opt/talvo3d/temp/Normaliz.txt
 echo undo >/opt/talvo3d/temp/undo/room.rud
 : >/opt/talvo3d/machine-settings.db-wal
 
+# /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
+if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; exit 1; fi
+[ -s /usr/share/doc/talvo3d/copyright ] || { echo "no copyright file"; exit 1; }
+zcat /usr/share/doc/talvo3d/changelog.gz | head -n 1 | grep -q '^talvo3d (' || { echo "no changelog"; exit 1; }
+
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+dpkg --purge talvo3d >>"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+if grep -i 'warning' "$work/remove.log"; then echo "dpkg -r or --purge warned"; exit 1; fi
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
-[ -z "$left" ] || { echo "left after dpkg -r:"; echo "$left"; exit 1; }
-[ ! -e /opt/talvo3d ] || { echo "left after dpkg -r:"; find /opt/talvo3d; exit 1; }
+[ -z "$left" ] || { echo "left after dpkg -r and --purge:"; echo "$left"; exit 1; }
+[ ! -e /opt/talvo3d ] || { echo "left after dpkg -r and --purge:"; find /opt/talvo3d; exit 1; }
 echo "installed, listed as the manifest says, removed without a trace"

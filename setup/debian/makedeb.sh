@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # makedeb.sh BUILD OUT VERSION: makes OUT/talvo3d.deb from the product's install rules (the same
 # manifest the installer kit packs): the install under /opt/talvo3d, its menu entries, MIME type and
-# pictures under /usr/share, Depends from dpkg-shlibdeps. OUT/talvo3d.manifest lists every file the
-# package must hold, one path a line.
+# pictures under /usr/share, its copyright file and changelog under /usr/share/doc/talvo3d, Depends
+# from dpkg-shlibdeps. Programs, libraries and plug-ins are stripped; their debug symbols go to
+# OUT/debug/.build-id (gdb finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest
+# lists every file the package must hold, one path a line.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
@@ -34,8 +36,19 @@ done
 rm -rf "${root:?}$prefix/share"
 sed -i "s|^Exec=\([^/ ]\)|Exec=$prefix/bin/\1|" "$root"/usr/share/applications/*.desktop
 install -m 0644 "$here/talvo3d.desktop" "$root/usr/share/applications/talvo3d.desktop"
+# The copyright file, and the changelog (whose top entry must name the version packed).
+doc=/usr/share/doc/talvo3d
+changed=$(sed -n '1s/^talvo3d (\([^)]*\)).*/\1/p' "$here/changelog")
+if [ "$changed" != "$version" ]; then
+  echo "makedeb: the changelog's top entry is for version '$changed', not $version" >&2
+  exit 1
+fi
+install -d -m 0755 "$root$doc"
+install -m 0644 "$here/copyright" "$root$doc/copyright"
+gzip -9n <"$here/changelog" >"$root$doc/changelog.gz"
+chmod 0644 "$root$doc/changelog.gz"
 sed -e "s|^$prefix/share/|/usr/share/|" "$work/installed" >"$work/expected"
-echo /usr/share/applications/talvo3d.desktop >>"$work/expected"
+printf '%s\n' /usr/share/applications/talvo3d.desktop "$doc/copyright" "$doc/changelog.gz" >>"$work/expected"
 sort -u "$work/expected" >"$out/talvo3d.manifest"
 
 # Every listed file is there, and nothing else is.
@@ -45,18 +58,34 @@ if ! diff -u "$out/talvo3d.manifest" "$work/packed"; then
   exit 1
 fi
 
+# Our ELF files (programs, libraries, plug-ins), stripped as Debian strips them: a program of
+# everything, a library of what linking does not need. The debug symbols are kept apart, by build id.
+elves=()
+rm -rf "$out/debug"
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+  elves+=("-e$file")
+  id=$(readelf -n "$file" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p' | head -n 1)
+  if [ -n "$id" ]; then
+    mkdir -p "$out/debug/.build-id/${id:0:2}"
+    objcopy --only-keep-debug --compress-debug-sections "$file" "$out/debug/.build-id/${id:0:2}/${id:2}.debug"
+  fi
+  if readelf -l "$file" 2>/dev/null | grep -q 'program interpreter'; then
+    strip --remove-section=.comment --remove-section=.note "$file"
+  else
+    strip --strip-unneeded --remove-section=.comment --remove-section=.note "$file"
+  fi
+done < <(find "$root" -type f -print0)
+
 # Depends: the libraries our programs and plug-ins load, by their packages.
 mkdir -p "$work/shlibs/debian"
 printf 'Source: talvo3d\n\nPackage: talvo3d\nArchitecture: any\n' >"$work/shlibs/debian/control"
-elves=()
-while IFS= read -r -d '' file; do
-  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] && elves+=("-e$file")
-done < <(find "$root" -type f -print0)
 depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O --ignore-missing-info -l"$root$prefix/bin" "${elves[@]}" 2>/dev/null |
           sed -n 's/^shlibs:Depends=//p')
 
-mkdir -p "$root/DEBIAN"
-cat >"$root/DEBIAN/control" <<CONTROL
+control=$work/control
+mkdir -p "$control"
+cat >"$control/control" <<CONTROL
 Package: talvo3d
 Version: $version
 Architecture: $(dpkg --print-architecture)
@@ -72,7 +101,7 @@ Description: Talvo 3D desktop
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
 # (request and undo files, logs) and the settings store's side files.
-cat >"$root/DEBIAN/postrm" <<POSTRM
+cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
@@ -81,6 +110,21 @@ if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM
-chmod 0755 "$root/DEBIAN/postrm"
-dpkg-deb --root-owner-group -Zgzip -z1 --build "$root" "$out/talvo3d.deb" >/dev/null
+chmod 0755 "$control/postrm"
+(cd "$root" && find opt usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$control/md5sums"
+
+# The archive, put together as dpkg-deb would, but for one entry: /opt itself belongs to the
+# system (base-files makes it), so the package holds /opt/talvo3d and what lies under it, never
+# /opt, and removing the package never tries to remove /opt.
+tarball() {  # tarball DIR ARCHIVE: the entries listed on standard input, from DIR
+  tar -C "$1" --no-recursion --null -T - --format=gnu --owner=0 --group=0 --numeric-owner \
+      -czf "$2"
+}
+(cd "$control" && printf './\0' && find . -mindepth 1 -printf './%P\0' | LC_ALL=C sort -z) |
+  tarball "$control" "$work/control.tar.gz"
+(cd "$root" && printf './\0' && find . -mindepth 1 ! -path ./opt -printf './%P\0' | LC_ALL=C sort -z) |
+  tarball "$root" "$work/data.tar.gz"
+echo 2.0 >"$work/debian-binary"
+rm -f "$out/talvo3d.deb"
+(cd "$work" && ar -rcD "$out/talvo3d.deb" debian-binary control.tar.gz data.tar.gz)
 echo "$out/talvo3d.deb"

@@ -75,10 +75,10 @@ constexpr NamedKey kNamedKeys[] = {
     {20, "Caps Lock"}, {27, "Escape"},     {32, "Space"},   {33, "Page Up"},   {34, "Page Down"},
     {35, "End"},      {36, "Home"},        {37, "Left"},    {38, "Up"},        {39, "Right"},
     {40, "Down"},     {41, "Select"},      {42, "Print"},   {43, "Execute"},   {44, "Print Screen"},
-    {45, "Insert"},   {46, "Delete"},      {47, "Help"},    {106, "Multiply"}, {107, "Add"},
-    {108, "Separator"}, {109, "Subtract"}, {110, "Decimal"}, {111, "Divide"},
+    {45, "Insert"},   {46, "Delete"},      {47, "Help"},    {106, "Keypad *"}, {107, "Keypad +"},
+    {108, "Keypad ,"}, {109, "Keypad -"},  {110, "Keypad ."}, {111, "Keypad /"},
 };
-constexpr int kNumpad0 = 96, kNumpad9 = 105, kF1 = 112, kF11 = 122, kF12 = 123;
+constexpr int kKeypad0 = 96, kKeypad9 = 105, kF1 = 112, kF11 = 122, kF12 = 123;
 constexpr int kLowestKey = 1, kHighestKey = 254;
 
 }  // namespace
@@ -87,7 +87,7 @@ std::string KeyName(int key) {
   if (key < kLowestKey || key > kHighestKey) return kCannotUse;
   for (const NamedKey& named : kNamedKeys)
     if (named.key == key) return named.name;
-  if (key >= kNumpad0 && key <= kNumpad9) return "Numpad " + std::to_string(key - kNumpad0);
+  if (key >= kKeypad0 && key <= kKeypad9) return "Keypad " + std::to_string(key - kKeypad0);
   if (key >= kF1 && key <= kF11) return "F" + std::to_string(key - kF1 + 1);
   if (key == kF12) return "F12";
   // The character the key types without Shift: Qt's key for it is the character itself (upper

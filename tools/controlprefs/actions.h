@@ -39,7 +39,7 @@ int ButtonCommandOfCode(int code);
 std::optional<int> ButtonCommandOfName(std::string_view name);
 
 // What the keyboard page shows for a key: its name from the table of named keys ("Return",
-// "Numpad 4", "F10", "F12" ...), else the character its key types unshifted (letters in lower
+// "Keypad 4", "F10", "F12" ...), else the character its key types unshifted (letters in lower
 // case), else "<Cannot Use>" (also for a number outside 1 to 254).
 std::string KeyName(int key);
 extern const char* const kCannotUse;

@@ -119,7 +119,7 @@ void CRMouse::SelectDefaults() {
 
 void CRMouse::ChooseSimple(int mode) {
   if (simple_ == 0 && mode != 0)
-    MessageBox(this, "Click TALVO background once to go between\n   TALVO and Windows mouse usage",
+    MessageBox(this, "Click TALVO background once to go between\n   TALVO and desktop mouse usage",
                "Simple mouse motion", MB_OK);
   simple_ = mode;
   ShowModes();

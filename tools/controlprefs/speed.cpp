@@ -70,7 +70,7 @@ void CRPerform::OnSetActive() {
 }
 
 void CRPerform::ShowTimer() {
-  SetText(kTimerLabel, "fast [" + std::to_string(timer_) + " mS]");
+  SetText(kTimerLabel, "fast [" + std::to_string(timer_) + " ms]");
   for (int id : {kTimerSlider, kSlowLabel, kTimerLabel}) Enable(id, !flatOut_);
   UpdateData(false);
 }

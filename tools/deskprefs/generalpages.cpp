@@ -62,7 +62,7 @@ CRSGen::CRSGen()
     : SetupPage(kTemplate, "Options",
                 {{Kind::Check, kHints, "  Show &hints and tips when Talvo starts?"},
                  {Kind::Check, kStartAutomatically, "  Do you want Talvo to start auto&matically?"},
-                 {Kind::Check, kAutosave, "  Auto&save desktop  on Talvo shutdown?"},
+                 {Kind::Check, kAutosave, "Auto&save desktop on Talvo shutdown?"},
                  {Kind::Check, kWallpaper, "  Autosave desktop view as static &wallpaper?"},
                  {Kind::Check, kBackground, "  Keep Talvo &running in the background?"},
                  {Kind::Check, kScreensaver, "  Make Nimbrel screensaver available?"},
@@ -176,7 +176,7 @@ void CRSPerform::OnSetActive() {
 }
 
 void CRSPerform::ShowInterval() {
-  SetText(kTimerText, "fast [" + std::to_string(interval_) + " mS]");
+  SetText(kTimerText, "fast [" + std::to_string(interval_) + " ms]");
   for (int id : {kTimerSlider, kSlowText, kTimerText}) Enable(id, !flatOut_);
   UpdateData(false);
 }

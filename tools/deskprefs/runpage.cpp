@@ -33,8 +33,8 @@ CRSRun::CRSRun()
                     preview->setMinimumSize(160, 120);
                     return preview;
                   }},
-                 {Kind::Button, kStart, "Start  Talvo"},
-                 {Kind::Button, kStop, "Stop  Talvo", SameLine},
+                 {Kind::Button, kStart, "Start Talvo"},
+                 {Kind::Button, kStop, "Stop Talvo", SameLine},
                  {Kind::Check, kCloseOnStart, "close setup when Talvo starts ?  "},
                  {Kind::Label, kStatus, "Talvo status checked every few seconds"},
                  {Kind::Label, IDC_STATIC, "[OK closes this utility]"}}) {

@@ -57,7 +57,7 @@ void CRSLog::OpenLog(const char* name) {
   if (temp.empty()) return Box("Cannot get Talvo data from Registry.  Please re-install.", kLogCaption);
   const std::string log = temp + name;
   if (!IsReadableFile(log)) return Box("A log file has not yet been created.", kLogCaption);
-  if (!OpenTarget(log)) Box("Windows cannot open the log file.  Please associate it with NOTEPAD.EXE", kLogCaption);
+  if (!OpenTarget(log)) Box(common::NoTextViewerText(log), kLogCaption);
 }
 
 // Plugins

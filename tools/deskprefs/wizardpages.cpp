@@ -64,7 +64,7 @@ CRSReadme::CRSReadme()
     if (home.empty()) return Box(kNoSettingsText);
     const std::string readme = home + "README.TXT";
     if (!IsReadableFile(readme)) return Box("Cannot open the README file for reading.");
-    if (!OpenTarget(readme)) Box("Windows cannot open the README file.  Please associate it with NOTEPAD.EXE");
+    if (!OpenTarget(readme)) Box(common::NoTextViewerText(readme));
   });
   OnCommand(kHelp, [this] { common::OpenHelp(this); });
 }
@@ -79,7 +79,7 @@ void CRSReadme::OnSetActive() {
 CRSWizGen::CRSWizGen()
     : SetupPage(kTemplate, "Options",
                 {{Kind::Check, kStartAutomatically, "Talvo starts when your session starts."},
-                 {Kind::Check, kScreensaver, "Add Nimbrel screensaver to Display Properties?"},
+                 {Kind::Check, kScreensaver, "Add Nimbrel screensaver to the screen-saver settings?"},
                  {Kind::Group, IDC_STATIC, "Your first world"},
                  {Kind::Radio, kDesktopWorld, "Talvo 3D Desktop"},
                  {Kind::Radio, kDemoWorld, "Lumbrix demo presentation"}}) {

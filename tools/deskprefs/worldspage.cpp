@@ -1,6 +1,7 @@
 #include "worldspage.h"
 
 #include "actions.h"
+#include "common/about.h"
 #include "common/browse.h"
 #include "common/regularfile.h"
 #include "corekit/filelists.h"
@@ -120,14 +121,14 @@ void CRSStart::OpenDescription() {
   const std::string description = WorldCompanion(world_, ".txt");
   if (description.empty() || !IsReadableFile(description))
     return Box("Sorry. There is no description available for the named world.");
-  if (!OpenTarget(description)) Box("Sorry. Windows is unable to display the description for the named world.");
+  if (!OpenTarget(description)) Box(common::NoTextViewerText(description));
 }
 
 void CRSStart::Uninstall() {
   const std::string home = InstallFolder();
   if (home.empty()) return Box(kNotInstalled);
   if (!StartProgram(home + "bin/setupremove", {"-f", home + kInstallListName}, home))
-    return Box("Sorry. Windows is unable to run the Version Manager.");
+    return Box("Sorry. The Version Manager cannot be started:\n" + home + "bin/setupremove");
   if (Wizard()) Wizard()->PressOK();
 }
 

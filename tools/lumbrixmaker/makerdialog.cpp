@@ -218,6 +218,8 @@ void MakerDialog::OpenProject() {
   }
   project_ = read;
   worldPath = read.worldPath;
+  // A world named without a folder lies beside its project (as in the demo an install ships).
+  if (!worldPath.empty() && FolderOf(worldPath).empty()) worldPath = FolderOf(projectPath) + worldPath;
   iconPath = read.iconFile;
   title = read.title;
   left = read.left;

@@ -48,7 +48,7 @@ CANXGraphix::CANXGraphix(SaverSetup& setup)
                    "256x192\n320x240\n400x300\n512x384\n640x480\n800x600\n1024x768\n1152x864\n1280x960\n1600x1200\n"
                    "2048x1536\n2560x1920",
                    SameLine},
-                  {Kind::Label, IDC_STATIC, "Windows Display Mode:"},
+                  {Kind::Label, IDC_STATIC, "Display mode:"},
                   {Kind::DropList, kDisplayMode, "", SameLine},
                   {Kind::Label, IDC_STATIC, "Imported images:"},
                   {Kind::DropList, kImages, "auto\n32\n64\n128\n256", SameLine},
@@ -127,8 +127,8 @@ void CANXGraphix::FillDisplayModes() {
 CANXOptions::CANXOptions(SaverSetup& setup)
     : SavingPage(setup, kTemplate, "Options",
                  {{Kind::Check, kSound, "Play any sounds that belong to this world?"},
-                  {Kind::Check, kStaticPreview, "Use static preview of world in Display Properties? (recommended)"},
-                  {Kind::Label, IDC_STATIC, "Speed:  slow"},
+                  {Kind::Check, kStaticPreview, "Use static preview of world in the screen-saver settings? (recommended)"},
+                  {Kind::Label, IDC_STATIC, "Speed: slow"},
                   {Kind::Slider, kSlider, "", SameLine},
                   {Kind::Label, kDelayLabel, "", SameLine}}) {
   BindCheck(kSound, sound);
@@ -171,7 +171,7 @@ void CANXOptions::OnSetActive() {
 }
 
 void CANXOptions::ShowDelay() {
-  const std::string label = "fast  [" + std::to_string(delay) + " mS]";
+  const std::string label = "fast [" + std::to_string(delay) + " ms]";
   SetText(kDelayLabel, label.substr(0, kDelayLength));
 }
 

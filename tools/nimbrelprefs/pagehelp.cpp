@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "common/about.h"
 #include "common/bmpwnd.h"
 #include "common/regularfile.h"
 #include "corekit/limits.h"
@@ -54,11 +55,7 @@ void OpenDescription(QWidget* page, const std::string& description, DescriptionO
                kProgramTitle);
     return;
   }
-  if (!OpenTarget(description))
-    MessageBox(page,
-               setup ? "Sorry. Windows is unable to display the description for the named setup or its world."
-                     : "Sorry. Windows is unable to display the description for the named world.",
-               kProgramTitle);
+  if (!OpenTarget(description)) MessageBox(page, common::NoTextViewerText(description), kProgramTitle);
 }
 
 int SelectByPrefix(ControlSet& controls, int id, const std::string& text, int after) {

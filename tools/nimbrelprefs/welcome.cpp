@@ -24,7 +24,7 @@ CANXWelcome::CANXWelcome(SaverSetup& setup)
                  {Kind::Label, IDC_STATIC,
                   "you can choose a screensaver setup or create your own from a world and journey"},
                  {Kind::Label, kFoot, ""},
-                 {Kind::Button, kAbout, "about"}}) {
+                 {Kind::Button, kAbout, "About"}}) {
   BindText(kFoot, foot, kFootLength);
   OnCommand(kAbout, [this] {
     if (setup_.record.aboutText[0]) {

@@ -59,7 +59,7 @@ const char* String(int id) {
       {kStrDidNotSave, "WARNING: Did not save file. Please use Cancel\nbutton to quit without saving."},
       {kStrUnappliedRow,
        "You have not applied your current Working Row.\nAre you sure you want to leave?\n"
-       "Click on Yes to  ignore the current Workding Row."},
+       "Click on Yes to ignore the current Working Row."},
       {kStrSavingTitle, "Saving OXEL File..."},
       {kStrRecordingFilter, "Talvo Recorded Input Files (*.rkp)"},
       {kStrAviFilter, "AVI Files (*.avi)"},

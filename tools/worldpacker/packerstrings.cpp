@@ -18,7 +18,7 @@ const char* PackerText(int number) {
       {kStrConvertLoadFirst, "Please load your World file."},
       {kStrGroupFilter, "Talvo Group Files (*.riq)"},
       {kStrBothFilter, "Talvo World and Group Files (*.rwq,*.riq)"},
-      {kStrCannotCreateFolder, "ERROR: Cannot create new folder.\nPlease check available  space and user privileges."},
+      {kStrCannotCreateFolder, "ERROR: Cannot create new folder.\nPlease check available space and user privileges."},
       {kStrSaveError, "Save ERROR"},
       {kStrCannotSave, "Cannot save to disk.  Please check available disk space.\n"},
       {kStrCannotLoad, "Cannot load file. It may be corrupted.\n"},

@@ -26,6 +26,10 @@ void ShowAbout(const std::string& description, QWidget* parent);
 // missing or cannot be opened, a box under title says so; false then.
 bool OpenHelp(QWidget* parent, const std::string& title = "Talvo Help");
 
+// The box text when opening a text file (a README, a log, a world's description) found no program
+// for it on this desktop: says so, and where the file lies.
+std::string NoTextViewerText(const std::string& file);
+
 // The maker's online help page.
 extern const char* const kOnlineHelpAddress;
 

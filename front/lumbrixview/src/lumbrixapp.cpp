@@ -83,7 +83,7 @@ bool CLumbrixApp::InitInstance() {
   RMUReadProject(argument.c_str(), &project);
   const QRect place = LVWindowPlace(project, ScreenGeometry());
   std::string world;
-  if (!LVStartData(project, menuBase, place.width(), place.height(), &world)) {
+  if (!LVStartData(project, argument, menuBase, place.width(), place.height(), &world)) {
     LVShowStartFailure(LVStartFailure::StartData);
     return false;
   }

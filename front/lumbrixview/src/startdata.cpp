@@ -35,12 +35,20 @@ bool Readable(const std::string& path) {
          RUIsFileReadable(path.c_str());
 }
 
-// The disc's world: by its name at the disc's root, else where the project says it is.
-bool FindWorld(const RMUProject& project, const std::string& menuBase, std::string* world) {
+// The disc's world: by its name at the disc's root, else beside the project (a presentation kept
+// in a folder of its own, such as the install's demo), else where the project says it is.
+bool FindWorld(const RMUProject& project, const std::string& projectFile, const std::string& menuBase,
+               std::string* world) {
   char last[RU_MAX_PATH + 1] = "";
-  if (RUGetLastPathElement(last, project.worldPath.c_str()) && Readable(menuBase + last)) {
-    *world = menuBase + last;
-    return true;
+  if (RUGetLastPathElement(last, project.worldPath.c_str())) {
+    const size_t slash = projectFile.find_last_of('/');
+    const std::string besideProject = (slash == std::string::npos ? "" : projectFile.substr(0, slash + 1)) + last;
+    for (const std::string& candidate : {menuBase + last, besideProject}) {
+      if (Readable(candidate)) {
+        *world = candidate;
+        return true;
+      }
+    }
   }
   *world = project.worldPath;
   if (Readable(*world)) return true;
@@ -109,9 +117,9 @@ std::string LVGraphicsLibrary(const std::string& named) {
   return !named.empty() && RSFindRGXEntry(named.c_str(), file) ? named : "OpenGL";
 }
 
-bool LVStartData(const RMUProject& project, const std::string& menuBase, int renderWidth, int renderHeight,
-                 std::string* world) {
-  if (!FindWorld(project, menuBase, world) || !MakeFolders()) return false;
+bool LVStartData(const RMUProject& project, const std::string& projectFile, const std::string& menuBase,
+                 int renderWidth, int renderHeight, std::string* world) {
+  if (!FindWorld(project, projectFile, menuBase, world) || !MakeFolders()) return false;
   CopyTemplateBitmap(menuBase);
   WriteSettings(project);
   ChooseWorld(project, world);

@@ -6,15 +6,18 @@
 
 namespace {
 
-constexpr const char* kAutoplay = "Please right-click your CD and autoplay";
+// Started without a project (or with one it cannot take): how to start it.
+constexpr const char* kStartWithProject =
+    "Please start lumbrixview with a presentation's project file:\n  lumbrixview PROJECT.rmu\n"
+    "or run the presentation's run-lumbrix.sh.";
 
 const char* TextOf(LVStartFailure failure) {
   switch (failure) {
     case LVStartFailure::StartData: return ".rwq world file is missing or unreadable";
     case LVStartFailure::Installation: return "The presentation's files cannot be found or its folders cannot be made";
-    case LVStartFailure::CommandLine: return kAutoplay;
+    case LVStartFailure::CommandLine: return kStartWithProject;
     case LVStartFailure::Channel: return "TALVO is already running";
-    case LVStartFailure::NoArgument: return kAutoplay;
+    case LVStartFailure::NoArgument: return kStartWithProject;
   }
   return "";
 }

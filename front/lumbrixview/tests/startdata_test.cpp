@@ -27,6 +27,7 @@ class StartDataTest : public ::testing::Test {
   void SetUp() override {
     disc = lvtest::FreshFolder("disc");
     base = disc.string() + "/";
+    projectFile = (disc / "garden.rmu").string();
     RMUSetMenuBase(base.c_str());
   }
   void TearDown() override { RMUSetMenuBase(""); }
@@ -36,12 +37,13 @@ class StartDataTest : public ::testing::Test {
     return path.string();
   }
   bool Start(const RMUProject& project, std::string* world) {
-    return LVStartData(project, base, 640, 480, world);
+    return LVStartData(project, projectFile, base, 640, 480, world);
   }
 
   platform::ui::TestSeams seams;
   fs::path disc;
   std::string base;
+  std::string projectFile;  // the project's path as the player is given it
 };
 
 TEST_F(StartDataTest, TheWorldIsLookedForAtTheDiscsRootThenWhereTheProjectSaysItIs) {
@@ -72,6 +74,30 @@ TEST_F(StartDataTest, TheWorldIsLookedForAtTheDiscsRootThenWhereTheProjectSaysIt
       EXPECT_TRUE(seams.prompter.shown.empty());
     }
   }
+}
+
+// A presentation in a folder of its own (the install's demo): its project names the world without a
+// folder, and the world lies beside the project, not at the menu base.
+TEST_F(StartDataTest, AWorldBesideItsProjectIsFoundWhereTheMenuBaseLacksIt) {
+  const fs::path folder = lvtest::Scratch() / "worlds" / "demo";
+  const std::string beside = World(folder / "demo.rwq");
+  projectFile = (folder / "demo.rmu").string();
+  for (const std::string stored : {"demo.rwq", "/build/worlds/demo/demo.rwq", "D:\\demo\\demo.rwq"}) {
+    SCOPED_TRACE(stored);
+    RMUProject project = lvtest::SampleProject();
+    project.worldPath = stored;
+    std::string world;
+    EXPECT_TRUE(Start(project, &world));
+    EXPECT_EQ(world, beside);
+    EXPECT_TRUE(seams.prompter.shown.empty());
+  }
+  // The menu base's world, when it has one, still comes first.
+  const std::string atRoot = World(disc / "demo.rwq");
+  RMUProject project = lvtest::SampleProject();
+  project.worldPath = "demo.rwq";
+  std::string world;
+  EXPECT_TRUE(Start(project, &world));
+  EXPECT_EQ(world, atRoot);
 }
 
 // The world the user saved comes back only where saving is allowed and this project saved it.

@@ -141,7 +141,7 @@ void OGSetProjection() {
 
 int OGInitialise(HINSTANCE instance, HWND window, int bitsPerPixel, int textureResolution,
                  int skyResolution, int renderWidth, int renderHeight) {
-  OGSetComment("gldriver.dll: Initialising openGL interface... ");
+  OGSetComment("gldriver.dll: Initialising OpenGL interface... ");
   g_og.lastError.SetError(corekit::kNoError);
 
   // Everything from a former opening is dropped; the scene's own state is ordinal 3's.
@@ -284,7 +284,7 @@ int OGBuildScene(RECT* window, float zoom, int* rootFrame, int hardware) {
     g_og.icon->RISetBitmapResolution(g_og.textureResolution);
   }
   if (g_og.skyResolution > g_og.maxTextureSize) g_og.skyResolution = g_og.maxTextureSize;
-  OGSetComment("gldriver.dll: openGL interface intialised: software emulation.");
+  OGSetComment("gldriver.dll: OpenGL interface initialised: software emulation.");
   return 1;
 }
 

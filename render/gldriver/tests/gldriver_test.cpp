@@ -81,7 +81,7 @@ class Driver : public ::testing::Test {
 TEST_F(Driver, OpensBuildsRendersAndHandsTheFrameToTheHost) {
   CViewkit loader;
   ASSERT_EQ(loader.VVInitialise("gldriver.dll", nullptr, view_, 32, 0, 1024, 800, 600), 1);
-  EXPECT_EQ(Comment(loader), "gldriver.dll: Initialising openGL interface... ");
+  EXPECT_EQ(Comment(loader), "gldriver.dll: Initialising OpenGL interface... ");
   unsigned int error = 0;
   EXPECT_EQ(loader.VVGetError(&error), 0);  // the driver's code stays 5
   int camera = -1;
@@ -95,7 +95,7 @@ TEST_F(Driver, OpensBuildsRendersAndHandsTheFrameToTheHost) {
   EXPECT_EQ(loader.VVGetCameraFrameID(&camera), 1);
   EXPECT_NE(camera, root);
   EXPECT_EQ(GVVGetError(&error), 0);
-  EXPECT_EQ(Comment(loader), "gldriver.dll: openGL interface intialised: software emulation.");
+  EXPECT_EQ(Comment(loader), "gldriver.dll: OpenGL interface initialised: software emulation.");
 
   // The surface is the render size cut to the window, so each frame is copied one to one.
   ASSERT_EQ(loader.VVRenderScene(), 1);

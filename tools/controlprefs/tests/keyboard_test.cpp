@@ -17,12 +17,15 @@ TEST(KeyNames, ComeFromTheTableOrTheUnshiftedCharacter) {
     int key;
     const char* name;
   } cases[] = {
-      {13, "Return"},   {9, "Tab"},        {32, "Space"},   {38, "Up"},       {100, "Numpad 4"},
-      {107, "Add"},     {112, "F1"},       {121, "F10"},    {122, "F11"},     {123, "F12"},
+      {13, "Return"},   {9, "Tab"},        {32, "Space"},   {38, "Up"},       {112, "F1"},
+      {121, "F10"},     {122, "F11"},      {123, "F12"},
       {65, "a"},        {90, "z"},         {48, "0"},       {186, ";"},       {187, "="},
       {192, "`"},       {222, "'"},        {124, kCannotUse}, {0, kCannotUse}, {255, kCannotUse},
       // Keys show the names printed on them.
       {33, "Page Up"},  {34, "Page Down"}, {8, "Backspace"}, {20, "Caps Lock"}, {44, "Print Screen"},
+      // The keypad's keys say so: its + and - move up and down by default.
+      {100, "Keypad 4"}, {107, "Keypad +"}, {109, "Keypad -"}, {106, "Keypad *"}, {111, "Keypad /"},
+      {110, "Keypad ."},
       {321, kCannotUse}, {444, kCannotUse}, {-1, kCannotUse},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << c.key;

@@ -114,7 +114,7 @@ TEST_F(SettingsTabs, MouseModesAndCustomBindings) {
   ASSERT_TRUE(d.Click(CRMouse::kSimpleRadios + 3));  // custom, from "Ignore": the hint once
   ASSERT_TRUE(d.Click(CRMouse::kSimpleRadios + 2));
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Simple mouse motion: Click TALVO background once to go between\n"
-                                              "   TALVO and Windows mouse usage"});
+                                              "   TALVO and desktop mouse usage"});
   EXPECT_TRUE(d.Enabled(CRMouse::kCentre));
   EXPECT_FALSE(d.Enabled(CRMouse::kSimpleLists[0]));
   ASSERT_TRUE(d.Click(CRMouse::kSimpleRadios + 3));
@@ -173,10 +173,10 @@ TEST_F(SettingsTabs, SpeedFromTheStore) {
     const char* label;
     bool flatOut;
   } cases[] = {
-      {"0", 100, "fast [0 mS]", true},       {"50", 90, "fast [50 mS]", false},
-      {"450", 10, "fast [450 mS]", false},   {"600", 10, "fast [600 mS]", false},
-      {"1000", 9, "fast [1000 mS]", false},  {"9000", 1, "fast [9000 mS]", false},
-      {"12000", 1, "fast [12000 mS]", false},
+      {"0", 100, "fast [0 ms]", true},       {"50", 90, "fast [50 ms]", false},
+      {"450", 10, "fast [450 ms]", false},   {"600", 10, "fast [600 ms]", false},
+      {"1000", 9, "fast [1000 ms]", false},  {"9000", 1, "fast [9000 ms]", false},
+      {"12000", 1, "fast [12000 ms]", false},
   };
   for (const auto& c : cases) {
     Store("MainTimer", c.timer);
@@ -209,24 +209,24 @@ TEST_F(SettingsTabs, SpeedChangesStayPendingAcrossTabs) {
   Store("MainTimer", "50");
   Driver& d = Open(kSpeedTab);
   ASSERT_TRUE(d.Slide(CRPerform::kTimerSlider, 1));
-  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [9000 mS]");
+  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [9000 ms]");
   ASSERT_TRUE(d.Slide(CRPerform::kTimerSlider, 100));
-  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [0 mS]");
+  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [0 ms]");
   EXPECT_FALSE(d.Checked(CRPerform::kFlatOut));  // the box stays as it was ...
   ASSERT_TRUE(d.SelectPage(kMouseTab));
   ASSERT_TRUE(d.SelectPage(kSpeedTab));
   EXPECT_TRUE(d.Checked(CRPerform::kFlatOut));  // ... until the tab is shown again
   ASSERT_TRUE(d.Click(CRPerform::kFlatOut));
-  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [50 mS]");
+  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [50 ms]");
   EXPECT_EQ(PageAt<CRPerform>(kSpeedTab).Pos(CRPerform::kTimerSlider), 90);
   EXPECT_TRUE(d.Enabled(CRPerform::kTimerSlider));
   ASSERT_TRUE(d.Slide(CRPerform::kTimerSlider, 10));
   ASSERT_TRUE(d.SelectPage(kKeyboardTab));
   ASSERT_TRUE(d.SelectPage(kSpeedTab));
-  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [450 mS]");
+  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [450 ms]");
   EXPECT_EQ(Stored("MainTimer"), "50");
   ASSERT_TRUE(d.Click(CRPerform::kFlatOut));
-  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [0 mS]");
+  EXPECT_EQ(d.Text(CRPerform::kTimerLabel), "fast [0 ms]");
   ASSERT_TRUE(d.Click(IDOK));
   EXPECT_EQ(Stored("MainTimer"), "0");
 }

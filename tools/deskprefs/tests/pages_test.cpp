@@ -97,7 +97,7 @@ TEST_F(PagesTest, SpeedShowsTheStoredTimer) {
     int position;
     const char* text;
     bool flatOut;
-  } cases[] = {{"50", 90, "fast [50 mS]", false}, {"2000", 8, "fast [2000 mS]", false}, {"0", 100, "fast [0 mS]", true}};
+  } cases[] = {{"50", 90, "fast [50 ms]", false}, {"2000", 8, "fast [2000 ms]", false}, {"0", 100, "fast [0 ms]", true}};
   for (const auto& c : cases) {
     Store("MainTimer", c.stored);
     Driver& d = Sheet(kSpeed);
@@ -313,8 +313,13 @@ TEST_F(PagesTest, LogsOpenAsDocumentsWhenThereAreAny) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Cannot Read Logfile: A log file has not yet been created."}));
   testsupport::WriteAll(*install / "temp/TalvoUpg.txt", "COMMENT: x\n");
   d.Click(CRSLog::kUpgradeLog);
+  // Without a program for text files here, the box says where the log lies.
+  seams.launcher.succeed = false;
+  d.Click(CRSLog::kUpgradeLog);
   std::remove((*install / "temp/TalvoUpg.txt").c_str());
-  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>{*install / "temp/TalvoUpg.txt"}));
+  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>(2, *install / "temp/TalvoUpg.txt")));
+  EXPECT_EQ(Boxes().back(), "Cannot Read Logfile: No program on this desktop opens text files. The file is:\n" +
+                                (*install / "temp/TalvoUpg.txt"));
 }
 
 TEST_F(PagesTest, PluginsStoresOnlyAClick) {

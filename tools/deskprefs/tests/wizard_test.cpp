@@ -194,9 +194,14 @@ TEST_F(WizardTest, ReadmeOpensTheFileAsADocument) {
   d.Click(CRSReadme::kReadme);
   testsupport::WriteAll(*install / "README.TXT", "#!/bin/sh\ntouch ran\n");
   d.Click(CRSReadme::kReadme);
+  // Without a program for text files here, the box says where the README lies.
+  seams.launcher.succeed = false;
+  d.Click(CRSReadme::kReadme);
   std::remove((*install / "README.TXT").c_str());
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Talvo Setup: Cannot open the README file for reading."}));
-  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>{*install / "README.TXT"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Talvo Setup: Cannot open the README file for reading.",
+                                               "Talvo Setup: No program on this desktop opens text files. The file "
+                                               "is:\n" + (*install / "README.TXT")}));
+  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>(2, *install / "README.TXT")));
   EXPECT_TRUE(seams.launcher.started.empty());
 }
 

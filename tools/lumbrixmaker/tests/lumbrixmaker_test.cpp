@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "common/browse.h"
+#include "demopresentation.h"
 #include "disccontent.h"
 #include "fakemaster.h"
 #include "makerdialog.h"
@@ -153,6 +154,20 @@ TEST_F(LumbrixmakerTest, ASavedProjectReadsBackAsShownAndOpensAgain) {
   EXPECT_TRUE(a.Checked(MakerDialog::kDragMouse));
   EXPECT_EQ(a.ItemText(MakerDialog::kGraphics, a.CurSel(MakerDialog::kGraphics)), "OpenGL");
   EXPECT_EQ(again.Project(), read);
+}
+
+// The demo an install ships names its world without a folder: opened here, the world is the one
+// beside the project, and the demo becomes a disc like any project.
+TEST_F(LumbrixmakerTest, TheDemoProjectOpensWithTheWorldBesideIt) {
+  const std::string demo = Install("worlds/demo");
+  fs::remove_all(demo);
+  ASSERT_EQ(lumbrixmaker::MakeDemoPresentation(world, demo), std::vector<std::string>{});
+  Browse(MakerDialog::kOpenProject, demo + "/the_star_gallery_480.rmu");
+  EXPECT_EQ(d.Text(MakerDialog::kWorld), demo + "/the_star_gallery_480.rwq");
+  EXPECT_EQ(d.Text(MakerDialog::kTitle), "Lumbrix demo presentation");
+  d.Click(MakerDialog::kCreate);
+  EXPECT_EQ(LastMessage(), std::string("Lumbrix|") + kComplete);
+  EXPECT_TRUE(fs::exists(demo + "/bin/lumbrixview"));
 }
 
 TEST_F(LumbrixmakerTest, CreateWritesTheDiscAndItsScriptStartsThePlayer) {

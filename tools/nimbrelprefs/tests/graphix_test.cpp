@@ -85,9 +85,9 @@ TEST_F(Options, TheDelaySliderAndItsLabel) {
     int position;
     const char* label;
   } cases[] = {
-      {"100", 80, "fast  [100 mS]"}, {"0", 100, "fast  [0 mS]"},     {"450", 10, "fast  [450 mS]"},
-      {"1000", 9, "fast  [1000 mS]"}, {"9000", 1, "fast  [9000 mS]"}, {"600", 10, "fast  [600 mS]"},
-      {"20000", 1, "fast  [20000 mS]"}, {"75ms", 85, "fast  [75 mS]"},
+      {"100", 80, "fast [100 ms]"}, {"0", 100, "fast [0 ms]"},     {"450", 10, "fast [450 ms]"},
+      {"1000", 9, "fast [1000 ms]"}, {"9000", 1, "fast [9000 ms]"}, {"600", 10, "fast [600 ms]"},
+      {"20000", 1, "fast [20000 ms]"}, {"75ms", 85, "fast [75 ms]"},
   };
   for (const Case& c : cases) {
     std::strcpy(setup->record.stepInterval, c.stored);
@@ -103,7 +103,7 @@ TEST_F(Options, TheDelaySliderAndItsLabel) {
     ASSERT_TRUE(d.Slide(CANXOptions::kSlider, position));
     EXPECT_STREQ(setup->record.stepInterval, delay) << position;
   }
-  EXPECT_EQ(d.Text(CANXOptions::kDelayLabel), "fast  [9000 mS]");
+  EXPECT_EQ(d.Text(CANXOptions::kDelayLabel), "fast [9000 ms]");
 }
 
 TEST_F(Options, SoundAndStaticPreview) {

@@ -188,9 +188,8 @@ TEST_F(Sheet, TheChoosePagesDescriptionIsTheSetupsElseTheWorlds) {
   EXPECT_EQ(page.description, folder / "evening.txt");
   seams.launcher.succeed = false;
   ASSERT_TRUE(d.Click(CAGeneral::kDescription));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "Nimbrel Setup: Sorry. Windows is unable to display the description for the named setup or "
-                         "its world."}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Nimbrel Setup: No program on this desktop opens text files. The "
+                                               "file is:\n" + (folder / "evening.txt")}));
   d.Click(IDOK);
   EXPECT_EQ(d.Text(CAGeneral::kFile), folder / "evening.rss") << "OK shows the own path again";
 }

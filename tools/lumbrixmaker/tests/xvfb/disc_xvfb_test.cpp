@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "common/browse.h"
 #include "corekit/registry.h"
@@ -156,13 +157,14 @@ std::string PlayerSettings(const TempFolder& home) {
   return channel;
 }
 
-// The disc's start script, run as a user runs it; waits until a window titled title shows (its
-// xwininfo) or the script ends (nothing), then ends the script.
-std::string RunDiscUntilAWindow(const fs::path& disc, const std::string& title, int* exitStatus = nullptr) {
-  const std::string script = (disc / "run-lumbrix.sh").string();
-  char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
+// Runs the command as a user runs it; waits until a window titled title shows (its xwininfo) or
+// the command ends (nothing), then ends the command.
+std::string RunUntilAWindow(std::vector<std::string> command, const std::string& title, int* exitStatus = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
   std::string window;
   for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
     window = Output(std::string(XWININFO) + " -name '" + title + "' 2>/dev/null");
@@ -181,6 +183,11 @@ std::string RunDiscUntilAWindow(const fs::path& disc, const std::string& title, 
     waitpid(pid, nullptr, 0);
   }
   return window;
+}
+
+// The disc's start script, run as a user runs it.
+std::string RunDiscUntilAWindow(const fs::path& disc, const std::string& title, int* exitStatus = nullptr) {
+  return RunUntilAWindow({(disc / "run-lumbrix.sh").string()}, title, exitStatus);
 }
 
 TEST(Disc, ANormalisedWorldBecomesADiscWhoseScriptShowsThePlayer) {
@@ -210,6 +217,22 @@ TEST(Disc, ADiscStartedWhileTheChannelIsHeldSaysWhy) {
   SMClose();
   platform::sys::SharedBlock::Remove(channel);
   EXPECT_FALSE(box.empty()) << "the player ended (status " << status << ") without a word";
+}
+
+// The demo presentation the build makes (and an install ships): the player, started as the README
+// says on its project, shows it in its window.
+TEST(Disc, TheShippedDemoPresentationShowsInThePlayer) {
+  const fs::path build(TALVO_BINARY_DIR);
+  const fs::path project = build / "worlds/the_star_gallery_480/the_star_gallery_480.rmu";
+  ASSERT_TRUE(fs::is_regular_file(project));
+  const TempFolder home;
+  const std::string channel = PlayerSettings(home);
+  const std::string window =
+      RunUntilAWindow({(build / "bin/lumbrixview").string(), project.string()}, "Lumbrix demo presentation");
+  platform::sys::SharedBlock::Remove(channel);
+  ASSERT_FALSE(window.empty()) << "the player's window did not show";
+  EXPECT_EQ(Field(window, "Width"), 800) << window;
+  EXPECT_EQ(Field(window, "Height"), 600) << window;
 }
 
 }  // namespace

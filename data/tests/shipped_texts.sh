@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# shipped_texts.sh BUILD VERSION: what the install ships (the programs, libraries, plug-ins, sheets
+# and help pages of BUILD's bin and plugins, and README.TXT) says nothing that is untrue on Linux
+# and none of the slips below, and README.TXT names the product's version, VERSION.
+set -uo pipefail
+build=$1
+version=$2
+failed=0
+
+# Texts no shipped file may hold, anywhere in it.
+anywhere=(
+  "Please associate it with NOTEPAD.EXE"   # no program here is told to open text files
+  "Windows is unable to"
+  "Please right-click your CD and autoplay"
+  "Display Properties"                     # the screen-saver settings
+  "Windows Display Mode"
+  "Windows mouse usage"
+  "intialised"
+  "openGL"
+  " mS]"
+  "Start  Talvo"
+  "desktop  on"
+)
+# Whole texts (a string of its own) that a program may not hold: button and key names.
+whole=(
+  "nimbrelprefs:about"                     # the About button
+  "controlprefs:Add"                       # the keypad's + and -
+  "controlprefs:Subtract"
+)
+
+# What each file shows: the read-only data of a program, library or plug-in (its string
+# literals; not its symbols or debug names), or the whole of any other file.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+files=()
+while IFS= read -r -d '' file; do
+  if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+    shown=$work/${file#"$build"/}
+    mkdir -p "$(dirname "$shown")"
+    objcopy -O binary --only-section=.rodata "$file" "$shown" 2>/dev/null || cp "$file" "$shown"
+    files+=("$shown")
+  else
+    files+=("$file")
+  fi
+done < <(find "$build/bin" "$build/plugins" -type f -print0)
+files+=("$build/README.TXT")
+
+for text in "${anywhere[@]}"; do
+  if found=$(grep -a -l -F -e "$text" "${files[@]}"); then
+    echo "\"$text\" is shipped in:"
+    printf '%s\n' "$found" | sed -e "s|^$work/|  $build/|" -e "s|^$build/|  $build/|"
+    failed=1
+  fi
+done
+for entry in "${whole[@]}"; do
+  program=${entry%%:*}
+  text=${entry#*:}
+  if grep -a -z -x -F -q -e "$text" "$work/bin/$program"; then
+    echo "\"$text\" is shipped in $program"
+    failed=1
+  fi
+done
+
+headline=$(head -n 1 "$build/README.TXT" | tr -d '\r')
+case $headline in
+  *" $version (build "*) ;;
+  *) echo "README.TXT's headline \"$headline\" does not name version $version"; failed=1 ;;
+esac
+[ "$failed" = 0 ] && echo "the shipped texts hold none of the $(( ${#anywhere[@]} + ${#whole[@]} )) texts"
+exit "$failed"
