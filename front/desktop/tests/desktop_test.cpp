@@ -329,6 +329,23 @@ TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {
   EXPECT_EQ(phase, 2);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 90);
+
+  // Files of a kind that has no icon on the desktop and no converter here (a made-up ending, a
+  // DirectX shape) show the default document icon, never the fail-safe texture.
+  const std::string unknown = (folder / "cloud.xyz").string();
+  std::ofstream(unknown) << "1\nC 0 0 0\n";
+  const std::string shape = (folder / "cube.x").string();
+  fs::copy_file("/usr/share/assimp/models/X/test_cube_text.x", shape);
+  early.app.MainFrame()->DropFiles({QString::fromStdString(unknown), QString::fromStdString(shape)}, 120, 90);
+  for (const std::string& target : {unknown, shape}) {
+    SCOPED_TRACE(target);
+    const CRItem* dropped = nullptr;
+    for (const CRItem* item = WHState().currentRoom->items; item; item = item->next)
+      if (target == item->target) dropped = item;
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(fs::path(dropped->pictureFile).filename(), "document.ico");
+    EXPECT_TRUE(fs::exists(dropped->pictureFile));
+  }
 }
 
 // A drop is taken as a copy, else a link, never as a move: a file manager deletes the original of
