@@ -295,7 +295,10 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
       std::ifstream in(log, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
       const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_NE(added.find("The world could not be saved."), std::string::npos) << added;
+      // The entry carries its own cause: the ".wsv" in the way.
+      const size_t entry = added.find("The world could not be saved.");
+      ASSERT_NE(entry, std::string::npos) << added;
+      EXPECT_NE(added.find(temp.string() + ": File exists", entry), std::string::npos) << added;
       EXPECT_FALSE(fs::exists(image));
     } else {
       EXPECT_TRUE(notices.empty());
