@@ -45,6 +45,25 @@ function(talvo_program name)
   talvo_packed(${name})
 endfunction()
 
+# The fixture every test requires. Its cleanup test (data/CMakeLists.txt) runs after all of them
+# and checks that the build tree's shipped folders (worlds, media, help) hold exactly what the build
+# made: a test works on copies in a folder of its own.
+set(TALVO_BUILD_TREE_FIXTURE talvo_build_tree)
+
+# talvo_keeps_build_tree(<test>...): tests of this folder made with add_test.
+function(talvo_keeps_build_tree)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE})
+endfunction()
+
+# talvo_discovered_keep_build_tree(<executable>): the tests CTest discovers in a GoogleTest
+# executable of this folder, once the discovery has listed them.
+function(talvo_discovered_keep_build_tree exe)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_build_tree.cmake)
+  file(WRITE ${script} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES FIXTURES_REQUIRED "
+                       "${TALVO_BUILD_TREE_FIXTURE})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # talvo_tests(<label> SOURCES ... LINKS ...)
 # One GoogleTest program per deliverable, its cases labelled <label> in CTest.
 function(talvo_tests label)
@@ -61,7 +80,8 @@ function(talvo_tests label)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # ENVIRONMENT last: an empty one would take the next name as its value.
+    PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
 # talvo_fuzz_library(<name> SOURCES ... LINKS ... INCLUDES ...)
@@ -110,7 +130,8 @@ function(talvo_fuzzer name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
             $<TARGET_FILE:${name}> ${bound} -seed=1 -max_len=65536 ${work} ${corpus})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" FIXTURES_REQUIRED ${name}_dir)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz"
+                       FIXTURES_REQUIRED "${name}_dir;${TALVO_BUILD_TREE_FIXTURE}")
   add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")
 endfunction()
@@ -126,6 +147,7 @@ function(talvo_benchmark name)
   if(TALVO_BUILD_TESTS)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
     set_tests_properties(${name} PROPERTIES LABELS bench)
+    talvo_keeps_build_tree(${name})
   endif()
 endfunction()
 

@@ -172,6 +172,16 @@ int RUSubstitute4Variable(char* path, const char* token, const char* folder) {
   return 1;
 }
 
+int RUSubstitute4VariableInCommand(char* line, const char* token, const char* folder) {
+  const size_t end = std::strcspn(line, " \t");
+  char program[RU_MAX_PATH + 1];
+  corekit::CopyBounded(program, std::string(line, end).c_str(), RU_MAX_PATH);
+  if (!RUSubstitute4Variable(program, token, folder)) return 0;
+  const std::string expanded = std::string(program) + (line + end);
+  corekit::CopyBounded(line, expanded.c_str(), RU_MAX_PATH);
+  return 1;
+}
+
 int RUSubstitute4Directory(char* path) {
   static const struct {
     Folder folder;

@@ -112,6 +112,28 @@ TEST_F(PathTokens, ExpandedPathsAreCleanPathsOfThisSystem) {
   EXPECT_STREQ(world, "/srv/TALVO480/doors/_door_Hall_0.rsf");
 }
 
+// A command line's program becomes a clean path; its arguments are no paths of ours and stay as
+// stored, backslashes and all.
+TEST_F(PathTokens, ACommandLineCleansItsProgramAndKeepsItsArguments) {
+  RUSetNormalisationVariables("/usr", "/usr/bin", "/opt", "/home/u/.local/share/talvo3d/");
+  const struct {
+    const char* stored;
+    const char* expanded;  // nullptr: nothing to expand, the line unchanged
+  } cases[] = {
+      {"?WINDOWSSYSDIR?\\grep -e a\\.b f", "/usr/bin/grep -e a\\.b f"},
+      {"?TALVORWQDIR?tools\\run.sh\t--dir=x\\y", "/srv/w/tools/run.sh\t--dir=x\\y"},
+      {"?TALVOHOMEDIR?bin\\oxelpad", "/home/u/.local/share/talvo3d/bin/oxelpad"},
+      {"grep -e a\\.b ?TALVORWQDIR?f", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    char line[RU_MAX_PATH + 1];
+    snprintf(line, sizeof line, "%s", c.stored);
+    EXPECT_EQ(RUSubstitute4VariableInCommand(line, RU_TOKEN_WORLDDIR, "/srv/w/"), c.expanded ? 1 : 0) << c.stored;
+    EXPECT_STREQ(line, c.expanded ? c.expanded : c.stored) << c.stored;
+  }
+}
+
 TEST_F(PathTokens, FilesNamedThroughATokenInheritItsFolder) {
   const std::string world = "/srv/worlds/w";
   const std::string shape = world + "/shapes/a.rsf", list = world + "/lists/frames.anb";

@@ -1,12 +1,17 @@
 #include "plugrun.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "common/about.h"
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
 #include "pages.h"
+#include "platform/sys/paths.h"
 #include "shapenames.h"
 
 namespace formsmith {
@@ -30,6 +35,35 @@ bool InPluginFolder(const std::string& path) {
   if (error) return false;
   const auto plugins = std::filesystem::weakly_canonical(folder, error);
   return !error && parent == plugins;
+}
+
+// Whether a plain file can be read at the stored path.
+bool CanRead(const std::string& stored) {
+  const std::string path = platform::sys::NativePath(stored);
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && std::ifstream(path, std::ios::binary).good();
+}
+
+// Whether the RAV file can be written: its folder takes files, a file there may be replaced, and
+// the disk has room.
+bool CanWrite(const std::string& stored) {
+  namespace fs = std::filesystem;
+  const fs::path path = platform::sys::NativePath(stored);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::error_code error;
+  if (!fs::is_directory(folder, error) || access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  if (fs::exists(path, error) && access(path.c_str(), W_OK) != 0) return false;
+  struct statvfs disk {};
+  return statvfs(folder.c_str(), &disk) != 0 || disk.f_bavail > 0;
+}
+
+// Why a generation failed, as far as the host can see it (the contract tells it nothing more):
+// the source cannot be read, or the RAV file cannot be written; otherwise the plug-in could not
+// read the source as a file of its kind.
+std::string GenerationFailure(const std::string& source, const std::string& destination) {
+  if (!CanRead(source)) return "The file could not be read:\n" + source;
+  if (!CanWrite(destination)) return "The RAV file could not be written:\n" + destination;
+  return "The file could not be read:\n" + source + "\nIt is not a file that this plugin converts, or it is damaged.";
 }
 
 }  // namespace
@@ -208,8 +242,7 @@ void CRPlugRun::Generate() {
   if (generated)
     TakeNamesBack(*rpc);
   else
-    MessageBox(this, "File generation failed. Check plugin version\nand available disk space etc.", kGenerationCaption,
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(this, GenerationFailure(source_, destination_), kGenerationCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CRPlugRun::OnOK() {

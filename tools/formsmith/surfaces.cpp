@@ -4,6 +4,8 @@
 #include "common/surfaceoptions.h"
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
+#include "corekit/pathtokens.h"
+#include "corekit/texthelp.h"
 #include "corekit/vgen.h"
 #include "envkit/installdirs.h"
 #include "pages.h"
@@ -59,16 +61,36 @@ std::string Get(const CRVGen& shape, int (CRVGen::*get)(char*) const) {
   return (shape.*get)(text) ? std::string(text) : std::string();
 }
 
+// A stored texture as the pages show it: a path with a token expanded against the folder the
+// token stands for in this shape file, one clean path of this system, as the other wizards show
+// their paths.
+std::string Shown(const std::string& stored) {
+  if (!RUIsVariablised(stored.c_str()) || !Forms().sheet) return stored;
+  char folder[RU_MAX_PATH + 1] = "";
+  if (!RUGetTokenFolder(folder, Forms().sheet->ShapePath().c_str())) return stored;
+  char path[RU_MAX_PATH + 1] = "";
+  RUSafeStrncpy(path, stored.c_str(), RU_MAX_PATH);
+  RUSubstitute4Variable(path, RU_TOKEN_WORLDDIR, folder);
+  return path;
+}
+
+// Stores the texture a page shows. While it is the shown form of what the shape holds, the
+// shape keeps its stored text, token and all, so that the shape still works where its world moves.
+void StoreTexture(CRVGen& shape, const Surface& s, const std::string& texture) {
+  if (texture == Shown(Get(shape, s.getTexture))) return;
+  (shape.*s.setTexture)(texture.c_str());
+}
+
 void ShowSurface(const Surface& s, std::string& texture, std::string& index) {
   if (const CRVGen* shape = Shape()) {
-    texture = Get(*shape, s.getTexture);
+    texture = Shown(Get(*shape, s.getTexture));
     index = Get(*shape, s.getIndex);
   }
 }
 
 void StoreSurface(const Surface& s, const std::string& texture, const std::string& index) {
   if (CRVGen* shape = Shape()) {
-    (shape->*s.setTexture)(texture.c_str());
+    StoreTexture(*shape, s, texture);
     (shape->*s.setIndex)(index.c_str());
   }
 }
@@ -118,7 +140,7 @@ bool Smart(QWidget* parent, const Surface& s, std::string& texture, std::string&
   texture = options.IEGetTextureFile(path) ? path : "";
   index = options.IEGetIconIndexText(iconIndex) ? iconIndex : "";
   (shape->*s.setIndex)(index.c_str());
-  (shape->*s.setTexture)(texture.c_str());  // every surface, the wrap as well, takes it at once
+  StoreTexture(*shape, s, texture);  // every surface, the wrap as well, takes it at once
   if (record) common::OptionsToSurface(options, *record);
   return true;
 }

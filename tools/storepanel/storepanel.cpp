@@ -26,8 +26,8 @@ std::optional<std::string> AskForPath(const SaveKind& kind, const std::string& t
   request.filters = platform::ui::ParseFilterString(kind.filter);
   request.initial = target;
   request.pathMustExist = true;
-  request.promptCreate = true;
-  // The overwrite question is asked here, about the path with its ending.
+  // Saving makes a new file as a matter of course: no question before it. The overwrite question
+  // is asked here, about the path with its ending.
   request.promptOverwrite = false;
   for (;;) {
     const std::optional<std::string> chosen = platform::ui::ChooseFile(nullptr, request);

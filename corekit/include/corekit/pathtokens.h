@@ -12,6 +12,10 @@ int RUIsVariablised(const char* path);
 int RUSetNormalisationVariables(const char* windowsDir, const char* systemDir,
                                 const char* programsDir, const char* homeDir);
 int RUSubstitute4Variable(char* path, const char* token, const char* folder);
+// RUSubstitute4Variable for a command line (an item's [CMD]: a program and its arguments): only
+// the program's path, up to the first blank, is expanded and made a clean path of this system;
+// the arguments stay as stored, so that "a\.b" in a pattern keeps its backslash.
+int RUSubstitute4VariableInCommand(char* line, const char* token, const char* folder);
 int RUSubstitute4Directory(char* path);
 int RUConvertToRelative(char* path);
 // Expands "?TALVORWQDIR?" in path with the token folder of referenceFile (below); 0 when path

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "pointerroutes.h"
 #include "worldhost/display.h"
@@ -20,16 +21,32 @@ enum { kTypeShown = 2 };
 }  // namespace
 
 int DKSaveWorld(CTalvoInfo* info) {
+  // Nothing an earlier report left stays pending: what the catalogue holds after the save is the
+  // save's own.
+  if (info) {
+    info->RISetInfoType(0);
+    info->RISetInfoMessage(kMsgNone);
+    info->RISetComment("");
+  }
   int result = -1;
   RAPFileSave(&result);
   if (result != kSaveFailed || !info) return result;
+  // The reason: the engine's comment on its "not saved" (the file and the system's word on it),
+  // or the text of another message it left, with its comment.
   unsigned int pending = kMsgNone;
-  std::string reason;
   info->RIGetInfoMessage(&pending);
-  if (pending != kMsgNone && pending != kMsgNotSaved) info->RIGetInfoText(reason);
+  char comment[RU_MAX_PATH + 1] = "";
+  info->RIGetComment(comment);
+  std::string reason = comment;
+  if (pending != kMsgNone && pending != kMsgNotSaved) {
+    std::string text;
+    info->RIGetInfoText(text);
+    reason = reason.empty() ? text : text + "\n" + reason;
+  }
+  // The comment first, so that the error log's entry for the message carries it.
   info->RISetInfoType(kTypeShown);
-  info->RISetInfoMessage(kMsgNotSaved);
   info->RISetComment(reason.c_str());
+  info->RISetInfoMessage(kMsgNotSaved);
   RAPCheckError();
   return result;
 }

@@ -288,19 +288,23 @@ TEST(Commands, TheApplicationsMapAndCommandsWithoutAHandler) {
   }
 }
 
-// A save that fails says so once: the notice names the failure, and the ticks after it show
-// nothing more.
+// A save that fails says so once: the notice names the failure and its own cause, never what an
+// earlier report left, and the ticks after it show nothing more.
 TEST(Commands, AFailedSaveShowsOneMessage) {
   const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("failedsave"));
   Desktop desktop(world.string());
   ASSERT_TRUE(desktop.started);
   // Something that is no file of ours stands where the save writes first.
-  fs::create_directory(fs::path(world).concat(".wsv"));
+  const std::string temp = fs::path(world).concat(".wsv").string();
+  fs::create_directory(temp);
+  desktop.app.Info()->RISetComment("totem.rsf");  // what an earlier report left behind
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
   desktop.Ticks(3);
   const std::vector<std::string> notices = desktop.Notices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find(temp + ": File exists"), std::string::npos) << notices[0];
+  EXPECT_EQ(notices[0].find("totem.rsf"), std::string::npos) << notices[0];
   EXPECT_TRUE(desktop.seams.prompter.shown.empty());
 
   // Once the way is clear the same command saves, with the world's picture, and says nothing.

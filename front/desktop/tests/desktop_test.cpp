@@ -363,7 +363,10 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
       std::ifstream in(log, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
       const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_NE(added.find("The world could not be saved."), std::string::npos) << added;
+      // The entry carries its own cause: the ".wsv" in the way.
+      const size_t entry = added.find("The world could not be saved.");
+      ASSERT_NE(entry, std::string::npos) << added;
+      EXPECT_NE(added.find(temp.string() + ": File exists", entry), std::string::npos) << added;
       EXPECT_FALSE(fs::exists(image));
     } else {
       EXPECT_TRUE(notices.empty());
@@ -397,6 +400,23 @@ TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {
   EXPECT_EQ(phase, 2);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 90);
+
+  // Files of a kind that has no icon on the desktop and no converter here (a made-up ending, a
+  // DirectX shape) show the default document icon, never the fail-safe texture.
+  const std::string unknown = (folder / "cloud.xyz").string();
+  std::ofstream(unknown) << "1\nC 0 0 0\n";
+  const std::string shape = (folder / "cube.x").string();
+  fs::copy_file("/usr/share/assimp/models/X/test_cube_text.x", shape);
+  early.app.MainFrame()->DropFiles({QString::fromStdString(unknown), QString::fromStdString(shape)}, 120, 90);
+  for (const std::string& target : {unknown, shape}) {
+    SCOPED_TRACE(target);
+    const CRItem* dropped = nullptr;
+    for (const CRItem* item = WHState().currentRoom->items; item; item = item->next)
+      if (target == item->target) dropped = item;
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(fs::path(dropped->pictureFile).filename(), "document.ico");
+    EXPECT_TRUE(fs::exists(dropped->pictureFile));
+  }
 }
 
 // A drop is taken as a copy, else a link, never as a move: a file manager deletes the original of

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "avirec/filmoptions.h"
+#include "corekit/filetypes.h"
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
 #include "picturekit/dib.h"
@@ -46,12 +49,22 @@ bool FileExists(const std::string& name) {
   return stat(platform::sys::NativePath(name).c_str(), &st) == 0;
 }
 
-// The next numbered film name that names no file: base_NNNN.avi. 0 for an empty base name.
+// The stem of numbered film names: the base name without a final ".avi" (any case), which the
+// film settings give it, so that films are "film_0000.avi" and not "film.avi_0000.avi".
+std::string NumberedStem(const std::string& base) {
+  constexpr std::string_view kEnding = ".avi";
+  if (base.size() > kEnding.size() && RUFileHasEnding(base.c_str(), kEnding.data()))
+    return base.substr(0, base.size() - kEnding.size());
+  return base;
+}
+
+// The next numbered film name that names no file: stem_NNNN.avi. 0 for an empty base name.
 int NextFilmName() {
   if (g_state.baseName.empty()) return 0;
+  const std::string stem = NumberedStem(g_state.baseName);
   char name[RU_MAX_PATH + 16];
   do {
-    std::snprintf(name, sizeof name, "%s_%04d.avi", g_state.baseName.c_str(), g_state.nameCounter);
+    std::snprintf(name, sizeof name, "%s_%04d.avi", stem.c_str(), g_state.nameCounter);
     if (g_state.nameCounter < INT_MAX) ++g_state.nameCounter;
     g_state.filmName = name;
   } while (FileExists(g_state.filmName) && g_state.nameCounter < INT_MAX);

@@ -197,6 +197,13 @@ TEST_F(AviRecTest, NamesPassOverExistingFilesAndNeverReplaceOne) {
   std::ofstream(Base("old_0000.avi")) << "kept";
   SetData(Base("old"), 1, 0, 0);
   EXPECT_EQ(AVIState().filmName, Base("old_0001.avi"));
+  // The film settings name the film with its ending: the number goes before it, once
+  // ("old_NNNN.avi", the next number of this driver's life).
+  SetData(Base("old.AVI"), 1, 0, 0);
+  const std::string numbered = AVIState().filmName;
+  EXPECT_EQ(numbered.rfind(Base("old_"), 0), 0u) << numbered;
+  EXPECT_EQ(numbered.size(), Base("old_0000.avi").size()) << numbered;
+  EXPECT_TRUE(numbered.ends_with(".avi") && numbered.find(".AVI") == std::string::npos) << numbered;
   // A film named after its base name that is there already is not written over.
   std::ofstream(Base("taken.avi")) << "kept";
   SetData(Base("taken.avi"), 0, 5, 1);

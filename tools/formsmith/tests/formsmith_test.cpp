@@ -28,8 +28,8 @@ namespace {
 const std::string kModel = "/usr/share/assimp/models/3DS/RotatingCube.3DS";
 
 // Template ids of the pages, and what is found only on each.
-constexpr int kStencilButton = 1001, kFileEdit = 1002, kWrapEdit = 1009, kFrontEdit = 1007, kTurnEdit = 1026,
-              kPluginsButton = 1027;
+constexpr int kStencilButton = 1001, kFileEdit = 1002, kWrapEdit = 1009, kFrontEdit = 1007, kBackEdit = 1020,
+              kTurnEdit = 1026, kPluginsButton = 1027;
 
 TEST(ShapeNames, EndingsActOnTheFileNameWithoutCase) {
   struct Case {
@@ -73,14 +73,17 @@ class FormsmithTest : public RequestFixture {
     RequestFixture::Post(item, "GLYPHSMITH");
   }
 
-  // A square stencil of the core library's, with no textures.
-  std::string Stencil(const std::string& name) {
+  // A square stencil of the core library's, with the wrap and front textures given (none unless
+  // told).
+  std::string Stencil(const std::string& name, const char* wrap = "", const char* front = "") {
     CRVGen shape;
     shape.RVInitialise();
     for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
       D3DVECTOR p{x, y, 0};
       shape.RVAddSeedVertex(&p);
     }
+    shape.RVSetWrapSurfaceTexture(wrap);
+    shape.RVSetFrontPlaneTexture(front);
     const std::string path = folder / name;
     EXPECT_EQ(shape.RVSave(path.c_str()), 1);
     return path;
@@ -301,6 +304,35 @@ TEST_F(FormsmithTest, SmartOptionsGoIntoTheShapeAndItsSaveOnTheWay) {
   char text[RU_MAX_PATH + 1] = "";
   ASSERT_TRUE(saved.RVGetWrapSurfaceTexture(text));
   EXPECT_STREQ(text, "/t/wrap.bmp");
+}
+
+// A world's shape names its textures with the world token: the pages show them as clean paths
+// of their folder, and a texture left as shown is stored as it was, token and all.
+TEST_F(FormsmithTest, TokenTexturesShowExpandedAndStayStoredAsTheyWere) {
+  const std::string rsf = Stencil("totem.rsf", "?TALVORWQDIR?\\totem.bmp", "?TALVORWQDIR?front.bmp");
+  Post(rsf);
+  runs.Then([&](Driver& d) {
+    for (int page = 0; page < 3; ++page) d.Click(ID_WIZNEXT);
+    EXPECT_EQ(d.Text(kWrapEdit), folder / "totem.bmp");
+    d.Click(ID_WIZNEXT);
+    EXPECT_EQ(d.Text(kFrontEdit), folder / "front.bmp");
+    d.Type(kBackEdit, "/t/back.bmp");
+    d.Click(ID_WIZNEXT);
+    EXPECT_TRUE(d.Find(kTurnEdit));
+    d.Click(IDCANCEL);
+  });
+  formsmith::Run({request});
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  CRVGen saved;
+  saved.RVInitialise();
+  ASSERT_EQ(saved.RVRestore(rsf.c_str()), 1);
+  char text[RU_MAX_PATH + 1] = "";
+  ASSERT_TRUE(saved.RVGetWrapSurfaceTexture(text));
+  EXPECT_STREQ(text, "?TALVORWQDIR?\\totem.bmp");
+  ASSERT_TRUE(saved.RVGetFrontPlaneTexture(text));
+  EXPECT_STREQ(text, "?TALVORWQDIR?front.bmp");
+  ASSERT_TRUE(saved.RVGetBackPlaneTexture(text));
+  EXPECT_STREQ(text, "/t/back.bmp");
 }
 
 // A shape that cannot be saved at Finish is told, and the wizard stays open.

@@ -2,6 +2,7 @@
 // allows, plug-ins outside the plugins folder, configuration and generation, and a dialog that
 // cannot be ended while a generation runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QKeyEvent>
 #include <filesystem>
@@ -120,10 +121,40 @@ TEST_F(PlugRun, NothingEndsTheDialogWhileItGenerates) {
   g_hook = nullptr;
   ASSERT_EQ(Load(Fake("badgen")), 1);
   d.Click(1037);
-  EXPECT_EQ(LastMessage(), "File generation failed. Check plugin version\nand available disk space etc.");
+  EXPECT_EQ(LastMessage(), "The file could not be read:\nmodel.3ds");
   EXPECT_TRUE(dialog.IsOpen());
   d.Click(IDCANCEL);
   EXPECT_FALSE(dialog.IsOpen());
+}
+
+// A generation that fails says why, as far as the host can see: the source it cannot read (a
+// missing file, or a damaged one that the DirectX converter cannot read), or the RAV file that
+// cannot be written; never the plug-in's version or the disk space when neither is the cause.
+TEST_F(PlugRun, AFailedGenerationNamesItsCause) {
+  ASSERT_EQ(Load(CRConverterLoader::CLFolder() + "/importx_rpc.dll"), 1);
+  const std::string damaged = folder / "damaged.x";
+  WriteAll(damaged, "xof 0302txt 0032\nMesh {\n 3;\n 1.0; 2.0\n");
+  const std::string shut = folder / "shut";
+  std::filesystem::create_directory(shut);
+  std::filesystem::permissions(shut, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = geteuid() == 0;  // writes anywhere
+  const struct {
+    std::string source, destination, message;
+  } cases[] = {
+      {damaged, folder / "damaged.rav",
+       "The file could not be read:\n" + damaged + "\nIt is not a file that this plugin converts, or it is damaged."},
+      {folder / "missing.x", folder / "missing.rav", "The file could not be read:\n" + folder / "missing.x"},
+      {damaged, shut + "/out.rav", "The RAV file could not be written:\n" + shut + "/out.rav"},
+  };
+  for (const auto& c : cases) {
+    if (root && c.destination.rfind(shut, 0) == 0) continue;
+    d.Type(1029, c.source);
+    d.Type(1028, c.destination);
+    d.Click(1037);
+    EXPECT_EQ(LastMessage(), c.message) << c.source;
+    EXPECT_FALSE(std::filesystem::exists(c.destination)) << c.destination;
+  }
+  std::filesystem::permissions(shut, std::filesystem::perms::owner_all);
 }
 
 TEST_F(PlugRun, ChoosingFilesKeepsTheNamesAndEndsTheMeshInRav) {

@@ -73,6 +73,7 @@ TEST_F(StorepanelTest, TheChosenNameComesBackWithTheKindsEnding) {
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].patterns, c.pattern);
     EXPECT_FALSE(asked.promptOverwrite) << "asked here, after the ending is added";
+    EXPECT_FALSE(asked.promptCreate) << "a save makes its file: nothing to ask";
   }
 }
 

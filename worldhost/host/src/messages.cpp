@@ -55,8 +55,7 @@ int ShowPendingAsNotice(CTalvoInfo& info, int displayTime) {
 void ShowAtOnce(unsigned int message, int displayTime) {
   const int saved = WHGetInfoType();
   WHSetInfoType(2);
-  WHSetInfoMessage(message);
-  WHSetComment("");
+  WHSetInfoMessage(message, "");
   RAPCheckError(displayTime);
   WHSetInfoType(saved);
 }
@@ -158,7 +157,6 @@ int WIZLaunch(const char* program) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += program ? program : "";
   const bool installed = program && *program && access(platform::sys::NativePath(path).c_str(), X_OK) == 0;
-  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown);
-  WHSetComment(program ? program : "");
+  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown, program ? program : "");
   return 0;
 }

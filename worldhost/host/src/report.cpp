@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <cstring>
+
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
@@ -21,14 +23,26 @@ void WHSetInfoMessage(unsigned int message) {
   if (CTalvoInfo* info = WHState().info) info->RISetInfoMessage(message);
 }
 
+void WHSetInfoMessage(unsigned int message, const char* comment) {
+  WHSetComment(comment);
+  WHSetInfoMessage(message);
+}
+
 void WHSetComment(const char* comment) {
   if (CTalvoInfo* info = WHState().info) info->RISetComment(comment);
 }
 
 void WHReport(unsigned int message, int type) {
-  WHSetInfoMessage(message);
   WHSetInfoType(type);
+  WHSetInfoMessage(message);
 }
+
+void WHReport(unsigned int message, int type, const char* comment) {
+  WHSetInfoType(type);
+  WHSetInfoMessage(message, comment);
+}
+
+std::string WHFileFailure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
 std::string WHLoadString(int id) {
   char text[RU_MAX_PATH + 1] = "";

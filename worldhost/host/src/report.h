@@ -5,13 +5,19 @@
 #include <string>
 #include <vector>
 
-// The catalogue's info type, message and comment, when the host attached a catalogue.
+// The catalogue's info type, message and comment, when the host attached a catalogue. Setting a
+// message writes the error log's entry for it (under a type that is shown) with the comment as it
+// stands: a report's own comment goes in first, so that no entry carries an earlier report's.
 void WHSetInfoType(int type);
 int WHGetInfoType();  // -1 without a catalogue
 void WHSetInfoMessage(unsigned int message);
+void WHSetInfoMessage(unsigned int message, const char* comment);  // comment, then message
 void WHSetComment(const char* comment);
-// Message and type together, the usual report of a failure.
+// Type and message together, the usual report of a failure; with a comment, the failure's cause.
 void WHReport(unsigned int message, int type);
+void WHReport(unsigned int message, int type, const char* comment);
+// A comment naming a file and what the system said about it: "<path>: <errno's text>".
+std::string WHFileFailure(const std::string& path, int error);
 
 // The host's string id ("" when it has none).
 std::string WHLoadString(int id);

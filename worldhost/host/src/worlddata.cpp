@@ -5,8 +5,11 @@
 #include <functional>
 
 #include "contenthash.h"
+#include "corekit/limits.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/folders.h"
 #include "worldhost/display.h"
 
 namespace {
@@ -49,4 +52,25 @@ std::string WHWorldDataFolder() {
   }
   std::filesystem::create_directories(own, failed);
   return failed ? std::string() : own.string();
+}
+
+bool WHLiesUnder(const std::filesystem::path& path, const std::filesystem::path& root) {
+  if (root.empty()) return false;
+  std::error_code failed;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, failed);
+  if (failed) return false;
+  const std::filesystem::path r = std::filesystem::weakly_canonical(root, failed);
+  if (failed) return false;
+  auto pi = p.begin();
+  for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
+bool WHIsInInstall(const std::filesystem::path& path) {
+  char home[RU_MAX_PATH + 1] = "";
+  if (RSGetTALVOHome(home) && home[0] && WHLiesUnder(path, home)) return true;
+  return WHLiesUnder(path, platform::sys::InstallFolder());
 }

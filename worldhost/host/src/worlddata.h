@@ -3,6 +3,7 @@
 // shapes changed by extrusion).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // The display record's world file with '/' separators; "" without one.
@@ -11,3 +12,10 @@ std::string WHWorldFilePath();
 // (a folder an earlier build made under its older key is kept in use); "" without a world
 // file name or when the folder cannot be made.
 std::string WHWorldDataFolder();
+
+// Whether path lies in folder root (both made absolute and free of "..", links resolved as far as
+// they exist).
+bool WHLiesUnder(const std::filesystem::path& path, const std::filesystem::path& root);
+// Whether path lies in the install: under its "Home" or under the folder the programs run from (a
+// build tree run in place). What the install holds is replaced by an upgrade and removed with it.
+bool WHIsInInstall(const std::filesystem::path& path);

@@ -68,8 +68,7 @@ bool EndsWith(const char* text, const char* ending) {
 // A guard type that a caller set before its risky steps stays as it is.
 void ReportUnreadable(unsigned int message, const char* path) {
   if (WHGetInfoType() != 8) WHSetInfoType(2);
-  WHSetInfoMessage(message);
-  WHSetComment(path);
+  WHSetInfoMessage(message, path);
 }
 
 // Gives up on the item's shape: reported, and the outline of the cube it is shown as. 0.

@@ -27,7 +27,8 @@ std::string WHReplacedStatementPath(const char* text) {
 }
 
 int CRItem::ITExpandPathTokens(const char* token, const char* folder) {
-  for (char* path : {target, workingFolder, command}) RUSubstitute4Variable(path, token, folder);
+  for (char* path : {target, workingFolder}) RUSubstitute4Variable(path, token, folder);
+  RUSubstitute4VariableInCommand(command, token, folder);
 
   RUSubstitute4Variable(pictureFile, token, folder);
   RUReMapDeRelativiseANB(pictureFile);

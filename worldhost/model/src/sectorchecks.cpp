@@ -46,13 +46,14 @@ std::string DoorNamePart(const char* roomName) {
   return clean.substr(0, end);
 }
 
-// Where new door shapes of the world go: its own folder when it can be written, else the
-// world's folder in the user's data folder. Empty without a world file.
+// Where new door shapes of the world go: its own folder when it can be written and is no folder
+// of the install (which an upgrade replaces and an uninstall removes, and whose shipped worlds
+// never gain files), else the world's folder in the user's data folder. Empty without a world file.
 std::string DoorFolder() {
   const std::string file = WHWorldFilePath();
   if (file.empty()) return {};
   const std::string folder = std::filesystem::path(file).parent_path().string();
-  if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return folder;
+  if (!folder.empty() && !WHIsInInstall(folder) && access(folder.c_str(), W_OK) == 0) return folder;
   return WHWorldDataFolder();
 }
 

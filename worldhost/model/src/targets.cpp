@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr char kDefaultKind[] = "document";  // the icon of a file of no known kind
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -135,7 +137,7 @@ int RAPResolveShortcut(CRItem* item) {
 }
 
 int RAPFindIconForTarget(CRItem* item) {
-  if (!item || item->pictureFile[0]) return 0;
+  if (!item || item->pictureFile[0] || !item->target[0]) return 0;
   const std::string target = item->target;
   const std::string ending = EndingOf(target);
   if (ending == ".exe" || ending == ".cpl" || ending == ".ico") return SetIcon(item, target, "0");
@@ -146,7 +148,7 @@ int RAPFindIconForTarget(CRItem* item) {
   if (IsDriveName(target)) return SetOwnIcon(item, "drive");
   if (IsAddress(target)) return SetOwnIcon(item, "web");
   if (!native.empty() && IsRunnable(native)) return SetOwnIcon(item, "program");  // programs carry no icon here
-  if (ending.empty()) return 0;
+  if (ending.empty()) return SetOwnIcon(item, kDefaultKind);
   char icon[RU_MAX_PATH + 1] = "", index[RU_MAX_PATH + 1] = "";
   if (RSFindIconForEnding(ending.c_str(), icon, index)) {
     if (IsLoadableIcon(icon)) return SetIcon(item, icon, index);
@@ -154,5 +156,7 @@ int RAPFindIconForTarget(CRItem* item) {
   }
   char program[RU_MAX_PATH + 1], command[RU_MAX_PATH + 1];
   if (RSResolveAssociation(ending.c_str(), program, command)) return SetOwnIcon(item, "program");
-  return 0;
+  // A kind that neither the desktop nor a converter knows: a file's own default icon, never the
+  // fail-safe texture.
+  return SetOwnIcon(item, kDefaultKind);
 }

@@ -84,9 +84,8 @@ void ShowMapFigure(CRWorld& world, bool on) {
 int WHShowUserInMapView(CRWorld& world) {
   if (!RemakeUserFrame(world)) return 0;
   ShowMapFigure(world, true);
-  WHSetInfoMessage(5);
-  WHSetComment("");
   WHSetInfoType(0);
+  WHSetInfoMessage(5, "");
   return 1;
 }
 

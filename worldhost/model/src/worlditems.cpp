@@ -100,8 +100,7 @@ int CRWorld::WOLoadItemTexture(CRCompText* texture, CRItem* item) {
   }
   if (driver.VVLoadTexture(texture)) return 1;
   if (item->pictureFile[0]) {
-    WHReport(kMsgTextureMissing, kTypeFatal);
-    WHSetComment(item->pictureFile);
+    WHReport(kMsgTextureMissing, kTypeFatal, item->pictureFile);
     return 0;
   }
   return 1;
@@ -112,8 +111,7 @@ int CRWorld::WOAddShapeFileToMesh(CRItem* item, float scale, CRLight* light) {
   texture.CTInitialise();
   RAPItemToTexture(item, &texture);
   if (WHDriver().VVAddFileToMesh(item->meshId, item->currentShape, item->size * scale, light, &texture)) return 1;
-  WHReport(kMsgShapeNotAdded, kTypeShown);
-  WHSetComment(item->currentShape);
+  WHReport(kMsgShapeNotAdded, kTypeShown, item->currentShape);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/vgen.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
@@ -129,6 +130,20 @@ TEST(PathTokens, StatementRowsExpandInMemoryAgainstTheWorldsFolder) {
   row->ARGetTextData(text);
   EXPECT_EQ(std::string(text), world.string() + "/sounds/ding.wav");
   EXPECT_EQ(whtest::ReadFile(world / "rows" / "lamp.rvc"), rows);
+}
+
+// An item's paths come out as clean paths; its command line only in its program, the arguments
+// as the world stores them.
+TEST(PathTokens, AnItemsCommandLineKeepsItsArguments) {
+  RUSetNormalisationVariables("/usr", "/usr/bin", "/opt", "/home/u/.local/share/talvo3d/");
+  CRItem item;
+  item.ITInitialise(-1);
+  std::strcpy(item.target, "?TALVORWQDIR?docs\\notes.txt");
+  std::strcpy(item.command, "?WINDOWSSYSDIR?\\grep -e a\\.b f");
+  item.ITExpandPathTokensFor("/srv/garden/garden.rwq");
+  EXPECT_STREQ(item.target, "/srv/garden/docs/notes.txt");
+  EXPECT_STREQ(item.command, "/usr/bin/grep -e a\\.b f");
+  RSSetNormalisationVariables();  // this machine's folders again
 }
 
 }  // namespace

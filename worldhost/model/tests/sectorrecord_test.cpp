@@ -15,6 +15,7 @@
 
 #include "corekit/footprint.h"
 #include "engine.h"
+#include "platform/sys/desktop.h"
 #include "recordkit/roomprop.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
@@ -221,6 +222,31 @@ TEST_F(SectorRecord, DoorShapesOfAWorldThatCannotBeWrittenGoToTheUsersDataFolder
 
   display.RDInitialise();  // no world: nowhere to put a door shape
   EXPECT_EQ(room.SENewDoorShapeName(name), 0);
+}
+
+// A world of the install (under its "Home", or the build tree the programs run from) gets its door
+// shapes in the user's data folder, however writable its own folder is: what the install ships
+// never gains files, and an upgrade or uninstall takes no door of a world saved elsewhere with it.
+TEST_F(SectorRecord, DoorShapesOfAWorldInTheInstallGoToTheUsersDataFolder) {
+  const fs::path data = whtest::FreshFolder("install-doors-data");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const fs::path shipped = fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480";
+  const fs::path home = whtest::Home() / "worlds" / "TALVO480";
+  fs::create_directories(home);
+  for (const fs::path& folder : {home, shipped}) {
+    SCOPED_TRACE(folder.string());
+    ASSERT_EQ(access(folder.c_str(), W_OK), 0);
+    display.RDSetRWQFile((folder / "desktop480.rwq").c_str());
+    std::strcpy(room.name, "Hall");
+    char name[SE_TEXT] = "";
+    ASSERT_EQ(room.SENewDoorShapeName(name), 1);
+    const fs::path path(name);
+    if (path.parent_path() == folder) fs::remove(path);  // not to be left in the build tree
+    EXPECT_EQ(path.parent_path().parent_path(),
+              platform::sys::ShellFolderPath(platform::sys::ShellFolder::WorldData));
+    EXPECT_EQ(path.filename(), "_door_Hall_0.rsf");
+  }
+  unsetenv("XDG_DATA_HOME");
 }
 
 // The world's data folder is named by a digest of its path that every build computes alike; a

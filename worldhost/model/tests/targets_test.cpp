@@ -121,8 +121,9 @@ TEST_F(TargetsTest, IconsByTarget) {
       {"https://example.org/", Own("web"), "0"},
       {script, Own("program"), "0"},
       {"/docs/notes.talvotest", Own("document"), "0"},  // the desktop's icon is a theme's
-      {"/docs/unknown.zzqx", "", ""},
-      {"/docs/no-ending", "", ""},
+      {"/docs/unknown.zzqx", Own("document"), "0"},  // a kind nobody knows: the default icon
+      {"/docs/no-ending", Own("document"), "0"},
+      {"", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);

@@ -49,23 +49,6 @@ int TickInterval() {
   return display ? static_cast<int>(display->RDGetOnTimerStatus()) : 0;
 }
 
-// Whether path lies in folder root (both made absolute and free of "..", links resolved as far as
-// they exist).
-bool LiesUnder(const fs::path& path, const fs::path& root) {
-  if (root.empty()) return false;
-  std::error_code failed;
-  const fs::path p = fs::weakly_canonical(path, failed);
-  if (failed) return false;
-  const fs::path r = fs::weakly_canonical(root, failed);
-  if (failed) return false;
-  auto pi = p.begin();
-  for (auto ri = r.begin(); ri != r.end(); ++ri, ++pi) {
-    if (ri->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *pi != *ri) return false;
-  }
-  return true;
-}
-
 bool IsAVIFile(const fs::path& path) {
   std::error_code failed;
   if (!fs::is_regular_file(fs::symlink_status(path, failed))) return false;
@@ -220,7 +203,7 @@ std::string WHStatementFilmPath(const std::string& name) {
     full = base / wanted;
   }
   const fs::path folder = full.parent_path();
-  if (!LiesUnder(folder, world) && !LiesUnder(folder, films)) return {};
+  if (!WHLiesUnder(folder, world) && !WHLiesUnder(folder, films)) return {};
   std::error_code failed;
   const fs::path resolved = fs::weakly_canonical(folder, failed) / full.filename();
   return failed ? std::string() : resolved.string();
@@ -246,8 +229,7 @@ int WHStartStatementFilm(const char* text, int frameLimit) {
   }
   const std::string path = WHStatementFilmPath(name);
   if (path.empty()) {
-    WHReport(WH_MSG_FILM_REFUSED, 2);
-    WHSetComment(name.c_str());
+    WHReport(WH_MSG_FILM_REFUSED, 2, name.c_str());
     return 0;
   }
   if (skip != 0) WHClearOldFilm(path);

@@ -71,8 +71,7 @@ int RunSysCmd(const char* verb, const std::string& file, const char* folder, con
   // A screen saver runs while the user is away: a click replayed from a journey or a statement
   // starts, opens and prints nothing there.
   if (WHState().screensaverMode) {
-    WHReport(WH_MSG_UNTRUSTED_COMMAND, kTypeLaunching);
-    WHSetComment(file.c_str());
+    WHReport(WH_MSG_UNTRUSTED_COMMAND, kTypeLaunching, file.c_str());
     return 0;
   }
   Arguments none;
@@ -82,16 +81,14 @@ int RunSysCmd(const char* verb, const std::string& file, const char* folder, con
     // Printing hands the file to the print spooler when there is one.
     program = platform::sys::FindProgram("lp");
     if (program.empty()) {
-      WHReport(WH_MSG_NO_PRINTER, kTypeLaunching);
-      WHSetComment(file.c_str());
+      WHReport(WH_MSG_NO_PRINTER, kTypeLaunching, file.c_str());
       return 0;
     }
     printArgs = {"--", file};
     args = &printArgs;
     verb = "open";
   } else if (IsWindowsProgram(file) || HasEnding(file, ".lnk")) {
-    WHSetInfoMessage(kCannotStart);
-    WHSetComment(file.c_str());
+    WHSetInfoMessage(kCannotStart, file.c_str());
     return 0;
   }
   if (RURunSysCmdArgs(nullptr, verb, program.c_str(), args ? *args : none, folder)) {
@@ -101,10 +98,9 @@ int RunSysCmd(const char* verb, const std::string& file, const char* folder, con
   }
   int error = RU_NO_ERROR;
   if (RUGetError(&error) && error != RU_NO_ERROR) {
-    WHSetInfoMessage(static_cast<unsigned int>(error));
     char comment[RU_MAX_PATH + 1] = "";
     RUGetComment(comment);
-    WHSetComment(comment);
+    WHSetInfoMessage(static_cast<unsigned int>(error), comment);
   }
   return 0;
 }
@@ -140,8 +136,7 @@ int CRWorld::WOLaunchItem(CRItem* item) {
 
   // The size check opens the program by the path it was recorded with.
   if (item->map.vrb && !RAPProgramSizeMatches(program.c_str(), item->map.vrl)) {
-    WHSetInfoMessage(kSizeRefused);
-    WHSetComment(kSizeRefusal);
+    WHSetInfoMessage(kSizeRefused, kSizeRefusal);
     return 0;
   }
   // A stream plug-in is named by its file name only and loads from the install's plug-ins.

@@ -132,8 +132,7 @@ int RAPAddItemToRoom(CItemProp* record) {
   CRWorld* world = state.world;
   if (!world) return WHSetInfoMessage(kMsgNoWorldForRecord), 2;
   if (WHIsSecondFigure(record)) {
-    WHSetComment(kSecondFigure);
-    return WHSetInfoMessage(kMsgBadItem), 2;
+    return WHSetInfoMessage(kMsgBadItem, kSecondFigure), 2;
   }
   if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoomForRecord), 2;
   if (!record || !record->IPIsObjectViable()) return WHSetInfoMessage(kMsgBadItem), 2;

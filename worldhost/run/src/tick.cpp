@@ -176,10 +176,9 @@ int RAPRunWorld() {
   WHSetInfoType(kTypePending);
   CRWorld* world = state.world;
   if (!world || !state.currentRoom) {
-    WHReport(world ? WH_MSG_NO_CURRENT_ROOM : WH_MSG_NO_WORLD, kTypeFatal);
     char name[RU_MAX_PATH + 1] = "";
     if (state.display) state.display->RDGetRWQFile(name, sizeof name);
-    WHSetComment(name);
+    WHReport(world ? WH_MSG_NO_CURRENT_ROOM : WH_MSG_NO_WORLD, kTypeFatal, name);
     return 0;
   }
   TakeExternalCommand(state.display, state.user);

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,9 +71,10 @@ std::string LastElement(const std::string& path) {
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
   std::vector<char> bytes;
+  errno = 0;
   FilePtr file(WHReadFileBytes(path, &bytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
   if (!file) {
-    WHSetInfoMessage(kMsgCannotOpen);
+    WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
@@ -91,7 +93,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   }
   unsigned int id = kMsgNone;
   FFGetError(&id);
-  if (id != kMsgNone) WHSetInfoMessage(id);
+  if (id != kMsgNone) WHSetInfoMessage(id, path);
   if (WHState().world) WHState().world->WOClearReadBuild();
   return 0;
 }
@@ -109,9 +111,7 @@ int AddWorldItem(CItemProp* record) {
 
 void ReportSecondFigures() {
   if (g_secondFigures == 0) return;
-  WHSetInfoType(kTypeShown);
-  WHSetComment(kSecondFigures);
-  WHSetInfoMessage(kMsgBadItem);
+  WHReport(kMsgBadItem, kTypeShown, kSecondFigures);
 }
 
 // Loads a world file into the engine that RAPInit made.
@@ -176,7 +176,7 @@ int LoadFolderWorld(const char* name) {
 // no folder here.
 int LoadNamed(const std::string& name) {
   if (WHIsDriveName(name.c_str())) {
-    WHSetInfoMessage(kMsgNotAWorld);
+    WHSetInfoMessage(kMsgNotAWorld, name.c_str());
     return 2;
   }
   if (WHIsFolderWorld(name.c_str())) {
@@ -184,7 +184,7 @@ int LoadNamed(const std::string& name) {
     return LoadFolderWorld(name.c_str());
   }
   if (WHIsWorldFileName(name.c_str()) && Readable(name.c_str())) return LoadWorldFile(name.c_str());
-  WHSetInfoMessage(kMsgNotAWorld);
+  WHSetInfoMessage(kMsgNotAWorld, name.c_str());
   return 2;
 }
 
@@ -251,12 +251,12 @@ int RAPLoadWorld() {
       SetWorldName(desktop);
       result = LoadNamed(desktop);
     } else {
-      WHSetInfoMessage(kMsgDefaultUnreadable);
+      WHSetInfoMessage(kMsgDefaultUnreadable, desktop);
     }
   } else {
     char worlds[RU_MAX_PATH + 1] = "";
     if (!RSGetWorldDir(worlds)) {
-      WHSetInfoMessage(kMsgNoWorldsFolder);
+      WHSetInfoMessage(kMsgNoWorldsFolder, "");
     } else {
       std::string path = worlds;
       if (!path.empty() && path.back() != '/') path += '/';
@@ -265,7 +265,7 @@ int RAPLoadWorld() {
         SetWorldName(path.c_str());
         result = LoadWorldFile(path.c_str());
       } else {
-        WHSetInfoMessage(kMsgDefaultUnreadable);
+        WHSetInfoMessage(kMsgDefaultUnreadable, path.c_str());
       }
     }
   }
@@ -284,15 +284,22 @@ int RAPSaveWorld(const char* name) {
   const int fd = platform::sys::OpenSaveTemp(temp, 0644);
   FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
   if (!file) {
+    const int error = errno;
     if (fd >= 0) close(fd);
-    WHSetInfoMessage(kMsgNotSaved);
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(temp, error).c_str());
     return 2;
   }
+  errno = 0;
   const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
   // The old file is replaced in one step, never deleted first; renamed while still open, so that
   // its lock tells another save that this ".wsv" is no leftover.
-  if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
+  const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!replaced) {
+    // Each failure names its own file and cause: the ".wsv" that could not be written whole (a
+    // full disk), or the world file it could not replace.
+    const int error = errno ? errno : EIO;
     unlink(temp.c_str());
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(written ? target : temp, error).c_str());
     return 2;
   }
   file.reset();
@@ -365,12 +372,12 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   WHSetInfoType(kTypeFatal);
   const std::string previous = WorldName();
   if (!Readable(file)) {
-    WHSetInfoMessage(kMsgFileUnreadable);
+    WHSetInfoMessage(kMsgFileUnreadable, file ? file : "");
     return 2;
   }
   char temp[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessTempName(temp)) {
-    WHSetInfoMessage(kMsgNoTempName);
+    WHSetInfoMessage(kMsgNoTempName, "");
     return 2;
   }
   // The name was made as an empty file of this process's own folder; the save makes its own
@@ -419,9 +426,13 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
 int WHReloadThroughOwnSave() {
   char temp[RU_MAX_PATH + 1] = "";
   // RSGetTempName made the file; the save makes its own beside it and renames it over.
-  if (!RSGetTempName(temp) || RAPSaveWorld(temp) != 1) {
-    if (temp[0]) unlink(temp);
-    WHReport(kMsgNotSaved, kTypeShown);
+  if (!RSGetTempName(temp)) {
+    WHReport(kMsgNotSaved, kTypeShown, "");
+    return 0;
+  }
+  if (RAPSaveWorld(temp) != 1) {
+    unlink(temp);
+    WHReport(kMsgNotSaved, kTypeShown);  // with the save's own cause
     return 0;
   }
   const int trusted = WHState().worldTrusted;

@@ -3,11 +3,14 @@
 // names, and the room and item builds that a world file drives.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -235,12 +238,43 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     } else {
       EXPECT_EQ(engine.InfoMessage(), 86u);
+      char comment[RU_MAX_PATH + 1] = "";
+      engine.Info().RIGetComment(comment);
+      EXPECT_EQ(std::string(comment), temp + ": File exists");  // its own cause
       EXPECT_EQ(whtest::ReadFile(target), "the old world");
       EXPECT_TRUE(fs::exists(fs::symlink_status(temp)));
     }
     EXPECT_EQ(whtest::ReadFile(aside), "not the world's");
     if (held >= 0) close(held);
   }
+}
+
+// A save that fills the disk (a file size limit, in a child process) fails with its own cause in
+// the comment, whatever an earlier report left there, and keeps the old world.
+TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
+  const fs::path folder = whtest::FreshFolder("fullsave");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::string target = whtest::WriteFile(folder / "w.rwq", "the old world");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    engine.Info().RISetComment("totem.rsf");
+    const int saved = RAPSaveWorld(target.c_str());
+    char comment[RU_MAX_PATH + 1] = "";
+    engine.Info().RIGetComment(comment);
+    const bool told = saved == 2 && engine.InfoMessage() == 86u &&
+                      std::string(comment) == target + ".wsv: " + std::strerror(EFBIG);
+    _exit(told && whtest::ReadFile(target) == "the old world" && !fs::exists(target + ".wsv") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WorldFiles, TheImageIsNamedAfterTheWorld) {
@@ -301,12 +335,21 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
       {cut, ReaderError(cut)},
   };
   RunningEngine engine(64, 48, "Mock");
+  const std::string log = (folder / "TalvoErr.txt").string();
+  engine.Info().RISetLogFileName(log.c_str());
   for (const auto& c : cases) {
     ASSERT_EQ(engine.Start(), 1) << c.name;
+    engine.Info().RISetComment("an earlier failure");
+    const std::size_t logged = fs::exists(log) ? fs::file_size(log) : 0;
     EXPECT_EQ(engine.Load(c.name), 2) << c.name;
     EXPECT_EQ(engine.InfoMessage(), c.message) << c.name;
     EXPECT_NE(c.message, 5u) << c.name;
     EXPECT_EQ(engine.InfoType(), 8) << c.name;
+    // The error log's entry names this world, not what an earlier report left.
+    const std::string entry = whtest::ReadFile(log).substr(logged);
+    EXPECT_NE(entry.find("COMMENT"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(c.name), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("an earlier failure"), std::string::npos) << entry;
     RAPTerminate();
     ASSERT_EQ(engine.Start(), 1) << c.name;
     EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << c.name;

@@ -28,6 +28,9 @@ class Environment : public ::testing::Environment {
   void SetUp() override {
     setenv("TALVO_USER_SETTINGS", (Scratch() / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (Scratch() / "machine.db").c_str(), 1);
+    // What the engine keeps for a world (door shapes of the build tree's default world, which lies
+    // in the install) goes to the scratch folder, not the user's own data folder.
+    setenv("XDG_DATA_HOME", (Scratch() / "data").c_str(), 1);
     const auto home = Scratch() / "home";
     for (const char* sub : {"bin", "media", "temp", "worlds"})
       std::filesystem::create_directories(home / sub);

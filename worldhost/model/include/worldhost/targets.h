@@ -22,6 +22,7 @@ int RAPResolveShortcut(CRItem* item);
 // files (".exe", ".cpl", ".ico") and pictures (".bmp") show themselves; folders, drives, addresses
 // and runnable programs their kind's own icon; other files the icon the desktop registers for
 // their ending when the image library reads it, else the own icon of the kind that icon names;
-// files with only an associated program the program icon. 0, the item without an icon, when none
-// of these applies or the chosen icon file is missing.
+// files with only an associated program the program icon; files of any other kind (no ending, or
+// one the desktop does not know) the document icon. 0, the item without an icon, for an empty
+// target or when the chosen icon file is missing.
 int RAPFindIconForTarget(CRItem* item);
