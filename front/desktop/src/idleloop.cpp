@@ -76,6 +76,8 @@ int CTalvoApp::OnIdle(long count) {
   return result;
 }
 
+int CTalvoApp::ViewPicturesShown() const { return view ? view->FramesShown() : 0; }
+
 int CTalvoApp::RestingTickInterval() const {
   const QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
   const double rate = screen ? screen->refreshRate() : 0;

@@ -193,7 +193,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int contextMenuId = 0;
   bool markerMenuFlag = false;
   const DKCommandMaps* commandMaps = &DKDesktopCommands();
-  DKTitleTips titleTips{[this]() -> const CRDisplay* { return display; }};
+  DKTitleTips titleTips{[this]() -> const CRDisplay* { return display; }, [this] { return ViewPicturesShown(); }};
+  int ViewPicturesShown() const;  // the view's count of frames shown, 0 without a view
 
   int keyBindings[RS_KEY_ROWS][2] = {};
   int joyBindings[RS_JOY_ROWS][2] = {};

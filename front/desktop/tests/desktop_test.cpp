@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
@@ -27,6 +28,7 @@
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
 #include "talvoapp.h"
+#include "talvodoc.h"
 #include "talvoview.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
@@ -98,6 +100,52 @@ TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
   const QPalette palette = QGuiApplication::palette();
   EXPECT_EQ(QColor(shown.pixel(290, 135)), palette.color(QPalette::HighlightedText));  // half a bar
   EXPECT_EQ(QColor(shown.pixel(310, 135)), palette.color(QPalette::Highlight));
+}
+
+// A world at rest is not drawn again, whatever the user did last: the pointer left resting over
+// the view (the title under it is looked up every tick), a click, a context menu closed unchosen,
+// a save. Whatever such a step changes is drawn; after that the window keeps its picture.
+TEST(Desktop, AWorldAtRestIsNotDrawnAgainWhateverTheUserDidLast) {
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("rest"));
+  Desktop desktop(world.string());
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  desktop.app.MainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(desktop.app.MainFrame()));
+  desktop.app.SetViewFocus(true);
+  const QPointF at(view->width() / 2.0, view->height() / 2.0);
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  auto click = [&](Qt::MouseButton button) {
+    mouse(QEvent::MouseButtonPress, button);
+    mouse(QEvent::MouseButtonRelease, button);
+  };
+  QTimer menuCloser;  // the user closes the context menu with Escape as soon as it shows
+  QObject::connect(&menuCloser, &QTimer::timeout, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  menuCloser.start(5);
+  const struct {
+    const char* step;
+    std::function<void()> make;
+  } steps[] = {
+      {"the pointer moved over the view", [&] { mouse(QEvent::MouseMove, Qt::NoButton); }},
+      {"a click", [&] { click(Qt::LeftButton); }},
+      {"a context menu closed unchosen", [&] { click(Qt::RightButton); }},
+      {"a save", [&] { EXPECT_EQ(DKSaveWorld(desktop.app.Info()), 1); }},
+  };
+  constexpr int kSettleTicks = 5, kRestTicks = 30;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.make();
+    desktop.Ticks(kSettleTicks);
+    const int shown = view->FramesShown();
+    desktop.Ticks(kRestTicks);
+    EXPECT_EQ(view->FramesShown(), shown);
+  }
 }
 
 // What the argument names, and what the engine loads for it.
