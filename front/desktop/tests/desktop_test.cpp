@@ -314,6 +314,35 @@ TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
   EXPECT_FALSE(fs::exists(fs::path(world).concat(".wsv")));
 }
 
+// SIGTERM while a box is open inside a call of the world (the film's compression options, which
+// the driver asks for as a film starts) ends the program the ordinary way: the box is cancelled,
+// the call returns, and then the window closes and the program exits 0.
+TEST(Desktop, SigtermWhileTheFilmsCompressionBoxIsOpenExitsZero) {
+  RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "AVIOptions", "");  // no options kept: the box asks
+  platform::ui::TestSeams seams;
+  platform::ui::ScriptedRuns runs;
+  std::string box;
+  runs.Then([&box](platform::ui::Driver& open) {
+    box = open.Title();
+    raise(SIGTERM);
+    open.Settle();  // the event loop takes the signal while the box is open
+  });
+  CTalvoApp app(DKOptions{"", 320, 240});
+  const std::string film = (dktest::FreshFolder("film") / "take").string();
+  bool filmStarted = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (filmStarted || !app.Display() || app.Display()->RDGetLoadType() != 1) return;
+    filmStarted = true;
+    RAPStartAVIFromSettings(film.c_str(), 10, 50, 64, 48, 320, 240, 100, 0, 0);
+  });
+  watch.start(5);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(filmStarted);
+  EXPECT_EQ(box, "Video Compression");
+  EXPECT_TRUE(runs.LeftOpen().empty());  // cancelled by the signal, not left for the harness
+}
+
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
 // happen says so in the error log and a notice before the world ends.
 TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
