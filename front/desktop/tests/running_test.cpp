@@ -1,7 +1,7 @@
 // The desktop program as users start it: real processes on an X display (run under xvfb-run), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
-// a load shows its progress.
+// a load shows its progress; the desktop keeps the keyboard when boxes close.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -188,6 +188,34 @@ std::vector<uint32_t> WindowRow(uint32_t window, int x, int y, int width) {
   }
   xcb_disconnect(connection);
   return row;
+}
+
+// Asks a window to close as its title bar's close button does (WM_DELETE_WINDOW).
+void AskToClose(uint32_t window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return;
+  }
+  auto atom = [&](const char* name) {
+    xcb_atom_t found = XCB_ATOM_NONE;
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr)) {
+      found = reply->atom;
+      std::free(reply);
+    }
+    return found;
+  };
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  xcb_disconnect(connection);
 }
 
 // Openbox on the test's display for as long as it lives: a window manager maps windows in its own
@@ -413,4 +441,21 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
     ASSERT_EQ(kill(desktop, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(desktop), 0);
   }
+}
+
+// Without a window manager nobody hands the keyboard back when a box that had it closes: the
+// desktop takes it back itself, so that keys walk the user again without a click. The box here is
+// the hints window, a helper program's dialog that takes the keyboard when it opens.
+TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
+  pid_t desktop = -1;
+  const uint32_t hints = HintsOfNewDesktop(&desktop, [](uint32_t window) { return FocusedWindow() == window; });
+  ASSERT_GT(desktop, 0);
+  ASSERT_NE(hints, 0u);
+  AskToClose(hints);
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    const uint32_t window = WindowId("TALVO");
+    return window != 0 && WindowId("Talvo Hints And Tips") == 0 && FocusedWindow() == window;
+  })) << "the keyboard is with window " << FocusedWindow();
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }
