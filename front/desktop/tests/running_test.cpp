@@ -40,12 +40,14 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
 
-// A desktop on the world (the default one for ""), in a small window or over the whole screen;
-// with a report descriptor, it is told to write its first frame there.
-pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false) {
+// A desktop on the world (the default one for ""), in a window of that size (a small one by
+// default) or over the whole screen; with a report descriptor, it is told to write its first frame
+// there.
+pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
+                   const std::string& size = "320x240") {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program};
-  if (!fullScreen) args.insert(args.end(), {"--window", "320x240"});
+  if (!fullScreen) args.insert(args.end(), {"--window", size});
   if (!world.empty()) args.push_back(world);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -391,8 +393,8 @@ TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
 }
 
 // A big world's load shows its progress in the window as it goes, with and without a window manager
-// (which maps the window in its own time): the splash's box with its bar growing, before the world's
-// first frame. The world's record does not say how many items it holds (as a world written by
+// (which maps and frames the window in its own time): the splash's box with its bar growing, before
+// the world's first frame. The world's record does not say how many items it holds (as a world written by
 // another program may not); the bar counts them all the same.
 TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
   const std::filesystem::path folder = dktest::FreshFolder("progress");
@@ -415,7 +417,7 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
     ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
     const int child = fcntl(report[1], F_DUPFD, 3);  // without close-on-exec: the program writes to it
     close(report[1]);
-    const pid_t desktop = StartDesktop(world.string(), child, /*fullScreen=*/true);
+    const pid_t desktop = StartDesktop(world.string(), child, /*fullScreen=*/false, "800x600");
     close(child);
     ASSERT_GT(desktop, 0);
     // The bar's row (x 200 to 400 at y 135, in the splash's box): how far it is filled, as long as
