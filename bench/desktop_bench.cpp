@@ -3,7 +3,9 @@
 // tells the first frame of a world through TALVO_FIRST_FRAME_FD):
 // - ColdStart: process start to the first frame of the default world, in processor time of all
 //   its threads (goal: at most 1 s);
-// - AtRest: the processor's share while the default world stands still (goal: at most 3 %);
+// - AtRest: the processor's share while the default world stands still, after the user has moved
+//   the pointer over the view, clicked it and opened and closed its context menu, with the pointer
+//   left resting over the view (goal: at most 3 %); the pointer and keys go through xdotool;
 // - IconWorld/N: process start to the first frame of a world of N icons, and its close (SIGTERM to
 //   exit), beside the headless load and first frame of the same world in this process. Goals: the
 //   start at most 1.5 x (headless load + the default world's start), the close at most the
@@ -64,6 +66,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::minutes(5);  // for a first frame or an exit
 constexpr auto kSettle = std::chrono::seconds(1);    // after the first frame, before AtRest measures
 constexpr auto kRestWindow = std::chrono::seconds(4);
+// What the user does before AtRest measures (xdotool on the program's window): the pointer over the
+// view, a click, the context menu opened and closed with Escape, the pointer left where it was.
+constexpr const char* kUserBeforeRest =
+    "mousemove --window %1 400 300 sleep 0.3 click 1 sleep 0.3 click 3 sleep 0.5 key Escape";
 constexpr auto kSignalAfter = std::chrono::milliseconds(1500);  // into the 10,000-icon load
 
 constexpr double kColdStartGoal = 1.0, kAtRestGoal = 3.0, kStartGoal = 1.5, kCloseGoal = 1.0,
@@ -250,12 +256,32 @@ void BM_ColdStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Runs xdotool on the window of the process pid: its commands, %1 standing for that window. false
+// when it could not.
+bool Xdotool(pid_t pid, const std::string& commands) {
+  std::vector<std::string> args = {"xdotool", "search", "--sync", "--onlyvisible", "--all", "--pid", std::to_string(pid),
+                                   "--name", "^TALVO$"};
+  std::istringstream words(commands);
+  for (std::string word; words >> word;) args.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t tool = -1;
+  if (posix_spawnp(&tool, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(tool, &status, 0) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_AtRest(benchmark::State& state) {
   Env();
   for (auto _ : state) {
     Desktop desktop("");
     if (!desktop.FirstFrame()) {
       state.SkipWithError("the desktop showed no frame");
+      return;
+    }
+    if (!Xdotool(desktop.pid, kUserBeforeRest)) {
+      state.SkipWithError("xdotool could not move the pointer over the desktop (is it installed?)");
       return;
     }
     std::this_thread::sleep_for(kSettle);

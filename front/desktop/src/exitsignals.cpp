@@ -5,7 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <array>
 
 namespace {
@@ -13,6 +18,25 @@ namespace {
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_pending = 0;
 constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kBoxGoneMs = 10;  // how soon a delivery looks again whether the cancelled box has gone
+
+// The topmost open menu or modal box is closed as the user's Escape or Cancel closes it (a box that
+// refuses its Cancel is ended all the same).
+void CancelTopBox() {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return;
+  }
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return;
+  auto* box = qobject_cast<QDialog*>(modal);
+  if (!box) {
+    modal->close();
+    return;
+  }
+  box->reject();
+  if (box->isVisible()) box->done(QDialog::Rejected);
+}
 
 // Only what is safe in a signal handler: a flag and one byte into the pipe.
 void OnSignal(int) {
@@ -33,7 +57,7 @@ DKExitSignals::DKExitSignals(std::function<void()> handler) : onSignal(std::move
     while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
     g_pending = 0;
-    if (onSignal) onSignal();
+    if (!waiting) Deliver();
   });
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -43,6 +67,20 @@ DKExitSignals::DKExitSignals(std::function<void()> handler) : onSignal(std::move
 }
 
 bool DKExitSignals::Pending() { return g_pending != 0; }
+
+// A box or a menu runs an event loop of its own inside the call that opened it (the film's
+// compression options inside the driver's recording call, say). Ending the program in there would
+// end the world and its driver under that call, which then returns into them; so the box is
+// cancelled and the end waits until the program's own event loop runs again.
+void DKExitSignals::Deliver() {
+  waiting = QThread::currentThread()->loopLevel() > 1;
+  if (waiting) {
+    CancelTopBox();
+    QTimer::singleShot(kBoxGoneMs, this, &DKExitSignals::Deliver);
+    return;
+  }
+  if (onSignal) onSignal();
+}
 
 DKExitSignals::~DKExitSignals() {
   for (int signal : kSignals) ::signal(signal, SIG_DFL);

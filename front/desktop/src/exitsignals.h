@@ -3,7 +3,8 @@
 // to the event loop, which closes the window as the "Shutdown TALVO" command does: the world is
 // saved when autosave is on, the engine ends, and the program exits 0. A signal that comes while a
 // world loads or unloads is seen at the load's next progress step (Pending), where the program
-// ends at once.
+// ends at once. One that comes while a box or a menu is open cancels it first: the window closes
+// once the call that opened it has returned.
 #pragma once
 
 #include <QObject>
@@ -16,13 +17,19 @@ class DKExitSignals : public QObject {
   Q_OBJECT
 
  public:
-  // onSignal runs on the event loop's thread, once per signal received.
+  // onSignal runs on the event loop's thread, in the program's own event loop (never in a box's),
+  // once per signal received (signals that come while it waits for a box count once).
   explicit DKExitSignals(std::function<void()> onSignal);
   ~DKExitSignals() override;  // the signals' default actions come back
   // Whether a signal came that the event loop has not taken yet: it is busy (in a load).
   static bool Pending();
 
  private:
+  // Runs onSignal, or, while a box or menu runs an event loop of its own, cancels it and tries
+  // again once that loop has ended.
+  void Deliver();
+
   std::function<void()> onSignal;
   std::unique_ptr<QSocketNotifier> notifier;
+  bool waiting = false;  // a delivery waits for open boxes to go
 };

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "corekit/splash.h"
@@ -62,6 +64,7 @@ int CTalvoApp::OnIdle(long count) {
   if (!display) return 0;
 
   if (!display->RDIsReadyForGraphics()) {
+    if (!WindowOnScreen()) return 0;
     // The world's start; never tried again, whatever happens.
     display->RDSetReadyForGraphics(1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -75,6 +78,23 @@ int CTalvoApp::OnIdle(long count) {
   idleTickShowedNothing = view && view->FramesShown() == shown;
   return result;
 }
+
+// The world loads in the first idle call, and the event loop waits for the load; a window that a
+// window manager maps in its own time would stay black for the whole load, its splash unseen. So
+// the start waits until the window is on the screen: its expose event starts the idle calls again.
+// A window that never shows (opened on another workspace) holds the start back a few seconds at
+// most.
+bool CTalvoApp::WindowOnScreen() {
+  const QWindow* window = frame ? frame->windowHandle() : nullptr;
+  if (!window || window->isExposed()) return true;
+  if (!exposeWait.isValid()) {
+    exposeWait.start();
+    QTimer::singleShot(kExposePatienceMs, this, [] {});  // a message of its own when it runs out
+  }
+  return exposeWait.elapsed() >= kExposePatienceMs;
+}
+
+int CTalvoApp::ViewPicturesShown() const { return view ? view->FramesShown() : 0; }
 
 int CTalvoApp::RestingTickInterval() const {
   const QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();

@@ -20,6 +20,7 @@
 #include "envkit/installdirs.h"
 #include "envkit/shortcuts.h"
 #include "exitsignals.h"
+#include "keyboardkeeper.h"
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
 #include "platform/ui/desktopowner.h"
@@ -304,6 +305,7 @@ int CTalvoApp::Run() {
     ExitInstance();
     return kFailedStartExitCode;
   }
+  const DKKeyboardKeeper keyboardKeeper(frame.get());
   qApp->installEventFilter(this);
   eventFilterInstalled = true;
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

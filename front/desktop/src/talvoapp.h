@@ -11,6 +11,7 @@
 // timer, painting, the right click and its popups).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -80,6 +81,9 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   void ResumeIdle();
   // How long an idle tick that showed nothing waits for the next: one refresh of the screen.
   int RestingTickInterval() const;
+  // Whether the main window shows on the screen, so that the world's load can show its progress
+  // there; true as well once the window has kept the start waiting too long.
+  bool WindowOnScreen();
 
   // ---- keys and joystick (inputpoll.cpp)
   void FocusStart() override;
@@ -193,7 +197,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int contextMenuId = 0;
   bool markerMenuFlag = false;
   const DKCommandMaps* commandMaps = &DKDesktopCommands();
-  DKTitleTips titleTips{[this]() -> const CRDisplay* { return display; }};
+  DKTitleTips titleTips{[this]() -> const CRDisplay* { return display; }, [this] { return ViewPicturesShown(); }};
+  int ViewPicturesShown() const;  // the view's count of frames shown, 0 without a view
 
   int keyBindings[RS_KEY_ROWS][2] = {};
   int joyBindings[RS_JOY_ROWS][2] = {};
@@ -205,6 +210,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
 
  private:
   // Idle processing.
+  static constexpr int kExposePatienceMs = 3000;
+  QElapsedTimer exposeWait;  // since the world's start began waiting for the window to show
   QTimer idlePump;
   long idleCount = 0;
   bool idlePumping = false;

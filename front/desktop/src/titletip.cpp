@@ -200,7 +200,7 @@ void CRTitleTip::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------- the program's tips
 
-DKTitleTips::Sources DKTitleTips::EngineSources(DisplaySource source) {
+DKTitleTips::Sources DKTitleTips::EngineSources(DisplaySource source, std::function<int()> picturesShown) {
   auto display = [source = std::move(source)]() -> const CRDisplay* { return source ? source() : nullptr; };
   Sources engine;
   engine.cursor = [display](int* x, int* y) {
@@ -226,10 +226,12 @@ DKTitleTips::Sources DKTitleTips::EngineSources(DisplaySource source) {
     using namespace std::chrono;
     return static_cast<int64_t>(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
   };
+  engine.picturesShown = std::move(picturesShown);
   return engine;
 }
 
-DKTitleTips::DKTitleTips(DisplaySource display) : sources(EngineSources(std::move(display))) {}
+DKTitleTips::DKTitleTips(DisplaySource display, std::function<int()> picturesShown)
+    : sources(EngineSources(std::move(display), std::move(picturesShown))) {}
 
 DKTitleTips::~DKTitleTips() { Destroy(); }
 
@@ -271,7 +273,7 @@ void DKTitleTips::Update(QWidget* owner, QWidget* view) {
     tip->LoadFont();
   }
 
-  const std::string text = sources.textAt(x, y);
+  const std::string text = TitleAt(x, y);
   const int64_t now = sources.now();
   if (text.empty()) {
     tip->HideTip();
@@ -287,6 +289,14 @@ void DKTitleTips::Update(QWidget* owner, QWidget* view) {
   QRect rectangle;
   if (!tip->LayOut(text, pointer, &rectangle)) return;
   tip->ShowIn(rectangle);
+}
+
+std::string DKTitleTips::TitleAt(int x, int y) {
+  if (!sources.picturesShown) return sources.textAt(x, y);
+  const int pictures = sources.picturesShown();
+  if (!lookedUp.valid || lookedUp.x != x || lookedUp.y != y || lookedUp.pictures != pictures)
+    lookedUp = {true, x, y, pictures, sources.textAt(x, y)};
+  return lookedUp.text;
 }
 
 void DKTitleTips::HideForFocusLoss() {

@@ -97,13 +97,16 @@ class DKTitleTips {
     std::function<std::string(int x, int y)> textAt;      // the title under the point
     std::function<bool()> userMoving;
     std::function<int64_t()> now;                         // whole seconds, monotonic
+    // How many pictures the view has shown: what lies under a resting pointer changes only with
+    // a new picture. Without it every update asks for the title.
+    std::function<int()> picturesShown;
   };
-  // What the engine's display state says (display: the program's, null while there is none) and
-  // the monotonic clock.
+  // What the engine's display state says (display: the program's, null while there is none), the
+  // monotonic clock, and the view's count of pictures when given.
   using DisplaySource = std::function<const CRDisplay*()>;
-  static Sources EngineSources(DisplaySource display);
+  static Sources EngineSources(DisplaySource display, std::function<int()> picturesShown = {});
 
-  explicit DKTitleTips(DisplaySource display = {});
+  explicit DKTitleTips(DisplaySource display = {}, std::function<int()> picturesShown = {});
   ~DKTitleTips();
   void SetSources(Sources replacement) { sources = std::move(replacement); }
 
@@ -125,7 +128,16 @@ class DKTitleTips {
   CRTitleTip* Tip() const { return tip.data(); }
 
  private:
+  // The title under the pointer: asking for it picks in the world, so a pointer resting on a still
+  // picture asks once, not every tick.
+  std::string TitleAt(int x, int y);
+
   Sources sources;
+  struct LookedUp {
+    bool valid = false;
+    int x = 0, y = 0, pictures = 0;
+    std::string text;
+  } lookedUp;
   unsigned int flag = 1;
   QPointer<CRTitleTip> tip;  // a child of the main window, which deletes it when it goes first
 };

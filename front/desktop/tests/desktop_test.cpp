@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
@@ -29,6 +30,7 @@
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
 #include "talvoapp.h"
+#include "talvodoc.h"
 #include "talvoview.h"
 #include "killedunpack.h"
 #include "unpack/archivewriter.h"
@@ -102,6 +104,52 @@ TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
   const QPalette palette = QGuiApplication::palette();
   EXPECT_EQ(QColor(shown.pixel(290, 135)), palette.color(QPalette::HighlightedText));  // half a bar
   EXPECT_EQ(QColor(shown.pixel(310, 135)), palette.color(QPalette::Highlight));
+}
+
+// A world at rest is not drawn again, whatever the user did last: the pointer left resting over
+// the view (the title under it is looked up every tick), a click, a context menu closed unchosen,
+// a save. Whatever such a step changes is drawn; after that the window keeps its picture.
+TEST(Desktop, AWorldAtRestIsNotDrawnAgainWhateverTheUserDidLast) {
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("rest"));
+  Desktop desktop(world.string());
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  desktop.app.MainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(desktop.app.MainFrame()));
+  desktop.app.SetViewFocus(true);
+  const QPointF at(view->width() / 2.0, view->height() / 2.0);
+  auto mouse = [&](QEvent::Type type, Qt::MouseButton button) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  auto click = [&](Qt::MouseButton button) {
+    mouse(QEvent::MouseButtonPress, button);
+    mouse(QEvent::MouseButtonRelease, button);
+  };
+  QTimer menuCloser;  // the user closes the context menu with Escape as soon as it shows
+  QObject::connect(&menuCloser, &QTimer::timeout, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  menuCloser.start(5);
+  const struct {
+    const char* step;
+    std::function<void()> make;
+  } steps[] = {
+      {"the pointer moved over the view", [&] { mouse(QEvent::MouseMove, Qt::NoButton); }},
+      {"a click", [&] { click(Qt::LeftButton); }},
+      {"a context menu closed unchosen", [&] { click(Qt::RightButton); }},
+      {"a save", [&] { EXPECT_EQ(DKSaveWorld(desktop.app.Info()), 1); }},
+  };
+  constexpr int kSettleTicks = 5, kRestTicks = 30;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.make();
+    desktop.Ticks(kSettleTicks);
+    const int shown = view->FramesShown();
+    desktop.Ticks(kRestTicks);
+    EXPECT_EQ(view->FramesShown(), shown);
+  }
 }
 
 // What the argument names, and what the engine loads for it.
@@ -332,6 +380,35 @@ TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::exists(image));  // a save writes the world's picture beside it
   EXPECT_FALSE(fs::exists(fs::path(world).concat(".wsv")));
+}
+
+// SIGTERM while a box is open inside a call of the world (the film's compression options, which
+// the driver asks for as a film starts) ends the program the ordinary way: the box is cancelled,
+// the call returns, and then the window closes and the program exits 0.
+TEST(Desktop, SigtermWhileTheFilmsCompressionBoxIsOpenExitsZero) {
+  RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "AVIOptions", "");  // no options kept: the box asks
+  platform::ui::TestSeams seams;
+  platform::ui::ScriptedRuns runs;
+  std::string box;
+  runs.Then([&box](platform::ui::Driver& open) {
+    box = open.Title();
+    raise(SIGTERM);
+    open.Settle();  // the event loop takes the signal while the box is open
+  });
+  CTalvoApp app(DKOptions{"", 320, 240});
+  const std::string film = (dktest::FreshFolder("film") / "take").string();
+  bool filmStarted = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (filmStarted || !app.Display() || app.Display()->RDGetLoadType() != 1) return;
+    filmStarted = true;
+    RAPStartAVIFromSettings(film.c_str(), 10, 50, 64, 48, 320, 240, 100, 0, 0);
+  });
+  watch.start(5);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(filmStarted);
+  EXPECT_EQ(box, "Video Compression");
+  EXPECT_TRUE(runs.LeftOpen().empty());  // cancelled by the signal, not left for the harness
 }
 
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot

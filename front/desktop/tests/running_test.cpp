@@ -1,20 +1,26 @@
-// The desktop program as users start it: real processes on an X display (run under xvfb-run). A
-// second start says why it ends and leaves the running one alone; after the desktop was killed a new
-// one starts, and nothing of the old one is left in shared memory.
+// The desktop program as users start it: real processes on an X display (run under xvfb-run), with
+// and without a window manager. A second start says why it ends and leaves the running one alone;
+// after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
+// a load shows its progress; the desktop keeps the keyboard when boxes close.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,12 +40,14 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
 
-// A desktop on the world (the default one for ""), in a small window or over the whole screen;
-// with a report descriptor, it is told to write its first frame there.
-pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false) {
+// A desktop on the world (the default one for ""), in a window of that size (a small one by
+// default) or over the whole screen; with a report descriptor, it is told to write its first frame
+// there.
+pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
+                   const std::string& size = "320x240") {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program};
-  if (!fullScreen) args.insert(args.end(), {"--window", "320x240"});
+  if (!fullScreen) args.insert(args.end(), {"--window", size});
   if (!world.empty()) args.push_back(world);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -146,6 +154,112 @@ uint32_t WindowProperty(uint32_t window, const char* name) {
   }
   xcb_disconnect(connection);
   return value;
+}
+
+// The screen's root window.
+uint32_t RootWindow() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  uint32_t root = 0;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (screens.rem) root = screens.data->root;
+  }
+  xcb_disconnect(connection);
+  return root;
+}
+
+// The pixels of a row of a window, as the server holds them (equal values are equal colours); empty
+// when the window could not be read.
+std::vector<uint32_t> WindowRow(uint32_t window, int x, int y, int width) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::vector<uint32_t> row;
+  if (!xcb_connection_has_error(connection)) {
+    if (xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width), 1, ~0u),
+            nullptr)) {
+      const int length = xcb_get_image_data_length(reply);
+      if (reply->depth >= 24 && length >= 4 * width) {
+        row.resize(static_cast<size_t>(width));
+        std::memcpy(row.data(), xcb_get_image_data(reply), 4 * static_cast<size_t>(width));
+        for (uint32_t& pixel : row) pixel &= 0xFFFFFF;
+      }
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return row;
+}
+
+// Asks a window to close as its title bar's close button does (WM_DELETE_WINDOW).
+void AskToClose(uint32_t window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return;
+  }
+  auto atom = [&](const char* name) {
+    xcb_atom_t found = XCB_ATOM_NONE;
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr)) {
+      found = reply->atom;
+      std::free(reply);
+    }
+    return found;
+  };
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  xcb_disconnect(connection);
+}
+
+// Openbox on the test's display for as long as it lives: a window manager maps windows in its own
+// time, reparents them into its frames and hands out the keyboard.
+class WindowManager {
+ public:
+  WindowManager() {
+    char program[] = "openbox";
+    char noSession[] = "--sm-disable";
+    char* argv[] = {program, noSession, nullptr};
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+      pid = -1;
+      return;
+    }
+    running = WaitWhileRunning(pid, [] { return WindowProperty(RootWindow(), "_NET_SUPPORTING_WM_CHECK") != 0; });
+  }
+  ~WindowManager() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Running() const { return running; }
+
+ private:
+  pid_t pid = -1;
+  bool running = false;
+};
+
+// A full-screen desktop started with hints on (its id into desktop), and its hints window once
+// ready(window) holds; 0 when it never did.
+uint32_t HintsOfNewDesktop(pid_t* desktop, const std::function<bool(uint32_t)>& ready) {
+  RUSetRegHintNumber(1);
+  *desktop = StartDesktop("", -1, /*fullScreen=*/true);
+  uint32_t hints = 0;
+  const bool found = *desktop > 0 && WaitUntilRunning(*desktop) && WaitWhileRunning(*desktop, [&] {
+    hints = WindowId("Talvo Hints And Tips");
+    return hints != 0 && ready(hints);
+  });
+  RUSetRegHintNumber(0);
+  return found ? hints : 0;
 }
 
 // Whether the process has ended (gone, or a zombie nobody collected yet).
@@ -260,17 +374,11 @@ TEST_F(RunningDesktop, TheFullScreenDesktopHasTheKeyboardAtStart) {
 // With hints on, the desktop opens the hints window at start: over the full-screen desktop
 // (transient for its window), and it goes when the desktop ends.
 TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
-  RUSetRegHintNumber(1);
-  const pid_t desktop = StartDesktop("", -1, /*fullScreen=*/true);
-  ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitUntilRunning(desktop));
+  pid_t desktop = -1;
   // The window's name may reach the server before its owner does: wait for both.
-  uint32_t hints = 0;
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
-    hints = WindowId("Talvo Hints And Tips");
-    return hints != 0 && WindowProperty(hints, "WM_TRANSIENT_FOR") != 0;
-  }));
-  RUSetRegHintNumber(0);
+  const uint32_t hints =
+      HintsOfNewDesktop(&desktop, [](uint32_t window) { return WindowProperty(window, "WM_TRANSIENT_FOR") != 0; });
+  ASSERT_GT(desktop, 0);
   ASSERT_NE(hints, 0u);
   EXPECT_EQ(WindowProperty(hints, "WM_TRANSIENT_FOR"), WindowId("TALVO"));
   const auto hintsProcess = static_cast<pid_t>(WindowProperty(hints, "_NET_WM_PID"));
@@ -282,4 +390,74 @@ TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
   while (!Ended(hintsProcess) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPollStep);
   EXPECT_TRUE(Ended(hintsProcess));
   if (!Ended(hintsProcess)) kill(hintsProcess, SIGKILL);
+}
+
+// A big world's load shows its progress in the window as it goes, with and without a window manager
+// (which maps and frames the window in its own time): the splash's box with its bar growing, before
+// the world's first frame. The world's record does not say how many items it holds (as a world written by
+// another program may not); the bar counts them all the same.
+TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
+  const std::filesystem::path folder = dktest::FreshFolder("progress");
+  const std::filesystem::path world = folder / "big.rwq", grey = folder / "grey.bmp";
+  worldbench::WriteBmp(grey, 0x808080);
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(file);
+    worldbench::WriteHall(file.get(), 128.0f, grey);
+    for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
+  }
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+    std::unique_ptr<WindowManager> manager;
+    if (managed) {
+      manager = std::make_unique<WindowManager>();
+      ASSERT_TRUE(manager->Running());
+    }
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const int child = fcntl(report[1], F_DUPFD, 3);  // without close-on-exec: the program writes to it
+    close(report[1]);
+    const pid_t desktop = StartDesktop(world.string(), child, /*fullScreen=*/false, "800x600");
+    close(child);
+    ASSERT_GT(desktop, 0);
+    // The bar's row (x 200 to 400 at y 135, in the splash's box): how far it is filled, as long as
+    // the world has not shown.
+    std::set<int> lengths;
+    bool shown = false;
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!shown && std::chrono::steady_clock::now() < until) {
+      pollfd first{report[0], POLLIN, 0};
+      shown = poll(&first, 1, 0) != 0;
+      const uint32_t window = shown ? 0 : WindowId("TALVO");
+      const std::vector<uint32_t> row = window ? WindowRow(window, 200, 135, 200) : std::vector<uint32_t>{};
+      // The bar runs from the left in its own colour, over the box's; an empty or a full bar is one colour.
+      if (!row.empty() && row.front() != row.back()) {
+        const auto end = std::find_if(row.begin(), row.end(), [&](uint32_t p) { return p != row.front(); });
+        lengths.insert(static_cast<int>(end - row.begin()));
+      }
+      std::this_thread::sleep_for(kPollStep);
+    }
+    close(report[0]);
+    EXPECT_TRUE(shown);
+    EXPECT_GE(lengths.size(), 2u) << "bar lengths seen: " << lengths.size();
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+  }
+}
+
+// Without a window manager nobody hands the keyboard back when a box that had it closes: the
+// desktop takes it back itself, so that keys walk the user again without a click. The box here is
+// the hints window, a helper program's dialog that takes the keyboard when it opens.
+TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
+  pid_t desktop = -1;
+  const uint32_t hints = HintsOfNewDesktop(&desktop, [](uint32_t window) { return FocusedWindow() == window; });
+  ASSERT_GT(desktop, 0);
+  ASSERT_NE(hints, 0u);
+  AskToClose(hints);
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    const uint32_t window = WindowId("TALVO");
+    return window != 0 && WindowId("Talvo Hints And Tips") == 0 && FocusedWindow() == window;
+  })) << "the keyboard is with window " << FocusedWindow();
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QScreen>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,6 @@ class Tips : public ::testing::Test {
   void SetUp() override {
     owner.resize(400, 300);
     owner.show();
-    DKTitleTips::Sources sources;
     sources.cursor = [this](int* x, int* y) {
       *x = pointer.x();
       *y = pointer.y();
@@ -84,6 +84,7 @@ class Tips : public ::testing::Test {
 
   QWidget owner;
   DKTitleTips tips;
+  DKTitleTips::Sources sources;
   QPoint pointer{100, 100};
   std::string text;
   std::string fontFile;
@@ -111,6 +112,35 @@ TEST_F(Tips, ShowAfterTheDelayAndGoAfterTheDuration) {
     EXPECT_EQ(Shown(), step.shown);
     if (step.shown) EXPECT_EQ(tips.Tip()->ShownText(), step.text);
   }
+}
+
+// Asking for the title under the pointer picks in the world: a pointer resting on a still picture
+// asks once, and again only when it moves or the view shows a new picture.
+TEST_F(Tips, ARestingPointerOverAStillPictureAsksOnce) {
+  int pictures = 7;
+  sources.picturesShown = [&pictures] { return pictures; };
+  tips.SetSources(sources);
+  text = "Lamp";
+  const struct {
+    const char* step;
+    std::function<void()> make;
+    int asks;
+  } steps[] = {
+      {"the pointer comes to rest", [] {}, 1},
+      {"ticks go by", [] {}, 0},
+      {"the pointer moves", [this] { pointer += QPoint(3, 0); }, 1},
+      {"the view shows a new picture", [&pictures] { ++pictures; }, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.make();
+    const int before = asked;
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(asked - before, s.asks);
+  }
+  now += 1;  // the timing goes on all the same
+  Tick();
+  EXPECT_TRUE(Shown());
 }
 
 // A font file gives the tip its font, colours and timing; delay 0 shows a title at once.

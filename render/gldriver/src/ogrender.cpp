@@ -121,7 +121,8 @@ void OGDrawSelectionPass(const OGPickCandidates* candidates, GLuint onlyList) {
     OGMeshNode* node = f->node;
     if (node && node->pickListDue && (!candidates || candidates->MayHit(*f))) OGCompileDueList(node);
   }
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Selection rasterises nothing and tests no depth: the surface keeps the last frame, which the
+  // window shows and a snapshot or the wallpaper copies.
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glInitNames();

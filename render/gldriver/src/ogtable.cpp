@@ -20,7 +20,8 @@ int GetNextFrameFromXY(int*) { return 0; }
 int CloseFrameFromXY() { return 1; }
 
 // An operation that changes the scene, the view or the surface: the next render pass draws.
-// (Placing and turning frames and ticking animations say so themselves, only when they move.)
+// (Placing and turning frames and ticking animations say so themselves, only when they move. A pick
+// changes nothing: the selection pass writes no pixel of the surface.)
 template <auto Operation>
 struct Changes;
 template <typename... Args, int (*Operation)(Args...)>
@@ -60,7 +61,7 @@ constexpr VVDriverOperations kOperations = {
     .VVAddBasePanelFootPrint = &Changes<&OGAddBasePanelFootPrint>::Call,
     .VVAddFileToMesh = &Changes<&OGAddFileToMesh>::Call,
     .VVSetSkyTexture = &Changes<&OGSetSkyTexture>::Call,
-    .VVGetFirstFrameFromXY = &Changes<&OGGetFirstFrameFromXY>::Call,
+    .VVGetFirstFrameFromXY = &OGGetFirstFrameFromXY,
     .VVGetNextFrameFromXY = &GetNextFrameFromXY,
     .VVCloseFrameFromXY = &CloseFrameFromXY,
     .VVGetComment = &OGGetComment,

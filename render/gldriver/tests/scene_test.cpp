@@ -3,6 +3,7 @@
 #include "scenetest.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -145,10 +146,11 @@ TEST_F(Scene, OnlyAChangeBringsANewFrame) {
       {"a frame moved", [&] { ASSERT_EQ(loader_->VVSetPosition(cube_, 0, 0, 6.5f), 1); }, 1},
       {"a frame deleted", [&] { ASSERT_EQ(loader_->VVDeleteChildFrame(root_, wall_), 1); }, 1},
       {"the window asked again", [&] { ASSERT_EQ(loader_->VVReDraw(view_), 1); }, 0},  // drawn by ReDraw
-      {"a pick drew into the surface", [&] {
+      // The title tip under a resting pointer picks every tick: that alone must draw nothing.
+      {"a pick", [&] {
          int picked = 0;
          loader_->VVGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &picked);
-       }, 1},
+       }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -160,6 +162,21 @@ TEST_F(Scene, OnlyAChangeBringsANewFrame) {
   // The picture is the scene's as it is now.
   EXPECT_TRUE(Near(At(D3DVECTOR{0, 0, 5.5f}), kRed));
   EXPECT_TRUE(Near(At(D3DVECTOR{-2, 0, 7.5f}), kClear));  // where the wall was
+  // After picks the surface still holds that picture: a snapshot (and the wallpaper made at exit)
+  // copies it.
+  for (int i = 0; i < 3; ++i) {
+    int picked = 0;
+    loader_->VVGetFirstFrameFromXY(kWidth / 2, kHeight / 2, &picked);
+  }
+  std::string file = dir_.Path() + "/after-picks.bmp";
+  ASSERT_EQ(loader_->VVStoreWindowToFile(file.data(), 0), 1);
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t row = (kWidth * 3 + 3) / 4 * 4;
+  ASSERT_EQ(bmp.size(), 54 + row * kHeight);
+  const Pixel cube = Project(D3DVECTOR{0, 0, 5.5f});
+  const size_t at = 54 + (kHeight - 1 - cube.y) * row + cube.x * 3;  // rows bottom up, blue first
+  EXPECT_TRUE(Near((uint32_t(bmp[at + 2]) << 16) | (uint32_t(bmp[at + 1]) << 8) | bmp[at], kRed));
 }
 
 TEST_F(Scene, FogFadesDistantSurfacesAndSetsTheBackground) {

@@ -17,6 +17,7 @@
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
+#include "corekit/splash.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
@@ -66,6 +67,41 @@ std::string LastElement(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// How many items a world file's bytes hold, read as the load reads them: what its world record
+// says, or, when the record does not say (a world written by another program), its item blocks
+// counted.
+int ItemsInFile(std::vector<char>& bytes) {
+  CWorldProp world;
+  world.WPInitialise();
+  if (FilePtr file(WHOpenBytes(bytes), &std::fclose); file)
+    FFReadTagFile(file.get(), &world, nullptr, nullptr, nullptr, nullptr, nullptr, FF_MODE_WORLD);
+  const int said = world.itemCount;
+  world.WPTerminate();
+  if (said > 0) return said;
+  int blocks = 0;
+  recordkit::TagFileCallbacks counter;
+  counter.context = &blocks;
+  counter.item = [](void* context, CItemProp*) {
+    ++*static_cast<int*>(context);
+    return 1;
+  };
+  if (FilePtr file(WHOpenBytes(bytes), &std::fclose); file)
+    recordkit::ReadTagFile(file.get(), nullptr, nullptr, nullptr, counter, FF_MODE_ALL);
+  return blocks;
+}
+
+// The items of the file being loaded, for the load's bar.
+int g_itemsInFile = 0;
+
+// A world record read by a load: the bar's end is the file's item count, also when the record
+// does not say it.
+int ReadWorldRecord(CWorldProp* record) {
+  const int result = RAPWorldRecordRead(record);
+  if (CRSplash* splash = WHState().splash; splash && record && record->itemCount < 1 && g_itemsInFile > 0)
+    splash->SPSetMax(g_itemsInFile);
+  return result;
+}
+
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
@@ -78,6 +114,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
+  g_itemsInFile = WHState().splash ? ItemsInFile(bytes) : 0;
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
   CWorldProp world;
   CRoomProp room;
@@ -86,7 +123,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   room.RPInitialise();
   item.IPInitialise();
   FFSetError(kMsgNone);
-  if (FFReadTagFile(file.get(), &world, &RAPWorldRecordRead, &room, &RAPAddRoomFromRecord, &item, itemCallback,
+  if (FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &RAPAddRoomFromRecord, &item, itemCallback,
                     FF_MODE_ALL) == 1) {
     if (finish && WHState().world) WHState().world->WOClearReadBuild();
     return 1;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QTest>
+
 #include "mainframe.h"
 
 namespace dktest {
@@ -61,6 +63,8 @@ Desktop::~Desktop() {
 }
 
 void Desktop::StartWorld() {
+  // The world's start waits for the window to be on the screen.
+  if (app.MainFrame()) (void)QTest::qWaitForWindowExposed(app.MainFrame());
   app.OnIdle(0);
   app.OnIdle(1);  // the world's start
 }

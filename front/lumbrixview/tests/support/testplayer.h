@@ -1,6 +1,7 @@
 // The presentation player started in the test process, with message boxes scripted.
 #pragma once
 
+#include <QTest>
 #include <string>
 
 #include "corekit/limits.h"
@@ -16,6 +17,8 @@ class Player {
  public:
   explicit Player(const std::string& argument) : app(DKOptions{argument, 0, 0}) { started = app.InitInstance(); }
   void StartWorld() {
+    // The world's start waits for the window to be on the screen.
+    if (app.MainFrame()) (void)QTest::qWaitForWindowExposed(app.MainFrame());
     app.OnIdle(0);
     app.OnIdle(1);
   }
