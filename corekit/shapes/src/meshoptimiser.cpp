@@ -243,23 +243,31 @@ struct RAVOptimiserRun {
     bool undone = false;
   };
 
-  explicit RAVOptimiserRun(std::pmr::memory_resource* memory) : mr(memory) {}
+  RAVOptimiserRun(corekit::ScratchArena* memory, std::span<CRAVBaseTriangle* const> faces)
+      : arena(memory), mr(memory->Resource()), source(faces) {}
 
-  // The most a run over n faces takes from its memory: Begin sizes every buffer.
+  // The most a run over n faces takes from its memory (a mesh has 3n ids at most): Begin sizes
+  // every buffer.
   static size_t Bytes(size_t n) {
-    const size_t perFace =
-        sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 6 * (sizeof(Slot) + sizeof(Corner)) +
-        3 * sizeof(int32_t) + 1 +
-        2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-        2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
-        sizeof(int32_t) +  // carrier entries are four a face
-        sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
-        23 * sizeof(int32_t);
+    const size_t ids = 3 * n;
+    // Kept by position, by place and by id for the whole run.
+    const size_t perFace = sizeof(int32_t) + 3 * sizeof(Corner) + sizeof(float) + 3 +
+                           sizeof(D3DVECTOR) + 4 * sizeof(int32_t) + 3 * sizeof(int32_t) + 2 +
+                           sizeof(Origin) + 3 + sizeof(int32_t) + sizeof(int32_t);
+    const size_t perId = sizeof(int32_t) + 1 + 2 * sizeof(int32_t);
+    // A pass's slots, the corners they found and the faces it changed (a pass changes each corner
+    // once at most); its picks, collapses and their groups (a pick takes at least one id of its
+    // own); what the remembered groups keep, which grows should it need more.
+    const size_t perPass = 3 * n * (sizeof(Slot) + sizeof(Corner)) + n * sizeof(int32_t);
+    const size_t perPick = sizeof(Collapse) + 5 * sizeof(int32_t) + sizeof(Target) +
+                           3 * sizeof(int32_t) + 6 * sizeof(int32_t) + sizeof(Memo) + sizeof(int32_t);
+    const size_t remembered = n * sizeof(int32_t) + 3 * n * sizeof(int32_t);
     // And a little for each buffer's alignment.
-    return n * perFace + RAVIdIndex::Bytes(n) + 4096;
+    return n * perFace + ids * perId + perPass + std::min(n, ids) * perPick + remembered +
+           RAVIdIndex::Bytes(n) + 4096;
   }
 
+  corekit::ScratchArena* arena;
   std::pmr::memory_resource* mr;
   // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
   // corners change, and its marks.
@@ -267,8 +275,9 @@ struct RAVOptimiserRun {
   RunArray<Corner> corners;
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
-  // By place: the face of the mesh, and its normal.
-  std::pmr::vector<CRAVBaseTriangle*> source{mr};
+  // By place: the face of the mesh (the builder's own list, which does not change while the run
+  // lasts), and its normal.
+  std::span<CRAVBaseTriangle* const> source;
   std::pmr::vector<D3DVECTOR> normals{mr};
   RAVIdIndex ids{mr};
   // The faces that carry each id, linked through `nextCarrier`: the entry of a face's slot stands
@@ -288,7 +297,7 @@ struct RAVOptimiserRun {
   // Face -> its collapses in the order they came, three at most (one for each id it carries; the
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
   // -1 while not known.
-  std::pmr::vector<int32_t> faceCollapses{mr};
+  RunArray<int32_t> faceCollapses;
   std::pmr::vector<unsigned char> collapseCount{mr};
   std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
@@ -319,16 +328,18 @@ struct RAVOptimiserRun {
     int32_t size = 0, touches = 0;      // its collapses, and the faces they change
     int32_t faces = 0;                  // where the places of those faces begin in `knownFaces`
     int32_t ids = 0, idCount = 0;       // and the ids they carried then, each once, in `knownIds`
-    bool operator==(const Memo&) const = default;
   };
+  // The remembered groups; no two hold the same faces in `knownFaces` (a group changes its first
+  // face at least), so two faces remember the same group exactly when they name the same one.
+  RunBuffer<Memo> memos;
   RunBuffer<int32_t> knownFaces, knownIds;
   // Dense id -> the last group whose ids it was put among, named by where they begin in
   // `knownIds`, which no two groups share.
   std::pmr::vector<int32_t> idTag{mr};
   int32_t pass = 0;
-  // By place: what a face's collapse's group was, and the last pass that changed its corners or
-  // removed it.
-  std::pmr::vector<Memo> memo{mr};
+  // By place: the group in `memos` that a face's collapse was in, -1 for none, and the last pass
+  // that changed its corners or removed it.
+  std::pmr::vector<int32_t> memoOf{mr};
   std::pmr::vector<int32_t> changedAt{mr};
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
   // dense id -> the pick whose face carries it, -1 for none.
@@ -352,6 +363,7 @@ struct RAVOptimiserRun {
   // faces it was first to change, which RememberGroups adds up on the first collapses; and, for a
   // remembered group's first, where its next face and its ids go, and how many ids it has.
   RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount;
+  RunArray<int32_t> groupMemo;  // a remembered group's first: its place in `memos`
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -367,17 +379,32 @@ struct RAVOptimiserRun {
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
 
-  // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
-  // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
-  // faces; a collapse opens room for every corner and face more, hence twice those.
-  void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
-    const size_t n = faces.size();
-    source.assign(faces.begin(), faces.end());
+  // Takes the faces' corners, normals and marks; every buffer of the run is sized here. What the
+  // run writes whole is taken first and faulted in at once, the rest as a pass reaches it.
+  void Begin() {
+    const size_t n = source.size();
+    place.reserve(n);
+    corners.Allocate(mr, 3 * n);
+    normals.reserve(n);
+    moved.reserve(n);
+    collapsed.reserve(n);
+    plain.reserve(n);
+    shortest.reserve(n);
+    faceCollapses.Allocate(mr, 3 * n);
+    collapseCount.reserve(n);
+    turned.reserve(n);
+    origin.Allocate(mr, n);
+    normalFresh.reserve(n);
+    drop.reserve(n);
+    removed.reserve(n);
+    memoOf.reserve(n);
+    changedAt.reserve(n);
+    arena->Prefault();
+
     place.resize(n);
     for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
-    // Sized first and written through plain pointers, so that the walk over the faces, which
-    // lie apart in the mesh's blocks, does no more than read them.
-    corners.Allocate(mr, 3 * n);
+    // Written through plain pointers, so that the walk over the faces, which lie apart in the
+    // mesh's blocks, does no more than read them.
     normals.resize(n);
     moved.resize(n);
     collapsed.resize(n);
@@ -387,9 +414,9 @@ struct RAVOptimiserRun {
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
     // The sizing box grows as VBUpdateSizingBox grows it, from the first corner on.
-    D3DRMBOX corner = {faces[0]->vertex[RAV_A], faces[0]->vertex[RAV_A]};
+    D3DRMBOX corner = {source[0]->vertex[RAV_A], source[0]->vertex[RAV_A]};
     for (size_t i = 0; i < n; ++i) {
-      const CRAVBaseTriangle* t = faces[i];
+      const CRAVBaseTriangle* t = source[i];
       for (int k = 0; k < 3; ++k) {
         toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
         RUGrowBox(&corner, t->vertex[k]);
@@ -400,20 +427,10 @@ struct RAVOptimiserRun {
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
     box = corner;
-    ids.Densify({corners.begin(), 3 * n});
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
-    heads = static_cast<int32_t>(4 * n);
-    nextCarrier.resize(4 * n + static_cast<size_t>(ids.size()));
-    listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
-    listedIds.Reserve(mr, 3 * n);
-    collapses.Reserve(mr, n);
-    slots.Reserve(mr, 6 * n);
-    was.Reserve(mr, 6 * n);
-    faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
-    origin.Allocate(mr, n);
     for (size_t i = 0; i < n; ++i) {
       const Cross normal = FaceCross(Of(static_cast<int32_t>(i)));
       origin[i] = {normal, normal.Length()};
@@ -421,25 +438,47 @@ struct RAVOptimiserRun {
     normalFresh.assign(n, 0);
     drop.resize(n);
     removed.assign(n, 0);
-    memo.resize(n);
+    memoOf.assign(n, -1);
     changedAt.assign(n, -1);
-    picks.Reserve(mr, n);
-    pickedIds.Reserve(mr, 3 * n);
-    pickCollapse.Allocate(mr, n);
-    pickTo.Allocate(mr, n);
-    pickOf.assign(static_cast<size_t>(ids.size()), -1);
-    pickMark.Allocate(mr, n);
+
+    // By id, once the ids are numbered.
+    ids.Densify({corners.begin(), 3 * n});
+    const auto idCount = static_cast<size_t>(ids.size());
+    heads = static_cast<int32_t>(4 * n);
+    nextCarrier.reserve(4 * n + idCount);
+    listed.reserve(idCount + 1);
+    pickOf.reserve(idCount);
+    idTag.reserve(idCount);
+    arena->Prefault();
+    nextCarrier.resize(4 * n + idCount);
+    listed.assign(idCount + 1, 0);
+    pickOf.assign(idCount, -1);
+    idTag.assign(idCount, -1);
+
+    // A pass's records: a pass changes each corner once at most, and a pick takes at least one
+    // id no pick before it has.
+    const size_t picksAtMost = std::min(n, idCount);
+    slots.Reserve(mr, 3 * n);
+    was.Reserve(mr, 3 * n);
+    seenFaces.Reserve(mr, n);
+    listedIds.Reserve(mr, idCount);
+    picks.Reserve(mr, picksAtMost);
+    pickedIds.Reserve(mr, 3 * picksAtMost);
+    pickCollapse.Allocate(mr, picksAtMost);
+    pickTo.Allocate(mr, picksAtMost);
+    pickMark.Allocate(mr, picksAtMost);
+    reached.Reserve(mr, picksAtMost);
+    collapses.Reserve(mr, picksAtMost);
+    parent.Allocate(mr, picksAtMost);
+    groupSize.Allocate(mr, picksAtMost);
+    groupTouches.Allocate(mr, picksAtMost);
+    groupFace.Allocate(mr, picksAtMost);
+    groupIds.Allocate(mr, picksAtMost);
+    groupIdCount.Allocate(mr, picksAtMost);
+    groupMemo.Allocate(mr, picksAtMost);
+    memos.Reserve(mr, picksAtMost);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
-    idTag.assign(static_cast<size_t>(ids.size()), -1);
-    reached.Reserve(mr, n);
-    seenFaces.Reserve(mr, 2 * n);
-    parent.Allocate(mr, n);
-    groupSize.Allocate(mr, n);
-    groupTouches.Allocate(mr, n);
-    groupFace.Allocate(mr, n);
-    groupIds.Allocate(mr, n);
-    groupIdCount.Allocate(mr, n);
   }
 
   // Clears the pass's records.
@@ -539,7 +578,8 @@ struct RAVOptimiserRun {
   // carries it), so looking at them is enough: each must be there unchanged, and the picks that
   // own the ids they carry must be the group's, all of them.
   bool LeaveKnownGroup(int32_t k) {
-    const Memo key = memo[place[picks[k]]];
+    const int32_t group = memoOf[place[picks[k]]];
+    const Memo key = memos[static_cast<size_t>(group)];
     if (checks == INT32_MAX) {
       // Marks are told apart by the check's number: start again rather than wrap around.
       pickMark.Fill(-1);
@@ -553,7 +593,7 @@ struct RAVOptimiserRun {
       const int32_t other = pickOf[knownIds[static_cast<size_t>(i)]];
       if (other < 0 || pickMark[other] == mark) continue;
       pickMark[other] = mark;
-      if (!(memo[place[picks[other]]] == key)) return false;
+      if (memoOf[place[picks[other]]] != group) return false;
       reached.push_back(other);
     }
     if (reached.size() != static_cast<size_t>(key.size)) return false;
@@ -565,7 +605,8 @@ struct RAVOptimiserRun {
   void LeaveKnownGroups() {
     for (size_t k = 0; k < picks.size(); ++k) {
       const int32_t at = place[picks[k]];
-      if (memo[at].pass >= 0 && memo[at].leader == at) LeaveKnownGroup(static_cast<int32_t>(k));
+      if (memoOf[at] >= 0 && memos[static_cast<size_t>(memoOf[at])].leader == at)
+        LeaveKnownGroup(static_cast<int32_t>(k));
     }
   }
 
@@ -628,12 +669,16 @@ struct RAVOptimiserRun {
         faceIds[groupIds[r] + groupIdCount[r]++] = u[k].id;
       }
     }
+    // A group's first collapse comes before the others.
     for (int32_t c = 0; c < count; ++c) {
       const int32_t r = parent[c];
-      // groupFace[r] has gone past the group's faces.
-      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r],
-                       groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]};
-      memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
+      if (groupTouches[r] >= 0 && r == c) {
+        // groupFace[r] has gone past the group's faces.
+        groupMemo[r] = static_cast<int32_t>(memos.size());
+        memos.push_back({pass, place[collapses[r].face], groupSize[r], groupTouches[r],
+                         groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]});
+      }
+      memoOf[place[collapses[c].face]] = groupTouches[r] < 0 ? -1 : groupMemo[r];
     }
   }
 
@@ -664,10 +709,10 @@ struct RAVOptimiserRun {
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     int32_t touches = 0;                     // faces no collapse of the pass changed before
-    // The walk meets each corner once at most, and sees each face once at most.
-    Slot* changed = slots.Open(3 * Size());
-    Corner* found = was.Open(3 * Size());
-    int32_t* seen = seenFaces.Open(Size());
+    // The pass changes each corner once at most, and sees each face once at most.
+    Slot* changed = slots.Open(3 * Size() - slots.size());
+    Corner* found = was.Open(3 * Size() - was.size());
+    int32_t* seen = seenFaces.Open(Size() - seenFaces.size());
     for (int i = 0; i < 3; ++i) {
       if (!FirstOfItsId(t, i)) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
@@ -920,9 +965,9 @@ int CRAVBuilder::VBRunOptimise() {
   if (passes <= 0) return VBUpdateSizingBox();
 
   corekit::ScratchArena memory(RAVOptimiserRun::Bytes(faces.size()));
-  RAVOptimiserRun run(memory.Resource());
+  RAVOptimiserRun run(&memory, faces);
   try {
-    run.Begin(faces);
+    run.Begin();
   } catch (const std::bad_alloc&) {
     // Nothing of the mesh has changed yet.
     VBUpdateSizingBox();
@@ -1044,7 +1089,16 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
 }
 
 void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
-  faces.resize(run.Size());
+  // The removed faces are ended first: the kept ones then move down the list the run reads them
+  // from, each to a place at or before its own.
+  for (size_t at = 0; at < run.source.size(); ++at) {
+    if (!run.removed[at]) continue;
+    if (run.plain[at]) {
+      pool->Forget(run.source[at]);
+    } else {
+      pool->Give(run.source[at]);
+    }
+  }
   for (size_t i = 0; i < run.Size(); ++i) {
     const int32_t at = run.place[i];
     CRAVBaseTriangle* t = faces[i] = run.source[at];
@@ -1057,12 +1111,5 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
     t->moved = 0;
     t->collapsed = 0;
   }
-  for (size_t at = 0; at < run.source.size(); ++at) {
-    if (!run.removed[at]) continue;
-    if (run.plain[at]) {
-      pool->Forget(run.source[at]);
-    } else {
-      pool->Give(run.source[at]);
-    }
-  }
+  faces.resize(run.Size());
 }
