@@ -4,10 +4,11 @@
 // folded a neighbouring face over, removes the collapsed and degenerate faces and renews the
 // normals, so that a successful run always leaves a clean, storable mesh.
 //
-// A run works on a flat copy of the faces' corners, ids, normals and marks, made once; which faces
-// carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
-// the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
-// begins, and the faces themselves are written and ended once, when it ends (or is aborted).
+// A run works on a flat copy of the faces' corners, ids and marks, made once; which faces carry an
+// id is kept in lists through that copy, so that a collapse costs time in proportion to the faces
+// around it rather than to the whole mesh. Everything a run needs is allocated when it begins, and
+// the faces themselves are written and ended once, when it ends (or is aborted), but for their
+// normals, renewed on them as passes change them.
 // On rounded meshes the same collapses come back pass after pass only to be taken back again:
 // a group of them that was taken back whole is remembered, and while its faces stay as they
 // were it is not made again (see RAVOptimiserRun::Memo). The results are the same either way.
@@ -252,8 +253,8 @@ struct RAVOptimiserRun {
     const size_t ids = 3 * n;
     // Kept by position, by place and by id for the whole run.
     const size_t perFace = sizeof(int32_t) + 3 * sizeof(Corner) + sizeof(float) + 3 +
-                           sizeof(D3DVECTOR) + 4 * sizeof(int32_t) + 3 * sizeof(int32_t) + 2 +
-                           sizeof(Origin) + 3 + sizeof(int32_t) + sizeof(int32_t);
+                           4 * sizeof(int32_t) + 3 * sizeof(int32_t) + 2 +
+                           sizeof(Cross) + 3 + sizeof(int32_t) + sizeof(int32_t);
     const size_t perId = sizeof(int32_t) + 1 + 2 * sizeof(int32_t);
     // A pass's slots, the corners they found and the faces it changed (a pass changes each corner
     // once at most); its picks, collapses and their groups (a pick takes at least one id of its
@@ -276,9 +277,8 @@ struct RAVOptimiserRun {
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
   // By place: the face of the mesh (the builder's own list, which does not change while the run
-  // lasts), and its normal.
+  // lasts). A face's normal is renewed on the face itself.
   std::span<CRAVBaseTriangle* const> source;
-  std::pmr::vector<D3DVECTOR> normals{mr};
   RAVIdIndex ids{mr};
   // The faces that carry each id, linked through `nextCarrier`: the entry of a face's slot stands
   // for the face (its first corner with the id), and the list of id i starts after entry
@@ -302,11 +302,7 @@ struct RAVOptimiserRun {
   std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
-  struct Origin {
-    Cross normal;
-    double length;
-  };
-  RunArray<Origin> origin;
+  RunArray<Cross> origin;
   // By place: the normal is the one this run worked out from the face's corners as they are.
   std::pmr::vector<char> normalFresh{mr};
   std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
@@ -385,7 +381,6 @@ struct RAVOptimiserRun {
     const size_t n = source.size();
     place.reserve(n);
     corners.Allocate(mr, 3 * n);
-    normals.reserve(n);
     moved.reserve(n);
     collapsed.reserve(n);
     plain.reserve(n);
@@ -405,12 +400,10 @@ struct RAVOptimiserRun {
     for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
     // Written through plain pointers, so that the walk over the faces, which lie apart in the
     // mesh's blocks, does no more than read them.
-    normals.resize(n);
     moved.resize(n);
     collapsed.resize(n);
     plain.resize(n);
     Corner* const toCorners = corners.begin();
-    D3DVECTOR* const toNormals = normals.data();
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
     // The sizing box grows as VBUpdateSizingBox grows it, from the first corner on.
@@ -421,7 +414,6 @@ struct RAVOptimiserRun {
         toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
         RUGrowBox(&corner, t->vertex[k]);
       }
-      toNormals[i] = t->normal;
       toMoved[i] = t->moved ? 1 : 0;
       toCollapsed[i] = t->collapsed ? 1 : 0;
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
@@ -432,8 +424,7 @@ struct RAVOptimiserRun {
     collapseCount.resize(n);
     turned.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      const Cross normal = FaceCross(Of(static_cast<int32_t>(i)));
-      origin[i] = {normal, normal.Length()};
+      origin[i] = FaceCross(Of(static_cast<int32_t>(i)));
     }
     normalFresh.assign(n, 0);
     drop.resize(n);
@@ -465,7 +456,6 @@ struct RAVOptimiserRun {
     picks.Reserve(mr, picksAtMost);
     pickedIds.Reserve(mr, 3 * picksAtMost);
     pickCollapse.Allocate(mr, picksAtMost);
-    pickTo.Allocate(mr, picksAtMost);
     pickMark.Allocate(mr, picksAtMost);
     reached.Reserve(mr, picksAtMost);
     collapses.Reserve(mr, picksAtMost);
@@ -479,6 +469,8 @@ struct RAVOptimiserRun {
     memos.Reserve(mr, picksAtMost);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
+    // Written only where progress is shown.
+    pickTo.Allocate(mr, picksAtMost);
   }
 
   // Clears the pass's records.
@@ -791,10 +783,10 @@ struct RAVOptimiserRun {
   // Whether the face as it is now is turned further than the limit allows from its first normal.
   // A collapsed face, whose corners are one point, has no area and never is.
   bool Turns(int32_t g, double cosLimit) {
-    const Origin& was = origin[place[g]];
+    const Cross& was = origin[place[g]];
     const Cross now = FaceCross(Of(g));
-    const double lengths = was.length * now.Length();
-    return (lengths > 0) & (was.normal.Dot(now) < cosLimit * lengths);
+    const double lengths = was.Length() * now.Length();
+    return (lengths > 0) & (was.Dot(now) < cosLimit * lengths);
   }
 
   // Works out the turns of all the faces the pass's collapses changed, as they all stand, in one
@@ -842,7 +834,7 @@ struct RAVOptimiserRun {
     const int32_t* const changedIn = changedAt.data();
     float* const edges = shortest.data();
     char* const fresh = normalFresh.data();
-    D3DVECTOR* const normal = normals.data();
+    CRAVBaseTriangle* const* const faces = source.data();
     for (size_t s = 0, count = seenFaces.size(); s < count; ++s) {
       const int32_t i = seen[s];
       if (gone[i]) continue;
@@ -851,7 +843,7 @@ struct RAVOptimiserRun {
       const Corner* c = Of(i);
       if (changed) edges[i] = ShortestEdge(c);
       if (fresh[at] && !changed) continue;
-      RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &normal[at]);
+      RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &faces[at]->normal);
       fresh[at] = 1;
     }
   }
@@ -1107,7 +1099,6 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
       t->vertex[k] = c[k].p;
       t->vertexId[k] = run.ids.Raw(c[k].id);
     }
-    t->normal = run.normals[at];
     t->moved = 0;
     t->collapsed = 0;
   }
