@@ -53,6 +53,13 @@ Cross FaceCross(const Corner* c) {
   return {uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx};
 }
 
+static_assert(sizeof(Corner) == sizeof(D3DVECTOR) + sizeof(int32_t), "a corner has no padding");
+
+// The same id and the same bits, so that one can be put back for the other.
+bool SameCorner(const Corner& c, const Corner& d) {
+  return std::memcmp(&c, &d, sizeof(Corner)) == 0;
+}
+
 bool SamePoint(const D3DVECTOR& p, const D3DVECTOR& q) {
   return p.x == q.x && p.y == q.y && p.z == q.z;
 }
@@ -238,10 +245,17 @@ struct RAVOptimiserRun {
   static int32_t FaceOf(Slot s) { return s >> 2; }
   static int CornerIndex(Slot s) { return s & 3; }
   static size_t InCorners(Slot s) { return static_cast<size_t>(s - (s >> 2)); }
+  // A collapse's slots are those of its face's first id, then of its second and of its third
+  // (none for an id the face carried before); `split` ends the first two runs.
   struct Collapse {
     int32_t face;
     uint32_t firstSlot, endSlot;  // in `slots`
+    uint32_t split[2];
+    // Each corner it found was its face's own corner with the same id, as it is on a mesh whose
+    // corners of one id lie on one point; otherwise they begin at `wasFirst` in `was`.
+    bool asFace = true;
     bool undone = false;
+    uint32_t wasFirst = 0;
   };
 
   RAVOptimiserRun(corekit::ScratchArena* memory, std::span<CRAVBaseTriangle* const> faces)
@@ -260,7 +274,7 @@ struct RAVOptimiserRun {
     // once at most); its picks, collapses and their groups (a pick takes at least one id of its
     // own); what the remembered groups keep, which grows should it need more.
     const size_t perPass = 3 * n * (sizeof(Slot) + sizeof(Corner)) + n * sizeof(int32_t);
-    const size_t perPick = sizeof(Collapse) + 5 * sizeof(int32_t) + sizeof(Target) +
+    const size_t perPick = sizeof(Collapse) + 3 * sizeof(Corner) + 5 * sizeof(int32_t) + sizeof(Target) +
                            3 * sizeof(int32_t) + 6 * sizeof(int32_t) + sizeof(Memo) + sizeof(int32_t);
     const size_t remembered = n * sizeof(int32_t) + 3 * n * sizeof(int32_t);
     // And a little for each buffer's alignment.
@@ -291,8 +305,11 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
-  // Beside each slot, the corner as the collapse found it, which taking it back puts back. A pass
-  // changes each corner once at most, so that is the corner as the pass began.
+  // The corners a collapse found, which taking it back puts back: its face's three (`faceWas`,
+  // three a collapse), which stand for all the others where those were the same; otherwise the
+  // corner of each slot (`was`). A pass changes each corner once at most, so that is the corner
+  // as the pass began.
+  RunBuffer<Corner> faceWas;
   RunBuffer<Corner> was;
   // Face -> its collapses in the order they came, three at most (one for each id it carries; the
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
@@ -450,7 +467,6 @@ struct RAVOptimiserRun {
     // id no pick before it has.
     const size_t picksAtMost = std::min(n, idCount);
     slots.Reserve(mr, 3 * n);
-    was.Reserve(mr, 3 * n);
     seenFaces.Reserve(mr, n);
     listedIds.Reserve(mr, idCount);
     picks.Reserve(mr, picksAtMost);
@@ -459,6 +475,7 @@ struct RAVOptimiserRun {
     pickMark.Allocate(mr, picksAtMost);
     reached.Reserve(mr, picksAtMost);
     collapses.Reserve(mr, picksAtMost);
+    faceWas.Reserve(mr, 3 * picksAtMost);
     parent.Allocate(mr, picksAtMost);
     groupSize.Allocate(mr, picksAtMost);
     groupTouches.Allocate(mr, picksAtMost);
@@ -469,8 +486,9 @@ struct RAVOptimiserRun {
     memos.Reserve(mr, picksAtMost);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
-    // Written only where progress is shown.
+    // Written only where progress is shown, and where a mesh's corners of one id lie apart.
     pickTo.Allocate(mr, picksAtMost);
+    was.Reserve(mr, 3 * n);
   }
 
   // Clears the pass's records.
@@ -478,6 +496,7 @@ struct RAVOptimiserRun {
     const size_t n = Size();
     collapses.clear();
     slots.clear();
+    faceWas.clear();
     was.clear();
     std::fill_n(collapseCount.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
@@ -697,15 +716,18 @@ struct RAVOptimiserRun {
     const auto index = static_cast<int32_t>(collapses.size());
     parent[index] = index;
     groupSize[index] = 1;
-    Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
+    const auto firstSlot = static_cast<uint32_t>(slots.size());
+    Collapse record{f, firstSlot, firstSlot, {firstSlot, firstSlot}};
+    bool& asFace = record.asFace;
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     int32_t touches = 0;                     // faces no collapse of the pass changed before
     // The pass changes each corner once at most, and sees each face once at most.
     Slot* changed = slots.Open(3 * Size() - slots.size());
-    Corner* found = was.Open(3 * Size() - was.size());
+    Slot* const start = changed;
     int32_t* seen = seenFaces.Open(Size() - seenFaces.size());
     for (int i = 0; i < 3; ++i) {
+      if (i > 0) record.split[i - 1] = firstSlot + static_cast<uint32_t>(changed - start);
       if (!FirstOfItsId(t, i)) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
@@ -731,14 +753,23 @@ struct RAVOptimiserRun {
         // The entry is the face's first corner with the id; a later one seldom has it too.
         const int k = CornerIndex(e);
         *changed++ = e;
-        *found++ = u[k];
-        if (k < 1 && u[1].id == ids3[i]) *changed++ = SlotOf(g, 1), *found++ = u[1];
-        if (k < 2 && u[2].id == ids3[i]) *changed++ = SlotOf(g, 2), *found++ = u[2];
+        asFace = asFace && SameCorner(u[k], t[i]);
+        for (int later = k + 1; later < 3; ++later) {
+          if (u[later].id != ids3[i]) continue;
+          *changed++ = SlotOf(g, later);
+          asFace = asFace && SameCorner(u[later], t[i]);
+        }
       }
     }
     slots.Close(changed);
-    was.Close(found);
     seenFaces.Close(seen);
+    for (int k = 0; k < 3; ++k) faceWas.push_back(t[k]);
+    if (!asFace) {
+      // The corners are as they were until the collapse writes them, below.
+      record.wasFirst = static_cast<uint32_t>(was.size());
+      Corner* found = was.Extend(static_cast<size_t>(changed - start));
+      for (const Slot* s = start; s < changed; ++s) *found++ = corners[InCorners(*s)];
+    }
     groupTouches[index] = touches;
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
@@ -763,11 +794,22 @@ struct RAVOptimiserRun {
     // Through plain pointers, as a collapse writes them: the stores of turns may alias anything.
     const Slot* const changed = &slots[0];
     Corner* const to = corners.begin();
-    const Corner* const from = &was[0];
     signed char* const turns = turned.data();
-    for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[InCorners(changed[s])] = from[s];
-      turns[FaceOf(changed[s])] = -1;
+    if (record.asFace) {
+      const Corner* const face = &faceWas[3 * n];
+      const uint32_t ends[3] = {record.split[0], record.split[1], record.endSlot};
+      for (uint32_t i = 0, s = record.firstSlot; i < 3; ++i) {
+        for (; s < ends[i]; ++s) {
+          to[InCorners(changed[s])] = face[i];
+          turns[FaceOf(changed[s])] = -1;
+        }
+      }
+    } else {
+      const Corner* const from = &was[record.wasFirst];
+      for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
+        to[InCorners(changed[s])] = from[s - record.firstSlot];
+        turns[FaceOf(changed[s])] = -1;
+      }
     }
     collapsed[record.face] = 0;
     turned[record.face] = -1;
