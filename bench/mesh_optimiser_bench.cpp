@@ -336,6 +336,9 @@ bool ReduceOnce(const std::vector<std::string>& args, Once* once) {
                      &once->fingerprint) == 4;
 }
 
+// Pairs of fresh processes a row starts, ours and meshoptimizer's, for the medians.
+constexpr int kFreshPairs = 15;
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -426,9 +429,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("meshoptimizer/" + c->name).c_str(), RunMeshoptimizer, c)
         ->Unit(benchmark::kMillisecond);
   }
+  // A fixed number of pairs: a process loads its mesh for a fraction of a second to seconds, and a
+  // count set by the reductions' time alone would take minutes. CTest's brief run takes one.
+  const int pairs = std::getenv("TALVO_BENCH_SMOKE") ? 1 : kFreshPairs;
   for (Case* c : cases) {
     benchmark::RegisterBenchmark(("FreshProcess/" + c->name).c_str(), RunFresh, c)
         ->UseManualTime()
+        ->Iterations(pairs)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
