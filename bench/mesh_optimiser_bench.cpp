@@ -302,6 +302,7 @@ struct Once {
   double cpu = 0, wall = 0;  // seconds of the reduction alone
   size_t left = 0;
   uint32_t fingerprint = 0;
+  long faults = 0;  // the page faults it took (a huge page is one)
 };
 
 // Starts the one-reduction program on the case's RAV file, waits for it and reads its line.
@@ -332,8 +333,8 @@ bool ReduceOnce(const std::vector<std::string>& args, Once* once) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  return std::sscanf(line.c_str(), "%lf %lf %zu %u", &once->cpu, &once->wall, &once->left,
-                     &once->fingerprint) == 4;
+  return std::sscanf(line.c_str(), "%lf %lf %zu %u %ld", &once->cpu, &once->wall, &once->left,
+                     &once->fingerprint, &once->faults) == 5;
 }
 
 // Pairs of fresh processes a row starts, ours and meshoptimizer's, for the medians.
@@ -349,10 +350,11 @@ double Median(std::vector<double> v) {
 // Each iteration starts two processes that load the case's RAV file and reduce it once, ours and
 // meshoptimizer's (which goes first alternates), and times the reduction alone inside each: its
 // processor time, as in the runs above, but in a process whose memory nothing has touched before.
-// The iteration's time is ours; the counters give each side's median and the median of the pairs'
-// ratios, which keeps the ratio sound when the machine's speed drifts between pairs.
+// The iteration's time is ours; the counters give each side's median (of time and page faults) and
+// the median of the pairs' ratios, which keeps the ratio sound when the machine's speed drifts
+// between pairs.
 void RunFresh(benchmark::State& state, Case* c) {
-  std::vector<double> ours, theirs, ratios, oursWall, theirsWall;
+  std::vector<double> ours, theirs, ratios, oursWall, theirsWall, oursFaults, theirsFaults;
   Once talvo, meshopt;
   for (auto _ : state) {
     const bool talvoFirst = ours.size() % 2 == 0;
@@ -373,12 +375,16 @@ void RunFresh(benchmark::State& state, Case* c) {
     theirs.push_back(meshopt.cpu);
     oursWall.push_back(talvo.wall);
     theirsWall.push_back(meshopt.wall);
+    oursFaults.push_back(static_cast<double>(talvo.faults));
+    theirsFaults.push_back(static_cast<double>(meshopt.faults));
     ratios.push_back(talvo.cpu / meshopt.cpu);
   }
   state.counters["talvo_ms"] = 1e3 * Median(ours);
   state.counters["meshopt_ms"] = 1e3 * Median(theirs);
   state.counters["talvo_wall_ms"] = 1e3 * Median(oursWall);
   state.counters["meshopt_wall_ms"] = 1e3 * Median(theirsWall);
+  state.counters["talvo_page_faults"] = Median(oursFaults);
+  state.counters["meshopt_page_faults"] = Median(theirsFaults);
   state.counters["talvo_over_meshopt"] = Median(ratios);
   state.counters["goal"] = kGoalRatio;
   state.counters["triangles_out"] = static_cast<double>(talvo.left);
