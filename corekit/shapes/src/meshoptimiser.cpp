@@ -148,15 +148,25 @@ class RunBuffer {
   size_t size_ = 0, capacity_ = 0;
 };
 
-// A fixed number of values from a run's memory, not written when it is taken: for values that
-// are written before they are read, so that a large run does not touch their pages up front.
+// A number of values from a run's memory, not written when it is taken: for values that are
+// written before they are read, so that a large run does not touch their pages up front.
 template <class T>
 class RunArray {
  public:
   static_assert(std::is_trivially_default_constructible_v<T>);
   void Allocate(std::pmr::memory_resource* mr, size_t size) {
+    mr_ = mr;
     size_ = std::max<size_t>(size, 1);
     data_ = static_cast<T*>(mr->allocate(size_ * sizeof(T), alignof(T)));
+  }
+  // Makes room for value i, twice as much as there was at least, keeping the values so far.
+  void Cover(size_t i) {
+    if (i < size_) return;
+    const size_t size = std::max(2 * size_, i + 1);
+    T* more = static_cast<T*>(mr_->allocate(size * sizeof(T), alignof(T)));
+    std::copy(data_, data_ + size_, more);
+    data_ = more;
+    size_ = size;
   }
   void Fill(const T& v) { std::fill_n(data_, size_, v); }
   T* begin() { return data_; }
@@ -164,6 +174,7 @@ class RunArray {
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
+  std::pmr::memory_resource* mr_ = nullptr;
   T* data_ = nullptr;
   size_t size_ = 0;
 };
@@ -463,32 +474,44 @@ struct RAVOptimiserRun {
     pickOf.assign(idCount, -1);
     idTag.assign(idCount, -1);
 
-    // A pass's records: a pass changes each corner once at most, and a pick takes at least one
-    // id no pick before it has.
-    const size_t picksAtMost = std::min(n, idCount);
+    // A pass's records: a pass changes each corner once at most, and a pick takes three ids no
+    // pick before it has (fewer only where its face carries one id twice, when these grow).
+    const size_t picksRoom = std::min(n, idCount / 3 + 1);
     slots.Reserve(mr, 3 * n);
     seenFaces.Reserve(mr, n);
     listedIds.Reserve(mr, idCount);
-    picks.Reserve(mr, picksAtMost);
-    pickedIds.Reserve(mr, 3 * picksAtMost);
-    pickCollapse.Allocate(mr, picksAtMost);
-    pickMark.Allocate(mr, picksAtMost);
-    reached.Reserve(mr, picksAtMost);
-    collapses.Reserve(mr, picksAtMost);
-    faceWas.Reserve(mr, 3 * picksAtMost);
-    parent.Allocate(mr, picksAtMost);
-    groupSize.Allocate(mr, picksAtMost);
-    groupTouches.Allocate(mr, picksAtMost);
-    groupFace.Allocate(mr, picksAtMost);
-    groupIds.Allocate(mr, picksAtMost);
-    groupIdCount.Allocate(mr, picksAtMost);
-    groupMemo.Allocate(mr, picksAtMost);
-    memos.Reserve(mr, picksAtMost);
+    picks.Reserve(mr, picksRoom);
+    pickedIds.Reserve(mr, 3 * picksRoom);
+    pickCollapse.Allocate(mr, picksRoom);
+    pickMark.Allocate(mr, picksRoom);
+    reached.Reserve(mr, picksRoom);
+    collapses.Reserve(mr, picksRoom);
+    faceWas.Reserve(mr, 3 * picksRoom);
+    parent.Allocate(mr, picksRoom);
+    groupSize.Allocate(mr, picksRoom);
+    groupTouches.Allocate(mr, picksRoom);
+    groupFace.Allocate(mr, picksRoom);
+    groupIds.Allocate(mr, picksRoom);
+    groupIdCount.Allocate(mr, picksRoom);
+    groupMemo.Allocate(mr, picksRoom);
+    memos.Reserve(mr, picksRoom);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
     // Written only where progress is shown, and where a mesh's corners of one id lie apart.
-    pickTo.Allocate(mr, picksAtMost);
+    pickTo.Allocate(mr, picksRoom);
     was.Reserve(mr, 3 * n);
+  }
+
+  // Make room for pick k's records, and for collapse c's.
+  void CoverPick(size_t k) {
+    pickCollapse.Cover(k);
+    pickMark.Cover(k);
+    pickTo.Cover(k);
+  }
+  void CoverCollapse(size_t c) {
+    for (RunArray<int32_t>* a : {&parent, &groupSize, &groupTouches, &groupFace, &groupIds,
+                                 &groupIdCount, &groupMemo})
+      a->Cover(c);
   }
 
   // Clears the pass's records.
@@ -569,6 +592,7 @@ struct RAVOptimiserRun {
       if (pickOf[t[0].id] >= 0 || pickOf[t[1].id] >= 0 || pickOf[t[2].id] >= 0) continue;
       const auto k = static_cast<int32_t>(picks.size());
       picks.push_back(i);
+      CoverPick(static_cast<size_t>(k));
       pickCollapse[k] = 0;
       pickMark[k] = -1;
       if (walkShown) pickTo[k] = {t[RAV_C].id, Centroid(t)};
@@ -714,6 +738,7 @@ struct RAVOptimiserRun {
     const int32_t a = t[RAV_A].id, b = t[RAV_B].id, c = t[RAV_C].id;
     const D3DVECTOR p = Centroid(t);
     const auto index = static_cast<int32_t>(collapses.size());
+    CoverCollapse(static_cast<size_t>(index));
     parent[index] = index;
     groupSize[index] = 1;
     const auto firstSlot = static_cast<uint32_t>(slots.size());
