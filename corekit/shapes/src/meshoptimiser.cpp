@@ -13,6 +13,7 @@
 // a group of them that was taken back whole is remembered, and while its faces stay as they
 // were it is not made again (see RAVOptimiserRun::Memo). The results are the same either way.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -487,13 +488,7 @@ struct RAVOptimiserRun {
     reached.Reserve(mr, picksRoom);
     collapses.Reserve(mr, picksRoom);
     faceWas.Reserve(mr, 3 * picksRoom);
-    parent.Allocate(mr, picksRoom);
-    groupSize.Allocate(mr, picksRoom);
-    groupTouches.Allocate(mr, picksRoom);
-    groupFace.Allocate(mr, picksRoom);
-    groupIds.Allocate(mr, picksRoom);
-    groupIdCount.Allocate(mr, picksRoom);
-    groupMemo.Allocate(mr, picksRoom);
+    for (RunArray<int32_t>* a : GroupArrays()) a->Allocate(mr, picksRoom);
     memos.Reserve(mr, picksRoom);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
@@ -509,9 +504,11 @@ struct RAVOptimiserRun {
     pickTo.Cover(k);
   }
   void CoverCollapse(size_t c) {
-    for (RunArray<int32_t>* a : {&parent, &groupSize, &groupTouches, &groupFace, &groupIds,
-                                 &groupIdCount, &groupMemo})
-      a->Cover(c);
+    for (RunArray<int32_t>* a : GroupArrays()) a->Cover(c);
+  }
+  // The records kept by collapse.
+  std::array<RunArray<int32_t>*, 7> GroupArrays() {
+    return {&parent, &groupSize, &groupTouches, &groupFace, &groupIds, &groupIdCount, &groupMemo};
   }
 
   // Clears the pass's records.
