@@ -6,11 +6,20 @@
 // the triangle count our optimiser reached, so that both errors are for similar counts. The
 // meshoptimizer rows print our time over meshoptimizer's (processor time of the runs alone) beside
 // the goal of 1, the ratio of the mean errors, and the count ours reached.
+//
+// Those runs repeat the reduction in one process, so that the memory each side takes is already
+// there from the run before. The FreshProcess rows time a single reduction of each side in a
+// process of its own (bench_mesh_reduce_once, started for each run), as the polygon-reduction
+// tool makes it: there every page the reduction writes is new to the process. The meshes all go
+// through a RAV file, which the fresh processes load.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,30 +32,10 @@
 #include <vector>
 
 #include "corekit/ravbuilder.h"
+#include "meshbench.h"
 #include "ravshapes.h"
 
 namespace {
-
-// An indexed triangle mesh: the form meshoptimizer takes and the error is measured on.
-struct Indexed {
-  std::vector<float> xyz;  // by vertex id
-  std::vector<unsigned> tri;
-};
-
-Indexed FromRAV(CRAVBuilder& mesh) {
-  Indexed out;
-  for (CRAVBaseTriangle* t : Walk(mesh)) {
-    for (int k = 0; k < 3; ++k) {
-      const size_t id = static_cast<size_t>(t->vertexId[k]);
-      if (out.xyz.size() < 3 * (id + 1)) out.xyz.resize(3 * (id + 1));
-      out.xyz[3 * id] = t->vertex[k].x;
-      out.xyz[3 * id + 1] = t->vertex[k].y;
-      out.xyz[3 * id + 2] = t->vertex[k].z;
-      out.tri.push_back(static_cast<unsigned>(id));
-    }
-  }
-  return out;
-}
 
 void AddIndexed(CRAVBuilder& mesh, const Indexed& m) {
   auto at = [&](unsigned i) { return D3DVECTOR{m.xyz[3 * i], m.xyz[3 * i + 1], m.xyz[3 * i + 2]}; };
@@ -113,22 +102,23 @@ bool ReadOBJ(const std::string& path, Indexed* m) {
   return !m->tri.empty();
 }
 
-// Converts a model to a RAV file and loads it back, as the converters hand meshes over.
-bool LoadModelAsRAV(const std::string& path, CRAVBuilder* mesh) {
+// Stores a mesh as a RAV file and loads it back, as the converters hand meshes over. The file
+// stays for the fresh-process runs to load.
+bool StoreAndLoad(CRAVBuilder& built, const std::string& file, CRAVBuilder* mesh) {
+  std::vector<char> name(file.begin(), file.end());
+  name.push_back('\0');
+  mesh->VBInitialise();
+  return built.VBStore2RAVFile(name.data()) && mesh->VBLoadFrom3DFile(name.data());
+}
+
+bool LoadModelAsRAV(const std::string& path, const std::string& file, CRAVBuilder* mesh) {
   Indexed m;
   const bool ok = path.ends_with(".off") ? ReadOFF(path, &m) : ReadOBJ(path, &m);
   if (!ok) return false;
   CRAVBuilder built;
   built.VBInitialise();
   AddIndexed(built, m);
-  const auto dir = std::filesystem::temp_directory_path() / ("talvo_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  char name[RU_MAX_PATH + 1];
-  std::snprintf(name, sizeof name, "%s/model.rav", dir.c_str());
-  mesh->VBInitialise();
-  const bool stored = built.VBStore2RAVFile(name) && mesh->VBLoadFrom3DFile(name);
-  std::filesystem::remove_all(dir);
-  return stored;
+  return StoreAndLoad(built, file, mesh);
 }
 
 // ----------------------------------------------------------------------------- geometric error
@@ -237,16 +227,11 @@ struct Case {
   size_t reducedTriangles = 0;  // what our optimiser reached, for meshoptimizer's target
   double seconds = 0;           // our optimiser's processor time a run
   double errorMean = 0;         // and the mean error of its result
+  std::string ravPath;          // the mesh as a RAV file, for the fresh-process runs
 };
 
 // The goal: our optimiser takes at most meshoptimizer's time on the same mesh.
 constexpr double kGoalRatio = 1.0;
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 void Report(benchmark::State& state, size_t in, size_t out, const Error& e) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in));
@@ -270,23 +255,13 @@ void RunTalvo(benchmark::State& state, Case* c) {
   }
   c->seconds = seconds / static_cast<double>(state.iterations());
   std::vector<Vec> reduced;
-  // A fingerprint of the result (corners, ids, normals, in order), so that runs can be compared.
-  uint32_t fingerprint = 2166136261u;
-  auto mix = [&fingerprint](const void* data, size_t size) {
-    for (size_t i = 0; i < size; ++i)
-      fingerprint = (fingerprint ^ static_cast<const unsigned char*>(data)[i]) * 16777619u;
-  };
-  for (CRAVBaseTriangle* t : Walk(work)) {
+  for (CRAVBaseTriangle* t : Walk(work))
     for (const D3DVECTOR& v : t->vertex) reduced.push_back({v.x, v.y, v.z});
-    mix(t->vertex, sizeof t->vertex);
-    mix(t->vertexId, sizeof t->vertexId);
-    mix(&t->normal, sizeof t->normal);
-  }
   c->reducedTriangles = reduced.size() / 3;
   const Error error = SurfaceError(c->indexed, reduced);
   c->errorMean = error.mean;
   Report(state, in, c->reducedTriangles, error);
-  state.counters["mesh_fingerprint"] = fingerprint;
+  state.counters["mesh_fingerprint"] = Fingerprint(work);
 }
 
 void RunMeshoptimizer(benchmark::State& state, Case* c) {
@@ -320,20 +295,133 @@ void RunMeshoptimizer(benchmark::State& state, Case* c) {
   state.counters["talvo_triangles_out"] = static_cast<double>(c->reducedTriangles);
 }
 
+// ------------------------------------------------------------------------- in a fresh process
+
+// What one run of the one-reduction program printed.
+struct Once {
+  double cpu = 0, wall = 0;  // seconds of the reduction alone
+  size_t left = 0;
+  uint32_t fingerprint = 0;
+  long faults = 0;  // the page faults it took (a huge page is one)
+};
+
+// Starts the one-reduction program on the case's RAV file, waits for it and reads its line.
+bool ReduceOnce(const std::vector<std::string>& args, Once* once) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string line;
+  char buffer[256];
+  for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    line.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return std::sscanf(line.c_str(), "%lf %lf %zu %u %ld", &once->cpu, &once->wall, &once->left,
+                     &once->fingerprint, &once->faults) == 5;
+}
+
+// Pairs of fresh processes a row starts, ours and meshoptimizer's, for the medians.
+constexpr int kFreshPairs = 15;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Each iteration starts two processes that load the case's RAV file and reduce it once, ours and
+// meshoptimizer's (which goes first alternates), and times the reduction alone inside each: its
+// processor time, as in the runs above, but in a process whose memory nothing has touched before.
+// The iteration's time is ours; the counters give each side's median (of time and page faults) and
+// the median of the pairs' ratios, which keeps the ratio sound when the machine's speed drifts
+// between pairs.
+void RunFresh(benchmark::State& state, Case* c) {
+  std::vector<double> ours, theirs, ratios, oursWall, theirsWall, oursFaults, theirsFaults;
+  Once talvo, meshopt;
+  for (auto _ : state) {
+    const bool talvoFirst = ours.size() % 2 == 0;
+    const auto runTalvo = [&] { return ReduceOnce({TALVO_REDUCE_ONCE, "talvo", c->ravPath}, &talvo); };
+    // meshoptimizer is given the count ours reached, as above.
+    const auto runMeshopt = [&] {
+      return ReduceOnce({TALVO_REDUCE_ONCE, "meshoptimizer", c->ravPath, std::to_string(talvo.left)},
+                        &meshopt);
+    };
+    // Ours goes first in the first pair, so that meshoptimizer's target is known from then on.
+    const bool ok = talvoFirst ? runTalvo() && runMeshopt() : runMeshopt() && runTalvo();
+    if (!ok || talvo.cpu <= 0 || meshopt.cpu <= 0) {
+      state.SkipWithError("the one-reduction program failed");
+      return;
+    }
+    state.SetIterationTime(talvo.cpu);
+    ours.push_back(talvo.cpu);
+    theirs.push_back(meshopt.cpu);
+    oursWall.push_back(talvo.wall);
+    theirsWall.push_back(meshopt.wall);
+    oursFaults.push_back(static_cast<double>(talvo.faults));
+    theirsFaults.push_back(static_cast<double>(meshopt.faults));
+    ratios.push_back(talvo.cpu / meshopt.cpu);
+  }
+  state.counters["talvo_ms"] = 1e3 * Median(ours);
+  state.counters["meshopt_ms"] = 1e3 * Median(theirs);
+  state.counters["talvo_wall_ms"] = 1e3 * Median(oursWall);
+  state.counters["meshopt_wall_ms"] = 1e3 * Median(theirsWall);
+  state.counters["talvo_page_faults"] = Median(oursFaults);
+  state.counters["meshopt_page_faults"] = Median(theirsFaults);
+  state.counters["talvo_over_meshopt"] = Median(ratios);
+  state.counters["goal"] = kGoalRatio;
+  state.counters["triangles_out"] = static_cast<double>(talvo.left);
+  state.counters["meshopt_triangles_out"] = static_cast<double>(meshopt.left);
+  state.counters["mesh_fingerprint"] = talvo.fingerprint;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The meshes as RAV files, which the runs here and the one-reduction program load.
+  const auto dir = std::filesystem::temp_directory_path() / ("talvo_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto ravFile = [&dir](const std::string& name) { return (dir / (name + ".rav")).string(); };
   std::vector<Case*> cases;
-  auto* sphere = new Case{"sphere131k", {}, {}, 0};
-  sphere->mesh.VBInitialise();
-  AddSphere(sphere->mesh, 257, 256, 1.0f);
+  auto* sphere = new Case;
+  sphere->name = "sphere131k";
+  sphere->ravPath = ravFile(sphere->name);
+  {
+    CRAVBuilder built;
+    built.VBInitialise();
+    AddSphere(built, 257, 256, 1.0f);
+    if (!StoreAndLoad(built, sphere->ravPath, &sphere->mesh)) {
+      std::fprintf(stderr, "cannot store or load %s\n", sphere->ravPath.c_str());
+      std::filesystem::remove_all(dir);
+      return 1;
+    }
+  }
   sphere->indexed = FromRAV(sphere->mesh);
   cases.push_back(sphere);
   // Models that are missing (the test-model package is not installed) are left out.
   const std::string models = TALVO_ASSIMP_MODELS;
   for (const char* file : {"OFF/Wuson.off", "OBJ/spider.obj"}) {
-    auto* c = new Case{std::filesystem::path(file).stem().string(), {}, {}, 0};
-    if (!LoadModelAsRAV(models + "/" + file, &c->mesh)) {
+    auto* c = new Case;
+    c->name = std::filesystem::path(file).stem().string();
+    c->ravPath = ravFile(c->name);
+    if (!LoadModelAsRAV(models + "/" + file, c->ravPath, &c->mesh)) {
       std::fprintf(stderr, "skipping %s: not found or not readable\n", file);
       delete c;
       continue;
@@ -347,9 +435,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("meshoptimizer/" + c->name).c_str(), RunMeshoptimizer, c)
         ->Unit(benchmark::kMillisecond);
   }
+  // A fixed number of pairs: a process loads its mesh for a fraction of a second to seconds, and a
+  // count set by the reductions' time alone would take minutes. CTest's brief run takes one.
+  const int pairs = std::getenv("TALVO_BENCH_SMOKE") ? 1 : kFreshPairs;
+  for (Case* c : cases) {
+    benchmark::RegisterBenchmark(("FreshProcess/" + c->name).c_str(), RunFresh, c)
+        ->UseManualTime()
+        ->Iterations(pairs)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::filesystem::remove_all(dir);
   for (Case* c : cases) delete c;
   return 0;
 }

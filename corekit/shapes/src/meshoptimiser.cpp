@@ -4,14 +4,16 @@
 // folded a neighbouring face over, removes the collapsed and degenerate faces and renews the
 // normals, so that a successful run always leaves a clean, storable mesh.
 //
-// A run works on a flat copy of the faces' corners, ids, normals and marks, made once; which faces
-// carry an id is kept in lists through that copy, so that a collapse costs time in proportion to
-// the faces around it rather than to the whole mesh. Everything a run needs is allocated when it
-// begins, and the faces themselves are written and ended once, when it ends (or is aborted).
+// A run works on a flat copy of the faces' corners, ids and marks, made once; which faces carry an
+// id is kept in lists through that copy, so that a collapse costs time in proportion to the faces
+// around it rather than to the whole mesh. Everything a run needs is allocated when it begins, and
+// the faces themselves are written and ended once, when it ends (or is aborted), but for their
+// normals, renewed on them as passes change them.
 // On rounded meshes the same collapses come back pass after pass only to be taken back again:
 // a group of them that was taken back whole is remembered, and while its faces stay as they
 // were it is not made again (see RAVOptimiserRun::Memo). The results are the same either way.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +52,13 @@ Cross FaceCross(const Corner* c) {
   const double ux = a.x - b.x, uy = a.y - b.y, uz = a.z - b.z;
   const double wx = d.x - b.x, wy = d.y - b.y, wz = d.z - b.z;
   return {uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx};
+}
+
+static_assert(sizeof(Corner) == sizeof(D3DVECTOR) + sizeof(int32_t), "a corner has no padding");
+
+// The same id and the same bits, so that one can be put back for the other.
+bool SameCorner(const Corner& c, const Corner& d) {
+  return std::memcmp(&c, &d, sizeof(Corner)) == 0;
 }
 
 bool SamePoint(const D3DVECTOR& p, const D3DVECTOR& q) {
@@ -140,15 +149,25 @@ class RunBuffer {
   size_t size_ = 0, capacity_ = 0;
 };
 
-// A fixed number of values from a run's memory, not written when it is taken: for values that
-// are written before they are read, so that a large run does not touch their pages up front.
+// A number of values from a run's memory, not written when it is taken: for values that are
+// written before they are read, so that a large run does not touch their pages up front.
 template <class T>
 class RunArray {
  public:
   static_assert(std::is_trivially_default_constructible_v<T>);
   void Allocate(std::pmr::memory_resource* mr, size_t size) {
+    mr_ = mr;
     size_ = std::max<size_t>(size, 1);
     data_ = static_cast<T*>(mr->allocate(size_ * sizeof(T), alignof(T)));
+  }
+  // Makes room for value i, twice as much as there was at least, keeping the values so far.
+  void Cover(size_t i) {
+    if (i < size_) return;
+    const size_t size = std::max(2 * size_, i + 1);
+    T* more = static_cast<T*>(mr_->allocate(size * sizeof(T), alignof(T)));
+    std::copy(data_, data_ + size_, more);
+    data_ = more;
+    size_ = size;
   }
   void Fill(const T& v) { std::fill_n(data_, size_, v); }
   T* begin() { return data_; }
@@ -156,6 +175,7 @@ class RunArray {
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
+  std::pmr::memory_resource* mr_ = nullptr;
   T* data_ = nullptr;
   size_t size_ = 0;
 };
@@ -237,29 +257,44 @@ struct RAVOptimiserRun {
   static int32_t FaceOf(Slot s) { return s >> 2; }
   static int CornerIndex(Slot s) { return s & 3; }
   static size_t InCorners(Slot s) { return static_cast<size_t>(s - (s >> 2)); }
+  // A collapse's slots are those of its face's first id, then of its second and of its third
+  // (none for an id the face carried before); `split` ends the first two runs.
   struct Collapse {
     int32_t face;
     uint32_t firstSlot, endSlot;  // in `slots`
+    uint32_t split[2];
+    // Each corner it found was its face's own corner with the same id, as it is on a mesh whose
+    // corners of one id lie on one point; otherwise they begin at `wasFirst` in `was`.
+    bool asFace = true;
     bool undone = false;
+    uint32_t wasFirst = 0;
   };
 
-  explicit RAVOptimiserRun(std::pmr::memory_resource* memory) : mr(memory) {}
+  RAVOptimiserRun(corekit::ScratchArena* memory, std::span<CRAVBaseTriangle* const> faces)
+      : arena(memory), mr(memory->Resource()), source(faces) {}
 
-  // The most a run over n faces takes from its memory: Begin sizes every buffer.
+  // The most a run over n faces takes from its memory (a mesh has 3n ids at most): Begin sizes
+  // every buffer.
   static size_t Bytes(size_t n) {
-    const size_t perFace =
-        sizeof(CRAVBaseTriangle*) + 1 + 3 * sizeof(Corner) + sizeof(D3DVECTOR) + sizeof(float) +
-        4 * sizeof(int32_t) + sizeof(Collapse) + 6 * (sizeof(Slot) + sizeof(Corner)) +
-        3 * sizeof(int32_t) + 1 +
-        2 * sizeof(int32_t) + sizeof(Cross) + sizeof(double) + 10 +
-        2 * 3 * sizeof(int32_t) + 3 +  // carrier heads, listed ids and marks: three ids a face
-        sizeof(int32_t) +  // carrier entries are four a face
-        sizeof(Memo) + sizeof(Target) +  // memos, picks, groups and what they remember
-        23 * sizeof(int32_t);
+    const size_t ids = 3 * n;
+    // Kept by position, by place and by id for the whole run.
+    const size_t perFace = sizeof(int32_t) + 3 * sizeof(Corner) + sizeof(float) + 3 +
+                           4 * sizeof(int32_t) + 3 * sizeof(int32_t) + 2 +
+                           sizeof(Cross) + 3 + sizeof(int32_t) + sizeof(int32_t);
+    const size_t perId = sizeof(int32_t) + 1 + 2 * sizeof(int32_t);
+    // A pass's slots, the corners they found and the faces it changed (a pass changes each corner
+    // once at most); its picks, collapses and their groups (a pick takes at least one id of its
+    // own); what the remembered groups keep, which grows should it need more.
+    const size_t perPass = 3 * n * (sizeof(Slot) + sizeof(Corner)) + n * sizeof(int32_t);
+    const size_t perPick = sizeof(Collapse) + 3 * sizeof(Corner) + 5 * sizeof(int32_t) + sizeof(Target) +
+                           3 * sizeof(int32_t) + 6 * sizeof(int32_t) + sizeof(Memo) + sizeof(int32_t);
+    const size_t remembered = n * sizeof(int32_t) + 3 * n * sizeof(int32_t);
     // And a little for each buffer's alignment.
-    return n * perFace + RAVIdIndex::Bytes(n) + 4096;
+    return n * perFace + ids * perId + perPass + std::min(n, ids) * perPick + remembered +
+           RAVIdIndex::Bytes(n) + 4096;
   }
 
+  corekit::ScratchArena* arena;
   std::pmr::memory_resource* mr;
   // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
   // corners change, and its marks.
@@ -267,9 +302,9 @@ struct RAVOptimiserRun {
   RunArray<Corner> corners;
   std::pmr::vector<float> shortest{mr};
   std::pmr::vector<char> moved{mr}, collapsed{mr};
-  // By place: the face of the mesh, and its normal.
-  std::pmr::vector<CRAVBaseTriangle*> source{mr};
-  std::pmr::vector<D3DVECTOR> normals{mr};
+  // By place: the face of the mesh (the builder's own list, which does not change while the run
+  // lasts). A face's normal is renewed on the face itself.
+  std::span<CRAVBaseTriangle* const> source;
   RAVIdIndex ids{mr};
   // The faces that carry each id, linked through `nextCarrier`: the entry of a face's slot stands
   // for the face (its first corner with the id), and the list of id i starts after entry
@@ -282,22 +317,21 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
-  // Beside each slot, the corner as the collapse found it, which taking it back puts back. A pass
-  // changes each corner once at most, so that is the corner as the pass began.
+  // The corners a collapse found, which taking it back puts back: its face's three (`faceWas`,
+  // three a collapse), which stand for all the others where those were the same; otherwise the
+  // corner of each slot (`was`). A pass changes each corner once at most, so that is the corner
+  // as the pass began.
+  RunBuffer<Corner> faceWas;
   RunBuffer<Corner> was;
   // Face -> its collapses in the order they came, three at most (one for each id it carries; the
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
   // -1 while not known.
-  std::pmr::vector<int32_t> faceCollapses{mr};
+  RunArray<int32_t> faceCollapses;
   std::pmr::vector<unsigned char> collapseCount{mr};
   std::pmr::vector<signed char> turned{mr};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
-  struct Origin {
-    Cross normal;
-    double length;
-  };
-  RunArray<Origin> origin;
+  RunArray<Cross> origin;
   // By place: the normal is the one this run worked out from the face's corners as they are.
   std::pmr::vector<char> normalFresh{mr};
   std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
@@ -319,16 +353,18 @@ struct RAVOptimiserRun {
     int32_t size = 0, touches = 0;      // its collapses, and the faces they change
     int32_t faces = 0;                  // where the places of those faces begin in `knownFaces`
     int32_t ids = 0, idCount = 0;       // and the ids they carried then, each once, in `knownIds`
-    bool operator==(const Memo&) const = default;
   };
+  // The remembered groups; no two hold the same faces in `knownFaces` (a group changes its first
+  // face at least), so two faces remember the same group exactly when they name the same one.
+  RunBuffer<Memo> memos;
   RunBuffer<int32_t> knownFaces, knownIds;
   // Dense id -> the last group whose ids it was put among, named by where they begin in
   // `knownIds`, which no two groups share.
   std::pmr::vector<int32_t> idTag{mr};
   int32_t pass = 0;
-  // By place: what a face's collapse's group was, and the last pass that changed its corners or
-  // removed it.
-  std::pmr::vector<Memo> memo{mr};
+  // By place: the group in `memos` that a face's collapse was in, -1 for none, and the last pass
+  // that changed its corners or removed it.
+  std::pmr::vector<int32_t> memoOf{mr};
   std::pmr::vector<int32_t> changedAt{mr};
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
   // dense id -> the pick whose face carries it, -1 for none.
@@ -352,6 +388,7 @@ struct RAVOptimiserRun {
   // faces it was first to change, which RememberGroups adds up on the first collapses; and, for a
   // remembered group's first, where its next face and its ids go, and how many ids it has.
   RunArray<int32_t> parent, groupSize, groupTouches, groupFace, groupIds, groupIdCount;
+  RunArray<int32_t> groupMemo;  // a remembered group's first: its place in `memos`
   // The faces the pass's collapses changed, in the order they came.
   RunBuffer<int32_t> seenFaces;
   // Every face is to be checked for area: those the run began with, or kept by a pass that would
@@ -367,79 +404,111 @@ struct RAVOptimiserRun {
   size_t Size() const { return place.size(); }
   Corner* Of(int32_t face) { return &corners[3 * static_cast<size_t>(face)]; }
 
-  // Takes the faces' corners, normals and marks; every buffer of the run is sized here. Within a
-  // pass a corner is changed by one collapse at most, so slots and collapses never outgrow the
-  // faces; a collapse opens room for every corner and face more, hence twice those.
-  void Begin(const std::vector<CRAVBaseTriangle*>& faces) {
-    const size_t n = faces.size();
-    source.assign(faces.begin(), faces.end());
+  // Takes the faces' corners, normals and marks; every buffer of the run is sized here. What the
+  // run writes whole is taken first and faulted in at once, the rest as a pass reaches it.
+  void Begin() {
+    const size_t n = source.size();
+    place.reserve(n);
+    corners.Allocate(mr, 3 * n);
+    moved.reserve(n);
+    collapsed.reserve(n);
+    plain.reserve(n);
+    shortest.reserve(n);
+    faceCollapses.Allocate(mr, 3 * n);
+    collapseCount.reserve(n);
+    turned.reserve(n);
+    origin.Allocate(mr, n);
+    normalFresh.reserve(n);
+    drop.reserve(n);
+    removed.reserve(n);
+    memoOf.reserve(n);
+    changedAt.reserve(n);
+    arena->Prefault();
+
     place.resize(n);
     for (size_t i = 0; i < n; ++i) place[i] = static_cast<int32_t>(i);
-    // Sized first and written through plain pointers, so that the walk over the faces, which
-    // lie apart in the mesh's blocks, does no more than read them.
-    corners.Allocate(mr, 3 * n);
-    normals.resize(n);
+    // Written through plain pointers, so that the walk over the faces, which lie apart in the
+    // mesh's blocks, does no more than read them.
     moved.resize(n);
     collapsed.resize(n);
     plain.resize(n);
     Corner* const toCorners = corners.begin();
-    D3DVECTOR* const toNormals = normals.data();
     char *const toMoved = moved.data(), *const toCollapsed = collapsed.data();
     char* const toPlain = plain.data();
     // The sizing box grows as VBUpdateSizingBox grows it, from the first corner on.
-    D3DRMBOX corner = {faces[0]->vertex[RAV_A], faces[0]->vertex[RAV_A]};
+    D3DRMBOX corner = {source[0]->vertex[RAV_A], source[0]->vertex[RAV_A]};
     for (size_t i = 0; i < n; ++i) {
-      const CRAVBaseTriangle* t = faces[i];
+      const CRAVBaseTriangle* t = source[i];
       for (int k = 0; k < 3; ++k) {
         toCorners[3 * i + k] = {t->vertex[k], t->vertexId[k]};
         RUGrowBox(&corner, t->vertex[k]);
       }
-      toNormals[i] = t->normal;
       toMoved[i] = t->moved ? 1 : 0;
       toCollapsed[i] = t->collapsed ? 1 : 0;
       toPlain[i] = RAVFacePool::Plain(t) ? 1 : 0;
     }
     box = corner;
-    ids.Densify({corners.begin(), 3 * n});
     shortest.resize(n);
     for (size_t i = 0; i < n; ++i) shortest[i] = ShortestEdge(Of(static_cast<int32_t>(i)));
-    heads = static_cast<int32_t>(4 * n);
-    nextCarrier.resize(4 * n + static_cast<size_t>(ids.size()));
-    listed.assign(static_cast<size_t>(ids.size()) + 1, 0);
-    listedIds.Reserve(mr, 3 * n);
-    collapses.Reserve(mr, n);
-    slots.Reserve(mr, 6 * n);
-    was.Reserve(mr, 6 * n);
-    faceCollapses.resize(3 * n);
     collapseCount.resize(n);
     turned.resize(n);
-    origin.Allocate(mr, n);
     for (size_t i = 0; i < n; ++i) {
-      const Cross normal = FaceCross(Of(static_cast<int32_t>(i)));
-      origin[i] = {normal, normal.Length()};
+      origin[i] = FaceCross(Of(static_cast<int32_t>(i)));
     }
     normalFresh.assign(n, 0);
     drop.resize(n);
     removed.assign(n, 0);
-    memo.resize(n);
+    memoOf.assign(n, -1);
     changedAt.assign(n, -1);
-    picks.Reserve(mr, n);
-    pickedIds.Reserve(mr, 3 * n);
-    pickCollapse.Allocate(mr, n);
-    pickTo.Allocate(mr, n);
-    pickOf.assign(static_cast<size_t>(ids.size()), -1);
-    pickMark.Allocate(mr, n);
+
+    // By id, once the ids are numbered.
+    ids.Densify({corners.begin(), 3 * n});
+    const auto idCount = static_cast<size_t>(ids.size());
+    heads = static_cast<int32_t>(4 * n);
+    nextCarrier.reserve(4 * n + idCount);
+    listed.reserve(idCount + 1);
+    pickOf.reserve(idCount);
+    idTag.reserve(idCount);
+    arena->Prefault();
+    nextCarrier.resize(4 * n + idCount);
+    listed.assign(idCount + 1, 0);
+    pickOf.assign(idCount, -1);
+    idTag.assign(idCount, -1);
+
+    // A pass's records: a pass changes each corner once at most, and a pick takes three ids no
+    // pick before it has (fewer only where its face carries one id twice, when these grow).
+    const size_t picksRoom = std::min(n, idCount / 3 + 1);
+    slots.Reserve(mr, 3 * n);
+    seenFaces.Reserve(mr, n);
+    listedIds.Reserve(mr, idCount);
+    picks.Reserve(mr, picksRoom);
+    pickedIds.Reserve(mr, 3 * picksRoom);
+    pickCollapse.Allocate(mr, picksRoom);
+    pickMark.Allocate(mr, picksRoom);
+    reached.Reserve(mr, picksRoom);
+    collapses.Reserve(mr, picksRoom);
+    faceWas.Reserve(mr, 3 * picksRoom);
+    for (RunArray<int32_t>* a : GroupArrays()) a->Allocate(mr, picksRoom);
+    memos.Reserve(mr, picksRoom);
     knownFaces.Reserve(mr, n);
     knownIds.Reserve(mr, 3 * n);
-    idTag.assign(static_cast<size_t>(ids.size()), -1);
-    reached.Reserve(mr, n);
-    seenFaces.Reserve(mr, 2 * n);
-    parent.Allocate(mr, n);
-    groupSize.Allocate(mr, n);
-    groupTouches.Allocate(mr, n);
-    groupFace.Allocate(mr, n);
-    groupIds.Allocate(mr, n);
-    groupIdCount.Allocate(mr, n);
+    // Written only where progress is shown, and where a mesh's corners of one id lie apart.
+    pickTo.Allocate(mr, picksRoom);
+    was.Reserve(mr, 3 * n);
+  }
+
+  // Make room for pick k's records, and for collapse c's.
+  void CoverPick(size_t k) {
+    pickCollapse.Cover(k);
+    pickMark.Cover(k);
+    pickTo.Cover(k);
+  }
+  void CoverCollapse(size_t c) {
+    for (RunArray<int32_t>* a : GroupArrays()) a->Cover(c);
+  }
+  // The records kept by collapse.
+  std::array<RunArray<int32_t>*, 7> GroupArrays() {
+    return {&parent, &groupSize, &groupTouches, &groupFace, &groupIds, &groupIdCount, &groupMemo};
   }
 
   // Clears the pass's records.
@@ -447,6 +516,7 @@ struct RAVOptimiserRun {
     const size_t n = Size();
     collapses.clear();
     slots.clear();
+    faceWas.clear();
     was.clear();
     std::fill_n(collapseCount.begin(), n, 0);
     std::fill_n(turned.begin(), n, -1);
@@ -519,6 +589,7 @@ struct RAVOptimiserRun {
       if (pickOf[t[0].id] >= 0 || pickOf[t[1].id] >= 0 || pickOf[t[2].id] >= 0) continue;
       const auto k = static_cast<int32_t>(picks.size());
       picks.push_back(i);
+      CoverPick(static_cast<size_t>(k));
       pickCollapse[k] = 0;
       pickMark[k] = -1;
       if (walkShown) pickTo[k] = {t[RAV_C].id, Centroid(t)};
@@ -539,7 +610,8 @@ struct RAVOptimiserRun {
   // carries it), so looking at them is enough: each must be there unchanged, and the picks that
   // own the ids they carry must be the group's, all of them.
   bool LeaveKnownGroup(int32_t k) {
-    const Memo key = memo[place[picks[k]]];
+    const int32_t group = memoOf[place[picks[k]]];
+    const Memo key = memos[static_cast<size_t>(group)];
     if (checks == INT32_MAX) {
       // Marks are told apart by the check's number: start again rather than wrap around.
       pickMark.Fill(-1);
@@ -553,7 +625,7 @@ struct RAVOptimiserRun {
       const int32_t other = pickOf[knownIds[static_cast<size_t>(i)]];
       if (other < 0 || pickMark[other] == mark) continue;
       pickMark[other] = mark;
-      if (!(memo[place[picks[other]]] == key)) return false;
+      if (memoOf[place[picks[other]]] != group) return false;
       reached.push_back(other);
     }
     if (reached.size() != static_cast<size_t>(key.size)) return false;
@@ -565,7 +637,8 @@ struct RAVOptimiserRun {
   void LeaveKnownGroups() {
     for (size_t k = 0; k < picks.size(); ++k) {
       const int32_t at = place[picks[k]];
-      if (memo[at].pass >= 0 && memo[at].leader == at) LeaveKnownGroup(static_cast<int32_t>(k));
+      if (memoOf[at] >= 0 && memos[static_cast<size_t>(memoOf[at])].leader == at)
+        LeaveKnownGroup(static_cast<int32_t>(k));
     }
   }
 
@@ -628,12 +701,16 @@ struct RAVOptimiserRun {
         faceIds[groupIds[r] + groupIdCount[r]++] = u[k].id;
       }
     }
+    // A group's first collapse comes before the others.
     for (int32_t c = 0; c < count; ++c) {
       const int32_t r = parent[c];
-      // groupFace[r] has gone past the group's faces.
-      const Memo group{pass, place[collapses[r].face], groupSize[r], groupTouches[r],
-                       groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]};
-      memo[place[collapses[c].face]] = groupTouches[r] < 0 ? Memo{} : group;
+      if (groupTouches[r] >= 0 && r == c) {
+        // groupFace[r] has gone past the group's faces.
+        groupMemo[r] = static_cast<int32_t>(memos.size());
+        memos.push_back({pass, place[collapses[r].face], groupSize[r], groupTouches[r],
+                         groupFace[r] - groupTouches[r], groupIds[r], groupIdCount[r]});
+      }
+      memoOf[place[collapses[c].face]] = groupTouches[r] < 0 ? -1 : groupMemo[r];
     }
   }
 
@@ -658,17 +735,21 @@ struct RAVOptimiserRun {
     const int32_t a = t[RAV_A].id, b = t[RAV_B].id, c = t[RAV_C].id;
     const D3DVECTOR p = Centroid(t);
     const auto index = static_cast<int32_t>(collapses.size());
+    CoverCollapse(static_cast<size_t>(index));
     parent[index] = index;
     groupSize[index] = 1;
-    Collapse record{f, static_cast<uint32_t>(slots.size()), static_cast<uint32_t>(slots.size())};
+    const auto firstSlot = static_cast<uint32_t>(slots.size());
+    Collapse record{f, firstSlot, firstSlot, {firstSlot, firstSlot}};
+    bool& asFace = record.asFace;
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     int32_t touches = 0;                     // faces no collapse of the pass changed before
-    // The walk meets each corner once at most, and sees each face once at most.
-    Slot* changed = slots.Open(3 * Size());
-    Corner* found = was.Open(3 * Size());
-    int32_t* seen = seenFaces.Open(Size());
+    // The pass changes each corner once at most, and sees each face once at most.
+    Slot* changed = slots.Open(3 * Size() - slots.size());
+    Slot* const start = changed;
+    int32_t* seen = seenFaces.Open(Size() - seenFaces.size());
     for (int i = 0; i < 3; ++i) {
+      if (i > 0) record.split[i - 1] = firstSlot + static_cast<uint32_t>(changed - start);
       if (!FirstOfItsId(t, i)) continue;
       for (int32_t e = FirstCarrier(ids3[i]); e >= 0; e = nextCarrier[e]) {
         const int32_t g = FaceOf(e);
@@ -694,14 +775,23 @@ struct RAVOptimiserRun {
         // The entry is the face's first corner with the id; a later one seldom has it too.
         const int k = CornerIndex(e);
         *changed++ = e;
-        *found++ = u[k];
-        if (k < 1 && u[1].id == ids3[i]) *changed++ = SlotOf(g, 1), *found++ = u[1];
-        if (k < 2 && u[2].id == ids3[i]) *changed++ = SlotOf(g, 2), *found++ = u[2];
+        asFace = asFace && SameCorner(u[k], t[i]);
+        for (int later = k + 1; later < 3; ++later) {
+          if (u[later].id != ids3[i]) continue;
+          *changed++ = SlotOf(g, later);
+          asFace = asFace && SameCorner(u[later], t[i]);
+        }
       }
     }
     slots.Close(changed);
-    was.Close(found);
     seenFaces.Close(seen);
+    for (int k = 0; k < 3; ++k) faceWas.push_back(t[k]);
+    if (!asFace) {
+      // The corners are as they were until the collapse writes them, below.
+      record.wasFirst = static_cast<uint32_t>(was.size());
+      Corner* found = was.Extend(static_cast<size_t>(changed - start));
+      for (const Slot* s = start; s < changed; ++s) *found++ = corners[InCorners(*s)];
+    }
     groupTouches[index] = touches;
     record.endSlot = static_cast<uint32_t>(slots.size());
     collapses.push_back(record);
@@ -726,11 +816,22 @@ struct RAVOptimiserRun {
     // Through plain pointers, as a collapse writes them: the stores of turns may alias anything.
     const Slot* const changed = &slots[0];
     Corner* const to = corners.begin();
-    const Corner* const from = &was[0];
     signed char* const turns = turned.data();
-    for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
-      to[InCorners(changed[s])] = from[s];
-      turns[FaceOf(changed[s])] = -1;
+    if (record.asFace) {
+      const Corner* const face = &faceWas[3 * n];
+      const uint32_t ends[3] = {record.split[0], record.split[1], record.endSlot};
+      for (uint32_t i = 0, s = record.firstSlot; i < 3; ++i) {
+        for (; s < ends[i]; ++s) {
+          to[InCorners(changed[s])] = face[i];
+          turns[FaceOf(changed[s])] = -1;
+        }
+      }
+    } else {
+      const Corner* const from = &was[record.wasFirst];
+      for (size_t s = record.firstSlot; s < record.endSlot; ++s) {
+        to[InCorners(changed[s])] = from[s - record.firstSlot];
+        turns[FaceOf(changed[s])] = -1;
+      }
     }
     collapsed[record.face] = 0;
     turned[record.face] = -1;
@@ -746,10 +847,10 @@ struct RAVOptimiserRun {
   // Whether the face as it is now is turned further than the limit allows from its first normal.
   // A collapsed face, whose corners are one point, has no area and never is.
   bool Turns(int32_t g, double cosLimit) {
-    const Origin& was = origin[place[g]];
+    const Cross& was = origin[place[g]];
     const Cross now = FaceCross(Of(g));
-    const double lengths = was.length * now.Length();
-    return (lengths > 0) & (was.normal.Dot(now) < cosLimit * lengths);
+    const double lengths = was.Length() * now.Length();
+    return (lengths > 0) & (was.Dot(now) < cosLimit * lengths);
   }
 
   // Works out the turns of all the faces the pass's collapses changed, as they all stand, in one
@@ -797,7 +898,7 @@ struct RAVOptimiserRun {
     const int32_t* const changedIn = changedAt.data();
     float* const edges = shortest.data();
     char* const fresh = normalFresh.data();
-    D3DVECTOR* const normal = normals.data();
+    CRAVBaseTriangle* const* const faces = source.data();
     for (size_t s = 0, count = seenFaces.size(); s < count; ++s) {
       const int32_t i = seen[s];
       if (gone[i]) continue;
@@ -806,7 +907,7 @@ struct RAVOptimiserRun {
       const Corner* c = Of(i);
       if (changed) edges[i] = ShortestEdge(c);
       if (fresh[at] && !changed) continue;
-      RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &normal[at]);
+      RAVUpdateNormal(c[RAV_A].p, c[RAV_B].p, c[RAV_C].p, &faces[at]->normal);
       fresh[at] = 1;
     }
   }
@@ -920,9 +1021,9 @@ int CRAVBuilder::VBRunOptimise() {
   if (passes <= 0) return VBUpdateSizingBox();
 
   corekit::ScratchArena memory(RAVOptimiserRun::Bytes(faces.size()));
-  RAVOptimiserRun run(memory.Resource());
+  RAVOptimiserRun run(&memory, faces);
   try {
-    run.Begin(faces);
+    run.Begin();
   } catch (const std::bad_alloc&) {
     // Nothing of the mesh has changed yet.
     VBUpdateSizingBox();
@@ -1044,19 +1145,8 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
 }
 
 void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
-  faces.resize(run.Size());
-  for (size_t i = 0; i < run.Size(); ++i) {
-    const int32_t at = run.place[i];
-    CRAVBaseTriangle* t = faces[i] = run.source[at];
-    const Corner* c = run.Of(static_cast<int32_t>(i));
-    for (int k = 0; k < 3; ++k) {
-      t->vertex[k] = c[k].p;
-      t->vertexId[k] = run.ids.Raw(c[k].id);
-    }
-    t->normal = run.normals[at];
-    t->moved = 0;
-    t->collapsed = 0;
-  }
+  // The removed faces are ended first: the kept ones then move down the list the run reads them
+  // from, each to a place at or before its own.
   for (size_t at = 0; at < run.source.size(); ++at) {
     if (!run.removed[at]) continue;
     if (run.plain[at]) {
@@ -1065,4 +1155,16 @@ void CRAVBuilder::FinishRun(RAVOptimiserRun& run) {
       pool->Give(run.source[at]);
     }
   }
+  for (size_t i = 0; i < run.Size(); ++i) {
+    const int32_t at = run.place[i];
+    CRAVBaseTriangle* t = faces[i] = run.source[at];
+    const Corner* c = run.Of(static_cast<int32_t>(i));
+    for (int k = 0; k < 3; ++k) {
+      t->vertex[k] = c[k].p;
+      t->vertexId[k] = run.ids.Raw(c[k].id);
+    }
+    t->moved = 0;
+    t->collapsed = 0;
+  }
+  faces.resize(run.Size());
 }

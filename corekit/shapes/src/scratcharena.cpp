@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -17,6 +18,9 @@ constexpr size_t kMapAtLeast = size_t{64} << 10;
 // A thread keeps a mapping up to this size for its next computation; larger ones are unmapped.
 // (Marking the kept pages free for the kernel to reclaim costs more than faulting them afresh.)
 constexpr size_t kKeepAtMost = size_t{128} << 20;
+// MADV_POPULATE_WRITE (Linux 5.14), which older headers lack; older kernels refuse it, and the
+// pages are then faulted in as they are touched.
+constexpr int kPopulateWrite = 23;
 
 // The mapping a thread's last computation left, unmapped when the thread ends.
 struct KeptMapping {
@@ -49,7 +53,8 @@ ScratchArena::ScratchArena(size_t bytes) {
   const size_t size = huge ? (bytes + 2 * kHugePage - 1) / kHugePage * kHugePage
                            : (bytes + kPage - 1) / kPage * kPage;
   void* p = nullptr;
-  if (kept.size >= size) {
+  const bool reused = kept.size >= size;
+  if (reused) {
     // Its pages are still there: touching them again costs no fault.
     p = std::exchange(kept.start, nullptr);
     mapped_ = std::exchange(kept.size, 0);
@@ -67,7 +72,26 @@ ScratchArena::ScratchArena(size_t bytes) {
   const size_t usable = mapped_ - (start - at);
   // Without huge pages the mapping still serves, page by page.
   if (huge) madvise(reinterpret_cast<void*>(start), usable, MADV_HUGEPAGE);
+  // A huge page costs one fault for 2 MB; the pages of a reused mapping are there already.
+  if (!huge && !reused) handedEnd_ = faultedEnd_ = static_cast<std::byte*>(p);
   arena_.emplace(reinterpret_cast<void*>(start), usable, std::pmr::new_delete_resource());
+}
+
+void* ScratchArena::Handed::do_allocate(size_t bytes, size_t alignment) {
+  std::byte* p = static_cast<std::byte*>(owner_->arena_->allocate(bytes, alignment));
+  std::byte* const mapping = static_cast<std::byte*>(owner_->mapping_);
+  if (owner_->handedEnd_ && p >= mapping && p + bytes <= mapping + owner_->mapped_)
+    owner_->handedEnd_ = std::max(owner_->handedEnd_, p + bytes);
+  return p;
+}
+
+void ScratchArena::Prefault() {
+  if (!handedEnd_ || handedEnd_ <= faultedEnd_) return;
+  // From the first page not faulted in whole to the end of the page the last byte handed out is on.
+  const auto first = reinterpret_cast<uintptr_t>(faultedEnd_) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(handedEnd_) + kPage - 1) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(first), end - first, kPopulateWrite);
+  faultedEnd_ = reinterpret_cast<std::byte*>(end);
 }
 
 ScratchArena::~ScratchArena() {
