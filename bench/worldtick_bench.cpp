@@ -6,7 +6,6 @@
 // triangles, the same step length and path); and one tick of a loaded world on the OpenGL driver
 // split into step, collision and render.
 #include <benchmark/benchmark.h>
-#include <irrlicht/irrlicht.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "irrlichtroom.h"
 
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
@@ -207,57 +208,6 @@ void BM_TalvoCollisionStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TalvoCollisionStep)->Unit(benchmark::kMicrosecond);
 
-// The same walled room as Irrlicht triangles: each wall quad two triangles, and the same path.
-struct IrrRoom {
-  irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
-  irr::scene::SMesh* mesh = new irr::scene::SMesh;
-  irr::scene::ITriangleSelector* selector = nullptr;
-  irr::scene::ISceneCollisionManager* collision = nullptr;
-  irr::core::vector3df position{5, 1.4f, 5}, front{1, 0, 0};
-
-  IrrRoom() {
-    using namespace irr;
-    auto* buffer = new scene::SMeshBuffer;
-    const core::vector3df corners[] = {{0, 0, 0}, {kSide, 0, 0}, {kSide, 0, kSide}, {0, 0, kSide}};
-    for (int i = 0; i < 4; ++i) {
-      const core::vector3df& a = corners[i];
-      const core::vector3df& b = corners[(i + 1) % 4];
-      const u16 base = static_cast<u16>(buffer->Vertices.size());
-      for (const core::vector3df& p : {a, b, b + core::vector3df(0, 3, 0), a + core::vector3df(0, 3, 0)})
-        buffer->Vertices.push_back(video::S3DVertex(p, core::vector3df(0, 0, 1), video::SColor(255, 255, 255, 255), {}));
-      for (u16 k : {0, 1, 2, 0, 2, 3}) buffer->Indices.push_back(static_cast<u16>(base + k));
-    }
-    buffer->recalculateBoundingBox();
-    mesh->addMeshBuffer(buffer);
-    buffer->drop();
-    mesh->recalculateBoundingBox();
-    scene::ISceneManager* scene = device->getSceneManager();
-    selector = scene->createTriangleSelector(mesh, nullptr);
-    collision = scene->getSceneCollisionManager();
-  }
-  ~IrrRoom() {
-    selector->drop();
-    mesh->drop();
-    device->drop();
-  }
-  void Step(int i) {
-    if (i % kPathSteps == 0) {
-      position = {5, 1.4f, 5};
-      front = {1, 0, 0};
-    }
-    if (i % 20 == 19) {
-      front.rotateXZBy(-0.5 * 180.0 / 3.14159265358979);
-      return;
-    }
-    irr::core::triangle3df triangle;
-    irr::core::vector3df hit;
-    bool falling = false;
-    irr::scene::ISceneNode* node = nullptr;
-    position = collision->getCollisionResultPosition(selector, position, {1.0f, 1.4f, 1.0f}, front * kStep, triangle,
-                                                     hit, falling, node, 0.0005f, {0, 0, 0});
-  }
-};
-
 // Microseconds per step, the best of a few passes over the path: on a shared machine a pass that
 // lost the processor says nothing about either side.
 template <typename F>
@@ -275,7 +225,7 @@ double MicrosPerStep(F step) {
 }
 
 void BM_IrrlichtCollisionStep(benchmark::State& state) {
-  IrrRoom room;
+  IrrlichtRoom room(kSide, kStep, kPathSteps);
   int i = 0;
   for (auto _ : state) room.Step(i++);
   // Both on the same path, one after the other: microseconds per step and their ratio.
@@ -284,7 +234,7 @@ void BM_IrrlichtCollisionStep(benchmark::State& state) {
     if (k % kPathSteps == 0) w.PlaceUser(5.0f, 5.0f);
     WalkStep(w, k);
   });
-  IrrRoom other;
+  IrrlichtRoom other(kSide, kStep, kPathSteps);
   const double irrlicht = MicrosPerStep([&](int k) { other.Step(k); });
   state.counters["talvo_us"] = talvo;
   state.counters["irrlicht_us"] = irrlicht;
