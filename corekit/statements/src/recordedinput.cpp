@@ -8,6 +8,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/linereader.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "textcopy.h"
 
 namespace {
@@ -74,10 +75,15 @@ int CRInputRecord::IRSetNULLCancelling(int value) {
   return 1;
 }
 
-int CRInputRecord::OpenFor(const char* mode) {
+int CRInputRecord::OpenForStoring() {
   if (m_file) return 1;
-  if (!m_name[0]) return 0;
-  m_file = platform::sys::OpenFile(m_name, mode);
+  m_file = m_name[0] ? platform::sys::OpenFile(m_name, "wb") : nullptr;
+  return m_file ? 1 : 0;
+}
+
+int CRInputRecord::OpenForPlaying() {
+  if (m_file) return 1;
+  m_file = m_name[0] ? platform::sys::OpenRegularFile(m_name) : nullptr;
   return m_file ? 1 : 0;
 }
 
@@ -113,7 +119,7 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
   m_current.magnitude = magnitude;
   corekit::CopyBounded(m_current.text, text ? text : "", RU_MAX_PATH);
 
-  if (m_mode != 0 || !OpenFor("wb")) return 0;
+  if (m_mode != 0 || !OpenForStoring()) return 0;
   if (SameRun(m_current.command, m_current.flags, m_current.text, m_previous.command,
               m_previous.flags, m_previous.text)) {
     ++m_runCount;  // a run keeps the magnitude of its first command
@@ -148,7 +154,7 @@ void CRInputRecord::Deliver(int* command, int* flags, float* magnitude, char* te
 int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char* text) {
   if (m_mode != 1) return 0;
   if (!m_file) {
-    if (!OpenFor("rb")) return 0;
+    if (!OpenForPlaying()) return 0;
     m_remaining = 0;
   }
   if (m_remaining > 0) {
@@ -184,7 +190,7 @@ int CRInputRecord::IRIsAtEnd() {
   if (m_mode != 1) return 0;
   if (m_remaining > 0) return 0;
   if (!m_file) {
-    if (!OpenFor("rb")) return 1;
+    if (!OpenForPlaying()) return 1;
     m_remaining = 0;
   }
   const long at = std::ftell(m_file);
