@@ -141,7 +141,6 @@ bool WriteFence::Admits(const std::string& file) {
 FILE* OpenForAppending(std::string_view stored) {
   if (stored.empty()) return nullptr;
   const std::string path = NativePath(stored);
-  if (!WriteFence::Admits(path)) return nullptr;
   // Non-blocking, so that a pipe at the name is refused rather than waited on.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = open(path.c_str(), kFlags, 0666);

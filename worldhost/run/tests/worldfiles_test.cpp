@@ -267,7 +267,7 @@ TEST(WorldFiles, TheImageReplacesALinkAtItsNameNeverWritesThroughIt) {
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
   ASSERT_EQ(RAPSaveWorldWithImage((folder / "world.rwq").c_str()), 1);
-  EXPECT_EQ(whtest::ReadFile(victim), "the user's notes");
+  EXPECT_TRUE(whtest::ReadFile(victim) == "the user's notes") << "the file the link named was written";
   EXPECT_FALSE(fs::is_symlink(folder / "world.bmp"));
   EXPECT_EQ(whtest::ReadFile(folder / "world.bmp").substr(0, 2), "BM");
 }

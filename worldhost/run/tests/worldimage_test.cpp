@@ -74,7 +74,7 @@ TEST(WallPaper, ReplacesALinkAtItsNameNeverWritesThroughIt) {
   fs::create_symlink(victim, file);
   ASSERT_EQ(RUSetRegAutoWallPaper(1), 1);
   RAPAutoWallPaper();  // whether the desktop took it depends on its settings; the file is made first
-  EXPECT_EQ(whtest::ReadFile(victim), "the notes");
+  EXPECT_TRUE(whtest::ReadFile(victim) == "the notes") << "the file the link named was written";
   EXPECT_FALSE(fs::is_symlink(file));
   EXPECT_EQ(whtest::ReadFile(file).substr(0, 2), "BM");
 }
