@@ -1,11 +1,11 @@
 #include "common/regularfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/sys/readfile.h"
 
 namespace common {
 
@@ -19,20 +19,9 @@ bool IsMissingOrRegular(const char* path) {
   return !path || !path[0] || stat(path, &info) != 0 || S_ISREG(info.st_mode);
 }
 
+// Previews read files of any size (a long sound, a large picture): the check is on the kind alone.
 FILE* OpenRegularFile(const char* path) {
-  if (!path || !path[0]) return nullptr;
-  // Non-blocking, so that opening a FIFO returns at once; checked on the open descriptor itself.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "rb");
-  if (!file) close(fd);
-  return file;
+  return path ? platform::sys::OpenRegularFile(path, platform::sys::kAnySize) : nullptr;
 }
 
 bool EndsWithNoCase(const std::string& name, const std::string& ending) {

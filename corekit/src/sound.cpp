@@ -7,7 +7,7 @@
 #include "corekit/pathtokens.h"
 #include "corekit/texthelp.h"
 #include "platform/media/soundout.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;
@@ -53,7 +53,7 @@ int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
   if (!path || !*path) return 0;
   CopyBounded(listFile, path, sizeof listFile - 1);
   chanceDivisor = divisor;
-  FILE* f = platform::sys::OpenFile(listFile, "rb");
+  FILE* f = platform::sys::OpenRegularFile(listFile);
   if (!f) return 0;
   char folder[RU_MAX_PATH + 1] = {};
   RUGetTokenFolder(folder, listFile);

@@ -7,11 +7,13 @@
 #include "corekit/datetime.h"
 #include "corekit/linereader.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 
 int RUAppendLine(const char* fileName, const char* text) {
   if (!fileName || !text) return 0;
-  FILE* f = platform::sys::OpenFile(fileName, "ab");
+  // Logs lie in the install's temp folder, which several users may share: never through a link.
+  FILE* f = platform::sys::OpenForAppending(fileName);
   if (!f) return 0;
   size_t len = std::strlen(text);
   bool ok = std::fwrite(text, 1, len, f) == len && std::fflush(f) == 0;
@@ -21,7 +23,7 @@ int RUAppendLine(const char* fileName, const char* text) {
 
 int RUCountLinesInFile(const char* fileName, long* count) {
   if (!fileName || !count) return 0;
-  FILE* f = platform::sys::OpenFile(fileName, "rb");
+  FILE* f = platform::sys::OpenRegularFile(fileName);
   if (!f) return 0;
   // A line longer than 265 characters counts once for every piece of that length.
   std::string line;
@@ -35,10 +37,11 @@ int RUCountLinesInFile(const char* fileName, long* count) {
 int RUClipFile(const char* fileName, long first, long last) {
   if (!fileName || std::strlen(fileName) >= 256) return 0;
   std::string target = platform::sys::NativePath(fileName);
-  FILE* in = std::fopen(target.c_str(), "rb");
+  FILE* in = platform::sys::OpenRegularFile(target);
   if (!in) return 0;
+  // The clipped log takes the place of a link at its name, as appending to it does.
   platform::sys::ReplaceFile copy;
-  if (!copy.Open(target, false)) {
+  if (!copy.Open(target, false, platform::sys::ReplaceFile::AtLink::ReplaceLink)) {
     std::fclose(in);
     return 0;
   }

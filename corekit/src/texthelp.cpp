@@ -1,7 +1,5 @@
 #include "corekit/texthelp.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;
@@ -213,13 +212,8 @@ int RUGetImageComponents(const char* line, char* name, int* index, char* text) {
   return 1;
 }
 
+// A file that reads: a regular one. Opening a pipe to probe it would block until a writer comes,
+// and a device would pass the probe only to hold up the reader that trusted it.
 int RUIsFileReadable(const char* fileName) {
-  if (!fileName || !fileName[0]) return 0;
-  std::string native = platform::sys::NativePath(fileName);
-  struct stat st;
-  if (stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-  FILE* f = std::fopen(native.c_str(), "rb");
-  if (!f) return 0;
-  std::fclose(f);
-  return 1;
+  return fileName && fileName[0] && platform::sys::IsReadableRegularFile(fileName) ? 1 : 0;
 }

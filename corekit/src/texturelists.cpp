@@ -17,6 +17,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/texturelists.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "remapcopy.h"
 #include "textcopy.h"
@@ -56,9 +57,7 @@ template <class Edit>
 int ProcessList(const char* path, const ListJob& job, Edit edit, bool* anyChanged = nullptr) {
   if (!path || !path[0]) return 0;
   const std::string native = platform::sys::NativePath(path);
-  struct stat st;
-  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  FILE* in = std::fopen(native.c_str(), "rb");
+  FILE* in = platform::sys::OpenRegularFile(native);
   if (!in) return 0;
   std::string text;
   bool changed = false;

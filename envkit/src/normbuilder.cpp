@@ -29,6 +29,7 @@
 #include "envkit/saversettings.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
 #include "fitcopy.h"
@@ -66,7 +67,7 @@ bool Put(char* field, const std::string& text) { return envkit::PutWhole(field, 
 // The first line of a file without its line break (at most 259 characters); false when the file
 // cannot be read.
 bool FirstLine(const char* path, char* line) {
-  FILE* f = platform::sys::OpenFile(path, "rb");
+  FILE* f = platform::sys::OpenRegularFile(path);
   if (!f) return false;
   std::string first;
   const bool ok = corekit::ReadTextLine(f, first, {RU_MAX_PATH - 1, corekit::LongLine::Split}) || !std::ferror(f);
@@ -180,7 +181,7 @@ int RSAppendNormaliserLog(const char* text, int flag) {
                               : platform::sys::EnvOr("HOME", ".") + "/TALVNORM.LOG";
   }
   if (flag == 0) return RURawRunSysCmd(nullptr, "open", path.c_str(), "", "");
-  FILE* f = platform::sys::OpenFile(path, "ab");
+  FILE* f = platform::sys::OpenForAppending(path);  // in the install's temp folder, maybe shared
   if (!f) return 0;
   std::string lines;
   for (const char* p = text ? text : ""; *p; ++p) {
@@ -419,7 +420,7 @@ int CRNormBuilder::NBLoadFile(const char* path) {
   int result = 0;
   if (record && room && item && record->WPInitialise() && room->RPInitialise() && item->IPInitialise()) {
     NBDeleteAllTheList();
-    if (FILE* f = platform::sys::OpenFile(path, "rb")) {
+    if (FILE* f = platform::sys::OpenRegularFile(path)) {
       LoadingScope loading(this);
       result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL);
       std::fclose(f);

@@ -6,7 +6,7 @@
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
 #include "pagekit/pagekit.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "prtstream.h"
 
@@ -153,7 +153,7 @@ bool LXWritePresentationToFile(const char* path, std::list<CPagekit>* slides, co
 bool LXReadPresentationFromFile(const char* path, std::list<CPagekit>* slides, char* version,
                                 char* title, char* text, char* fourth) {
   if (!path || !path[0] || !slides || !version || !title || !text || !fourth) return false;
-  FILE* file = platform::sys::OpenFile(path, "rb");
+  FILE* file = platform::sys::OpenRegularFile(path);
   if (!file) return false;
   bool result = pagekit::ReadPresentation(file, slides, version, title, text, fourth);
   std::fclose(file);

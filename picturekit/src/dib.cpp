@@ -178,9 +178,11 @@ int DIBWriteFile(HGLOBAL dib, const char* file) {
   PutLE(fileHeader + 2, static_cast<uint32_t>(dibSize + 14), 4);
   PutLE(fileHeader + 10, 14 + h.biSize + static_cast<uint32_t>(tableSize), 4);
 
-  // An earlier picture of the same name stays whole until the new one is.
+  // An earlier picture of the same name stays whole until the new one is. Pictures are written
+  // beside worlds and into shared folders (a world's image, the wallpaper), where a link at the
+  // name may be someone else's: the link is replaced, never written through.
   platform::sys::ReplaceFile out;
-  if (!out.Open(file, false)) return 0;
+  if (!out.Open(file, false, platform::sys::ReplaceFile::AtLink::ReplaceLink)) return 0;
   const bool written = std::fwrite(fileHeader, 1, sizeof fileHeader, out.File()) == sizeof fileHeader &&
                        std::fwrite(dib, 1, dibSize, out.File()) == dibSize;
   return written && out.Commit() ? 1 : 0;

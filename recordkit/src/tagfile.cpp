@@ -12,7 +12,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vectormath.h"
 #include "fieldtables.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 
 using corekit::TagField;
@@ -391,7 +391,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
 
 int LoadFirst(const char* path, unsigned int openError, Records r, int mode) {
   FFSetError(RU_NO_ERROR);
-  FILE* file = path ? platform::sys::OpenFile(path, "rb") : nullptr;
+  FILE* file = path ? platform::sys::OpenRegularFile(path) : nullptr;
   if (!file) {
     FFSetError(openError);
     return 0;

@@ -17,7 +17,7 @@
 #include "corekit/texturelists.h"
 #include "corekit/errors.h"
 #include "ravfacepool.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "ravsources.h"
 #include "remapcopy.h"
@@ -167,7 +167,7 @@ void WriteField(int f, CRAVBaseTriangle& t, char* out) {
 
 int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
   if (!name || !name[0] || !RUIsFileReadable(name) || !RUFileHasEnding(name, ".rav")) return 0;
-  FILE* f = platform::sys::OpenFile(name, "rb");
+  FILE* f = platform::sys::OpenRegularFile(name);
   if (!f) return 0;
 
   CRAVBaseTriangle tmpl;

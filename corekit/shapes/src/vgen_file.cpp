@@ -19,6 +19,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "remapcopy.h"
 
@@ -287,7 +288,7 @@ int CRVGen::ReadFile(const char* path) {
   RVTerminate();
   RVInitialise();
   if (!path || !path[0]) return 0;
-  FILE* f = platform::sys::OpenFile(path, "rb");
+  FILE* f = platform::sys::OpenRegularFile(path);
   if (!f) return 0;
   const int result = ReadLines(f);
   std::fclose(f);
@@ -426,7 +427,7 @@ int CRVGen::RVRestore(const char* path) {
 int CRVGen::RVReadText(const char* path, std::string* text) {
   if (!text || !path || !path[0]) return 0;
   text->clear();
-  FILE* f = platform::sys::OpenFile(path, "rb");
+  FILE* f = platform::sys::OpenRegularFile(path);
   if (!f) return 0;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);

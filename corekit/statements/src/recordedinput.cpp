@@ -8,6 +8,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/linereader.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "textcopy.h"
 
 namespace {
@@ -78,10 +79,16 @@ int CRInputRecord::IRSetNULLCancelling(int value) {
   return 1;
 }
 
-int CRInputRecord::OpenFor(const char* mode) {
+int CRInputRecord::OpenForStoring() {
+  if (m_file) return 1;
+  m_file = m_name[0] ? platform::sys::OpenFile(m_name, "wb") : nullptr;
+  return m_file ? 1 : 0;
+}
+
+int CRInputRecord::OpenForPlaying() {
   if (m_file) return 1;
   if (!m_name[0]) return 0;
-  m_file = m_mode == 1 && g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenFile(m_name, mode);
+  m_file = g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenRegularFile(m_name);
   return m_file ? 1 : 0;
 }
 
@@ -117,7 +124,7 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
   m_current.magnitude = magnitude;
   corekit::CopyBounded(m_current.text, text ? text : "", RU_MAX_PATH);
 
-  if (m_mode != 0 || !OpenFor("wb")) return 0;
+  if (m_mode != 0 || !OpenForStoring()) return 0;
   if (SameRun(m_current.command, m_current.flags, m_current.text, m_previous.command,
               m_previous.flags, m_previous.text)) {
     ++m_runCount;  // a run keeps the magnitude of its first command
@@ -152,7 +159,7 @@ void CRInputRecord::Deliver(int* command, int* flags, float* magnitude, char* te
 int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char* text) {
   if (m_mode != 1) return 0;
   if (!m_file) {
-    if (!OpenFor("rb")) return 0;
+    if (!OpenForPlaying()) return 0;
     m_remaining = 0;
   }
   if (m_remaining > 0) {
@@ -188,7 +195,7 @@ int CRInputRecord::IRIsAtEnd() {
   if (m_mode != 1) return 0;
   if (m_remaining > 0) return 0;
   if (!m_file) {
-    if (!OpenFor("rb")) return 1;
+    if (!OpenForPlaying()) return 1;
     m_remaining = 0;
   }
   const long at = std::ftell(m_file);

@@ -15,7 +15,7 @@
 #include "keywordtables.h"
 #include "corekit/linereader.h"
 #include "numtext.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "textcopy.h"
 
@@ -294,7 +294,7 @@ int CRDecide::DELoadFromFile(FILE* file) { return file ? ReadStatements(file) : 
 
 int CRDecide::DELoadFromFile(const char* path) {
   if (!path || !path[0]) return 0;
-  FILE* file = platform::sys::OpenFile(path, "rb");
+  FILE* file = platform::sys::OpenRegularFile(path);
   if (!file) return 0;
   int result = ReadStatements(file);
   std::fclose(file);

@@ -2,6 +2,7 @@
 // ticks and keys that walk the user, its context menu, files dropped on it, and its ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
@@ -24,6 +26,7 @@
 #include "engine.h"
 #include "lockedstore.h"
 #include "mainframe.h"
+#include "notafile.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
@@ -241,6 +244,38 @@ TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
     EXPECT_EQ(desktop.app.Display()->RDGetLoadType(), 1);
     EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(dktest::DefaultWorld()));
   }
+}
+
+// A world whose statement files are a device and a pipe: the desktop shows the world at once, its
+// statements taken as unreadable. In a child bounded in time and memory, so that a load that blocks
+// or reads for ever fails the test rather than holding it up.
+TEST(Desktop, AWorldNamingADeviceOrAPipeForStatementsShowsAtOnce) {
+  const fs::path folder = dktest::FreshFolder("notafile");
+  const fs::path world = dktest::CopyDefaultWorld(folder);
+  const fs::path pipe = folder / "user.rvc";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string text;
+  {
+    std::ifstream in(world, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto name = [&](const std::string& tag, const std::string& path) {
+    const std::string empty = tag + "[0]";
+    const size_t at = text.find(empty);
+    ASSERT_NE(at, std::string::npos) << tag;
+    text.replace(at, empty.size(), tag + "[" + std::to_string(path.size()) + "]" + path);
+  };
+  name("[UEF]", pipe.string());
+  name("[RVC]", "/dev/zero");
+  std::ofstream(world, std::ios::binary | std::ios::trunc) << text;
+
+  systest::ExpectTurnedAwayPromptly({"a pipe and a device as statements", world.string()}, [&] {
+    Desktop desktop(world.string());
+    const QImage& frame = desktop.app.View()->LastFrame();
+    return desktop.started && desktop.app.Display()->RDGetLoadType() == 1 &&
+           fs::equivalent(WorldName(*desktop.app.Display()), world) && !frame.isNull() &&
+           (frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF) != 0u;
+  });
 }
 
 TEST(Desktop, AKeyHeldDownWalksTheUserForward) {

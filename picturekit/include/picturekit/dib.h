@@ -31,5 +31,6 @@ HGLOBAL DIBWindowToDIB(HWND window, int mode);
 HGLOBAL DIBRectToDIB(RECT* rect);
 // A device bitmap of an area of the display, clipped to the display; null for an empty area.
 HBITMAP DIBScreenRectToBitmap(RECT* rect);
-// Writes a packed bitmap as a BMP file; 1 when all of it was written.
+// Writes a packed bitmap as a BMP file, in place of a link of that name (never through it); 1 when
+// all of it was written.
 int DIBWriteFile(HGLOBAL dib, const char* file);

@@ -138,6 +138,26 @@ bool WriteFence::Admits(const std::string& file) {
   return true;
 }
 
+FILE* OpenForAppending(std::string_view stored) {
+  if (stored.empty()) return nullptr;
+  const std::string path = NativePath(stored);
+  // Non-blocking, so that a pipe at the name is refused rather than waited on.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path.c_str(), kFlags, 0666);
+  struct stat st;
+  if (fd < 0 && errno == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) == 0)
+    fd = open(path.c_str(), kFlags | O_EXCL, 0666);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "ab");
+  if (!file) close(fd);
+  return file;
+}
+
 bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink) {
   Abandon();
   if (stored.empty()) return false;

@@ -102,6 +102,35 @@ TEST_F(ReplaceFileTest, RefusesWhatItCannotReplace) {
   EXPECT_FALSE(r.Commit());
 }
 
+// A log in a folder others may write to: a link planted at its name gives way to a new log, and
+// what it named stays as it was; a pipe or a device at the name is refused without waiting.
+TEST_F(ReplaceFileTest, AppendingToALogNeverWritesThroughALink) {
+  const fs::path log = dir / "TalvoErr.txt";
+  const auto append = [](const fs::path& path, const char* text) {
+    FILE* f = platform::sys::OpenForAppending(path.string());
+    if (!f) return false;
+    std::fputs(text, f);
+    return std::fclose(f) == 0;
+  };
+  ASSERT_TRUE(append(log, "one "));
+  ASSERT_TRUE(append(log, "two"));
+  EXPECT_EQ(Read(log), "one two");
+
+  const fs::path victim = dir / "victim.txt";
+  Write(victim, "the user's own");
+  fs::remove(log);
+  fs::create_symlink(victim, log);
+  ASSERT_TRUE(append(log, "three"));
+  EXPECT_FALSE(fs::is_symlink(log));
+  EXPECT_EQ(Read(log), "three");
+  EXPECT_EQ(Read(victim), "the user's own");
+
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(append(dir / "pipe.txt", "x"));
+  EXPECT_FALSE(append(dir, "x"));  // a folder
+  EXPECT_FALSE(append("", "x"));
+}
+
 TEST_F(ReplaceFileTest, AFenceAdmitsOnlyItsFolder) {
   fs::create_directories(dir / "in" / "deeper");
   fs::create_directories(dir / "out");

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 
 namespace film {
@@ -22,7 +22,7 @@ std::string TempFolder() {
 }  // namespace
 
 bool CRSIConfig::ReadText(std::string* text) const {
-  FILE* in = platform::sys::OpenFile(channelFile, "rb");
+  FILE* in = platform::sys::OpenRegularFile(channelFile);
   if (!in) return false;
   text->resize(kLargestFile);
   text->resize(std::fread(text->data(), 1, kLargestFile, in));

@@ -11,7 +11,7 @@
 #include "corekit/streamplugin.h"
 #include "corekit/texthelp.h"
 #include "picturekit/sampledanim.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int TXLoadAnimatedTexture(TXAnimationStore* store, CRCompText* description, int 
     char source[RU_MAX_PATH + 1] = "";
     description->CTGetSource(source);
     if (!source[0]) return 0;
-    FILE* file = platform::sys::OpenFile(source, "r");
+    FILE* file = platform::sys::OpenRegularFile(source);
     if (!file) return 0;
     loaded = TXReadTextureList(store, file, description, wrap);
     std::fclose(file);

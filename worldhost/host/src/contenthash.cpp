@@ -5,19 +5,12 @@
 #include <memory>
 
 #include "corekit/sha256.h"
-#include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 
 std::string WHSha256(const void* data, std::size_t size) { return corekit::Sha256Hex(data, size); }
 
 bool WHReadFileBytes(const char* path, std::vector<char>* bytes) {
-  if (!path || !*path || !bytes) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenFile(path, "rb"), &std::fclose);
-  if (!file) return false;
-  bytes->clear();
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  return !std::ferror(file.get());
+  return path && *path && bytes && platform::sys::ReadRegularFile(path, bytes);
 }
 
 FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }

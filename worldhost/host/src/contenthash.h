@@ -10,8 +10,8 @@
 std::string WHFileSha256(const char* path);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
-// The file's bytes (a stored path, read as platform::sys::OpenFile reads it); false when it
-// cannot be read.
+// The file's bytes (a stored path); false when it cannot be read: when it is no regular file (a
+// device or a pipe reads as unreadable at once) or larger than files of content are read to.
 bool WHReadFileBytes(const char* path, std::vector<char>* bytes);
 // A read-only stream over bytes (which must outlive it), for the readers that take a FILE.
 FILE* WHOpenBytes(std::vector<char>& bytes);

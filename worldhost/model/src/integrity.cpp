@@ -8,6 +8,7 @@
 #include "corekit/limits.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/replacefile.h"
 #include "report.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/world.h"
@@ -26,8 +27,8 @@ int RAPCheckIntegrity() {
   }
   char temp[RU_MAX_PATH + 1] = "";
   FILE* log = nullptr;
-  if (RSGetTempDir(temp))
-    log = std::fopen((std::filesystem::path(temp) / kLogName).c_str(), "a+");
+  // The install's temp folder may be shared: the log is never written through a link.
+  if (RSGetTempDir(temp)) log = platform::sys::OpenForAppending((std::filesystem::path(temp) / kLogName).string());
   char summary[RU_MAX_PATH + 1] = "ERROR: Cannot open log file: DeskCheck.txt.";
   int result = 2;
   if (log) {

@@ -17,6 +17,7 @@
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/worldprop.h"
@@ -48,7 +49,7 @@ constexpr const char* kSecondFigure = "The user and the Sidekin stand in the wor
 // What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
 bool IsProgram(const char* path) {
   if (RUFileHasEnding(path, ".exe") || RUFileHasEnding(path, ".com")) return true;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, platform::sys::kAnySize), &std::fclose);
   unsigned char head[4] = {};
   if (!file || std::fread(head, 1, sizeof head, file.get()) < 2) return false;
   return (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') || (head[0] == '#' && head[1] == '!');
@@ -349,7 +350,7 @@ int RAPPlaceNewItem(CItemProp* record) {
 
 int RAPFileSize(const char* path, int* size) {
   if (!path || !size) return 0;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(platform::sys::NativePath(path).c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, platform::sys::kAnySize), &std::fclose);
   if (!file) return 0;
   long count = 0;
   char buffer[65536];

@@ -292,6 +292,20 @@ TEST(WorldFiles, TheImageIsNamedAfterTheWorld) {
   }
 }
 
+// A link planted at the image's name gives way to the image: what it named stays as it was.
+TEST(WorldFiles, TheImageReplacesALinkAtItsNameNeverWritesThroughIt) {
+  const fs::path folder = whtest::FreshFolder("imagelink");
+  const std::string victim = whtest::WriteFile(whtest::FreshFolder("imagelink-victim") / "notes.txt", "the user's notes");
+  fs::create_symlink(victim, folder / "world.bmp");
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  ASSERT_EQ(RAPSaveWorldWithImage((folder / "world.rwq").c_str()), 1);
+  EXPECT_TRUE(whtest::ReadFile(victim) == "the user's notes") << "the file the link named was written";
+  EXPECT_FALSE(fs::is_symlink(folder / "world.bmp"));
+  EXPECT_EQ(whtest::ReadFile(folder / "world.bmp").substr(0, 2), "BM");
+}
+
 TEST(WorldFiles, MakeDefaultWithoutAWorldNameFails) {
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);

@@ -55,6 +55,30 @@ TEST(WallPaper, MadeOnlyWhenTheUserAskedForIt) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// The wallpaper file lies in a folder that others may write to: a link planted at its name gives
+// way to the picture, and what it named stays as it was.
+TEST(WallPaper, ReplacesALinkAtItsNameNeverWritesThroughIt) {
+  const fs::path data = whtest::FreshFolder("wallpaper-data");  // the user's data folder, the test's own
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas", 1);
+  whtest::RunningEngine engine;
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  char file[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetUserWallPaperFileName(file), 1);
+  ASSERT_EQ(std::string(file).rfind(data.string(), 0), 0u) << file;
+  const std::string victim = whtest::WriteFile(whtest::FreshFolder("wallpaper-victim") / "notes.txt", "the notes");
+  fs::create_directories(fs::path(file).parent_path());
+  fs::remove(file);
+  fs::create_symlink(victim, file);
+  ASSERT_EQ(RUSetRegAutoWallPaper(1), 1);
+  RAPAutoWallPaper();  // whether the desktop took it depends on its settings; the file is made first
+  EXPECT_TRUE(whtest::ReadFile(victim) == "the notes") << "the file the link named was written";
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(whtest::ReadFile(file).substr(0, 2), "BM");
+}
+
 TEST(HostEvents, JoystickButtonsAndFocusFollowTheUsersBindings) {
   whtest::RunningEngine engine(160, 120, "Mock");
   ASSERT_EQ(engine.Start(), 1);

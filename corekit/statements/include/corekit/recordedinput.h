@@ -52,7 +52,10 @@ class CRInputRecord {
     char text[RU_MAX_PATH + 1];
   };
 
-  int OpenFor(const char* mode);
+  // Opens the file to store into (made new) or to play from (a regular file only: a pipe or a
+  // device named as a recording would hold the tick up).
+  int OpenForStoring();
+  int OpenForPlaying();
   int WriteRun();
   // Reads the next line; 1 when it holds a [CM] segment, which is then stored in m_current
   // (magnitude only when [MX] is present) with its repeats in *repeats.

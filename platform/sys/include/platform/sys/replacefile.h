@@ -48,6 +48,12 @@ class ReplaceFile {
 // first; anything else there refuses the save. The descriptor, or -1 with errno set.
 int OpenSaveTemp(const std::string& path, mode_t mode);
 
+// A file that grows by appending (a log), opened for appending and made when missing. A link at
+// its name gives way to a new, empty file, as with AtLink::ReplaceLink, never written through;
+// anything else that is no regular file (a pipe, a device, a folder) is refused, never waited for.
+// A log is the program's own, at a name it chose: write fences do not apply to it.
+FILE* OpenForAppending(std::string_view stored);
+
 // While a fence stands, ReplaceFile on this thread writes only inside its folder (and inside
 // every other fence standing): a job that must write nowhere else puts one up, so that no step of
 // it, however it is called, replaces a file elsewhere. Links are followed before the check. A

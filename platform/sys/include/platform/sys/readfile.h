@@ -1,0 +1,36 @@
+// Reading the files that content names. A world names its statement, recording, shape and picture
+// files itself, and such a name can stand for a device, a pipe, a socket or a folder as easily as for
+// a file: opening a pipe blocks until a writer comes, and a device such as /dev/zero never ends. So
+// a reader opens only regular files (links followed), checked on the descriptor it reads, with a
+// bound on their size; anything else reads as unreadable, at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace platform::sys {
+
+// The most a file that content names is read to, unless its reader sets a bound of its own: far
+// above any world, statement, recording or shape file, far below what would hold a reader up.
+inline constexpr std::uint64_t kMostContentFileBytes = std::uint64_t{256} << 20;
+// For readers that take a few bytes of a file (a program's head) or let the user choose it (a
+// preview): the kind is checked, not the size.
+inline constexpr std::uint64_t kAnySize = UINT64_MAX;
+
+// The stored path opened for reading ("rb") when it names a regular file of at most maxBytes; null
+// otherwise, with errno EINVAL for anything but a regular file and EFBIG for one too large. The
+// open never blocks.
+FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes = kMostContentFileBytes);
+
+// The whole content of such a file. A file that grows past maxBytes while it is read is refused
+// too, so that no more than maxBytes are ever held.
+bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes,
+                     std::uint64_t maxBytes = kMostContentFileBytes);
+
+// Whether the stored path names a regular file that this process can open for reading; it never
+// blocks.
+bool IsReadableRegularFile(std::string_view stored);
+
+}  // namespace platform::sys

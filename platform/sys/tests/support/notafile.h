@@ -1,0 +1,54 @@
+// For the tests of readers that content points at: names that stand for no regular file (a device,
+// a pipe, a folder, a link to a device), and a check that a reader turns each away promptly. The
+// check runs in a child with a bound on its time and memory, so that a reader which blocks in open
+// or reads a device for ever fails its test instead of holding the run up or filling the memory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace systest {
+
+struct NotAFile {
+  std::string what;
+  std::string path;
+};
+
+// In folder, under the ending a reader looks for (".rvc"): a link to /dev/zero, a pipe and a
+// folder; and /dev/zero itself, whose name has no ending.
+inline std::vector<NotAFile> MakeNotFiles(const std::filesystem::path& folder, const std::string& ending) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / ("folder" + ending));
+  const fs::path link = folder / ("zero" + ending), pipe = folder / ("pipe" + ending);
+  fs::remove(link);
+  fs::remove(pipe);
+  fs::create_symlink("/dev/zero", link);
+  EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
+  return {{"a device", "/dev/zero"},
+          {"a link to a device", link.string()},
+          {"a pipe", pipe.string()},
+          {"a folder", (folder / ("folder" + ending)).string()}};
+}
+
+// Runs turnsAway in a forked child and expects it to return true within the bound. A test that
+// needs a view or a rendering context opens it inside turnsAway, so that it is the child's own.
+inline void ExpectTurnedAwayPromptly(const NotAFile& name, const std::function<bool()>& turnsAway) {
+  const auto bounded = [&] {
+    constexpr unsigned kSeconds = 60;            // far beyond a refusal, which takes no time
+    constexpr rlim_t kMemory = rlim_t{6} << 30;  // far beyond a test, far below the machine
+    alarm(kSeconds);
+    const rlimit memory{kMemory, kMemory};
+    setrlimit(RLIMIT_AS, &memory);
+    return turnsAway();
+  };
+  EXPECT_EXIT(_exit(bounded() ? 0 : 1), testing::ExitedWithCode(0), "") << name.what << ": " << name.path;
+}
+
+}  // namespace systest
