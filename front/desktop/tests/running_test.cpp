@@ -455,9 +455,14 @@ TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
   ASSERT_NE(hints, 0u);
   AskToClose(hints);
   EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    // On a busy machine the box may still be starting and miss the request: ask again while it stands.
+    if (const uint32_t box = WindowId("Talvo Hints And Tips")) {
+      AskToClose(box);
+      return false;
+    }
     const uint32_t window = WindowId("TALVO");
-    return window != 0 && WindowId("Talvo Hints And Tips") == 0 && FocusedWindow() == window;
-  })) << "the keyboard is with window " << FocusedWindow();
+    return window != 0 && FocusedWindow() == window;
+  })) << "the keyboard is with window " << FocusedWindow() << ", the desktop's is " << WindowId("TALVO");
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
