@@ -262,6 +262,19 @@ uint32_t HintsOfNewDesktop(pid_t* desktop, const std::function<bool(uint32_t)>& 
   return found ? hints : 0;
 }
 
+// A hall of 20,000 icons sharing one grey picture, in a fresh folder of the given name; empty when
+// it could not be written.
+std::filesystem::path BigWorld(const char* name) {
+  const std::filesystem::path folder = dktest::FreshFolder(name);
+  const std::filesystem::path world = folder / "big.rwq", grey = folder / "grey.bmp";
+  worldbench::WriteBmp(grey, 0x808080);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
+  if (!file) return {};
+  worldbench::WriteHall(file.get(), 128.0f, grey);
+  for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
+  return world;
+}
+
 // Whether the process has ended (gone, or a zombie nobody collected yet).
 bool Ended(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -319,15 +332,8 @@ TEST_F(RunningDesktop, ASecondStartSaysAWorldIsRunningAndLeavesTheFirstRunning) 
 // A world of many icons takes a while to load; a SIGTERM meanwhile ends the program there (the
 // event loop does not run before the load is over), without the world ever showing.
 TEST_F(RunningDesktop, ASignalEndsALoadInTheMiddle) {
-  const std::filesystem::path folder = dktest::FreshFolder("big");
-  const std::filesystem::path world = folder / "big.rwq", grey = folder / "grey.bmp";
-  worldbench::WriteBmp(grey, 0x808080);
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(file);
-    worldbench::WriteHall(file.get(), 128.0f, grey);
-    for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
-  }
+  const std::filesystem::path world = BigWorld("big");
+  ASSERT_FALSE(world.empty());
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t desktop = StartDesktop(world.string(), report[1]);
@@ -397,15 +403,8 @@ TEST_F(RunningDesktop, TheHintsWindowStandsOverTheDesktopAndEndsWithIt) {
 // the world's first frame. The world's record does not say how many items it holds (as a world written by
 // another program may not); the bar counts them all the same.
 TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
-  const std::filesystem::path folder = dktest::FreshFolder("progress");
-  const std::filesystem::path world = folder / "big.rwq", grey = folder / "grey.bmp";
-  worldbench::WriteBmp(grey, 0x808080);
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(file);
-    worldbench::WriteHall(file.get(), 128.0f, grey);
-    for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
-  }
+  const std::filesystem::path world = BigWorld("progress");
+  ASSERT_FALSE(world.empty());
   for (const bool managed : {false, true}) {
     SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
     std::unique_ptr<WindowManager> manager;
