@@ -52,7 +52,12 @@ bool DKKeyboardKeeper::nativeEventFilter(const QByteArray& type, void* message, 
   if (!connection || type != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   if ((event->response_type & ~0x80) != XCB_FOCUS_IN) return false;
-  if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->event != root) return false;
+  const auto* focusIn = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+  if (focusIn->event != root) return false;
+  // The root hears of every move between its children too; only a focus that reached the root
+  // itself (or none) can have fallen, so those cost no round trip to the server.
+  if (focusIn->detail == XCB_NOTIFY_DETAIL_VIRTUAL || focusIn->detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+    return false;
   if (FocusFell() && !WindowManagerRuns()) TakeBack();
   return false;
 }
