@@ -372,16 +372,15 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
 }
 
 SettingsStatus CheckSettingsStore(SettingsRoot root) {
-  SettingsStatus status = WithStore(root, false, [&](sqlite3* db) {
+  // A writer's lock (a write transaction another program keeps open) shows only to a write, and a
+  // write meets any other lock too: one empty write on a store this user may write, else a read.
+  if (access(SettingsFile(root).c_str(), W_OK) == 0)
+    return WithStore(root, true, [](sqlite3*) { return SettingsStatus::Ok; });
+  const SettingsStatus status = WithStore(root, false, [&](sqlite3* db) {
     Statement s(db, "SELECT count(*) FROM keys");
     return s.Step() == SQLITE_ROW ? SettingsStatus::Ok : SettingsStatus::NoStore;
   });
-  if (status == SettingsStatus::NoKey) return SettingsStatus::Ok;  // no file yet
-  // A writer's lock (a write transaction another program keeps open) shows only to a write: an
-  // empty one, on a store this user may write.
-  if (status == SettingsStatus::Ok && access(SettingsFile(root).c_str(), W_OK) == 0)
-    status = WithStore(root, true, [](sqlite3*) { return SettingsStatus::Ok; });
-  return status;
+  return status == SettingsStatus::NoKey ? SettingsStatus::Ok : status;  // no file yet
 }
 
 std::string LockedSettingsFile() {
