@@ -67,17 +67,9 @@ std::string LastElement(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// How many items a world file's bytes hold, read as the load reads them: what its world record
-// says, or, when the record does not say (a world written by another program), its item blocks
-// counted.
-int ItemsInFile(std::vector<char>& bytes) {
-  CWorldProp world;
-  world.WPInitialise();
-  if (FilePtr file(WHOpenBytes(bytes), &std::fclose); file)
-    FFReadTagFile(file.get(), &world, nullptr, nullptr, nullptr, nullptr, nullptr, FF_MODE_WORLD);
-  const int said = world.itemCount;
-  world.WPTerminate();
-  if (said > 0) return said;
+// The item blocks in a world file's bytes, counted as the load reads them: the bar's end for a world
+// whose record does not say how many it holds (one written by another program).
+int ItemBlocksIn(std::vector<char>& bytes) {
   int blocks = 0;
   recordkit::TagFileCallbacks counter;
   counter.context = &blocks;
@@ -90,15 +82,15 @@ int ItemsInFile(std::vector<char>& bytes) {
   return blocks;
 }
 
-// The items of the file being loaded, for the load's bar.
-int g_itemsInFile = 0;
+// The bytes of the file being loaded, while it is parsed.
+std::vector<char>* g_loadingBytes = nullptr;
 
 // A world record read by a load: the bar's end is the file's item count, also when the record
-// does not say it.
+// does not say it (then, and only then, the blocks are counted).
 int ReadWorldRecord(CWorldProp* record) {
   const int result = RAPWorldRecordRead(record);
-  if (CRSplash* splash = WHState().splash; splash && record && record->itemCount < 1 && g_itemsInFile > 0)
-    splash->SPSetMax(g_itemsInFile);
+  if (CRSplash* splash = WHState().splash; splash && record && record->itemCount < 1 && g_loadingBytes)
+    if (const int blocks = ItemBlocksIn(*g_loadingBytes); blocks > 0) splash->SPSetMax(blocks);
   return result;
 }
 
@@ -114,7 +106,10 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
-  g_itemsInFile = WHState().splash ? ItemsInFile(bytes) : 0;
+  struct LoadingBytes {
+    explicit LoadingBytes(std::vector<char>* bytes) { g_loadingBytes = bytes; }
+    ~LoadingBytes() { g_loadingBytes = nullptr; }
+  } const loading(&bytes);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
   CWorldProp world;
   CRoomProp room;
