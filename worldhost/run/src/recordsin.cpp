@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -351,12 +352,10 @@ int RAPPlaceNewItem(CItemProp* record) {
 int RAPFileSize(const char* path, int* size) {
   if (!path || !size) return 0;
   std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, platform::sys::kAnySize), &std::fclose);
-  if (!file) return 0;
-  long count = 0;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) count += static_cast<long>(n);
-  *size = static_cast<int>(count);
+  // A regular file's size is its length: nothing needs reading.
+  struct stat st {};
+  if (!file || fstat(fileno(file.get()), &st) != 0) return 0;
+  *size = static_cast<int>(st.st_size);
   return 1;
 }
 
