@@ -165,6 +165,7 @@ bool FileKeepsTrust(const CRItem& item, const std::string& path) {
 
 // Whether a PLAYBACK row of the table plays a recording that played other content than covered.
 bool PlaysUncovered(const CRDecide* table) {
+  if (g_uncovered.empty()) return false;  // nothing to look up the rows' recordings against
   for (const std::string& recording : Played(table))
     if (g_uncovered.count(Canonical(recording.c_str()))) return true;
   return false;
