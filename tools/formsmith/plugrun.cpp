@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "common/about.h"
+#include "common/regularfile.h"
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
 #include "pages.h"
@@ -39,9 +40,8 @@ bool InPluginFolder(const std::string& path) {
 
 // Whether a plain file can be read at the stored path.
 bool CanRead(const std::string& stored) {
-  const std::string path = platform::sys::NativePath(stored);
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error) && std::ifstream(path, std::ios::binary).good();
+  const std::unique_ptr<FILE, common::FileCloser> file(common::OpenRegularFile(stored.c_str()));
+  return file != nullptr;
 }
 
 // Whether the RAV file can be written: its folder takes files, a file there may be replaced, and
