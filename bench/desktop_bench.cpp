@@ -46,6 +46,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "mainframe.h"
+#include "platform/sys/process.h"
 #include "platform/ui/harness.h"
 #include "talvoapp.h"
 #include "talvoview.h"
@@ -259,17 +260,11 @@ BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 // Runs xdotool on the window of the process pid: its commands, %1 standing for that window. false
 // when it could not.
 bool Xdotool(pid_t pid, const std::string& commands) {
-  std::vector<std::string> args = {"xdotool", "search", "--sync", "--onlyvisible", "--all", "--pid", std::to_string(pid),
+  std::vector<std::string> args = {"search", "--sync", "--onlyvisible", "--all", "--pid", std::to_string(pid),
                                    "--name", "^TALVO$"};
   std::istringstream words(commands);
   for (std::string word; words >> word;) args.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t tool = -1;
-  if (posix_spawnp(&tool, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(tool, &status, 0) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return platform::sys::RunProgramAndWait(platform::sys::FindProgram("xdotool"), args, "") == 0;
 }
 
 void BM_AtRest(benchmark::State& state) {
