@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory_resource>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -107,9 +106,9 @@ float ShortestEdge(const Corner* t) {
 template <class T>
 class RunBuffer {
  public:
-  void Reserve(std::pmr::memory_resource* mr, size_t capacity) {
-    mr_ = mr;
-    data_ = static_cast<T*>(mr->allocate(std::max<size_t>(capacity, 1) * sizeof(T), alignof(T)));
+  void Reserve(corekit::ScratchArena* arena, size_t capacity) {
+    arena_ = arena;
+    data_ = static_cast<T*>(arena->Take(std::max<size_t>(capacity, 1) * sizeof(T), alignof(T)));
     capacity_ = std::max<size_t>(capacity, 1);
     size_ = 0;
   }
@@ -139,12 +138,12 @@ class RunBuffer {
 
  private:
   void Grow() {
-    T* more = static_cast<T*>(mr_->allocate(2 * capacity_ * sizeof(T), alignof(T)));
+    T* more = static_cast<T*>(arena_->Take(2 * capacity_ * sizeof(T), alignof(T)));
     std::copy(data_, data_ + size_, more);
     data_ = more;
     capacity_ *= 2;
   }
-  std::pmr::memory_resource* mr_ = nullptr;
+  corekit::ScratchArena* arena_ = nullptr;
   T* data_ = nullptr;
   size_t size_ = 0, capacity_ = 0;
 };
@@ -155,16 +154,16 @@ template <class T>
 class RunArray {
  public:
   static_assert(std::is_trivially_default_constructible_v<T>);
-  void Allocate(std::pmr::memory_resource* mr, size_t size) {
-    mr_ = mr;
+  void Allocate(corekit::ScratchArena* arena, size_t size) {
+    arena_ = arena;
     size_ = std::max<size_t>(size, 1);
-    data_ = static_cast<T*>(mr->allocate(size_ * sizeof(T), alignof(T)));
+    data_ = static_cast<T*>(arena->Take(size_ * sizeof(T), alignof(T)));
   }
   // Makes room for value i, twice as much as there was at least, keeping the values so far.
   void Cover(size_t i) {
     if (i < size_) return;
     const size_t size = std::max(2 * size_, i + 1);
-    T* more = static_cast<T*>(mr_->allocate(size * sizeof(T), alignof(T)));
+    T* more = static_cast<T*>(arena_->Take(size * sizeof(T), alignof(T)));
     std::copy(data_, data_ + size_, more);
     data_ = more;
     size_ = size;
@@ -175,7 +174,7 @@ class RunArray {
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
-  std::pmr::memory_resource* mr_ = nullptr;
+  corekit::ScratchArena* arena_ = nullptr;
   T* data_ = nullptr;
   size_t size_ = 0;
 };
@@ -188,7 +187,7 @@ class RunArray {
 // from the lowest; others in a narrow range are looked up directly, the rest through a hash.
 class RAVIdIndex {
  public:
-  explicit RAVIdIndex(std::pmr::memory_resource* mr) : direct_(mr), raw_(mr) {}
+  explicit RAVIdIndex(corekit::ScratchArena* arena) : direct_(arena), raw_(arena) {}
   // The most the index takes from its memory for a run over n faces.
   static size_t Bytes(size_t n) { return (4 * 3 * n + 1025 + 3 * n) * sizeof(int32_t); }
 
@@ -238,8 +237,8 @@ class RAVIdIndex {
   int64_t low_ = 0;
   bool offset_ = false;  // a dense number is the id less the lowest
   bool useDirect_ = true;
-  std::pmr::vector<int32_t> direct_;
-  std::pmr::vector<int32_t> raw_;  // dense number -> vertex id
+  corekit::ArenaVector<int32_t> direct_;
+  corekit::ArenaVector<int32_t> raw_;  // dense number -> vertex id
   std::unordered_map<int32_t, int32_t> hashed_;
   int32_t count_ = 0;
 };
@@ -271,7 +270,7 @@ struct RAVOptimiserRun {
   };
 
   RAVOptimiserRun(corekit::ScratchArena* memory, std::span<CRAVBaseTriangle* const> faces)
-      : arena(memory), mr(memory->Resource()), source(faces) {}
+      : arena(memory), source(faces) {}
 
   // The most a run over n faces takes from its memory (a mesh has 3n ids at most): Begin sizes
   // every buffer.
@@ -295,25 +294,24 @@ struct RAVOptimiserRun {
   }
 
   corekit::ScratchArena* arena;
-  std::pmr::memory_resource* mr;
   // By position: the face's place, its corners (three a face) and its shortest edge, kept as its
   // corners change, and its marks.
-  std::pmr::vector<int32_t> place{mr};
+  corekit::ArenaVector<int32_t> place{arena};
   RunArray<Corner> corners;
-  std::pmr::vector<float> shortest{mr};
-  std::pmr::vector<char> moved{mr}, collapsed{mr};
+  corekit::ArenaVector<float> shortest{arena};
+  corekit::ArenaVector<char> moved{arena}, collapsed{arena};
   // By place: the face of the mesh (the builder's own list, which does not change while the run
   // lasts). A face's normal is renewed on the face itself.
   std::span<CRAVBaseTriangle* const> source;
-  RAVIdIndex ids{mr};
+  RAVIdIndex ids{arena};
   // The faces that carry each id, linked through `nextCarrier`: the entry of a face's slot stands
   // for the face (its first corner with the id), and the list of id i starts after entry
   // `heads` + i. -1 ends a list. Each pass lists them anew in mesh order, the order in which the
   // vertex stage checks a collapse's faces, for the ids its collapses start from (or for all).
   int32_t heads = 0;
-  std::pmr::vector<int32_t> nextCarrier{mr};
+  corekit::ArenaVector<int32_t> nextCarrier{arena};
   // Dense id + 1 -> its carriers are to be listed (0 stands for no id); the ids so marked.
-  std::pmr::vector<char> listed{mr};
+  corekit::ArenaVector<char> listed{arena};
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
   RunBuffer<Slot> slots;
@@ -327,20 +325,20 @@ struct RAVOptimiserRun {
   // first one also tells that the pass changed it), and how many; and whether it turned too far,
   // -1 while not known.
   RunArray<int32_t> faceCollapses;
-  std::pmr::vector<unsigned char> collapseCount{mr};
-  std::pmr::vector<signed char> turned{mr};
+  corekit::ArenaVector<unsigned char> collapseCount{arena};
+  corekit::ArenaVector<signed char> turned{arena};
   // By place: each face's normal as the run found it. Turns are measured from there, so that a
   // face cannot fold over a little at a time over several passes.
   RunArray<Cross> origin;
   // By place: the normal is the one this run worked out from the face's corners as they are.
-  std::pmr::vector<char> normalFresh{mr};
-  std::pmr::vector<char> drop{mr};  // face -> removed at the end of the pass
+  corekit::ArenaVector<char> normalFresh{arena};
+  corekit::ArenaVector<char> drop{arena};  // face -> removed at the end of the pass
   // By place: faces that hold nothing of their own (no footprint, their block's surface), known
   // when the run begins so that removing them does not touch their memory again.
-  std::pmr::vector<char> plain{mr};
+  corekit::ArenaVector<char> plain{arena};
   // By place: the run removed the face; it is ended when the run ends, in mesh order, which is
   // mostly the order of the faces' blocks.
-  std::pmr::vector<char> removed{mr};
+  corekit::ArenaVector<char> removed{arena};
 
   // The collapses of a pass that share a face make a group, and no two groups share a face: what
   // the vertex stage takes back of one group depends on that group's faces alone. A group that
@@ -360,17 +358,17 @@ struct RAVOptimiserRun {
   RunBuffer<int32_t> knownFaces, knownIds;
   // Dense id -> the last group whose ids it was put among, named by where they begin in
   // `knownIds`, which no two groups share.
-  std::pmr::vector<int32_t> idTag{mr};
+  corekit::ArenaVector<int32_t> idTag{arena};
   int32_t pass = 0;
   // By place: the group in `memos` that a face's collapse was in, -1 for none, and the last pass
   // that changed its corners or removed it.
-  std::pmr::vector<int32_t> memoOf{mr};
-  std::pmr::vector<int32_t> changedAt{mr};
+  corekit::ArenaVector<int32_t> memoOf{arena};
+  corekit::ArenaVector<int32_t> changedAt{arena};
   // The pass's picked faces in mesh order, and each one's collapse (-1 where it was left);
   // dense id -> the pick whose face carries it, -1 for none.
   RunBuffer<int32_t> picks;
   RunArray<int32_t> pickCollapse;
-  std::pmr::vector<int32_t> pickOf{mr};
+  corekit::ArenaVector<int32_t> pickOf{arena};
   RunBuffer<int32_t> pickedIds;  // the picks' ids, three a pick
   // What a pick's collapse makes of its ids: its third id, at the centroid of its face; worked
   // out only where the pass's walk shows its faces.
@@ -409,15 +407,15 @@ struct RAVOptimiserRun {
   void Begin() {
     const size_t n = source.size();
     place.reserve(n);
-    corners.Allocate(mr, 3 * n);
+    corners.Allocate(arena, 3 * n);
     moved.reserve(n);
     collapsed.reserve(n);
     plain.reserve(n);
     shortest.reserve(n);
-    faceCollapses.Allocate(mr, 3 * n);
+    faceCollapses.Allocate(arena, 3 * n);
     collapseCount.reserve(n);
     turned.reserve(n);
-    origin.Allocate(mr, n);
+    origin.Allocate(arena, n);
     normalFresh.reserve(n);
     drop.reserve(n);
     removed.reserve(n);
@@ -478,23 +476,23 @@ struct RAVOptimiserRun {
     // A pass's records: a pass changes each corner once at most, and a pick takes three ids no
     // pick before it has (fewer only where its face carries one id twice, when these grow).
     const size_t picksRoom = std::min(n, idCount / 3 + 1);
-    slots.Reserve(mr, 3 * n);
-    seenFaces.Reserve(mr, n);
-    listedIds.Reserve(mr, idCount);
-    picks.Reserve(mr, picksRoom);
-    pickedIds.Reserve(mr, 3 * picksRoom);
-    pickCollapse.Allocate(mr, picksRoom);
-    pickMark.Allocate(mr, picksRoom);
-    reached.Reserve(mr, picksRoom);
-    collapses.Reserve(mr, picksRoom);
-    faceWas.Reserve(mr, 3 * picksRoom);
-    for (RunArray<int32_t>* a : GroupArrays()) a->Allocate(mr, picksRoom);
-    memos.Reserve(mr, picksRoom);
-    knownFaces.Reserve(mr, n);
-    knownIds.Reserve(mr, 3 * n);
+    slots.Reserve(arena, 3 * n);
+    seenFaces.Reserve(arena, n);
+    listedIds.Reserve(arena, idCount);
+    picks.Reserve(arena, picksRoom);
+    pickedIds.Reserve(arena, 3 * picksRoom);
+    pickCollapse.Allocate(arena, picksRoom);
+    pickMark.Allocate(arena, picksRoom);
+    reached.Reserve(arena, picksRoom);
+    collapses.Reserve(arena, picksRoom);
+    faceWas.Reserve(arena, 3 * picksRoom);
+    for (RunArray<int32_t>* a : GroupArrays()) a->Allocate(arena, picksRoom);
+    memos.Reserve(arena, picksRoom);
+    knownFaces.Reserve(arena, n);
+    knownIds.Reserve(arena, 3 * n);
     // Written only where progress is shown, and where a mesh's corners of one id lie apart.
-    pickTo.Allocate(mr, picksRoom);
-    was.Reserve(mr, 3 * n);
+    pickTo.Allocate(arena, picksRoom);
+    was.Reserve(arena, 3 * n);
   }
 
   // Make room for pick k's records, and for collapse c's.

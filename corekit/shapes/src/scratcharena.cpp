@@ -13,6 +13,10 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kPage = size_t{4} << 10;
+// From here on an arena asks for huge pages. One huge page costs about as much as twenty small
+// ones here (its clearing is most of that), so even a run of a few hundred kilobytes gains; where
+// small faults are cheap, the clearing of 2 MB stays a few tens of microseconds.
+constexpr size_t kHugeFrom = size_t{256} << 10;
 // Less is taken from the heap; from there on, faults on fresh pages would cost more than the run.
 constexpr size_t kMapAtLeast = size_t{64} << 10;
 // A thread keeps a mapping up to this size for its next computation; larger ones are unmapped.
@@ -44,12 +48,11 @@ thread_local KeptMapping kept;
 ScratchArena::ScratchArena(size_t bytes) {
   if (bytes < kMapAtLeast) {
     heap_.reset(new (std::nothrow) std::byte[bytes]);
-    if (heap_) arena_.emplace(heap_.get(), bytes, std::pmr::new_delete_resource());
-    else arena_.emplace(std::pmr::new_delete_resource());
+    if (heap_) next_ = heap_.get(), end_ = next_ + bytes;
     return;
   }
   // A large arena is one huge page more than asked, so that it can start on a huge-page boundary.
-  const bool huge = bytes >= kHugePage;
+  const bool huge = bytes >= kHugeFrom;
   const size_t size = huge ? (bytes + 2 * kHugePage - 1) / kHugePage * kHugePage
                            : (bytes + kPage - 1) / kPage * kPage;
   void* p = nullptr;
@@ -60,10 +63,7 @@ ScratchArena::ScratchArena(size_t bytes) {
     mapped_ = std::exchange(kept.size, 0);
   } else {
     p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) {
-      arena_.emplace(std::pmr::new_delete_resource());
-      return;
-    }
+    if (p == MAP_FAILED) return;  // everything comes from the heap
     mapped_ = size;
   }
   mapping_ = p;
@@ -72,17 +72,18 @@ ScratchArena::ScratchArena(size_t bytes) {
   const size_t usable = mapped_ - (start - at);
   // Without huge pages the mapping still serves, page by page.
   if (huge) madvise(reinterpret_cast<void*>(start), usable, MADV_HUGEPAGE);
-  // A huge page costs one fault for 2 MB; the pages of a reused mapping are there already.
-  if (!huge && !reused) handedEnd_ = faultedEnd_ = static_cast<std::byte*>(p);
-  arena_.emplace(reinterpret_cast<void*>(start), usable, std::pmr::new_delete_resource());
+  // The pages of a reused mapping are there already; Prefault brings a fresh one's in, a huge
+  // page with its first fault or small pages in one call where there are no huge pages.
+  if (!reused) handedEnd_ = faultedEnd_ = reinterpret_cast<std::byte*>(start);
+  next_ = reinterpret_cast<std::byte*>(start);
+  end_ = next_ + usable;
 }
 
-void* ScratchArena::Handed::do_allocate(size_t bytes, size_t alignment) {
-  std::byte* p = static_cast<std::byte*>(owner_->arena_->allocate(bytes, alignment));
-  std::byte* const mapping = static_cast<std::byte*>(owner_->mapping_);
-  if (owner_->handedEnd_ && p >= mapping && p + bytes <= mapping + owner_->mapped_)
-    owner_->handedEnd_ = std::max(owner_->handedEnd_, p + bytes);
-  return p;
+void* ScratchArena::TakeFromHeap(size_t bytes, size_t alignment) {
+  // Room for the alignment too: the heap aligns only to the fundamental alignment.
+  auto& block = overflow_.emplace_back(new std::byte[std::max<size_t>(bytes, 1) + alignment - 1]);
+  const auto p = reinterpret_cast<uintptr_t>(block.get());
+  return reinterpret_cast<void*>((p + alignment - 1) & ~(uintptr_t{alignment} - 1));
 }
 
 void ScratchArena::Prefault() {
@@ -95,7 +96,6 @@ void ScratchArena::Prefault() {
 }
 
 ScratchArena::~ScratchArena() {
-  arena_.reset();
   if (!mapping_) return;
   if (mapped_ > kKeepAtMost || mapped_ <= kept.size) {
     munmap(mapping_, mapped_);

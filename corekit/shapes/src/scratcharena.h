@@ -1,16 +1,16 @@
 // Scratch memory for one large computation, released in one piece when it ends. On this kind of
 // machine the first touch of a fresh 4 KB page costs tens of microseconds, so a run that fills
-// megabytes would spend most of its time in page faults: a large arena is one anonymous mapping
-// that asks for huge pages (2 MB a fault), and the thread keeps its last mapping of up to 128 MB,
-// pages and all, for its next computation. A mapping of small pages can have the pages of what it
-// has handed out faulted in with one call (Prefault), at a fraction of a fault's cost each. A small
-// arena is one block of the heap.
+// hundreds of kilobytes would spend most of its time in page faults: a large arena is one anonymous
+// mapping that asks for huge pages (2 MB a fault), and the thread keeps its last mapping of up to
+// 128 MB, pages and all, for its next computation. The pages of what a fresh mapping has handed out
+// can be faulted in with one call (Prefault): one fault for a huge page, or a fraction of a fault's
+// cost for each small page where there are none. A small arena is one block of the heap.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <memory_resource>
-#include <optional>
+#include <vector>
 
 namespace corekit {
 
@@ -22,36 +22,58 @@ class ScratchArena {
   ScratchArena(const ScratchArena&) = delete;
   ScratchArena& operator=(const ScratchArena&) = delete;
 
-  std::pmr::memory_resource* Resource() { return &handed_; }
+  // The next `bytes`, aligned to `alignment` (a power of two); freed when the arena ends. A bump of
+  // a pointer, inline: a fresh process would otherwise fault in and bind code of its own for it.
+  void* Take(size_t bytes, size_t alignment) {
+    const auto at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t{alignment} - 1);
+    const auto end = reinterpret_cast<uintptr_t>(end_);
+    if (!next_ || at > end || bytes > end - at) return TakeFromHeap(bytes, alignment);
+    next_ = reinterpret_cast<std::byte*>(at + bytes);
+    if (handedEnd_) handedEnd_ = next_;
+    return reinterpret_cast<void*>(at);
+  }
 
-  // Faults in the pages of a fresh mapping of small pages that hold what the arena has handed out
-  // since the last call: for memory the computation is about to write whole.
+  // Faults in the pages of a fresh mapping that hold what the arena has handed out since the last
+  // call: for memory the computation is about to write whole.
   void Prefault();
 
  private:
-  // The arena, keeping the end of what it has handed out.
-  class Handed : public std::pmr::memory_resource {
-   public:
-    explicit Handed(ScratchArena* owner) : owner_(owner) {}
-
-   private:
-    void* do_allocate(size_t bytes, size_t alignment) override;
-    void do_deallocate(void*, size_t, size_t) override {}
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-      return this == &other;
-    }
-    ScratchArena* owner_;
-  };
+  // Once the region is used up.
+  void* TakeFromHeap(size_t bytes, size_t alignment);
 
   void* mapping_ = nullptr;
   size_t mapped_ = 0;
   std::unique_ptr<std::byte[]> heap_;
-  std::optional<std::pmr::monotonic_buffer_resource> arena_;
-  Handed handed_{this};
-  // Within a fresh mapping of small pages: the end of what was handed out and of what is faulted
-  // in; null elsewhere.
+  // The rest of the region not handed out yet.
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::vector<std::unique_ptr<std::byte[]>> overflow_;  // what the region could not hold
+  // Within a fresh mapping: the end of what was handed out and of what is faulted in; null
+  // elsewhere.
   std::byte* handedEnd_ = nullptr;
   std::byte* faultedEnd_ = nullptr;
 };
+
+// The standard containers' allocator over an arena: it frees nothing before the arena ends.
+template <class T>
+class ArenaAllocator {
+ public:
+  using value_type = T;
+  // Implicit, so that a container is made from its arena: `ArenaVector<int> v{arena};`.
+  ArenaAllocator(ScratchArena* arena) : arena_(arena) {}  // NOLINT(google-explicit-constructor)
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.Arena()) {}
+  T* allocate(size_t n) { return static_cast<T*>(arena_->Take(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  ScratchArena* Arena() const { return arena_; }
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& other) const { return arena_ == other.Arena(); }
+
+ private:
+  ScratchArena* arena_;
+};
+
+template <class T>
+using ArenaVector = std::vector<T, ArenaAllocator<T>>;
 
 }  // namespace corekit
