@@ -15,7 +15,8 @@ constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kPage = size_t{4} << 10;
 // From here on an arena asks for huge pages. One huge page costs about as much as twenty small
 // ones here (its clearing is most of that), so even a run of a few hundred kilobytes gains; where
-// small faults are cheap, the clearing of 2 MB stays a few tens of microseconds.
+// small faults are cheap, the clearing of 2 MB stays a few tens of microseconds. On a machine whose
+// memory was just churned the kernel may first gather one (a few milliseconds, now and then).
 constexpr size_t kHugeFrom = size_t{256} << 10;
 // Less is taken from the heap; from there on, faults on fresh pages would cost more than the run.
 constexpr size_t kMapAtLeast = size_t{64} << 10;
