@@ -75,7 +75,7 @@ ScratchArena::ScratchArena(size_t bytes) {
   if (huge) madvise(reinterpret_cast<void*>(start), usable, MADV_HUGEPAGE);
   // The pages of a reused mapping are there already; Prefault brings a fresh one's in, a huge
   // page with its first fault or small pages in one call where there are no huge pages.
-  if (!reused) handedEnd_ = faultedEnd_ = reinterpret_cast<std::byte*>(start);
+  if (!reused) faultedEnd_ = reinterpret_cast<std::byte*>(start);
   next_ = reinterpret_cast<std::byte*>(start);
   end_ = next_ + usable;
 }
@@ -88,10 +88,10 @@ void* ScratchArena::TakeFromHeap(size_t bytes, size_t alignment) {
 }
 
 void ScratchArena::Prefault() {
-  if (!handedEnd_ || handedEnd_ <= faultedEnd_) return;
+  if (!faultedEnd_ || next_ <= faultedEnd_) return;
   // From the first page not faulted in whole to the end of the page the last byte handed out is on.
   const auto first = reinterpret_cast<uintptr_t>(faultedEnd_) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(handedEnd_) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(next_) + kPage - 1) & ~(kPage - 1);
   madvise(reinterpret_cast<void*>(first), end - first, kPopulateWrite);
   faultedEnd_ = reinterpret_cast<std::byte*>(end);
 }

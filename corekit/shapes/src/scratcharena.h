@@ -29,7 +29,6 @@ class ScratchArena {
     const auto end = reinterpret_cast<uintptr_t>(end_);
     if (!next_ || at > end || bytes > end - at) return TakeFromHeap(bytes, alignment);
     next_ = reinterpret_cast<std::byte*>(at + bytes);
-    if (handedEnd_) handedEnd_ = next_;
     return reinterpret_cast<void*>(at);
   }
 
@@ -48,9 +47,8 @@ class ScratchArena {
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
   std::vector<std::unique_ptr<std::byte[]>> overflow_;  // what the region could not hold
-  // Within a fresh mapping: the end of what was handed out and of what is faulted in; null
-  // elsewhere.
-  std::byte* handedEnd_ = nullptr;
+  // Within a fresh mapping, the end of what is faulted in (what was handed out ends at next_);
+  // null elsewhere.
   std::byte* faultedEnd_ = nullptr;
 };
 
