@@ -18,13 +18,10 @@
 // goal. Run under Xvfb on a screen that large:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_desktop
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -46,6 +43,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "mainframe.h"
+#include "pipedchild.h"
 #include "platform/sys/process.h"
 #include "platform/ui/harness.h"
 #include "talvoapp.h"
@@ -56,7 +54,6 @@
 #include "worldhost/viewpoint.h"
 #include "worldhost/worldfiles.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -129,33 +126,10 @@ std::string IconWorld(int n) {
 // frame on a pipe.
 class Desktop {
  public:
-  explicit Desktop(const std::string& world) {
-    int pipe[2];
-    if (pipe2(pipe, O_CLOEXEC) != 0) return;
-    report = pipe[0];
-    const int child = fcntl(pipe[1], F_DUPFD, 3);  // without close-on-exec: the program writes to it
-    close(pipe[1]);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(child));
-    std::vector<std::string> args = {std::string(TALVO_BINARY_DIR) + "/bin/talvo", "--window", "800x600"};
-    if (!world.empty()) args.push_back(world);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    started = Clock::now();
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    close(child);
-  }
-  ~Desktop() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (report >= 0) close(report);
-  }
+  explicit Desktop(const std::string& world)
+      : started(Clock::now()),
+        child(Arguments(world), kReportFd,
+              {"TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)}, SIGKILL) {}
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
@@ -164,11 +138,11 @@ class Desktop {
   std::optional<double> FirstFrame() {
     std::string line;
     const auto until = Clock::now() + kPatience;
-    while (pid > 0 && Clock::now() < until) {
-      pollfd wait{report, POLLIN, 0};
+    while (child.Started() && Clock::now() < until) {
+      pollfd wait{child.Fd(), POLLIN, 0};
       if (poll(&wait, 1, 100) <= 0) continue;
       char c = 0;
-      if (read(report, &c, 1) != 1) return std::nullopt;  // the program ended
+      if (read(child.Fd(), &c, 1) != 1) return std::nullopt;  // the program ended
       if (c != '\n') {
         line += c;
         continue;
@@ -184,7 +158,7 @@ class Desktop {
 
   // The processor time used so far (all threads), read from /proc.
   double CpuNow() const {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(child.Pid()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos) return 0;
@@ -205,26 +179,29 @@ class Desktop {
   };
   std::optional<End> Close() {
     const auto signalled = Clock::now();
-    kill(pid, SIGTERM);
+    kill(child.Pid(), SIGTERM);
     const auto until = signalled + kPatience;
-    int status = 0;
     rusage usage{};
     while (Clock::now() < until) {
-      const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
-      if (ended == pid) {
-        pid = -1;
-        return End{CpuSeconds(usage), Seconds(Clock::now() - signalled)};
-      }
+      if (child.Ended(&usage)) return End{CpuSeconds(usage), Seconds(Clock::now() - signalled)};
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return std::nullopt;
   }
 
-  pid_t pid = -1;
+  pid_t Pid() const { return child.Pid(); }
 
  private:
-  int report = -1;
+  // The descriptor the program reports its first frame on.
+  static constexpr int kReportFd = 3;
+  static std::vector<std::string> Arguments(const std::string& world) {
+    std::vector<std::string> args = {std::string(TALVO_BINARY_DIR) + "/bin/talvo", "--window", "800x600"};
+    if (!world.empty()) args.push_back(world);
+    return args;
+  }
+
   Clock::time_point started, firstFrame;
+  PipedChild child;
 };
 
 // Figures of earlier cases that later ones compare with.
@@ -275,7 +252,7 @@ void BM_AtRest(benchmark::State& state) {
       state.SkipWithError("the desktop showed no frame");
       return;
     }
-    if (!Xdotool(desktop.pid, kUserBeforeRest)) {
+    if (!Xdotool(desktop.Pid(), kUserBeforeRest)) {
       state.SkipWithError("xdotool could not move the pointer over the desktop (is it installed?)");
       return;
     }

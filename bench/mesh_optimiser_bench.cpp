@@ -14,12 +14,10 @@
 // through a RAV file, which the fresh processes load.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +31,7 @@
 
 #include "corekit/ravbuilder.h"
 #include "meshbench.h"
+#include "pipedchild.h"
 #include "ravshapes.h"
 
 namespace {
@@ -307,31 +306,10 @@ struct Once {
 
 // Starts the one-reduction program on the case's RAV file, waits for it and reads its line.
 bool ReduceOnce(const std::vector<std::string>& args, Once* once) {
-  int out[2];
-  if (pipe(out) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string line;
-  char buffer[256];
-  for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    line.append(buffer, static_cast<size_t>(got));
-  }
-  close(out[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  PipedChild child(args, STDOUT_FILENO);
+  if (!child.Started()) return false;
+  const std::string line = child.ReadAll();
+  const int status = child.Wait();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   return std::sscanf(line.c_str(), "%lf %lf %zu %u %ld", &once->cpu, &once->wall, &once->left,
                      &once->fingerprint, &once->faults) == 5;

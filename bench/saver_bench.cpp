@@ -11,11 +11,7 @@
 // Run:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_saver
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -28,10 +24,10 @@
 #include <vector>
 
 #include "envkit/saversettings.h"
+#include "pipedchild.h"
 #include "saverwindow.h"
 #include "worldbench.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -91,44 +87,18 @@ void Prepare() {
 // The saver program over the whole screen; its frames come through a pipe, a byte each.
 class Saver {
  public:
-  Saver() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    frames = fds[0];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("NIMBREL_FRAME_FD=3");
-    std::vector<std::string> args = {std::string(TALVO_BINARY_DIR) + "/bin/Nimbrel", "-s", "--saver", kSaverName};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-  }
-  ~Saver() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    if (frames >= 0) close(frames);
-  }
-  Saver(const Saver&) = delete;
-  Saver& operator=(const Saver&) = delete;
+  Saver()
+      : child_({std::string(TALVO_BINARY_DIR) + "/bin/Nimbrel", "-s", "--saver", kSaverName}, kFrameFd,
+               {"NIMBREL_FRAME_FD=" + std::to_string(kFrameFd)}) {}
 
   // Waits for n more frames; false when the program ended or took too long.
   bool Frames(int n) {
     const auto until = Clock::now() + kPatience;
     while (n > 0 && Clock::now() < until) {
-      pollfd wait{frames, POLLIN, 0};
+      pollfd wait{child_.Fd(), POLLIN, 0};
       if (poll(&wait, 1, 100) <= 0) continue;
       char buffer[64];
-      const ssize_t got = read(frames, buffer, std::min<size_t>(sizeof buffer, static_cast<size_t>(n)));
+      const ssize_t got = read(child_.Fd(), buffer, std::min<size_t>(sizeof buffer, static_cast<size_t>(n)));
       if (got <= 0) return false;
       n -= static_cast<int>(got);
     }
@@ -136,8 +106,8 @@ class Saver {
   }
 
  private:
-  pid_t pid = -1;
-  int frames = -1;
+  static constexpr int kFrameFd = 3;
+  PipedChild child_;
 };
 
 void BM_FullScreen(benchmark::State& state) {

@@ -1,0 +1,95 @@
+// A program a benchmark starts and reads from: one of the program's descriptors is the write end of
+// a pipe whose read end the benchmark keeps. What the benchmarks that time a program of ours in a
+// process of its own share.
+#pragma once
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+class PipedChild {
+ public:
+  // Starts args[0] with args, with this process's environment and `extraEnv` ("NAME=value"); the
+  // program writes to its descriptor `childFd` (standard output, or one it is told of), which Fd()
+  // reads. At its end a program still running is sent `endSignal`.
+  PipedChild(std::vector<std::string> args, int childFd, const std::vector<std::string>& extraEnv = {},
+             int endSignal = SIGTERM)
+      : endSignal_(endSignal) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    fd_ = fds[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);  // the copy is not closed on exec
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+  }
+  ~PipedChild() {
+    if (pid_ > 0) {
+      kill(pid_, endSignal_);
+      Wait();
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  PipedChild(const PipedChild&) = delete;
+  PipedChild& operator=(const PipedChild&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  int Fd() const { return fd_; }
+
+  // Everything the program writes until it closes its end (ends, mostly).
+  std::string ReadAll() {
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+  }
+
+  // Collects the program's end if it has come, with what it used: true then.
+  bool Ended(rusage* usage) {
+    int status = 0;
+    if (pid_ <= 0 || wait4(pid_, &status, WNOHANG, usage) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
+
+  // Waits for the program to end: its wait status, or -1 when it was not started or is gone.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int endSignal_;
+};
