@@ -5,18 +5,11 @@
 
 #include "common/regularfile.h"
 #include "disccontent.h"
+#include "projectdefaults.h"
 
 namespace lumbrixmaker {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The window the builder's dialog starts with (800 by 600), not the whole screen: a demo shows
-// beside what the user has open.
-constexpr int kLeft = 50, kTop = 50, kRight = 850, kBottom = 650;
-
-}  // namespace
 
 RMUProject DemoProject() {
   RMUProject project;
@@ -24,16 +17,19 @@ RMUProject DemoProject() {
   project.worldName = project.worldPath;
   project.projectFile = std::string(kDemoName) + ".rmu";
   project.title = kDemoTitle;
-  project.left = kLeft;
-  project.top = kTop;
-  project.right = kRight;
-  project.bottom = kBottom;
-  project.fullScreen = 0;
+  project.left = newproject::kLeft;
+  project.top = newproject::kTop;
+  project.right = newproject::kRight;
+  project.bottom = newproject::kBottom;
+  project.fullScreen = 0;  // a demo shows beside what the user has open
   project.graphicsLibrary = "OpenGL";
-  // The builder's defaults: the world may be edited, not saved or replaced; the mouse navigates.
-  project.allowEdit = 1;
-  project.simpleMouse = 1;
-  project.layout = "Generic";
+  project.allowEdit = newproject::kAllowEdit;
+  project.allowSave = newproject::kAllowSave;
+  project.allowNewWorld = newproject::kAllowNewWorld;
+  project.startupHints = newproject::kStartupHints;
+  project.simpleMouse = newproject::kSimpleMouse;
+  project.dragMouse = newproject::kDragMouse;
+  project.layout = newproject::kLayout;
   return project;
 }
 

@@ -248,7 +248,7 @@ bool MakerDialog::SaveProject() {
                "Lumbrix - save project");
     return false;
   }
-  project_.layout = "Generic";
+  project_.layout = newproject::kLayout;
   project_.worldPath = worldPath;
   const std::string file = ProjectFile();
   if (file.empty()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "projectdefaults.h"
 #include "recordkit/rmufile.h"
 
 namespace lumbrixmaker {
@@ -44,9 +45,11 @@ class MakerDialog : public platform::ui::Dialog {
 
   // Dialog state, exchanged with the controls.
   std::string worldPath, projectPath, iconPath, title;
-  int left = 50, top = 50, right = 850, bottom = 650;
+  int left = newproject::kLeft, top = newproject::kTop, right = newproject::kRight, bottom = newproject::kBottom;
   int rectangleChoice = 0;  // 0: full screen (1009), 1: the rectangle (1004)
-  int allowEdit = 1, allowSave = 0, allowNewWorld = 0, startupHints = 0, simpleMouse = 1, dragMouse = 0;
+  int allowEdit = newproject::kAllowEdit, allowSave = newproject::kAllowSave,
+      allowNewWorld = newproject::kAllowNewWorld, startupHints = newproject::kStartupHints,
+      simpleMouse = newproject::kSimpleMouse, dragMouse = newproject::kDragMouse;
 
   // The project kept for the whole run.
   const RMUProject& Project() const { return project_; }
