@@ -108,7 +108,7 @@ class RunBuffer {
  public:
   void Reserve(corekit::ScratchArena* arena, size_t capacity) {
     arena_ = arena;
-    data_ = static_cast<T*>(arena->Take(std::max<size_t>(capacity, 1) * sizeof(T), alignof(T)));
+    data_ = arena->TakeArray<T>(std::max<size_t>(capacity, 1));
     capacity_ = std::max<size_t>(capacity, 1);
     size_ = 0;
   }
@@ -138,7 +138,7 @@ class RunBuffer {
 
  private:
   void Grow() {
-    T* more = static_cast<T*>(arena_->Take(2 * capacity_ * sizeof(T), alignof(T)));
+    T* more = arena_->TakeArray<T>(2 * capacity_);
     std::copy(data_, data_ + size_, more);
     data_ = more;
     capacity_ *= 2;
@@ -157,13 +157,13 @@ class RunArray {
   void Allocate(corekit::ScratchArena* arena, size_t size) {
     arena_ = arena;
     size_ = std::max<size_t>(size, 1);
-    data_ = static_cast<T*>(arena->Take(size_ * sizeof(T), alignof(T)));
+    data_ = arena->TakeArray<T>(size_);
   }
   // Makes room for value i, twice as much as there was at least, keeping the values so far.
   void Cover(size_t i) {
     if (i < size_) return;
     const size_t size = std::max(2 * size_, i + 1);
-    T* more = static_cast<T*>(arena_->Take(size * sizeof(T), alignof(T)));
+    T* more = arena_->TakeArray<T>(size);
     std::copy(data_, data_ + size_, more);
     data_ = more;
     size_ = size;

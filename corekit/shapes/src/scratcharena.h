@@ -32,6 +32,12 @@ class ScratchArena {
     return reinterpret_cast<void*>(at);
   }
 
+  // Room for n values of T, not written.
+  template <class T>
+  T* TakeArray(size_t n) {
+    return static_cast<T*>(Take(n * sizeof(T), alignof(T)));
+  }
+
   // Faults in the pages of a fresh mapping that hold what the arena has handed out since the last
   // call: for memory the computation is about to write whole.
   void Prefault();
@@ -61,7 +67,7 @@ class ArenaAllocator {
   ArenaAllocator(ScratchArena* arena) : arena_(arena) {}  // NOLINT(google-explicit-constructor)
   template <class U>
   ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.Arena()) {}
-  T* allocate(size_t n) { return static_cast<T*>(arena_->Take(n * sizeof(T), alignof(T))); }
+  T* allocate(size_t n) { return arena_->TakeArray<T>(n); }
   void deallocate(T*, size_t) {}
   ScratchArena* Arena() const { return arena_; }
   template <class U>
