@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "safefs/safefs.h"
+#include "unpack/unpackchange.h"
 #include "unpack/unpackjournal.h"
 #include "unpack/recordreader.h"
 
@@ -47,16 +48,12 @@ class Run {
   std::optional<Failure> Folder(const std::string& value);
   std::optional<Failure> File(const std::string& value, uint64_t size, FILE* archive, uint64_t left);
   // After the end record: the replaced contents kept aside are let go.
-  void Commit();
+  void Commit() { Settle(true); }
   // Removes what this run created and puts back what it replaced, newest first.
-  void RollBack();
+  void RollBack() { Settle(false); }
 
  private:
-  struct Change {
-    std::vector<std::string> parts;
-    enum Kind { MadeFolder, MadeFile, Replaced } kind;
-    std::string kept;  // Replaced: the hidden name the old contents wait under
-  };
+  void Settle(bool ended);
   std::optional<std::vector<std::string>> Checked(const std::string& value) const;
   std::optional<Failure> WriteContents(int fd, uint64_t size, FILE* archive, const std::string& shown);
   void ClearLeftovers(int folder);
@@ -66,7 +63,8 @@ class Run {
   bool replace_;
   UniqueFd root_;
   UnpackJournal journal_;
-  std::vector<Change> changes_;
+  // What the run has changed, each recorded once made (the journal says it before).
+  std::vector<UnpackChange> changes_;
   std::vector<std::pair<dev_t, ino_t>> cleared_;
 };
 
@@ -101,7 +99,7 @@ std::optional<Failure> Run::Folder(const std::string& value) {
   if (!parent.Valid() || !MakeFolderAt(parent.Get(), name, &created))
     return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
   if (created) {
-    changes_.push_back({*parts, Change::MadeFolder, {}});
+    changes_.push_back({UnpackChange::MadeFolder, *parts, {}});
     if (!journal_.MadeFolder(*parts)) return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
   }
   return std::nullopt;
@@ -182,31 +180,18 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
     if (!kept.empty()) ::unlinkat(parent.Get(), kept.c_str(), 0);
     return failed;
   }
-  changes_.push_back({*parts, existed ? Change::Replaced : Change::MadeFile, kept});
+  changes_.push_back({existed ? UnpackChange::Replaced : UnpackChange::MadeFile, *parts, kept});
   ui_.Log(value);
   return std::nullopt;
 }
 
-void Run::Commit() {
-  journal_.Committed();
-  for (const Change& change : changes_) {
-    if (change.kind != Change::Replaced) continue;
-    std::span<const std::string> parents(change.parts.data(), change.parts.size() - 1);
-    UniqueFd parent = OpenBelow(root_.Get(), parents);
-    if (parent.Valid()) ::unlinkat(parent.Get(), change.kept.c_str(), 0);
-  }
-  changes_.clear();
-  journal_.End();
-}
-
-void Run::RollBack() {
+void Run::Settle(bool ended) {
+  if (ended) journal_.Committed();
   for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
-    std::span<const std::string> parents(it->parts.data(), it->parts.size() - 1);
-    UniqueFd parent = OpenBelow(root_.Get(), parents);
-    if (!parent.Valid()) continue;
-    const char* name = it->parts.back().c_str();
-    if (it->kind == Change::Replaced) ::renameat(parent.Get(), it->kept.c_str(), parent.Get(), name);
-    else ::unlinkat(parent.Get(), name, it->kind == Change::MadeFolder ? AT_REMOVEDIR : 0);
+    if (ended && it->kind != UnpackChange::Replaced) continue;  // only the kept copies are left to let go
+    UniqueFd parent = OpenBelow(root_.Get(), it->Folder());
+    // What the run made is its own: a new name goes whatever it is now.
+    if (parent.Valid()) SettleChange(parent.Get(), *it, ended, NewFiles::AnyKind);
   }
   changes_.clear();
   journal_.End();

@@ -13,6 +13,8 @@
 #include <set>
 #include <utility>
 
+#include "unpack/unpackchange.h"
+
 namespace setup {
 
 namespace {
@@ -50,37 +52,31 @@ std::string ReadAll(int fd) {
   }
 }
 
-// One line of a journal, checked: a path that stays in the folder, a kept name of the right form.
-struct Step {
-  char tag = 0;
-  std::vector<std::string> parts;
-  std::string kept;
-};
+// A change's tag in the journal, by UnpackChange::Kind.
+constexpr std::string_view kChangeTags = "DNER";
 
-std::optional<Step> ParseStep(std::string_view line) {
-  Step step;
-  if (line == "C") return Step{'C', {}, {}};
-  if (line.size() < 3 || line[1] != '\t' || std::string_view("DNER").find(line[0]) == std::string_view::npos)
-    return std::nullopt;
-  step.tag = line[0];
+std::string Line(UnpackChange::Kind kind, std::span<const std::string> parts) {
+  return std::string(1, kChangeTags[kind]) + "\t" + JoinParts(parts);
+}
+
+// One change line of a journal, checked: a path that stays in the folder, a kept name of the right form.
+std::optional<UnpackChange> ParseChange(std::string_view line) {
+  const size_t tag = line.empty() ? std::string_view::npos : kChangeTags.find(line[0]);
+  if (line.size() < 3 || line[1] != '\t' || tag == std::string_view::npos) return std::nullopt;
+  UnpackChange change{static_cast<UnpackChange::Kind>(tag), {}, {}};
   std::string_view rest = line.substr(2);
-  if (step.tag == 'R') {
+  if (change.kind == UnpackChange::Replaced) {
     const size_t tab = rest.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
-    step.kept = std::string(rest.substr(tab + 1));
+    change.kept = std::string(rest.substr(tab + 1));
     rest = rest.substr(0, tab);
-    if (!HiddenStem(step.kept, kKeptMark) || step.kept.find('/') != std::string::npos) return std::nullopt;
+    if (!HiddenStem(change.kept, kKeptMark) || change.kept.find('/') != std::string::npos) return std::nullopt;
   }
   auto parts = RelativeParts(rest);
   if (!parts) return std::nullopt;
-  step.parts = std::move(*parts);
-  return step;
+  change.parts = std::move(*parts);
+  return change;
 }
-
-std::span<const std::string> Parents(const Step& step) { return {step.parts.data(), step.parts.size() - 1}; }
-
-// An undo step that failed for another reason than the thing being gone already.
-bool Harmless(int result) { return result == 0 || errno == ENOENT; }
 
 }  // namespace
 
@@ -131,11 +127,15 @@ bool UnpackJournal::Begin(int target) {
 
 bool UnpackJournal::Add(const std::string& line) { return file_.Valid() && WriteAll(file_.Get(), line + "\n"); }
 
-bool UnpackJournal::MadeFolder(std::span<const std::string> parts) { return Add("D\t" + JoinParts(parts)); }
-bool UnpackJournal::NewFile(std::span<const std::string> parts) { return Add("N\t" + JoinParts(parts)); }
-bool UnpackJournal::ExistingFile(std::span<const std::string> parts) { return Add("E\t" + JoinParts(parts)); }
+bool UnpackJournal::MadeFolder(std::span<const std::string> parts) {
+  return Add(Line(UnpackChange::MadeFolder, parts));
+}
+bool UnpackJournal::NewFile(std::span<const std::string> parts) { return Add(Line(UnpackChange::MadeFile, parts)); }
+bool UnpackJournal::ExistingFile(std::span<const std::string> parts) {
+  return Add(Line(UnpackChange::Replacing, parts));
+}
 bool UnpackJournal::Kept(std::span<const std::string> parts, const std::string& kept) {
-  return Add("R\t" + JoinParts(parts) + "\t" + kept);
+  return Add(Line(UnpackChange::Replaced, parts) + "\t" + kept);
 }
 bool UnpackJournal::Committed() { return Add("C"); }
 
@@ -155,7 +155,7 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
   if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournal) return UnpackRepair::Failed;
   if (st.st_nlink == 0) return UnpackRepair::Whole;  // repaired meanwhile
 
-  std::vector<Step> steps;
+  std::vector<UnpackChange> changes;
   bool committed = false;
   const std::string text = ReadAll(file.Get());
   size_t start = 0;
@@ -163,49 +163,42 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
     size_t end = text.find('\n', start);
     // A last line without its end was cut by the kill: the step it names had not begun.
     if (end == std::string::npos) break;
-    std::optional<Step> step = ParseStep(std::string_view(text).substr(start, end - start));
-    if (!step) return UnpackRepair::Failed;  // not a journal of ours: nothing is touched
-    if (step->tag == 'C') committed = true;
-    else steps.push_back(std::move(*step));
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (line == "C") {
+      committed = true;
+    } else {
+      std::optional<UnpackChange> change = ParseChange(line);
+      if (!change) return UnpackRepair::Failed;  // not a journal of ours: nothing is touched
+      changes.push_back(std::move(*change));
+    }
     start = end + 1;
   }
 
   // Every folder a file was written in: the half-written files of the run go from there.
   bool undone = true;
   std::set<std::vector<std::string>> swept;
-  for (const Step& step : steps) {
-    if (step.tag == 'D') continue;
-    std::vector<std::string> parents(Parents(step).begin(), Parents(step).end());
-    if (!swept.insert(parents).second) continue;
-    UniqueFd parent = OpenBelow(root.Get(), parents);
+  for (const UnpackChange& change : changes) {
+    if (change.kind == UnpackChange::MadeFolder) continue;
+    if (!swept.emplace(change.Folder().begin(), change.Folder().end()).second) continue;
+    UniqueFd parent = OpenBelow(root.Get(), change.Folder());
     if (parent.Valid()) ClearUnpackLeftovers(parent.Get(), !committed);
   }
-  // Newest first: files before the folders that hold them.
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-    UniqueFd parent = OpenBelow(root.Get(), Parents(*it));
+  // Newest first: files before the folders that hold them. Every change's folder must be reachable.
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    UniqueFd parent = OpenBelow(root.Get(), it->Folder());
     if (!parent.Valid()) {
       undone = undone && errno == ENOENT;
       continue;
     }
-    const char* name = it->parts.back().c_str();
-    struct stat found {};
-    if (it->tag == 'R') {
-      undone = undone && Harmless(committed ? ::unlinkat(parent.Get(), it->kept.c_str(), 0)
-                                            : ::renameat(parent.Get(), it->kept.c_str(), parent.Get(), name));
-    } else if (committed) {
-      continue;
-    } else if (it->tag == 'N') {
-      if (::fstatat(parent.Get(), name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
-        undone = undone && Harmless(::unlinkat(parent.Get(), name, 0));
-    } else if (it->tag == 'D') {
-      // A folder that holds something else now stays.
-      if (::unlinkat(parent.Get(), name, AT_REMOVEDIR) != 0 && errno != ENOENT && errno != ENOTEMPTY &&
-          errno != EEXIST)
-        undone = false;
-    }
+    // After a failed step the files stay as they are, so that the next repair puts a file replaced
+    // twice back in the same order; a made folder goes only when empty, so it may go at any time.
+    if (it->kind == UnpackChange::MadeFolder)
+      undone = SettleChange(parent.Get(), *it, committed, NewFiles::RegularOnly) && undone;
+    else
+      undone = undone && SettleChange(parent.Get(), *it, committed, NewFiles::RegularOnly);
   }
   if (!undone || ::unlinkat(root.Get(), kJournalName, 0) != 0) return UnpackRepair::Failed;
-  if (steps.empty() && !committed) return UnpackRepair::Whole;  // killed before it changed anything
+  if (changes.empty() && !committed) return UnpackRepair::Whole;  // killed before it changed anything
   return committed ? UnpackRepair::Finished : UnpackRepair::PutBack;
 }
 

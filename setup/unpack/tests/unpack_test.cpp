@@ -14,6 +14,7 @@
 #include "killedunpack.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
+#include "unpack/unpackchange.h"
 #include "unpack/unpackjournal.h"
 #include "unpack/unpacker.h"
 
@@ -351,6 +352,39 @@ TEST_F(Unpacking, TheJournalTellsARunningAKilledAndAFinishedUpgradeApart) {
   std::ofstream(Target() + setup::kJournalName) << "N\t../canary\n";
   EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Failed);
   EXPECT_TRUE(fs::exists(root / "parent/canary"));
+}
+
+// The undo of a file the run made: the running unpacker removes its new name whatever it is now,
+// while a journal read back removes a regular file only (never a link put there since); once the
+// run reached its end record, the file stays either way.
+TEST_F(Unpacking, UndoingAMadeFileTrustsAJournalForRegularFilesOnly) {
+  using setup::NewFiles;
+  const setup::UniqueFd target = setup::OpenFolder(Target());
+  ASSERT_TRUE(target.Valid());
+  const setup::UnpackChange made{setup::UnpackChange::MadeFile, {"made"}, {}};
+  const struct Case {
+    const char* what;
+    bool link;
+    NewFiles newFiles;
+    bool ended;
+    bool stays;
+  } cases[] = {
+      {"the run's own file", false, NewFiles::AnyKind, false, false},
+      {"the run's own name, a link now", true, NewFiles::AnyKind, false, false},
+      {"a journal's file", false, NewFiles::RegularOnly, false, false},
+      {"a journal's name, a link now", true, NewFiles::RegularOnly, false, true},
+      {"the run's own file after the end record", false, NewFiles::AnyKind, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Target() + "made");
+    if (c.link) fs::create_symlink("../canary", Target() + "made");
+    else std::ofstream(Target() + "made") << "made";
+    EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended, c.newFiles));
+    EXPECT_EQ(fs::exists(fs::symlink_status(Target() + "made")), c.stays);
+    if (!c.stays) EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended, c.newFiles)) << "gone already";
+  }
+  EXPECT_EQ(Snapshot(root / "parent").at("canary"), "canary");
 }
 
 TEST_F(Unpacking, MissingArchiveShowsTheCannotReadBox) {
