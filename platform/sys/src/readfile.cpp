@@ -1,51 +1,32 @@
 #include "platform/sys/readfile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/sys/paths.h"
+#include "regularfd.h"
 
 namespace platform::sys {
 
 namespace {
 
-// A descriptor of the regular file the stored path names, or -1 with errno set. Non-blocking, so
-// that a pipe opens at once (and is then refused), and checked with fstat on the descriptor itself,
-// so that the file read is the file checked.
+// A descriptor of the regular file the stored path names, or -1 with errno set (see regularfd.h).
 int OpenRegular(std::string_view stored, std::uint64_t maxBytes) {
   if (stored.empty()) {
     errno = ENOENT;
     return -1;
   }
   const std::string path = NativePath(stored);
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st {};
-  int refusal = 0;
-  if (fstat(fd, &st) != 0) refusal = errno;
-  else if (!S_ISREG(st.st_mode)) refusal = EINVAL;
-  else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) refusal = EFBIG;
-  if (refusal != 0) {
-    close(fd);
-    errno = refusal;
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return KeepIfRegular(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), maxBytes);
 }
 
 }  // namespace
 
 FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes) {
-  const int fd = OpenRegular(stored, maxBytes);
-  if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, "rb");
-  if (!file) close(fd);
-  return file;
+  return StreamOn(OpenRegular(stored, maxBytes), "rb");
 }
 
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes) {

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
+#include "regularfd.h"
 
 namespace platform::sys {
 
@@ -147,15 +149,7 @@ FILE* OpenForAppending(std::string_view stored) {
   struct stat st;
   if (fd < 0 && errno == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) == 0)
     fd = open(path.c_str(), kFlags | O_EXCL, 0666);
-  if (fd < 0) return nullptr;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(fd, "ab");
-  if (!file) close(fd);
-  return file;
+  return StreamOn(KeepIfRegular(fd, kAnySize), "ab");
 }
 
 bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink) {

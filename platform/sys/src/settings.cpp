@@ -131,7 +131,7 @@ bool g_presentation = false;  // every root in the presentation player's file
 constexpr const char* kPresentationFile = "lumbrixview.db";
 std::map<std::string, Connection> g_open;
 std::map<std::string, BusyState> g_busy;
-std::string g_lockedFile;  // the last store a call found locked
+std::string g_lockedFile;  // the last store a call found locked, for the tests
 
 int OnBusy(void* context, int count) {
   auto* busy = static_cast<BusyState*>(context);
@@ -383,11 +383,6 @@ SettingsStatus CheckSettingsStore(SettingsRoot root) {
   return status == SettingsStatus::NoKey ? SettingsStatus::Ok : status;  // no file yet
 }
 
-std::string LockedSettingsFile() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_lockedFile;
-}
-
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key) {
   if (SplitKey(key).empty()) return SettingsStatus::Failed;
   return WithStore(root, true, [&](sqlite3* db) {
@@ -397,6 +392,11 @@ SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key) {
     s.Bind(1, *id);
     return s.Step() == SQLITE_DONE ? SettingsStatus::Ok : SettingsStatus::Failed;
   });
+}
+
+std::string LockedSettingsFileForTests() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_lockedFile;
 }
 
 }  // namespace platform::sys

@@ -188,7 +188,7 @@ TEST_F(SettingsTest, AStoreAnotherProgramHoldsLockedIsNamedAndNotWaitedForAgain)
       systest::LockedStore lock(file, c.hold);
       ASSERT_TRUE(lock.Holding());
       EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Locked);
-      EXPECT_EQ(LockedSettingsFile(), file);
+      EXPECT_EQ(LockedSettingsFileForTests(), file);
       for (int i = 0; i < 20; ++i) {
         if (c.hold == Hold::Everything) ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Locked) << i;
         ASSERT_EQ(WriteSettingText(c.root, kKey, "MainTimer", "50"), SettingsStatus::Locked) << i;

@@ -5,7 +5,9 @@
 //
 // Key paths are names separated by '\'; key and value names compare without case (ASCII). Every
 // call is one transaction, so a value is never half written and concurrent writers lose nothing.
-// A call waits a bounded time for another program's lock on the store (see LockedSettingsFile).
+// A call waits a few seconds for another program's lock on the store; once one gave up (Locked),
+// calls to that store give up at once until one gets through again, so that a program that meets a
+// locked store carries on without it at once and can say which store held it up (SettingsFile).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,7 @@ enum class SettingsStatus {
   NoValue,    // the key exists, the value does not
   WrongType,  // the value is not of the type asked for
   Failed,     // the store refused the change
-  Locked,     // another program held the store locked past the wait (see LockedSettingsFile)
+  Locked,     // another program held the store locked past the wait (see the top of this file)
 };
 
 // Path of the file that holds root (environment first, then the default place).
@@ -64,13 +66,11 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
 // another program holds it locked past the wait (against reading, or against writing a store this
 // user may write), NoStore when it cannot be read.
 SettingsStatus CheckSettingsStore(SettingsRoot root);
-// The file of the last store a call found locked; "" while none was. A call waits a few seconds
-// for a store that another program holds locked; once one gave up, calls to that store give up at
-// once (Locked) until one gets through again, so a program carries on without it at once, and can
-// say which store held it up.
-std::string LockedSettingsFile();
-
 // Deletes the key with everything below it. The root itself cannot be deleted (Failed).
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
+
+// Test seam: the file of the last store a call found locked; "" while none was. A program names a
+// locked store by the root it called on, with SettingsFile.
+std::string LockedSettingsFileForTests();
 
 }  // namespace platform::sys
