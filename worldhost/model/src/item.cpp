@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
@@ -208,13 +209,14 @@ int CRItem::ITAttachStatementQueues() {
              : 0;
 }
 
-int CRItem::ITAdoptStatements() {
+int CRItem::ITAdoptStatements(std::unique_ptr<CRDecide> handed, const std::string& from, const std::string& sha256) {
+  statements = std::move(handed);
   if (!statements) return 0;
   statements->DESetItemScaleFactor(size);
   if (ITAttachStatementQueues()) {
-    // Handed over with the item's record: they were parsed from the file the record names.
-    statementsFrom = statementFile;
-    statementsSha256.clear();
+    // Without an origin they came with the item's record: parsed from the file the record names.
+    statementsFrom = from.empty() ? std::string(statementFile) : from;
+    statementsSha256 = sha256;
     WHCheckLoadedStatements(this);
     return 1;
   }

@@ -253,7 +253,8 @@ bool WHStatementsKeepTrust(const CRItem& item) {
 
 void WHCheckLoadedStatements(CRItem* item) {
   if (!item) return;
-  // Statements taken over from another item (no hash) were checked when that item parsed them.
+  // Statements taken over from another item were checked when that item parsed them: they carry
+  // no hash (the clipboard's) or one already judged (a replacement's).
   const bool news = UncoverIfChanged(*item);
   item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
   if (news) WHRecheckStatementTrust();

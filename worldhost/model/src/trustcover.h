@@ -20,8 +20,8 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256);
 // keep it too.
 bool WHStatementsKeepTrust(const CRItem& item);
 // After an item parsed its statements (statementsFrom, statementsSha256), or took over another
-// item's (statementsFrom only): sets its statementsTrusted. A covered file parsed with other
-// content loses the trust for every item that runs it.
+// item's (their origin, as the paste slot carried it): sets its statementsTrusted. A covered file
+// parsed with other content loses the trust for every item that runs it.
 void WHCheckLoadedStatements(CRItem* item);
 // Sets every item's statementsTrusted again (a decision, a reload that kept the world's trust).
 void WHRecheckStatementTrust();

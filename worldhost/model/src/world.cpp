@@ -87,7 +87,7 @@ int CRWorld::WOSetDefaults() {
   markers = std::make_unique<CRMarkerList>();
   markers->MLInitialise();
   cutStatements.reset();
-  pasteStatements.reset();
+  pasteStatements = {};
   m_clipboardList.reset();
   m_pastedSerial = 0;
   travelDistance = 0.5f;
@@ -127,7 +127,7 @@ int CRWorld::WOTerminate() {
 // The clipboard's stores belong to the world: its statement slots and its group list go with it.
 int CRWorld::WOClearClipStatements() {
   cutStatements.reset();
-  pasteStatements.reset();
+  pasteStatements = {};
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "corekit/comptext.h"
 #include "corekit/commandfifo.h"
@@ -123,7 +124,7 @@ int CRWorld::WOBuildItemMesh(CRItem* item, float scale) {
   return WOAddShapeFileToMesh(item, scale, &light);
 }
 
-int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, bool handedOver) {
+int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, tagHandedStatements* handedOver) {
   if (item->kind == IT_KIND_SIDEKIN || item->kind == IT_KIND_SHAPE) {
     const char* shape = item->kind == IT_KIND_SHAPE ? item->shapeFile : item->currentShape;
     if (RUFileHasEnding(shape, ".rsf")) {
@@ -138,8 +139,8 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record,
   // An unreadable shape is reported by the footprint builder; the item stays (as a cube).
   item->ITUpdateFootprint(room ? room->floorFootprint.get() : nullptr);
 
-  if (handedOver && item->statements)
-    item->ITAdoptStatements();
+  if (handedOver && handedOver->statements)
+    item->ITAdoptStatements(std::move(handedOver->statements), handedOver->from, handedOver->sha256);
   else if (item->statementFile[0])
     item->statements ? item->ITReplaceStatements(item->statementFile) : item->ITLoadStatements(item->statementFile);
   if (!item->statements) {
@@ -240,12 +241,14 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   auto item = std::make_unique<CRItem>();
   if (!item->ITInitialise(sceneFrame) || !item->ITCreateParts() || !item->ITSetFromRecord(record)) return 0;
   if (readBuild != -1) item->ITUpgradeTiling(readBuild);
-  const CRDecide* const pasted = pasteStatements.get();
-  if (pasteStatements) item->statements = std::move(pasteStatements);
-  if (!WOPrepareItemShape(room, item.get(), record, pasted != nullptr) || !WOBuildItemLook(room, item.get())) {
+  tagHandedStatements handed = std::exchange(pasteStatements, {});
+  const CRDecide* const pasted = handed.statements.get();
+  if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) || !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
-    // Statements handed over for a replacement go back to the slot: the caller still has the item.
-    if (pasted && item->statements.get() == pasted) pasteStatements = std::move(item->statements);
+    // Statements handed over for a replacement go back to the slot, with their origin: the caller
+    // still has the item.
+    if (pasted && item->statements.get() == pasted) handed.statements = std::move(item->statements);
+    if (handed.statements) pasteStatements = std::move(handed);
     return 0;
   }
   WOPlaceNewItem(room, record, item.get());

@@ -340,6 +340,51 @@ TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
   }
 }
 
+// A replacement that keeps the statement file (the record names it, or a name it begins) takes
+// over the old item's running statements with the trust of the file they were parsed from,
+// whatever the record names: the world's own keep it, those from outside stay without it.
+TEST(Trust, AReplacementRunsTheOldItemsStatementsWithTheirOwnTrust) {
+  const StatementWorld world("trust-replacement");
+  const fs::path downloads = whtest::FreshFolder("trust-replacement-downloads");
+  const std::string outside = whtest::WriteFile(downloads / "outside.rvc", "ON select RUN " + world.tool + "\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  CItemProp answered;
+  answered.IPInitialise();
+  std::snprintf(answered.title, sizeof answered.title, "Answered");
+  std::snprintf(answered.statementFile, sizeof answered.statementFile, "%s", outside.c_str());
+  answered.scale = 0.5f;
+  ASSERT_EQ(RAPApplyItemAnswer(answered), 1);
+  const struct {
+    const char* name;
+    const char* item;
+    const char* suffix;  // added to the statement file the record names
+    std::size_t launches;
+  } cases[] = {
+      {"the world's own, same file", "Thing", "", 1u},
+      {"the world's own, a longer name the world never named", "Thing", "x", 1u},
+      {"from outside, same file", "Answered", "", 0u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRItem* old = Named(c.item);
+    ASSERT_NE(old, nullptr);
+    const CRDecide* running = old->statements.get();
+    ASSERT_NE(running, nullptr);
+    CItemProp record;
+    record.IPInitialise();
+    ASSERT_EQ(old->ITFillRecord(&record), 1);
+    std::strncat(record.statementFile, c.suffix, sizeof record.statementFile - std::strlen(record.statementFile) - 1);
+    ASSERT_EQ(RAPPutItemFromRecord(&record), 1) << engine.InfoMessage();
+    CRItem* replacement = Named(c.item);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->statements.get(), running) << "the old item's statements run on";
+    engine.Info().RISetInfoMessage(5);
+    EXPECT_EQ(SelectAndRun(replacement), c.launches);
+    if (!c.launches) EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+  }
+}
+
 // The answer is for what the load parsed: a world file swapped back to the trusted one while the
 // load builds what it read is judged by the bytes it read, not by the file as it is afterwards.
 std::string g_swapFrom, g_swapTo;

@@ -35,16 +35,22 @@ bool WithinRooms(float x, float z) {
   return false;
 }
 
-bool IsClear(float x, float z) {
-  if (!WithinRooms(x, z)) return false;
+// Where a spot of the floor plan lies: off the rooms, on them but nearer their outside than the
+// clearance, or clear.
+enum class Reach { kOutside, kByEdge, kClear };
+
+Reach ReachAt(float x, float z) {
+  if (!WithinRooms(x, z)) return Reach::kOutside;
   for (int i = 0; i < kPointsAround; ++i) {
     const double angle = 2.0 * std::numbers::pi * i / kPointsAround;
     if (!WithinRooms(x + kClearance * static_cast<float>(std::cos(angle)),
                      z + kClearance * static_cast<float>(std::sin(angle))))
-      return false;
+      return Reach::kByEdge;
   }
-  return true;
+  return Reach::kClear;
 }
+
+bool IsClear(float x, float z) { return ReachAt(x, z) == Reach::kClear; }
 
 }  // namespace
 
@@ -53,9 +59,10 @@ bool WHMayMoveWithinRooms(CRItem* item, const D3DVECTOR& move) {
   if (!state.screensaverMode || !state.keepUserInRooms || !item || !item->ITIsTheUser()) return true;
   const D3DVECTOR& at = item->pose.position;
   const float x = at.x + move.x, z = at.z + move.z;
-  if (IsClear(x, z)) return true;
+  const Reach target = ReachAt(x, z);
+  if (target == Reach::kClear) return true;
   // A world may start the camera by a wall: it moves within the rooms until it is clear.
-  return !IsClear(at.x, at.z) && WithinRooms(x, z);
+  return target == Reach::kByEdge && !IsClear(at.x, at.z);
 }
 
 int RAPIsUserClearAhead(float distance) {

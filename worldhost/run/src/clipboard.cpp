@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "answers.h"
 #include "clipboard.h"
@@ -80,7 +81,10 @@ std::unique_ptr<CRDecide> WHCopyStatements(CRDecide* statements) {
 }
 
 int CRWorld::WOSetClipStatements(std::unique_ptr<CRDecide> statements, int slot) {
-  (slot == WO_CLIP_PASTE_SLOT ? pasteStatements : cutStatements) = std::move(statements);
+  if (slot == WO_CLIP_PASTE_SLOT)
+    pasteStatements = {std::move(statements), "", ""};  // the clipboard's: from the taking item's file
+  else
+    cutStatements = std::move(statements);
   return 1;
 }
 
@@ -91,7 +95,8 @@ int CRWorld::WOCopyClipStatements(CRDecide* statements, int slot) {
 }
 
 std::unique_ptr<CRDecide> CRWorld::WOTakeClipStatements(int slot) {
-  return std::move(slot == WO_CLIP_PASTE_SLOT ? pasteStatements : cutStatements);
+  if (slot == WO_CLIP_PASTE_SLOT) return std::exchange(pasteStatements, {}).statements;
+  return std::move(cutStatements);
 }
 
 std::unique_ptr<CRDecide> CRWorld::WOPeekClipStatements(int slot) {

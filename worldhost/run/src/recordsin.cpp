@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
@@ -177,13 +178,17 @@ int RAPPutItemFromRecord(CItemProp* record) {
                          strncasecmp(existing->statementFile, record->statementFile, std::strlen(existing->statementFile)) != 0;
     world->WORunListRemove(existing);
     const bool figure = existing->ITIsTheUser() || existing->ITIsSidekin();
+    const bool handsOver = !rebuild && !figure && existing->statements;
     if (rebuild) {
       existing->ITFillRecordPose(record);
       if (record->runtimeFlag == 1) room->SEResetGroupChildren(existing);
     } else {
-      // The statements go on running in the replacement. A figure is the same item coming back:
+      // The statements go on running in the replacement, from the old item's file whatever the
+      // record names: they keep the trust that file had. A figure is the same item coming back:
       // it keeps its own, and none are left in the slot for the next item added.
-      if (!figure) world->pasteStatements = std::move(existing->statements);
+      if (!figure)
+        world->pasteStatements = {std::move(existing->statements), existing->statementsFrom,
+                                  existing->statementsSha256};
       record->position = existing->pose.position;
       record->forward = existing->pose.front;
       record->up = existing->pose.up;
@@ -205,13 +210,13 @@ int RAPPutItemFromRecord(CItemProp* record) {
       const bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
       PutBack(room, existing, following);
       if (!replaced) {
-        if (!rebuild && world->pasteStatements) existing->statements = std::move(world->pasteStatements);
+        if (!rebuild) existing->statements = std::exchange(world->pasteStatements, {}).statements;
         room->SEUpdateRunList(existing);
         return 2;
       }
-      // The statements it took over are the old item's, from the old item's file, whatever the
-      // record names: they keep the trust that file had.
-      if (!rebuild && replacement->statements) {
+      // An old item without statements hands none over, and the replacement loads its own from
+      // the record's file; they are judged by the old item's origin all the same.
+      if (!rebuild && !handsOver && replacement->statements) {
         replacement->statementsFrom = existing->statementsFrom;
         replacement->statementsSha256 = existing->statementsSha256;
         WHCheckLoadedStatements(replacement);

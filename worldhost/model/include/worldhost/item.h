@@ -128,8 +128,10 @@ class CRItem {
   int ITAttachStatementQueues();
   int ITReplaceStatements(const char* path);
   // Statements handed over from another item (a cut, a paste, a replacement) run on here with
-  // their state: they take this item's queues and size. 0 (and none kept) when they cannot.
-  int ITAdoptStatements();
+  // their state: they take this item's queues and size, and keep the trust of where they were
+  // parsed from (from and sha256; no file: this item's statement file, its bytes unknown). 0
+  // (and none kept) when they cannot.
+  int ITAdoptStatements(std::unique_ptr<CRDecide> handed, const std::string& from, const std::string& sha256);
   int ITSetSize(float size);
 
   // ---- selection
@@ -312,7 +314,7 @@ class CRItem {
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   std::unique_ptr<CRDecide> statements;
   // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
-  // statements handed over from another item); whether the running world's trust covers them
+  // statements handed over from the clipboard); whether the running world's trust covers them
   // (worldhost/trust.h: 0 for a file it never covered or saw changed).
   std::string statementsFrom;
   std::string statementsSha256;

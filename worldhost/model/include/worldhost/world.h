@@ -56,6 +56,16 @@ struct tagClipEntry {
   std::unique_ptr<CRDecide> statements;
 };
 
+// The paste slot: statements the next added item takes over, running on with their state, and
+// where they were parsed from (the file and the SHA-256 of the bytes parsed), which their trust
+// is judged by. Statements from the clipboard carry no file: they count as parsed from the file
+// the taking item's record names.
+struct tagHandedStatements {
+  std::unique_ptr<CRDecide> statements;
+  std::string from;
+  std::string sha256;
+};
+
 // Mouse-key flags of the pointer operations.
 enum { WO_MOUSE_LEFT = 1, WO_MOUSE_RIGHT = 2, WO_MOUSE_SHIFT = 4, WO_MOUSE_CONTROL = 8 };
 // Context-menu kinds of WOPropertyAt.
@@ -230,7 +240,8 @@ class CRWorld {
   int WOUndoGroup();
   int WORestoreCutGroup();
   // The two statement slots: 1 the cut statements, 2 (WO_CLIP_PASTE_SLOT) the statements the next
-  // added item takes; any other slot number is slot 1.
+  // added item takes; any other slot number is slot 1. Statements put in slot 2 here are the
+  // clipboard's, without an origin (tagHandedStatements).
   int WOSetClipStatements(std::unique_ptr<CRDecide> statements, int slot);
   int WOCopyClipStatements(CRDecide* statements, int slot);  // 0 without statements
   std::unique_ptr<CRDecide> WOTakeClipStatements(int slot);   // the slot is empty afterwards
@@ -363,9 +374,10 @@ class CRWorld {
   // A new item from the record, built into room; the record's [ITI] becomes the item's id. On
   // failure the item is deleted and 0 answered.
   int WOAddItem(CRSector* room, CItemProp* record);
-  // handedOver: the item's statements came from the paste slot and keep running as they were;
-  // otherwise statements it has are loaded again from its statement file.
-  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, bool handedOver = false);
+  // handedOver: the paste slot's statements, which the item takes over and keeps running as they
+  // were (the slot keeps them when the shape cannot be prepared); otherwise statements it has are
+  // loaded again from its statement file.
+  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, tagHandedStatements* handedOver = nullptr);
   int WOBuildItemLook(CRSector* room, CRItem* item);
   int WOFrameItem(CRSector* room, CRItem* item);
   // The item's texture in the driver; else its target's icon; else the fail-safe texture.
@@ -452,7 +464,8 @@ class CRWorld {
   CRFog fog;                                  // [FGA] [FGC] [FGD] [FGN] [FGF] [WBG]
   CRArrange arrangement;
   std::unique_ptr<CRMarkerList> markers;      // the go-to markers
-  std::unique_ptr<CRDecide> cutStatements, pasteStatements;  // clipboard slots 1 and 2
+  std::unique_ptr<CRDecide> cutStatements;    // clipboard slot 1
+  tagHandedStatements pasteStatements;         // clipboard slot 2
   float travelDistance = 0.5f;                // scale of movement input
   int readBuild = -1;                         // build number of the world file being read
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
