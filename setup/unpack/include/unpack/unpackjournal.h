@@ -28,7 +28,8 @@
 namespace setup {
 
 constexpr const char* kJournalName = ".talvo-unpack.journal";
-// A run of the product writes a few KB; this holds some 7,000 upgraded files of the longest names.
+// A whole upgrade of the product (some 170 files) writes under 20 KB; this holds some 7,000 upgraded
+// files of the longest names.
 constexpr std::uint64_t kMostJournalBytes = std::uint64_t{4} << 20;
 
 // The journal's path in folder, for messages.
