@@ -72,6 +72,8 @@ std::optional<UnpackChange> ParseChange(std::string_view line) {
   } else if (change.kind == UnpackChange::MadeFile && tab != std::string_view::npos) {
     change.inode = Number(rest.substr(tab + 1));
     if (!change.inode) return std::nullopt;
+  } else if (tab != std::string_view::npos) {
+    return std::nullopt;  // a folder's or a replaced file's line has no second field
   }
   auto parts = RelativeParts(rest.substr(0, tab));
   if (!parts) return std::nullopt;

@@ -372,6 +372,7 @@ TEST_F(Unpacking, WhatIsNoJournalIsNamedLeftAloneAndTheWayOnWorks) {
     std::function<void()> make;
   } cases[] = {
       {"text of another kind", [&] { std::ofstream(journal) << "This is not a journal.\n"; }},
+      {"a line with a field too many", [&] { std::ofstream(journal) << "D\tbin\tmore\n"; }},
       {"a folder", [&] { fs::create_directories(journal + "/inside"); }},
       {"a link to a journal", [&] { fs::create_symlink(root / "elsewhere.journal", journal); }},
       {"a pipe", [&] { ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0); }},
