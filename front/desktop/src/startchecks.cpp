@@ -46,11 +46,19 @@ bool DKInstallationWhole() {
                                   "finished.",
           platform::ui::MB_ICONSTOP);
       return false;
+    case setup::UnpackRepair::NotAJournal:
+      Say("TALVO cannot tell whether an installation into " + install + " was interrupted: " +
+              setup::JournalPath(install) +
+              " is not the journal that an installation keeps there.\n\nMove it out of the folder or delete it, "
+              "then start TALVO again. If an installation was interrupted, run the installer again afterwards.",
+          platform::ui::MB_ICONSTOP);
+      return false;
     case setup::UnpackRepair::Failed: break;
   }
   Say("An upgrade of TALVO in " + install +
-          " was interrupted before it ended, and the files it had changed could not be put back.\n\nRun the "
-          "installer again.",
+          " was interrupted before it ended, and the files it had changed could not be put back.\n\nIts journal " +
+          setup::JournalPath(install) +
+          " is kept. Make sure that you may change the files in the folder, then start TALVO again to put them back.",
       platform::ui::MB_ICONSTOP);
   return false;
 }

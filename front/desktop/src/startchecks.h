@@ -10,5 +10,6 @@ bool DKSettingsStoresUsable();
 
 // Repairs the install folder when an upgrade into it was killed midway (its files put back from
 // what the upgrade kept) and says so. False, after saying why, when the install cannot be used: an
-// installation into it is going on, or the interrupted one could not be undone.
+// installation into it is going on, the interrupted one could not be undone, or something that is
+// no journal lies under the journal's name (named, with what to do about it).
 bool DKInstallationWhole();

@@ -37,6 +37,7 @@
 #include "talvoview.h"
 #include "killedunpack.h"
 #include "unpack/archivewriter.h"
+#include "unpack/unpackjournal.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/recording.h"
@@ -218,6 +219,32 @@ TEST(Desktop, AnUpgradeKilledMidwayIsPutBackAndSaidAtStart) {
   Desktop again("", false);  // nothing more to say
   EXPECT_TRUE(again.seams.prompter.shown.empty());
   fs::remove_all(home / "extra");
+}
+
+// Under the journal's name in the install, a pipe held the start for ever (deaf to SIGTERM), and
+// anything else that is no journal ended it with "Run the installer again", which failed the same
+// way. The start now names the thing, says what to do, and starts as ever once it is gone.
+TEST(Desktop, WhatIsNoJournalInTheInstallIsNamedWithTheWayOn) {
+  const std::string journal = setup::JournalPath(dktest::Home().string());
+  const std::function<void()> makes[] = {
+      [&] { ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0); },
+      [&] { std::ofstream(journal) << "not a journal\n"; },
+  };
+  for (const auto& make : makes) {
+    make();
+    systest::ExpectTurnedAwayPromptly({"no journal", journal}, [&] {
+      Desktop desktop("", false);
+      const auto& shown = desktop.seams.prompter.shown;
+      return !desktop.started && shown.size() == 1 &&
+             shown[0].text.find(journal + " is not the journal") != std::string::npos &&
+             shown[0].text.find("Move it out of the folder or delete it, then start TALVO again.") != std::string::npos;
+    });
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    fs::remove(journal);
+  }
+  Desktop desktop("", false);
+  EXPECT_TRUE(desktop.started);
+  EXPECT_TRUE(desktop.seams.prompter.shown.empty());
 }
 
 TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {

@@ -1,8 +1,10 @@
 #include "platform/sys/readfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -34,25 +36,37 @@ bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uin
   bytes->clear();
   const int fd = OpenRegular(stored, maxBytes);
   if (fd < 0) return false;
+  const bool ok = ReadOpenFile(fd, bytes, maxBytes);
+  close(fd);
+  return ok;
+}
+
+int OpenRegularAt(int folder, const char* name, std::uint64_t maxBytes) {
+  return KeepIfRegular(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), maxBytes);
+}
+
+bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes) {
+  if (!bytes) return false;
+  bytes->clear();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))  // held once, not grown by doubling
+    bytes->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes)));
   char buffer[65536];
-  bool ok = true;
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
+    if (n == 0) return true;
+    if (n < 0) break;
     if (bytes->size() + static_cast<std::uint64_t>(n) > maxBytes) {
-      ok = false;
       errno = EFBIG;
       break;
     }
     bytes->insert(bytes->end(), buffer, buffer + n);
   }
-  close(fd);
-  if (!ok) bytes->clear();
-  return ok;
+  const int why = errno;
+  bytes->clear();
+  errno = why;
+  return false;
 }
 
 bool IsReadableRegularFile(std::string_view stored) {

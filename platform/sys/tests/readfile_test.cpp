@@ -2,6 +2,7 @@
 // a pipe, a folder or a link to one of them reads as unreadable at once.
 #include "platform/sys/readfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,9 +58,34 @@ TEST_F(ReadFileTest, DevicesPipesAndFoldersAreRefusedAtOnce) {
       std::vector<char> bytes;
       const bool opened = platform::sys::OpenRegularFile(name.path) != nullptr;
       const bool notAFile = errno == EINVAL;
-      return !opened && notAFile && !platform::sys::ReadRegularFile(name.path, &bytes) && bytes.empty() &&
-             !platform::sys::IsReadableRegularFile(name.path);
+      const fs::path path(name.path);
+      const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const bool openedAt = platform::sys::OpenRegularAt(folder, path.filename().c_str()) >= 0;
+      close(folder);
+      return !opened && notAFile && !openedAt && !platform::sys::ReadRegularFile(name.path, &bytes) &&
+             bytes.empty() && !platform::sys::IsReadableRegularFile(name.path);
     });
+}
+
+// Opened in its folder, a name is read only as the regular file it is itself, never through a link.
+TEST_F(ReadFileTest, InItsFolderARegularFileIsReadAndALinkRefused) {
+  const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const int plain = platform::sys::OpenRegularAt(folder, "plain.txt");
+  ASSERT_GE(plain, 0);
+  std::vector<char> bytes;
+  EXPECT_TRUE(platform::sys::ReadOpenFile(plain, &bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "plain text");
+  EXPECT_EQ(lseek(plain, 0, SEEK_SET), 0);
+  EXPECT_FALSE(platform::sys::ReadOpenFile(plain, &bytes, 9)) << "past its bound";
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(bytes.empty());
+  close(plain);
+  EXPECT_LT(platform::sys::OpenRegularAt(folder, "plain-link"), 0);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_LT(platform::sys::OpenRegularAt(folder, "plain.txt", 9), 0);
+  EXPECT_EQ(errno, EFBIG);
+  close(folder);
 }
 
 TEST_F(ReadFileTest, AFileOverTheBoundAndAMissingOneAreRefused) {

@@ -195,7 +195,14 @@ void RepairRegisteredInstall(ActionLog& log) {
     case UnpackRepair::Running: text = "Another installation into " + install + " is going on."; break;
     case UnpackRepair::Failed:
       text = "An earlier installation into " + install +
-             " was interrupted before it ended, and the files it had changed could not be put back.";
+             " was interrupted before it ended, and the files it had changed could not be put back. Its journal " +
+             JournalPath(install) + " is kept; make sure that you may change the files in the folder, then try again.";
+      break;
+    case UnpackRepair::NotAJournal:
+      text = "Setup cannot tell whether an earlier installation into " + install + " was interrupted: " +
+             JournalPath(install) +
+             " is not the journal that an installation keeps there. Move it out of the folder or delete it, then "
+             "try again.";
       break;
   }
   log.Add(text);

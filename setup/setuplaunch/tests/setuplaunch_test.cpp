@@ -7,6 +7,7 @@
 #include "installlist/installlist.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerwindows.h"
+#include "unpack/unpackjournal.h"
 #include "unpack/unpacker.h"
 
 namespace {
@@ -171,6 +172,27 @@ TEST_F(SetupLaunch, TheNextStartPutsBackAnUpgradeKilledMidway) {
   EXPECT_EQ(seams.prompter.shown[0].text, said);
   EXPECT_EQ(Read(target + "bin/talvo"), kProduct[1].second);
   EXPECT_FALSE(fs::exists(target + "bin/added"));
+}
+
+// A folder under the journal's name in the registered install was once taken for a repair that
+// failed, with nothing named and no way on. The installer's start now names it and says what to do.
+TEST_F(SetupLaunch, WhatIsNoJournalInTheInstallIsNamedWithTheWayOn) {
+  runs.Then(InstallWizard()).Then(ConfirmWizard());
+  ASSERT_EQ(Launch(), 0);
+  const std::string journal = setup::JournalPath(DefaultFolder());
+  fs::create_directories(journal + "/inside");
+
+  seams.prompter.shown.clear();
+  runs.Then([](Driver& d) { d.Click(IDCANCEL); });
+  EXPECT_EQ(Launch(), 0);
+  const std::string said = "Setup cannot tell whether an earlier installation into " + DefaultFolder() +
+                           " was interrupted: " + journal +
+                           " is not the journal that an installation keeps there. Move it out of the folder or "
+                           "delete it, then try again.";
+  EXPECT_TRUE(Logged(said));
+  ASSERT_FALSE(seams.prompter.shown.empty());
+  EXPECT_EQ(seams.prompter.shown[0].text, said);
+  EXPECT_TRUE(fs::is_directory(journal + "/inside"));
 }
 
 }  // namespace

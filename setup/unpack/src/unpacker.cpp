@@ -99,7 +99,7 @@ std::optional<Failure> Run::Folder(const std::string& value) {
   if (!parent.Valid() || !MakeFolderAt(parent.Get(), name, &created))
     return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
   if (created) {
-    changes_.push_back({UnpackChange::MadeFolder, *parts, {}});
+    changes_.push_back({UnpackChange::MadeFolder, *parts, {}, {}});
     if (!journal_.MadeFolder(*parts)) return Failure{"Failed to create folder: " + value, InstallerBox::CannotCreate};
   }
   return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   if (existed && (!replace_ || !S_ISREG(st.st_mode)))
     return Failure{"File already exists: " + value, InstallerBox::CannotCreate};
 
-  if (!(existed ? journal_.ExistingFile(*parts) : journal_.NewFile(*parts)))
+  if (existed && !journal_.ExistingFile(*parts))
     return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
   std::string temp;
   UniqueFd out;
@@ -154,7 +154,13 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
     out = UniqueFd(::openat(parent.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   }
   if (!out.Valid()) return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
-  std::optional<Failure> failed = WriteContents(out.Get(), size, archive, value);
+  // A new file is known by its inode, which it keeps when it takes its name: an undo removes that
+  // file and never another one put under the name since.
+  struct stat made {};
+  std::optional<Failure> failed;
+  if (!existed && (::fstat(out.Get(), &made) != 0 || !journal_.NewFile(*parts, made.st_ino)))
+    failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
+  if (!failed) failed = WriteContents(out.Get(), size, archive, value);
   if (!failed && ::fchmod(out.Get(), ModeFor(out.Get())) != 0)
     failed = Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
   // The replaced contents stay under a second name until the end record.
@@ -180,7 +186,8 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
     if (!kept.empty()) ::unlinkat(parent.Get(), kept.c_str(), 0);
     return failed;
   }
-  changes_.push_back({existed ? UnpackChange::Replaced : UnpackChange::MadeFile, *parts, kept});
+  if (existed) changes_.push_back({UnpackChange::Replaced, *parts, kept, {}});
+  else changes_.push_back({UnpackChange::MadeFile, *parts, {}, made.st_ino});
   ui_.Log(value);
   return std::nullopt;
 }
@@ -190,8 +197,7 @@ void Run::Settle(bool ended) {
   for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
     if (ended && it->kind != UnpackChange::Replaced) continue;  // only the kept copies are left to let go
     UniqueFd parent = OpenBelow(root_.Get(), it->Folder());
-    // What the run made is its own: a new name goes whatever it is now.
-    if (parent.Valid()) SettleChange(parent.Get(), *it, ended, NewFiles::AnyKind);
+    if (parent.Valid()) SettleChange(parent.Get(), *it, ended);
   }
   changes_.clear();
   journal_.End();
@@ -209,9 +215,15 @@ std::optional<Failure> RepairBeforeRun(const std::string& target, UnpackUi& ui) 
       return std::nullopt;
     case UnpackRepair::Running:
       return Failure{"Another unpacking into this folder is going on: " + target, InstallerBox::CannotCreate};
+    case UnpackRepair::NotAJournal:
+      return Failure{"Not an unpacking journal: " + JournalPath(target) +
+                         ". Move it out of the folder or delete it, then try again.",
+                     InstallerBox::CannotCreate};
     case UnpackRepair::Failed: break;
   }
-  return Failure{"An earlier unpacking into this folder was interrupted and cannot be undone: " + target,
+  return Failure{"An earlier unpacking into this folder was interrupted and cannot be undone: " + target +
+                     ". Its journal " + JournalPath(target) +
+                     " is kept; make sure that you may change the files in the folder, then try again.",
                  InstallerBox::CannotCreate};
 }
 

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <optional>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "platform/sys/readfile.h"
 #include "unpack/unpackchange.h"
 
 namespace setup {
@@ -20,7 +22,6 @@ namespace setup {
 namespace {
 
 constexpr size_t kHiddenStem = 64;  // of the file's name, so that the hidden name stays within NAME_MAX
-constexpr off_t kMaxJournal = 64 * 1024 * 1024;
 
 // The name a hidden name with this mark was made for (its stem); nothing for any other name.
 std::optional<std::string> HiddenStem(const std::string& entry, std::string_view mark) {
@@ -41,17 +42,6 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-}
-
 // A change's tag in the journal, by UnpackChange::Kind.
 constexpr std::string_view kChangeTags = "DNER";
 
@@ -59,23 +49,56 @@ std::string Line(UnpackChange::Kind kind, std::span<const std::string> parts) {
   return std::string(1, kChangeTags[kind]) + "\t" + JoinParts(parts);
 }
 
-// One change line of a journal, checked: a path that stays in the folder, a kept name of the right form.
+// A field of digits, as a number; nothing for anything else or a number past 64 bits.
+std::optional<std::uint64_t> Number(std::string_view digits) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// One change line of a journal, checked: a path that stays in the folder, a kept name of the right
+// form, a made file's inode (a journal written before it was noted names none: such a file stays).
 std::optional<UnpackChange> ParseChange(std::string_view line) {
   const size_t tag = line.empty() ? std::string_view::npos : kChangeTags.find(line[0]);
   if (line.size() < 3 || line[1] != '\t' || tag == std::string_view::npos) return std::nullopt;
-  UnpackChange change{static_cast<UnpackChange::Kind>(tag), {}, {}};
+  UnpackChange change{static_cast<UnpackChange::Kind>(tag), {}, {}, {}};
   std::string_view rest = line.substr(2);
+  const size_t tab = rest.find('\t');
   if (change.kind == UnpackChange::Replaced) {
-    const size_t tab = rest.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
     change.kept = std::string(rest.substr(tab + 1));
-    rest = rest.substr(0, tab);
     if (!HiddenStem(change.kept, kKeptMark) || change.kept.find('/') != std::string::npos) return std::nullopt;
+  } else if (change.kind == UnpackChange::MadeFile && tab != std::string_view::npos) {
+    change.inode = Number(rest.substr(tab + 1));
+    if (!change.inode) return std::nullopt;
+  } else if (tab != std::string_view::npos) {
+    return std::nullopt;  // a folder's or a replaced file's line has no second field
   }
-  auto parts = RelativeParts(rest);
+  auto parts = RelativeParts(rest.substr(0, tab));
   if (!parts) return std::nullopt;
   change.parts = std::move(*parts);
   return change;
+}
+
+// Calls visit with each whole line of text, the newest first. A last line without its end was cut
+// by the kill: the step it names had not begun. False as soon as visit is.
+template <typename Visit>
+bool EachLineNewestFirst(std::string_view text, Visit visit) {
+  for (size_t end = text.rfind('\n'); end != std::string_view::npos;) {
+    const size_t before = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+    const size_t start = before == std::string_view::npos ? 0 : before + 1;
+    if (!visit(text.substr(start, end - start))) return false;
+    end = before;
+  }
+  return true;
+}
+
+// Why a journal could not be opened or read: what lies under its name is no journal of a run's
+// (a link, a folder, a pipe, a device, a file too large), or the folder cannot be read or changed.
+UnpackRepair Unreadable(int error) {
+  const bool notAJournal = error == ELOOP || error == EINVAL || error == EFBIG || error == ENXIO;
+  return notAJournal ? UnpackRepair::NotAJournal : UnpackRepair::Failed;
 }
 
 }  // namespace
@@ -112,25 +135,35 @@ bool UnpackJournal::Begin(int target) {
   // The lock first, then a look that the file is still the journal's: one who repaired a journal
   // removes it while holding the lock.
   for (int attempt = 0; target_.Valid() && attempt < 16; ++attempt) {
-    UniqueFd file(::openat(target, kJournalName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Never blocking: a pipe under the name is refused at once.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    UniqueFd file(::openat(target, kJournalName, kFlags, 0600));
     if (!file.Valid() || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) break;
     struct stat st {};
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) break;
     if (st.st_nlink == 0) continue;
     if (st.st_size != 0) break;  // an interrupted run's: repaired first, never written over
     file_ = std::move(file);
+    written_ = 0;
     return true;
   }
   target_ = UniqueFd();
   return false;
 }
 
-bool UnpackJournal::Add(const std::string& line) { return file_.Valid() && WriteAll(file_.Get(), line + "\n"); }
+bool UnpackJournal::Add(const std::string& line) {
+  const std::string text = line + "\n";
+  if (!file_.Valid() || written_ + text.size() > kMostJournalBytes || !WriteAll(file_.Get(), text)) return false;
+  written_ += text.size();
+  return true;
+}
 
 bool UnpackJournal::MadeFolder(std::span<const std::string> parts) {
   return Add(Line(UnpackChange::MadeFolder, parts));
 }
-bool UnpackJournal::NewFile(std::span<const std::string> parts) { return Add(Line(UnpackChange::MadeFile, parts)); }
+bool UnpackJournal::NewFile(std::span<const std::string> parts, std::uint64_t inode) {
+  return Add(Line(UnpackChange::MadeFile, parts) + "\t" + std::to_string(inode));
+}
 bool UnpackJournal::ExistingFile(std::span<const std::string> parts) {
   return Add(Line(UnpackChange::Replacing, parts));
 }
@@ -145,60 +178,60 @@ void UnpackJournal::End() {
   target_ = UniqueFd();
 }
 
+std::string JournalPath(const std::string& folder) {
+  return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + kJournalName;
+}
+
 UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
   UniqueFd root = OpenFolder(folder);
   if (!root.Valid()) return UnpackRepair::Whole;
-  UniqueFd file(::openat(root.Get(), kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.Valid()) return errno == ENOENT ? UnpackRepair::Whole : UnpackRepair::Failed;
+  UniqueFd file(platform::sys::OpenRegularAt(root.Get(), kJournalName, kMostJournalBytes));
+  if (!file.Valid()) return errno == ENOENT ? UnpackRepair::Whole : Unreadable(errno);
   if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? UnpackRepair::Running : UnpackRepair::Failed;
   struct stat st {};
-  if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournal) return UnpackRepair::Failed;
+  if (::fstat(file.Get(), &st) != 0) return UnpackRepair::Failed;
   if (st.st_nlink == 0) return UnpackRepair::Whole;  // repaired meanwhile
+  std::vector<char> bytes;
+  if (!platform::sys::ReadOpenFile(file.Get(), &bytes, kMostJournalBytes)) return Unreadable(errno);
+  const std::string_view text(bytes.data(), bytes.size());
 
-  std::vector<UnpackChange> changes;
+  // Every line is checked before anything is touched; the lines are parsed again one at a time as
+  // they are undone, so that no more than the text itself is held.
   bool committed = false;
-  const std::string text = ReadAll(file.Get());
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    // A last line without its end was cut by the kill: the step it names had not begun.
-    if (end == std::string::npos) break;
-    const std::string_view line = std::string_view(text).substr(start, end - start);
-    if (line == "C") {
-      committed = true;
-    } else {
-      std::optional<UnpackChange> change = ParseChange(line);
-      if (!change) return UnpackRepair::Failed;  // not a journal of ours: nothing is touched
-      changes.push_back(std::move(*change));
-    }
-    start = end + 1;
-  }
+  bool changed = false;
+  const bool ours = EachLineNewestFirst(text, [&](std::string_view line) {
+    if (line == "C") committed = true;
+    else if (ParseChange(line)) changed = true;
+    else return false;
+    return true;
+  });
+  if (!ours) return UnpackRepair::NotAJournal;
 
-  // Every folder a file was written in: the half-written files of the run go from there.
-  bool undone = true;
-  std::set<std::vector<std::string>> swept;
-  for (const UnpackChange& change : changes) {
-    if (change.kind == UnpackChange::MadeFolder) continue;
-    if (!swept.emplace(change.Folder().begin(), change.Folder().end()).second) continue;
-    UniqueFd parent = OpenBelow(root.Get(), change.Folder());
-    if (parent.Valid()) ClearUnpackLeftovers(parent.Get(), !committed);
-  }
   // Newest first: files before the folders that hold them. Every change's folder must be reachable.
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-    UniqueFd parent = OpenBelow(root.Get(), it->Folder());
+  // The half-written files of the run go from each folder a file was written in, before its first
+  // change there is settled.
+  bool undone = true;
+  std::set<std::pair<dev_t, ino_t>> swept;
+  EachLineNewestFirst(text, [&](std::string_view line) {
+    const std::optional<UnpackChange> change = ParseChange(line);
+    if (!change) return true;  // the end record's line
+    UniqueFd parent = OpenBelow(root.Get(), change->Folder());
     if (!parent.Valid()) {
       undone = undone && errno == ENOENT;
-      continue;
+      return true;
     }
+    struct stat at {};
+    if (change->kind != UnpackChange::MadeFolder && ::fstat(parent.Get(), &at) == 0 &&
+        swept.emplace(at.st_dev, at.st_ino).second)
+      ClearUnpackLeftovers(parent.Get(), !committed);
     // After a failed step the files stay as they are, so that the next repair puts a file replaced
     // twice back in the same order; a made folder goes only when empty, so it may go at any time.
-    if (it->kind == UnpackChange::MadeFolder)
-      undone = SettleChange(parent.Get(), *it, committed, NewFiles::RegularOnly) && undone;
-    else
-      undone = undone && SettleChange(parent.Get(), *it, committed, NewFiles::RegularOnly);
-  }
+    if (change->kind == UnpackChange::MadeFolder) undone = SettleChange(parent.Get(), *change, committed) && undone;
+    else undone = undone && SettleChange(parent.Get(), *change, committed);
+    return true;
+  });
   if (!undone || ::unlinkat(root.Get(), kJournalName, 0) != 0) return UnpackRepair::Failed;
-  if (changes.empty() && !committed) return UnpackRepair::Whole;  // killed before it changed anything
+  if (!changed && !committed) return UnpackRepair::Whole;  // killed before it changed anything
   return committed ? UnpackRepair::Finished : UnpackRepair::PutBack;
 }
 

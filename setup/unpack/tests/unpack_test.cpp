@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "killedunpack.h"
+#include "notafile.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
 #include "unpack/unpackchange.h"
@@ -350,39 +354,142 @@ TEST_F(Unpacking, TheJournalTellsARunningAKilledAndAFinishedUpgradeApart) {
   // taken for whole.
   std::ofstream(root / "parent/canary") << "canary";
   std::ofstream(Target() + setup::kJournalName) << "N\t../canary\n";
-  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::Failed);
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::NotAJournal);
   EXPECT_TRUE(fs::exists(root / "parent/canary"));
 }
 
-// The undo of a file the run made: the running unpacker removes its new name whatever it is now,
-// while a journal read back removes a regular file only (never a link put there since); once the
-// run reached its end record, the file stays either way.
-TEST_F(Unpacking, UndoingAMadeFileTrustsAJournalForRegularFilesOnly) {
-  using setup::NewFiles;
+// Whatever lies under the journal's name without being a journal a run writes once blocked the
+// unpacker (a pipe), held it for minutes and gigabytes (a huge file), or was a dead end that named
+// nothing. Now it is turned away at once and left as it is; the unpacking names it and says what
+// to do, and once it is out of the way the unpacking goes on.
+TEST_F(Unpacking, WhatIsNoJournalIsNamedLeftAloneAndTheWayOnWorks) {
+  const std::string journal = setup::JournalPath(Target());
+  std::ofstream(root / "elsewhere.journal") << "N\tbin/notes\n";
+  std::string huge;
+  while (huge.size() <= setup::kMostJournalBytes) huge += "N\tbin/notes\n";
+  const struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"text of another kind", [&] { std::ofstream(journal) << "This is not a journal.\n"; }},
+      {"a line with a field too many", [&] { std::ofstream(journal) << "D\tbin\tmore\n"; }},
+      {"a folder", [&] { fs::create_directories(journal + "/inside"); }},
+      {"a link to a journal", [&] { fs::create_symlink(root / "elsewhere.journal", journal); }},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0); }},
+      {"journal lines past the most a run writes", [&] { std::ofstream(journal, std::ios::binary) << huge; }},
+  };
+  const std::string archive = ArchiveOf(Dir("bin") + File("bin/added", "added") + kEnd);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Target());
+    fs::create_directories(Target() + "bin");
+    std::ofstream(Target() + "bin/notes") << "the user's notes";
+    c.make();
+    const auto before = Snapshot(root);
+    systest::ExpectTurnedAwayPromptly({c.what, journal}, [&] {
+      FakeUi ui;
+      return setup::RepairInterruptedUnpack(Target()) == setup::UnpackRepair::NotAJournal &&
+             !setup::Unpack(archive, Target(), ui) &&
+             ui.Logged("Not an unpacking journal: " + journal +
+                       ". Move it out of the folder or delete it, then try again.");
+    });
+    EXPECT_EQ(Snapshot(root), before);
+    fs::remove_all(journal);
+    FakeUi ui;
+    EXPECT_TRUE(setup::Unpack(archive, Target(), ui));
+  }
+}
+
+// A journal is held as its text and no more: one of the most bytes a run writes, in the shortest
+// lines, is repaired within a few megabytes over its size (a bound of 64 MB once took some 2 GB).
+TEST_F(Unpacking, AJournalIsRepairedInMemoryOfItsOwnSize) {
+  std::string lines;
+  while (lines.size() + 4 <= setup::kMostJournalBytes) lines += "D\tx\n";
+  std::ofstream(setup::JournalPath(Target()), std::ios::binary) << lines;
+  const auto repairedWithin = [&](rlim_t over) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + over;
+    const rlimit memory{bound, bound};
+    setrlimit(RLIMIT_AS, &memory);
+    return setup::RepairInterruptedUnpack(Target()) == setup::UnpackRepair::PutBack;
+  };
+  constexpr rlim_t kOver = rlim_t{24} << 20;
+  EXPECT_EXIT(_exit(repairedWithin(kOver) ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+// Every journal a run can write is one its repair reads: past the most bytes, a step is refused.
+TEST_F(Unpacking, ARunsJournalStopsAtTheMostARepairReads) {
   const setup::UniqueFd target = setup::OpenFolder(Target());
   ASSERT_TRUE(target.Valid());
-  const setup::UnpackChange made{setup::UnpackChange::MadeFile, {"made"}, {}};
+  const std::vector<std::string> parts{std::string(200, 'd'), std::string(50, 'f')};
+  {
+    setup::UnpackJournal journal;
+    ASSERT_TRUE(journal.Begin(target.Get()));
+    size_t steps = 0;
+    while (steps <= setup::kMostJournalBytes / 250 && journal.NewFile(parts, 1 + steps)) ++steps;
+    EXPECT_LT(steps, setup::kMostJournalBytes / 250) << "refused once full";
+    EXPECT_GT(steps, setup::kMostJournalBytes / 270);
+  }  // not ended: as a killed run leaves it
+  EXPECT_LE(fs::file_size(setup::JournalPath(Target())), setup::kMostJournalBytes);
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+}
+
+// A repair removes a file the run made only while it is that very file (its inode): a file the
+// journal names that the run did not make, or put under the name since, stays.
+TEST_F(Unpacking, ARepairRemovesOnlyTheFilesTheRunMade) {
+  fs::create_directories(Target() + "bin");
+  std::ofstream(Target() + "bin/made") << "made by the run";
+  std::ofstream(Target() + "bin/notes") << "the user's notes";
+  std::ofstream(Target() + "bin/readme") << "the user's readme";
+  std::ofstream(Target() + "bin/since") << "put there since";
+  const auto inode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((Target() + name).c_str(), &st), 0) << name;
+    return static_cast<unsigned long long>(st.st_ino);
+  };
+  // A line that names no inode, as journals had them before: the file is not taken for the run's.
+  std::ofstream(setup::JournalPath(Target())) << "N\tbin/notes\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  const std::string made = std::to_string(inode("bin/made"));
+  const std::string gone = std::to_string(inode("bin/since") + 1000003);  // a file the run made, gone since
+  std::ofstream(setup::JournalPath(Target())) << "N\tbin/made\t" << made << "\nN\tbin/readme\t" << gone
+                                              << "\nN\tbin/since\t" << gone << "\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  EXPECT_EQ(Snapshot(Target()), (std::map<std::string, std::string>{{"bin", "<dir>"},
+                                                                   {"bin/notes", "the user's notes"},
+                                                                   {"bin/readme", "the user's readme"},
+                                                                   {"bin/since", "put there since"}}));
+}
+
+// The undo of a file the run made removes it while it is the file the run made, and nothing that
+// holds its name since (another file, a link); once the run reached its end record, the file stays.
+TEST_F(Unpacking, UndoingAMadeFileRemovesOnlyThatFile) {
+  const setup::UniqueFd target = setup::OpenFolder(Target());
+  ASSERT_TRUE(target.Valid());
   const struct Case {
     const char* what;
     bool link;
-    NewFiles newFiles;
+    bool sameInode;
     bool ended;
     bool stays;
   } cases[] = {
-      {"the run's own file", false, NewFiles::AnyKind, false, false},
-      {"the run's own name, a link now", true, NewFiles::AnyKind, false, false},
-      {"a journal's file", false, NewFiles::RegularOnly, false, false},
-      {"a journal's name, a link now", true, NewFiles::RegularOnly, false, true},
-      {"the run's own file after the end record", false, NewFiles::AnyKind, true, true},
+      {"the run's own file", false, true, false, false},
+      {"another file under the run's name", false, false, false, true},
+      {"a link under the run's name", true, false, false, true},
+      {"the run's own file after the end record", false, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Target() + "made");
     if (c.link) fs::create_symlink("../canary", Target() + "made");
     else std::ofstream(Target() + "made") << "made";
-    EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended, c.newFiles));
+    struct stat st {};
+    ASSERT_EQ(::lstat((Target() + "made").c_str(), &st), 0);
+    const setup::UnpackChange made{setup::UnpackChange::MadeFile, {"made"}, {}, st.st_ino + (c.sameInode ? 0 : 1)};
+    EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended));
     EXPECT_EQ(fs::exists(fs::symlink_status(Target() + "made")), c.stays);
-    if (!c.stays) EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended, c.newFiles)) << "gone already";
+    if (!c.stays) EXPECT_TRUE(setup::SettleChange(target.Get(), made, c.ended)) << "gone already";
   }
   EXPECT_EQ(Snapshot(root / "parent").at("canary"), "canary");
 }

@@ -3,6 +3,8 @@
 // its end record, undone when it did not.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,19 +21,18 @@ struct UnpackChange {
   Kind kind;
   std::vector<std::string> parts;  // its path in the target, never empty
   std::string kept;                // Replaced: the hidden name, in the same folder
+  // MadeFile: the inode of the file the run made (a name it made may hold another file by now);
+  // nothing when unknown, and then the file is never taken for the run's.
+  std::optional<std::uint64_t> inode;
 
   // The path of the folder the change lies in.
   std::span<const std::string> Folder() const { return {parts.data(), parts.size() - 1}; }
 };
 
-// Which new files an undo removes: the running unpacker knows what it made, whatever that is now;
-// a journal read back from the disk is trusted to name a regular file only.
-enum class NewFiles { AnyKind, RegularOnly };
-
 // Settles change in parent, the folder it lies in. Once the run reached its end record (ended) a
-// replaced file's old copy goes and nothing else; before, a made file goes, a made folder goes when
-// empty, and a replaced file gets its old contents back. False when a step failed for another
-// reason than its thing being gone already.
-bool SettleChange(int parent, const UnpackChange& change, bool ended, NewFiles newFiles);
+// replaced file's old copy goes and nothing else; before, a made file goes when it is still the one
+// the run made (its inode), a made folder goes when empty, and a replaced file gets its old
+// contents back. False when a step failed for another reason than its thing being gone already.
+bool SettleChange(int parent, const UnpackChange& change, bool ended);
 
 }  // namespace setup

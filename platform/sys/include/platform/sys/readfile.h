@@ -29,6 +29,15 @@ FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes = kMostCon
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes,
                      std::uint64_t maxBytes = kMostContentFileBytes);
 
+// name in the folder open as folder, for reading, when it is a regular file of at most maxBytes; a
+// link at name is refused (ELOOP), never followed. The descriptor, or -1 with errno as above; the
+// open never blocks. For readers that lock or look at the file before they read it.
+int OpenRegularAt(int folder, const char* name, std::uint64_t maxBytes = kMostContentFileBytes);
+
+// The rest of the open file fd, refused (EFBIG, bytes emptied) once it would pass maxBytes, so that
+// no more than maxBytes are ever held however the file grows meanwhile.
+bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes = kMostContentFileBytes);
+
 // Whether the stored path names a regular file that this process can open for reading; it never
 // blocks.
 bool IsReadableRegularFile(std::string_view stored);
