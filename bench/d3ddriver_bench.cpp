@@ -1,17 +1,22 @@
 // The Direct3D driver's frame time at 800 x 600 for 6 to 2,500 textured panels beside the OpenGL
 // driver's for the same scene in the same run, and the time of one ray pick. Each frame ends with
 // the read-back into the host's view, so llvmpipe's work is inside the timing (the goal: at most
-// 1.5 times the OpenGL driver's frame time for the same count).
+// 1.5 times the OpenGL driver's frame time for the same count). The camera steps back and forth by
+// a hair between frames, as while the user walks, so that every timed frame is drawn: the OpenGL
+// driver does not draw a scene that did not change.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "corekit/comptext.h"
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
+#include "drawncheck.h"
+#include "goalreport.h"
 #include "picturebench.h"
 #include "platform/gl/drawing.h"
 #include "platform/sys/modules.h"
@@ -24,6 +29,9 @@ namespace pg = platform::gl;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
+// How far the camera steps between frames: enough to change the scene, too little to change the
+// picture.
+constexpr float kCameraStep = 1e-3f;
 
 using picturebench::WritePicture;
 
@@ -33,6 +41,7 @@ struct Scene {
   void* module = nullptr;
   HWND view = nullptr;
   int root = -1, camera = -1;
+  float distance = 0;  // the camera's from the panels' plane
 
   Scene(bool direct3d, int n) {
     const VVDriverTable* table = nullptr;
@@ -82,7 +91,8 @@ struct Scene {
       ops.VVAddBasePanelVector(mesh, &outline, &textures[i % 2], &flat, 0, nullptr);
     }
     D3DVECTOR dir{-1, 0, 0}, up{0, 1, 0};
-    ops.VVSetPosition(camera, side * 1.2f, 0, 0);
+    distance = side * 1.2f;
+    ops.VVSetPosition(camera, distance, 0, 0);
     ops.VVSetOrientation(camera, &dir, &up);
   }
   ~Scene() {
@@ -98,7 +108,15 @@ void Frame(benchmark::State& state, bool direct3d) {
     state.SkipWithError("driver not loaded");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(scene.ops.VVRenderScene());
+  int64_t shown = 0, timed = 0;
+  pg::SetViewPresenter(
+      scene.view, [](void* count, HWND, const pg::ViewFrame&) { ++*static_cast<int64_t*>(count); }, &shown);
+  for (auto _ : state) {
+    scene.ops.VVSetPosition(scene.camera, scene.distance + kCameraStep * static_cast<float>(timed++ % 2), 0, 0);
+    benchmark::DoNotOptimize(scene.ops.VVRenderScene());
+  }
+  pg::SetViewPresenter(scene.view, nullptr, nullptr);
+  if (!drawncheck::Check(state, shown, timed)) return;
   // The share of the picture the panels cover, so that both drivers are seen to draw alike.
   const pg::ViewFrame picture = pg::ViewPicture(scene.view);
   const uint32_t background = *reinterpret_cast<const uint32_t*>(picture.pixels) & 0xFFFFFF;
@@ -126,3 +144,13 @@ void BM_D3DDriverPick(benchmark::State& state) {
 BENCHMARK(BM_D3DDriverPick)->Arg(100)->Arg(2500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<goalreport::Goal> goals;
+  for (const char* panels : {"6", "100", "2500"})
+    goals.push_back({std::string("Direct3D / OpenGL frame, ") + panels + " panels",
+                     {std::string("BM_D3DDriverFrame/") + panels, ""},
+                     {std::string("BM_GLDriverFrame/") + panels, ""},
+                     1.5});
+  return goalreport::Main(argc, argv, std::move(goals));
+}

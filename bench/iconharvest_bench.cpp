@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gathering.h"
+#include "goalreport.h"
 
 namespace fs = std::filesystem;
 
@@ -80,3 +81,9 @@ void BM_Gather(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Gather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  return goalreport::Main(argc, argv,
+                          {{"gathering / listing, 1,000 files", {"BM_Gather/1000", "ratio"}, {}, 20},
+                           {"gathering / listing, 10,000 files", {"BM_Gather/10000", "ratio"}, {}, 20}});
+}

@@ -4,7 +4,9 @@
 // The counters give the click in milliseconds, the frame in milliseconds and the click's share of
 // a frame. Worlds of 100 and 1,000 icons all standing behind each other under the click show that
 // the nearest is picked however many lie behind it, and at what cost. After the table the goals:
-// a click within 1 ms at 1,000 icons (spread or behind each other) and 5 ms at 10,000.
+// a click within 1 ms at 1,000 icons (spread or behind each other) and 5 ms at 10,000. The frame is
+// asked for as a redraw: the driver does not draw a scene that did not change, and a plain render
+// would time an empty call; each timed frame is seen to reach the host.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,8 +18,10 @@
 #include <string>
 
 #include "corekit/texthelp.h"
+#include "drawncheck.h"
 #include "goalreport.h"
 #include "recordkit/tagfile.h"
+#include "viewkit/viewkit.h"
 #include "worldbench.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/pointer.h"
@@ -101,11 +105,15 @@ void BM_PickPerClick(benchmark::State& state) {
   }
   if (RAPIsAnythingSelected() != 1) state.SkipWithError("the click found no icon");
 
-  // One frame of the same scene, on average over a few.
+  // One frame of the same scene, on average over a few. The loader's table is process-wide: a
+  // second loader object forwards to the engine's driver (and lets nothing go when it ends).
   constexpr int kFrames = 10;
+  CViewkit driver;
+  const int shownBefore = engine.host.FrameCount();
   const Clock::time_point start = Clock::now();
-  for (int i = 0; i < kFrames; ++i) RAPRenderFrame();
+  for (int i = 0; i < kFrames; ++i) driver.VVReDraw(nullptr);
   const double frame = Seconds(Clock::now() - start) / kFrames;
+  if (!drawncheck::Check(state, engine.host.FrameCount() - shownBefore, kFrames)) return;
   const double click = Seconds(clicks) / static_cast<double>(state.iterations());
   state.counters["click_ms"] = click * 1e3;
   state.counters["frame_ms"] = frame * 1e3;

@@ -1,7 +1,10 @@
 // The preview window: from a selection to the first frame shown, for a shape file (3D, through the
 // OpenGL driver) beside a picture, and one tick of a running shape preview beside the driver's
-// VVRenderScene alone, at 256 x 256. Each benchmark reports its pair and their ratio; the goal is
-// a tick of at most 1.2 times the render alone, and under the 50 ms of the preview's timer.
+// render of the same scene alone, at 256 x 256. Each benchmark reports its pair and their ratio;
+// after the table the goals: a tick of at most 1.2 times the render alone, and under the 50 ms of
+// the preview's timer. The render alone is asked for as a redraw: the driver does not draw a scene
+// that did not change, and a plain render after the tick's own would time an empty call; each
+// timed frame is seen to reach the window.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 
 #include "common/bmpwnd.h"
 #include "corekit/vgen.h"
+#include "drawncheck.h"
+#include "goalreport.h"
 #include "platform/ui/harness.h"
 #include "viewkit/viewkit.h"
 
@@ -121,16 +126,28 @@ void ShapeTickBesideRender(benchmark::State& state) {
   // (and, never having loaded it, lets nothing go when it ends).
   CViewkit alone;
   Clock::duration tick{}, render{};
+  int64_t shown = 0, timed = 0;
+  // Each frame that reaches the window is a new picture in it.
+  qint64 last = w.BWGetFrame().cacheKey();
+  const auto count = [&] {
+    const qint64 now = w.BWGetFrame().cacheKey();
+    shown += now != last;
+    last = now;
+  };
   for (auto _ : state) {
     auto start = Clock::now();
     w.BWRenderFrame();
     auto middle = Clock::now();
-    alone.VVRenderScene();
+    count();
+    alone.VVReDraw(nullptr);
     auto end = Clock::now();
+    count();
+    timed += 2;
     tick += middle - start;
     render += end - middle;
   }
   w.BWStopRender();
+  if (!drawncheck::Check(state, shown, timed)) return;
   const double n = static_cast<double>(state.iterations());
   state.counters["tick_ms"] = Ms(tick) / n;
   state.counters["render_ms"] = Ms(render) / n;
@@ -139,3 +156,10 @@ void ShapeTickBesideRender(benchmark::State& state) {
 BENCHMARK(ShapeTickBesideRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return goalreport::Main(
+      argc, argv,
+      {{"shape tick / render alone", {"ShapeTickBesideRender", "tick_over_render"}, {}, 1.2},
+       {"shape tick (ms, the timer's period)", {"ShapeTickBesideRender", "tick_ms"}, {}, 50}});
+}

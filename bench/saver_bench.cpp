@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "envkit/saversettings.h"
+#include "goalreport.h"
 #include "pipedchild.h"
 #include "saverwindow.h"
 #include "worldbench.h"
@@ -42,7 +43,21 @@ constexpr char kSaverName[] = "BenchSaver";
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kCountFor = std::chrono::seconds(5);
 
-bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+// Whether there is a display, holding one connection to it for the whole run: an X server resets
+// when its last client leaves and refuses connections while it does, so the cases' windows and
+// the saver programs, each connecting and leaving in turn, would otherwise meet a server that is
+// resetting.
+bool HasDisplay() {
+  static xcb_connection_t* const held = [] {
+    xcb_connection_t* c = std::getenv("DISPLAY") ? xcb_connect(nullptr, nullptr) : nullptr;
+    if (c && xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      c = nullptr;
+    }
+    return c;
+  }();
+  return held != nullptr;
+}
 
 // The saver's settings for a one-room world of the scratch folder, the build's machine-wide
 // settings (the render drivers), a runtime folder of the benchmark's own.
@@ -128,7 +143,7 @@ void BM_FullScreen(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
     state.SetIterationTime(seconds);
     state.counters["fps"] = shown / seconds;
-    state.counters["fps_goal"] = kPaceGoal;
+    state.counters["frame_ms"] = shown > 0 ? 1000 * seconds / shown : 0;
   }
 }
 BENCHMARK(BM_FullScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -208,8 +223,15 @@ void BM_Paint(benchmark::State& state) {
   const double alone = SendAlone(window, width, height, n);
   state.counters["put_image_alone_ms"] = 1000 * alone;
   state.counters["over_put_image"] = paint / alone;
-  state.counters["over_put_image_goal"] = kPaintGoal;
 }
 BENCHMARK(BM_Paint)->Args({960, 540})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return goalreport::Main(
+      argc, argv,
+      {{"full screen, ms a frame (the default step's)", {"BM_FullScreen", "frame_ms"}, {}, 1000 / kPaceGoal},
+       {"paint 960 x 540 / put image alone", {"BM_Paint/960/540", "over_put_image"}, {}, kPaintGoal},
+       {"paint 1920 x 1080 / put image alone", {"BM_Paint/1920/1080", "over_put_image"}, {}, kPaintGoal}});
+}

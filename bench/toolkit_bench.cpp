@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "goalreport.h"
 #include "platform/ui/harness.h"
 #include "ravshapes.h"
 #include "toolkitview.h"
@@ -82,3 +83,7 @@ void PickBesideFrame(benchmark::State& state) {
 BENCHMARK(PickBesideFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return goalreport::Main(argc, argv, {{"control-click / frame", {"PickBesideFrame", "click_over_frame"}, {}, 3}});
+}

@@ -294,7 +294,9 @@ std::string SplitWorld(int rooms, int items) {
 
 // One tick split into its parts: the world step (statements, commands and motion of the moving
 // icons), the collision tests within it (the same step with collision tests off, as the screen
-// saver runs, taken from it), and the rendered frame; the tick beside a 50 ms host timer.
+// saver runs, taken from it), and the rendered frame; the tick beside a 50 ms host timer. The
+// driver draws a frame only when something in view moved: "drawn" is the share of ticks whose frame
+// was drawn, so a row with no moving item times the frame a resting world costs (nothing drawn).
 void BM_TickSplit(benchmark::State& state) {
   const int rooms = static_cast<int>(state.range(0)), items = static_cast<int>(state.range(1));
   const int moving = static_cast<int>(state.range(2));
@@ -314,6 +316,7 @@ void BM_TickSplit(benchmark::State& state) {
   };
   using Clock = std::chrono::steady_clock;
   double step = 0, free = 0, render = 0;
+  const int shownBefore = engine.host.FrameCount();
   for (auto _ : state) {
     feed();
     auto t0 = Clock::now();
@@ -336,6 +339,7 @@ void BM_TickSplit(benchmark::State& state) {
   state.counters["step_us"] = step / n;
   state.counters["collision_us"] = std::max(0.0, step - free) / n;
   state.counters["render_us"] = render / n;
+  state.counters["drawn"] = (engine.host.FrameCount() - shownBefore) / n;
   state.counters["tick_of_50ms"] = (step + render) / n / kTimerMicros;
 }
 
