@@ -296,10 +296,13 @@ void CTalvoApp::DeleteHostObjects() {
 }
 
 int CTalvoApp::Run() {
-  DKExitSignals exitSignals([this] {
-    if (frame) frame->close();
-    else Quit(0);
-  });
+  DKExitSignals exitSignals(
+      [this] {
+        endedBySignal = true;
+        if (frame) frame->close();
+        else Quit(0);
+      },
+      [this] { return inMainLoop; });
   platform::ui::SplashLayer::SetPaintedHook(&EndIfAskedDuringLoad);
   if (!InitInstance()) {
     ExitInstance();

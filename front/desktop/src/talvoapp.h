@@ -166,6 +166,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
   bool HoldsChannel() const { return masterHeld; }
   int ExitCode() const { return exitCode; }  // the event loop's, or the code Quit was given
+  bool EndedBySignal() const { return endedBySignal; }  // SIGTERM, SIGINT or SIGHUP asked for the end
 
   // ---- steps of the idle call and the tick (idleloop.cpp)
   // The first idle call's world start (the display is already marked ready for graphics).
@@ -221,6 +222,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int exitCode = 0;
   bool quitting = false;
   bool inMainLoop = false;
+  bool endedBySignal = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -317,10 +317,11 @@ TEST_F(RunningDesktop, ASecondStartSaysAWorldIsRunningAndLeavesTheFirstRunning) 
 
   const pid_t second = StartDesktop();
   ASSERT_GT(second, 0);
-  // Its box says why no world opens ("A world is already running."); the user's close is a kill here.
+  // Its box says why no world opens ("A world is already running."). SIGTERM meanwhile ends the
+  // start as the box's Cancel would (it once left the box waiting for the user).
   EXPECT_TRUE(WaitWhileRunning(second, [] { return WindowId("TALVO Message") != 0; }));
-  kill(second, SIGKILL);
-  WaitForExit(second);
+  ASSERT_EQ(kill(second, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(second), 1);
   EXPECT_EQ(kill(first, 0), 0);
   EXPECT_TRUE(WaitUntilRunning(first));  // still the desktop the channel names
 

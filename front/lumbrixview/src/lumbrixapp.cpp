@@ -170,7 +170,8 @@ int CLumbrixApp::ExitInstance() {
     QThread::msleep(kExitWaitMs);
     RSDeleteAllTempFiles();
     DKTerminateUndoFiles();
-    AskToDeleteTemporaryFiles();
+    // An end asked for by a signal waits for nobody: the files stay, as the answer No keeps them.
+    if (!EndedBySignal()) AskToDeleteTemporaryFiles();
   }
   DeleteHostObjects();
   return ExitCode();
