@@ -160,7 +160,10 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   static void ChannelName(char* name);
   void AnnounceRunningWindow();
   void AttachSplash();
+  // The block opened and the master role taken; false when another holds the role, or when the
+  // block could not be opened at all (ChannelOpened then false).
   bool StartChannel();
+  bool ChannelOpened() const { return channelOpened; }
   bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
   void ReleaseChannel();     // the master role given back, when it was held
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
@@ -192,6 +195,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   CTalvoView* view = nullptr;  // a child of the frame
   bool viewFocus = false;
   bool masterHeld = false;
+  bool channelOpened = false;
   bool stringsLoaded = false;
   bool envkitStarted = false;
 
