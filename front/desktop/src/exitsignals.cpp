@@ -49,7 +49,8 @@ void OnSignal(int) {
 
 }  // namespace
 
-DKExitSignals::DKExitSignals(std::function<void()> handler) : onSignal(std::move(handler)) {
+DKExitSignals::DKExitSignals(std::function<void()> handler, std::function<bool()> mainLoop)
+    : onSignal(std::move(handler)), mainLoopRuns(std::move(mainLoop)) {
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
   connect(notifier.get(), &QSocketNotifier::activated, this, [this] {
@@ -71,9 +72,11 @@ bool DKExitSignals::Pending() { return g_pending != 0; }
 // A box or a menu runs an event loop of its own inside the call that opened it (the film's
 // compression options inside the driver's recording call, say). Ending the program in there would
 // end the world and its driver under that call, which then returns into them; so the box is
-// cancelled and the end waits until the program's own event loop runs again.
+// cancelled and the end waits until the program's own event loop runs again. Before that loop
+// starts (a start-up box) and after it has ended (a question at exit), every loop is a box's.
 void DKExitSignals::Deliver() {
-  waiting = QThread::currentThread()->loopLevel() > 1;
+  const int ownLoops = mainLoopRuns && mainLoopRuns() ? 1 : 0;
+  waiting = QThread::currentThread()->loopLevel() > ownLoops;
   if (waiting) {
     CancelTopBox();
     QTimer::singleShot(kBoxGoneMs, this, &DKExitSignals::Deliver);

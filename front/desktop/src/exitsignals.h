@@ -3,8 +3,9 @@
 // to the event loop, which closes the window as the "Shutdown TALVO" command does: the world is
 // saved when autosave is on, the engine ends, and the program exits 0. A signal that comes while a
 // world loads or unloads is seen at the load's next progress step (Pending), where the program
-// ends at once. One that comes while a box or a menu is open cancels it first: the window closes
-// once the call that opened it has returned.
+// ends at once. One that comes while a box or a menu is open cancels it first, as its Cancel (or No)
+// would: the window closes once the call that opened it has returned. That holds for the boxes of
+// start-up and shutdown too, which run before or after the program's own event loop.
 #pragma once
 
 #include <QObject>
@@ -19,7 +20,8 @@ class DKExitSignals : public QObject {
  public:
   // onSignal runs on the event loop's thread, in the program's own event loop (never in a box's),
   // once per signal received (signals that come while it waits for a box count once).
-  explicit DKExitSignals(std::function<void()> onSignal);
+  // mainLoopRuns tells whether that loop runs now: before and after it, any loop is a box's.
+  DKExitSignals(std::function<void()> onSignal, std::function<bool()> mainLoopRuns);
   ~DKExitSignals() override;  // the signals' default actions come back
   // Whether a signal came that the event loop has not taken yet: it is busy (in a load).
   static bool Pending();
@@ -30,6 +32,7 @@ class DKExitSignals : public QObject {
   void Deliver();
 
   std::function<void()> onSignal;
+  std::function<bool()> mainLoopRuns;
   std::unique_ptr<QSocketNotifier> notifier;
   bool waiting = false;  // a delivery waits for open boxes to go
 };

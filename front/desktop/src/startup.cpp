@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "channelproblem.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sound.h"
@@ -146,8 +147,12 @@ bool CTalvoApp::InitInstance() {
     RUSetRegGraphics("DirectX");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
-    // Another desktop (or the presentation player) holds the channel: say why nothing opens.
-    if (ChannelMasterRuns()) {
+    // Another desktop (or the presentation player) holds the channel, or there is no channel to
+    // hold: say why nothing opens.
+    if (!ChannelOpened()) {
+      platform::ui::MessageBox(nullptr, DKChannelProblem(), "TALVO",
+                               platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+    } else if (ChannelMasterRuns()) {
       info->RISetInfoMessage(kMsgWorldRunning);
       info->RIDisplayInfo();
     }
@@ -230,6 +235,7 @@ bool CTalvoApp::StartChannel() {
   char name[RU_MAX_PATH + 1];
   ChannelName(name);
   const int opened = SMOpen(name);
+  channelOpened = opened == 1 || opened == 2;
   if (!SMReserveMaster()) {
     SMClose();
     return false;
@@ -296,10 +302,13 @@ void CTalvoApp::DeleteHostObjects() {
 }
 
 int CTalvoApp::Run() {
-  DKExitSignals exitSignals([this] {
-    if (frame) frame->close();
-    else Quit(0);
-  });
+  DKExitSignals exitSignals(
+      [this] {
+        endedBySignal = true;
+        if (frame) frame->close();
+        else Quit(0);
+      },
+      [this] { return inMainLoop; });
   platform::ui::SplashLayer::SetPaintedHook(&EndIfAskedDuringLoad);
   if (!InitInstance()) {
     ExitInstance();

@@ -160,12 +160,16 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   static void ChannelName(char* name);
   void AnnounceRunningWindow();
   void AttachSplash();
+  // The block opened and the master role taken; false when another holds the role, or when the
+  // block could not be opened at all (ChannelOpened then false).
   bool StartChannel();
+  bool ChannelOpened() const { return channelOpened; }
   bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
   void ReleaseChannel();     // the master role given back, when it was held
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
   bool HoldsChannel() const { return masterHeld; }
   int ExitCode() const { return exitCode; }  // the event loop's, or the code Quit was given
+  bool EndedBySignal() const { return endedBySignal; }  // SIGTERM, SIGINT or SIGHUP asked for the end
 
   // ---- steps of the idle call and the tick (idleloop.cpp)
   // The first idle call's world start (the display is already marked ready for graphics).
@@ -191,6 +195,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   CTalvoView* view = nullptr;  // a child of the frame
   bool viewFocus = false;
   bool masterHeld = false;
+  bool channelOpened = false;
   bool stringsLoaded = false;
   bool envkitStarted = false;
 
@@ -221,6 +226,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int exitCode = 0;
   bool quitting = false;
   bool inMainLoop = false;
+  bool endedBySignal = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

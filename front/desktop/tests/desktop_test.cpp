@@ -473,6 +473,39 @@ TEST(Desktop, SigtermWhileTheFilmsCompressionBoxIsOpenExitsZero) {
   EXPECT_TRUE(runs.LeftOpen().empty());  // cancelled by the signal, not left for the harness
 }
 
+// SIGTERM while a box of the start itself is open (here the locked settings store's; a second
+// start's "A world is already running." is another) was not taken while the box waited: the start
+// waited for the user through any number of signals. The box is cancelled now, and the start ends
+// there as the box's Cancel ends it.
+TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
+  systest::LockedStore lock(platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine));
+  ASSERT_TRUE(lock.Holding());
+  platform::ui::RecordingLauncher launcher;  // the real boxes; nothing started
+  const platform::ui::ScopedSeams realBoxes({nullptr, nullptr, nullptr, &launcher});
+  CTalvoApp app(DKOptions{"", 320, 240});
+  // The box is looked at every few milliseconds: signalled when it shows, and closed here (so the
+  // test fails) when it is still open many looks later.
+  constexpr int kLooks = 2000;
+  int looks = 0;
+  std::string title;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    if (looks++ == 0) {
+      title = box->windowTitle().toStdString();
+      raise(SIGTERM);
+    } else if (looks > kLooks) {
+      box->close();
+    }
+  });
+  watch.start(5);
+  EXPECT_EQ(app.Run(), 1);
+  EXPECT_EQ(title, "TALVO");
+  EXPECT_GT(looks, 0);
+  EXPECT_LE(looks, kLooks);
+}
+
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
 // happen says so in the error log and a notice before the world ends.
 TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {

@@ -3,10 +3,12 @@
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress; the desktop keeps the keyboard when boxes close.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -317,10 +319,11 @@ TEST_F(RunningDesktop, ASecondStartSaysAWorldIsRunningAndLeavesTheFirstRunning) 
 
   const pid_t second = StartDesktop();
   ASSERT_GT(second, 0);
-  // Its box says why no world opens ("A world is already running."); the user's close is a kill here.
+  // Its box says why no world opens ("A world is already running."). SIGTERM meanwhile ends the
+  // start as the box's Cancel would (it once left the box waiting for the user).
   EXPECT_TRUE(WaitWhileRunning(second, [] { return WindowId("TALVO Message") != 0; }));
-  kill(second, SIGKILL);
-  WaitForExit(second);
+  ASSERT_EQ(kill(second, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(second), 1);
   EXPECT_EQ(kill(first, 0), 0);
   EXPECT_TRUE(WaitUntilRunning(first));  // still the desktop the channel names
 
@@ -464,4 +467,61 @@ TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
   })) << "the keyboard is with window " << FocusedWindow() << ", the desktop's is " << WindowId("TALVO");
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// Another user made the user's lock folder (/tmp/talvo3d-<uid>) first. A start once ended without a
+// word there; it says in a box why it cannot start, and a signal ends it as the box's Cancel would.
+// Needs two users, so it runs as root and starts the desktop as a user of the test's own.
+TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
+  const uid_t user = 3000000 + static_cast<uid_t>(getpid()) * 2 + 1, other = user + 1;
+  const std::filesystem::path scratch = dktest::FreshFolder("lockfolder");
+  const std::filesystem::path home = scratch / "home";
+  std::filesystem::create_directories(home);
+  // The user's own settings (new ones) and a copy of the X server's key.
+  const std::filesystem::path key = scratch / "xauthority";
+  if (const char* xauthority = std::getenv("XAUTHORITY"))
+    std::filesystem::copy_file(xauthority, key, std::filesystem::copy_options::overwrite_existing);
+  for (const std::filesystem::path& path : {scratch, home, key})
+    ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
+  const std::string squatted = "/tmp/talvo3d-" + std::to_string(user);
+  std::filesystem::remove_all(squatted);
+  ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+  ASSERT_EQ(chown(squatted.c_str(), other, other), 0);
+
+  const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
+  std::vector<std::string> args = {program, "--window", "320x240"};
+  std::vector<std::string> env = {"HOME=" + home.string(),
+                                  "XAUTHORITY=" + key.string(),
+                                  "TALVO_USER_SETTINGS=" + (scratch / "user.db").string(),
+                                  "TALVO_MACHINE_SETTINGS=" + (scratch / "machine.db").string(),
+                                  "XDG_CONFIG_HOME=" + (scratch / "config").string(),
+                                  "XDG_DATA_HOME=" + (scratch / "data").string(),
+                                  "SDL_AUDIODRIVER=dummy"};
+  for (const char* kept : {"DISPLAY", "PATH"})
+    if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t desktop = fork();
+  ASSERT_GE(desktop, 0);
+  if (desktop == 0) {
+    if (setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 && setresuid(user, user, user) == 0)
+      execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  g_started.push_back(desktop);
+  const bool said = WaitWhileRunning(desktop, [] { return WindowId("TALVO") != 0; });
+  EXPECT_TRUE(said) << "ended without a box";
+  if (said) {
+    EXPECT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 1);
+  }
+  std::filesystem::remove_all(squatted);
+  std::filesystem::remove_all(scratch);
+  // Qt's runtime folder for a user without XDG_RUNTIME_DIR (and, here, without a name).
+  struct stat st {};
+  if (lstat("/tmp/runtime-", &st) == 0 && st.st_uid == user) std::filesystem::remove_all("/tmp/runtime-");
 }

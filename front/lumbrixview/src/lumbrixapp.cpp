@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "channelproblem.h"
 #include "common/menubase.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -101,7 +102,7 @@ bool CLumbrixApp::InitInstance() {
   RAPSetControlTask(-1, "");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
-    LVShowStartFailure(LVStartFailure::Channel);
+    LVShowStartFailure(LVStartFailure::Channel, ChannelOpened() ? "" : DKChannelProblem());
     return false;
   }
 
@@ -170,7 +171,8 @@ int CLumbrixApp::ExitInstance() {
     QThread::msleep(kExitWaitMs);
     RSDeleteAllTempFiles();
     DKTerminateUndoFiles();
-    AskToDeleteTemporaryFiles();
+    // An end asked for by a signal waits for nobody: the files stay, as the answer No keeps them.
+    if (!EndedBySignal()) AskToDeleteTemporaryFiles();
   }
   DeleteHostObjects();
   return ExitCode();

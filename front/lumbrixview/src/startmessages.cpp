@@ -24,10 +24,10 @@ const char* TextOf(LVStartFailure failure) {
 
 }  // namespace
 
-void LVShowStartFailure(LVStartFailure failure) {
+void LVShowStartFailure(LVStartFailure failure, const std::string& text) {
   const std::string caption =
       "TALVO 3D Desktops - Lumbrix CD [" + std::to_string(static_cast<int>(failure)) + "]";
-  platform::ui::MessageBox(nullptr, TextOf(failure), caption);
+  platform::ui::MessageBox(nullptr, text.empty() ? TextOf(failure) : text, caption);
 }
 
 void LVShowUnreadableWorld(const std::string& world) {

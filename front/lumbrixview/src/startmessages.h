@@ -8,11 +8,11 @@ enum class LVStartFailure {
   StartData = 0,      // the world cannot be read
   Installation = 1,   // the install folder cannot be made or found
   CommandLine = 2,    // the command line cannot be used
-  Channel = 4,        // another desktop or player holds the channel
+  Channel = 4,        // another desktop or player holds the channel, or there is none to hold
   NoArgument = 5,     // started without a project file
 };
 
-// Shows the failure's message box.
-void LVShowStartFailure(LVStartFailure failure);
+// Shows the failure's message box: its own text, or the one given.
+void LVShowStartFailure(LVStartFailure failure, const std::string& text = "");
 // "Cannot read file <world>" under "Lumbrix startup error".
 void LVShowUnreadableWorld(const std::string& world);

@@ -1,9 +1,13 @@
 // The presentation player in this process, on Qt's off-screen platform: its start on a project's
 // world in the project's window, with its own settings only, its start-up failures, and its end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,7 +53,69 @@ std::string PlayerSetting(const char* name) {
   return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, text) ? text : "missing";
 }
 
+// The exit question as users meet it, a real box. With signalWhenOpen, the process is sent SIGTERM
+// once the box shows, and a box still open many looks later is answered Yes here (which deletes
+// the files, so a test sees it). Without, the answer is Yes at once.
+class WatchedQuestion : public platform::ui::Prompter {
+ public:
+  explicit WatchedQuestion(bool signalWhenOpen) : signal(signalWhenOpen) {}
+  int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned) override {
+    ++asked;
+    if (!signal) return platform::ui::IDYES;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget() != &box) return;
+      if (looks++ == 0) raise(SIGTERM);
+      else if (looks > kLooks) box.button(QMessageBox::Yes)->click();
+    });
+    watch.start(5);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? platform::ui::IDYES : platform::ui::IDNO;
+  }
+  static constexpr int kLooks = 2000;
+  const bool signal;
+  int asked = 0;
+  int looks = 0;
+};
+
 }  // namespace
+
+// SIGTERM to the player once waited on its exit question (whether to delete the temporary files)
+// for as long as nobody answered it. A signal ends the player as closing its window does, and the
+// question is answered No without being asked; a signal that comes while the question is open
+// answers it No. The undo and presentation files stay, and the player exits 0.
+TEST(Player, ASignalAnswersTheExitQuestionNo) {
+  for (const bool questionOpen : {false, true}) {
+    SCOPED_TRACE(questionOpen ? "a signal while the question is open" : "a signal to the running player");
+    const std::string path = lvtest::WriteProject(lvtest::FreshFolder("signal"), lvtest::SampleProject());
+    platform::ui::TestSeams seams;
+    WatchedQuestion question(questionOpen);
+    const platform::ui::ScopedSeams realQuestion({&question, nullptr, nullptr, nullptr});
+    CLumbrixApp app(DKOptions{path, 0, 0});
+    std::string temp;
+    QTimer running;
+    QObject::connect(&running, &QTimer::timeout, [&] {
+      if (!temp.empty() || !app.Display() || app.Display()->RDGetLoadType() != 1) return;
+      char folder[RU_MAX_PATH + 1] = "";
+      ASSERT_EQ(RSGetTempDir(folder), 1);
+      temp = folder;
+      for (const char* name : {"World120000.rud", "slide.rsf"}) std::ofstream(fs::path(temp) / name) << "x";
+      // The user closes the window; or the session ends the player.
+      if (questionOpen) app.MainFrame()->close();
+      else raise(SIGTERM);
+    });
+    running.start(5);
+    EXPECT_EQ(app.Run(), 0);
+    RMUSetMenuBase("");
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(question.asked, questionOpen ? 1 : 0);
+    if (questionOpen) EXPECT_TRUE(question.looks > 0 && question.looks <= WatchedQuestion::kLooks) << question.looks;
+    EXPECT_TRUE(fs::exists(fs::path(temp) / "World120000.rud"));
+    EXPECT_TRUE(fs::exists(fs::path(temp) / "slide.rsf"));
+  }
+}
 
 TEST(Player, WithoutAnArgumentOnlyMessageFiveShows) {
   platform::ui::TestSeams seams;

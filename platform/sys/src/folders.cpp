@@ -32,9 +32,10 @@ std::string InstallFolder() {
 
 namespace {
 
+// A folder of the user's own that nobody else may enter, and not a link, whoever made the name.
 bool IsPrivateFolder(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+  return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
          (st.st_mode & 077) == 0;
 }
 
@@ -57,6 +58,12 @@ std::string HomeRuntimeFolder() {
   return IsPrivateFolder(folder) ? folder : std::string();
 }
 
+// $XDG_RUNTIME_DIR when it is a private folder, else "".
+std::string RuntimeFolderFromEnvironment() {
+  const std::string runtime = EnvOr("XDG_RUNTIME_DIR", "");
+  return IsPrivateFolder(runtime) ? runtime : std::string();
+}
+
 }  // namespace
 
 std::string PrivateRuntimeFolder() {
@@ -64,19 +71,19 @@ std::string PrivateRuntimeFolder() {
   // finds the same one; a process started with another HOME or none still does.
   const std::string session = "/run/user/" + std::to_string(geteuid());
   if (IsPrivateFolder(session)) return session;
-  const std::string runtime = EnvOr("XDG_RUNTIME_DIR", "");
-  if (IsPrivateFolder(runtime)) return runtime;
+  if (std::string runtime = RuntimeFolderFromEnvironment(); !runtime.empty()) return runtime;
   return HomeRuntimeFolder();
 }
 
+std::string LockFolderPlace() {
+  const std::string runtime = RuntimeFolderFromEnvironment();
+  return runtime.empty() ? "/tmp/talvo3d-" + std::to_string(geteuid()) : runtime;
+}
+
 std::string UserLockFolder() {
-  const std::string folder = "/tmp/talvo3d-" + std::to_string(geteuid());
+  const std::string folder = LockFolderPlace();
   MakeFolder(folder);
-  struct stat st;
-  // lstat: a link of that name is never followed, whoever made it.
-  if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
-    return folder;
-  return HomeRuntimeFolder();
+  return IsPrivateFolder(folder) ? folder : std::string();
 }
 
 std::string WindowsFolder() { return EnvOr("TALVO_WINDOWS_DIR", "/usr"); }

@@ -1,5 +1,6 @@
 #include "platform/sys/sharedblock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "platform/sys/folders.h"
 #include "platform/sys/processstart.h"
@@ -25,6 +27,10 @@ namespace {
 constexpr off_t kGateByte = 0;   // held exclusively while opening, closing or updating a header
 constexpr off_t kUsersByte = 1;  // held shared by every user of the block
 constexpr off_t kRoleByte = 2;   // held exclusively by the holder of the role
+
+// Where shm_open keeps its objects, and the hex digits of a block name's random tail.
+constexpr char kSharedMemoryFolder[] = "/dev/shm";
+constexpr size_t kTailDigits = 16;
 
 // Past the caller's bytes the block names the holder of the role, a process by its id and start
 // time. The role's lock tells the users of one lock file apart; this tells any process that opens
@@ -138,6 +144,22 @@ bool RecordName(int lockFd, const std::string& systemName) {
          pwrite(lockFd, systemName.data(), systemName.size(), 0) == static_cast<ssize_t>(systemName.size());
 }
 
+// The names of blocks made under the plain name with a random tail (CreateBlock), as the system
+// lists its shared memory: whoever made them. A process of the user whose environment names another
+// lock folder made its block without this lock file; OpenLivingBlock tells the user's own.
+std::vector<std::string> TailedNames(const std::string& plain) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(kSharedMemoryFolder);
+  if (!dir) return names;
+  const std::string head = plain.substr(1) + "~";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == head.size() + kTailDigits && name.starts_with(head)) names.push_back("/" + std::string(name));
+  }
+  closedir(dir);
+  return names;
+}
+
 // A new block: under its plain name when that is free, else (someone else's object holds the name)
 // under the plain name with a random tail that nobody can know beforehand. -1 when none can be made.
 int CreateBlock(const std::string& plain, std::string& systemName) {
@@ -148,7 +170,7 @@ int CreateBlock(const std::string& plain, std::string& systemName) {
     uint64_t random = 0;
     if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     char tail[20];
-    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(random));
+    std::snprintf(tail, sizeof tail, "~%0*llx", static_cast<int>(kTailDigits), static_cast<unsigned long long>(random));
     systemName = plain + tail;
     fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
@@ -231,7 +253,9 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   bool mayCreate = alone || systemName.empty();
   int fd = -1;
   if (alone) {
-    for (const std::string& candidate : {systemName, plain}) {
+    std::vector<std::string> candidates = {systemName, plain};
+    for (std::string& tailed : TailedNames(plain)) candidates.push_back(std::move(tailed));
+    for (const std::string& candidate : candidates) {
       if (fd < 0 && (fd = OpenLivingBlock(candidate, size)) >= 0) systemName = candidate;
     }
     if (fd >= 0 && !RecordName(lockFd, systemName)) {

@@ -20,14 +20,15 @@ std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 // a file there first. "" when none of them is such a folder.
 std::string PrivateRuntimeFolder();
 
-// The folder of this user's lock files, found by every process of the user whatever its
-// environment: /tmp/talvo3d-<uid>. A session's runtime folder comes and goes with the user's logins,
-// and su, ssh or a container set $XDG_RUNTIME_DIR differently or not at all, so neither can be where
-// two processes look for each other. Made 0700 on first use and taken only when it is a folder (not
-// a link) of the user's own that nobody else may enter; /tmp's sticky bit keeps anyone else from
-// replacing it afterwards. When another user holds that name, ~/.cache/talvo3d/run-<host> of the
-// user's home as the system knows it. "" when neither is such a folder.
+// The folder of this user's lock files, where the processes of the user look for each other:
+// $XDG_RUNTIME_DIR when it is set and a folder (not a link) of the user's own that nobody else may
+// enter, else /tmp/talvo3d-<uid>, made 0700 on first use and taken only when it is such a folder;
+// /tmp's sticky bit keeps anyone else from replacing it afterwards. Never another one: a folder
+// that another user holds is refused, not worked around, since a later start, finding the name
+// free again, would look elsewhere. "" when the folder is not usable (LockFolderPlace names it).
 std::string UserLockFolder();
+// The folder UserLockFolder takes, usable or not: to name it to the user when it is not.
+std::string LockFolderPlace();
 
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
