@@ -102,8 +102,9 @@ std::vector<std::string> Played(const CRDecide* table) { return TextsOf(table, A
 // of those load, followed on; and the recordings that PLAYBACK rows of all of them play.
 // Statements an item has parsed count with the bytes it parsed.
 struct StatementFiles {
-  std::map<std::string, std::string> sha256;  // by canonical path
-  bool launches = false;                      // a row of one of them launches or loads
+  std::map<std::string, std::string> sha256;      // by canonical path
+  std::map<std::string, std::string> recordings;  // by the name the rows open, as they give it
+  bool launches = false;                          // a row of one of them launches or loads
 
   void AddParsed(const char* path, const CRItem* item) {
     if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
@@ -122,8 +123,13 @@ struct StatementFiles {
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!sha256.emplace(Canonical(path), sha).second) return;
     launches = launches || Launches(table);
-    for (const std::string& recording : Played(table))
-      if (sha256.size() < kMostStatementFiles) sha256.emplace(Canonical(recording.c_str()), WHFileSha256(recording.c_str()));
+    for (const std::string& recording : Played(table)) {
+      if (sha256.size() >= kMostStatementFiles) break;
+      if (recordings.count(recording)) continue;
+      const std::string sha = WHFileSha256(recording.c_str());
+      recordings.emplace(recording, sha);
+      sha256.emplace(Canonical(recording.c_str()), sha);
+    }
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
   }
 };
@@ -142,12 +148,13 @@ StatementFiles NamedStatementFiles(CRWorld* world) {
 }
 
 // The world file parsed last; the files this world's decision covered (statement files and
-// recordings, by canonical path), and those of them seen since with other content, or played
-// uncovered: for the rest of this world's run they keep no trust.
+// recordings, by canonical path), and those of them seen since with other content: for the rest of
+// this world's run they keep no trust. The recordings it covered by the names the rows open.
 std::string g_parsedWorld;
 std::string g_parsedSha256;
 std::map<std::string, std::string> g_covered;
 std::set<std::string> g_uncovered;
+std::map<std::string, std::string> g_coveredRecordings;
 // The statements the host gave the user figure (canonical path).
 std::string g_hostUserStatements;
 
@@ -163,16 +170,8 @@ bool FileKeepsTrust(const CRItem& item, const std::string& path) {
   return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
 }
 
-// Whether a PLAYBACK row of the table plays a recording that played other content than covered.
-bool PlaysUncovered(const CRDecide* table) {
-  if (g_uncovered.empty()) return false;  // nothing to look up the rows' recordings against
-  for (const std::string& recording : Played(table))
-    if (g_uncovered.count(Canonical(recording.c_str()))) return true;
-  return false;
-}
-
-// A covered file seen with other content than the decision's, or a recording played so: it keeps
-// no trust from now on. True when that is news.
+// A covered file seen with other content than the decision's: it keeps no trust from now on. True
+// when that is news.
 bool Uncover(const std::string& path, const std::string& sha256) {
   const std::string file = Canonical(path.c_str());
   const auto covered = g_covered.find(file);
@@ -188,11 +187,17 @@ bool UncoverIfChanged(const CRItem& item) {
   return Uncover(item.statementsFrom, item.statementsSha256);
 }
 
-// A recording opened to play: read once, checked and played from the bytes read.
-FILE* OpenPlayedRecording(const char* name) {
+// A recording opened to play: read once and played from the bytes read, which are vouched for when
+// the decision covered them under the name the row opens. The verdict stays with the recorder that
+// plays them (and so with the item whose statements play it): nothing looks the name up again.
+FILE* OpenPlayedRecording(const char* name, int* vouched) {
   std::vector<char> bytes;
   if (!WHReadFileBytes(name, &bytes)) return nullptr;
-  if (Uncover(name, WHSha256(bytes.data(), bytes.size()))) WHRecheckStatementTrust();
+  const auto covered = g_coveredRecordings.find(name);
+  *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() &&
+                     covered->second == WHSha256(bytes.data(), bytes.size())
+                 ? 1
+                 : 0;
   return WHOpenCopyOfBytes(bytes);
 }
 
@@ -248,7 +253,12 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
 
 bool WHStatementsKeepTrust(const CRItem& item) {
   if (!item.statements) return true;
-  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) && !PlaysUncovered(item.statements.get());
+  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) &&
+         !item.statements->DEHasPlayedUnvouched();
+}
+
+void WHCheckPlayedRecordings(CRItem* item) {
+  if (item && item->statements && item->statements->DEHasPlayedUnvouched()) item->statementsTrusted = 0;
 }
 
 void WHCheckLoadedStatements(CRItem* item) {
@@ -310,6 +320,7 @@ int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRItem* user = WHState().user;
   if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
   g_covered = std::move(named.sha256);
+  g_coveredRecordings = std::move(named.recordings);
   g_uncovered.clear();
   WHState().worldTrusted = trusted;
   WHRecheckStatementTrust();

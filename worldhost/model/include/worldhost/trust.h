@@ -6,11 +6,12 @@
 // settings under the world file's path with a SHA-256 of what runs: the world file's bytes as the
 // load parsed them, every statement file the world names (its items' [RVC], the user's [UEF],
 // and those their REPLACE rows load, wherever they lie) and every recording their PLAYBACK rows
-// play. A change to any of them is asked about again. Statements from a file the answer did not
-// cover (a REPLACE of another file, a group file or an item added to the world later, in the
-// shipped world too) run untrusted, and so do those of a covered file seen with other content and
-// those that play a recording that holds other content when it plays. Refused commands report
-// message 1030 and the world runs on.
+// play (a name without a folder is the world's folder's file). A change to any of them is asked
+// about again. Statements from a file the answer did not cover (a REPLACE of another file, a group
+// file or an item added to the world later, in the shipped world too) run untrusted, and so do
+// those of a covered file seen with other content and those that play a recording from other bytes
+// than the answer covered under the name they play. Refused commands report message 1030 and the
+// world runs on.
 #pragma once
 
 // 1 when the world file lies in the install's worlds folder, or the user confirmed this path
