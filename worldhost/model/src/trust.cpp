@@ -1,9 +1,11 @@
 // Trusted worlds: the shipped ones and those the user confirmed, by path and content.
 #include "worldhost/trust.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/readfile.h"
 #include "report.h"
 #include "statementread.h"
 #include "trustcover.h"
@@ -35,6 +38,10 @@ constexpr const char* kQuestion =
 // Statement files followed through REPLACE rows and the recordings PLAYBACK rows play: enough for
 // any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
+// The list of the shipped worlds' files with their digests, in the worlds folder.
+constexpr const char* kShippedList = "shipped.sha256";
+constexpr std::uint64_t kMostShippedListBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kDigestDigits = 64;
 
 std::string Canonical(const char* path) {
   std::error_code error;
@@ -42,13 +49,31 @@ std::string Canonical(const char* path) {
   return error ? std::string(path) : p.string();
 }
 
-bool IsShipped(const std::string& world) {
+// The install's worlds folder, canonical, without a closing separator; "" when it is unknown.
+std::string WorldsRoot() {
   char folder[RU_MAX_PATH + 1] = "";
-  if (!RSGetWorldDir(folder)) return false;
+  if (!RSGetWorldDir(folder)) return "";
   std::string root = Canonical(folder);
   while (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
-  return !root.empty() && world.size() > root.size() + 1 && world.compare(0, root.size(), root) == 0 &&
-         world[root.size()] == '/';
+  return root;
+}
+
+// The digests of what the install shipped in its worlds folder, by path: the build lists every file
+// it puts there, one "<SHA-256>  <path in the worlds folder>" a line (as sha256sum writes them).
+// Empty without a list.
+std::map<std::string, std::string> ShippedDigests(const std::string& root) {
+  std::map<std::string, std::string> digests;
+  std::vector<char> bytes;
+  if (root.empty() || !platform::sys::ReadRegularFile(root + "/" + kShippedList, &bytes, kMostShippedListBytes))
+    return digests;
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() <= kDigestDigits + 2 || line[kDigestDigits] != ' ') continue;
+    const std::size_t name = kDigestDigits + 2;  // after the space and the text/binary mark
+    digests[root + "/" + line.substr(name)] = line.substr(0, kDigestDigits);
+  }
+  return digests;
 }
 
 // Whether a statement table holds a row that launches or loads.
@@ -201,24 +226,50 @@ FILE* OpenPlayedRecording(const char* name, int* vouched) {
   return WHOpenCopyOfBytes(bytes);
 }
 
-// What the user's answer is kept for: the world's content and the statement files it names. A
-// world that names none keeps the world file's own hash, as answers kept before statement files
-// counted did. "" when the world file cannot be read.
-std::string TrustDigest(const char* worldFile, StatementFiles* named = nullptr) {
+// What a world's trust is judged by: the world file's content and the statement files it names.
+struct TrustContent {
+  std::string world;   // SHA-256 of the world file's bytes, as the load parsed them; "" unreadable
+  std::string digest;  // what the user's answer is kept for; "" when the world file cannot be read
+  StatementFiles files;
+};
+
+// A world that names no statement file keeps the world file's own hash as its digest, as answers
+// kept before statement files counted did.
+TrustContent ContentOf(const char* worldFile) {
+  TrustContent content;
   const std::string path = Canonical(worldFile);
   const bool parsed = !g_parsedWorld.empty() && path == g_parsedWorld;
-  const std::string world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
-  if (world.empty()) return "";
+  content.world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
+  if (content.world.empty()) return content;
   // The statement files are those of the running world, when it is the one parsed from the file.
-  StatementFiles files = parsed ? NamedStatementFiles(WHState().world) : StatementFiles{};
-  std::string digest = world;
-  if (!files.sha256.empty()) {
-    std::string text = world + "\n";
-    for (const auto& [file, sha] : files.sha256) text += file + "\t" + (sha.empty() ? "-" : sha) + "\n";
-    digest = WHSha256(text.data(), text.size());
+  if (parsed) content.files = NamedStatementFiles(WHState().world);
+  content.digest = content.world;
+  if (!content.files.sha256.empty()) {
+    std::string text = content.world + "\n";
+    for (const auto& [file, sha] : content.files.sha256) text += file + "\t" + (sha.empty() ? "-" : sha) + "\n";
+    content.digest = WHSha256(text.data(), text.size());
   }
-  if (named) *named = std::move(files);
-  return digest;
+  return content;
+}
+
+// Trust by place: the world lies in the install's worlds folder and it, and every file it names, is
+// as the install shipped it. A shipped world saved in place (an autosave does that) or a world put
+// there later is trusted only as the user answers for it.
+bool IsAsShipped(const char* worldFile, const TrustContent& content) {
+  const std::string world = Canonical(worldFile);
+  const std::string root = WorldsRoot();
+  if (root.empty() || world.size() <= root.size() + 1 || world.compare(0, root.size(), root) != 0 ||
+      world[root.size()] != '/')
+    return false;
+  const std::map<std::string, std::string> shipped = ShippedDigests(root);
+  auto asShipped = [&](const std::string& file, const std::string& sha) {
+    const auto listed = shipped.find(file);
+    return !sha.empty() && listed != shipped.end() && listed->second == sha;
+  };
+  if (!asShipped(world, content.world)) return false;
+  for (const auto& [file, sha] : content.files.sha256)
+    if (!asShipped(file, sha)) return false;
+  return true;
 }
 
 int StoredAnswer(const char* worldFile, const std::string& digest, int* trusted) {
@@ -237,11 +288,11 @@ int StoreAnswer(const char* worldFile, const std::string& digest, int trusted) {
   return RUSetRegText(HKEY_CURRENT_USER, kTrustKey, Canonical(worldFile).c_str(), value.c_str()) ? 1 : 0;
 }
 
-bool IsTrusted(const char* worldFile, const std::string& digest) {
+bool IsTrusted(const char* worldFile, const TrustContent& content) {
   if (!worldFile || !*worldFile || !fs::is_regular_file(worldFile)) return false;
-  if (IsShipped(Canonical(worldFile))) return true;
+  if (IsAsShipped(worldFile, content)) return true;
   int trusted = 0;
-  return StoredAnswer(worldFile, digest, &trusted) && trusted;
+  return StoredAnswer(worldFile, content.digest, &trusted) && trusted;
 }
 
 }  // namespace
@@ -289,24 +340,25 @@ void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
   if (!worldFile || !*worldFile) return 0;
-  return StoredAnswer(worldFile, TrustDigest(worldFile), trusted);
+  return StoredAnswer(worldFile, ContentOf(worldFile).digest, trusted);
 }
 
 int RAPStoreWorldTrust(const char* worldFile, int trusted) {
   if (!worldFile || !*worldFile) return 0;
-  return StoreAnswer(worldFile, TrustDigest(worldFile), trusted);
+  return StoreAnswer(worldFile, ContentOf(worldFile).digest, trusted);
 }
 
 int RAPIsWorldTrusted(const char* worldFile) {
   if (!worldFile || !*worldFile) return 0;
-  return IsTrusted(worldFile, TrustDigest(worldFile)) ? 1 : 0;
+  return IsTrusted(worldFile, ContentOf(worldFile)) ? 1 : 0;
 }
 
 int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRWorld* world = WHState().world;
-  StatementFiles named;
-  const std::string digest = worldFile && *worldFile ? TrustDigest(worldFile, &named) : "";
-  int trusted = IsTrusted(worldFile, digest) ? 1 : 0;
+  TrustContent content = worldFile && *worldFile ? ContentOf(worldFile) : TrustContent{};
+  const std::string& digest = content.digest;
+  StatementFiles& named = content.files;
+  int trusted = IsTrusted(worldFile, content) ? 1 : 0;
   // A screen saver never asks: nobody is there to answer.
   if (WHState().screensaverMode) mayAsk = 0;
   const bool launches = named.launches || WorldLaunches(world);

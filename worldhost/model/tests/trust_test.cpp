@@ -272,7 +272,7 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
   {
     whtest::RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
-    const std::string shipped = whtest::WriteFile(whtest::Home() / "worlds" / "trusted" / "shipped.rwq", world);
+    const std::string shipped = whtest::ShipFile("trusted/shipped.rwq", world);
     ASSERT_EQ(engine.Load(shipped), 1) << engine.InfoMessage();
     EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
     EXPECT_TRUE(engine.Host().Messages().empty());
@@ -417,8 +417,7 @@ TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
          return Named("Put back");
        }},
   };
-  const std::string shipped =
-      whtest::WriteFile(whtest::Home() / "worlds" / "outside" / "shipped.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  const std::string shipped = whtest::ShipFile("outside/shipped.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const bool own : {true, false}) {
     SCOPED_TRACE(own ? "a world the user trusted" : "the shipped world");
     whtest::RunningEngine engine(64, 48, "Mock");
@@ -591,6 +590,50 @@ TEST(Trust, ARecordingNamedWithoutAFolderIsTheWorldFoldersOwn) {
   // The answer covered the world folder's recording: another one there is asked about again.
   world.Write("play.rkp", Recording(other));
   EXPECT_TRUE(world.Load(engine, RH_ANSWER_NO));
+}
+
+// Trust by place covers the worlds the install shipped as it shipped them. A shipped world saved in
+// place with a group from outside (an autosave does that) is a world like any other the next time:
+// asked about, and refused it runs nothing of what was added; so is a world put into the worlds
+// folder later, and a shipped world naming statements the install never shipped.
+TEST(Trust, AShippedWorldIsTrustedByItsPlaceOnlyAsShipped) {
+  const StatementWorld downloaded("trust-as-shipped");
+  const fs::path outside = whtest::FreshFolder("trust-as-shipped-downloads");
+  const std::string statements = whtest::WriteFile(outside / "outside.rvc", "ON select RUN " + downloaded.tool + "\r\n");
+  const std::string group = WriteOutsideGroup(outside, statements);
+  const std::string shipped = whtest::ShipFile("TALVO480/desktop480.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  whtest::RunningEngine engine(64, 48, "Mock");
+  auto load = [&](const std::string& world, int answer) {
+    RAPTerminate();
+    EXPECT_EQ(engine.Start(), 1);
+    const size_t asked = engine.Host().Messages().size();
+    engine.Host().ScriptAnswers({answer});
+    EXPECT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    return engine.Host().Messages().size() > asked;
+  };
+  EXPECT_FALSE(load(shipped, RH_ANSWER_NO));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1) << "as shipped it is trusted without a question";
+  CRItem* added = AddGroup(group);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(SelectAndRun(added), 0u);
+  ASSERT_EQ(RAPSaveWorld(shipped.c_str()), 1);
+
+  EXPECT_TRUE(load(shipped, RH_ANSWER_NO)) << "saved in place, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  CRItem* member = Named("Outside member");
+  ASSERT_NE(member, nullptr);
+  ASSERT_NE(member->groupParent, nullptr);
+  engine.Info().RISetInfoMessage(5);
+  EXPECT_EQ(SelectAndRun(member->groupParent), 0u);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+
+  const std::string placed =
+      whtest::WriteFile(whtest::Home() / "worlds" / "placed" / "world.rwq", whtest::ReadFile(downloaded.World()));
+  EXPECT_TRUE(load(placed, RH_ANSWER_NO)) << "put into the worlds folder, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  const std::string naming = whtest::ShipFile("naming/world.rwq", whtest::ReadFile(downloaded.World()));
+  EXPECT_TRUE(load(naming, RH_ANSWER_NO)) << "naming statements never shipped, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
 }
 
 }  // namespace
