@@ -7,6 +7,14 @@ function(talvo_packed)
   set_property(GLOBAL APPEND PROPERTY TALVO_PACKED_TARGETS ${ARGN})
 endfunction()
 
+# talvo_shipped_worlds(<target> <file>...): files that the target makes in the build tree's worlds
+# folder for the install to ship. data/CMakeLists.txt lists them beside them with their digests
+# (worlds/shipped.sha256): a world there is trusted by its place only as it was shipped.
+function(talvo_shipped_worlds target)
+  set_property(GLOBAL APPEND PROPERTY TALVO_SHIPPED_WORLD_MAKERS ${target})
+  set_property(GLOBAL APPEND PROPERTY TALVO_SHIPPED_WORLD_FILES ${ARGN})
+endfunction()
+
 # Makes each packing target depend on every packed one; called once, after every folder is added.
 function(talvo_pack_after_build)
   get_property(packed GLOBAL PROPERTY TALVO_PACKED_TARGETS)

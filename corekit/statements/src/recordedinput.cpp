@@ -48,6 +48,7 @@ int CRInputRecord::IRInitialise() {
   m_remaining = 0;
   m_nullMarker = 0;
   m_nullCancelling = 0;
+  m_vouched = 1;
   return 1;
 }
 
@@ -74,6 +75,8 @@ int CRInputRecord::IRIsStoring() const { return m_mode == 0 ? 1 : 0; }
 
 int CRInputRecord::IRIsPlaying() const { return m_mode == 1 ? 1 : 0; }
 
+int CRInputRecord::IRIsVouched() const { return m_vouched; }
+
 int CRInputRecord::IRSetNULLCancelling(int value) {
   m_nullCancelling = value;
   return 1;
@@ -88,7 +91,9 @@ int CRInputRecord::OpenForStoring() {
 int CRInputRecord::OpenForPlaying() {
   if (m_file) return 1;
   if (!m_name[0]) return 0;
-  m_file = g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenRegularFile(m_name);
+  int vouched = 1;
+  m_file = g_playbackOpener ? g_playbackOpener(m_name, &vouched) : platform::sys::OpenRegularFile(m_name);
+  m_vouched = vouched;
   return m_file ? 1 : 0;
 }
 

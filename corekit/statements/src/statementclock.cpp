@@ -64,6 +64,8 @@ int CRDecide::DEAttachOutputFIFO(CRFIFO* fifo) {
   return 1;
 }
 
+int CRDecide::DEHasPlayedUnvouched() const { return m_playedUnvouched; }
+
 int CRDecide::DESetItemScaleFactor(float factor) {
   m_scale = factor;
   return 1;
@@ -280,6 +282,7 @@ int CRDecide::PlayBack(CRActionRow* row) {
   float magnitude = 0.0f;
   char text[RU_MAX_PATH + 1];
   if (row->ARGetRecordedCommand(&command, &flags, &magnitude, text)) {
+    if (!row->ARIsRecordVouched()) m_playedUnvouched = 1;
     float step = 0.0f;
     RUGetMagnitudeForFIFOInput(&step, flags, m_scale, command);
     m_output->FIPushFIFOCommand(command, step * magnitude, text, FIFO_COUNT_TWICE);

@@ -140,6 +140,8 @@ int CRActionRow::ARGetRecordedCommand(int* command, int* flags, float* magnitude
 
 int CRActionRow::ARIsRecordPlaying() const { return m_recorder && m_recorder->IRIsPlaying() ? 1 : 0; }
 
+int CRActionRow::ARIsRecordVouched() const { return !m_recorder || m_recorder->IRIsVouched() ? 1 : 0; }
+
 int CRActionRow::ARRearmRecord() {
   if (m_textData[0] && m_recorder) m_recorder->IRSetFileName(m_textData, 1);
   return 0;

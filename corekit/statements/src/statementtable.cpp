@@ -19,6 +19,7 @@ int CRDecide::DEInitialise() {
   m_selected = nullptr;
   m_numbering = 0;
   m_first = nullptr;
+  m_playedUnvouched = 0;
   tzset();  // the clock reads local time
   return 1;
 }

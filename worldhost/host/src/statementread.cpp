@@ -8,6 +8,29 @@
 #include "corekit/pathtokens.h"
 #include "corekit/statementnorm.h"
 #include "corekit/statementtable.h"
+#include "platform/sys/paths.h"
+
+namespace {
+
+// A recording that a PLAYBACK row names without a folder lies where a token in the row would put
+// it: in the folder the statements' tokens stand for (the world's, for an item's own statements),
+// never in the program's current folder. Without such a folder the row plays nothing.
+void PlaceRecordings(CRDecide* table, const std::string& folder) {
+  CRActionRow* row = nullptr;
+  for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) {
+    int action = AR_ACTION_UNSET;
+    char text[RU_MAX_PATH + 1] = "";
+    if (!row->ARGetAction(&action) || action != AR_PLAYBACK || !row->ARGetTextData(text) ||
+        platform::sys::IsSeparator(text[0]))
+      continue;
+    std::string placed;
+    if (!folder.empty()) placed = folder + (platform::sys::IsSeparator(folder.back()) ? "" : "/") + text;
+    if (placed.size() > RU_MAX_PATH) placed.clear();  // a name that long names nothing here
+    row->ARSetTextData(placed.c_str());
+  }
+}
+
+}  // namespace
 
 WHStatementFile WHReadStatements(const char* path) {
   WHStatementFile read;
@@ -22,6 +45,7 @@ WHStatementFile WHReadStatements(const char* path) {
   char folder[RU_MAX_PATH + 1] = "";
   RUGetTokenFolder(folder, path);
   RUDeRelativiseRCV(folder, table.get());
+  PlaceRecordings(table.get(), folder);
   read.table = std::move(table);
   return read;
 }

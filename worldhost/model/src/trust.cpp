@@ -1,9 +1,11 @@
 // Trusted worlds: the shipped ones and those the user confirmed, by path and content.
 #include "worldhost/trust.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/readfile.h"
 #include "report.h"
 #include "statementread.h"
 #include "trustcover.h"
@@ -35,6 +38,10 @@ constexpr const char* kQuestion =
 // Statement files followed through REPLACE rows and the recordings PLAYBACK rows play: enough for
 // any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
+// The list of the shipped worlds' files with their digests, in the worlds folder.
+constexpr const char* kShippedList = "shipped.sha256";
+constexpr std::uint64_t kMostShippedListBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kDigestDigits = 64;
 
 std::string Canonical(const char* path) {
   std::error_code error;
@@ -42,13 +49,31 @@ std::string Canonical(const char* path) {
   return error ? std::string(path) : p.string();
 }
 
-bool IsShipped(const std::string& world) {
+// The install's worlds folder, canonical, without a closing separator; "" when it is unknown.
+std::string WorldsRoot() {
   char folder[RU_MAX_PATH + 1] = "";
-  if (!RSGetWorldDir(folder)) return false;
+  if (!RSGetWorldDir(folder)) return "";
   std::string root = Canonical(folder);
   while (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
-  return !root.empty() && world.size() > root.size() + 1 && world.compare(0, root.size(), root) == 0 &&
-         world[root.size()] == '/';
+  return root;
+}
+
+// The digests of what the install shipped in its worlds folder, by path: the build lists every file
+// it puts there, one "<SHA-256>  <path in the worlds folder>" a line (as sha256sum writes them).
+// Empty without a list.
+std::map<std::string, std::string> ShippedDigests(const std::string& root) {
+  std::map<std::string, std::string> digests;
+  std::vector<char> bytes;
+  if (root.empty() || !platform::sys::ReadRegularFile(root + "/" + kShippedList, &bytes, kMostShippedListBytes))
+    return digests;
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() <= kDigestDigits + 2 || line[kDigestDigits] != ' ') continue;
+    const std::size_t name = kDigestDigits + 2;  // after the space and the text/binary mark
+    digests[root + "/" + line.substr(name)] = line.substr(0, kDigestDigits);
+  }
+  return digests;
 }
 
 // Whether a statement table holds a row that launches or loads.
@@ -102,8 +127,9 @@ std::vector<std::string> Played(const CRDecide* table) { return TextsOf(table, A
 // of those load, followed on; and the recordings that PLAYBACK rows of all of them play.
 // Statements an item has parsed count with the bytes it parsed.
 struct StatementFiles {
-  std::map<std::string, std::string> sha256;  // by canonical path
-  bool launches = false;                      // a row of one of them launches or loads
+  std::map<std::string, std::string> sha256;      // by canonical path
+  std::map<std::string, std::string> recordings;  // by the name the rows open, as they give it
+  bool launches = false;                          // a row of one of them launches or loads
 
   void AddParsed(const char* path, const CRItem* item) {
     if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
@@ -122,8 +148,13 @@ struct StatementFiles {
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!sha256.emplace(Canonical(path), sha).second) return;
     launches = launches || Launches(table);
-    for (const std::string& recording : Played(table))
-      if (sha256.size() < kMostStatementFiles) sha256.emplace(Canonical(recording.c_str()), WHFileSha256(recording.c_str()));
+    for (const std::string& recording : Played(table)) {
+      if (sha256.size() >= kMostStatementFiles) break;
+      if (recordings.count(recording)) continue;
+      const std::string sha = WHFileSha256(recording.c_str());
+      recordings.emplace(recording, sha);
+      sha256.emplace(Canonical(recording.c_str()), sha);
+    }
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
   }
 };
@@ -142,12 +173,13 @@ StatementFiles NamedStatementFiles(CRWorld* world) {
 }
 
 // The world file parsed last; the files this world's decision covered (statement files and
-// recordings, by canonical path), and those of them seen since with other content, or played
-// uncovered: for the rest of this world's run they keep no trust.
+// recordings, by canonical path), and those of them seen since with other content: for the rest of
+// this world's run they keep no trust. The recordings it covered by the names the rows open.
 std::string g_parsedWorld;
 std::string g_parsedSha256;
 std::map<std::string, std::string> g_covered;
 std::set<std::string> g_uncovered;
+std::map<std::string, std::string> g_coveredRecordings;
 // The statements the host gave the user figure (canonical path).
 std::string g_hostUserStatements;
 
@@ -163,16 +195,8 @@ bool FileKeepsTrust(const CRItem& item, const std::string& path) {
   return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
 }
 
-// Whether a PLAYBACK row of the table plays a recording that played other content than covered.
-bool PlaysUncovered(const CRDecide* table) {
-  if (g_uncovered.empty()) return false;  // nothing to look up the rows' recordings against
-  for (const std::string& recording : Played(table))
-    if (g_uncovered.count(Canonical(recording.c_str()))) return true;
-  return false;
-}
-
-// A covered file seen with other content than the decision's, or a recording played so: it keeps
-// no trust from now on. True when that is news.
+// A covered file seen with other content than the decision's: it keeps no trust from now on. True
+// when that is news.
 bool Uncover(const std::string& path, const std::string& sha256) {
   const std::string file = Canonical(path.c_str());
   const auto covered = g_covered.find(file);
@@ -188,32 +212,64 @@ bool UncoverIfChanged(const CRItem& item) {
   return Uncover(item.statementsFrom, item.statementsSha256);
 }
 
-// A recording opened to play: read once, checked and played from the bytes read.
-FILE* OpenPlayedRecording(const char* name) {
+// A recording opened to play: read once and played from the bytes read, which are vouched for when
+// the decision covered them under the name the row opens. The verdict stays with the recorder that
+// plays them (and so with the item whose statements play it): nothing looks the name up again.
+FILE* OpenPlayedRecording(const char* name, int* vouched) {
   std::vector<char> bytes;
   if (!WHReadFileBytes(name, &bytes)) return nullptr;
-  if (Uncover(name, WHSha256(bytes.data(), bytes.size()))) WHRecheckStatementTrust();
+  const auto covered = g_coveredRecordings.find(name);
+  *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() &&
+                     covered->second == WHSha256(bytes.data(), bytes.size())
+                 ? 1
+                 : 0;
   return WHOpenCopyOfBytes(bytes);
 }
 
-// What the user's answer is kept for: the world's content and the statement files it names. A
-// world that names none keeps the world file's own hash, as answers kept before statement files
-// counted did. "" when the world file cannot be read.
-std::string TrustDigest(const char* worldFile, StatementFiles* named = nullptr) {
+// What a world's trust is judged by: the world file's content and the statement files it names.
+struct TrustContent {
+  std::string world;   // SHA-256 of the world file's bytes, as the load parsed them; "" unreadable
+  std::string digest;  // what the user's answer is kept for; "" when the world file cannot be read
+  StatementFiles files;
+};
+
+// A world that names no statement file keeps the world file's own hash as its digest, as answers
+// kept before statement files counted did.
+TrustContent ContentOf(const char* worldFile) {
+  TrustContent content;
   const std::string path = Canonical(worldFile);
   const bool parsed = !g_parsedWorld.empty() && path == g_parsedWorld;
-  const std::string world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
-  if (world.empty()) return "";
+  content.world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
+  if (content.world.empty()) return content;
   // The statement files are those of the running world, when it is the one parsed from the file.
-  StatementFiles files = parsed ? NamedStatementFiles(WHState().world) : StatementFiles{};
-  std::string digest = world;
-  if (!files.sha256.empty()) {
-    std::string text = world + "\n";
-    for (const auto& [file, sha] : files.sha256) text += file + "\t" + (sha.empty() ? "-" : sha) + "\n";
-    digest = WHSha256(text.data(), text.size());
+  if (parsed) content.files = NamedStatementFiles(WHState().world);
+  content.digest = content.world;
+  if (!content.files.sha256.empty()) {
+    std::string text = content.world + "\n";
+    for (const auto& [file, sha] : content.files.sha256) text += file + "\t" + (sha.empty() ? "-" : sha) + "\n";
+    content.digest = WHSha256(text.data(), text.size());
   }
-  if (named) *named = std::move(files);
-  return digest;
+  return content;
+}
+
+// Trust by place: the world lies in the install's worlds folder and it, and every file it names, is
+// as the install shipped it. A shipped world saved in place (an autosave does that) or a world put
+// there later is trusted only as the user answers for it.
+bool IsAsShipped(const char* worldFile, const TrustContent& content) {
+  const std::string world = Canonical(worldFile);
+  const std::string root = WorldsRoot();
+  if (root.empty() || world.size() <= root.size() + 1 || world.compare(0, root.size(), root) != 0 ||
+      world[root.size()] != '/')
+    return false;
+  const std::map<std::string, std::string> shipped = ShippedDigests(root);
+  auto asShipped = [&](const std::string& file, const std::string& sha) {
+    const auto listed = shipped.find(file);
+    return !sha.empty() && listed != shipped.end() && listed->second == sha;
+  };
+  if (!asShipped(world, content.world)) return false;
+  for (const auto& [file, sha] : content.files.sha256)
+    if (!asShipped(file, sha)) return false;
+  return true;
 }
 
 int StoredAnswer(const char* worldFile, const std::string& digest, int* trusted) {
@@ -232,11 +288,11 @@ int StoreAnswer(const char* worldFile, const std::string& digest, int trusted) {
   return RUSetRegText(HKEY_CURRENT_USER, kTrustKey, Canonical(worldFile).c_str(), value.c_str()) ? 1 : 0;
 }
 
-bool IsTrusted(const char* worldFile, const std::string& digest) {
+bool IsTrusted(const char* worldFile, const TrustContent& content) {
   if (!worldFile || !*worldFile || !fs::is_regular_file(worldFile)) return false;
-  if (IsShipped(Canonical(worldFile))) return true;
+  if (IsAsShipped(worldFile, content)) return true;
   int trusted = 0;
-  return StoredAnswer(worldFile, digest, &trusted) && trusted;
+  return StoredAnswer(worldFile, content.digest, &trusted) && trusted;
 }
 
 }  // namespace
@@ -248,7 +304,12 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
 
 bool WHStatementsKeepTrust(const CRItem& item) {
   if (!item.statements) return true;
-  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) && !PlaysUncovered(item.statements.get());
+  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) &&
+         !item.statements->DEHasPlayedUnvouched();
+}
+
+void WHCheckPlayedRecordings(CRItem* item) {
+  if (item && item->statements && item->statements->DEHasPlayedUnvouched()) item->statementsTrusted = 0;
 }
 
 void WHCheckLoadedStatements(CRItem* item) {
@@ -279,24 +340,25 @@ void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
   if (!worldFile || !*worldFile) return 0;
-  return StoredAnswer(worldFile, TrustDigest(worldFile), trusted);
+  return StoredAnswer(worldFile, ContentOf(worldFile).digest, trusted);
 }
 
 int RAPStoreWorldTrust(const char* worldFile, int trusted) {
   if (!worldFile || !*worldFile) return 0;
-  return StoreAnswer(worldFile, TrustDigest(worldFile), trusted);
+  return StoreAnswer(worldFile, ContentOf(worldFile).digest, trusted);
 }
 
 int RAPIsWorldTrusted(const char* worldFile) {
   if (!worldFile || !*worldFile) return 0;
-  return IsTrusted(worldFile, TrustDigest(worldFile)) ? 1 : 0;
+  return IsTrusted(worldFile, ContentOf(worldFile)) ? 1 : 0;
 }
 
 int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRWorld* world = WHState().world;
-  StatementFiles named;
-  const std::string digest = worldFile && *worldFile ? TrustDigest(worldFile, &named) : "";
-  int trusted = IsTrusted(worldFile, digest) ? 1 : 0;
+  TrustContent content = worldFile && *worldFile ? ContentOf(worldFile) : TrustContent{};
+  const std::string& digest = content.digest;
+  StatementFiles& named = content.files;
+  int trusted = IsTrusted(worldFile, content) ? 1 : 0;
   // A screen saver never asks: nobody is there to answer.
   if (WHState().screensaverMode) mayAsk = 0;
   const bool launches = named.launches || WorldLaunches(world);
@@ -310,6 +372,7 @@ int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   CRItem* user = WHState().user;
   if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
   g_covered = std::move(named.sha256);
+  g_coveredRecordings = std::move(named.recordings);
   g_uncovered.clear();
   WHState().worldTrusted = trusted;
   WHRecheckStatementTrust();

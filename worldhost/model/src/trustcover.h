@@ -25,6 +25,9 @@ bool WHStatementsKeepTrust(const CRItem& item);
 void WHCheckLoadedStatements(CRItem* item);
 // Sets every item's statementsTrusted again (a decision, a reload that kept the world's trust).
 void WHRecheckStatementTrust();
+// After the item's statements ticked, before anything they fed runs: a recording they played from
+// bytes the decision did not vouch for takes the trust from them.
+void WHCheckPlayedRecordings(CRItem* item);
 // Makes recordings play from the bytes read when they are opened, each checked against what the
 // decision covered (corekit/recordedinput.h).
 void WHWatchPlayedRecordings();

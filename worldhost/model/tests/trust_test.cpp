@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "answers.h"
 #include "clipboard.h"
@@ -108,6 +113,129 @@ std::size_t SelectAndRun(CRItem* item) {
   return launches.Started().size();
 }
 
+// A group file from outside ("Outside group" with the statements, and "Outside member"); its path.
+std::string WriteOutsideGroup(const fs::path& folder, const std::string& statements) {
+  const std::string group = (folder / "outside.riq").string();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+  for (const bool parent : {true, false}) {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, "%s", parent ? "Outside group" : "Outside member");
+    if (parent) std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
+    item.scale = 0.5f;
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    item.isg = parent;
+    item.groupIndex = parent ? -1 : 2;
+    FFWriteItemProp(file.get(), &item);
+  }
+  return group;
+}
+
+// Drops the group file into the running world as an item; the group item.
+CRItem* AddGroup(const std::string& group) {
+  CItemProp item;
+  item.IPInitialise();
+  std::snprintf(item.title, sizeof item.title, "Dropped group");
+  std::snprintf(item.shapeFile, sizeof item.shapeFile, "%s", group.c_str());
+  item.scale = 0.5f;
+  EXPECT_EQ(RAPAddItemFromRecord(&item), 1);
+  CRItem* member = Named("Outside member");
+  return member ? member->groupParent : nullptr;
+}
+
+// A program a test's statements may start: a script in folder.
+std::string WriteTool(const fs::path& folder, const std::string& name) {
+  const std::string tool = whtest::WriteFile(folder / name, "#!/bin/sh\n");
+  fs::permissions(tool, fs::perms::owner_exec, fs::perm_options::add);
+  return tool;
+}
+
+// The programs the last run started (SelectAndRun), by path.
+std::vector<std::string> StartedPrograms() {
+  std::vector<std::string> programs;
+  for (const whtest::StartedProgram& started : whtest::LaunchRecorder::Started()) programs.push_back(started.program);
+  return programs;
+}
+
+// While it is told to, a thread of its own swaps a link between two targets, as fast as it can and
+// at most a bounded number of times; told to stop, the link names the first target.
+class LinkSwapper {
+ public:
+  static constexpr long kMostSwaps = 5'000'000;
+
+  LinkSwapper(fs::path link, fs::path first, fs::path second)
+      : link_(std::move(link)), swap_(link_.string() + ".swap"), targets_{std::move(first), std::move(second)} {
+    Point(0);
+    thread_ = std::thread([this] {
+      while (swaps_ < kMostSwaps) {
+        {
+          std::lock_guard hold(lock_);
+          if (done_) break;
+          if (swapping_) Point(++swaps_ % 2);
+        }
+        std::this_thread::yield();
+      }
+      over_ = true;
+    });
+  }
+  ~LinkSwapper() {
+    {
+      std::lock_guard hold(lock_);
+      done_ = true;
+    }
+    thread_.join();
+  }
+  LinkSwapper(const LinkSwapper&) = delete;
+  LinkSwapper& operator=(const LinkSwapper&) = delete;
+
+  // On, it returns once the swapping is under way.
+  void Swap(bool on) {
+    {
+      std::lock_guard hold(lock_);
+      swapping_ = on;
+      if (!on) Point(0);
+    }
+    if (on) UnderWay();
+  }
+  // Returns once the link was swapped twice more (at once when the swapping is off or over): the
+  // thread runs now.
+  void UnderWay() {
+    const long from = swaps_;
+    while (swapping_ && swaps_ < from + 2 && !over_) std::this_thread::yield();
+  }
+
+ private:
+  // The link is made anew beside it and renamed over it: it always names one of the two.
+  void Point(long target) {
+    std::error_code ignored;
+    fs::remove(swap_, ignored);
+    fs::create_symlink(targets_[target], swap_, ignored);
+    fs::rename(swap_, link_, ignored);
+  }
+
+  fs::path link_, swap_;
+  fs::path targets_[2];
+  std::mutex lock_;
+  std::atomic<bool> swapping_{false};
+  bool done_ = false;
+  std::atomic<long> swaps_{0};
+  std::atomic<bool> over_{false};
+  std::thread thread_;
+};
+
+// The current folder changed while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
 TEST(ContentHash, MatchesTheStandardVectors) {
   EXPECT_EQ(WHSha256("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(WHSha256("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -144,7 +272,7 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
   {
     whtest::RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
-    const std::string shipped = whtest::WriteFile(whtest::Home() / "worlds" / "trusted" / "shipped.rwq", world);
+    const std::string shipped = whtest::ShipFile("trusted/shipped.rwq", world);
     ASSERT_EQ(engine.Load(shipped), 1) << engine.InfoMessage();
     EXPECT_EQ(RAPIsRunningWorldTrusted(), 1);
     EXPECT_TRUE(engine.Host().Messages().empty());
@@ -250,22 +378,7 @@ TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
   const StatementWorld world("trust-outside");
   const fs::path outside = whtest::FreshFolder("trust-outside-downloads");
   const std::string statements = whtest::WriteFile(outside / "outside.rvc", "ON select RUN " + world.tool + "\r\n");
-  const std::string group = (outside / "outside.riq").string();
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
-    for (const bool parent : {true, false}) {
-      CItemProp item;
-      item.IPInitialise();
-      std::snprintf(item.title, sizeof item.title, "%s", parent ? "Outside group" : "Outside member");
-      if (parent) std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
-      item.scale = 0.5f;
-      item.forward = {0, 0, -1};
-      item.up = {0, 1, 0};
-      item.isg = parent;
-      item.groupIndex = parent ? -1 : 2;
-      FFWriteItemProp(file.get(), &item);
-    }
-  }
+  const std::string group = WriteOutsideGroup(outside, statements);
   auto fill = [&](CItemProp& item, const char* title) {
     item.IPInitialise();
     std::snprintf(item.title, sizeof item.title, "%s", title);
@@ -281,15 +394,7 @@ TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
     const char* way;
     std::function<CRItem*()> add;
   } ways[] = {
-      {"a group file", [&] {
-         CItemProp item;
-         fill(item, "Dropped group");
-         std::snprintf(item.shapeFile, sizeof item.shapeFile, "%s", group.c_str());
-         item.statementFile[0] = '\0';
-         EXPECT_EQ(RAPAddItemFromRecord(&item), 1);
-         CRItem* member = Named("Outside member");
-         return member ? member->groupParent : nullptr;
-       }},
+      {"a group file", [&] { return AddGroup(group); }},
       {"a helper's answer", [&] {
          CItemProp item;
          fill(item, "Answered");
@@ -312,8 +417,7 @@ TEST(Trust, StatementsAddedFromOutsideRunUntrusted) {
          return Named("Put back");
        }},
   };
-  const std::string shipped =
-      whtest::WriteFile(whtest::Home() / "worlds" / "outside" / "shipped.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  const std::string shipped = whtest::ShipFile("outside/shipped.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const bool own : {true, false}) {
     SCOPED_TRACE(own ? "a world the user trusted" : "the shipped world");
     whtest::RunningEngine engine(64, 48, "Mock");
@@ -424,6 +528,112 @@ TEST(Trust, AWorldSwappedDuringItsLoadIsJudgedByTheBytesItParsed) {
   EXPECT_EQ(engine.Host().Messages().size(), 1u) << "asked about what was parsed";
   EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
   EXPECT_FALSE(WHState().user->statements);
+}
+
+// The recording a row plays is judged by the bytes it read, never by its name looked up again: a
+// link swapped between the covered recording and another while the row plays lets nothing of the
+// other run with the trust, in any round.
+TEST(Trust, ARecordingLinkSwappedWhileItPlaysRunsNothingOfTheOther) {
+  constexpr int kRounds = 48, kPlays = 8;
+  constexpr int kBystanders = 100;  // items with statements of their own, as a world has them
+  const StatementWorld world("trust-recording-race");
+  const std::string other = WriteTool(world.folder, "other");
+  world.Write("other.rkp", Recording(other));
+  const std::string link = world.File("link.rkp");
+  LinkSwapper swapper(link, world.File("play.rkp"), world.File("other.rkp"));
+  world.Write("player.rvc", "ON select PLAYBACK " + link + "\r\n");
+  world.Write("bystander.rvc", "ON ping RUN " + world.tool + "\r\n");
+  {
+    whtest::WorldWriter w(world.World());
+    w.Room();
+    w.Item([&](CItemProp& item) {
+      std::snprintf(item.title, sizeof item.title, "Player");
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", world.File("player.rvc").c_str());
+    });
+    for (int n = 0; n < kBystanders; ++n)
+      w.Item([&](CItemProp& item) {
+        std::snprintf(item.title, sizeof item.title, "Bystander %d", n);
+        std::snprintf(item.statementFile, sizeof item.statementFile, "%s", world.File("bystander.rvc").c_str());
+      });
+  }
+  whtest::RunningEngine engine(64, 48, "Mock");
+  int leaks = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    swapper.Swap(false);  // loaded with the covered recording under the link, and trusted
+    world.Load(engine, RH_ANSWER_YES);
+    ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+    swapper.Swap(true);
+    for (int play = 0; play < kPlays; ++play) {
+      swapper.UnderWay();
+      SelectAndRun(Named("Player"));
+      for (const std::string& program : StartedPrograms()) leaks += program == other ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(leaks, 0) << "the other recording ran its program in the trusted world";
+}
+
+// A recording a row names without a folder is the one in the folder the row's tokens stand for (the
+// world's): that file is hashed for the answer and played, never one in the program's current folder.
+TEST(Trust, ARecordingNamedWithoutAFolderIsTheWorldFoldersOwn) {
+  const StatementWorld world("trust-bare-recording");
+  world.Write("player.rvc", "ON select PLAYBACK play.rkp\r\n");
+  const fs::path current = whtest::FreshFolder("trust-bare-recording-current");
+  const std::string other = WriteTool(current, "other");
+  whtest::WriteFile(current / "play.rkp", Recording(other));
+  const InFolder here(current);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  SelectAndRun(Named("Player"));
+  EXPECT_EQ(StartedPrograms(), std::vector<std::string>{world.tool});
+
+  // The answer covered the world folder's recording: another one there is asked about again.
+  world.Write("play.rkp", Recording(other));
+  EXPECT_TRUE(world.Load(engine, RH_ANSWER_NO));
+}
+
+// Trust by place covers the worlds the install shipped as it shipped them. A shipped world saved in
+// place with a group from outside (an autosave does that) is a world like any other the next time:
+// asked about, and refused it runs nothing of what was added; so is a world put into the worlds
+// folder later, and a shipped world naming statements the install never shipped.
+TEST(Trust, AShippedWorldIsTrustedByItsPlaceOnlyAsShipped) {
+  const StatementWorld downloaded("trust-as-shipped");
+  const fs::path outside = whtest::FreshFolder("trust-as-shipped-downloads");
+  const std::string statements = whtest::WriteFile(outside / "outside.rvc", "ON select RUN " + downloaded.tool + "\r\n");
+  const std::string group = WriteOutsideGroup(outside, statements);
+  const std::string shipped = whtest::ShipFile("TALVO480/desktop480.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  whtest::RunningEngine engine(64, 48, "Mock");
+  auto load = [&](const std::string& world, int answer) {
+    RAPTerminate();
+    EXPECT_EQ(engine.Start(), 1);
+    const size_t asked = engine.Host().Messages().size();
+    engine.Host().ScriptAnswers({answer});
+    EXPECT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    return engine.Host().Messages().size() > asked;
+  };
+  EXPECT_FALSE(load(shipped, RH_ANSWER_NO));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1) << "as shipped it is trusted without a question";
+  CRItem* added = AddGroup(group);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(SelectAndRun(added), 0u);
+  ASSERT_EQ(RAPSaveWorld(shipped.c_str()), 1);
+
+  EXPECT_TRUE(load(shipped, RH_ANSWER_NO)) << "saved in place, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  CRItem* member = Named("Outside member");
+  ASSERT_NE(member, nullptr);
+  ASSERT_NE(member->groupParent, nullptr);
+  engine.Info().RISetInfoMessage(5);
+  EXPECT_EQ(SelectAndRun(member->groupParent), 0u);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+
+  const std::string placed =
+      whtest::WriteFile(whtest::Home() / "worlds" / "placed" / "world.rwq", whtest::ReadFile(downloaded.World()));
+  EXPECT_TRUE(load(placed, RH_ANSWER_NO)) << "put into the worlds folder, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+  const std::string naming = whtest::ShipFile("naming/world.rwq", whtest::ReadFile(downloaded.World()));
+  EXPECT_TRUE(load(naming, RH_ANSWER_NO)) << "naming statements never shipped, it is asked about";
+  EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
 }
 
 }  // namespace

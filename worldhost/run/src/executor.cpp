@@ -19,6 +19,7 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
+#include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
@@ -195,6 +196,7 @@ int CRSector::SEClockItem(CRItem* item) {
     if (item->outputQueue && item->inputQueue) result = item->outputQueue->FIUpdateFIFOFrom(item->inputQueue.get());
   } else {
     result = item->statements->DEClock();
+    WHCheckPlayedRecordings(item);
   }
   if (item->ITIsGroup() && world) world->WOCopyToChildren(item, CMD_FLAG_FOR_CHILDREN, CMD_FLAG_FROM_GROUP, 1);
   return result;

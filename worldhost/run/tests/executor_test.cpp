@@ -116,7 +116,7 @@ TEST_F(Executor, RunIsRefusedInAnUntrustedWorldAndReachesTheLauncherInATrustedOn
   EXPECT_EQ(room->SEIsPassValid(), 1) << "the world runs on";
 
   // The shipped world is trusted without asking.
-  const std::string shipped = whtest::WriteFile(whtest::Home() / "worlds" / "shipped.rwq", "[WORL]");
+  const std::string shipped = whtest::ShipFile("shipped.rwq", "[WORL]");
   EXPECT_EQ(RAPDecideWorldTrust(shipped.c_str()), 1);
   EXPECT_TRUE(fx.Scope().Host().Messages().empty());
   fx.Run(room, user, CMD_RUN, -1.0f, file.c_str());

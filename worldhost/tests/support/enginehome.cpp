@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "contenthash.h"
 #include "envkit/installdirs.h"
 
 namespace whtest {
@@ -76,6 +77,13 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string ShipFile(const std::string& name, const std::string& bytes) {
+  const std::string path = WriteFile(Home() / "worlds" / name, bytes);
+  std::ofstream(Home() / "worlds" / "shipped.sha256", std::ios::binary | std::ios::app)
+      << WHSha256(bytes.data(), bytes.size()) << "  " << name << "\n";
+  return path;
 }
 
 }  // namespace whtest

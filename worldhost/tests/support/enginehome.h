@@ -18,4 +18,9 @@ std::filesystem::path FreshFolder(const std::string& name);
 std::string WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Puts a file into the install's worlds folder as the install ships it: written, and listed with
+// its digest in the worlds folder's list of shipped files. name is its path in the worlds folder;
+// gives back the whole path.
+std::string ShipFile(const std::string& name, const std::string& bytes);
+
 }  // namespace whtest

@@ -9,8 +9,11 @@
 
 // How recordings are opened for playing back: the file itself unless a program installs its own
 // opener, which reads the file once and hands a stream over what it read (nullptr when it cannot),
-// so that it knows exactly what plays. nullptr restores the default.
-using RUPlaybackOpener = FILE* (*)(const char* name);
+// so that it knows exactly what plays. The opener also judges those bytes: *vouched 0 when the
+// program does not vouch for them; the recorder keeps that verdict with what it plays, so that the
+// verdict goes with the bytes and never with a name looked up again. nullptr restores the default,
+// which vouches for every file.
+using RUPlaybackOpener = FILE* (*)(const char* name, int* vouched);
 void RUSetPlaybackOpener(RUPlaybackOpener opener);
 
 enum {
@@ -43,6 +46,8 @@ class CRInputRecord {
   // 1 when playing and no further command is left (the file cannot be opened, or its next line
   // holds no [CM] segment), so that a caller can stop at once; reading goes on where it was.
   int IRIsAtEnd();
+  // 0 while it plays bytes its opener did not vouch for; 1 otherwise.
+  int IRIsVouched() const;
 
  private:
   struct Command {
@@ -71,4 +76,5 @@ class CRInputRecord {
   int m_remaining = 0;
   int m_nullMarker = 0;
   int m_nullCancelling = 0;
+  int m_vouched = 1;
 };

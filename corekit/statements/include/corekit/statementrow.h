@@ -106,6 +106,7 @@ class CRActionRow {
   // Recorded input of a PLAYBACK row: the recording named by the text data, opened on first use.
   int ARGetRecordedCommand(int* command, int* flags, float* magnitude, char* text);
   int ARIsRecordPlaying() const;
+  int ARIsRecordVouched() const;  // 0 while it plays bytes the recording's opener did not vouch for
   int ARRearmRecord();  // the next PLAYBACK starts the recording from its beginning; returns 0
 
  private:

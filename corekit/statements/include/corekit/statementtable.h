@@ -73,6 +73,9 @@ class CRDecide {
   int DESetItemScaleFactor(float factor);
   int DEReset();  // every row idle, iterations refilled, no call pending; 0 for an empty table
   int DEClock();  // one tick; 1 when something ran or was passed on
+  // 1 once a PLAYBACK row fed a command from a recording whose opener did not vouch for the bytes
+  // it read (corekit/recordedinput.h), for as long as the table keeps its rows.
+  int DEHasPlayedUnvouched() const;
 
  private:
   // Reading.
@@ -113,4 +116,5 @@ class CRDecide {
   CRActionRow* m_selected = nullptr;
   int m_numbering = 0;
   CRActionRow* m_first = nullptr;
+  int m_playedUnvouched = 0;
 };
