@@ -250,7 +250,8 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
 }
 
 // A save that fills the disk (a file size limit, in a child process) fails with its own cause in
-// the comment, whatever an earlier report left there, and keeps the old world.
+// the comment, naming the world file (not the temporary beside it), whatever an earlier report
+// left there; the old world stays and the half-written temporary goes.
 TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
   const fs::path folder = whtest::FreshFolder("fullsave");
   RunningEngine engine(64, 48, "Mock");
@@ -268,7 +269,7 @@ TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
     char comment[RU_MAX_PATH + 1] = "";
     engine.Info().RIGetComment(comment);
     const bool told = saved == 2 && engine.InfoMessage() == 86u &&
-                      std::string(comment) == target + ".wsv: " + std::strerror(EFBIG);
+                      std::string(comment) == target + ": " + std::strerror(EFBIG);
     _exit(told && whtest::ReadFile(target) == "the old world" && !fs::exists(target + ".wsv") ? 0 : 1);
   }
   int status = 0;
