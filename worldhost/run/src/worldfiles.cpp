@@ -438,8 +438,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
       result = 1;
       *loaded = true;
     } else {
-      WHSetInfoType(kTypeShown);
-      RAPCheckError();
+      WHShowPendingFailure();
       RAPTerminate();
       if (RAPInit() == 1) {
         WHSetInfoType(kTypeFatal);

@@ -429,13 +429,20 @@ TEST(WorldFiles, UpperCaseEndingIsAWorldFile) {
   EXPECT_EQ(engine.Load((folder / "WORLD.RWQ").string()), 1) << engine.InfoMessage();
 }
 
+// A world that fails to load (File > Open of a damaged file) is shown and written to the error
+// log with its name; the previous world comes back.
 TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
   const fs::path folder = whtest::FreshFolder("reload");
   const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[NAM][3]abc\r\n");
   RunningEngine engine(64, 48, "Mock");
+  const std::string log = (folder / "TalvoErr.txt").string();
+  engine.Info().RISetLogFileName(log.c_str());
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::size_t logged = fs::exists(log) ? fs::file_size(log) : 0;
   EXPECT_EQ(RAPReloadThroughTemp(broken.c_str(), 0), 1);
+  const std::string entry = fs::exists(log) ? whtest::ReadFile(log).substr(logged) : "";
+  EXPECT_NE(entry.find("COMMENT: " + broken), std::string::npos) << entry;
   char name[RU_MAX_PATH + 1] = "";
   engine.Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(whtest::DefaultWorld(), name);
