@@ -170,6 +170,9 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // ---- steps of the idle call and the tick (idleloop.cpp)
   // The first idle call's world start (the display is already marked ready for graphics).
   virtual void StartWorld();
+  // After the world the command line named failed to load: its message shown, the default world
+  // loaded in its place; false when that failed too.
+  bool LoadDefaultInstead();
   // A tick that took a helper program's answer; its result is the tick's.
   virtual int AfterPickup();
   // Whether information type 9 ends the process at once in the idle call.

@@ -1,8 +1,8 @@
 // The desktop program as users start it: real processes on an X display (run under xvfb-run), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
-// a load shows its progress; a save past the file size limit says so; the desktop keeps the
-// keyboard when boxes close.
+// a load shows its progress; a damaged world is named and the default one shows; a save past the
+// file size limit says so; the desktop keeps the keyboard when boxes close.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -545,6 +545,20 @@ TEST_F(RunningDesktop, ASaveOverTheFileSizeLimitSaysSoAndTheDesktopGoesOn) {
   EXPECT_FALSE(Ended(desktop));
   EXPECT_EQ(FileText(world), before);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(world).concat(".wsv")));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// A world given at start that cannot be read as a world (a damaged file) is named in a box with
+// what is wrong with it, and the default world shows behind it; the desktop goes on running.
+TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
+  const std::filesystem::path damaged = dktest::FreshFolder("damaged") / "garbage.rwq";
+  std::ofstream(damaged, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(damaged.string(), report.child);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown() && WindowId("Talvo Message") != 0; }));
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
