@@ -96,6 +96,8 @@ bool CTalvoApp::WindowOnScreen() {
   return exposeWait.elapsed() >= kExposePatienceMs;
 }
 
+bool CTalvoApp::WorldToCome() const { return display && !display->RDIsReadyForGraphics(); }
+
 int CTalvoApp::ViewPicturesShown() const { return view ? view->FramesShown() : 0; }
 
 int CTalvoApp::RestingTickInterval() const {

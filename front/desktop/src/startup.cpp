@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -47,6 +48,7 @@ CTalvoApp* g_app = nullptr;
 constexpr int kMsgCommandLineFailed = 10005;
 constexpr unsigned int kMsgWorldRunning = 120;  // "A world is already running."
 constexpr int kFailedStartExitCode = 1;
+constexpr int kSplashDefaultString = 13;  // "TALVO 3D" of the program's strings
 // The render driver's display lists make many mid-sized allocations and frees each frame; with
 // glibc's adaptive trim threshold a new process gives that memory back and asks for it again for
 // its first frames, which are then about ten times slower.
@@ -168,7 +170,8 @@ bool CTalvoApp::InitInstance() {
 
   const DKWorldArgument world = DKSplitWorldArgument(options.argument);
   if (world.hasCommand) display->RDSetExternalCommand(world.command.c_str());
-  display->RDSetRWQFile(DKUsableWorld(world.world).c_str());
+  const std::string usable = DKUsableWorld(world.world);
+  display->RDSetRWQFile(usable.c_str());
 
   frame->show();
   // Asked for, not waited for: without a window manager nobody else hands the window the keyboard.
@@ -176,8 +179,18 @@ bool CTalvoApp::InitInstance() {
   platform::ui::AnnounceDesktopWindow(*frame);  // the helpers' windows stand over it
   AnnounceRunningWindow();
   AttachSplash();
+  SeedLoadSplash(usable);
   view->setFocus(Qt::ActiveWindowFocusReason);
   return true;
+}
+
+// The window's first frames show the load to come as its progress will: the world's name (the
+// splash's own text while the engine is still to choose the default world) and an empty bar.
+void CTalvoApp::SeedLoadSplash(const std::string& world) {
+  char name[RU_MAX_PATH + 1] = "";
+  if (world.empty()) RULoadString(kSplashDefaultString, name, sizeof name);
+  else RUSafeStrncpy(name, std::filesystem::path(world).filename().c_str(), RU_MAX_PATH);
+  RAPSeedSplash(name, 0);
 }
 
 void CTalvoApp::AttachHostObjects() {

@@ -113,6 +113,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // Whether a repaint asks the world to paint again, with the splash while no world shows;
   // without, it shows the last frame and asks only when the window's size changed.
   bool RedrawsOnPaint() const override { return true; }
+  // Until the first idle call starts the world.
+  bool WorldToCome() const override;
   // The view window's name.
   const char* ViewName() const override { return "TALVO_EXE"; }
   // Whether closing the document may save the world (when autosave is on).
@@ -160,6 +162,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   static void ChannelName(char* name);
   void AnnounceRunningWindow();
   void AttachSplash();
+  // The splash seeded with the load of world (the default world for ""), before the first frame.
+  void SeedLoadSplash(const std::string& world);
   bool StartChannel();
   bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
   void ReleaseChannel();     // the master role given back, when it was held

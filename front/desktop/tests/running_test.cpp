@@ -1,8 +1,8 @@
 // The desktop program as users start it: real processes on an X display (run under xvfb-run), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
-// a load shows its progress; a damaged world is named and the default one shows; a save past the
-// file size limit says so; the desktop keeps the keyboard when boxes close.
+// a load shows its progress from the first picture; a damaged world is named and the default one
+// shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -559,6 +559,36 @@ TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
   report.CloseChildsEnd();
   ASSERT_GT(desktop, 0);
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown() && WindowId("Talvo Message") != 0; }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// A big world's load shows its splash from the window's first picture: the box with the world's
+// name and its bar, never first the whole-window "No world is open." (which has no box: the
+// pixel where the box's edge runs is the background's colour).
+TEST_F(RunningDesktop, ABigWorldsSplashShowsFromTheFirstPicture) {
+  const std::filesystem::path world = BigWorld("firstpicture");
+  ASSERT_FALSE(world.empty());
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "800x600");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  constexpr int kLeft = 150, kBoxEdge = 188, kRow = 135;
+  int painted = 0, withoutBox = 0;
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!report.Shown() && std::chrono::steady_clock::now() < until) {
+    const uint32_t window = WindowId("TALVO");
+    const std::vector<uint32_t> row = window ? WindowRow(window, kLeft, kRow, 300) : std::vector<uint32_t>{};
+    // Taken before the world's first frame, and painted (an unpainted window is one colour).
+    if (!report.Shown() && !row.empty() && std::any_of(row.begin(), row.end(), [&](uint32_t p) { return p != row[0]; })) {
+      ++painted;
+      if (row[kBoxEdge - kLeft] == row[0]) ++withoutBox;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  EXPECT_TRUE(report.Shown());
+  EXPECT_GT(painted, 0);
+  EXPECT_EQ(withoutBox, 0) << "of " << painted << " pictures before the world showed";
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
