@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "corekit/limits.h"
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "mainframe.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+constexpr int kInfoShown = 2;     // shown, and the program goes on
 constexpr int kInfoFatal = 8;     // shown, then the program ends
 constexpr int kInfoEndNow = 9;    // the statement that ends the program
 constexpr int kWorldLoaded = 1;   // the display record's load type
@@ -94,6 +96,8 @@ bool CTalvoApp::WindowOnScreen() {
   return exposeWait.elapsed() >= kExposePatienceMs;
 }
 
+bool CTalvoApp::WorldToCome() const { return display && !display->RDIsReadyForGraphics(); }
+
 int CTalvoApp::ViewPicturesShown() const { return view ? view->FramesShown() : 0; }
 
 int CTalvoApp::RestingTickInterval() const {
@@ -106,7 +110,9 @@ void CTalvoApp::StartWorld() {
   FocusStart();
   if (RAPInit() != 1) return;
   RAPSendToBack();
-  if (RAPLoadWorld() != 1) return;
+  char named[RU_MAX_PATH + 1] = "";  // the world the command line named, if any
+  display->RDGetRWQFile(named, sizeof named);
+  if (RAPLoadWorld() != 1 && !(named[0] && LoadDefaultInstead())) return;
   display->RDSetLoadType(kWorldLoaded);
   if (!view) {
     info->RISetInfoType(kInfoFatal);
@@ -116,6 +122,17 @@ void CTalvoApp::StartWorld() {
   RAPRunWorld();
   RAPSendToBack();
   RAPHintsAndTips(0);
+}
+
+// The world the user named could not be loaded (a damaged file, say): its message names the file
+// and the cause, and the default world starts in a fresh engine, as for a world that cannot be
+// read. A default world that fails stays fatal.
+bool CTalvoApp::LoadDefaultInstead() {
+  info->RISetInfoType(kInfoShown);
+  RAPCheckError();
+  display->RDSetRWQFile("");
+  RAPTerminate();
+  return RAPInit() == 1 && RAPLoadWorld() == 1;
 }
 
 int CTalvoApp::AfterPickup() {

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "channelproblem.h"
 #include "corekit/limits.h"
@@ -47,6 +49,7 @@ CTalvoApp* g_app = nullptr;
 constexpr int kMsgCommandLineFailed = 10005;
 constexpr unsigned int kMsgWorldRunning = 120;  // "A world is already running."
 constexpr int kFailedStartExitCode = 1;
+constexpr int kSplashDefaultString = 13;  // "TALVO 3D" of the program's strings
 // The render driver's display lists make many mid-sized allocations and frees each frame; with
 // glibc's adaptive trim threshold a new process gives that memory back and asks for it again for
 // its first frames, which are then about ten times slower.
@@ -99,6 +102,9 @@ bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
 
 CTalvoApp::CTalvoApp(DKOptions opts) : options(std::move(opts)) {
   g_app = this;
+  // A save that meets the user's file size limit ("ulimit -f") fails with EFBIG and says so, as a
+  // full disk does; the signal's default would end the program with the world's changes unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program ends by its own shutdown only. The full-screen main window is a tool window, which
   // Qt does not count, so closing any other window (a message box) would otherwise end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -169,7 +175,8 @@ bool CTalvoApp::InitInstance() {
 
   const DKWorldArgument world = DKSplitWorldArgument(options.argument);
   if (world.hasCommand) display->RDSetExternalCommand(world.command.c_str());
-  display->RDSetRWQFile(DKUsableWorld(world.world).c_str());
+  const std::string usable = DKUsableWorld(world.world);
+  display->RDSetRWQFile(usable.c_str());
 
   frame->show();
   // Asked for, not waited for: without a window manager nobody else hands the window the keyboard.
@@ -177,8 +184,18 @@ bool CTalvoApp::InitInstance() {
   platform::ui::AnnounceDesktopWindow(*frame);  // the helpers' windows stand over it
   AnnounceRunningWindow();
   AttachSplash();
+  SeedLoadSplash(usable);
   view->setFocus(Qt::ActiveWindowFocusReason);
   return true;
+}
+
+// The window's first frames show the load to come as its progress will: the world's name (the
+// splash's own text while the engine is still to choose the default world) and an empty bar.
+void CTalvoApp::SeedLoadSplash(const std::string& world) {
+  char name[RU_MAX_PATH + 1] = "";
+  if (world.empty()) RULoadString(kSplashDefaultString, name, sizeof name);
+  else RUSafeStrncpy(name, std::filesystem::path(world).filename().c_str(), RU_MAX_PATH);
+  RAPSeedSplash(name, 0);
 }
 
 void CTalvoApp::AttachHostObjects() {

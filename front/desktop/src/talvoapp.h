@@ -113,6 +113,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // Whether a repaint asks the world to paint again, with the splash while no world shows;
   // without, it shows the last frame and asks only when the window's size changed.
   bool RedrawsOnPaint() const override { return true; }
+  // Until the first idle call starts the world.
+  bool WorldToCome() const override;
   // The view window's name.
   const char* ViewName() const override { return "TALVO_EXE"; }
   // Whether closing the document may save the world (when autosave is on).
@@ -160,6 +162,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   static void ChannelName(char* name);
   void AnnounceRunningWindow();
   void AttachSplash();
+  // The splash seeded with the load of world (the default world for ""), before the first frame.
+  void SeedLoadSplash(const std::string& world);
   // The block opened and the master role taken; false when another holds the role, or when the
   // block could not be opened at all (ChannelOpened then false).
   bool StartChannel();
@@ -174,6 +178,9 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // ---- steps of the idle call and the tick (idleloop.cpp)
   // The first idle call's world start (the display is already marked ready for graphics).
   virtual void StartWorld();
+  // After the world the command line named failed to load: its message shown, the default world
+  // loaded in its place; false when that failed too.
+  bool LoadDefaultInstead();
   // A tick that took a helper program's answer; its result is the tick's.
   virtual int AfterPickup();
   // Whether information type 9 ends the process at once in the idle call.

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSplashTextString = 12;  // "Loading..." of the program's strings
+constexpr int kNoWorldString = 12;  // "No world is open." of the program's strings
 
 }  // namespace
 
@@ -102,16 +102,25 @@ void CTalvoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CRSplash* splash = owner ? owner->Splash() : nullptr;
   if (drawn == 0 && splash && redraws) {
-    // No world shows: the splash with the program's loading text. A copy of the painter takes
-    // the text, so that a repaint in the middle of a load (the splash layer's picture of the
-    // window) leaves the load's text and bar as the engine set them.
-    char text[RU_MAX_PATH + 1] = "";
-    RULoadString(kSplashTextString, text, sizeof text);
-    CRSplash loading = *splash;
-    loading.SPSetText(text);
-    loading.SPSetProgress(0);
+    // No world shows. Copies of the painter paint, so that a repaint in the middle of a load (the
+    // splash layer's picture of the window) leaves the load's text and bar as the engine set them.
     RUCanvas* canvas = platform::ui::PainterCanvas(painter);
-    loading.SPPaint(canvas);
+    CRSplash shown = *splash;
+    if (owner->WorldToCome()) {
+      // The load's box as the engine seeded it, on the splash's background, from the first frame.
+      CRSplash background = *splash;
+      background.SPSetDisplayMode(0);
+      background.SPSetText("");
+      background.SPSetComment("");
+      background.SPSetProgress(-1);
+      background.SPPaint(canvas);
+    } else {
+      char text[RU_MAX_PATH + 1] = "";
+      RULoadString(kNoWorldString, text, sizeof text);
+      shown.SPSetText(text);
+      shown.SPSetProgress(0);
+    }
+    shown.SPPaint(canvas);
     if (canvas) RUGetGuiHooks().closeCanvas(canvas);
     return;
   }

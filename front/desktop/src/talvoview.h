@@ -26,6 +26,9 @@ class DKViewOwner {
   virtual const char* ViewName() const = 0;
   virtual bool TimerFollowsDisplay() const = 0;
   virtual bool RedrawsOnPaint() const = 0;
+  // Whether a world is still to load: until then the splash shows that load, not that no world
+  // is open.
+  virtual bool WorldToCome() const = 0;
   virtual int RunTick() = 0;
   virtual void RightClick(int flags, int x, int y) = 0;
   virtual platform::ui::KeyboardState& Keyboard() = 0;

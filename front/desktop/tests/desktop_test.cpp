@@ -273,6 +273,34 @@ TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
   }
 }
 
+// A world given at start that cannot be loaded (a damaged file, one cut short) is named in a
+// notice with its cause, and the default world starts in its place; the world goes on running.
+TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
+  const fs::path folder = dktest::FreshFolder("damaged");
+  const std::string good = [] {
+    std::ifstream in(dktest::DefaultWorld(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  const fs::path garbage = folder / "garbage.rwq", cut = folder / "cut.rwq";
+  std::ofstream(garbage, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(cut, std::ios::binary) << good.substr(0, good.find("[TCES]") - 40);
+  for (const fs::path& world : {garbage, cut}) {
+    SCOPED_TRACE(world.string());
+    Desktop desktop(world.string());
+    ASSERT_TRUE(desktop.started);
+    EXPECT_EQ(desktop.app.Display()->RDGetLoadType(), 1);
+    EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(dktest::DefaultWorld()));
+    const std::vector<std::string> notices = desktop.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(world.string()), std::string::npos) << notices[0];
+    int type = -1;
+    desktop.app.Info()->RIGetInfoType(&type);
+    EXPECT_EQ(type, 0);  // nothing fatal pending
+    desktop.Ticks(2);
+    EXPECT_EQ(desktop.Notices().size(), 1u);
+  }
+}
+
 // A world whose statement files are a device and a pipe: the desktop shows the world at once, its
 // statements taken as unreadable. In a child bounded in time and memory, so that a load that blocks
 // or reads for ever fails the test rather than holding it up.

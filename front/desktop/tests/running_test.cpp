@@ -1,13 +1,15 @@
 // The desktop program as users start it: real processes on an X display (run under xvfb-run), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
-// a load shows its progress; the desktop keeps the keyboard when boxes close.
+// a load shows its progress from the first picture; a damaged world is named and the default one
+// shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +32,8 @@
 
 #include "corekit/registry.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/process.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
 
@@ -297,6 +302,54 @@ std::vector<std::string> ChannelObjects() {
   return found;
 }
 
+// The mapped windows of a title whose class is the desktop's ("talvo"): its open menus.
+int OpenMenus() {
+  std::string tree;
+  if (FILE* pipe = popen((std::string(XWININFO) + " -root -tree 2>/dev/null").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) tree += buffer;
+    pclose(pipe);
+  }
+  int menus = 0;
+  for (size_t at = 0; (at = tree.find("\"talvo\": (\"talvo\" \"talvo\")", at)) != std::string::npos; ++at) ++menus;
+  return menus;
+}
+
+// Runs xdotool with these arguments; whether it did what it was asked.
+bool Xdotool(const std::vector<std::string>& args) {
+  const std::string program = platform::sys::FindProgram("xdotool");
+  return !program.empty() && platform::sys::RunProgramAndWait(program, args, "") == 0;
+}
+
+// A pipe the desktop reports its first frame to: the test's end, and the end the program writes
+// to (without close-on-exec), which the caller closes once the program started.
+struct FirstFrameReport {
+  FirstFrameReport() {
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    child = fcntl(ends[1], F_DUPFD, 3);
+    close(ends[1]);
+  }
+  ~FirstFrameReport() {
+    if (ends[0] >= 0) close(ends[0]);
+    CloseChildsEnd();
+  }
+  void CloseChildsEnd() {
+    if (child >= 0) close(child);
+    child = -1;
+  }
+  bool Shown() const {
+    pollfd first{ends[0], POLLIN, 0};
+    return poll(&first, 1, 0) != 0;
+  }
+  int ends[2] = {-1, -1};
+  int child = -1;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A test that stops half way leaves no desktop running (the channel's files go with the process's
 // scratch folder).
 class RunningDesktop : public ::testing::Test {
@@ -415,12 +468,9 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
       manager = std::make_unique<WindowManager>();
       ASSERT_TRUE(manager->Running());
     }
-    int report[2];
-    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
-    const int child = fcntl(report[1], F_DUPFD, 3);  // without close-on-exec: the program writes to it
-    close(report[1]);
-    const pid_t desktop = StartDesktop(world.string(), child, /*fullScreen=*/false, "800x600");
-    close(child);
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "800x600");
+    report.CloseChildsEnd();
     ASSERT_GT(desktop, 0);
     // The bar's row (x 200 to 400 at y 135, in the splash's box): how far it is filled, as long as
     // the world has not shown.
@@ -428,8 +478,7 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
     bool shown = false;
     const auto until = std::chrono::steady_clock::now() + kPatience;
     while (!shown && std::chrono::steady_clock::now() < until) {
-      pollfd first{report[0], POLLIN, 0};
-      shown = poll(&first, 1, 0) != 0;
+      shown = report.Shown();
       const uint32_t window = shown ? 0 : WindowId("TALVO");
       const std::vector<uint32_t> row = window ? WindowRow(window, 200, 135, 200) : std::vector<uint32_t>{};
       // The bar runs from the left in its own colour, over the box's; an empty or a full bar is one colour.
@@ -439,7 +488,6 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
       }
       std::this_thread::sleep_for(kPollStep);
     }
-    close(report[0]);
     EXPECT_TRUE(shown);
     EXPECT_GE(lengths.size(), 2u) << "bar lengths seen: " << lengths.size();
     ASSERT_EQ(kill(desktop, SIGTERM), 0);
@@ -524,4 +572,81 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   // Qt's runtime folder for a user without XDG_RUNTIME_DIR (and, here, without a name).
   struct stat st {};
   if (lstat("/tmp/runtime-", &st) == 0 && st.st_uid == user) std::filesystem::remove_all("/tmp/runtime-");
+// File > Save of a world larger than the user's file size limit ("ulimit -f"): the save fails and
+// says so, naming the world file and "File too large"; the desktop goes on with the world as it
+// was, and neither the world file nor a half-written temporary is left changed.
+TEST_F(RunningDesktop, ASaveOverTheFileSizeLimitSaysSoAndTheDesktopGoesOn) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("sizelimit"));
+  const std::string before = FileText(world);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const rlimit limit{before.size() / 2, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(desktop, RLIMIT_FSIZE, &limit, nullptr), 0);
+
+  // The main menu (a right click with Shift, whatever is under the pointer), File, Save.
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", "320", "240", "keydown", "shift", "click", "3", "keyup", "shift"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() >= 1; }));
+  ASSERT_TRUE(Xdotool({"key", "f"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }));
+  ASSERT_TRUE(Xdotool({"key", "s"}));
+
+  const std::filesystem::path log =
+      std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs)) / "TalvoErr.txt";
+  const std::string said = world.string() + ": File too large";
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return WindowId("Talvo Message") != 0 && FileText(log).find(said) != std::string::npos;
+  })) << FileText(log);
+  EXPECT_FALSE(Ended(desktop));
+  EXPECT_EQ(FileText(world), before);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(world).concat(".wsv")));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// A world given at start that cannot be read as a world (a damaged file) is named in a box with
+// what is wrong with it, and the default world shows behind it; the desktop goes on running.
+TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
+  const std::filesystem::path damaged = dktest::FreshFolder("damaged") / "garbage.rwq";
+  std::ofstream(damaged, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(damaged.string(), report.child);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown() && WindowId("Talvo Message") != 0; }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// A big world's load shows its splash from the window's first picture: the box with the world's
+// name and its bar, never first the whole-window "No world is open." (which has no box: the
+// pixel where the box's edge runs is the background's colour).
+TEST_F(RunningDesktop, ABigWorldsSplashShowsFromTheFirstPicture) {
+  const std::filesystem::path world = BigWorld("firstpicture");
+  ASSERT_FALSE(world.empty());
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "800x600");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  constexpr int kLeft = 150, kBoxEdge = 188, kRow = 135;
+  int painted = 0, withoutBox = 0;
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!report.Shown() && std::chrono::steady_clock::now() < until) {
+    const uint32_t window = WindowId("TALVO");
+    const std::vector<uint32_t> row = window ? WindowRow(window, kLeft, kRow, 300) : std::vector<uint32_t>{};
+    // Taken before the world's first frame, and painted (an unpainted window is one colour).
+    if (!report.Shown() && !row.empty() && std::any_of(row.begin(), row.end(), [&](uint32_t p) { return p != row[0]; })) {
+      ++painted;
+      if (row[kBoxEdge - kLeft] == row[0]) ++withoutBox;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  EXPECT_TRUE(report.Shown());
+  EXPECT_GT(painted, 0);
+  EXPECT_EQ(withoutBox, 0) << "of " << painted << " pictures before the world showed";
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }

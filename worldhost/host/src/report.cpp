@@ -8,6 +8,11 @@
 #include "envkit/installdirs.h"
 #include "worldhost/display.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/messages.h"
+
+namespace {
+constexpr int kTypeShown = 2;
+}  // namespace
 
 void WHSetInfoType(int type) {
   if (CTalvoInfo* info = WHState().info) info->RISetInfoType(type);
@@ -40,6 +45,20 @@ void WHReport(unsigned int message, int type) {
 void WHReport(unsigned int message, int type, const char* comment) {
   WHSetInfoType(type);
   WHSetInfoMessage(message, comment);
+}
+
+void WHShowPendingFailure() {
+  CTalvoInfo* info = WHState().info;
+  if (!info) return;
+  int type = 0;
+  info->RIGetInfoType(&type);
+  info->RISetInfoType(kTypeShown);
+  if (type == 0) {
+    unsigned int message = 0;
+    info->RIGetInfoMessage(&message);
+    info->RISetInfoMessage(message);  // its entry, now that it is shown
+  }
+  RAPCheckError();
 }
 
 std::string WHFileFailure(const std::string& path, int error) { return path + ": " + std::strerror(error); }

@@ -16,6 +16,10 @@ void WHSetComment(const char* comment);
 // Type and message together, the usual report of a failure; with a comment, the failure's cause.
 void WHReport(unsigned int message, int type);
 void WHReport(unsigned int message, int type, const char* comment);
+// Shows the pending failure at once (info type 2, RAPCheckError). A message set while nothing was
+// to be shown (type 0, as after a fresh RAPInit) wrote no entry in the error log: it gets one
+// first, with its comment.
+void WHShowPendingFailure();
 // A comment naming a file and what the system said about it: "<path>: <errno's text>".
 std::string WHFileFailure(const std::string& path, int error);
 

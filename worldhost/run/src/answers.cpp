@@ -45,7 +45,7 @@ using namespace corekit::enginemsg;
 
 namespace {
 
-enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
+enum { kTypeNone = 0, kTypeFatal = 8 };
 constexpr int kApplied = 1, kFailed = 2;
 constexpr float kIconSize = 0.75f;  // of gathered icons
 
@@ -215,8 +215,7 @@ int NewRoom(const WHHelperRequest& request) {
     result = kApplied;
   } else {
     // Back to the world as it was before the answer.
-    WHSetInfoType(kTypeShown);
-    RAPCheckError();
+    WHShowPendingFailure();
     RAPTerminate();
     RAPInit();
     WHSetInfoType(kTypeFatal);

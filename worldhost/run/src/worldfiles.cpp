@@ -318,7 +318,9 @@ int RAPSaveWorld(const char* name) {
   if (!file) {
     const int error = errno;
     if (fd >= 0) close(fd);
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(temp, error).c_str());
+    // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
+    // world file they saved.
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? temp : target, error).c_str());
     return 2;
   }
   errno = 0;
@@ -327,11 +329,11 @@ int RAPSaveWorld(const char* name) {
   // its lock tells another save that this ".wsv" is no leftover.
   const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!replaced) {
-    // Each failure names its own file and cause: the ".wsv" that could not be written whole (a
-    // full disk), or the world file it could not replace.
+    // The world file the user saved, with the system's word on what went wrong (a full disk, a
+    // file too large, a rename refused); the half-written ".wsv" goes.
     const int error = errno ? errno : EIO;
     unlink(temp.c_str());
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(written ? target : temp, error).c_str());
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
   file.reset();
@@ -436,8 +438,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
       result = 1;
       *loaded = true;
     } else {
-      WHSetInfoType(kTypeShown);
-      RAPCheckError();
+      WHShowPendingFailure();
       RAPTerminate();
       if (RAPInit() == 1) {
         WHSetInfoType(kTypeFatal);

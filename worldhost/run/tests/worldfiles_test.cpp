@@ -250,7 +250,8 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
 }
 
 // A save that fills the disk (a file size limit, in a child process) fails with its own cause in
-// the comment, whatever an earlier report left there, and keeps the old world.
+// the comment, naming the world file (not the temporary beside it), whatever an earlier report
+// left there; the old world stays and the half-written temporary goes.
 TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
   const fs::path folder = whtest::FreshFolder("fullsave");
   RunningEngine engine(64, 48, "Mock");
@@ -268,7 +269,7 @@ TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
     char comment[RU_MAX_PATH + 1] = "";
     engine.Info().RIGetComment(comment);
     const bool told = saved == 2 && engine.InfoMessage() == 86u &&
-                      std::string(comment) == target + ".wsv: " + std::strerror(EFBIG);
+                      std::string(comment) == target + ": " + std::strerror(EFBIG);
     _exit(told && whtest::ReadFile(target) == "the old world" && !fs::exists(target + ".wsv") ? 0 : 1);
   }
   int status = 0;
@@ -428,13 +429,20 @@ TEST(WorldFiles, UpperCaseEndingIsAWorldFile) {
   EXPECT_EQ(engine.Load((folder / "WORLD.RWQ").string()), 1) << engine.InfoMessage();
 }
 
+// A world that fails to load (File > Open of a damaged file) is shown and written to the error
+// log with its name; the previous world comes back.
 TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
   const fs::path folder = whtest::FreshFolder("reload");
   const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[NAM][3]abc\r\n");
   RunningEngine engine(64, 48, "Mock");
+  const std::string log = (folder / "TalvoErr.txt").string();
+  engine.Info().RISetLogFileName(log.c_str());
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::size_t logged = fs::exists(log) ? fs::file_size(log) : 0;
   EXPECT_EQ(RAPReloadThroughTemp(broken.c_str(), 0), 1);
+  const std::string entry = fs::exists(log) ? whtest::ReadFile(log).substr(logged) : "";
+  EXPECT_NE(entry.find("COMMENT: " + broken), std::string::npos) << entry;
   char name[RU_MAX_PATH + 1] = "";
   engine.Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(whtest::DefaultWorld(), name);
