@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
 #include "corekit/linereader.h"
@@ -88,7 +89,7 @@ int CRInputRecord::OpenForStoring() {
 int CRInputRecord::OpenForPlaying() {
   if (m_file) return 1;
   if (!m_name[0]) return 0;
-  m_file = g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenRegularFile(m_name);
+  m_file = g_playbackOpener ? g_playbackOpener(m_name) : platform::sys::OpenRegularFile(m_name, corekit::kMostRecordingBytes);
   return m_file ? 1 : 0;
 }
 

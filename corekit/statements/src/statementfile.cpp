@@ -13,6 +13,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "keywordtables.h"
+#include "corekit/contentbounds.h"
 #include "corekit/linereader.h"
 #include "numtext.h"
 #include "platform/sys/readfile.h"
@@ -294,9 +295,10 @@ int CRDecide::DELoadFromFile(FILE* file) { return file ? ReadStatements(file) : 
 
 int CRDecide::DELoadFromFile(const char* path) {
   if (!path || !path[0]) return 0;
-  FILE* file = platform::sys::OpenRegularFile(path);
+  FILE* file = platform::sys::OpenRegularFile(path, corekit::kMostStatementFileBytes);
   if (!file) return 0;
-  int result = ReadStatements(file);
+  // A file that could not be read to its end (one past the bound) is refused, not taken in part.
+  const int result = ReadStatements(file) && !std::ferror(file) ? 1 : 0;
   std::fclose(file);
   return result;
 }

@@ -37,6 +37,15 @@ inline std::vector<NotAFile> MakeNotFiles(const std::filesystem::path& folder, c
           {"a folder", (folder / ("folder" + ending)).string()}};
 }
 
+// In folder, under the ending a reader looks for: a link to a regular file that says it is empty
+// and never ends (one of /proc), so that only a bound on the bytes read ends its reader.
+inline NotAFile MakeEndlessFile(const std::filesystem::path& folder, const std::string& ending) {
+  const std::filesystem::path link = folder / ("endless" + ending);
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("/proc/self/pagemap", link);
+  return {"a file that never ends", link.string()};
+}
+
 // Runs turnsAway in a forked child and expects it to return true within the bound. A test that
 // needs a view or a rendering context opens it inside turnsAway, so that it is the child's own.
 inline void ExpectTurnedAwayPromptly(const NotAFile& name, const std::function<bool()>& turnsAway) {
