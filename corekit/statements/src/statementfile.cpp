@@ -256,7 +256,12 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
         added->m_event = EventCode(word);  // 0 for another word: no input matches it
       else
         corekit::CopyBounded(added->m_grouping, word, AR_MAX_GROUP);
-      DEAddActionRow(added);
+      // The row this reading appended last ends the list: appending after it keeps a long file's
+      // read in step with its length.
+      if (*row && !(*row)->m_next)
+        (*row)->m_next = added;
+      else
+        DEAddActionRow(added);
       *row = added;
       continue;
     }
