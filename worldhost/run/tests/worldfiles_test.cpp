@@ -333,6 +333,21 @@ unsigned int ReaderError(const std::string& path) {
   return id;
 }
 
+// A world of one room whose record says it has a floor outline of its own ([CUF] 1) and gives no
+// corners for it.
+std::string OwnFloorWithoutCorners(const fs::path& folder) {
+  const fs::path path = folder / "ownfloor.rwq";
+  {
+    WorldWriter w(path);
+    w.Room("Hall");
+  }
+  std::string text = whtest::ReadFile(path);
+  const std::size_t at = text.find("[CUF][1]0");
+  if (at == std::string::npos) return "";
+  text[at + 8] = '1';
+  return whtest::WriteFile(path, text);
+}
+
 TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const fs::path folder = whtest::FreshFolder("badworlds");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
@@ -341,12 +356,14 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const struct {
     std::string name;
     unsigned int message;
+    std::string cause;  // what the error log's entry names: the world, unless said here
   } cases[] = {
       {(folder / "missing.rwq").string(), 1001},
       {whtest::WriteFile(folder / "world.txt", good), 1001},
       {"C:", 1001},
       {garbage, ReaderError(garbage)},
       {cut, ReaderError(cut)},
+      {OwnFloorWithoutCorners(folder), 75, "The room \"Hall\" has a floor outline of its own ([CUF] 1) without its corners."},
   };
   RunningEngine engine(64, 48, "Mock");
   const std::string log = (folder / "TalvoErr.txt").string();
@@ -362,7 +379,7 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
     // The error log's entry names this world, not what an earlier report left.
     const std::string entry = whtest::ReadFile(log).substr(logged);
     EXPECT_NE(entry.find("COMMENT"), std::string::npos) << entry;
-    EXPECT_NE(entry.find(c.name), std::string::npos) << entry;
+    EXPECT_NE(entry.find(c.cause.empty() ? c.name : c.cause), std::string::npos) << entry;
     EXPECT_EQ(entry.find("an earlier failure"), std::string::npos) << entry;
     RAPTerminate();
     ASSERT_EQ(engine.Start(), 1) << c.name;
