@@ -3,7 +3,6 @@
 #include "platform/sys/readfile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,12 +118,7 @@ TEST_F(ReadFileTest, AFileThereIsNoMemoryForIsRefused) {
   fs::resize_file(big, std::uint64_t{128} << 20);
   const auto readUnderACap = [&] {
     // Room for the test itself and little more: far less than the file.
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{32} << 20);
-    const rlimit memory{cap, cap};
-    setrlimit(RLIMIT_AS, &memory);
+    systest::CapMemoryAtUsePlus(rlim_t{32} << 20);
     std::vector<char> bytes;
     const bool read = platform::sys::ReadRegularFile(big.string(), &bytes);
     return !read && errno == ENOMEM && bytes.empty();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
@@ -100,7 +101,7 @@ int ReadWorldRecord(CWorldProp* record) {
 int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
   std::vector<char> bytes;
   errno = 0;
-  FilePtr file(WHReadFileBytes(path, &bytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
+  FilePtr file(WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
   if (!file) {
     WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;

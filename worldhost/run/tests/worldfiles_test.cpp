@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/footprint.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
@@ -348,11 +349,19 @@ std::string OwnFloorWithoutCorners(const fs::path& folder) {
   return whtest::WriteFile(path, text);
 }
 
+// The default world, its end a hole just past the most a world file is read to.
+std::string PastTheBound(const fs::path& folder, const std::string& good) {
+  const std::string path = whtest::WriteFile(folder / "large.rwq", good);
+  fs::resize_file(path, corekit::kMostWorldFileBytes + 1);
+  return path;
+}
+
 TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const fs::path folder = whtest::FreshFolder("badworlds");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
   const std::string cut = whtest::WriteFile(folder / "cut.rwq", good.substr(0, good.find("[TCES]") - 40));
+  const std::string large = PastTheBound(folder, good);
   const struct {
     std::string name;
     unsigned int message;
@@ -363,6 +372,7 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
       {"C:", 1001},
       {garbage, ReaderError(garbage)},
       {cut, ReaderError(cut)},
+      {large, 1000, large + ": File too large"},
       {OwnFloorWithoutCorners(folder), 75, "The room \"Hall\" has a floor outline of its own ([CUF] 1) without its corners."},
   };
   RunningEngine engine(64, 48, "Mock");
