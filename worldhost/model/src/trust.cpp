@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/contentbounds.h"
 #include "corekit/filetypes.h"
 #include "corekit/recordedinput.h"
 #include "corekit/registry.h"
@@ -191,7 +192,7 @@ bool UncoverIfChanged(const CRItem& item) {
 // A recording opened to play: read once, checked and played from the bytes read.
 FILE* OpenPlayedRecording(const char* name) {
   std::vector<char> bytes;
-  if (!WHReadFileBytes(name, &bytes)) return nullptr;
+  if (!WHReadFileBytes(name, &bytes, corekit::kMostRecordingBytes)) return nullptr;
   if (Uncover(name, WHSha256(bytes.data(), bytes.size()))) WHRecheckStatementTrust();
   return WHOpenCopyOfBytes(bytes);
 }
