@@ -9,8 +9,11 @@
 
 namespace corekit {
 
-// World and group files: an item block takes about a kilobyte, so some fifteen thousand items.
+// World and group files: an item block takes about a kilobyte as written and ten or more once
+// loaded, so the rooms and items a file holds are held to a count as well, above the largest real
+// world (ten thousand icons).
 inline constexpr std::uint64_t kMostWorldFileBytes = std::uint64_t{16} << 20;
+inline constexpr int kMostWorldBlocks = 12000;
 // Statement files: a hundred thousand rows, where a real one holds a few dozen.
 inline constexpr std::uint64_t kMostStatementFileBytes = std::uint64_t{1} << 20;
 // Recordings: a line per run of equal commands, hours of input.

@@ -849,6 +849,26 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
   EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
 }
 
+// A world of more rooms and items than any real one holds is refused with that cause, however
+// small each block is in the file, before it takes the memory of all of them.
+TEST(ItemLook, AWorldOfMoreRoomsAndItemsThanAnyRealOneIsRefused) {
+  const fs::path folder = whtest::FreshFolder("hugeworld");
+  const fs::path path = folder / "huge.rwq";
+  WorldWriter writer(path);
+  writer.Room("Hall", 80.0f);
+  for (int i = 0; i < corekit::kMostWorldBlocks; ++i)
+    writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
+  writer.Close();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(path.string()), 2);
+  EXPECT_EQ(engine.InfoMessage(), 5053u);
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(std::string(comment), path.string() + ": it holds more than " + std::to_string(corekit::kMostWorldBlocks) +
+                                      " rooms and items");
+}
+
 TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
   const fs::path folder = whtest::FreshFolder("groupfile");
   const fs::path group = folder / "group.riq";
