@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "corekit/contentbounds.h"
 #include "corekit/linereader.h"
 #include "corekit/pathtokens.h"
 #include "corekit/texthelp.h"
@@ -53,7 +54,7 @@ int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
   if (!path || !*path) return 0;
   CopyBounded(listFile, path, sizeof listFile - 1);
   chanceDivisor = divisor;
-  FILE* f = platform::sys::OpenRegularFile(listFile);
+  FILE* f = platform::sys::OpenRegularFile(listFile, corekit::kMostListFileBytes);
   if (!f) return 0;
   char folder[RU_MAX_PATH + 1] = {};
   RUGetTokenFolder(folder, listFile);
@@ -67,7 +68,13 @@ int CRSound::SOLoadBackgroundList(const char* path, int divisor) {
     background.emplace_back(file);
     ++backgroundCount;
   }
+  // A list that could not be read to its end (one past the bound) is refused, not taken in part.
+  const bool readWhole = !std::ferror(f);
   std::fclose(f);
+  if (!readWhole) {
+    ClearList();
+    return 0;
+  }
   cursor = background.empty() ? -1 : 0;
   return 1;
 }

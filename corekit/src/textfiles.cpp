@@ -29,7 +29,9 @@ int RUCountLinesInFile(const char* fileName, long* count) {
   std::string line;
   long n = 0;
   while (corekit::ReadTextLine(f, line, {265, corekit::LongLine::Split})) ++n;
+  const bool readWhole = !std::ferror(f);
   std::fclose(f);
+  if (!readWhole) return 0;
   *count = n;
   return 1;
 }
@@ -58,8 +60,10 @@ int RUClipFile(const char* fileName, long first, long last) {
       any = true;
     }
   }
+  // A log that could not be read to its end keeps all of it.
+  const bool readWhole = !std::ferror(in);
   std::fclose(in);
-  return any && copy.Commit() ? 1 : 0;
+  return readWhole && any && copy.Commit() ? 1 : 0;
 }
 
 int RUAppendCommentLog(const char* folder, const char* name, const char* text) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/errors.h"
 #include "corekit/filetypes.h"
 #include "corekit/linereader.h"
@@ -57,7 +58,7 @@ template <class Edit>
 int ProcessList(const char* path, const ListJob& job, Edit edit, bool* anyChanged = nullptr) {
   if (!path || !path[0]) return 0;
   const std::string native = platform::sys::NativePath(path);
-  FILE* in = platform::sys::OpenRegularFile(native);
+  FILE* in = platform::sys::OpenRegularFile(native, corekit::kMostListFileBytes);
   if (!in) return 0;
   std::string text;
   bool changed = false;

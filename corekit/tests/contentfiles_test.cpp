@@ -1,9 +1,14 @@
 // The files a world names, read by the core library's readers: a device, a pipe or a folder named
 // as a statement file, a recording, a shape, a mesh, a texture list or a sound list reads as
-// unreadable at once; none of them holds a reader up.
+// unreadable at once; none of them holds a reader up. A file that never ends, or one larger than
+// any real file of its kind, is refused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include "corekit/contentbounds.h"
 
 #include "corekit/ravbuilder.h"
 #include "corekit/recordedinput.h"
@@ -22,6 +27,8 @@ class ContentFiles : public ScratchTest {};
 struct Reader {
   const char* ending;
   bool (*turnsAway)(const char* path);  // true when the reader reports the file unreadable
+  std::uint64_t bound = 0;              // the most of its kind read
+  const char* readable = "";            // a file of its kind that it reads
 };
 
 bool StatementsUnread(const char* path) {
@@ -61,17 +68,57 @@ bool SoundListUnread(const char* path) {
   return sound.SOLoadBackgroundList(path, 1) == 0;
 }
 
+const Reader kReaders[] = {
+    {".rvc", StatementsUnread, corekit::kMostStatementFileBytes, "ON select MOVE UP BY 0.05 FOR 21\r\n"},
+    {".rkp", RecordingUnplayed, corekit::kMostRecordingBytes, "[CM][1]1[MG][1]1[TX][0][RP][1]2[MX][8]0.250000\r\n"},
+    {".rsf", ShapeUnread, corekit::kMostShapeFileBytes,
+     "[SED]\n[SEX][8]0.000000\n[SEY][8]0.000000\n[SEZ][8]0.000000\n[DES]\n"
+     "[SED]\n[SEX][8]1.000000\n[SEY][8]0.000000\n[SEZ][8]0.000000\n[DES]\n"
+     "[SED]\n[SEX][8]0.000000\n[SEY][8]1.000000\n[SEZ][8]0.000000\n[DES]\n"},
+    {".rav", MeshUnread, corekit::kMostMeshFileBytes, "[TG]\r\n[VBY][3]1.0\r\n[VCX][1]1\r\n[GT]\r\n"},
+    {".anb", TextureListUnread, corekit::kMostListFileBytes, "?TALVORWQDIR?a.bmp|0\r\n"},
+    {".lst", SoundListUnread, corekit::kMostListFileBytes, "?TALVORWQDIR?a.wav\r\n"},
+    {".txt", [](const char* path) { return RUIsFileReadable(path) == 0; }},
+};
+
 }  // namespace
 
 TEST_F(ContentFiles, WhatIsNoRegularFileReadsAsUnreadableAtOnce) {
-  const Reader readers[] = {
-      {".rvc", StatementsUnread}, {".rkp", RecordingUnplayed}, {".rsf", ShapeUnread},
-      {".rav", MeshUnread},       {".anb", TextureListUnread}, {".lst", SoundListUnread},
-      {".txt", [](const char* path) { return RUIsFileReadable(path) == 0; }},
-  };
-  for (const Reader& reader : readers) {
+  for (const Reader& reader : kReaders) {
     SCOPED_TRACE(reader.ending);
     for (const systest::NotAFile& name : systest::MakeNotFiles(root, reader.ending))
       systest::ExpectTurnedAwayPromptly(name, [&] { return reader.turnsAway(name.path.c_str()); });
   }
+}
+
+// A file whose size says nothing of its end, or one that grows while it is read, is read no
+// further than its kind's bound; then refused, not taken in part.
+TEST_F(ContentFiles, AFileThatNeverEndsIsRefusedAtTheBound) {
+  for (const Reader& reader : kReaders) {
+    if (!reader.bound) continue;
+    SCOPED_TRACE(reader.ending);
+    const systest::NotAFile endless = systest::MakeEndlessFile(root, reader.ending);
+    systest::ExpectTurnedAwayPromptly(endless, [&] { return reader.turnsAway(endless.path.c_str()); });
+  }
+}
+
+// A file of its kind is read; the same file just past its kind's bound (its rest a hole that reads
+// as zeros) is refused.
+TEST_F(ContentFiles, AFileJustPastItsKindsBoundIsRefused) {
+  for (const Reader& reader : kReaders) {
+    if (!reader.bound) continue;
+    SCOPED_TRACE(reader.ending);
+    const std::string path = Write(std::string("kind") + reader.ending, reader.readable);
+    EXPECT_FALSE(reader.turnsAway(path.c_str()));
+    std::filesystem::resize_file(path, reader.bound + 1);
+    EXPECT_TRUE(reader.turnsAway(path.c_str()));
+  }
+}
+
+// A mesh of bare triangles, each a few bytes in the file and over a kilobyte once read, is held to
+// the count of triangles as well.
+TEST_F(ContentFiles, AMeshOfMoreTrianglesThanAnyRealOneIsRefused) {
+  std::string bare;
+  for (std::size_t i = 0; i <= corekit::kMostMeshTriangles; ++i) bare += "[TG]\n[GT]\n";
+  EXPECT_TRUE(MeshUnread(Write("bare.rav", bare).c_str()));
 }

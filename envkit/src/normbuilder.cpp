@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/datetime.h"
 #include "corekit/filetypes.h"
 #include "corekit/guihooks.h"
@@ -420,7 +421,7 @@ int CRNormBuilder::NBLoadFile(const char* path) {
   int result = 0;
   if (record && room && item && record->WPInitialise() && room->RPInitialise() && item->IPInitialise()) {
     NBDeleteAllTheList();
-    if (FILE* f = platform::sys::OpenRegularFile(path)) {
+    if (FILE* f = platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes)) {
       LoadingScope loading(this);
       result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL);
       std::fclose(f);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/errorslot.h"
 #include "corekit/linereader.h"
 #include "corekit/segments.h"
@@ -383,6 +384,8 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
     ParseLine(kind, buffer, len, r);
   }
   if (result >= 0) return result;
+  // A file that could not be read to its end (one past the bound) is refused, not taken in part.
+  if (std::ferror(file)) return 0;
   // A file that ends inside a block lost the rest of it: reading every block, that is a failure
   // (FF_ERR_READING), not a smaller world.
   if (inside && mode == FF_MODE_ALL) return 0;
@@ -391,7 +394,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
 
 int LoadFirst(const char* path, unsigned int openError, Records r, int mode) {
   FFSetError(RU_NO_ERROR);
-  FILE* file = path ? platform::sys::OpenRegularFile(path) : nullptr;
+  FILE* file = path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr;
   if (!file) {
     FFSetError(openError);
     return 0;

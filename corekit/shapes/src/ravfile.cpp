@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/filetypes.h"
 #include "corekit/linereader.h"
 #include "corekit/limits.h"
@@ -167,7 +168,7 @@ void WriteField(int f, CRAVBaseTriangle& t, char* out) {
 
 int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
   if (!name || !name[0] || !RUIsFileReadable(name) || !RUFileHasEnding(name, ".rav")) return 0;
-  FILE* f = platform::sys::OpenRegularFile(name);
+  FILE* f = platform::sys::OpenRegularFile(name, corekit::kMostMeshFileBytes);
   if (!f) return 0;
 
   CRAVBaseTriangle tmpl;
@@ -185,6 +186,10 @@ int CRAVBuilder::VBLoadFrom3DFile(const char* name) {
       continue;
     }
     if (Begins(line, "[GT]")) {
+      if (faces.size() - before >= corekit::kMostMeshTriangles) {
+        broken = true;
+        break;
+      }
       if (tmpl.parameterised && paramTexture) tmpl.VTCopyFrom(paramTexture);
       result = VBAddCopyTriangle(&tmpl);
       tmpl.VTReset();

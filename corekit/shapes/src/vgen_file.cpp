@@ -11,6 +11,7 @@
 #include <string>
 
 #include "corekit/texturelists.h"
+#include "corekit/contentbounds.h"
 #include "corekit/errors.h"
 #include "corekit/filetypes.h"
 #include "corekit/linereader.h"
@@ -288,9 +289,10 @@ int CRVGen::ReadFile(const char* path) {
   RVTerminate();
   RVInitialise();
   if (!path || !path[0]) return 0;
-  FILE* f = platform::sys::OpenRegularFile(path);
+  FILE* f = platform::sys::OpenRegularFile(path, corekit::kMostShapeFileBytes);
   if (!f) return 0;
-  const int result = ReadLines(f);
+  // A file that could not be read to its end (one past the bound) is refused, not taken in part.
+  const int result = ReadLines(f) && !std::ferror(f) ? 1 : 0;
   std::fclose(f);
   return result;
 }
@@ -427,7 +429,7 @@ int CRVGen::RVRestore(const char* path) {
 int CRVGen::RVReadText(const char* path, std::string* text) {
   if (!text || !path || !path[0]) return 0;
   text->clear();
-  FILE* f = platform::sys::OpenRegularFile(path);
+  FILE* f = platform::sys::OpenRegularFile(path, corekit::kMostShapeFileBytes);
   if (!f) return 0;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text->append(buffer, n);

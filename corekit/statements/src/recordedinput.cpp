@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
 #include "corekit/linereader.h"
@@ -92,7 +93,8 @@ int CRInputRecord::OpenForPlaying() {
   if (m_file) return 1;
   if (!m_name[0]) return 0;
   int vouched = 1;
-  m_file = g_playbackOpener ? g_playbackOpener(m_name, &vouched) : platform::sys::OpenRegularFile(m_name);
+  m_file = g_playbackOpener ? g_playbackOpener(m_name, &vouched)
+                            : platform::sys::OpenRegularFile(m_name, corekit::kMostRecordingBytes);
   m_vouched = vouched;
   return m_file ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "keywordtables.h"
+#include "corekit/contentbounds.h"
 #include "corekit/linereader.h"
 #include "numtext.h"
 #include "platform/sys/readfile.h"
@@ -255,7 +256,12 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
         added->m_event = EventCode(word);  // 0 for another word: no input matches it
       else
         corekit::CopyBounded(added->m_grouping, word, AR_MAX_GROUP);
-      DEAddActionRow(added);
+      // The row this reading appended last ends the list: appending after it keeps a long file's
+      // read in step with its length.
+      if (*row && !(*row)->m_next)
+        (*row)->m_next = added;
+      else
+        DEAddActionRow(added);
       *row = added;
       continue;
     }
@@ -294,9 +300,10 @@ int CRDecide::DELoadFromFile(FILE* file) { return file ? ReadStatements(file) : 
 
 int CRDecide::DELoadFromFile(const char* path) {
   if (!path || !path[0]) return 0;
-  FILE* file = platform::sys::OpenRegularFile(path);
+  FILE* file = platform::sys::OpenRegularFile(path, corekit::kMostStatementFileBytes);
   if (!file) return 0;
-  int result = ReadStatements(file);
+  // A file that could not be read to its end (one past the bound) is refused, not taken in part.
+  const int result = ReadStatements(file) && !std::ferror(file) ? 1 : 0;
   std::fclose(file);
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 
 #include "platform/sys/paths.h"
@@ -25,10 +26,62 @@ int OpenRegular(std::string_view stored, std::uint64_t maxBytes) {
   return KeepIfRegular(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), maxBytes);
 }
 
+// A descriptor whose reads end in an error once they reach past its bound: the size checked at the
+// open says nothing of a file that grows afterwards, or of one of /proc that says it is empty.
+struct BoundedReads {
+  int fd;
+  std::uint64_t most;
+  std::uint64_t at = 0;  // the offset the next read starts from
+};
+
+ssize_t ReadBounded(void* cookie, char* buffer, size_t size) {
+  auto* file = static_cast<BoundedReads*>(cookie);
+  ssize_t n;
+  do n = read(file->fd, buffer, size);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return n;
+  if (file->at + static_cast<std::uint64_t>(n) > file->most) {
+    errno = EFBIG;
+    return -1;
+  }
+  file->at += static_cast<std::uint64_t>(n);
+  return n;
+}
+
+int SeekBounded(void* cookie, off64_t* offset, int whence) {
+  auto* file = static_cast<BoundedReads*>(cookie);
+  const off64_t at = lseek64(file->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  file->at = static_cast<std::uint64_t>(at);
+  return 0;
+}
+
+int CloseBounded(void* cookie) {
+  auto* file = static_cast<BoundedReads*>(cookie);
+  const int result = close(file->fd);
+  delete file;
+  return result;
+}
+
+FILE* BoundedStreamOn(int fd, std::uint64_t maxBytes) {
+  if (fd < 0) return nullptr;
+  auto* cookie = new (std::nothrow) BoundedReads{fd, maxBytes};
+  FILE* file = cookie ? fopencookie(cookie, "rb", {ReadBounded, nullptr, SeekBounded, CloseBounded}) : nullptr;
+  if (!file) {
+    delete cookie;
+    close(fd);
+    errno = ENOMEM;
+  }
+  return file;
+}
+
 }  // namespace
 
 FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes) {
-  return StreamOn(OpenRegular(stored, maxBytes), "rb");
+  const int fd = OpenRegular(stored, maxBytes);
+  // A reader that takes a few bytes, or whatever the user chose, needs no bound on its reads.
+  return maxBytes == kAnySize ? StreamOn(fd, "rb") : BoundedStreamOn(fd, maxBytes);
 }
 
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes) {
@@ -48,25 +101,41 @@ int OpenRegularAt(int folder, const char* name, std::uint64_t maxBytes) {
 bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes) {
   if (!bytes) return false;
   bytes->clear();
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))  // held once, not grown by doubling
-    bytes->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes)));
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return true;
-    if (n < 0) break;
-    if (bytes->size() + static_cast<std::uint64_t>(n) > maxBytes) {
-      errno = EFBIG;
-      break;
+  bool ok = true;
+  int error = 0;
+  try {
+    // Room for the size the open saw (within the bound), so that a file is held once, not grown
+    // into by doubling.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      bytes->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes)));
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        error = errno;
+        break;
+      }
+      if (bytes->size() + static_cast<std::uint64_t>(n) > maxBytes) {
+        ok = false;
+        error = EFBIG;
+        break;
+      }
+      bytes->insert(bytes->end(), buffer, buffer + n);
     }
-    bytes->insert(bytes->end(), buffer, buffer + n);
+  } catch (const std::bad_alloc&) {
+    // No memory for the file: refused like any other that cannot be read.
+    ok = false;
+    error = ENOMEM;
   }
-  const int why = errno;
-  bytes->clear();
-  errno = why;
-  return false;
+  if (!ok) {
+    bytes->clear();
+    bytes->shrink_to_fit();
+    errno = error;
+  }
+  return ok;
 }
 
 bool IsReadableRegularFile(std::string_view stored) {

@@ -106,3 +106,48 @@ TEST_F(ReadFileTest, AFileOverTheBoundAndAMissingOneAreRefused) {
   EXPECT_FALSE(platform::sys::ReadRegularFile("", &bytes));
   EXPECT_FALSE(platform::sys::IsReadableRegularFile((dir / "missing").string()));
 }
+
+// The size seen at the open bounds nothing: a file that grows afterwards, and one of /proc that
+// says it is empty and never ends, give a read error once the reader reaches past the bound.
+TEST_F(ReadFileTest, ReadsEndInAnErrorPastTheBoundWhateverTheOpenSaw) {
+  const fs::path growing = dir / "growing.rvc";
+  std::ofstream(growing, std::ios::binary) << "small";
+  FILE* file = platform::sys::OpenRegularFile(growing.string(), 64);
+  ASSERT_NE(file, nullptr);
+  std::ofstream(growing, std::ios::binary | std::ios::app) << std::string(1000, 'x');
+  char buffer[4096];
+  std::size_t read = 0;
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) read += n;
+  EXPECT_TRUE(std::ferror(file));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_LE(read, 64u);
+  std::fclose(file);
+
+  const systest::NotAFile endless{"a file of /proc", "/proc/self/pagemap"};
+  systest::ExpectTurnedAwayPromptly(endless, [&] {
+    constexpr std::uint64_t kBound = 1 << 20;
+    FILE* proc = platform::sys::OpenRegularFile(endless.path, kBound);
+    if (!proc) return false;
+    std::uint64_t got = 0;
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, proc)) > 0;) got += n;
+    const bool refused = std::ferror(proc) && got <= kBound;
+    std::fclose(proc);
+    std::vector<char> bytes;
+    return refused && !platform::sys::ReadRegularFile(endless.path, &bytes, kBound) && errno == EFBIG;
+  });
+}
+
+// A file there is no memory for is refused like any unreadable one: the reader never aborts.
+TEST_F(ReadFileTest, AFileThereIsNoMemoryForIsRefused) {
+  const fs::path big = dir / "big.rkp";
+  std::ofstream(big).close();
+  fs::resize_file(big, std::uint64_t{128} << 20);
+  const auto readUnderACap = [&] {
+    // Room for the test itself and little more: far less than the file.
+    systest::CapMemoryAtUsePlus(rlim_t{32} << 20);
+    std::vector<char> bytes;
+    const bool read = platform::sys::ReadRegularFile(big.string(), &bytes);
+    return !read && errno == ENOMEM && bytes.empty();
+  };
+  EXPECT_EXIT(_exit(readUnderACap() ? 0 : 1), testing::ExitedWithCode(0), "");
+}

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "corekit/contentbounds.h"
 #include "corekit/limits.h"
 #include "corekit/linereader.h"
 #include "corekit/streamplugin.h"
@@ -73,7 +74,7 @@ int TXLoadAnimatedTexture(TXAnimationStore* store, CRCompText* description, int 
     char source[RU_MAX_PATH + 1] = "";
     description->CTGetSource(source);
     if (!source[0]) return 0;
-    FILE* file = platform::sys::OpenRegularFile(source);
+    FILE* file = platform::sys::OpenRegularFile(source, corekit::kMostListFileBytes);
     if (!file) return 0;
     loaded = TXReadTextureList(store, file, description, wrap);
     std::fclose(file);

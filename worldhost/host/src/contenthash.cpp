@@ -9,8 +9,8 @@
 
 std::string WHSha256(const void* data, std::size_t size) { return corekit::Sha256Hex(data, size); }
 
-bool WHReadFileBytes(const char* path, std::vector<char>* bytes) {
-  return path && *path && bytes && platform::sys::ReadRegularFile(path, bytes);
+bool WHReadFileBytes(const char* path, std::vector<char>* bytes, std::uint64_t maxBytes) {
+  return path && *path && bytes && platform::sys::ReadRegularFile(path, bytes, maxBytes);
 }
 
 FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
@@ -28,7 +28,11 @@ FILE* WHOpenCopyOfBytes(const std::vector<char>& bytes) {
 }
 
 std::string WHFileSha256(const char* path) {
-  std::vector<char> content;
-  if (!WHReadFileBytes(path, &content)) return "";
-  return WHSha256(content.data(), content.size());
+  if (!path || !*path) return "";
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path), &std::fclose);
+  if (!file) return "";
+  corekit::Sha256 sha;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) sha.Add(buffer, n);
+  return std::ferror(file.get()) ? "" : sha.Hex();
 }

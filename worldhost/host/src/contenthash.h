@@ -2,17 +2,22 @@
 // that what is hashed is exactly what gets parsed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-// "" when the file cannot be read.
+#include "platform/sys/readfile.h"
+
+// "" when the file cannot be read. The file is hashed as it is read, never held whole.
 std::string WHFileSha256(const char* path);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
-// The file's bytes (a stored path); false when it cannot be read: when it is no regular file (a
-// device or a pipe reads as unreadable at once) or larger than files of content are read to.
-bool WHReadFileBytes(const char* path, std::vector<char>* bytes);
+// The file's bytes (a stored path); false, with errno set, when it cannot be read: when it is no
+// regular file (a device or a pipe reads as unreadable at once), when it is or grows larger than
+// maxBytes (the bound of its kind, corekit/contentbounds.h), or when there is no memory for it.
+bool WHReadFileBytes(const char* path, std::vector<char>* bytes,
+                     std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
 // A read-only stream over bytes (which must outlive it), for the readers that take a FILE.
 FILE* WHOpenBytes(std::vector<char>& bytes);
 // A stream over a copy of bytes that it owns (freed when it is closed); nullptr when it cannot be

@@ -28,6 +28,12 @@ void WHSetInfoMessage(unsigned int message) {
   if (CTalvoInfo* info = WHState().info) info->RISetInfoMessage(message);
 }
 
+unsigned int WHGetInfoMessage() {
+  unsigned int message = corekit::kNoError;
+  if (const CTalvoInfo* info = WHState().info) info->RIGetInfoMessage(&message);
+  return message;
+}
+
 void WHSetInfoMessage(unsigned int message, const char* comment) {
   WHSetComment(comment);
   WHSetInfoMessage(message);

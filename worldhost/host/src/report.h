@@ -11,6 +11,7 @@
 void WHSetInfoType(int type);
 int WHGetInfoType();  // -1 without a catalogue
 void WHSetInfoMessage(unsigned int message);
+unsigned int WHGetInfoMessage();  // the message pending; 5 (none) without a catalogue
 void WHSetInfoMessage(unsigned int message, const char* comment);  // comment, then message
 void WHSetComment(const char* comment);
 // Type and message together, the usual report of a failure; with a comment, the failure's cause.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/contentbounds.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
 #include "corekit/statementnorm.h"
@@ -35,7 +36,7 @@ void PlaceRecordings(CRDecide* table, const std::string& folder) {
 WHStatementFile WHReadStatements(const char* path) {
   WHStatementFile read;
   std::vector<char> bytes;
-  if (!WHReadFileBytes(path, &bytes)) return read;
+  if (!WHReadFileBytes(path, &bytes, corekit::kMostStatementFileBytes)) return read;
   read.sha256 = WHSha256(bytes.data(), bytes.size());
   std::unique_ptr<FILE, int (*)(FILE*)> stream(WHOpenBytes(bytes), &std::fclose);
   std::unique_ptr<CRDecide> table(new (std::nothrow) CRDecide);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/contentbounds.h"
 #include "corekit/filetypes.h"
 #include "corekit/recordedinput.h"
 #include "corekit/registry.h"
@@ -217,7 +218,7 @@ bool UncoverIfChanged(const CRItem& item) {
 // plays them (and so with the item whose statements play it): nothing looks the name up again.
 FILE* OpenPlayedRecording(const char* name, int* vouched) {
   std::vector<char> bytes;
-  if (!WHReadFileBytes(name, &bytes)) return nullptr;
+  if (!WHReadFileBytes(name, &bytes, corekit::kMostRecordingBytes)) return nullptr;
   const auto covered = g_coveredRecordings.find(name);
   *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() &&
                      covered->second == WHSha256(bytes.data(), bytes.size())

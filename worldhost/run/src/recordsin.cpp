@@ -94,7 +94,7 @@ int RAPWorldRecordRead(CWorldProp* record) {
 }
 
 int RAPAddRoomFromRecord(CRoomProp* record) {
-  WHSetInfoMessage(kMsgNone);
+  WHSetInfoMessage(kMsgNone, "");  // what a failure here reports is its own cause, or none
   CRWorld* world = WHState().world;
   if (!world) return 2;
   if (!record || !record->RPIsObjectViable()) {
@@ -112,7 +112,11 @@ int RAPAddRoomFromRecord(CRoomProp* record) {
     world->WODeleteWallList(record->joinFile);
     return 1;
   }
-  return world->WOAddRoom(record) ? 1 : 2;
+  if (world->WOAddRoom(record)) return 1;
+  // A step that failed without a report of its own: the room is named, never an earlier cause.
+  if (WHGetInfoMessage() == kMsgNone)
+    WHSetInfoMessage(kMsgBadRoom, ("The room \"" + std::string(record->name) + "\" could not be built.").c_str());
+  return 2;
 }
 
 int RAPAddItemCounted(CItemProp* record) {

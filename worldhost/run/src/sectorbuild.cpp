@@ -274,7 +274,11 @@ int CRWorld::WOAddRoom(CRoomProp* record) {
   std::unique_ptr<CRFootPrint> outline;
   if (record->ownFloor) {
     CRFootPrint* made = nullptr;
-    if (!WOFootprintFromVertexList(record->floorVertices, &made)) return 0;
+    if (!WOFootprintFromVertexList(record->floorVertices, &made)) {
+      WHSetInfoMessage(kMsgBadRoom, ("The room \"" + std::string(record->name) +
+                                     "\" has a floor outline of its own ([CUF] 1) without its corners.").c_str());
+      return 0;
+    }
     outline.reset(made);
   }
   // The room is in the list while its architecture is built, so that its items find it.

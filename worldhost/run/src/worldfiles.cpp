@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contenthash.h"
+#include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
@@ -94,22 +95,48 @@ int ReadWorldRecord(CWorldProp* record) {
   return result;
 }
 
+// The rooms and items the read under way has taken, the file it reads and where its items go.
+struct BlocksRead {
+  const char* path = nullptr;
+  FFItemCallback item = nullptr;
+  int taken = 0;
+} g_blocksRead;
+
+// Whether the read may take one more room or item; past the most a world holds, the read is
+// refused with that cause.
+bool TakeBlock() {
+  if (++g_blocksRead.taken <= corekit::kMostWorldBlocks) return true;
+  const std::string cause = std::string(g_blocksRead.path) + ": it holds more than " +
+                            std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
+  WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
+  return false;
+}
+
+int AddCountedRoom(CRoomProp* record) { return TakeBlock() ? RAPAddRoomFromRecord(record) : 2; }
+int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(record) : 2; }
+
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
   std::vector<char> bytes;
   errno = 0;
-  FilePtr file(WHReadFileBytes(path, &bytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
+  FilePtr file(WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
   if (!file) {
     WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
-  struct LoadingBytes {
-    explicit LoadingBytes(std::vector<char>* bytes) { g_loadingBytes = bytes; }
-    ~LoadingBytes() { g_loadingBytes = nullptr; }
-  } const loading(&bytes);
+  struct Loading {
+    Loading(std::vector<char>* bytes, const char* path, FFItemCallback item) {
+      g_loadingBytes = bytes;
+      g_blocksRead = {path, item, 0};
+    }
+    ~Loading() {
+      g_loadingBytes = nullptr;
+      g_blocksRead = {};
+    }
+  } const loading(&bytes, path, itemCallback);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
   CWorldProp world;
   CRoomProp room;
@@ -118,7 +145,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   room.RPInitialise();
   item.IPInitialise();
   FFSetError(kMsgNone);
-  if (FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &RAPAddRoomFromRecord, &item, itemCallback,
+  if (FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &AddCountedRoom, &item, &AddCountedItem,
                     FF_MODE_ALL) == 1) {
     if (finish && WHState().world) WHState().world->WOClearReadBuild();
     return 1;

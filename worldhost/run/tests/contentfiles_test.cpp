@@ -1,8 +1,11 @@
 // A world that names a device, a pipe or a folder where a file belongs (an item's statements, the
 // user's statements, a REPLACE row's target, a recording, a shape, a mesh, a texture list) loads and
-// runs at once: what is no regular file reads as unreadable and holds nothing up.
+// runs at once: what is no regular file reads as unreadable and holds nothing up. So does one that
+// names a file that never ends, or a recording larger than the memory left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "worldhost/lifecycle.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/tick.h"
 #include "worldhost/world.h"
 
 namespace fs = std::filesystem;
@@ -112,4 +116,37 @@ TEST(ContentFiles, AWorldNamingWhatIsNoFileLoadsAndRunsAtOnce) {
       if (!place.byEnding || name.path.ends_with(place.ending))
         systest::ExpectTurnedAwayPromptly(name, [&] { return place.turnsAway(folder, name.path); });
   }
+}
+
+TEST(ContentFiles, AWorldNamingAFileThatNeverEndsLoadsAndRuns) {
+  for (const Place& place : kPlaces) {
+    // A recording is read whole when its playing reads the first command: the test below.
+    if (std::string(place.ending) == ".rkp") continue;
+    SCOPED_TRACE(place.what);
+    const fs::path folder = whtest::FreshFolder(std::string("endless") + place.ending);
+    const systest::NotAFile endless = systest::MakeEndlessFile(folder, place.ending);
+    systest::ExpectTurnedAwayPromptly(endless, [&] { return place.turnsAway(folder, endless.path); });
+  }
+}
+
+// A recording far larger than any real one, played by a row of the world, where the memory left is
+// far less than the file: the load and the trust decision go on, the recording is refused when it
+// is played, and nothing aborts.
+TEST(ContentFiles, AHugeRecordingWhereMemoryIsCappedIsRefusedWithoutAnAbort) {
+  const fs::path folder = whtest::FreshFolder("hugerecording");
+  const std::string recording = whtest::WriteFile(folder / "huge.rkp", "[CM][1]1[MG][1]0[TX][0][RP][1]0[MX][8]1.000000\r\n");
+  fs::resize_file(recording, std::uint64_t{130} << 20);
+  const std::string statements = whtest::WriteFile(folder / "player.rvc", "ON select PLAYBACK " + recording + "\r\n");
+  const std::string world = WriteWorld(folder, {}, [&](CItemProp& item) { Put(item.statementFile, statements); });
+  const auto loadsUnderACap = [&] {
+    whtest::RunningEngine engine(64, 48, "Mock");
+    if (engine.Start() != 1) return false;
+    systest::CapMemoryAtUsePlus(rlim_t{64} << 20);
+    if (engine.Load(world) != 1 || !Thing() || !Thing()->statements) return false;
+    // The playing starts; the first command read finds the file refused, and the playing ends.
+    if (RAPPlayBack(recording.c_str(), 0, 0) != 1) return false;
+    RAPCheckForInputPlayback();
+    return true;
+  };
+  EXPECT_EXIT(_exit(loadsUnderACap() ? 0 : 1), testing::ExitedWithCode(0), "");
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/footprint.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
@@ -334,20 +335,46 @@ unsigned int ReaderError(const std::string& path) {
   return id;
 }
 
+// A world of one room whose record says it has a floor outline of its own ([CUF] 1) and gives no
+// corners for it.
+std::string OwnFloorWithoutCorners(const fs::path& folder) {
+  const fs::path path = folder / "ownfloor.rwq";
+  {
+    WorldWriter w(path);
+    w.Room("Hall");
+  }
+  std::string text = whtest::ReadFile(path);
+  const std::size_t at = text.find("[CUF][1]0");
+  if (at == std::string::npos) return "";
+  text[at + 8] = '1';
+  return whtest::WriteFile(path, text);
+}
+
+// The default world, its end a hole just past the most a world file is read to.
+std::string PastTheBound(const fs::path& folder, const std::string& good) {
+  const std::string path = whtest::WriteFile(folder / "large.rwq", good);
+  fs::resize_file(path, corekit::kMostWorldFileBytes + 1);
+  return path;
+}
+
 TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const fs::path folder = whtest::FreshFolder("badworlds");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
   const std::string cut = whtest::WriteFile(folder / "cut.rwq", good.substr(0, good.find("[TCES]") - 40));
+  const std::string large = PastTheBound(folder, good);
   const struct {
     std::string name;
     unsigned int message;
+    std::string cause;  // what the error log's entry names: the world, unless said here
   } cases[] = {
       {(folder / "missing.rwq").string(), 1001},
       {whtest::WriteFile(folder / "world.txt", good), 1001},
       {"C:", 1001},
       {garbage, ReaderError(garbage)},
       {cut, ReaderError(cut)},
+      {large, 1000, large + ": File too large"},
+      {OwnFloorWithoutCorners(folder), 75, "The room \"Hall\" has a floor outline of its own ([CUF] 1) without its corners."},
   };
   RunningEngine engine(64, 48, "Mock");
   const std::string log = (folder / "TalvoErr.txt").string();
@@ -363,7 +390,7 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
     // The error log's entry names this world, not what an earlier report left.
     const std::string entry = whtest::ReadFile(log).substr(logged);
     EXPECT_NE(entry.find("COMMENT"), std::string::npos) << entry;
-    EXPECT_NE(entry.find(c.name), std::string::npos) << entry;
+    EXPECT_NE(entry.find(c.cause.empty() ? c.name : c.cause), std::string::npos) << entry;
     EXPECT_EQ(entry.find("an earlier failure"), std::string::npos) << entry;
     RAPTerminate();
     ASSERT_EQ(engine.Start(), 1) << c.name;
@@ -828,6 +855,26 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
   int items = 0;
   WHState().world->WOCountItems(&items);
   EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+}
+
+// A world of more rooms and items than any real one holds is refused with that cause, however
+// small each block is in the file, before it takes the memory of all of them.
+TEST(ItemLook, AWorldOfMoreRoomsAndItemsThanAnyRealOneIsRefused) {
+  const fs::path folder = whtest::FreshFolder("hugeworld");
+  const fs::path path = folder / "huge.rwq";
+  WorldWriter writer(path);
+  writer.Room("Hall", 80.0f);
+  for (int i = 0; i < corekit::kMostWorldBlocks; ++i)
+    writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
+  writer.Close();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(path.string()), 2);
+  EXPECT_EQ(engine.InfoMessage(), 5053u);
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(std::string(comment), path.string() + ": it holds more than " + std::to_string(corekit::kMostWorldBlocks) +
+                                      " rooms and items");
 }
 
 TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +37,26 @@ inline std::vector<NotAFile> MakeNotFiles(const std::filesystem::path& folder, c
           {"a link to a device", link.string()},
           {"a pipe", pipe.string()},
           {"a folder", (folder / ("folder" + ending)).string()}};
+}
+
+// In folder, under the ending a reader looks for: a link to a regular file that says it is empty
+// and never ends (one of /proc), so that only a bound on the bytes read ends its reader.
+inline NotAFile MakeEndlessFile(const std::filesystem::path& folder, const std::string& ending) {
+  const std::filesystem::path link = folder / ("endless" + ending);
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("/proc/self/pagemap", link);
+  return {"a file that never ends", link.string()};
+}
+
+// Caps this process's address space at what it takes now and extra bytes more: for a child that
+// checks a reader refuses a file there is no memory for.
+inline void CapMemoryAtUsePlus(rlim_t extra) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+  const rlimit memory{cap, cap};
+  setrlimit(RLIMIT_AS, &memory);
 }
 
 // Runs turnsAway in a forked child and expects it to return true within the bound. A test that

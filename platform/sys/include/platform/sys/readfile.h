@@ -21,11 +21,15 @@ inline constexpr std::uint64_t kAnySize = UINT64_MAX;
 
 // The stored path opened for reading ("rb") when it names a regular file of at most maxBytes; null
 // otherwise, with errno EINVAL for anything but a regular file and EFBIG for one too large. The
-// open never blocks.
+// open never blocks. The reads are bounded as well: a file that grows past maxBytes after the
+// open, or one that says it is empty and never ends (as files of /proc do), gives a read error
+// (ferror, errno EFBIG) once its reader would go past maxBytes. With kAnySize the stream is a plain
+// one.
 FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes = kMostContentFileBytes);
 
 // The whole content of such a file. A file that grows past maxBytes while it is read is refused
-// too, so that no more than maxBytes are ever held.
+// too, so that no more than maxBytes are ever held; so is one this process has no memory for
+// (errno ENOMEM).
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes,
                      std::uint64_t maxBytes = kMostContentFileBytes);
 

@@ -1,0 +1,30 @@
+// How large a file of each kind that content names is read to. A world comes from elsewhere, and
+// each kind's bound lies far above any real file of that kind, yet low enough that the largest
+// file it lets in is read in a few seconds and a few hundred megabytes. A larger file, or one that
+// grows past the bound while it is read, is refused as unreadable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corekit {
+
+// World and group files: an item block takes about a kilobyte as written and ten or more once
+// loaded, so the rooms and items a file holds are held to a count as well, above the largest real
+// world (ten thousand icons).
+inline constexpr std::uint64_t kMostWorldFileBytes = std::uint64_t{16} << 20;
+inline constexpr int kMostWorldBlocks = 12000;
+// Statement files: a hundred thousand rows, where a real one holds a few dozen.
+inline constexpr std::uint64_t kMostStatementFileBytes = std::uint64_t{1} << 20;
+// Recordings: a line per run of equal commands, hours of input.
+inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
+// Shape files: ten thousand seed corners or instructions, where a real shape has dozens.
+inline constexpr std::uint64_t kMostShapeFileBytes = std::uint64_t{256} << 10;
+// Meshes: a triangle takes half a kilobyte as written, over a kilobyte once read; a file of bare
+// triangles is held to the count.
+inline constexpr std::uint64_t kMostMeshFileBytes = std::uint64_t{64} << 20;
+inline constexpr std::size_t kMostMeshTriangles = 100000;
+// Texture and sound lists: a name a line, thousands of names (each is looked up as it is read).
+inline constexpr std::uint64_t kMostListFileBytes = std::uint64_t{64} << 10;
+
+}  // namespace corekit
