@@ -16,6 +16,16 @@ anywhere=(
   "Windows Display Mode"
   "Windows mouse usage"
   "intialised"
+  "3D converion"                           # the converter plug-ins' captions
+  "abandonned"
+  "sreensaver"
+  "lcation"
+  ".dlll"                                  # the plug-in browsers' filters
+  "Shape WIzard"
+  "&Contol Settings"
+  "tesselated"
+  "Tesselation"
+  "occured"
   "openGL"
   " mS]"
   "Start  Talvo"
