@@ -26,6 +26,10 @@ anywhere=(
   "tesselated"
   "Tesselation"
   "occured"
+  "data from Registry"                     # the set-up program names the settings store it read
+  "Restart Your Computer"                  # nothing restarts: the user logs out and in
+  "ExitInstance() in"                      # the error log's closing entry
+  "Sub-release"                            # the About box gives the version as README.TXT does
   "openGL"
   " mS]"
   "Start  Talvo"
