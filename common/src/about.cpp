@@ -11,20 +11,16 @@ using namespace platform::ui;
 
 const char* const kOnlineHelpAddress = "https://talvo3d.org/help?type=talvohelp";
 
+const char* const kVersionText = TALVO_VERSION " (build 480)";
+
 AboutBox::AboutBox(const std::string& description, QWidget* parent)
     : Dialog(100, "About",
              {{Kind::Label, IDC_STATIC, description},
               {Kind::Label, IDC_STATIC, "Version"},
-              {Kind::Edit, 1017, "", SameLine | ReadOnly},
-              {Kind::Label, IDC_STATIC, "Sub-release"},
-              {Kind::Edit, 1018, "", SameLine | ReadOnly},
-              {Kind::Label, IDC_STATIC, "Build"},
-              {Kind::Edit, 1019, "", SameLine | ReadOnly},
+              {Kind::Edit, kVersionField, "", SameLine | ReadOnly},
               {Kind::Button, IDOK, "OK", Default}},
              parent) {
-  BindText(1017, version);
-  BindText(1018, subRelease);
-  BindInt(1019, build, 0, 12000);
+  BindText(kVersionField, version);
 }
 
 void ShowAbout(const std::string& description, QWidget* parent) {

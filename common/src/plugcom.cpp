@@ -288,7 +288,7 @@ void CRPlugCom::Browse() {
   const std::string folder = RUGetPluginFolder();
   FileRequest request;
   request.title = "Select a plugin";
-  request.filters = {{"Plugin Files (*_rsi.dlll)", "*_rsi.dll"}};
+  request.filters = {{"Plugin Files (*_rsi.dll)", "*_rsi.dll"}};
   request.initial = file_.empty() ? folder : folder + "/" + LastElement(file_);
   request.mustExist = true;
   const auto chosen = ChooseFile(this, request);

@@ -16,6 +16,20 @@ anywhere=(
   "Windows Display Mode"
   "Windows mouse usage"
   "intialised"
+  "3D converion"                           # the converter plug-ins' captions
+  "abandonned"
+  "sreensaver"
+  "lcation"
+  ".dlll"                                  # the plug-in browsers' filters
+  "Shape WIzard"
+  "&Contol Settings"
+  "tesselated"
+  "Tesselation"
+  "occured"
+  "data from Registry"                     # the set-up program names the settings store it read
+  "Restart Your Computer"                  # nothing restarts: the user logs out and in
+  "ExitInstance() in"                      # the error log's closing entry
+  "Sub-release"                            # the About box gives the version as README.TXT does
   "openGL"
   " mS]"
   "Start  Talvo"

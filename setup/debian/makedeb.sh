@@ -2,9 +2,10 @@
 # makedeb.sh BUILD OUT VERSION: makes OUT/talvo3d.deb from the product's install rules (the same
 # manifest the installer kit packs): the install under /opt/talvo3d, its menu entries, MIME type and
 # pictures under /usr/share, its copyright file and changelog under /usr/share/doc/talvo3d, Depends
-# from dpkg-shlibdeps. Programs, libraries and plug-ins are stripped; their debug symbols go to
-# OUT/debug/.build-id (gdb finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest
-# lists every file the package must hold, one path a line.
+# from dpkg-shlibdeps and the packages of the plug-ins and drivers the programs load at run time.
+# Programs, libraries and plug-ins are stripped; their debug symbols go to OUT/debug/.build-id (gdb
+# finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest lists every file the
+# package must hold, one path a line.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
@@ -82,6 +83,10 @@ mkdir -p "$work/shlibs/debian"
 printf 'Source: talvo3d\n\nPackage: talvo3d\nArchitecture: any\n' >"$work/shlibs/debian/control"
 depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O --ignore-missing-info -l"$root$prefix/bin" "${elves[@]}" 2>/dev/null |
           sed -n 's/^shlibs:Depends=//p')
+# And what they load by name at run time, which no linker records: Qt's platform plug-ins (which
+# libqt6gui6 only recommends), Mesa's drivers (the software one is all a machine without a GPU
+# driver has) and Qt's SVG plug-ins (the drawn icons of the icon picker and gatherer).
+depends+=", qt6-qpa-plugins, libgl1-mesa-dri, libqt6svg6"
 
 control=$work/control
 mkdir -p "$control"

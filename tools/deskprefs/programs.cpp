@@ -5,11 +5,11 @@
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/settings.h"
 #include "platform/ui/seams.h"
 
 namespace deskprefs {
 
-const char* const kNoSettingsText = "Cannot get Talvo data from Registry.  Please re-install.";
 const char* const kMissingProgramText = "The Talvo program is missing.  Please re-install.";
 
 namespace {
@@ -24,12 +24,17 @@ std::string Folder(int (*get)(char*)) {
 
 }  // namespace
 
+std::string NoSettingsText() {
+  return "Cannot find Talvo's install folder in the settings store\n" +
+         platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine) + "\nPlease re-install.";
+}
+
 bool StartFromBin(QWidget* parent, const std::string& name, const std::string& caption,
                   const std::string& missingText) {
   switch (common::StartInstalledProgram(name, {})) {
     case common::ProgramStart::Started: return true;
     case common::ProgramStart::NoInstall:
-      platform::ui::MessageBox(parent, kNoSettingsText, caption);
+      platform::ui::MessageBox(parent, NoSettingsText(), caption);
       return false;
     case common::ProgramStart::Missing:
     case common::ProgramStart::Failed:

@@ -9,8 +9,11 @@ class QWidget;
 
 namespace deskprefs {
 
-extern const char* const kNoSettingsText;   // no install folder or bin folder in the settings
 extern const char* const kMissingProgramText;
+
+// The box text when the settings give no install folder (or none that its folders fit): names the
+// settings store it was looked up in.
+std::string NoSettingsText();
 
 // Starts bin/<name> without arguments; a box under caption when there is no bin folder, or the
 // program is missing or does not start (missing, whatever else is given). True when it started.

@@ -104,12 +104,12 @@ bool CRSRun::StepStatus() {
 void CRSRun::Start() {
   UpdateData(true);
   char bin[RU_MAX_PATH + 1];
-  if (!RSGetBinDir(bin)) return Box(kNoSettingsText, kStartCaption);
+  if (!RSGetBinDir(bin)) return Box(NoSettingsText(), kStartCaption);
   // The desktop reads the settings when it starts.
   ApplyAll();
   switch (common::StartInstalledProgram("talvo", {})) {
     case common::ProgramStart::Started: break;
-    case common::ProgramStart::NoInstall: return Box(kNoSettingsText, kStartCaption);
+    case common::ProgramStart::NoInstall: return Box(NoSettingsText(), kStartCaption);
     case common::ProgramStart::Missing: return Box(kMissingProgramText, kStartCaption);
     case common::ProgramStart::Failed:
       return Box("Could not start Talvo. Please check disk space and memory.", kStartCaption);

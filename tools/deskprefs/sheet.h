@@ -1,5 +1,5 @@
 // The sheet of the set-up program and what its pages share. The pages by mode: the wizard shows
-// README, Options and "You are ready" (or "Restart Your Computer"); the settings sheet shows
+// README, Options and "You are ready" (or "Log Out and Log In"); the settings sheet shows
 // Start/stop (unless "SetupPropNoRun"), Worlds, Options, Graphics, Speed, Account, Internet,
 // README, Logs and Plugins.
 //

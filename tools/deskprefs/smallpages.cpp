@@ -54,7 +54,7 @@ CRSLog::CRSLog()
 
 void CRSLog::OpenLog(const char* name) {
   const std::string temp = TempFolder();
-  if (temp.empty()) return Box("Cannot get Talvo data from Registry.  Please re-install.", kLogCaption);
+  if (temp.empty()) return Box(NoSettingsText(), kLogCaption);
   const std::string log = temp + name;
   if (!IsReadableFile(log)) return Box("A log file has not yet been created.", kLogCaption);
   if (!OpenTarget(log)) Box(common::NoTextViewerText(log), kLogCaption);

@@ -61,7 +61,7 @@ CRSReadme::CRSReadme()
                  {Kind::Button, kHelp, "Talvo F1 help..."}}) {
   OnCommand(kReadme, [this] {
     const std::string home = InstallFolder();
-    if (home.empty()) return Box(kNoSettingsText);
+    if (home.empty()) return Box(NoSettingsText());
     const std::string readme = home + "README.TXT";
     if (!IsReadableFile(readme)) return Box("Cannot open the README file for reading.");
     if (!OpenTarget(readme)) Box(common::NoTextViewerText(readme));
@@ -142,13 +142,13 @@ bool CRSConfirm::OnWizardFinish() {
   return true;
 }
 
-// Restart Your Computer
+// Log Out and Log In
 
 const char* const CRSReboot::kLogOutText =
     "Talvo is set up. Please log out and log in again to finish the installation.";
 
 CRSReboot::CRSReboot()
-    : SetupPage(kTemplate, "Restart Your Computer",
+    : SetupPage(kTemplate, "Log Out and Log In",
                 {{Kind::Label, IDC_STATIC, "Some files are replaced when you next log in."},
                  {Kind::Label, IDC_STATIC, "Press Finish, then log out and log in again."}}) {}
 

@@ -1,5 +1,5 @@
 // The README page (also a page of the settings sheet) and the wizard's Options, "You are ready"
-// and "Restart Your Computer" pages. The first time README shows in a wizard run it performs the
+// and "Log Out and Log In" pages. The first time README shows in a wizard run it performs the
 // first-run set-up (FirstRunSetUp).
 #pragma once
 

@@ -66,7 +66,7 @@ FilmDialog::FilmDialog(QWidget* parent)
               {Kind::Edit, 1000, ""},
               {Kind::Button, 1001, "Browse...", SameLine},
               {Kind::Label, IDC_STATIC,
-               "OXEL control file (if you want to use OXEL to control the journey - e.g. a sreensaver journey)."},
+               "OXEL control file (if you want to use OXEL to control the journey - e.g. a screensaver journey)."},
               {Kind::Edit, 1008, ""},
               {Kind::Button, 1009, "Browse...", SameLine},
               {Kind::Label, IDC_STATIC,
@@ -148,7 +148,7 @@ void FilmDialog::BrowseTarget() {
   if (!UpdateData(true)) return;
   FileRequest request;
   request.mode = FileRequest::Mode::Save;
-  request.title = "Browse for a lcation and enter file name";
+  request.title = "Browse for a location and enter file name";
   request.filters = ParseFilterString("AVI files (.avi)|*.avi||");
   request.initial = target;
   request.promptCreate = true;

@@ -151,7 +151,7 @@ CExtrude::CExtrude()
                     {Kind::Edit, 1025, "", SameLine},
                     {Kind::Label, IDC_STATIC, "Turn per direction key (degrees, 0 to 45)"},
                     {Kind::Edit, 1026, "", SameLine},
-                    {Kind::Button, 1004, "&Contol Settings..."},
+                    {Kind::Button, 1004, "&Control Settings..."},
                     {Kind::Button, 1005, "Extruder Actions...", SameLine}}) {
   BindFloat(1025, step, 1.0f, 1000.05f);
   BindFloat(1026, turn, 0.0f, 45.05f);

@@ -167,7 +167,7 @@ void CRPlugRun::BrowsePlugin() {
   if (!UpdateData(true)) return;
   FileRequest request;
   request.title = "Select a plugin";
-  request.filters = {{"RPC Plugin Files (*_rpc.dlll)", "*_rpc.dll"}};
+  request.filters = {{"RPC Plugin Files (*_rpc.dll)", "*_rpc.dll"}};
   request.mustExist = true;
   request.initial = plugin_.empty() ? PluginFolder() : plugin_;
   auto chosen = ChooseFile(this, request);

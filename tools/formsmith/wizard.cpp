@@ -23,7 +23,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-CSWizard::CSWizard() : PropertySheet("Talvo Shape WIzard") {
+CSWizard::CSWizard() : PropertySheet("Talvo Shape Wizard") {
   OnCommand(ID_HELP, [this] { common::OpenHelp(this); });
 }
 

@@ -9,14 +9,17 @@ class QWidget;
 
 namespace common {
 
-// The About box (dialog 100): the program's description, version "1", sub-release "4", build 480.
+// The product's version as README.TXT's headline gives it: "1.0.4 (build 480)".
+extern const char* const kVersionText;
+
+// The About box (dialog 100): the program's description and the product's version.
 class AboutBox : public platform::ui::Dialog {
  public:
+  static constexpr int kVersionField = 1017;
+
   explicit AboutBox(const std::string& description, QWidget* parent = nullptr);
 
-  std::string version = "1";
-  std::string subRelease = "4";
-  int build = 480;
+  std::string version = kVersionText;
 };
 
 // Shows the About box modally.

@@ -297,7 +297,7 @@ void CTalvoApp::DeleteHostObjects() {
     splash = nullptr;
   }
   if (info) {
-    info->RISetComment("ExitInstance() in CWinApp");
+    info->RISetComment("The desktop program has ended.");
     info->RIFlushInfoMessage("XM99: Logging system closed. ");
     RAPDetachInfoObject();
     delete info;

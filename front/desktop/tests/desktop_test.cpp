@@ -418,6 +418,28 @@ TEST(Desktop, TicksDueAfterTheWindowClosedShowNoNotice) {
   EXPECT_EQ(desktop.app.ExitInstance(), 0);
 }
 
+// The error log the user reads ends with the desktop's close, in words of this program.
+TEST(Desktop, TheErrorLogsLastEntrySaysTheDesktopEnded) {
+  const std::string log = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt";
+  std::error_code none;
+  const auto logged = fs::file_size(log, none);
+  {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.started);
+    desktop.app.MainFrame()->CloseDocument();
+    EXPECT_EQ(desktop.app.ExitInstance(), 0);
+  }
+  std::ifstream in(log, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
+  const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t closed = added.rfind("MESSAGE: XM99: Logging system closed.");
+  ASSERT_NE(closed, std::string::npos) << added;
+  const std::string entry = added.substr(closed);
+  EXPECT_NE(entry.find("COMMENT: "), std::string::npos) << entry;
+  EXPECT_NE(entry.find("The desktop program has ended."), std::string::npos) << entry;
+  EXPECT_EQ(entry.find("CWinApp"), std::string::npos) << entry;
+}
+
 // A box of the engine (a failed open says why) over the full-screen desktop: it stands over the
 // desktop's window, and closing it leaves the desktop running.
 TEST(Desktop, ClosingAMessageBoxLeavesTheFullScreenDesktopRunning) {

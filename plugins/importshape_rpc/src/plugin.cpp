@@ -8,8 +8,8 @@ const RPCPluginSpec kSpec = {
     "Convert from RSF (extruded shape) to RAV (arbitrary vertex)",
     "Please enter an RSF source filename",
     "Please enter a RAV target filename",
-    "3D converion",
-    "3D converion",
+    "3D conversion",
+    "3D conversion",
     ConvertShapeToRAV,
     nullptr,
     nullptr};

@@ -10,7 +10,7 @@ const RPCPluginSpec kSpec = {
     "Please enter a .x source filename",
     "Please enter a .rav target filename",
     "3D conversion",
-    "3D converion",
+    "3D conversion",
     ConvertXToRAV,
     nullptr,
     RPCHostReporter};

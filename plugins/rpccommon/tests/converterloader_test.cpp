@@ -35,14 +35,14 @@ struct PluginCase {
 
 const PluginCase kPlugins[] = {
     {"importshape_rpc.dll", "Convert from RSF (extruded shape) to RAV (arbitrary vertex)",
-     "Please enter an RSF source filename", "Please enter a RAV target filename", "3D converion",
-     "3D converion", ".rsf"},
+     "Please enter an RSF source filename", "Please enter a RAV target filename", "3D conversion",
+     "3D conversion", ".rsf"},
     {"import3ds_rpc.dll", "Convert from .3ds file (3D Studio Max) to RAV (arbitrary vertex)",
      "Please enter a .3ds source filename", "Please enter a .rav target filename", "3D conversion",
      "3D conversion", ".3ds"},
     {"importx_rpc.dll", "Convert from .x file (DirectX) to RAV (arbitrary vertex)",
      "Please enter a .x source filename", "Please enter a .rav target filename", "3D conversion",
-     "3D converion", ".x"},
+     "3D conversion", ".x"},
     {"meshtrim_rpc.dll", "Reduce the number of polygons in an RAV (arbitrary vertex) shape",
      "Please enter a .rav source filename", "Please enter a .rav target filename", "3D conversion",
      nullptr, ".rav"},

@@ -221,7 +221,7 @@ int LaunchSetup(int& result, const std::string& name) {
     result = kNext;
     return 1;
   }
-  const std::string text = std::string("An error occured starting Setup.\n        ") + LaunchErrorText(error);
+  const std::string text = std::string("An error occurred starting Setup.\n        ") + LaunchErrorText(error);
   StepLog(text);
   MessageBox(nullptr, text, "Installing Talvo...", MB_OK);
   result = kQuit;

@@ -320,7 +320,7 @@ TEST_F(SetupSteps, AMissingSetupProgramShowsTheLaunchErrorText) {
   EXPECT_EQ(result, 3);
   ASSERT_EQ(seams.prompter.shown.size(), 1u);
   EXPECT_EQ(seams.prompter.shown[0].title, "Installing Talvo...");
-  EXPECT_EQ(seams.prompter.shown[0].text, "An error occured starting Setup.\n        File not found.");
+  EXPECT_EQ(seams.prompter.shown[0].text, "An error occurred starting Setup.\n        File not found.");
 
   Kind("FREEBITS");  // an add-on pack starts nothing
   EXPECT_EQ(ISULaunchSetup(nullptr, &result, InstallName().c_str()), 1);

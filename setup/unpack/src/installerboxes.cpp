@@ -7,7 +7,7 @@ BoxText TextOf(InstallerBox box) {
   switch (box) {
     case InstallerBox::LibraryFailure:
       return {"Installing...",
-              "A library call has failed.\n\nThis installation attempt is being abandonned.\n\nPlease check your "
+              "A library call has failed.\n\nThis installation attempt is being abandoned.\n\nPlease check your "
               "disk space and available memory\nand then retry this installation."};
     case InstallerBox::Cancelled:
       return {kSoftware,

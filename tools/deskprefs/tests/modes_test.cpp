@@ -33,7 +33,7 @@ TEST_F(ModesTest, EachWordShowsItsPagesUnderItsTitle) {
       {{"lumbrixview"}, "Talvo Setup", false, sheetTabs},
       {{"SetupPropNoRun"}, "Talvo Setup", false, noRun},
       {{"SetupWizard"}, "Talvo Setup Wizard", true, {"README", "Options", "You are ready"}},
-      {{"-x", "SetupReboot"}, "Talvo Setup", true, {"README", "Options", "Restart Your Computer"}},
+      {{"-x", "SetupReboot"}, "Talvo Setup", true, {"README", "Options", "Log Out and Log In"}},
   };
   for (const auto& c : cases) {
     const RunMode mode = ModeOf(ModeWord(c.args));

@@ -89,6 +89,20 @@ TEST_F(PagesTest, ProgramsStartFromBinOrSayTheyAreMissing) {
   EXPECT_TRUE(seams.launcher.started[0].args.empty());
 }
 
+// An install folder that leaves no room for its bin folder (here the presentation player's, at the
+// longest a path may be): the box names the settings store the folder came from.
+TEST_F(PagesTest, WithoutAnInstallFolderTheBoxNamesTheSettingsStore) {
+  const std::string base = "/" + std::string(RU_MAX_PATH - 2, 'd') + "/";
+  RMUSetMenuBase(base.c_str());
+  Driver& d = Sheet(kOptions);
+  d.Click(CRSGen::kControls);
+  RMUSetMenuBase("");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Starting Keyboard Setup: Cannot find Talvo's install folder in the "
+                                               "settings store\n" + (home / "lumbrixview.db") +
+                                               "\nPlease re-install."}));
+  EXPECT_TRUE(seams.launcher.started.empty());
+}
+
 // Speed
 
 TEST_F(PagesTest, SpeedShowsTheStoredTimer) {

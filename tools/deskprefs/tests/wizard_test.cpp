@@ -178,7 +178,7 @@ TEST_F(WizardTest, RestartAppliesEverythingAndAsksToLogOutAndIn) {
   EXPECT_TRUE(Record().startAutomatically.value_or(false));
   Record().mainTimer = 20;
   d.Click(ID_WIZNEXT);
-  EXPECT_EQ(sheet->ActivePage()->Caption(), "Restart Your Computer");
+  EXPECT_EQ(sheet->ActivePage()->Caption(), "Log Out and Log In");
   d.Click(ID_WIZFINISH);
   EXPECT_TRUE(fs::exists(StartupLink()));
   EXPECT_EQ(Stored("MainTimer"), "20");

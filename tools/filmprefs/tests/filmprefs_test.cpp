@@ -103,7 +103,7 @@ TEST_F(FilmprefsTest, BrowsingChoosesTheFilesAndStartsInTheWorldsFolder) {
   filmprefs::Run({request});
   ASSERT_EQ(seams.files.asked.size(), 2u);
   EXPECT_EQ(seams.files.asked[0].initial, folder / "clip");
-  EXPECT_EQ(seams.files.asked[0].title, "Browse for a lcation and enter file name");
+  EXPECT_EQ(seams.files.asked[0].title, "Browse for a location and enter file name");
   char home[RU_MAX_PATH + 1] = "";
   ASSERT_TRUE(RSGetTALVOHome(home));
   EXPECT_EQ(seams.files.asked[1].initial, std::string(home) + "worlds");

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/about.h"
 #include "envkit/hyperlink.h"
 #include "fixture.h"
 
@@ -23,9 +24,7 @@ class Pages : public PrefsTest {
 
 TEST_F(Pages, TheAboutBoxOfTheSetupElseTheVersion) {
   runs.Then([](Driver& a) {
-    EXPECT_EQ(a.Text(1019), "480");
-    EXPECT_EQ(a.Text(1017), "1");
-    EXPECT_EQ(a.Text(1018), "4");
+    EXPECT_EQ(a.Text(common::AboutBox::kVersionField), "1.0.4 (build 480)");
     a.Click(IDOK);
   });
   runs.Then([](Driver& a) {

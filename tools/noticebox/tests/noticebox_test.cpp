@@ -2,6 +2,7 @@
 // deletes or keeps.
 #include <gtest/gtest.h>
 
+#include "common/about.h"
 #include "fakemaster.h"
 #include "noticebox.h"
 #include "platform/ui/harness.h"
@@ -128,11 +129,11 @@ TEST_F(NoticeboxTest, AboutAndHelp) {
         d.Click(IDOK);
       })
       .Then([&](Driver& d) {
-        about = d.Text(1019);
+        about = d.Text(common::AboutBox::kVersionField);
         d.Click(IDOK);
       });
   noticebox::Run({path});
-  EXPECT_EQ(about, "480");
+  EXPECT_EQ(about, "1.0.4 (build 480)");
   // Help opens the install's help pages (a build has them).
   ASSERT_EQ(seams.launcher.opened.size(), 1u);
   EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);

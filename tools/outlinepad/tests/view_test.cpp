@@ -123,7 +123,7 @@ TEST_F(ViewTest, TessellationOfCrossedEdgesShowsWhyAndStaysInItsMode) {
   ASSERT_NE(Start({WriteShape("b.rsf", {{0, 0}, {1, 1}, {1, 0}, {0, 1}})}), nullptr);
   seams.prompter.shown.clear();
   Frame().Command(kCmdTessellation);
-  EXPECT_EQ(Titles(), std::vector<std::string>{"Failed To Generate Tesselation"});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Failed To Generate Tessellation"});
   EXPECT_EQ(Doc().state.mode, Mode::Drag);
   EXPECT_EQ(Frame().PaneText(kPaneMode), "DRAG");
 }

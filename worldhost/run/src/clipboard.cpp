@@ -9,6 +9,7 @@
 #include "clipboard.h"
 #include "corekit/sound.h"
 #include "corekit/statementtable.h"
+#include "corekit/textcopy.h"
 #include "engine.h"
 #include "recordsin.h"
 #include "snapshots.h"
@@ -49,7 +50,7 @@ void WHAdvanceClipCounter(CItemProp& record) {
 
 void WHNameAsCopy(CItemProp& record, const CItemProp& counterFrom) {
   char kept[kNameKept + 1];
-  std::snprintf(kept, sizeof kept, "%s", record.title);
+  corekit::CopyBounded(kept, record.title, kNameKept);  // never half a character
   std::snprintf(record.title, sizeof record.title, "Copy %d of: %s", counterFrom.spare[1], kept);
 }
 

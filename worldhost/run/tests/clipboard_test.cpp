@@ -136,6 +136,28 @@ TEST_F(Clipboard, EachPasteNamesTheCopyAfterTheOneBefore) {
   EXPECT_EQ(Counter(), 1);
 }
 
+// A copy keeps 228 bytes of a long name, cut before a character that would not fit whole: an item
+// and a group alike.
+TEST_F(Clipboard, ACopysNameIsCutOnACharacterBoundary) {
+  const struct {
+    const char* original;
+    const char* lead;  // 2 bytes, then 3-byte letters: byte 228 falls inside one
+  } cases[] = {{"Lamp", "Ä"}, {"Shelf", "Ö"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.original);
+    std::string longName = c.lead, kept = c.lead;
+    for (int i = 0; i < 85; ++i) longName += "語";
+    for (int i = 0; i < 75; ++i) kept += "語";  // 227 bytes
+    CRItem* item = Item(c.original);
+    ASSERT_NE(item, nullptr);
+    ASSERT_LT(longName.size(), sizeof item->name);
+    std::strcpy(item->name, longName.c_str());
+    ASSERT_EQ(world->WORunTimeEdit(2, room, item), 1);
+    ASSERT_EQ(world->WORunTimeEdit(3, nullptr, nullptr), 1);
+    EXPECT_NE(Item(("Copy 1 of: " + kept).c_str()), nullptr) << RoomNames();
+  }
+}
+
 TEST_F(Clipboard, CutThenUndoBringsTheItemBackAndPasteIsNoLongerAvailable) {
   CRItem* lamp = Item("Lamp");
   const D3DVECTOR at = lamp->pose.position;
