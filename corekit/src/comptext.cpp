@@ -1,5 +1,7 @@
 #include "corekit/comptext.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "corekit/filetypes.h"
@@ -25,6 +27,9 @@ int GetText(const char (&field)[N], char* out) {
   std::memcpy(out, field, std::strlen(field) + 1);
   return 1;
 }
+
+// Bit for bit: -0.0 is written apart from 0.0, and a NaN is the same as itself.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 template <class T>
 int Put(T* out, T value) {
@@ -134,6 +139,21 @@ int CRCompText::CTIsTheSameImageAs(const CRCompText* o) const {
 
 int CRCompText::CTIsTheSamePluginAs(const CRCompText* o) const {
   return SameName(texture, o->texture) ? 1 : 0;
+}
+
+int CRCompText::CTIsIdenticalTo(const CRCompText* o) const {
+  return std::strcmp(source, o->source) == 0 && std::strcmp(texture, o->texture) == 0 &&
+                 std::strcmp(iconIndex, o->iconIndex) == 0 &&
+                 std::strcmp(displayText, o->displayText) == 0 && isSkyFace == o->isSkyFace &&
+                 isDecalOrLight == o->isDecalOrLight && isStreamInterface == o->isStreamInterface &&
+                 streamChannel == o->streamChannel && isSampled == o->isSampled &&
+                 sampledType == o->sampledType && SameBits(sampledDirection, o->sampledDirection) &&
+                 sampledDelay == o->sampledDelay && SameBits(sampledDistance, o->sampledDistance) &&
+                 SameBits(sampledWidth, o->sampledWidth) && SameBits(sampledHeight, o->sampledHeight) &&
+                 isTransparency == o->isTransparency && transparentColor == o->transparentColor &&
+                 tileAcross == o->tileAcross && tileDown == o->tileDown
+             ? 1
+             : 0;
 }
 
 int CRCompText::CTIsANBFileType() const {
