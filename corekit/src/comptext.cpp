@@ -142,16 +142,21 @@ int CRCompText::CTIsTheSamePluginAs(const CRCompText* o) const {
 }
 
 int CRCompText::CTIsIdenticalTo(const CRCompText* o) const {
-  return std::strcmp(source, o->source) == 0 && std::strcmp(texture, o->texture) == 0 &&
-                 std::strcmp(iconIndex, o->iconIndex) == 0 &&
-                 std::strcmp(displayText, o->displayText) == 0 && isSkyFace == o->isSkyFace &&
-                 isDecalOrLight == o->isDecalOrLight && isStreamInterface == o->isStreamInterface &&
-                 streamChannel == o->streamChannel && isSampled == o->isSampled &&
-                 sampledType == o->sampledType && SameBits(sampledDirection, o->sampledDirection) &&
-                 sampledDelay == o->sampledDelay && SameBits(sampledDistance, o->sampledDistance) &&
+  // The values first and texts by their first character: most records compared are alike with
+  // empty or short texts, and a mesh compares one for every face it is given.
+  auto sameText = [](const char* a, const char* b) {
+    return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+  };
+  return isSkyFace == o->isSkyFace && isDecalOrLight == o->isDecalOrLight &&
+                 isStreamInterface == o->isStreamInterface && streamChannel == o->streamChannel &&
+                 isSampled == o->isSampled && sampledType == o->sampledType &&
+                 SameBits(sampledDirection, o->sampledDirection) && sampledDelay == o->sampledDelay &&
+                 SameBits(sampledDistance, o->sampledDistance) &&
                  SameBits(sampledWidth, o->sampledWidth) && SameBits(sampledHeight, o->sampledHeight) &&
                  isTransparency == o->isTransparency && transparentColor == o->transparentColor &&
-                 tileAcross == o->tileAcross && tileDown == o->tileDown
+                 tileAcross == o->tileAcross && tileDown == o->tileDown &&
+                 sameText(source, o->source) && sameText(texture, o->texture) &&
+                 sameText(iconIndex, o->iconIndex) && sameText(displayText, o->displayText)
              ? 1
              : 0;
 }
