@@ -1,8 +1,8 @@
 // The 3DS and DirectX converters' reading and mesh building against assimp's import of the same
 // sample file (Debian's assimp-testmodels) without post-processing, in the same run. After the
 // runs a table gives, per file, our time over assimp's (the goal is 0.5 or less), and that of our
-// reading alone: the mesh builder keeps a surface record of its own for every triangle, which
-// costs most of the rest.
+// reading alone; the rest is the mesh builder's. The header's load average tells how busy the
+// machine was: times are wall-clock, and on a loaded machine every first touch of memory costs.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>

@@ -1,5 +1,7 @@
 #include "corekit/comptext.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "corekit/filetypes.h"
@@ -25,6 +27,9 @@ int GetText(const char (&field)[N], char* out) {
   std::memcpy(out, field, std::strlen(field) + 1);
   return 1;
 }
+
+// Bit for bit: -0.0 is written apart from 0.0, and a NaN is the same as itself.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 template <class T>
 int Put(T* out, T value) {
@@ -134,6 +139,26 @@ int CRCompText::CTIsTheSameImageAs(const CRCompText* o) const {
 
 int CRCompText::CTIsTheSamePluginAs(const CRCompText* o) const {
   return SameName(texture, o->texture) ? 1 : 0;
+}
+
+int CRCompText::CTIsIdenticalTo(const CRCompText* o) const {
+  // The values first and texts by their first character: most records compared are alike with
+  // empty or short texts, and a mesh compares one for every face it is given.
+  auto sameText = [](const char* a, const char* b) {
+    return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+  };
+  return isSkyFace == o->isSkyFace && isDecalOrLight == o->isDecalOrLight &&
+                 isStreamInterface == o->isStreamInterface && streamChannel == o->streamChannel &&
+                 isSampled == o->isSampled && sampledType == o->sampledType &&
+                 SameBits(sampledDirection, o->sampledDirection) && sampledDelay == o->sampledDelay &&
+                 SameBits(sampledDistance, o->sampledDistance) &&
+                 SameBits(sampledWidth, o->sampledWidth) && SameBits(sampledHeight, o->sampledHeight) &&
+                 isTransparency == o->isTransparency && transparentColor == o->transparentColor &&
+                 tileAcross == o->tileAcross && tileDown == o->tileDown &&
+                 sameText(source, o->source) && sameText(texture, o->texture) &&
+                 sameText(iconIndex, o->iconIndex) && sameText(displayText, o->displayText)
+             ? 1
+             : 0;
 }
 
 int CRCompText::CTIsANBFileType() const {

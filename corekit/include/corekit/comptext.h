@@ -65,6 +65,8 @@ class CRCompText {
   int CTIsTheSamePropertiesAs(const CRCompText* other) const;
   // Same stream plug-in.
   int CTIsTheSamePluginAs(const CRCompText* other) const;
+  // Every text and every value equal: the one record could stand for both.
+  int CTIsIdenticalTo(const CRCompText* other) const;
 
   int CTIsAnimated() const;
   int CTIsANBFileType() const;

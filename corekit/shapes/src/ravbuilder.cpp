@@ -39,7 +39,7 @@ int CRAVBaseTriangle::VTInitAttributes() {
 int CRAVBaseTriangle::VTInitialise() {
   VTInitAttributes();
   surface = nullptr;
-  surfaceInBlock_ = false;
+  surfaceShared_ = false;
   return 1;
 }
 
@@ -54,35 +54,51 @@ int CRAVBaseTriangle::VTGetMemory() {
 int CRAVBaseTriangle::VTReset() {
   delete footPrint;
   VTInitAttributes();
-  if (!surface) return 0;
-  surface->CTInitialise();
+  CRCompText* own = VTOwnSurface();
+  if (!own) return 0;
+  own->CTInitialise();
   return 1;
 }
 
 int CRAVBaseTriangle::VTTerminate() {
   delete footPrint;
-  if (!surfaceInBlock_) delete surface;  // a block's surface goes with its block
+  if (!surfaceShared_) delete surface;  // a shared record goes with its mesh
   VTInitialise();
   return 1;
 }
 
+CRCompText* CRAVBaseTriangle::VTOwnSurface() {
+  if (!surface || !surfaceShared_) return surface;
+  auto* own = new (std::nothrow) CRCompText;
+  if (!own) return nullptr;
+  own->CTCopyFrom(surface);
+  surface = own;
+  surfaceShared_ = false;
+  return own;
+}
+
+void CRAVBaseTriangle::CopyCornersFrom(const CRAVBaseTriangle& t) {
+  for (int i = 0; i < 3; ++i) {
+    vertex[i] = t.vertex[i];
+    placed[i] = t.placed[i];
+    texture[i] = t.texture[i];
+    vertexId[i] = t.vertexId[i];
+  }
+  colour = t.colour;
+  parameterised = t.parameterised;
+}
+
 int CRAVBaseTriangle::VTCopyFrom(const CRAVBaseTriangle* t) {
   if (!t) return 0;
-  for (int i = 0; i < 3; ++i) {
-    vertex[i] = t->vertex[i];
-    placed[i] = t->placed[i];
-    texture[i] = t->texture[i];
-    vertexId[i] = t->vertexId[i];
-  }
-  if (surface && t->surface) surface->CTCopyFrom(t->surface);
-  colour = t->colour;
-  parameterised = t->parameterised;
-  return 1;
+  CopyCornersFrom(*t);
+  return surface && t->surface ? VTCopyFrom(t->surface) : 1;
 }
 
 int CRAVBaseTriangle::VTCopyFrom(const CRCompText* s) {
   if (!s || !surface) return 0;
-  return surface->CTCopyFrom(s);
+  if (surfaceShared_ && surface->CTIsIdenticalTo(s)) return 1;  // nothing to change
+  CRCompText* own = VTOwnSurface();
+  return own ? own->CTCopyFrom(s) : 0;
 }
 
 // ------------------------------------------------------------------------------- builder: basics
@@ -110,7 +126,9 @@ int CRAVBuilder::VBInitialise() {
 }
 
 int CRAVBuilder::VBTerminate() {
-  for (CRAVBaseTriangle* t : faces) pool->Give(t);
+  // The blocks go whole: only faces that hold something of their own are ended one by one.
+  for (CRAVBaseTriangle* t : faces)
+    if (!RAVFacePool::Plain(t)) pool->Give(t);
   if (pool) pool->Clear();
   faces.clear();
   faces.shrink_to_fit();
@@ -127,9 +145,8 @@ int CRAVBuilder::VBAddCopyTriangle(const CRAVBaseTriangle* t) {
   if (!t || static_cast<int32_t>(faces.size()) >= kMaxTriangles) return 0;
   if (!pool) pool.reset(new (std::nothrow) RAVFacePool);
   if (!pool) return 0;
-  CRAVBaseTriangle* copy = pool->Take();
+  CRAVBaseTriangle* copy = pool->Take(*t);
   if (!copy) return 0;
-  copy->VTCopyFrom(t);
   VBUpdateNormal(copy);
   try {
     faces.push_back(copy);

@@ -4,19 +4,43 @@
 #include <bit>
 #include <new>
 
-CRAVBaseTriangle* RAVFacePool::Take() {
-  Slot* slot = Place();
-  if (!slot) return nullptr;
-  new (slot) Slot;
-  CRAVBaseTriangle* face = &slot->face;
-  face->VTInitialise();
-  slot->surface.CTInitialise();
-  face->surface = &slot->surface;
-  face->surfaceInBlock_ = true;
+CRAVBaseTriangle* RAVFacePool::Take(const CRAVBaseTriangle& t) {
+  const CRCompText* surface = t.surface;
+  CRCompText fresh;
+  if (!surface) {
+    fresh.CTInitialise();
+    surface = &fresh;
+  }
+  CRCompText* shared = Share(*surface);
+  if (!shared) return nullptr;
+  CRAVBaseTriangle* face = Place();
+  if (!face) return nullptr;
+  new (face) CRAVBaseTriangle;  // defaults for what is not copied: normal, footprint, marks
+  face->CopyCornersFrom(t);
+  face->surface = shared;
+  face->surfaceShared_ = true;
   return face;
 }
 
-RAVFacePool::Slot* RAVFacePool::Place() {
+CRCompText* RAVFacePool::Share(const CRCompText& s) {
+  if (lastShared_ && lastShared_->CTIsIdenticalTo(&s)) return lastShared_;
+  const size_t n = surfaces_.size();
+  for (size_t i = n; i > n - std::min(n, kRecentSurfaces); --i) {
+    CRCompText* record = surfaces_[i - 1].get();
+    if (record->CTIsIdenticalTo(&s)) return lastShared_ = record;
+  }
+  std::unique_ptr<CRCompText> record(new (std::nothrow) CRCompText);
+  if (!record) return nullptr;
+  record->CTCopyFrom(&s);
+  try {
+    surfaces_.push_back(std::move(record));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return lastShared_ = surfaces_.back().get();
+}
+
+CRAVBaseTriangle* RAVFacePool::Place() {
   if (freeCount_ > 0) {
     for (size_t b = firstFreeBlock_; b < blocks_.size(); ++b) {
       Block& block = blocks_[b];
@@ -30,7 +54,7 @@ RAVFacePool::Slot* RAVFacePool::Place() {
   }
   if (blocks_.empty() || blocks_.back().used == kSlots) {
     Block block;
-    block.slots = static_cast<Slot*>(::operator new(kSlots * sizeof(Slot), std::nothrow));
+    block.slots = static_cast<CRAVBaseTriangle*>(::operator new(kSlots * sizeof(CRAVBaseTriangle), std::nothrow));
     if (!block.slots) return nullptr;
     try {
       blocks_.push_back(block);
@@ -47,7 +71,7 @@ RAVFacePool::Slot* RAVFacePool::Place() {
   return &last.slots[last.used++];
 }
 
-RAVFacePool::Slot* RAVFacePool::Release(CRAVBaseTriangle* face) {
+CRAVBaseTriangle* RAVFacePool::Release(CRAVBaseTriangle* face) {
   const auto at = reinterpret_cast<uintptr_t>(face);
   if (lastFound_ >= blocks_.size() || at < blocks_[lastFound_].Begin() || at >= blocks_[lastFound_].End()) {
     auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at,
@@ -55,14 +79,14 @@ RAVFacePool::Slot* RAVFacePool::Release(CRAVBaseTriangle* face) {
     lastFound_ = *(it - 1);
   }
   Block& block = blocks_[lastFound_];
-  const size_t index = (at - block.Begin()) / sizeof(Slot);
+  const size_t index = (at - block.Begin()) / sizeof(CRAVBaseTriangle);
   block.freeBits |= uint64_t{1} << index;
   ++freeCount_;
   firstFreeBlock_ = std::min(firstFreeBlock_, lastFound_);
   return &block.slots[index];
 }
 
-void RAVFacePool::Give(CRAVBaseTriangle* face) { Release(face)->~Slot(); }
+void RAVFacePool::Give(CRAVBaseTriangle* face) { Release(face)->~CRAVBaseTriangle(); }
 
 void RAVFacePool::Forget(CRAVBaseTriangle* face) { Release(face); }
 
@@ -71,4 +95,6 @@ void RAVFacePool::Clear() {
   blocks_.clear();
   byAddress_.clear();
   freeCount_ = firstFreeBlock_ = lastFound_ = 0;
+  surfaces_.clear();
+  lastShared_ = nullptr;
 }

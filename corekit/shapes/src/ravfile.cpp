@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_set>
 
 #include "corekit/contentbounds.h"
 #include "corekit/filetypes.h"
@@ -162,6 +164,26 @@ void WriteField(int f, CRAVBaseTriangle& t, char* out) {
   RUMkLongSegment(out, tag, i, nullptr);
 }
 
+// Hands every surface record of the mesh's faces to change once, in face order: faces that share
+// a record would otherwise see it changed again, from what the first change made of it. False
+// when memory runs out (the records handed on so far stay changed).
+template <class F>
+bool ChangeEachSurface(CRAVBuilder& mesh, F change) {
+  try {
+    std::unordered_set<const CRCompText*> seen;
+    const CRCompText* last = nullptr;
+    CRAVBaseTriangle* t = nullptr;
+    for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) {
+      if (!t->surface || t->surface == last) continue;  // faces sharing a record come in runs
+      last = t->surface;
+      if (seen.insert(last).second) change(*t->surface);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------- reading
@@ -227,15 +249,15 @@ int CRAVBuilder::VBGetFileName(char* out) const {
 }
 
 int CRAVBuilder::VBDeRelativize() {
-  char source[RU_MAX_PATH + 1];
-  for (CRAVBaseTriangle* t : faces) {
-    t->surface->CTGetSource(source);
-    RUDeRelativiseFileName(fileName, source);
-    t->surface->CTSetSource(source);
-  }
   if (faces.empty()) return 0;
-  current = static_cast<int32_t>(faces.size()) - 1;
-  return 1;
+  char source[RU_MAX_PATH + 1];
+  return ChangeEachSurface(*this, [&](CRCompText& s) {
+           s.CTGetSource(source);
+           RUDeRelativiseFileName(fileName, source);
+           s.CTSetSource(source);
+         })
+             ? 1
+             : 0;
 }
 
 // ------------------------------------------------------------------------------------- writing
@@ -278,15 +300,14 @@ int corekit::RewriteRAVSources(const char* fileName, int (*step)(char* source, v
   if (!mesh.VBLoadFrom3DFile(fileName)) return 0;
   char source[RU_MAX_PATH + 1];
   bool stored = false;
-  CRAVBaseTriangle* t = nullptr;
-  for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) {
-    t->surface->CTGetSource(source);
+  const bool whole = ChangeEachSurface(mesh, [&](CRCompText& s) {
+    s.CTGetSource(source);
     if (step(source, context)) {
-      t->surface->CTSetSource(source);
+      s.CTSetSource(source);
       stored = true;
     }
-  }
-  if (!stored) return 0;
+  });
+  if (!whole || !stored) return 0;
   if (!write) return 1;
   char name[RU_MAX_PATH + 1];
   corekit::CopyBounded(name, fileName, RU_MAX_PATH);

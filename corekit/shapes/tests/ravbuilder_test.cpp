@@ -99,6 +99,40 @@ TEST(RAVBuilder, AddedFaceOwnsACopyOfTheSurface) {
   EXPECT_EQ(tmpl.colour, 0xFFFFFF);
 }
 
+// Faces whose surfaces are alike show one record of the mesh, not a record each; a change to one
+// face alone gives that face a record of its own and leaves the faces it shared with as they were.
+TEST(RAVBuilder, AlikeSurfacesShareOneRecordUntilAFaceChangesAlone) {
+  Builder mesh;
+  CRAVBaseTriangle tmpl;
+  tmpl.VTInitialise();
+  tmpl.VTGetMemory();
+  const std::vector<std::string> sources = {"wall.bmp", "wall.bmp", "brick.bmp", "wall.bmp", "wall.bmp"};
+  for (const std::string& source : sources) {
+    tmpl.surface->CTSetSource(source.c_str());
+    ASSERT_EQ(mesh.VBAddCopyTriangle(&tmpl), 1);
+  }
+  std::vector<CRAVBaseTriangle*> faces = Walk(mesh);
+  EXPECT_EQ(faces[0]->surface, faces[1]->surface);
+  EXPECT_EQ(faces[0]->surface, faces[3]->surface);
+  EXPECT_NE(faces[0]->surface, faces[2]->surface);
+
+  CRCompText* own = faces[1]->VTOwnSurface();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own, faces[1]->surface);
+  EXPECT_NE(own, faces[0]->surface);
+  own->CTSetSource("own.bmp");
+  CRCompText stone;
+  stone.CTInitialise();
+  stone.CTSetSource("stone.bmp");
+  ASSERT_EQ(faces[3]->VTCopyFrom(&stone), 1);
+  ASSERT_EQ(faces[4]->VTReset(), 1);
+  std::vector<std::string> now;
+  for (const CRAVBaseTriangle* t : faces) now.push_back(Source(t));
+  EXPECT_EQ(now, (std::vector<std::string>{"wall.bmp", "own.bmp", "brick.bmp", "stone.bmp", ""}));
+  // Taking a face's own record again changes nothing; the mesh ends its faces' own records.
+  EXPECT_EQ(faces[1]->VTOwnSurface(), own);
+}
+
 TEST(RAVBuilder, SelectsTheNthHitFace) {
   Builder mesh;
   for (int i = 0; i < 4; ++i) AddFace(mesh, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});

@@ -55,12 +55,6 @@ CRAVBaseTriangle* First(CRAVBuilder& mesh) {
   return mesh.VBGetFirstTriangle(&t) ? t : nullptr;
 }
 
-std::string Source(CRAVBaseTriangle* t) {
-  char s[RU_MAX_PATH + 1];
-  t->surface->CTGetSource(s);
-  return s;
-}
-
 TEST_F(RAVFile, StoreAndLoadGiveBackEveryStoredField) {
   Builder mesh;
   CRAVBaseTriangle t;
@@ -150,6 +144,44 @@ TEST_F(RAVFile, StoreAndLoadGiveBackEveryStoredField) {
   EXPECT_EQ(n, 4);
   back.VBGetFileName(file);
   EXPECT_EQ(file, other);
+}
+
+// Faces that share surface records keep every face's own values through building, storing and
+// loading: surfaces in turn, more of them than a new face is compared with, and values that only
+// their bits tell apart (a direction of -0.0 is written "-0.000000").
+TEST_F(RAVFile, EveryFaceKeepsItsOwnSurfaceWhereFacesShareRecords) {
+  std::vector<CRCompText> surfaces(14);
+  for (size_t i = 0; i < surfaces.size(); ++i) {
+    CRCompText& s = surfaces[i];
+    s.CTInitialise();
+    s.CTSetSource(i % 2 ? "wall.bmp" : "");
+    if (i >= 4) s.CTSetIconIndex(std::to_string(i).c_str());
+  }
+  surfaces[2].CTSetSampledAnimDirection(-0.0f);
+  surfaces[2].CTSetSource("");
+  const std::vector<int> order = {0, 0, 1, 0, 2, 0, 1, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1, 4, 2};
+  Builder mesh;
+  CRAVBaseTriangle t;
+  t.VTInitialise();
+  t.VTGetMemory();
+  for (int i : order) {
+    t.VTCopyFrom(&surfaces[i]);
+    ASSERT_EQ(mesh.VBAddCopyTriangle(&t), 1);
+  }
+  auto expectAlike = [&](CRAVBuilder& m, const char* what) {
+    const std::vector<CRAVBaseTriangle*> faces = Walk(m);
+    ASSERT_EQ(faces.size(), order.size()) << what;
+    for (size_t f = 0; f < faces.size(); ++f)
+      EXPECT_TRUE(faces[f]->surface->CTIsIdenticalTo(&surfaces[order[f]])) << what << " face " << f;
+  };
+  expectAlike(mesh, "built");
+  int result = 0;
+  const std::string name = Store(mesh, "shared.rav", &result);
+  ASSERT_EQ(result, 1);
+  EXPECT_NE(Read(name).find("[SAD][9]-0.000000\r\n"), std::string::npos);
+  Builder back;
+  ASSERT_EQ(back.VBLoadFrom3DFile(name.c_str()), 1);
+  expectAlike(back, "loaded");
 }
 
 TEST_F(RAVFile, ReadsLineFeedFilesAndGivesMissingFieldsTheirDefaults) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,13 @@ inline std::vector<CRAVBaseTriangle*> Walk(CRAVBuilder& mesh) {
   CRAVBaseTriangle* t = nullptr;
   for (int r = mesh.VBGetFirstTriangle(&t); r; r = mesh.VBGetNextTriangle(&t)) out.push_back(t);
   return out;
+}
+
+// The face's surface source.
+inline std::string Source(const CRAVBaseTriangle* t) {
+  char s[RU_MAX_PATH + 1];
+  t->surface->CTGetSource(s);
+  return s;
 }
 
 inline int AddFace(CRAVBuilder& mesh, D3DVECTOR a, D3DVECTOR b, D3DVECTOR c, int32_t ia = -1,

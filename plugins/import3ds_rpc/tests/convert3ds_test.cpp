@@ -60,7 +60,8 @@ TEST_F(Convert3DS, WarnsOnceAboutAVersionAbove3AndReadsOn) {
   EXPECT_EQ(reporter.messages, std::vector(2, warning));
 }
 
-TEST_F(Convert3DS, ColoursTexturesAndIdsPerObject) {
+// A textured object, one of a colour given as floats and one naming an unknown material.
+std::string ThreeObjects() {
   Chunk floatColour;  // a diffuse colour given as floats
   floatColour.Add(0xA000, Chunk().Text("blue")).Add(0xA020, Chunk().Add(0x0010, Chunk().F32(0).F32(0).F32(1)));
   Chunk editor;
@@ -69,7 +70,11 @@ TEST_F(Convert3DS, ColoursTexturesAndIdsPerObject) {
       .Add(0x4000, Object("a", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, "tex", {{0.5f, 0.25f}}))
       .Add(0x4000, Object("b", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, "blue"))
       .Add(0x4000, Object("c", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, "unknown"));
-  ASSERT_EQ(Convert(editor.File()), 1);
+  return editor.File();
+}
+
+TEST_F(Convert3DS, ColoursTexturesAndIdsPerObject) {
+  ASSERT_EQ(Convert(ThreeObjects()), 1);
   LoadedMesh out(Path("out.rav"));
   ASSERT_EQ(out.faces.size(), 3u);
   // Textured: corner A is vertex 0 with its coordinates; B and C have none in the file: (0, 0).
@@ -82,6 +87,14 @@ TEST_F(Convert3DS, ColoursTexturesAndIdsPerObject) {
   // Ids run on over the objects: object b's vertex 0 is id 3.
   EXPECT_EQ(out.faces[1]->vertexId[0], 3);
   EXPECT_EQ(out.faces[2]->vertexId[1], 8);
+}
+
+// What a conversion writes, byte for byte, against a file the converter wrote before.
+TEST_F(Convert3DS, WritesTheStoredReferenceByteForByte) {
+  ASSERT_EQ(Convert(ThreeObjects()), 1);
+  const std::string reference = ReadFile(TALVO_TEST_DATA "/three_objects.rav");
+  ASSERT_FALSE(reference.empty());
+  EXPECT_TRUE(ReadFile(Path("out.rav")) == reference);
 }
 
 TEST_F(Convert3DS, FailsOnBrokenFilesAndLeavesTheDestination) {

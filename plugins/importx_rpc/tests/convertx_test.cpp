@@ -150,6 +150,33 @@ TEST_F(ConvertX, SavesTheFirstTextureBesideTheSourceOnce) {
   EXPECT_EQ(out.faces[0]->texture[RAV_B].x, 1.0f);  // corner B is vertex 1: (1, 0)
 }
 
+// What a conversion writes, byte for byte, against a file the converter wrote before: textured
+// and plain faces in turn, a quad, a pentagon and three colours. The saved texture's folder, the
+// scratch folder, is taken out of the texture's segment before comparing.
+TEST_F(ConvertX, WritesTheStoredReferenceByteForByte) {
+  Write("wood.bmp", TinyBMP());
+  const std::string file =
+      "xof 0303txt 0032\n"
+      "Frame Root {\n"
+      " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,20,30,1;; }\n"
+      " Mesh shape {\n"
+      "  5; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, 0.5;1.5;0.25;;\n"
+      "  5; 4;0,1,2,3;, 3;0,1,4;, 5;0,1,2,4,3;, 3;1,2,4;, 3;2,3,4;;\n" +
+      MaterialList("5;0,1,0,2,0", {Material("1;1;1;1", "wood.bmp"), Material("1.0;0.0;0.0;1.0"),
+                                   Material("0.0;0.5;1.0;0.5")}) +
+      "  MeshTextureCoords { 5; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;, 0.5;0.75;; }\n"
+      " }\n}\n";
+  ASSERT_EQ(Convert(file, reporter), 1);
+  const std::string saved = Path("in_0.bmp");
+  std::string out = ReadFile(Path("out.rav"));
+  const std::string segment = "[FNM][" + std::to_string(saved.size()) + "]" + saved;
+  for (size_t at = out.find(segment); at != std::string::npos; at = out.find(segment, at))
+    out.replace(at, segment.size(), "[FNM][*]in_0.bmp");
+  const std::string reference = ReadFile(TALVO_TEST_DATA "/shape.rav");
+  ASSERT_FALSE(reference.empty());
+  EXPECT_TRUE(out == reference);
+}
+
 TEST_F(ConvertX, NeverWritesTheTextureThroughALink) {
   Write("wood.bmp", TinyBMP());
   std::filesystem::create_symlink(Path("victim"), Path("in_0.bmp"));

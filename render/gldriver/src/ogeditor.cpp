@@ -166,10 +166,15 @@ int ChangeSurfaces(OGObjectEditor& e, Change change) {
   return 1;
 }
 
+// The selected face alone shows no texture; faces that shared its surface keep theirs.
+void ClearSource(CRAVBaseTriangle* t) {
+  if (CRCompText* own = t->VTOwnSurface()) own->CTSetSource("");
+}
+
 int Paint(OGObjectEditor& e, int value) {
   return ChangeSurfaces(e, [&](CRAVBaseTriangle* t) {
     t->colour = value;
-    t->surface->CTSetSource("");
+    ClearSource(t);
   });
 }
 
@@ -178,11 +183,11 @@ int SetSurface(OGObjectEditor& e, int subMode, const CRCompText* description) {
     switch (subMode) {
       case SURFACE_PARAMETERISED:
         t->parameterised = 1;
-        t->surface->CTSetSource("");
+        ClearSource(t);
         break;
       case SURFACE_PLAIN:
         t->colour = 0;
-        t->surface->CTSetSource("");
+        ClearSource(t);
         break;
       case SURFACE_COPY:
         if (description) t->VTCopyFrom(description);

@@ -29,8 +29,9 @@ class ObjectEditor : public ::testing::Test {
   }
   void TearDown() override { scenetest::CloseInside(view_); }
 
-  // A RAV file of the triangles, each with its own surface and its own vertex ids.
-  std::string Mesh(const char* name, const std::vector<std::array<Corner, 3>>& triangles) {
+  // A RAV file of the triangles, each with its own surface (showing source) and its own vertex ids.
+  std::string Mesh(const char* name, const std::vector<std::array<Corner, 3>>& triangles,
+                   const std::string& source = "") {
     CRAVBuilder mesh;
     mesh.VBInitialise();
     CRAVBaseTriangle t;
@@ -38,6 +39,7 @@ class ObjectEditor : public ::testing::Test {
     for (const auto& corners : triangles) {
       t.VTInitialise();
       t.VTGetMemory();
+      t.surface->CTSetSource(source.c_str());
       for (int k = 0; k < 3; ++k) {
         t.vertex[k] = {corners[k].x, corners[k].y, corners[k].z};
         t.texture[k] = {corners[k].s, corners[k].t, 0};
@@ -51,9 +53,32 @@ class ObjectEditor : public ::testing::Test {
     EXPECT_EQ(mesh.VBStore2RAVFile(path), 1);
     return path;
   }
-  // A square of two triangles facing the camera at distance z.
-  std::string Square(float z) {
-    return Mesh("square.rav", {{{{-1, -1, z}, {1, -1, z}, {1, 1, z}}}, {{{-1, -1, z}, {1, 1, z}, {-1, 1, z}}}});
+  // A square of two triangles facing the camera at distance z, both showing source.
+  std::string Square(float z, const std::string& source = "") {
+    return Mesh("square.rav", {{{{-1, -1, z}, {1, -1, z}, {1, 1, z}}}, {{{-1, -1, z}, {1, 1, z}, {-1, 1, z}}}},
+                source);
+  }
+  // The edited object stored (code 7) and loaded back into a prepared builder; 1 when both went.
+  int StoreAndLoad(CRAVBuilder& back) {
+    const std::string stored = dir_.Path() + "/stored.rav";
+    tagRGenericRequest r{};
+    r.request = 7;
+    r.text = const_cast<char*>(stored.c_str());
+    back.VBInitialise();
+    return OGGenericRequest(&r) == 1 && back.VBLoadFrom3DFile(stored.c_str()) == 1;
+  }
+  // The edited object stored and loaded back: each face's surface source.
+  std::vector<std::string> StoredSources() {
+    CRAVBuilder back;
+    EXPECT_TRUE(StoreAndLoad(back));
+    std::vector<std::string> sources;
+    CRAVBaseTriangle* t = nullptr;
+    for (int more = back.VBGetFirstTriangle(&t); more; more = back.VBGetNextTriangle(&t)) {
+      char source[RU_MAX_PATH + 1];
+      t->surface->CTGetSource(source);
+      sources.push_back(source);
+    }
+    return sources;
   }
 
   static int Request(int category, int code, int subMode = 0) {
@@ -155,14 +180,8 @@ TEST_F(ObjectEditor, DeletingThePickedTriangleStoresOneFaceFewer) {
   EXPECT_EQ(Request(0, 14), 0) << "nothing selected";
   ASSERT_EQ(Pick(4, kSize / 2 + 4, kSize / 2 + 4), 1);
   EXPECT_EQ(Request(0, 14), 1);
-  const std::string stored = dir_.Path() + "/fewer.rav";
-  tagRGenericRequest r{};
-  r.request = 7;
-  r.text = const_cast<char*>(stored.c_str());
-  ASSERT_EQ(OGGenericRequest(&r), 1);
   CRAVBuilder back;
-  back.VBInitialise();
-  ASSERT_EQ(back.VBLoadFrom3DFile(stored.c_str()), 1);
+  ASSERT_TRUE(StoreAndLoad(back));
   int32_t n = 0;
   back.VBGetNumTriangles(&n);
   EXPECT_EQ(n, 1);
@@ -189,6 +208,26 @@ TEST_F(ObjectEditor, PaintingAndTexturingTheSelection) {
   EXPECT_EQ(Request(0, 12, 1), 0) << "only sub-mode 0 gives spherical coordinates";
   EXPECT_EQ(Request(0, 11, 1), 1);
   EXPECT_EQ(First()->t.colour, 0);
+}
+
+// The two faces of the square show one surface: an edit of the selected face changes it alone.
+TEST_F(ObjectEditor, EditingOneFaceLeavesTheFacesThatShowedTheSameSurface) {
+  const std::string wood = scenetest::WriteTexture(dir_, "wood.bmp", 0x804020, 0x804020);
+  const int c = kSize / 2;
+  ASSERT_EQ(Open(Square(5, wood)), 1);
+  ASSERT_EQ(Pick(4, c + 4, c + 4), 1);  // the first triangle
+  ASSERT_EQ(Paint(0x123456), 1);
+  EXPECT_EQ(StoredSources(), (std::vector<std::string>{"", wood}));
+
+  ASSERT_EQ(Open(Square(5, wood)), 1);
+  ASSERT_EQ(Pick(4, c - 4, c - 4), 1);  // the second triangle
+  auto face = First();
+  face->t.surface->CTSetSource("stone.bmp");
+  tagRGenericRequest r{};
+  r.request = 16;
+  r.object = &face->t;
+  ASSERT_EQ(OGGenericRequest(&r), 1);
+  EXPECT_EQ(StoredSources(), (std::vector<std::string>{wood, "stone.bmp"}));
 }
 
 // A corner at the centre of the box keeps its coordinates; the others get finite ones.
@@ -222,14 +261,8 @@ TEST_F(ObjectEditor, ChangedPropertiesGoBackIntoTheFirstSelectedFace) {
   r.object = &face->t;
   ASSERT_EQ(OGGenericRequest(&r), 1);
   ASSERT_EQ(Request(0, 1), 1);
-  const std::string stored = dir_.Path() + "/changed.rav";
-  r = tagRGenericRequest{};
-  r.request = 7;
-  r.text = const_cast<char*>(stored.c_str());
-  ASSERT_EQ(OGGenericRequest(&r), 1);
   CRAVBuilder back;
-  back.VBInitialise();
-  ASSERT_EQ(back.VBLoadFrom3DFile(stored.c_str()), 1);
+  ASSERT_TRUE(StoreAndLoad(back));
   CRAVBaseTriangle* t = nullptr;
   ASSERT_EQ(back.VBGetFirstTriangle(&t), 1);
   EXPECT_EQ(t->colour, 0xFFFFFF) << "the first triangle is untouched";

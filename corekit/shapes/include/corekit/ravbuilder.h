@@ -26,6 +26,11 @@ enum { RAV_A = 0, RAV_B = 1, RAV_C = 2 };
 
 // One triangle of a mesh. Used by callers as a template too: construct, VTInitialise, VTGetMemory,
 // set the fields, hand it to VBAddCopyTriangle (which copies it), VTReset before reuse.
+//
+// A mesh's faces whose surfaces are alike show one record that the mesh owns. Reading a face's
+// surface, or changing it for the whole mesh alike (expanding path tokens, clearing a texture that
+// cannot be loaded), goes through `surface`; a change to one face alone goes through VTOwnSurface,
+// or VTCopyFrom and VTReset, which take a record of the face's own first.
 class CRAVBaseTriangle {
  public:
   CRAVBaseTriangle() {}
@@ -44,13 +49,16 @@ class CRAVBaseTriangle {
   // flag; not the normal, footprint or marks.
   int VTCopyFrom(const CRAVBaseTriangle* t);
   int VTCopyFrom(const CRCompText* surface);  // into this face's surface
+  // The face's surface to change for this face alone: a copy of its own in place of a record it
+  // shares with other faces. Null when the face has no surface or memory runs out.
+  CRCompText* VTOwnSurface();
 
   D3DVECTOR vertex[3]{};   // model corners A, B, C as loaded or built
   D3DVECTOR normal{};      // unit normal, set by VBUpdateNormal
   D3DVECTOR placed[3]{};   // working copy that face-mode transforms and face footprints use
   D3DVECTOR texture[3]{};  // per-corner texture coordinates (x, y; z carried along)
   int32_t vertexId[3] = {-1, -1, -1};
-  CRCompText* surface = nullptr;  // owned
+  CRCompText* surface = nullptr;  // owned, or shared with faces of the same mesh (see above)
   int32_t colour = 0xFFFFFF;
   int parameterised = 0;          // 1: takes the builder's parameterised texture on load
   CRFootPrint* footPrint = nullptr;  // owned; made by VBCreateFaceFootPrints
@@ -60,7 +68,8 @@ class CRAVBaseTriangle {
 
  private:
   friend class RAVFacePool;
-  bool surfaceInBlock_ = false;  // the surface lies beside the face in its mesh's block
+  void CopyCornersFrom(const CRAVBaseTriangle& t);  // what VTCopyFrom copies but the surface
+  bool surfaceShared_ = false;  // the surface is a record of the face's mesh, not the face's own
 };
 
 // Progress of a reduction: called once per triangle visited; returning 0 aborts the run.
