@@ -572,6 +572,8 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   // Qt's runtime folder for a user without XDG_RUNTIME_DIR (and, here, without a name).
   struct stat st {};
   if (lstat("/tmp/runtime-", &st) == 0 && st.st_uid == user) std::filesystem::remove_all("/tmp/runtime-");
+}
+
 // File > Save of a world larger than the user's file size limit ("ulimit -f"): the save fails and
 // says so, naming the world file and "File too large"; the desktop goes on with the world as it
 // was, and neither the world file nor a half-written temporary is left changed.
