@@ -41,10 +41,10 @@ class RAVFacePool {
   static constexpr size_t kSlots = (size_t{16} << 10) / sizeof(Slot);
   static_assert(kSlots >= 1 && kSlots <= 64, "a block's free places are one word of bits");
   struct Block {
-    Slot* slots = nullptr;  // raw storage for kSlots slots; the first `used` have held a face
+    Slot* storage = nullptr;  // raw storage for kSlots slots; the first `used` have held a face
     uint32_t used = 0;
     uint64_t freeBits = 0;  // places once used and free again
-    uintptr_t Begin() const { return reinterpret_cast<uintptr_t>(slots); }
+    uintptr_t Begin() const { return reinterpret_cast<uintptr_t>(storage); }
     uintptr_t End() const { return Begin() + kSlots * sizeof(Slot); }
   };
 

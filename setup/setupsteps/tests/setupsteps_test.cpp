@@ -1,4 +1,3 @@
-// The channel's header first: Qt's "slots" keyword would rename a member of its shared block.
 #include "linkbox/linkbox.h"
 
 #include <gtest/gtest.h>
