@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gathering.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ QGuiApplication& App() {
 
 struct Fixture {
   explicit Fixture(int files) {
-    root = fs::temp_directory_path() / ("talvo-harvest-bench-" + std::to_string(getpid()) + "-" + std::to_string(files));
+    root = systest::MakeScratchFolder("talvo-harvest-bench-" + std::to_string(files));
     fs::create_directories(root / "list");
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     for (int i = 0; i < files; ++i)

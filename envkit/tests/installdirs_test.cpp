@@ -17,6 +17,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,7 @@ class EnvTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    home = fs::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    home = systest::MakeScratchFolder("talvo_home");
     fs::create_directories(home / "temp");
     fs::permissions(home / "temp", fs::perms::owner_all);
     homeText = home.string() + "/";

@@ -8,13 +8,13 @@
 
 #include "../../corekit/tests/scratch.h"
 #include "envkit/installdirs.h"
+#include "scratchfolder.h"
 
 class InstallHomeTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    home = std::filesystem::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
+    home = systest::MakeScratchFolder("talvo_home");
     for (const char* sub : {"bin", "media", "temp", "worlds"}) std::filesystem::create_directories(home / sub);
     homeText = home.string() + "/";
     ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1);

@@ -18,6 +18,7 @@
 #include "envkit/installdirs.h"
 #include "envkit/shortcuts.h"
 #include "platform/sys/desktopentry.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,7 @@ class SaverTest : public ScratchTest {
   void SetUp() override {
     DesktopEnv::Get();
     ScratchTest::SetUp();
-    home = fs::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    home = systest::MakeScratchFolder("talvo_home");
     fs::create_directories(home / "bin");
     fs::create_directories(home / "worlds" / "TALVO480");
     homeText = home.string() + "/";
