@@ -18,9 +18,9 @@ TEST(ScratchFolders, EachIsNewAndPrivateUnderTmpdirAndGoesWithAllItHolds) {
   setenv("TMPDIR", outer.path().c_str(), 1);
   fs::path kept;
   {
-    const systest::ScratchFolder first("same"), second("same");
+    const systest::ScratchFolder first("same"), second("same"), named("Suite.Test/param");
     EXPECT_NE(first.path(), second.path());
-    for (const fs::path& folder : {first.path(), second.path()}) {
+    for (const fs::path& folder : {first.path(), second.path(), named.path()}) {
       EXPECT_EQ(folder.parent_path(), outer.path());
       EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +16,18 @@
 
 namespace systest {
 
-// A new, empty folder "<TMPDIR>/<prefix>-XXXXXX"; throws when none can be made.
-inline std::filesystem::path MakeScratchFolder(const std::string& prefix) {
+// A new, empty folder "<TMPDIR>/<prefix>-XXXXXX"; throws when none can be made. A separator in the
+// prefix (a parameterised test's name has one) stands as "_": the folder is one level below TMPDIR.
+inline std::filesystem::path MakeScratchFolder(std::string prefix) {
+  std::replace(prefix.begin(), prefix.end(), '/', '_');
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
   return pattern;
 }
 
-// Removes a scratch folder and all it holds, giving back the owner's rights that a test took away
-// from a folder inside it first.
-inline void RemoveScratchFolder(const std::filesystem::path& folder) {
+// Empties a scratch folder, keeping the folder (its name and mode), and giving back first the
+// owner's rights that a test took away from a folder inside it.
+inline void EmptyScratchFolder(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::error_code ignored;
   if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ignored))) return;
@@ -34,7 +37,16 @@ inline void RemoveScratchFolder(const std::filesystem::path& folder) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
-  fs::remove_all(folder, ignored);
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+}
+
+// Removes a scratch folder and all it holds.
+inline void RemoveScratchFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ignored))) return;
+  EmptyScratchFolder(folder);
+  fs::remove(folder, ignored);
 }
 
 // A scratch folder that lives as long as the object.
