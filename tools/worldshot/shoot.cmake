@@ -1,6 +1,6 @@
 # cmake -DWORLDSHOT=<program> -DWORLD=<world> -DSHOTS=<folder> -DPICTURE=<name> [-DEXTRA=<a,b>] -P shoot.cmake
 #
-# Renders the world at 640 x 480 into SHOTS/PICTURE, where it stays to be looked at. A user who
+# Renders the world into SHOTS/PICTURE (EXTRA: worldshot's options, comma-separated), where it stays to be looked at. A user who
 # cannot write SHOTS (the build tree is another user's) renders into a scratch folder of the run's
 # own under TMPDIR instead, removed afterwards.
 cmake_minimum_required(VERSION 3.25)
@@ -17,7 +17,7 @@ if(NOT readOnly EQUAL 0)
   endif()
   set(folder ${scratch})
 endif()
-execute_process(COMMAND ${WORLDSHOT} ${WORLD} ${folder}/${PICTURE} --width 640 --height 480 ${extra}
+execute_process(COMMAND ${WORLDSHOT} ${WORLD} ${folder}/${PICTURE} ${extra}
                 RESULT_VARIABLE shot)
 if(scratch)
   file(REMOVE_RECURSE ${scratch})
