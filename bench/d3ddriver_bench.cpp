@@ -21,6 +21,7 @@
 #include "platform/gl/drawing.h"
 #include "platform/sys/modules.h"
 #include "viewkit/drivercontract.h"
+#include "scratchfolder.h"
 
 extern "C" const VVDriverTable* VVGetDriverTable();  // this program's own d3ddriver
 
@@ -67,8 +68,7 @@ struct Scene {
     CRFog fog;
     fog.FGInitialise();
     ops.VVSetAmbience(&scene, &ambient, &fog, 0);
-    const std::string folder = "/tmp/d3dbench-" + std::to_string(getpid());
-    mkdir(folder.c_str(), 0700);
+    static const std::string folder = systest::ProcessScratchFolder("d3dbench").string();
     CRCompText textures[2];
     for (int i = 0; i < 2; ++i) {
       textures[i].CTInitialise();

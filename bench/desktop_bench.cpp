@@ -92,7 +92,6 @@ struct Environment {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
   }
-  ~Environment() { fs::remove_all(worldbench::Scratch()); }
 };
 
 Environment& Env() {

@@ -24,6 +24,7 @@
 #include "picturebench.h"
 #include "platform/gl/drawing.h"
 #include "platform/gl/rendercontext.h"
+#include "scratchfolder.h"
 
 namespace pg = platform::gl;
 
@@ -56,9 +57,8 @@ struct Scene {
     OGSetOrientation(g_og.cameraFrame, &direction, &up);
     std::vector<CRCompText> textures(kTextures);
     for (int t = 0; t < kTextures; ++t) {
-      files.push_back(WritePicture("/tmp/gldriver_bench_" + std::to_string(getpid()) + "_" +
-                                       std::to_string(t) + ".bmp",
-                                   0x203040u * (t + 1)));
+      static const std::filesystem::path folder = systest::ProcessScratchFolder("gldriver_bench");
+      files.push_back(WritePicture((folder / ("t" + std::to_string(t) + ".bmp")).string(), 0x203040u * (t + 1)));
       textures[t].CTInitialise();
       textures[t].CTSetSource(files.back().c_str());
       OGLoadTexture(&textures[t]);

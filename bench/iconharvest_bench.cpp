@@ -16,6 +16,7 @@
 
 #include "gathering.h"
 #include "goalreport.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ QGuiApplication& App() {
 
 struct Fixture {
   explicit Fixture(int files) {
-    root = fs::temp_directory_path() / ("talvo-harvest-bench-" + std::to_string(getpid()) + "-" + std::to_string(files));
+    root = systest::MakeScratchFolder("talvo-harvest-bench-" + std::to_string(files));
     fs::create_directories(root / "list");
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     for (int i = 0; i < files; ++i)

@@ -33,6 +33,7 @@
 #include "meshbench.h"
 #include "pipedchild.h"
 #include "ravshapes.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -374,8 +375,7 @@ void RunFresh(benchmark::State& state, Case* c) {
 
 int main(int argc, char** argv) {
   // The meshes as RAV files, which the runs here and the one-reduction program load.
-  const auto dir = std::filesystem::temp_directory_path() / ("talvo_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = systest::MakeScratchFolder("talvo_bench");
   const auto ravFile = [&dir](const std::string& name) { return (dir / (name + ".rav")).string(); };
   std::vector<Case*> cases;
   auto* sphere = new Case;

@@ -22,6 +22,7 @@
 #include "goalreport.h"
 #include "platform/ui/harness.h"
 #include "viewkit/viewkit.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 struct Files {
   std::string folder, picture, shape;
   Files() {
-    char name[] = "/tmp/talvo-preview-bench-XXXXXX";
-    folder = mkdtemp(name);
+    folder = systest::MakeScratchFolder("talvo-preview-bench");
     picture = folder + "/skin.bmp";
     shape = folder + "/box.rsf";
     WriteBmp(picture, 64);
@@ -51,7 +51,7 @@ struct Files {
     gen.RVSave(shape.c_str());
     gen.RVTerminate();
   }
-  ~Files() { std::filesystem::remove_all(folder); }
+  ~Files() { systest::RemoveScratchFolder(folder); }
 
   static void WriteBmp(const std::string& path, int side) {
     const uint32_t rowBytes = side * 3, size = 54 + rowBytes * side;

@@ -90,10 +90,6 @@ void Prepare() {
     std::strcpy(setup.stepInterval, "0");
     char name[sizeof kSaverName];
     std::strcpy(name, kSaverName);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(worldbench::Scratch(), ignored);
-    });
     return SSSaveSetup(name, (world.path.parent_path() / "saver.rss").c_str(), &setup) == 1;
   }();
   (void)done;

@@ -10,6 +10,7 @@
 
 #include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ constexpr int kRooms = 100;
 constexpr int kItemsPerRoom = 100;
 
 std::string WorldPath() {
-  return "/tmp/talvo_tagfile_bench_" + std::to_string(getpid()) + ".rwq";
+  static const std::filesystem::path folder = systest::ProcessScratchFolder("talvo_tagfile_bench");
+  return (folder / "world.rwq").string();
 }
 
 // Writes a world file as the world engine saves one: world block, then each room and its items.

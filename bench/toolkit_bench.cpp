@@ -15,6 +15,7 @@
 #include "platform/ui/harness.h"
 #include "ravshapes.h"
 #include "toolkitview.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ struct Scene {
   CRToolkitView* view = nullptr;
   Scene() {
     platform::ui::OffscreenApplication();
-    char name[] = "/tmp/talvo-toolkit-bench-XXXXXX";
-    folder = mkdtemp(name);
+    folder = systest::MakeScratchFolder("talvo-toolkit-bench");
     std::string path = folder + "/grid.rav";
     Builder grid;
     AddGrid(grid, kGrid, 8.0f);
@@ -43,7 +43,7 @@ struct Scene {
     view->Request(r);
     view->Render();
   }
-  ~Scene() { std::filesystem::remove_all(folder); }
+  ~Scene() { systest::RemoveScratchFolder(folder); }
 };
 
 Scene& TheScene() {

@@ -25,15 +25,14 @@
 #include "worldhost/hostobjects.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/modes.h"
+#include "scratchfolder.h"
 
 namespace worldbench {
 
-// The process's scratch folder; the settings stores live in it.
+// The process's scratch folder, removed when it exits; the settings stores live in it.
 inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path scratch = [] {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("talvo_world_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
+    std::filesystem::path path = systest::ProcessScratchFolder("talvo_world_bench");
     setenv("TALVO_USER_SETTINGS", (path / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (path / "machine.db").c_str(), 1);
     return path;

@@ -1,21 +1,27 @@
-# cmake -DBUILD=<build tree> -DWORLDMAKER=<worldmaker> -DFRESH=<scratch folder> -DCOPIED=<list> -P asbuilt.cmake
+# cmake -DBUILD=<build tree> -DWORLDMAKER=<worldmaker> -DCOPIED=<list> -P asbuilt.cmake
 #
 # Checks that the build tree's shipped folders (worlds, media, bin/help) hold exactly what the build
 # put there, and the other copied data files as they are in the sources: no file more, none less,
 # none changed. The default world and the media files it needs are made afresh by the world
-# generator into FRESH; COPIED lists the copied files as "<target in the build tree>|<source>".
+# generator into a scratch folder of the run's own under TMPDIR (the build tree may be another
+# user's, who ran the build), removed at the end; COPIED lists the copied files as "<target in the build tree>|<source>".
 # What a test wrote into these folders would be installed and packed with them.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD WORLDMAKER FRESH COPIED)
+foreach(var BUILD WORLDMAKER COPIED)
   if(NOT ${var})
     message(FATAL_ERROR "asbuilt.cmake needs -D${var}=...")
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${FRESH})
+execute_process(COMMAND mktemp -d -t talvo_asbuilt-XXXXXX OUTPUT_VARIABLE FRESH OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE scratch)
+if(NOT scratch EQUAL 0 OR NOT IS_DIRECTORY "${FRESH}")
+  message(FATAL_ERROR "No scratch folder for the world generator (${scratch}).")
+endif()
 execute_process(COMMAND ${WORLDMAKER} ${FRESH} RESULT_VARIABLE made OUTPUT_QUIET)
 if(NOT made EQUAL 0)
+  file(REMOVE_RECURSE ${FRESH})
   message(FATAL_ERROR "The world generator could not make the default world afresh (${made}).")
 endif()
 
@@ -106,6 +112,7 @@ foreach(root IN LISTS roots)
   endforeach()
 endforeach()
 
+file(REMOVE_RECURSE ${FRESH})
 if(problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "The build tree's shipped files differ from what the build made "

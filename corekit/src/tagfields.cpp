@@ -131,12 +131,12 @@ void ReadFieldValue(const TagField& f, void* record, const char* value, size_t l
   }
 }
 
-TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), slots(26 * 26 * 26, 0) {
+TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLetters(26 * 26 * 26, 0) {
   for (size_t i = 0; i < count; ++i) {
     if (!table[i].tag) continue;
     int slot = SlotOf(table[i].tag);
     if (slot >= 0)
-      slots[static_cast<size_t>(slot)] = static_cast<uint16_t>(i + 1);
+      byLetters[static_cast<size_t>(slot)] = static_cast<uint16_t>(i + 1);
     else
       others.push_back(&table[i]);
   }
@@ -146,7 +146,7 @@ const TagField* TagIndex::Find(const char* tag5) const {
   if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
   int slot = SlotOf(tag5);
   if (slot >= 0) {
-    uint16_t at = slots[static_cast<size_t>(slot)];
+    uint16_t at = byLetters[static_cast<size_t>(slot)];
     return at ? &fields[at - 1] : nullptr;
   }
   for (const TagField* f : others)

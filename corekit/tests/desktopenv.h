@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 class DesktopEnv {
  public:
   static const DesktopEnv& Get() {
@@ -42,8 +44,7 @@ class DesktopEnv {
  private:
   DesktopEnv() {
     namespace fs = std::filesystem;
-    root = fs::temp_directory_path() / ("talvo_desktop_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = systest::MakeScratchFolder("talvo_desktop");
     fs::create_directories(root / "data" / "mime");
     fs::create_directories(root / "data" / "applications");
     fs::create_directories(root / "sys" / "applications");
@@ -67,8 +68,5 @@ class DesktopEnv {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_DIRS", (root / "sys").c_str(), 1);
   }
-  ~DesktopEnv() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  ~DesktopEnv() { systest::RemoveScratchFolder(root); }
 };

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 namespace fs = std::filesystem;
 
 TEST(FileTypes, CodesByEnding) {
@@ -22,8 +24,8 @@ TEST(FileTypes, CodesByEnding) {
 }
 
 TEST(FileTypes, IconThatIsReallyABitmap) {
-  auto dir = fs::temp_directory_path() / ("talvo_ft_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const systest::ScratchFolder scratch("talvo_ft");
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "pic.ico", std::ios::binary) << "BM123456rest";
   std::ofstream(dir / "real.ico", std::ios::binary) << std::string("\0\0\1\0\1\0\0\0", 8);
   std::ofstream(dir / "short.ico", std::ios::binary) << "BM";
@@ -43,7 +45,6 @@ TEST(FileTypes, IconThatIsReallyABitmap) {
   EXPECT_EQ(fs::file_size(dir / "pic.ico"), 12u);
   EXPECT_EQ(RUTouch(""), 0);
   EXPECT_EQ(RUTouch((dir / "no" / "such" / "x").c_str()), 0);
-  fs::remove_all(dir);
 }
 
 TEST(FileTypes, Endings) {

@@ -9,6 +9,7 @@
 
 #include "corekit/filelists.h"
 #include "corekit/genlist.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -76,8 +77,7 @@ TEST(GenList, NestedWalkRestoresPosition) {
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("talvo_lists_" + std::to_string(getpid()));
-    fs::remove_all(root);
+    root = systest::MakeScratchFolder("talvo_lists");
     fs::create_directories(root / "tree" / "sub");
     std::ofstream(root / "tree" / "a.ico") << "x";
     std::ofstream(root / "tree" / "B.ICO") << "x";

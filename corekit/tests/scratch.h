@@ -10,18 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 class ScratchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("talvo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    root = systest::MakeScratchFolder("talvo_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     setenv("TALVO_USER_SETTINGS", (root / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void TearDown() override { systest::RemoveScratchFolder(root); }
   std::string Path(const std::string& name) const { return (root / name).string(); }
   // A file of the scratch folder (a name relative to it, or a whole path), written or read whole;
   // writing makes its folders and gives back the file's path.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 TEST(TextHelp, NoNewLineAndSafeCopy) {
   char t[32] = "line\r\nnext";
   EXPECT_EQ(RUNoNewLine(t), 1);
@@ -149,13 +151,12 @@ TEST(TextHelp, AllSpacesAndReadable) {
   EXPECT_EQ(RUIsAllSpaces(" \t "), 1);
   EXPECT_EQ(RUIsAllSpaces(" a"), 0);
 
-  auto dir = std::filesystem::temp_directory_path() / ("talvo_readable_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const systest::ScratchFolder scratch("talvo_readable");
+  const std::filesystem::path& dir = scratch.path();
   std::ofstream(dir / "Here.txt") << "x";
   EXPECT_EQ(RUIsFileReadable((dir / "Here.txt").c_str()), 1);
   EXPECT_EQ(RUIsFileReadable((dir.string() + "\\HERE.TXT").c_str()), 1);
   EXPECT_EQ(RUIsFileReadable((dir / "gone.txt").c_str()), 0);
   EXPECT_EQ(RUIsFileReadable(dir.c_str()), 0);
   EXPECT_EQ(RUIsFileReadable(""), 0);
-  std::filesystem::remove_all(dir);
 }

@@ -17,6 +17,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
+#include "installhome.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +30,7 @@ class EnvTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    home = fs::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    home = InstallFolder();
     fs::create_directories(home / "temp");
     fs::permissions(home / "temp", fs::perms::owner_all);
     homeText = home.string() + "/";
@@ -38,7 +39,7 @@ class EnvTest : public ScratchTest {
   void TearDown() override {
     RMUSetMenuBase("");
     platform::sys::SetLocalTimeSource(nullptr);
-    fs::remove_all(home);
+    systest::EmptyScratchFolder(home);
     ScratchTest::TearDown();
   }
   void Install() { ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1); }

@@ -8,19 +8,25 @@
 
 #include "../../corekit/tests/scratch.h"
 #include "envkit/installdirs.h"
+#include "scratchfolder.h"
+
+// The process's install folder, made once and emptied by each test.
+inline const std::filesystem::path& InstallFolder() {
+  static const std::filesystem::path folder = systest::ProcessScratchFolder("talvo_home");
+  return folder;
+}
 
 class InstallHomeTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    home = std::filesystem::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
+    home = InstallFolder();
     for (const char* sub : {"bin", "media", "temp", "worlds"}) std::filesystem::create_directories(home / sub);
     homeText = home.string() + "/";
     ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1);
   }
   void TearDown() override {
-    std::filesystem::remove_all(home);
+    systest::EmptyScratchFolder(home);
     ScratchTest::TearDown();
   }
   std::filesystem::path home;

@@ -18,6 +18,8 @@
 #include "envkit/installdirs.h"
 #include "envkit/shortcuts.h"
 #include "platform/sys/desktopentry.h"
+#include "installhome.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +41,14 @@ class SaverTest : public ScratchTest {
   void SetUp() override {
     DesktopEnv::Get();
     ScratchTest::SetUp();
-    home = fs::temp_directory_path() / ("talvo_home_" + std::to_string(::getpid()));
-    fs::remove_all(home);
+    home = InstallFolder();
     fs::create_directories(home / "bin");
     fs::create_directories(home / "worlds" / "TALVO480");
     homeText = home.string() + "/";
     ASSERT_EQ(RSSetTALVOHome(homeText.c_str()), 1);
   }
   void TearDown() override {
-    fs::remove_all(home);
+    systest::EmptyScratchFolder(home);
     ScratchTest::TearDown();
   }
   static std::string UseWorld(const char* saver) {
@@ -357,6 +358,9 @@ TEST_F(SaverTest, AWorldTheUserCannotWriteBesideKeepsItsSettingsInTheUsersFolder
   fs::create_directories(store);
   for (const fs::path& p : {store, mine, data / "talvo3d", savers})
     ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0) << p;
+  // The scratch folders are private to the user who made them: "nobody" must pass through them.
+  for (const fs::path& p : {root, home, DesktopEnv::Get().root})
+    fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -63,7 +63,7 @@ bool FieldIs(const char* field, const char* text, size_t size) {
 // The first eight bytes already tell the four states apart, so a reader that meets a half-changed
 // state sees no state of its own and passes the slot by, as it would the old one.
 using Word [[gnu::may_alias]] = uint64_t;
-static_assert(offsetof(SMSharedBlock, slots) % 8 == 0 && sizeof(SMSlot) % 8 == 0);
+static_assert(offsetof(SMSharedBlock, requests) % 8 == 0 && sizeof(SMSlot) % 8 == 0);
 
 void SetState(SMSlot& slot, const char* state) {
   char bytes[SM_WORD_SIZE] = {};
@@ -99,7 +99,7 @@ void ClearHeader() {
 int Answer(const char* direction) {
   Channel& c = State();
   if (!c.open || c.current == kNoSlot) return 0;
-  SMSlot& slot = Block().slots[c.current];
+  SMSlot& slot = Block().requests[c.current];
   if (!StateIs(slot, kTaken) || !FieldIs(slot.direction, kToSlave, SM_WORD_SIZE)) return 0;
   PutField(slot.direction, direction, SM_WORD_SIZE);
   SetState(slot, kAnswered);
@@ -168,7 +168,7 @@ int SMReleaseMaster() {
 int SMFreeAllSlots() {
   Channel& c = State();
   if (!c.open || !c.master) return 0;
-  for (SMSlot& slot : Block().slots) SetState(slot, kFree);
+  for (SMSlot& slot : Block().requests) SetState(slot, kFree);
   return 1;
 }
 
@@ -200,7 +200,7 @@ int SMPostRequest(const char* text, const char* command) {
       strnlen(command, SM_WORD_SIZE) >= SM_WORD_SIZE)
     return 0;
   for (int i = 0; i < SM_SLOT_COUNT; ++i) {
-    SMSlot& slot = Block().slots[i];
+    SMSlot& slot = Block().requests[i];
     if (!StateIs(slot, kFree)) continue;
     PutField(slot.text, text, SM_TEXT_SIZE);
     PutField(slot.direction, kToSlave, SM_WORD_SIZE);
@@ -217,7 +217,7 @@ int SMWithdrawRequest(const char* text) {
   if (!c.open || !c.master || !text) return 0;
   const size_t n = strnlen(text, SM_TEXT_SIZE);
   if (n >= SM_TEXT_SIZE) return 0;
-  for (SMSlot& slot : Block().slots) {
+  for (SMSlot& slot : Block().requests) {
     if (!(StateIs(slot, kPosted) || StateIs(slot, kTaken)) || std::memcmp(slot.text, text, n + 1) != 0) continue;
     SetState(slot, kFree);
     return 1;
@@ -229,7 +229,7 @@ int SMReadAnswer(char* text, char* direction, char* command) {
   Channel& c = State();
   if (!c.open || !text || !direction || !command) return 0;
   for (int i = 0; i < SM_SLOT_COUNT; ++i) {
-    SMSlot& slot = Block().slots[i];
+    SMSlot& slot = Block().requests[i];
     if (!StateIs(slot, kAnswered)) continue;
     CopyField(text, slot.text, SM_TEXT_SIZE);
     CopyField(direction, slot.direction, SM_WORD_SIZE);
@@ -249,7 +249,7 @@ int SMTakeRequest(const char* text) {
   size_t n = strnlen(text, SM_TEXT_SIZE);
   if (n >= SM_TEXT_SIZE) return 0;  // no slot can carry it
   for (int i = 0; i < SM_SLOT_COUNT; ++i) {
-    SMSlot& slot = Block().slots[i];
+    SMSlot& slot = Block().requests[i];
     if (!StateIs(slot, kPosted) || !FieldIs(slot.direction, kToSlave, SM_WORD_SIZE) ||
         std::memcmp(slot.text, text, n + 1) != 0)
       continue;
@@ -287,7 +287,7 @@ int SMRecountPending() {
   Channel& c = State();
   if (!c.open) return 0;
   c.pending = 0;
-  for (const SMSlot& slot : Block().slots)
+  for (const SMSlot& slot : Block().requests)
     if (StateIs(slot, kPosted) || StateIs(slot, kTaken)) ++c.pending;
   return 1;
 }

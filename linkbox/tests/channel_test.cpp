@@ -19,6 +19,7 @@
 #include "peer.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -392,9 +393,9 @@ TEST_F(Channel, ProcessesWithDifferentRuntimeFoldersMeetInOneBlock) {
   std::string name = TestName();
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";
-  char first[] = "/tmp/talvo_runtime_a_XXXXXX", second[] = "/tmp/talvo_runtime_b_XXXXXX";
-  ASSERT_NE(mkdtemp(first), nullptr);
-  ASSERT_NE(mkdtemp(second), nullptr);
+  const systest::ScratchFolder firstRuntime("talvo_runtime_a"), secondRuntime("talvo_runtime_b");
+  const char* const first = firstRuntime.path().c_str();
+  const char* const second = secondRuntime.path().c_str();
   // Each peer starts with the environment of the moment.
   auto peerWith = [](const char* runtime) {
     if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
@@ -417,7 +418,6 @@ TEST_F(Channel, ProcessesWithDifferentRuntimeFoldersMeetInOneBlock) {
   desktop.reset();
   another.reset();
   EXPECT_FALSE(BlockExists(name));
-  std::filesystem::remove_all(first);
   std::filesystem::remove_all(second);
 }
 
@@ -517,8 +517,8 @@ TEST_F(Channel, LocalValueAndMappingName) {
 
 TEST_F(Channel, MappingNameComesFromTheSetting) {
   namespace sys = platform::sys;
-  char folder[] = "/tmp/linkbox-settings-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const systest::ScratchFolder scratch("linkbox-settings");
+  const char* const folder = scratch.path().c_str();
   const char* saved = std::getenv("TALVO_USER_SETTINGS");
   std::string savedValue = saved ? saved : "";
   setenv("TALVO_USER_SETTINGS", (std::string(folder) + "/user.db").c_str(), 1);
@@ -560,7 +560,6 @@ TEST_F(Channel, MappingNameComesFromTheSetting) {
     setenv("TALVO_USER_SETTINGS", savedValue.c_str(), 1);
   else
     unsetenv("TALVO_USER_SETTINGS");
-  std::filesystem::remove_all(folder);
 }
 
 // Master and slave run flat out against each other with no other synchronisation than the slot

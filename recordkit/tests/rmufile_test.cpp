@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testfiles.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ namespace fs = std::filesystem;
 class RmuFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("rmufile_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = systest::MakeScratchFolder("rmufile");
   }
   void TearDown() override { fs::remove_all(folder); }
   std::string PathOf(const std::string& name) const { return (folder / name).string(); }

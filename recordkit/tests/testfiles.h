@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 namespace rktest {
 
 namespace fs = std::filesystem;
@@ -46,18 +48,10 @@ inline FILE* Reading(const std::string& text) {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    static int serial = 0;
-    path = fs::temp_directory_path() /
-           ("recordkit_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, ec);
-    fs::remove_all(path, ec);
-  }
+  ScratchFolder() : path(systest::MakeScratchFolder("recordkit")) {}
+  ~ScratchFolder() { systest::RemoveScratchFolder(path); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
   fs::path operator/(const std::string& name) const { return path / name; }
 
   fs::path path;

@@ -11,20 +11,20 @@
 #include <sstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 class SetupScratch : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("setup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
+    root = systest::MakeScratchFolder("setup_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root / "inst/temp");
     setenv("TALVO_USER_SETTINGS", (root / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void TearDown() override { systest::RemoveScratchFolder(root); }
 
   std::string Inst(const std::string& name = "") const { return (root / "inst" / name).string(); }
   std::string List() const { return Inst("RINSLIST.RDR"); }

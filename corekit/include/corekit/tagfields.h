@@ -53,7 +53,7 @@ class TagIndex {
 
  private:
   const TagField* fields;
-  std::vector<uint16_t> slots;         // by the three letters: table position + 1, or 0
+  std::vector<uint16_t> byLetters;     // by the three letters: table position + 1, or 0
   std::vector<const TagField*> others; // tags of other characters
 };
 

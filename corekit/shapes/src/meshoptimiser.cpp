@@ -260,7 +260,7 @@ struct RAVOptimiserRun {
   // (none for an id the face carried before); `split` ends the first two runs.
   struct Collapse {
     int32_t face;
-    uint32_t firstSlot, endSlot;  // in `slots`
+    uint32_t firstSlot, endSlot;  // in `collapseSlots`
     uint32_t split[2];
     // Each corner it found was its face's own corner with the same id, as it is on a mesh whose
     // corners of one id lie on one point; otherwise they begin at `wasFirst` in `was`.
@@ -314,7 +314,7 @@ struct RAVOptimiserRun {
   corekit::ArenaVector<char> listed{arena};
   RunBuffer<int32_t> listedIds;
   RunBuffer<Collapse> collapses;
-  RunBuffer<Slot> slots;
+  RunBuffer<Slot> collapseSlots;
   // The corners a collapse found, which taking it back puts back: its face's three (`faceWas`,
   // three a collapse), which stand for all the others where those were the same; otherwise the
   // corner of each slot (`was`). A pass changes each corner once at most, so that is the corner
@@ -476,7 +476,7 @@ struct RAVOptimiserRun {
     // A pass's records: a pass changes each corner once at most, and a pick takes three ids no
     // pick before it has (fewer only where its face carries one id twice, when these grow).
     const size_t picksRoom = std::min(n, idCount / 3 + 1);
-    slots.Reserve(arena, 3 * n);
+    collapseSlots.Reserve(arena, 3 * n);
     seenFaces.Reserve(arena, n);
     listedIds.Reserve(arena, idCount);
     picks.Reserve(arena, picksRoom);
@@ -513,7 +513,7 @@ struct RAVOptimiserRun {
   void StartPass() {
     const size_t n = Size();
     collapses.clear();
-    slots.clear();
+    collapseSlots.clear();
     faceWas.clear();
     was.clear();
     std::fill_n(collapseCount.begin(), n, 0);
@@ -717,7 +717,7 @@ struct RAVOptimiserRun {
     for (size_t c = 0; c < collapses.size(); ++c) {
       if (collapses[c].undone) continue;
       for (size_t s = collapses[c].firstSlot; s < collapses[c].endSlot; ++s)
-        changedAt[place[FaceOf(slots[s])]] = pass;
+        changedAt[place[FaceOf(collapseSlots[s])]] = pass;
     }
     for (size_t i = 0; i < pickedIds.size(); ++i) pickOf[pickedIds[i]] = -1;
     pickedIds.clear();
@@ -736,14 +736,14 @@ struct RAVOptimiserRun {
     CoverCollapse(static_cast<size_t>(index));
     parent[index] = index;
     groupSize[index] = 1;
-    const auto firstSlot = static_cast<uint32_t>(slots.size());
+    const auto firstSlot = static_cast<uint32_t>(collapseSlots.size());
     Collapse record{f, firstSlot, firstSlot, {firstSlot, firstSlot}};
     bool& asFace = record.asFace;
     const int32_t ids3[3] = {a, b, c};
     int32_t lastJoined = -1, group = index;  // the last collapse joined, and this one's group
     int32_t touches = 0;                     // faces no collapse of the pass changed before
     // The pass changes each corner once at most, and sees each face once at most.
-    Slot* changed = slots.Open(3 * Size() - slots.size());
+    Slot* changed = collapseSlots.Open(3 * Size() - collapseSlots.size());
     Slot* const start = changed;
     int32_t* seen = seenFaces.Open(Size() - seenFaces.size());
     for (int i = 0; i < 3; ++i) {
@@ -781,7 +781,7 @@ struct RAVOptimiserRun {
         }
       }
     }
-    slots.Close(changed);
+    collapseSlots.Close(changed);
     seenFaces.Close(seen);
     for (int k = 0; k < 3; ++k) faceWas.push_back(t[k]);
     if (!asFace) {
@@ -791,11 +791,11 @@ struct RAVOptimiserRun {
       for (const Slot* s = start; s < changed; ++s) *found++ = corners[InCorners(*s)];
     }
     groupTouches[index] = touches;
-    record.endSlot = static_cast<uint32_t>(slots.size());
+    record.endSlot = static_cast<uint32_t>(collapseSlots.size());
     collapses.push_back(record);
     // Through plain pointers: a store of a mark may alias anything, and would have the arrays
     // found again for each slot. The marks are made only where the walk shows them.
-    const Slot* const made = &slots[0];
+    const Slot* const made = &collapseSlots[0];
     Corner* const to = corners.begin();
     char* const marks = moved.data();
     for (size_t s = record.firstSlot; s < record.endSlot; ++s) to[InCorners(made[s])] = {p, c};
@@ -812,7 +812,7 @@ struct RAVOptimiserRun {
     Collapse& record = collapses[n];
     record.undone = true;
     // Through plain pointers, as a collapse writes them: the stores of turns may alias anything.
-    const Slot* const changed = &slots[0];
+    const Slot* const changed = &collapseSlots[0];
     Corner* const to = corners.begin();
     signed char* const turns = turned.data();
     if (record.asFace) {
@@ -1100,7 +1100,7 @@ int CRAVBuilder::VertexStage(int pass, RAVOptimiserRun& run) {
     for (size_t c = 0; c < count; ++c) {
       if (run.collapses[c].undone) continue;
       for (size_t s = run.collapses[c].firstSlot; s < run.collapses[c].endSlot; ++s) {
-        const int32_t face = RAVOptimiserRun::FaceOf(run.slots[s]);
+        const int32_t face = RAVOptimiserRun::FaceOf(run.collapseSlots[s]);
         if (!run.TurnedTooFar(face, cosLimit)) continue;
         for (int l = 0; l < run.collapseCount[face]; ++l) {
           const int32_t other = run.faceCollapses[3 * face + l];

@@ -49,26 +49,26 @@ CRAVBaseTriangle* RAVFacePool::Place() {
       block.freeBits &= block.freeBits - 1;
       --freeCount_;
       firstFreeBlock_ = b;
-      return &block.slots[bit];
+      return &block.storage[bit];
     }
   }
   if (blocks_.empty() || blocks_.back().used == kSlots) {
     Block block;
-    block.slots = static_cast<CRAVBaseTriangle*>(::operator new(kSlots * sizeof(CRAVBaseTriangle), std::nothrow));
-    if (!block.slots) return nullptr;
+    block.storage = static_cast<CRAVBaseTriangle*>(::operator new(kSlots * sizeof(CRAVBaseTriangle), std::nothrow));
+    if (!block.storage) return nullptr;
     try {
       blocks_.push_back(block);
       const auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), blocks_.back().Begin(),
                                        [this](uint32_t b, uintptr_t a) { return blocks_[b].Begin() < a; });
       byAddress_.insert(at, static_cast<uint32_t>(blocks_.size() - 1));
     } catch (const std::bad_alloc&) {
-      if (!blocks_.empty() && blocks_.back().slots == block.slots) blocks_.pop_back();
-      ::operator delete(block.slots);
+      if (!blocks_.empty() && blocks_.back().storage == block.storage) blocks_.pop_back();
+      ::operator delete(block.storage);
       return nullptr;
     }
   }
   Block& last = blocks_.back();
-  return &last.slots[last.used++];
+  return &last.storage[last.used++];
 }
 
 CRAVBaseTriangle* RAVFacePool::Release(CRAVBaseTriangle* face) {
@@ -83,7 +83,7 @@ CRAVBaseTriangle* RAVFacePool::Release(CRAVBaseTriangle* face) {
   block.freeBits |= uint64_t{1} << index;
   ++freeCount_;
   firstFreeBlock_ = std::min(firstFreeBlock_, lastFound_);
-  return &block.slots[index];
+  return &block.storage[index];
 }
 
 void RAVFacePool::Give(CRAVBaseTriangle* face) { Release(face)->~CRAVBaseTriangle(); }
@@ -91,7 +91,7 @@ void RAVFacePool::Give(CRAVBaseTriangle* face) { Release(face)->~CRAVBaseTriangl
 void RAVFacePool::Forget(CRAVBaseTriangle* face) { Release(face); }
 
 void RAVFacePool::Clear() {
-  for (Block& block : blocks_) ::operator delete(block.slots);
+  for (Block& block : blocks_) ::operator delete(block.storage);
   blocks_.clear();
   byAddress_.clear();
   freeCount_ = firstFreeBlock_ = lastFound_ = 0;

@@ -46,10 +46,10 @@ class RAVFacePool {
   static constexpr size_t kSlots = 64;
   static_assert(kSlots <= 64, "a block's free places are one word of bits");
   struct Block {
-    CRAVBaseTriangle* slots = nullptr;  // raw storage for kSlots faces; the first `used` have held one
+    CRAVBaseTriangle* storage = nullptr;  // raw storage for kSlots faces; the first `used` have held one
     uint32_t used = 0;
     uint64_t freeBits = 0;  // places once used and free again
-    uintptr_t Begin() const { return reinterpret_cast<uintptr_t>(slots); }
+    uintptr_t Begin() const { return reinterpret_cast<uintptr_t>(storage); }
     uintptr_t End() const { return Begin() + kSlots * sizeof(CRAVBaseTriangle); }
   };
   // How many of the newest shared records a new face's surface is compared with: faces that share

@@ -12,6 +12,7 @@
 
 #include "corekit/ravbuilder.h"
 #include "ravshapes.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -69,12 +70,11 @@ TEST(MeshOptimiser, ReducesAPlaneAndASphereToCleanStorableMeshes) {
     EXPECT_EQ(counted, after);
     ExpectClean(mesh, c.outward);
 
-    auto dir = std::filesystem::temp_directory_path() / ("talvo_opt_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const systest::ScratchFolder scratch("talvo_opt");
+    const std::filesystem::path& dir = scratch.path();
     char name[RU_MAX_PATH + 1];
     std::snprintf(name, sizeof name, "%s/reduced.rav", dir.c_str());
     EXPECT_EQ(mesh.VBStore2RAVFile(name), 1);
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "corekit/registry.h"
 #include "corekit/ravbuilder.h"
 #include "ravshapes.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,7 @@ namespace {
 class RAVFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("talvo_rav_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder("talvo_rav");
   }
   void TearDown() override { fs::remove_all(dir); }
 

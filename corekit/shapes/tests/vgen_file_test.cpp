@@ -9,6 +9,7 @@
 
 #include "corekit/pathtokens.h"
 #include "vgen_fixture.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +35,7 @@ const char kTriangleSeed[] =
 class ShapeFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("talvo_rsf_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder("talvo_rsf");
   }
   void TearDown() override {
     std::error_code ec;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratchfolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,10 +17,7 @@ namespace {
 class RecordedInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rkp_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder(std::string("rkp_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     file = (dir / "input.rkp").string();
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -11,6 +11,7 @@
 #include "corekit/statementtable.h"
 #include "platform/sys/clock.h"
 #include "statementtest.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -278,7 +279,8 @@ TEST_F(StatementClock, PatternFields) {
 }
 
 TEST_F(StatementClock, PlaybackDeliversOneRecordedCommandPerTick) {
-  std::string file = (fs::temp_directory_path() / ("clock_" + std::to_string(::getpid()) + ".rkp")).string();
+  const systest::ScratchFolder scratch("clock");
+  const std::string file = (scratch.path() / "clock.rkp").string();
   {
     CRInputRecord r;
     r.IRInitialise();
@@ -317,7 +319,6 @@ TEST_F(StatementClock, PlaybackDeliversOneRecordedCommandPerTick) {
 
   table.DESetItemScaleFactor(2.0f);  // straight steps follow the item's scale
   EXPECT_EQ(Tick(), "1 0.3");
-  fs::remove(file);
 }
 
 TEST_F(StatementClock, NeedsBothFifosAndReportsWhetherAnythingRan) {

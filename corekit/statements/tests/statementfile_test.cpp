@@ -8,6 +8,7 @@
 
 #include "corekit/statementtable.h"
 #include "statementtest.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 using statementtest::Describe;
@@ -18,10 +19,7 @@ namespace {
 class StatementFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rvc_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder(std::string("rvc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     table.DEInitialise();
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -26,6 +26,7 @@
 #include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
 #include "recordkit/rmufile.h"
+#include "scratchfolder.h"
 
 extern char** environ;
 
@@ -90,8 +91,7 @@ int Field(const std::string& text, const std::string& label) {
 class RunningPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch = fs::temp_directory_path() / ("talvo_player_run_" + std::to_string(getpid()));
-    fs::remove_all(scratch);
+    scratch = systest::MakeScratchFolder("talvo_player_run");
     prefix = scratch / "disc";
     const fs::path build = TALVO_BINARY_DIR;
     fs::create_directories(prefix / "bin");
@@ -150,11 +150,7 @@ class RunningPlayer : public ::testing::Test {
     }
     // A killed player leaves its channel behind: the channel is this test's own, so it goes too.
     if (!channel.empty()) platform::sys::SharedBlock::Remove(channel);
-    std::error_code ignored;
-    fs::permissions(prefix, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(prefix, ignored))
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(scratch, ignored);
+    systest::RemoveScratchFolder(scratch);
   }
 
   // Started from cwd, by a bare program name, as a shell finds a program along PATH.

@@ -2,6 +2,7 @@
 // through the real engine and OpenGL driver, the saver's settings reaching the engine, nothing
 // launched while the saver runs, a failed start undone, and the picture preview.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -130,9 +131,12 @@ TEST_F(BridgeTest, APredefinedJourneyGoesTheSameWayForTheSameSeedOnly) {
   EXPECT_EQ(first.pose, again.pose);
   EXPECT_EQ(first.frame, again.frame);
   EXPECT_FALSE(first.pose == other.pose);
+  // The picture stays in the build folder to be looked at, when the one running this may write there.
   const auto shots = std::filesystem::path(TALVO_BINARY_DIR) / "worldshots";
-  std::filesystem::create_directories(shots);
-  EXPECT_TRUE(WSWritePng((shots / "saver-journey.png").string(), kWidth, kHeight, first.frame));
+  std::error_code ignored;
+  std::filesystem::create_directories(shots, ignored);
+  if (access(shots.c_str(), W_OK) == 0)
+    EXPECT_TRUE(WSWritePng((shots / "saver-journey.png").string(), kWidth, kHeight, first.frame));
 }
 
 TEST_F(BridgeTest, ARecordedJourneyRestartsOnlyWhenAskedAndAMissingOneIsNone) {

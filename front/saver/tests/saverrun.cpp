@@ -15,6 +15,7 @@
 #include "corekit/limits.h"
 #include "envkit/driverlist.h"
 #include "envkit/saversettings.h"
+#include "scratchfolder.h"
 
 extern char** environ;
 
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 
 const fs::path& Scratch() {
   static const fs::path scratch = [] {
-    const fs::path path = fs::temp_directory_path() / ("talvo_saver_" + std::to_string(getpid()));
-    fs::remove_all(path);
+    const fs::path path = systest::ProcessScratchFolder("talvo_saver");
     fs::create_directories(path / "runtime");
     fs::permissions(path / "runtime", fs::perms::owner_all);
     setenv("TALVO_USER_SETTINGS", (path / "user.db").c_str(), 1);
@@ -33,10 +33,6 @@ const fs::path& Scratch() {
     setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     RSSetStockRGXEntries();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(fs::temp_directory_path() / ("talvo_saver_" + std::to_string(getpid())), ignored);
-    });
     return path;
   }();
   return scratch;

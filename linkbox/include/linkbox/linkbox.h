@@ -32,7 +32,7 @@ struct SMSlot {
 struct SMSharedBlock {
   char header[60];  // "Master reserved" while a master holds the role, else empty
   int32_t window;   // the running host's process id; 0 when none
-  SMSlot slots[SM_SLOT_COUNT];
+  SMSlot requests[SM_SLOT_COUNT];
   char unused[912];
 };
 
@@ -40,7 +40,7 @@ static_assert(sizeof(SMSlot) == 312);
 static_assert(offsetof(SMSlot, direction) == 16 && offsetof(SMSlot, command) == 32 &&
               offsetof(SMSlot, text) == 48);
 static_assert(sizeof(SMSharedBlock) == SM_BLOCK_SIZE);
-static_assert(offsetof(SMSharedBlock, window) == 60 && offsetof(SMSharedBlock, slots) == 64 &&
+static_assert(offsetof(SMSharedBlock, window) == 60 && offsetof(SMSharedBlock, requests) == 64 &&
               offsetof(SMSharedBlock, unused) == 3184);
 
 extern "C" {

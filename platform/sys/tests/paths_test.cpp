@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratchfolder.h"
+
 namespace fs = std::filesystem;
 using platform::sys::KindOf;
 using platform::sys::NativePath;
@@ -13,8 +15,7 @@ using platform::sys::PathKind;
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("talvo_paths_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = systest::MakeScratchFolder("talvo_paths");
     fs::create_directories(root / "Worlds" / "Home");
     std::ofstream(root / "Worlds" / "Home" / "Wall.BMP") << "BM";
   }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratchfolder.h"
+
 namespace fs = std::filesystem;
 using namespace platform::sys;
 
@@ -39,9 +41,7 @@ TEST(Process, AddressesAreToldFromPaths) {
 class SpawnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("talvo_spawn_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = systest::MakeScratchFolder("talvo_spawn");
   }
   void TearDown() override { fs::remove_all(root); }
   fs::path root;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "notafile.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,7 @@ namespace {
 class ReadFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("readfile_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder("readfile");
     std::ofstream(dir / "plain.txt", std::ios::binary) << "plain text";
     fs::create_symlink(dir / "plain.txt", dir / "plain-link");
   }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "scratchfolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,9 +19,7 @@ namespace {
 class ReplaceFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("replacefile_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = systest::MakeScratchFolder("replacefile");
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lockedstore.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform::sys;
@@ -20,9 +21,7 @@ constexpr const char* kKey = "Software\\talvo3d\\Talvo\\CurrentVersion";
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("talvo_settings_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = systest::MakeScratchFolder("talvo_settings");
     setenv("TALVO_USER_SETTINGS", (root / "user" / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (root / "machine.db").c_str(), 1);
   }

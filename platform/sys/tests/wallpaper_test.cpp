@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/sys/desktop.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform::sys;
@@ -34,9 +35,7 @@ TEST(Wallpaper, TheRunningDesktopIsKnownByItsFirstKnownName) {
 class SetWallpaper : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/talvo_wallpaper_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = systest::MakeScratchFolder("talvo_wallpaper");
     fs::create_directories(folder / "schemas");
     fs::create_directories(folder / "bin");
     Write(folder / "schemas/test.gschema.xml", R"(<schemalist>
@@ -67,7 +66,7 @@ class SetWallpaper : public ::testing::Test {
       fs::permissions(folder / "bin" / tool, fs::perms::owner_all);
     setenv("PATH", ((folder / "bin").string() + ":" + getenv("PATH")).c_str(), 1);
   }
-  static void TearDownTestSuite() { fs::remove_all(folder); }
+  static void TearDownTestSuite() { systest::RemoveScratchFolder(folder); }
   void TearDown() override {
     unsetenv("XDG_CURRENT_DESKTOP");
     fs::remove(folder / "asked");

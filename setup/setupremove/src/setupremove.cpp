@@ -1,4 +1,3 @@
-// The channel's header comes before Qt's, whose "slots" keyword would rename its block's member.
 #include "linkbox/linkbox.h"
 
 #include "setupremove/setupremove.h"

@@ -1,4 +1,4 @@
-#include "linkbox/linkbox.h"  // before Qt: its "slots" keyword would rename the block's member
+#include "linkbox/linkbox.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

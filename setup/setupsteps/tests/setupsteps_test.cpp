@@ -1,4 +1,3 @@
-// The channel's header first: Qt's "slots" keyword would rename a member of its shared block.
 #include "linkbox/linkbox.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "installerscratch.h"
 #include "setupsteps/setupsteps.h"
 #include "setupsteps/wizard.h"
+#include "scratchfolder.h"
 
 namespace {
 
@@ -282,7 +282,8 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   const std::string folder = Inst("talvo/");
   seams.prompter.Answer(IDYES);
   ASSERT_TRUE(OnDestination(folder));
-  Write(Kit("ISUTalvo.DAT"), "\nFIRST PAGE\n/tmp/elsewhere/\n\n\n");  // line 3 changed, five lines
+  const std::string elsewhere = Inst("elsewhere");
+  Write(Kit("ISUTalvo.DAT"), "\nFIRST PAGE\n" + elsewhere + "/\n\n\n");  // line 3 changed, five lines
   int result = 0;
   EXPECT_EQ(ISURegistryWizard(nullptr, &result, InstallName().c_str()), 1);
   EXPECT_EQ(result, 2);
@@ -297,7 +298,7 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   ASSERT_EQ(Started().size(), 1u);
   EXPECT_EQ(Started()[0].program, folder + "bin/deskprefs");
   EXPECT_EQ(Started()[0].args, std::vector<std::string>{"SetupWizard"});
-  EXPECT_FALSE(fs::exists("/tmp/elsewhere"));
+  EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 TEST_F(SetupSteps, HomeThatCannotBeWrittenAnswersQuit) {
@@ -328,9 +329,8 @@ TEST_F(SetupSteps, AMissingSetupProgramShowsTheLaunchErrorText) {
 }
 
 TEST(SetupStepsPaths, MakePathCases) {
-  const fs::path base = fs::temp_directory_path() / ("makepath_" + std::to_string(::getpid()));
-  fs::remove_all(base);
-  fs::create_directories(base);
+  const systest::ScratchFolder scratch("makepath");
+  const fs::path& base = scratch.path();
   const std::string b = base.string();
   EXPECT_EQ(setup::MakePath(b + "/a\\b"), b + "/a/b/");
   EXPECT_TRUE(fs::is_directory(b + "/a/b"));
@@ -339,7 +339,6 @@ TEST(SetupStepsPaths, MakePathCases) {
   std::ofstream(b + "/file") << "x";
   EXPECT_EQ(setup::MakePath(b + "/file/below"), std::nullopt);
   EXPECT_EQ(setup::MakePath(b + "/a//b"), std::nullopt);
-  fs::remove_all(base);
 }
 
 }  // namespace

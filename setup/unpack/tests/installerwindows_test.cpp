@@ -10,6 +10,7 @@
 
 #include "platform/ui/harness.h"
 #include "unpack/installerwindows.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 using platform::ui::Driver;
@@ -35,8 +36,8 @@ TEST(InstallerWindows, ProgressStepsAndCancelIsSeenAtTheNextRecord) {
 
 TEST(InstallerWindows, ActionLogShowsCopiesAndKeepsItsLines) {
   platform::ui::OffscreenApplication();
-  const fs::path file = fs::temp_directory_path() / ("setupunpack_log_" + std::to_string(::getpid())) / "talvo3d/setuplaunch.log";
-  fs::remove_all(file.parent_path().parent_path());
+  const systest::ScratchFolder scratch("setupunpack_log");
+  const fs::path file = scratch.path() / "talvo3d/setuplaunch.log";
   {
     setup::ActionLog log(file.string());
     EXPECT_FALSE(log.CopyToClipboard());
@@ -67,7 +68,6 @@ TEST(InstallerWindows, ActionLogShowsCopiesAndKeepsItsLines) {
   std::stringstream t;
   t << again.rdbuf();
   EXPECT_EQ(t.str(), "1: Refused file name in archive: a\\x0A2: Found checksum tag.\\x0D\\x1B[2Kb\\x7F\n");
-  fs::remove_all(file.parent_path().parent_path());
 }
 
 TEST(InstallerWindows, BoxesCarryTheirCaptionAndText) {

@@ -21,6 +21,7 @@
 #include "unpack/unpackchange.h"
 #include "unpack/unpackjournal.h"
 #include "unpack/unpacker.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -70,16 +71,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 class Unpacking : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("setupunpack_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = systest::MakeScratchFolder("setupunpack_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(root / "parent/target");
     fs::create_directories(root / "parent/sibling");
     std::ofstream(root / "parent/sibling/file") << "canary";
     std::ofstream(root / "parent/canary") << "canary";
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { systest::RemoveScratchFolder(root); }
   std::string Target() const { return (root / "parent/target").string() + "/"; }
   std::string ArchiveOf(const std::string& bytes, const std::string& name = "a.eia") const {
     std::string path = (root / name).string();
@@ -116,7 +115,8 @@ TEST_F(Unpacking, AValidArchiveRoundTripsATree) {
 
 TEST_F(Unpacking, HostileArchivesFailWithTheirBoxAndWriteNothing) {
   using Box = setup::InstallerBox;
-  const std::string unique = (fs::temp_directory_path() / ("setupunpack_abs_" + std::to_string(::getpid()))).string();
+  const systest::ScratchFolder outside("setupunpack_abs");
+  const std::string unique = (outside.path() / "x").string();
   struct Case {
     const char* what;
     std::string archive;

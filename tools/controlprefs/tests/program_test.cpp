@@ -1,6 +1,5 @@
 // The whole program: without an argument on the settings alone, and as the engine's helper for
 // "CONTRLDIALOG" against a fake engine on a real channel.
-// The channel's header before Qt's: Qt's "slots" keyword would rename one of its fields.
 #include "corekit/texthelp.h"
 #include "linkbox/linkbox.h"
 #include <QApplication>

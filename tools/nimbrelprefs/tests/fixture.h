@@ -16,6 +16,7 @@
 #include "fakemaster.h"
 #include "platform/ui/harness.h"
 #include "wizard.h"
+#include "scratchfolder.h"
 
 namespace nimbrelprefs::test {
 
@@ -26,16 +27,12 @@ class ProcessFolder {
  public:
   // variable: an environment variable that names the folder from now on.
   explicit ProcessFolder(const std::string& name, const char* variable = nullptr)
-      : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path);
+      : path(systest::MakeScratchFolder(name)) {
     if (variable) setenv(variable, path.c_str(), 1);
   }
   ProcessFolder(const ProcessFolder&) = delete;
   ProcessFolder& operator=(const ProcessFolder&) = delete;
-  ~ProcessFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  ~ProcessFolder() { systest::RemoveScratchFolder(path); }
   const std::string path;
 };
 

@@ -130,10 +130,9 @@ int RAPResolveShortcut(CRItem* item) {
   const std::string target = item->target;
   if (EndsWith(target, ".lnk")) return 0;  // a Windows link: nothing here can follow it
   if (EndsWith(target, ".desktop")) return FollowDesktopEntry(item, target);
-  if (platform::sys::KindOf(target) != platform::sys::PathKind::Link) return 1;
-  std::error_code ec;
-  const fs::path resolved = fs::canonical(platform::sys::NativePath(target), ec);
-  return !ec && SetTarget(item, resolved.string()) ? 1 : 0;
+  // A symbolic link stays as the user made it: the launch follows it to whatever it points at then
+  // (an alternative such as x-terminal-emulator, a versioned program, a folder that moves).
+  return 1;
 }
 
 int RAPFindIconForTarget(CRItem* item) {

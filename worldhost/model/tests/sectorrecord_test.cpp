@@ -235,7 +235,8 @@ TEST_F(SectorRecord, DoorShapesOfAWorldInTheInstallGoToTheUsersDataFolder) {
   fs::create_directories(home);
   for (const fs::path& folder : {home, shipped}) {
     SCOPED_TRACE(folder.string());
-    ASSERT_EQ(access(folder.c_str(), W_OK), 0);
+    // The install made here is writable; the build tree is when the one who built it runs this.
+    if (folder == home) ASSERT_EQ(access(folder.c_str(), W_OK), 0);
     display.RDSetRWQFile((folder / "desktop480.rwq").c_str());
     std::strcpy(room.name, "Hall");
     char name[SE_TEXT] = "";

@@ -51,7 +51,7 @@ class TargetsTest : public ::testing::Test {
   CRItem item;
 };
 
-TEST_F(TargetsTest, DesktopEntriesAndSymbolicLinksAreFollowed) {
+TEST_F(TargetsTest, DesktopEntriesAreFollowed) {
   const std::string tool = Runnable("tool");
   const std::string icon = whtest::WriteFile(dir / "tool.ico", whtest::ReadFile(Own("program")));
   const std::string entry = whtest::WriteFile(
@@ -79,18 +79,26 @@ TEST_F(TargetsTest, DesktopEntriesAndSymbolicLinksAreFollowed) {
   ASSERT_EQ(RAPResolveShortcut(&item), 1);
   EXPECT_STREQ(item.target, "https://example.org/");
   EXPECT_STREQ(item.workingFolder, "/kept/") << "an address has no folder";
+}
 
-  fs::create_symlink(tool, dir / "tool-link");
-  ASSERT_EQ(RAPResolveShortcut(&ItemFor((dir / "tool-link").string())), 1);
-  EXPECT_EQ(std::string(item.target), tool);
-  EXPECT_EQ(std::string(item.workingFolder), dir.string() + "/");
+// A symbolic link is the user's own: whatever it points at, or if it points nowhere, it stays.
+TEST_F(TargetsTest, SymbolicLinksStayAsTheyAre) {
+  fs::create_symlink(Runnable("tool"), dir / "tool-link");
+  fs::create_symlink(dir / "gone", dir / "broken");
+  for (const fs::path& link : {dir / "tool-link", dir / "broken"}) {
+    SCOPED_TRACE(link);
+    ItemFor(link.string());
+    std::snprintf(item.workingFolder, sizeof item.workingFolder, "/kept/");
+    EXPECT_EQ(RAPResolveShortcut(&item), 1);
+    EXPECT_EQ(std::string(item.target), link.string());
+    EXPECT_STREQ(item.workingFolder, "/kept/");
+  }
 }
 
 TEST_F(TargetsTest, LinksThatCannotBeFollowedLeaveTheItemAlone) {
-  fs::create_symlink(dir / "gone", dir / "broken");
   whtest::WriteFile(dir / "Bad.desktop", "not an entry\n");
-  for (const std::string& target : {(dir / "broken").string(), std::string("C:\\Links\\Editor.LNK"),
-                                    (dir / "Bad.desktop").string(), (dir / "Missing.desktop").string()}) {
+  for (const std::string& target : {std::string("C:\\Links\\Editor.LNK"), (dir / "Bad.desktop").string(),
+                                    (dir / "Missing.desktop").string()}) {
     SCOPED_TRACE(target);
     ItemFor(target);
     std::snprintf(item.workingFolder, sizeof item.workingFolder, "/kept/");

@@ -184,6 +184,54 @@ TEST(WorldFiles, SavedPathsAreCleanPathsOfThisSystem) {
   EXPECT_EQ(text.find("?TALVORWQDIR?"), std::string::npos);
 }
 
+// An item's target that is a symbolic link is saved as the link the user made, never as what it
+// pointed at on the day of the load: the next load and save keep it too.
+TEST(WorldFiles, LinkTargetsSurviveLoadAndSave) {
+  const fs::path folder = whtest::FreshFolder("linktargets");
+  const std::string program = whtest::WriteFile(folder / "program-1.2", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  fs::create_directories(folder / "Projects-2026");
+  const struct {
+    const char* name;
+    fs::path to;  // what the link points at
+  } links[] = {
+      {"program", program},
+      {"folder", folder / "Projects-2026"},
+      {"alternative", folder / "program"},  // a link to the link above
+      {"dangling", folder / "gone"},
+  };
+  for (const auto& link : links) fs::create_symlink(link.to, folder / link.name);
+  WorldWriter writer(folder / "w.rwq");
+  writer.Room("Room", 20.0f);
+  float x = -1.0f;
+  for (const auto& link : links)
+    writer.Item([&](CItemProp& item) {
+      RUSafeStrncpy(item.title, link.name, RK_TEXT - 1);
+      RUSafeStrncpy(item.target, (folder / link.name).c_str(), RK_TEXT - 1);
+      item.position = {x--, 1.4f, 5};
+    });
+  writer.Close();
+  std::string world = (folder / "w.rwq").string();
+  for (const char* saved : {"first.rwq", "second.rwq"}) {
+    SCOPED_TRACE(saved);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    for (const auto& link : links) {
+      const CRItem* item = ItemNamed(CurrentRoom(), link.name);
+      ASSERT_NE(item, nullptr) << link.name;
+      EXPECT_EQ(std::string(item->target), (folder / link.name).string()) << link.name;
+    }
+    world = (folder / saved).string();
+    ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
+    const std::string text = whtest::ReadFile(world);
+    for (const auto& link : links)
+      EXPECT_NE(text.find((folder / link.name).string() + "["), std::string::npos) << link.name;
+    EXPECT_EQ(text.find("program-1.2"), std::string::npos);
+    EXPECT_EQ(text.find("Projects-2026"), std::string::npos);
+  }
+}
+
 // A save killed after it made "<world>.wsv" leaves it behind: the next save takes its place. A
 // ".wsv" that a save still running holds, or that is no plain file, refuses the save (86) and
 // keeps the old world and what stands there.

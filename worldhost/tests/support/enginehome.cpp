@@ -9,18 +9,14 @@
 
 #include "contenthash.h"
 #include "envkit/installdirs.h"
+#include "scratchfolder.h"
 
 namespace whtest {
 
 namespace {
 
 std::filesystem::path Scratch() {
-  static const std::filesystem::path scratch = [] {
-    auto path = std::filesystem::temp_directory_path() / ("talvo_worldhost_" + std::to_string(getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  static const std::filesystem::path scratch = systest::MakeScratchFolder("talvo_worldhost");
   return scratch;
 }
 
@@ -37,15 +33,7 @@ class Environment : public ::testing::Environment {
       std::filesystem::create_directories(home / sub);
     RSSetTALVOHome((home.string() + "/").c_str());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    // Tests may leave read-only folders behind; give them back their rights first.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(Scratch(), ignored))
-      if (entry.is_directory(ignored))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(Scratch(), ignored);
-  }
+  void TearDown() override { systest::RemoveScratchFolder(Scratch()); }
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);

@@ -9,6 +9,7 @@
 
 #include "corekit/registry.h"
 #include "platform/sys/sharedblock.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,7 @@ class Environment : public ::testing::Environment {
     // The channel is this process's own: whatever a desktop that died without closing it left
     // there goes with the scratch folder.
     platform::sys::SharedBlock::Remove(ChannelName());
-    std::error_code ignored;
-    fs::remove_all(Scratch(), ignored);
+    systest::RemoveScratchFolder(Scratch());
   }
 };
 
@@ -58,12 +58,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Enviro
 }  // namespace
 
 const fs::path& Scratch() {
-  static const fs::path scratch = [] {
-    auto path = fs::temp_directory_path() / ("talvo_desktop_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-  }();
+  static const fs::path scratch = systest::MakeScratchFolder("talvo_desktop");
   return scratch;
 }
 

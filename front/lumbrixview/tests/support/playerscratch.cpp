@@ -8,6 +8,7 @@
 
 #include "corekit/registry.h"
 #include "platform/sys/settings.h"
+#include "scratchfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,7 @@ class Environment : public ::testing::Environment {
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
   void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(Scratch(), ignored);
+    systest::RemoveScratchFolder(Scratch());
   }
 };
 
@@ -47,12 +47,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Enviro
 }  // namespace
 
 const fs::path& Scratch() {
-  static const fs::path scratch = [] {
-    auto path = fs::temp_directory_path() / ("talvo_player_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-  }();
+  static const fs::path scratch = systest::MakeScratchFolder("talvo_player");
   return scratch;
 }
 

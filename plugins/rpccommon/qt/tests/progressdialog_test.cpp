@@ -71,14 +71,14 @@ TEST_F(ProgressDialog, TheWorkPumpsTheQueueSoCancelGetsThrough) {
 
 #include "corekit/ravbuilder.h"
 #include "rpccommon/converterloader.h"
+#include "scratchfolder.h"
 
 namespace {
 
 // The polygon-reduction plug-in, loaded as a host loads it, shows dialog 130 while it works.
 TEST_F(ProgressDialog, ThePluginShowsItWhileItWorks) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("talvo_rpcqt_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const systest::ScratchFolder scratch("talvo_rpcqt");
+  const std::filesystem::path& folder = scratch.path();
   CRAVBuilder mesh;
   mesh.VBInitialise();
   CRAVBaseTriangle t;
@@ -111,7 +111,6 @@ TEST_F(ProgressDialog, ThePluginShowsItWhileItWorks) {
   EXPECT_EQ(p->RPCDoGenerate(), 0);  // cancelled
   EXPECT_EQ(title, "Converting...");
   EXPECT_FALSE(std::filesystem::exists(folder / "out.rav"));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

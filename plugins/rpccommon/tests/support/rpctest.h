@@ -15,6 +15,7 @@
 
 #include "corekit/ravbuilder.h"
 #include "rpccommon/reporter.h"
+#include "scratchfolder.h"
 
 // Records message boxes, progress captions and texts; with cancelAt > 0 the user presses Cancel
 // at that pump of the progress window (counted over the reporter's life).
@@ -59,13 +60,10 @@ class RecordingReporter : public RPCReporter {
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("talvo_rpc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    root = systest::MakeScratchFolder("talvo_rpc_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void TearDown() override { systest::RemoveScratchFolder(root); }
   std::string Path(const std::string& name) const { return (root / name).string(); }
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
