@@ -20,10 +20,12 @@ inline constexpr std::uint64_t kMostStatementFileBytes = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
 // Shape files: ten thousand seed corners or instructions, where a real shape has dozens.
 inline constexpr std::uint64_t kMostShapeFileBytes = std::uint64_t{256} << 10;
-// Meshes: a triangle takes half a kilobyte as written, over a kilobyte once read; a file of bare
-// triangles is held to the count.
-inline constexpr std::uint64_t kMostMeshFileBytes = std::uint64_t{64} << 20;
-inline constexpr std::size_t kMostMeshTriangles = 100000;
+// Meshes: a triangle takes half a kilobyte as written, and a few hundred bytes once read where
+// faces share their surfaces (over a kilobyte where each has its own); a file of bare triangles is
+// held to the count. Real meshes reach well over a hundred thousand triangles (a finely divided
+// sphere has 131,072).
+inline constexpr std::uint64_t kMostMeshFileBytes = std::uint64_t{128} << 20;
+inline constexpr std::size_t kMostMeshTriangles = 200000;
 // Texture and sound lists: a name a line, thousands of names (each is looked up as it is read).
 inline constexpr std::uint64_t kMostListFileBytes = std::uint64_t{64} << 10;
 

@@ -30,10 +30,12 @@
 #include <thread>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/registry.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
+#include "scratchfolder.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
 
@@ -269,7 +271,7 @@ uint32_t HintsOfNewDesktop(pid_t* desktop, const std::function<bool(uint32_t)>& 
   return found ? hints : 0;
 }
 
-// A hall of 20,000 icons sharing one grey picture, in a fresh folder of the given name; empty when
+// A hall of the most icons a world may hold (nearly 12,000) sharing one grey picture, in a fresh folder of the given name; empty when
 // it could not be written.
 std::filesystem::path BigWorld(const char* name) {
   const std::filesystem::path folder = dktest::FreshFolder(name);
@@ -278,7 +280,8 @@ std::filesystem::path BigWorld(const char* name) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(world.c_str(), "wb"), &std::fclose);
   if (!file) return {};
   worldbench::WriteHall(file.get(), 128.0f, grey);
-  for (int i = 0; i < 20000; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
+  // The hall and as many icons as a world may hold.
+  for (int i = 0; i < corekit::kMostWorldBlocks - 1; ++i) worldbench::WriteIcon(file.get(), i, grey, 100);
   return world;
 }
 
@@ -523,7 +526,9 @@ TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
 TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
   const uid_t user = 3000000 + static_cast<uid_t>(getpid()) * 2 + 1, other = user + 1;
-  const std::filesystem::path scratch = dktest::FreshFolder("lockfolder");
+  // A folder of the made-up user's own, not inside this process's private scratch folder, which
+  // that user could not enter.
+  const std::filesystem::path scratch = systest::MakeScratchFolder("talvo_lockfolder");
   const std::filesystem::path home = scratch / "home";
   std::filesystem::create_directories(home);
   // The user's own settings (new ones) and a copy of the X server's key.
@@ -568,7 +573,7 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
     EXPECT_EQ(WaitForExit(desktop), 1);
   }
   std::filesystem::remove_all(squatted);
-  std::filesystem::remove_all(scratch);
+  systest::RemoveScratchFolder(scratch);
   // Qt's runtime folder for a user without XDG_RUNTIME_DIR (and, here, without a name).
   struct stat st {};
   if (lstat("/tmp/runtime-", &st) == 0 && st.st_uid == user) std::filesystem::remove_all("/tmp/runtime-");
