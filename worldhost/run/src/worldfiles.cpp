@@ -127,14 +127,20 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     return 0;
   }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
+  // A group file an item names is read inside the read of its world: the outer read goes on with
+  // its own file and callback afterwards, and the rooms and items of both count towards one bound.
   struct Loading {
+    std::vector<char>* const outerBytes = g_loadingBytes;
+    const BlocksRead outer = g_blocksRead;
     Loading(std::vector<char>* bytes, const char* path, FFItemCallback item) {
       g_loadingBytes = bytes;
-      g_blocksRead = {path, item, 0};
+      g_blocksRead = {path, item, outer.taken};
     }
     ~Loading() {
-      g_loadingBytes = nullptr;
-      g_blocksRead = {};
+      const int taken = g_blocksRead.taken;
+      g_loadingBytes = outerBytes;
+      g_blocksRead = outer;
+      g_blocksRead.taken = taken;
     }
   } const loading(&bytes, path, itemCallback);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path

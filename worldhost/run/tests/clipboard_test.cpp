@@ -25,6 +25,7 @@
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
 
 namespace {
 
@@ -360,6 +361,28 @@ TEST_F(Clipboard, AGroupFileRoundTrip) {
   EXPECT_NEAR(Distance(book->pose.position, again->pose.position), 1.0f, kNear);
   // Facing the user (-z), the book stands at x + 1 of the group, as it did of the shelf.
   EXPECT_NEAR(book->pose.position.x - again->pose.position.x, 1.0f, kNear);
+}
+
+// A group file may hold an item that stands for another group file: that file is read inside the
+// first one's read, which then goes on with the items after it.
+TEST_F(Clipboard, AGroupFileNamingAnotherIsReadToItsEnd) {
+  const std::string inner = (folder / "shelf.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), inner.c_str()), 1);
+  const std::string outer = (folder / "outer.riq").string();
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(outer.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(out);
+    for (const char* title : {"Shelf inside", "After it"}) {
+      CItemProp record;
+      record.IPInitialise();
+      std::strcpy(record.title, title);
+      if (std::strcmp(title, "Shelf inside") == 0) std::strcpy(record.shapeFile, inner.c_str());
+      record.scale = 1.0f;
+      FFWriteItemProp(out.get(), &record);
+    }
+  }
+  ASSERT_EQ(RAPReadGroupFile(outer.c_str()), 1) << engine.InfoMessage();
+  EXPECT_NE(Item("After it"), nullptr);
 }
 
 TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
