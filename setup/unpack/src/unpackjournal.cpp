@@ -226,8 +226,15 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
       ClearUnpackLeftovers(parent.Get(), !committed);
     // After a failed step the files stay as they are, so that the next repair puts a file replaced
     // twice back in the same order; a made folder goes only when empty, so it may go at any time.
-    if (change->kind == UnpackChange::MadeFolder) undone = SettleChange(parent.Get(), *change, committed) && undone;
-    else undone = undone && SettleChange(parent.Get(), *change, committed);
+    if (change->kind == UnpackChange::MadeFolder) {
+      // A file's temporary is made before its line is written: a run killed between the two left
+      // it in a folder no line may name but the folder's own.
+      if (const UniqueFd made = OpenBelow(root.Get(), change->parts); made.Valid())
+        ClearUnpackLeftovers(made.Get(), !committed);
+      undone = SettleChange(parent.Get(), *change, committed) && undone;
+    } else {
+      undone = undone && SettleChange(parent.Get(), *change, committed);
+    }
     return true;
   });
   if (!undone || ::unlinkat(root.Get(), kJournalName, 0) != 0) return UnpackRepair::Failed;

@@ -462,6 +462,16 @@ TEST_F(Unpacking, ARepairRemovesOnlyTheFilesTheRunMade) {
                                                                    {"bin/since", "put there since"}}));
 }
 
+// A run killed after it made a folder's first file's temporary and before it wrote that file's
+// line: the repair clears the temporary from the folder, which then goes as the run's own.
+TEST_F(Unpacking, ARepairRemovesAMadeFolderWithAHalfWrittenFileInIt) {
+  fs::create_directories(Target() + "bin/extra");
+  std::ofstream(Target() + "bin/extra/.tool.talvo-unpack.42") << "half written";
+  std::ofstream(setup::JournalPath(Target())) << "D\tbin/extra\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  EXPECT_EQ(Snapshot(Target()), (std::map<std::string, std::string>{{"bin", "<dir>"}}));
+}
+
 // The undo of a file the run made removes it while it is the file the run made, and nothing that
 // holds its name since (another file, a link); once the run reached its end record, the file stays.
 TEST_F(Unpacking, UndoingAMadeFileRemovesOnlyThatFile) {
