@@ -27,9 +27,9 @@ FILE* WHOpenCopyOfBytes(const std::vector<char>& bytes) {
   return stream;
 }
 
-std::string WHFileSha256(const char* path) {
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes) {
   if (!path || !*path) return "";
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path), &std::fclose);
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, maxBytes), &std::fclose);
   if (!file) return "";
   corekit::Sha256 sha;
   char buffer[65536];

@@ -9,8 +9,9 @@
 
 #include "platform/sys/readfile.h"
 
-// "" when the file cannot be read. The file is hashed as it is read, never held whole.
-std::string WHFileSha256(const char* path);
+// "" when the file cannot be read, or is or grows larger than maxBytes (the bound of its kind). The
+// file is hashed as it is read, never held whole.
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
 // The file's bytes (a stored path); false, with errno set, when it cannot be read: when it is no

@@ -21,7 +21,7 @@ void PlaceRecordings(CRDecide* table, const std::string& folder) {
   for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) {
     int action = AR_ACTION_UNSET;
     char text[RU_MAX_PATH + 1] = "";
-    if (!row->ARGetAction(&action) || action != AR_PLAYBACK || !row->ARGetTextData(text) ||
+    if (!row->ARGetAction(&action) || action != AR_PLAYBACK || !row->ARGetTextData(text) || !text[0] ||
         platform::sys::IsSeparator(text[0]))
       continue;
     std::string placed;

@@ -152,7 +152,7 @@ struct StatementFiles {
     for (const std::string& recording : Played(table)) {
       if (sha256.size() >= kMostStatementFiles) break;
       if (recordings.count(recording)) continue;
-      const std::string sha = WHFileSha256(recording.c_str());
+      const std::string sha = WHFileSha256(recording.c_str(), corekit::kMostRecordingBytes);
       recordings.emplace(recording, sha);
       sha256.emplace(Canonical(recording.c_str()), sha);
     }
@@ -240,7 +240,7 @@ TrustContent ContentOf(const char* worldFile) {
   TrustContent content;
   const std::string path = Canonical(worldFile);
   const bool parsed = !g_parsedWorld.empty() && path == g_parsedWorld;
-  content.world = parsed ? g_parsedSha256 : WHFileSha256(worldFile);
+  content.world = parsed ? g_parsedSha256 : WHFileSha256(worldFile, corekit::kMostWorldFileBytes);
   if (content.world.empty()) return content;
   // The statement files are those of the running world, when it is the one parsed from the file.
   if (parsed) content.files = NamedStatementFiles(WHState().world);
