@@ -1,13 +1,11 @@
 #include "platform/sys/folders.h"
 
 #include <dlfcn.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 namespace platform::sys {
 
@@ -42,42 +40,12 @@ bool IsPrivateFolder(const std::string& path) {
 // mkdir that leaves an existing folder as it is (whose owner and mode the caller checks).
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
-// ~/.cache/talvo3d/run-<host> of the user's home as the system knows it (not $HOME), made on first
-// use. A home folder may be shared by several machines: each keeps its own.
-std::string HomeRuntimeFolder() {
-  const passwd* user = getpwuid(geteuid());
-  const std::string home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : EnvOr("HOME", "");
-  if (home.empty()) return {};
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  const std::string cache = home + "/.cache";
-  const std::string folder = cache + "/talvo3d/run-" + host;
-  std::error_code ec;
-  std::filesystem::create_directories(cache, ec);
-  if (!MakeFolder(cache + "/talvo3d") || !MakeFolder(folder)) return {};
-  return IsPrivateFolder(folder) ? folder : std::string();
-}
-
-// $XDG_RUNTIME_DIR when it is a private folder, else "".
-std::string RuntimeFolderFromEnvironment() {
-  const std::string runtime = EnvOr("XDG_RUNTIME_DIR", "");
-  return IsPrivateFolder(runtime) ? runtime : std::string();
-}
-
 }  // namespace
 
-std::string PrivateRuntimeFolder() {
-  // The session's folder first, whatever the environment says, so that every process of the user
-  // finds the same one; a process started with another HOME or none still does.
-  const std::string session = "/run/user/" + std::to_string(geteuid());
-  if (IsPrivateFolder(session)) return session;
-  if (std::string runtime = RuntimeFolderFromEnvironment(); !runtime.empty()) return runtime;
-  return HomeRuntimeFolder();
-}
-
 std::string LockFolderPlace() {
-  const std::string runtime = RuntimeFolderFromEnvironment();
-  return runtime.empty() ? "/tmp/talvo3d-" + std::to_string(geteuid()) : runtime;
+  // Never $XDG_RUNTIME_DIR or $TMPDIR: a login shell and an su or ssh shell of one user set them
+  // differently, and starts that locked in different folders would not see each other.
+  return EnvOr("TALVO_LOCK_ROOT", "/tmp") + "/talvo3d-" + std::to_string(geteuid());
 }
 
 std::string UserLockFolder() {

@@ -1,6 +1,5 @@
 #include "platform/sys/sharedblock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -13,7 +12,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "platform/sys/folders.h"
 #include "platform/sys/processstart.h"
@@ -28,8 +26,7 @@ constexpr off_t kGateByte = 0;   // held exclusively while opening, closing or u
 constexpr off_t kUsersByte = 1;  // held shared by every user of the block
 constexpr off_t kRoleByte = 2;   // held exclusively by the holder of the role
 
-// Where shm_open keeps its objects, and the hex digits of a block name's random tail.
-constexpr char kSharedMemoryFolder[] = "/dev/shm";
+// The hex digits of a block name's random tail.
 constexpr size_t kTailDigits = 16;
 
 // Past the caller's bytes the block names the holder of the role, a process by its id and start
@@ -144,22 +141,6 @@ bool RecordName(int lockFd, const std::string& systemName) {
          pwrite(lockFd, systemName.data(), systemName.size(), 0) == static_cast<ssize_t>(systemName.size());
 }
 
-// The names of blocks made under the plain name with a random tail (CreateBlock), as the system
-// lists its shared memory: whoever made them. A process of the user whose environment names another
-// lock folder made its block without this lock file; OpenLivingBlock tells the user's own.
-std::vector<std::string> TailedNames(const std::string& plain) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(kSharedMemoryFolder);
-  if (!dir) return names;
-  const std::string head = plain.substr(1) + "~";
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() == head.size() + kTailDigits && name.starts_with(head)) names.push_back("/" + std::string(name));
-  }
-  closedir(dir);
-  return names;
-}
-
 // A new block: under its plain name when that is free, else (someone else's object holds the name)
 // under the plain name with a random tail that nobody can know beforehand. -1 when none can be made.
 int CreateBlock(const std::string& plain, std::string& systemName) {
@@ -253,9 +234,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   bool mayCreate = alone || systemName.empty();
   int fd = -1;
   if (alone) {
-    std::vector<std::string> candidates = {systemName, plain};
-    for (std::string& tailed : TailedNames(plain)) candidates.push_back(std::move(tailed));
-    for (const std::string& candidate : candidates) {
+    for (const std::string& candidate : {systemName, plain}) {
       if (fd < 0 && (fd = OpenLivingBlock(candidate, size)) >= 0) systemName = candidate;
     }
     if (fd >= 0 && !RecordName(lockFd, systemName)) {

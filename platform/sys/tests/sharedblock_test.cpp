@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "scratchfolder.h"
+
 using platform::sys::SharedBlock;
 
 // Block names come from settings and callers: whatever they hold, each must give its own single
@@ -62,7 +64,7 @@ TEST(SharedBlock, ObjectsAnotherUserMadeFirstDoNotKeepTheBlockAway) {
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setresgid(kUser, kUser, kUser) != 0 || setresuid(kUser, kUser, kUser) != 0)
       _exit(10);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("TALVO_LOCK_ROOT", folder, 1);
     SharedBlock first, second;
     int code = 0;
     if (first.Open(name, kSize) != SharedBlock::Opened::Created) code = 11;
@@ -86,28 +88,46 @@ TEST(SharedBlock, ObjectsAnotherUserMadeFirstDoNotKeepTheBlockAway) {
 
 namespace {
 
-// A process of one user, played by root: opens the block and takes its role when told, and holds
-// both until it is told to end.
+// How a start of the user runs: as whom, with which $XDG_RUNTIME_DIR (none: unset) and lock root
+// (none: the default).
+struct StartEnvironment {
+  uid_t uid;
+  const char* runtime;
+  const char* lockRoot;
+};
+
+// A start of the user in a process of its own (played by root when it is another user's), told what
+// to do with the block step by step; it holds the block and its role until it is told to close or
+// to end.
 class UserProcess {
  public:
-  // runtime: the process's $XDG_RUNTIME_DIR, or none.
-  UserProcess(uid_t uid, const std::string& name, const char* runtime, const std::string& home) {
+  UserProcess(const StartEnvironment& start, const std::string& name) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(10);
-      if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+      if (start.uid != geteuid() && (setgroups(0, nullptr) != 0 || setresgid(start.uid, start.uid, start.uid) != 0 ||
+                                     setresuid(start.uid, start.uid, start.uid) != 0))
+        _exit(10);
+      if (start.runtime) setenv("XDG_RUNTIME_DIR", start.runtime, 1);
       else unsetenv("XDG_RUNTIME_DIR");
-      setenv("HOME", home.c_str(), 1);
+      if (start.lockRoot) setenv("TALVO_LOCK_ROOT", start.lockRoot, 1);
       SharedBlock block;
       char command = 0;
       while (read(toChild[0], &command, 1) == 1) {
         char answer = '?';
         if (command == 'o') answer = static_cast<char>('0' + static_cast<int>(block.Open(name, kSize)));
         if (command == 'r') answer = block.TakeRole() ? '1' : '0';
+        // A start as the desktop makes it: open, then take the role at once.
+        if (command == 's') answer = block.Open(name, kSize) != SharedBlock::Opened::NoBlock && block.TakeRole() ? '1' : '0';
+        if (command == 'm' && block.IsOpen()) answer = static_cast<char>(block.Data()[0] = kMark);
+        if (command == 'd' && block.IsOpen()) answer = static_cast<char>(block.Data()[0]);
+        if (command == 'c') {
+          block.Close();
+          answer = '1';
+        }
         if (write(fromChild[1], &answer, 1) != 1) break;
       }
       block.Close();
@@ -128,28 +148,149 @@ class UserProcess {
 
   SharedBlock::Opened Open() { return static_cast<SharedBlock::Opened>(Ask('o') - '0'); }
   bool TakeRole() { return Ask('r') == '1'; }
+  void Close() { Ask('c'); }
+  bool Mark() { return Ask('m') == kMark; }
+  bool SeesMark() { return Ask('d') == kMark; }
+
+  // Tells the process what to do without waiting for its answer, and then waits for it: two
+  // processes told one after the other run at once.
+  void Tell(char command) {
+    if (write(to_, &command, 1) != 1) to_ = -1;
+  }
+  char Answer() {
+    char answer = '?';
+    return read(from_, &answer, 1) == 1 ? answer : '?';
+  }
 
   static constexpr size_t kSize = 4096;
+  static constexpr char kMark = 42;
 
  private:
   char Ask(char command) {
-    char answer = '?';
-    if (write(to_, &command, 1) != 1 || read(from_, &answer, 1) != 1) return '?';
-    return answer;
+    Tell(command);
+    return Answer();
   }
 
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
 };
 
+bool BlockExists(const std::string& name) {
+  struct stat st;
+  return stat(("/dev/shm" + SharedBlock::SystemName(name)).c_str(), &st) == 0;
+}
+
+// A lock root and a runtime folder of the test's own, and the user's lock folder in that root.
+struct LockScratch {
+  systest::ScratchFolder root{"talvo_lockroot"};
+  systest::ScratchFolder runtime{"talvo_runtime"};
+  std::string folder = root.path().string() + "/talvo3d-" + std::to_string(geteuid());
+  StartEnvironment withRuntime() const { return {geteuid(), runtime.path().c_str(), root.path().c_str()}; }
+  StartEnvironment withoutRuntime() const { return {geteuid(), nullptr, root.path().c_str()}; }
+};
+
 }  // namespace
 
+// A login shell sets $XDG_RUNTIME_DIR, an su or ssh shell of the same user may not: two starts
+// from the two, started together, once locked in different folders and both became masters, each
+// taking the block the other had made but not yet stamped for stale. Every start locks in one
+// place, so exactly one of the two is the master in every round.
+TEST(SharedBlock, StartsWithAndWithoutARuntimeFolderNeverBecomeTwoMasters) {
+  const LockScratch scratch;
+  const std::string name = "two-masters-" + std::to_string(getpid());
+  constexpr int kRounds = 50;
+  int twoMasters = 0, noMaster = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    UserProcess login(scratch.withRuntime(), name), su(scratch.withoutRuntime(), name);
+    login.Tell('s');
+    su.Tell('s');
+    const int masters = (login.Answer() == '1') + (su.Answer() == '1');
+    twoMasters += masters == 2;
+    noMaster += masters == 0;
+  }
+  EXPECT_EQ(twoMasters, 0) << "of " << kRounds << " rounds";
+  EXPECT_EQ(noMaster, 0) << "of " << kRounds << " rounds";
+  EXPECT_FALSE(BlockExists(name));  // the last user of each round removed it
+  struct stat st;
+  ASSERT_EQ(lstat(scratch.folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// Closing removes the block only when its last user leaves, whichever environment each user
+// started in: a user that leaves first does not take the block from one still mapping it, and a
+// later start joins that same block.
+TEST(SharedBlock, OnlyTheLastUserToCloseRemovesTheBlock) {
+  const LockScratch scratch;
+  const std::string name = "last-user-" + std::to_string(getpid());
+  using Opened = SharedBlock::Opened;
+  UserProcess first(scratch.withRuntime(), name), second(scratch.withoutRuntime(), name),
+      third(scratch.withRuntime(), name);
+  ASSERT_EQ(first.Open(), Opened::Created);
+  ASSERT_TRUE(first.TakeRole());
+  ASSERT_TRUE(first.Mark());
+  ASSERT_EQ(second.Open(), Opened::Existing);
+  EXPECT_TRUE(second.SeesMark());
+  first.Close();
+  EXPECT_TRUE(BlockExists(name));
+  EXPECT_EQ(third.Open(), Opened::Existing);
+  EXPECT_TRUE(third.SeesMark());
+  second.Close();
+  EXPECT_TRUE(BlockExists(name));
+  third.Close();
+  EXPECT_FALSE(BlockExists(name));
+  EXPECT_FALSE(std::filesystem::exists(scratch.folder + "/" + SharedBlock::LockFileName(name)));
+}
+
+// A lock folder that is not the user's alone is refused, even where $XDG_RUNTIME_DIR names a
+// private folder: a start that locked there would not be found by a start without it. The folder
+// is left as it was, and named to the user.
+TEST(SharedBlock, ALockFolderThatIsNotPrivateIsRefusedWhateverTheEnvironment) {
+  const std::string name = "refused-" + std::to_string(getpid());
+  const struct {
+    const char* what;
+    bool needsRoot;
+    void (*spoil)(const std::string& folder, const std::string& elsewhere);
+  } cases[] = {
+      {"a link to a private folder", false,
+       [](const std::string& folder, const std::string& elsewhere) { ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0); }},
+      {"a folder its group may write", false,
+       [](const std::string& folder, const std::string&) {
+         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(folder.c_str(), 0770), 0);
+       }},
+      {"a folder others may enter", false,
+       [](const std::string& folder, const std::string&) {
+         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(folder.c_str(), 0701), 0);
+       }},
+      {"a private folder of another user's", true,
+       [](const std::string& folder, const std::string&) {
+         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+         ASSERT_EQ(chown(folder.c_str(), geteuid() + 1, getegid()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;  // only root gives a folder away
+    const LockScratch scratch;
+    const std::string elsewhere = scratch.root.path().string() + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    c.spoil(scratch.folder, elsewhere);
+    UserProcess start(scratch.withRuntime(), name);
+    EXPECT_EQ(start.Open(), SharedBlock::Opened::NoBlock);
+    start.Close();
+    EXPECT_FALSE(BlockExists(name));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.runtime.path()));
+  }
+}
+
 // Another user makes this user's lock folder in /tmp and the block's plain name before the user's
-// first start; later the squat goes. Every start of the user looks where the first one did, so a
-// second start never takes the role while the first holds it: with a runtime folder both meet
-// there; without one, the first start is refused (the folder is not its own) rather than locking
-// elsewhere. A start whose runtime folder differs still finds the block the first made under
-// another name. Needs two users, so it runs as root and plays both.
+// first start; later the squat goes. Every start of the user looks where the first one did,
+// whatever its $XDG_RUNTIME_DIR, so a second start never takes the role while the first holds it:
+// a first start that finds the folder not its own is refused rather than locking elsewhere, and
+// one that finds only the block's name taken makes its block under another name, which the second
+// start finds through the same lock file. Needs two users, so it runs as root and plays both.
 TEST(SharedBlock, AStartNeverLocksWhereALaterStartWouldNotLook) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
   // Users of this test alone: nobody else's lock folder or block is touched.
@@ -159,13 +300,10 @@ TEST(SharedBlock, AStartNeverLocksWhereALaterStartWouldNotLook) {
   const std::string tmpFolder = "/tmp/talvo3d-" + std::to_string(user);
   char scratch[] = "/tmp/talvo_squatgone_XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
-  const std::string runtime = std::string(scratch) + "/runtime", home = std::string(scratch) + "/home";
-  for (const std::string& folder : {std::string(scratch), runtime, home}) {
-    ASSERT_EQ(mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST, true) << folder;
-    ASSERT_EQ(chown(folder.c_str(), user, user), 0) << folder;
-  }
+  ASSERT_EQ(chown(scratch, user, user), 0);
   auto squat = [&](bool folderToo) {
     if (folderToo) {
+      std::filesystem::remove_all(tmpFolder);
       ASSERT_EQ(mkdir(tmpFolder.c_str(), 0777), 0);
       ASSERT_EQ(chmod(tmpFolder.c_str(), 0777), 0);
       ASSERT_EQ(chown(tmpFolder.c_str(), other, other), 0);
@@ -177,8 +315,9 @@ TEST(SharedBlock, AStartNeverLocksWhereALaterStartWouldNotLook) {
     EXPECT_EQ(ftruncate(fd, UserProcess::kSize), 0);
     close(fd);
   };
-  auto unsquat = [&] {
-    std::filesystem::remove_all(tmpFolder);
+  // The user's own lock folder, once made, stays: it holds the lock file of a living start.
+  auto unsquat = [&](bool folderToo) {
+    if (folderToo) std::filesystem::remove_all(tmpFolder);
     shm_unlink(plain.c_str());
   };
   using Opened = SharedBlock::Opened;
@@ -190,23 +329,27 @@ TEST(SharedBlock, AStartNeverLocksWhereALaterStartWouldNotLook) {
     Opened first;
     Opened second;
   } cases[] = {
-      {"both starts with the runtime folder", true, true, true, Opened::Created, Opened::Existing},
       // Refused and said to the user, not worked around.
-      {"both starts without a runtime folder", true, false, false, Opened::NoBlock, Opened::Created},
-      {"only the first start with the runtime folder", false, true, false, Opened::Created, Opened::Existing},
+      {"the folder squatted, the first start with a runtime folder", true, true, false, Opened::NoBlock,
+       Opened::Created},
+      {"the folder squatted, the first start without one", true, false, true, Opened::NoBlock, Opened::Created},
+      {"the name squatted, the first start with a runtime folder", false, true, false, Opened::Created,
+       Opened::Existing},
+      {"the name squatted, the second start with a runtime folder", false, false, true, Opened::Created,
+       Opened::Existing},
   };
-  unsquat();
+  unsquat(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     squat(c.folderSquatted);
-    UserProcess first(user, name, c.firstHasRuntime ? runtime.c_str() : nullptr, home);
+    UserProcess first({user, c.firstHasRuntime ? scratch : nullptr, nullptr}, name);
     EXPECT_EQ(first.Open(), c.first);
     EXPECT_EQ(first.TakeRole(), c.first == Opened::Created);
-    unsquat();
-    UserProcess second(user, name, c.secondHasRuntime ? runtime.c_str() : nullptr, home);
+    unsquat(c.folderSquatted);
+    UserProcess second({user, c.secondHasRuntime ? scratch : nullptr, nullptr}, name);
     EXPECT_EQ(second.Open(), c.second);
     EXPECT_EQ(second.TakeRole(), c.second == Opened::Created);  // never beside a living first
   }
-  unsquat();
+  unsquat(true);
   std::filesystem::remove_all(scratch);
 }

@@ -14,18 +14,12 @@ std::string WindowsFolder();       // $TALVO_WINDOWS_DIR, else "/usr"
 std::string SystemFolder();        // $TALVO_SYSTEM_DIR, else "/usr/bin"
 std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 
-// A folder of this user's alone (owned by the user, nobody else may enter it) for the small files
-// of the session: the session's /run/user/<uid>, else $XDG_RUNTIME_DIR, else (made on first use)
-// ~/.cache/talvo3d/run-<host> of the user's home as the system knows it. Another user can never make
-// a file there first. "" when none of them is such a folder.
-std::string PrivateRuntimeFolder();
-
-// The folder of this user's lock files, where the processes of the user look for each other:
-// $XDG_RUNTIME_DIR when it is set and a folder (not a link) of the user's own that nobody else may
-// enter, else /tmp/talvo3d-<uid>, made 0700 on first use and taken only when it is such a folder;
-// /tmp's sticky bit keeps anyone else from replacing it afterwards. Never another one: a folder
-// that another user holds is refused, not worked around, since a later start, finding the name
-// free again, would look elsewhere. "" when the folder is not usable (LockFolderPlace names it).
+// The folder of this user's lock files, where every process of the user looks for the others,
+// whatever its environment: /tmp/talvo3d-<uid> ($TALVO_LOCK_ROOT in place of /tmp, for tests), made
+// 0700 on first use and taken only when it is a folder (not a link) of the user's own that nobody
+// else may enter; /tmp's sticky bit keeps anyone else from replacing it afterwards. Never another
+// one: a folder that another user holds is refused, not worked around, since a later start,
+// finding the name free again, would look elsewhere. "" when the folder is not usable.
 std::string UserLockFolder();
 // The folder UserLockFolder takes, usable or not: to name it to the user when it is not.
 std::string LockFolderPlace();

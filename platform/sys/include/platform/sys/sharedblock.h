@@ -1,18 +1,18 @@
 // A named block of memory that the processes of one user share (POSIX shared memory, mode 0600).
 //
-// Each block has a lock file in the user's lock folder (UserLockFolder), which every start of the
-// user in the same environment finds and where no other user can make a file first; it records
-// the name the block was made under. That is the block's plain per-user name, or, when another
-// user's object already holds that name, the name with a random tail, so that nobody can keep the
-// block from being made; an opener that finds no living user through its lock file also looks for
-// the user's own tailed blocks, which a process with another lock folder may have made. Every user of the block holds a shared lock on the file, so an opener that
-// finds no holder knows the block (if any) is stale and makes a new one, and the last user to close
-// removes the block and the file. Locks die with their process, so a process that crashed never
-// leaves anything behind that blocks the next start. The same file carries a gate that serialises
-// opening, closing and short header updates, and one exclusive role (a master) whose holder is
-// alive exactly as long as its lock is held. The block also names the role's holder (process id and
-// start time) past the caller's bytes, so that a block whose holder lives is never taken for stale,
-// nor its role taken, by a process that did not find the same lock file.
+// Each block has a lock file in the user's lock folder (UserLockFolder), the one place where every
+// start of the user looks, whatever its environment, and where no other user can make a file first;
+// it records the name the block was made under. That is the block's plain per-user name, or, when
+// another user's object already holds that name, the name with a random tail, so that nobody can
+// keep the block from being made. Every user of the block holds a shared lock on the file, so an
+// opener that finds no holder knows the block (if any) is stale and makes a new one, and the last
+// user to close removes the block and the file. Locks die with their process, so a process that
+// crashed never leaves anything behind that blocks the next start. The same file carries a gate
+// that serialises opening, closing and short header updates, and one exclusive role (a master)
+// whose holder is alive exactly as long as its lock is held. The block also names the role's
+// holder (process id and start time) past the caller's bytes, so that a block whose holder lives is
+// never taken for stale, nor its role taken, by a process that found the lock file gone (a cleaner
+// of /tmp took it away).
 #pragma once
 
 #include <sys/types.h>
