@@ -60,7 +60,7 @@ bool HasDisplay() {
 }
 
 // The saver's settings for a one-room world of the scratch folder, the build's machine-wide
-// settings (the render drivers), a runtime folder of the benchmark's own.
+// settings (the render drivers), a runtime and a lock folder of the benchmark's own.
 void Prepare() {
   static const bool done = [] {
     const fs::path& folder = worldbench::Scratch();
@@ -69,6 +69,7 @@ void Prepare() {
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    setenv("TALVO_LOCK_ROOT", folder.c_str(), 1);  // the saver's "already showing" lock
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     worldbench::CaseWorld world("saver");

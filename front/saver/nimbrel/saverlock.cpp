@@ -12,7 +12,8 @@ namespace nimbrel {
 
 bool TakeFullScreenLock() {
   // Only in a folder of the user's own: in a shared one another user could make and hold the file.
-  const std::string folder = platform::sys::PrivateRuntimeFolder();
+  // The one every start of the user finds, whatever its environment, so that two savers meet there.
+  const std::string folder = platform::sys::UserLockFolder();
   if (folder.empty()) return true;
   const std::string path = folder + "/talvo3d-" + std::to_string(getuid()) + "-nimbrel.lock";
   // Never through a link; the descriptor stays open until the process ends.

@@ -1,5 +1,5 @@
 // "A saver is already showing": one full-screen saver per user at a time, held as a lock on a
-// file of the user's runtime folder for as long as the process lives.
+// file of the user's lock folder for as long as the process lives.
 #pragma once
 
 namespace nimbrel {

@@ -10,14 +10,29 @@
 #include <filesystem>
 #include <string>
 
+#include "scratchfolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
+// Whether a saver's side in a process of its own, with this $XDG_RUNTIME_DIR (none: unset) and its
+// lock folder in lockRoot, gets the lock; the lock ends with the process.
+bool SaverGetsTheLock(const char* runtime, const fs::path& lockRoot) {
+  const pid_t saver = fork();
+  if (saver == 0) {
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    setenv("TALVO_LOCK_ROOT", lockRoot.c_str(), 1);
+    _exit(nimbrel::TakeFullScreenLock() ? 0 : 1);
+  }
+  int status = 0;
+  return saver > 0 && waitpid(saver, &status, 0) == saver && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Without a runtime folder in the environment the lock once lay in /tmp, where another local user
 // could make it first (open to all) and hold it, so that no full-screen saver of this user ever
-// showed. Now only a folder of the user's own holds it. The saver's side runs in a process of its
-// own, whose lock ends with it.
+// showed. Now only a folder of the user's own holds it.
 TEST(SaverLock, AnotherUsersLockInTheSharedTempFolderDoesNotStopTheSaver) {
   const std::string planted = "/tmp/talvo3d-" + std::to_string(getuid()) + "-nimbrel.lock";
   const bool plantedHere = !fs::exists(planted);
@@ -26,19 +41,28 @@ TEST(SaverLock, AnotherUsersLockInTheSharedTempFolderDoesNotStopTheSaver) {
   fchmod(other, 0666);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
-  const pid_t saver = fork();
-  ASSERT_GE(saver, 0);
-  if (saver == 0) {
-    unsetenv("XDG_RUNTIME_DIR");
-    if (!nimbrel::TakeFullScreenLock()) _exit(1);  // the planted lock stopped it
-    if (nimbrel::TakeFullScreenLock()) _exit(2);   // a saver of this user is already showing
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(saver, &status, 0), saver);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const systest::ScratchFolder lockRoot("talvo_saverlock");
+  EXPECT_TRUE(SaverGetsTheLock(nullptr, lockRoot.path()));  // the planted lock did not stop it
   close(other);
   if (plantedHere) fs::remove(planted);
+}
+
+// A saver started from a login shell ($XDG_RUNTIME_DIR set) and one from an su or ssh shell of the
+// same user (unset) once each took a lock in a folder of their own, and both showed. They meet in
+// one lock: the second is told that a saver is already showing.
+TEST(SaverLock, SaversWithAndWithoutARuntimeFolderMeetInOneLock) {
+  const systest::ScratchFolder lockRoot("talvo_saverlock"), runtime("talvo_saverruntime");
+  // This process is the saver of the login shell; it holds the lock until it ends.
+  const char* const runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  setenv("TALVO_LOCK_ROOT", lockRoot.path().c_str(), 1);
+  const bool first = nimbrel::TakeFullScreenLock();
+  unsetenv("TALVO_LOCK_ROOT");
+  if (runtimeBefore) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(SaverGetsTheLock(nullptr, lockRoot.path()));
 }
 
 }  // namespace
