@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -182,6 +184,34 @@ TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
     EXPECT_TRUE(desktop.started);
     EXPECT_TRUE(desktop.seams.prompter.shown.empty());
   }
+}
+
+// A lock folder that others may enter is refused even where $XDG_RUNTIME_DIR names a folder of the
+// user's own, since a start of the user without it (su, ssh) would lock elsewhere: the start ends
+// and its box names the one folder and what to do, and no other folder.
+TEST(Desktop, ALockFolderOthersMayEnterIsNamedWhateverTheRuntimeFolder) {
+  const fs::path root = dktest::FreshFolder("lockroot"), runtime = dktest::FreshFolder("runtime");
+  fs::permissions(runtime, fs::perms::owner_all);
+  const fs::path folder = root / ("talvo3d-" + std::to_string(geteuid()));
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+  const char* const runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+  setenv("TALVO_LOCK_ROOT", root.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  {
+    Desktop desktop("", false);
+    EXPECT_FALSE(desktop.started);
+    ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    const std::string& said = desktop.seams.prompter.shown[0].text;
+    EXPECT_NE(said.find("the folder " + folder.string() + ", where TALVO keeps its lock files"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(runtime));
+  }
+  unsetenv("TALVO_LOCK_ROOT");
+  if (runtimeBefore) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 // An upgrade of the install killed midway (SIGKILL to the unpacker) left old and new files mixed,
