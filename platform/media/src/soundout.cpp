@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/sys/paths.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sys/readfile.h"
+#include "wavesizes.h"
 
 namespace platform::media {
 namespace {
@@ -51,14 +57,25 @@ Output& TheOutput() {
   return output;
 }
 
+// The sound in bytes, decoded into a chunk of its own (the bytes can go once it is made).
+Mix_Chunk* Decode(const std::vector<char>& bytes) {
+  SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return memory ? Mix_LoadWAV_RW(memory, 1) : nullptr;
+}
+
 }  // namespace
 
-bool PlaySoundFile(std::string_view stored, bool keepPlaying) {
+bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes) {
   Output& out = TheOutput();
   if (stored.empty() || !out.Open()) return false;
   if (keepPlaying && out.Playing()) return false;
   out.Stop();
-  Mix_Chunk* chunk = Mix_LoadWAV(platform::sys::NativePath(stored).c_str());
+  // Read here, not by the mixer from the name: a name can stand for a pipe that never opens or a
+  // file that never ends, and the mixer reads what it is given to its end.
+  std::vector<char> bytes;
+  if (!platform::sys::ReadRegularFile(stored, &bytes, std::min<std::uint64_t>(maxBytes, INT_MAX))) return false;
+  ClampWaveSizes(bytes);
+  Mix_Chunk* chunk = Decode(bytes);
   if (!chunk) return false;
   if (Mix_PlayChannel(kChannel, chunk, 0) < 0) {
     Mix_FreeChunk(chunk);
