@@ -23,9 +23,9 @@ std::string LittleEndian(uint32_t v, int n) {
 }
 
 // The head of an 8-bit mono wave file whose chunks declare the sizes given.
-std::string WaveHead(uint32_t riffSize, uint32_t dataSize) {
+std::string WaveHead(uint32_t riffSize, uint32_t dataSize, uint32_t rate = kRate) {
   return "RIFF" + LittleEndian(riffSize, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
-         LittleEndian(1, 2) + LittleEndian(kRate, 4) + LittleEndian(kRate, 4) + LittleEndian(1, 2) +
+         LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) +
          LittleEndian(8, 2) + "data" + LittleEndian(dataSize, 4);
 }
 constexpr uint32_t kHeadAfterRiffSize = 36;  // "WAVE", the format chunk and the data chunk's head
@@ -170,24 +170,30 @@ TEST_F(SoundTest, AWaveThatDeclaresMoreThanItHoldsPlaysWhatItHolds) {
   }
 }
 
-// A sound larger than any real one (a hole of 200 MB behind a header that declares it all) is
-// refused unread: the process does not grow by it.
-TEST_F(SoundTest, ASoundLargerThanAnyRealOneIsRefusedUnread) {
-  constexpr uint32_t kDeclared = 200u << 20;
+// A sound that would grow the process by hundreds of megabytes is refused before it is decoded: one
+// larger than any real sound (a hole of 200 MB behind a header that declares it all) unread, and a
+// small one whose rate is so low that converting it for the device would take gigabytes.
+TEST_F(SoundTest, ASoundThatWouldFloodTheProcessIsRefused) {
+  constexpr uint32_t kSparse = 200u << 20, kSlow = 1u << 20;
   constexpr long kModestKiB = 32 << 10;
-  const std::string big = Write("big.wav", WaveHead(kHeadAfterRiffSize + kDeclared, kDeclared));
-  std::filesystem::resize_file(big, kHeadAfterRiffSize + 8 + kDeclared);
+  const std::string sparse = Write("sparse.wav", WaveHead(kHeadAfterRiffSize + kSparse, kSparse));
+  std::filesystem::resize_file(sparse, kHeadAfterRiffSize + 8 + kSparse);
+  const std::string slow =
+      Write("slow.wav", WaveHead(kHeadAfterRiffSize + kSlow, kSlow, 1) + std::string(kSlow, '\x80'));
   const std::string real = Wave(120);
-  systest::ExpectTurnedAwayPromptly({"a sparse sound of 200 MB", big}, [&] {
-    sound.SORequestSound(real.c_str(), 120);
-    if (sound.SOPlaySound() != 1) return false;  // the device is open and a real sound plays
-    const long before = MostResidentKiB();
-    sound.SORequestSound(big.c_str(), 130);
-    const bool refused = sound.SOPlaySound() == 0;
-    const long grown = MostResidentKiB() - before;
-    std::fprintf(stderr, "refused %d, grew by %ld KiB\n", refused, grown);
-    return refused && grown < kModestKiB;
-  });
+  for (const systest::NotAFile& flood :
+       {systest::NotAFile{"a sparse sound of 200 MB", sparse}, systest::NotAFile{"a sound of 1 Hz", slow}}) {
+    systest::ExpectTurnedAwayPromptly(flood, [&] {
+      sound.SORequestSound(real.c_str(), 120);
+      if (sound.SOPlaySound() != 1) return false;  // the device is open and a real sound plays
+      const long before = MostResidentKiB();
+      sound.SORequestSound(flood.path.c_str(), 130);
+      const bool refused = sound.SOPlaySound() == 0;
+      const long grown = MostResidentKiB() - before;
+      std::fprintf(stderr, "refused %d, grew by %ld KiB\n", refused, grown);
+      return refused && grown < kModestKiB;
+    });
+  }
 }
 
 }  // namespace

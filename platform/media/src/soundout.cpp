@@ -15,6 +15,10 @@ namespace platform::media {
 namespace {
 
 constexpr int kChannel = 0;
+// The most a wave file's samples may take once converted for the device: twelve minutes of
+// CD-quality stereo. A file within a sound's bound can declare a rate so low that its conversion
+// would take gigabytes.
+constexpr std::uint64_t kMostDecodedBytes = std::uint64_t{128} << 20;
 
 // The open device and the sound on its one channel; closed when the process ends.
 struct Output {
@@ -57,6 +61,17 @@ Output& TheOutput() {
   return output;
 }
 
+// Whether the device's conversion of a wave file's samples stays within its bound (other kinds of
+// sound are left to their decoders).
+bool FitsOnceDecoded(const WaveLayout& wave) {
+  if (!wave.isWave) return true;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+  const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+  return DecodedBytes(wave, rate, frameBytes) <= kMostDecodedBytes;
+}
+
 // The sound in bytes, decoded into a chunk of its own (the bytes can go once it is made).
 Mix_Chunk* Decode(const std::vector<char>& bytes) {
   SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -74,7 +89,7 @@ bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxB
   // file that never ends, and the mixer reads what it is given to its end.
   std::vector<char> bytes;
   if (!platform::sys::ReadRegularFile(stored, &bytes, std::min<std::uint64_t>(maxBytes, INT_MAX))) return false;
-  ClampWaveSizes(bytes);
+  if (!FitsOnceDecoded(ClampWaveSizes(bytes))) return false;
   Mix_Chunk* chunk = Decode(bytes);
   if (!chunk) return false;
   if (Mix_PlayChannel(kChannel, chunk, 0) < 0) {

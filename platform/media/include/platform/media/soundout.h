@@ -13,7 +13,8 @@ namespace platform::media {
 // off, unless keepPlaying is set: then nothing starts and the call fails. False as well when the
 // device cannot be opened or the file cannot be read as a sound. The file is read whole first, and
 // only when it is a regular file of at most maxBytes; a wave file's header that declares more than
-// the file holds plays what it holds.
+// the file holds plays what it holds, and one whose samples would take more than a few minutes of
+// CD-quality sound once converted for the device is refused.
 bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes);
 
 // Stops the sound that is playing, if any.
