@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "corekit/contentbounds.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
 #include "corekit/texthelp.h"
@@ -17,7 +18,9 @@ namespace {
 
 class MediaPlayer final : public SoundPlayer {
  public:
-  bool Play(const std::string& path) override { return platform::media::PlaySoundFile(path, false); }
+  bool Play(const std::string& path) override {
+    return platform::media::PlaySoundFile(path, false, corekit::kMostSoundFileBytes);
+  }
   bool IsPlaying() override { return !platform::media::PlayingSound().empty(); }
   void Stop() override { platform::media::StopSound(); }
 };

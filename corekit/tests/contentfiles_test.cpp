@@ -1,12 +1,14 @@
 // The files a world names, read by the core library's readers: a device, a pipe or a folder named
-// as a statement file, a recording, a shape, a mesh, a texture list or a sound list reads as
-// unreadable at once; none of them holds a reader up. A file that never ends, or one larger than
+// as a statement file, a recording, a shape, a mesh, a texture list, a sound list or a sound reads
+// as unreadable at once; none of them holds a reader up. A file that never ends, or one larger than
 // any real file of its kind, is refused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "corekit/contentbounds.h"
 
@@ -22,13 +24,21 @@
 
 namespace {
 
-class ContentFiles : public ScratchTest {};
+using namespace std::string_view_literals;
+
+class ContentFiles : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // sounds play on no device
+  }
+};
 
 struct Reader {
   const char* ending;
   bool (*turnsAway)(const char* path);  // true when the reader reports the file unreadable
   std::uint64_t bound = 0;              // the most of its kind read
-  const char* readable = "";            // a file of its kind that it reads
+  std::string_view readable;            // a file of its kind that it reads
 };
 
 bool StatementsUnread(const char* path) {
@@ -68,6 +78,19 @@ bool SoundListUnread(const char* path) {
   return sound.SOLoadBackgroundList(path, 1) == 0;
 }
 
+bool SoundUnplayed(const char* path) {
+  CRSound sound;
+  sound.SOInitialise();
+  sound.SOEnableSound(1);
+  sound.SORequestSound(path, 120);
+  return sound.SOPlaySound() == 0;
+}
+
+// Half a millisecond of 8-bit mono silence.
+constexpr std::string_view kWave =
+    "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
+    "data\x04\0\0\0\x80\x80\x80\x80"sv;
+
 const Reader kReaders[] = {
     {".rvc", StatementsUnread, corekit::kMostStatementFileBytes, "ON select MOVE UP BY 0.05 FOR 21\r\n"},
     {".rkp", RecordingUnplayed, corekit::kMostRecordingBytes, "[CM][1]1[MG][1]1[TX][0][RP][1]2[MX][8]0.250000\r\n"},
@@ -78,6 +101,7 @@ const Reader kReaders[] = {
     {".rav", MeshUnread, corekit::kMostMeshFileBytes, "[TG]\r\n[VBY][3]1.0\r\n[VCX][1]1\r\n[GT]\r\n"},
     {".anb", TextureListUnread, corekit::kMostListFileBytes, "?TALVORWQDIR?a.bmp|0\r\n"},
     {".lst", SoundListUnread, corekit::kMostListFileBytes, "?TALVORWQDIR?a.wav\r\n"},
+    {".wav", SoundUnplayed, corekit::kMostSoundFileBytes, kWave},
     {".txt", [](const char* path) { return RUIsFileReadable(path) == 0; }},
 };
 
@@ -108,7 +132,7 @@ TEST_F(ContentFiles, AFileJustPastItsKindsBoundIsRefused) {
   for (const Reader& reader : kReaders) {
     if (!reader.bound) continue;
     SCOPED_TRACE(reader.ending);
-    const std::string path = Write(std::string("kind") + reader.ending, reader.readable);
+    const std::string path = Write(std::string("kind") + reader.ending, std::string(reader.readable));
     EXPECT_FALSE(reader.turnsAway(path.c_str()));
     std::filesystem::resize_file(path, reader.bound + 1);
     EXPECT_TRUE(reader.turnsAway(path.c_str()));

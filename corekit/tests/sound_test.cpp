@@ -1,24 +1,45 @@
 #include "corekit/sound.h"
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/media/soundout.h"
+#include "notafile.h"
 #include "scratch.h"
 
 namespace {
 
-// An 8-bit mono wave file of silence, long enough to be still playing whenever a test looks.
+constexpr uint32_t kRate = 8000;  // 8-bit mono: a byte a sample
+
+std::string LittleEndian(uint32_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// The head of an 8-bit mono wave file whose chunks declare the sizes given.
+std::string WaveHead(uint32_t riffSize, uint32_t dataSize, uint32_t rate = kRate) {
+  return "RIFF" + LittleEndian(riffSize, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
+         LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) +
+         LittleEndian(8, 2) + "data" + LittleEndian(dataSize, 4);
+}
+constexpr uint32_t kHeadAfterRiffSize = 36;  // "WAVE", the format chunk and the data chunk's head
+
+// A wave file of silence, long enough to be still playing whenever a test looks.
 std::string SilentWave(int seconds) {
-  const uint32_t rate = 8000, data = rate * seconds;
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4) +
-         le(rate, 4) + le(1, 2) + le(8, 2) + "data" + le(data, 4) + std::string(data, '\x80');
+  const uint32_t data = kRate * seconds;
+  return WaveHead(kHeadAfterRiffSize + data, data) + std::string(data, '\x80');
+}
+
+long MostResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 class SoundTest : public ScratchTest {
@@ -127,6 +148,52 @@ TEST_F(SoundTest, BackgroundList) {
   sound.SORequestSound(Wave(110).c_str(), 110);
   EXPECT_EQ(sound.SOPlaySound(), 1);
   EXPECT_EQ(platform::media::PlayingSound(), Path("p110.wav"));
+}
+
+// A wave file whose header declares more than it holds (cut short, or written as a stream whose
+// sizes were never filled in) plays what it holds.
+TEST_F(SoundTest, AWaveThatDeclaresMoreThanItHoldsPlaysWhatItHolds) {
+  const std::string held(kRate, '\x80');  // a second
+  struct Case {
+    const char* what;
+    uint32_t riffSize, dataSize;
+  } cases[] = {
+      {"cut short", kHeadAfterRiffSize + 10 * kRate, 10 * kRate},
+      {"declaring 200 MB", kHeadAfterRiffSize + (200u << 20), 200u << 20},
+      {"sizes never filled in", 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(std::string(c.what) + ".wav", WaveHead(c.riffSize, c.dataSize) + held);
+    sound.SORequestSound(path.c_str(), 120);
+    EXPECT_EQ(sound.SOPlaySound(), 1) << c.what;
+    EXPECT_EQ(platform::media::PlayingSound(), path) << c.what;
+  }
+}
+
+// A sound that would grow the process by hundreds of megabytes is refused before it is decoded: one
+// larger than any real sound (a hole of 200 MB behind a header that declares it all) unread, and a
+// small one whose rate is so low that converting it for the device would take gigabytes.
+TEST_F(SoundTest, ASoundThatWouldFloodTheProcessIsRefused) {
+  constexpr uint32_t kSparse = 200u << 20, kSlow = 1u << 20;
+  constexpr long kModestKiB = 32 << 10;
+  const std::string sparse = Write("sparse.wav", WaveHead(kHeadAfterRiffSize + kSparse, kSparse));
+  std::filesystem::resize_file(sparse, kHeadAfterRiffSize + 8 + kSparse);
+  const std::string slow =
+      Write("slow.wav", WaveHead(kHeadAfterRiffSize + kSlow, kSlow, 1) + std::string(kSlow, '\x80'));
+  const std::string real = Wave(120);
+  for (const systest::NotAFile& flood :
+       {systest::NotAFile{"a sparse sound of 200 MB", sparse}, systest::NotAFile{"a sound of 1 Hz", slow}}) {
+    systest::ExpectTurnedAwayPromptly(flood, [&] {
+      sound.SORequestSound(real.c_str(), 120);
+      if (sound.SOPlaySound() != 1) return false;  // the device is open and a real sound plays
+      const long before = MostResidentKiB();
+      sound.SORequestSound(flood.path.c_str(), 130);
+      const bool refused = sound.SOPlaySound() == 0;
+      const long grown = MostResidentKiB() - before;
+      std::fprintf(stderr, "refused %d, grew by %ld KiB\n", refused, grown);
+      return refused && grown < kModestKiB;
+    });
+  }
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ inline constexpr std::uint64_t kMostShapeFileBytes = std::uint64_t{256} << 10;
 // sphere has 131,072).
 inline constexpr std::uint64_t kMostMeshFileBytes = std::uint64_t{128} << 20;
 inline constexpr std::size_t kMostMeshTriangles = 200000;
+// Sounds: wave files of a few seconds, read whole before they play. Three minutes of CD-quality
+// stereo (what the samples take once converted for the device is held to a bound of its own).
+inline constexpr std::uint64_t kMostSoundFileBytes = std::uint64_t{32} << 20;
 // Texture and sound lists: a name a line, thousands of names (each is looked up as it is read).
 inline constexpr std::uint64_t kMostListFileBytes = std::uint64_t{64} << 10;
 

@@ -3,12 +3,22 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/sys/paths.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sys/readfile.h"
+#include "wavesizes.h"
 
 namespace platform::media {
 namespace {
 
 constexpr int kChannel = 0;
+// The most a wave file's samples may take once converted for the device: twelve minutes of
+// CD-quality stereo. A file within a sound's bound can declare a rate so low that its conversion
+// would take gigabytes.
+constexpr std::uint64_t kMostDecodedBytes = std::uint64_t{128} << 20;
 
 // The open device and the sound on its one channel; closed when the process ends.
 struct Output {
@@ -51,14 +61,36 @@ Output& TheOutput() {
   return output;
 }
 
+// Whether the device's conversion of a wave file's samples stays within its bound (other kinds of
+// sound are left to their decoders).
+bool FitsOnceDecoded(const WaveLayout& wave) {
+  if (!wave.isWave) return true;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+  const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+  return DecodedBytes(wave, rate, frameBytes) <= kMostDecodedBytes;
+}
+
+// The sound in bytes, decoded into a chunk of its own (the bytes can go once it is made).
+Mix_Chunk* Decode(const std::vector<char>& bytes) {
+  SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return memory ? Mix_LoadWAV_RW(memory, 1) : nullptr;
+}
+
 }  // namespace
 
-bool PlaySoundFile(std::string_view stored, bool keepPlaying) {
+bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes) {
   Output& out = TheOutput();
   if (stored.empty() || !out.Open()) return false;
   if (keepPlaying && out.Playing()) return false;
   out.Stop();
-  Mix_Chunk* chunk = Mix_LoadWAV(platform::sys::NativePath(stored).c_str());
+  // Read here, not by the mixer from the name: a name can stand for a pipe that never opens or a
+  // file that never ends, and the mixer reads what it is given to its end.
+  std::vector<char> bytes;
+  if (!platform::sys::ReadRegularFile(stored, &bytes, std::min<std::uint64_t>(maxBytes, INT_MAX))) return false;
+  if (!FitsOnceDecoded(ClampWaveSizes(bytes))) return false;
+  Mix_Chunk* chunk = Decode(bytes);
   if (!chunk) return false;
   if (Mix_PlayChannel(kChannel, chunk, 0) < 0) {
     Mix_FreeChunk(chunk);

@@ -3,6 +3,7 @@
 // "disk" where there is no device, as in tests).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,11 @@ namespace platform::media {
 
 // Starts the wave file (a stored path: either separator, any case). A sound still playing is cut
 // off, unless keepPlaying is set: then nothing starts and the call fails. False as well when the
-// device cannot be opened or the file cannot be read as a sound.
-bool PlaySoundFile(std::string_view stored, bool keepPlaying);
+// device cannot be opened or the file cannot be read as a sound. The file is read whole first, and
+// only when it is a regular file of at most maxBytes; a wave file's header that declares more than
+// the file holds plays what it holds, and one whose samples would take more than a few minutes of
+// CD-quality sound once converted for the device is refused.
+bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes);
 
 // Stops the sound that is playing, if any.
 void StopSound();

@@ -1,0 +1,66 @@
+#include "wavesizes.h"
+
+#include <cstring>
+
+namespace platform::media {
+namespace {
+
+constexpr std::size_t kChunkHead = 8;  // four letters and a little-endian size
+constexpr std::size_t kRiffHead = 12;  // "RIFF", its size and "WAVE"
+// Where the format chunk's fields lie in its body, and the least body that holds them.
+constexpr std::size_t kChannelsAt = 2, kRateAt = 4, kBitsAt = 14, kFormatBody = 16;
+
+std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int n) {
+  std::uint32_t value = 0;
+  for (int i = n - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void SetSizeAt(std::vector<char>& bytes, std::size_t at, std::uint64_t size) {
+  if (size > UINT32_MAX) size = UINT32_MAX;
+  for (int i = 0; i < 4; ++i) bytes[at + 4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+}
+
+bool NamedAt(const std::vector<char>& bytes, std::size_t at, const char* name) {
+  return std::memcmp(bytes.data() + at, name, 4) == 0;
+}
+
+}  // namespace
+
+WaveLayout ClampWaveSizes(std::vector<char>& bytes) {
+  WaveLayout wave;
+  if (bytes.size() < kRiffHead || !NamedAt(bytes, 0, "RIFF") || !NamedAt(bytes, 8, "WAVE")) return wave;
+  wave.isWave = true;
+  const std::uint64_t total = bytes.size();
+  if (LittleEndian(bytes, 4, 4) > total - kChunkHead) SetSizeAt(bytes, 0, total - kChunkHead);
+  for (std::size_t at = kRiffHead; at + kChunkHead <= total;) {
+    const std::uint64_t held = total - at - kChunkHead;
+    std::uint64_t size = LittleEndian(bytes, at + 4, 4);
+    if (size > held) {
+      SetSizeAt(bytes, at, held);
+      size = held;
+    }
+    const std::size_t body = at + kChunkHead;
+    if (NamedAt(bytes, at, "fmt ") && size >= kFormatBody) {
+      wave.channels = static_cast<std::uint16_t>(LittleEndian(bytes, body + kChannelsAt, 2));
+      wave.rate = LittleEndian(bytes, body + kRateAt, 4);
+      wave.bits = static_cast<std::uint16_t>(LittleEndian(bytes, body + kBitsAt, 2));
+    } else if (NamedAt(bytes, at, "data")) {
+      wave.dataBytes = size;
+    }
+    at = body + size + (size & 1);  // chunks of odd size are padded to even
+  }
+  return wave;
+}
+
+std::uint64_t DecodedBytes(const WaveLayout& wave, int deviceRate, int frameBytes) {
+  if (wave.rate == 0 || deviceRate <= 0 || frameBytes <= 0) return UINT64_MAX;
+  // A frame takes at least the bits its samples are stored in (fewer than they decode to where
+  // they are compressed), so the data holds no more frames than this.
+  const std::uint64_t frameBits = std::uint64_t{wave.bits} * wave.channels;
+  const std::uint64_t frames = wave.dataBytes * 8 / (frameBits ? frameBits : 1);
+  const std::uint64_t converted = (frames * static_cast<std::uint64_t>(deviceRate) + wave.rate - 1) / wave.rate;
+  return converted * static_cast<std::uint64_t>(frameBytes);
+}
+
+}  // namespace platform::media

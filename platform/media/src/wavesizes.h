@@ -1,0 +1,29 @@
+// The sizes a wave file's header declares, held to the bytes that were read. A file cut short, or
+// one written as a stream whose sizes were never filled in, declares more than it holds; the
+// decoder would set aside room for all it declares, so its chunks are cut to what is there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::media {
+
+// What the format and data chunks of a wave file say; a rate of 0 where there was none.
+struct WaveLayout {
+  bool isWave = false;     // the bytes are a RIFF wave file
+  std::uint32_t rate = 0;  // frames a second
+  std::uint16_t channels = 0;
+  std::uint16_t bits = 0;  // a sample's, as stored
+  std::uint64_t dataBytes = 0;
+};
+
+// Cuts the RIFF chunk and any chunk that runs past the end of bytes to what bytes hold, and gives
+// what the chunks then say. Bytes that are no RIFF wave file are left as they are.
+WaveLayout ClampWaveSizes(std::vector<char>& bytes);
+
+// The most bytes the wave's samples take once converted for a device of deviceRate frames a second
+// of frameBytes each: a rate far below the device's multiplies them. UINT64_MAX for a wave that
+// names no rate.
+std::uint64_t DecodedBytes(const WaveLayout& wave, int deviceRate, int frameBytes);
+
+}  // namespace platform::media
