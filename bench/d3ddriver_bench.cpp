@@ -33,6 +33,8 @@ constexpr int kWidth = 800, kHeight = 600;
 // How far the camera steps between frames: enough to change the scene, too little to change the
 // picture.
 constexpr float kCameraStep = 1e-3f;
+// Untimed frames drawn before each row's timed ones.
+constexpr int kSettlingFrames = 3;
 
 using picturebench::WritePicture;
 
@@ -108,13 +110,20 @@ void Frame(benchmark::State& state, bool direct3d) {
     state.SkipWithError("driver not loaded");
     return;
   }
-  int64_t shown = 0, timed = 0;
+  int64_t shown = 0, steps = 0;
   pg::SetViewPresenter(
       scene.view, [](void* count, HWND, const pg::ViewFrame&) { ++*static_cast<int64_t*>(count); }, &shown);
-  for (auto _ : state) {
-    scene.ops.VVSetPosition(scene.camera, scene.distance + kCameraStep * static_cast<float>(timed++ % 2), 0, 0);
+  auto step = [&] {
+    scene.ops.VVSetPosition(scene.camera, scene.distance + kCameraStep * static_cast<float>(steps++ % 2), 0, 0);
     benchmark::DoNotOptimize(scene.ops.VVRenderScene());
-  }
+  };
+  // The first frames build what the driver keeps between frames (meshes, textures, display lists):
+  // the user waits for that once, at the load, so the row times the frames of a walk after it.
+  for (int frame = 0; frame < kSettlingFrames; ++frame) step();
+  shown = 0;
+  const int64_t settled = steps;
+  for (auto _ : state) step();
+  const int64_t timed = steps - settled;
   pg::SetViewPresenter(scene.view, nullptr, nullptr);
   if (!drawncheck::Check(state, shown, timed)) return;
   // The share of the picture the panels cover, so that both drivers are seen to draw alike.

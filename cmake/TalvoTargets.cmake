@@ -1,5 +1,13 @@
 # Helpers shared by every deliverable's CMakeLists.txt.
 
+# TALVO_OWN_XVFB: runs a test program on an X server of its own (set when Xvfb is installed). Use it
+# as the program's CROSSCOMPILING_EMULATOR, or before the command; "--screen;WxHxD" after it sets the
+# screen (1280x1024x24 without).
+find_program(XVFB_PROGRAM Xvfb)
+if(XVFB_PROGRAM)
+  set(TALVO_OWN_XVFB ${CMAKE_CURRENT_LIST_DIR}/ownxvfb.sh)
+endif()
+
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
 # targets that pack an install (the installer kit, the Debian package) build them first, so that
 # they work in a fresh tree.

@@ -1,4 +1,4 @@
-// The desktop program as users start it: real processes on an X display (run under xvfb-run), with
+// The desktop program as users start it: real processes on an X display (on an X server of its own), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress from the first picture; a damaged world is named and the default one
@@ -479,8 +479,8 @@ TEST_F(RunningDesktop, ABigWorldsLoadShowsItsBarGrowing) {
     // the world has not shown.
     std::set<int> lengths;
     bool shown = false;
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!shown && std::chrono::steady_clock::now() < until) {
+    // However long the load takes on a busy machine: the report's pipe also ends with the program.
+    while (!shown) {
       shown = report.Shown();
       const uint32_t window = shown ? 0 : WindowId("TALVO");
       const std::vector<uint32_t> row = window ? WindowRow(window, 200, 135, 200) : std::vector<uint32_t>{};
@@ -640,8 +640,8 @@ TEST_F(RunningDesktop, ABigWorldsSplashShowsFromTheFirstPicture) {
   ASSERT_GT(desktop, 0);
   constexpr int kLeft = 150, kBoxEdge = 188, kRow = 135;
   int painted = 0, withoutBox = 0;
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!report.Shown() && std::chrono::steady_clock::now() < until) {
+  // However long the load takes on a busy machine: the report's pipe also ends with the program.
+  while (!report.Shown()) {
     const uint32_t window = WindowId("TALVO");
     const std::vector<uint32_t> row = window ? WindowRow(window, kLeft, kRow, 300) : std::vector<uint32_t>{};
     // Taken before the world's first frame, and painted (an unpainted window is one colour).

@@ -1,5 +1,5 @@
 // The presentation player as a disc starts it: a real process from an install prefix (the disc),
-// on an X display (run under xvfb-run). It shows the project's window, loads its render driver
+// on an X display (on an X server of its own). It shows the project's window, loads its render driver
 // from the disc's bin and from nowhere else, and neither writes to the disc nor touches the
 // desktop's settings.
 #include <gtest/gtest.h>

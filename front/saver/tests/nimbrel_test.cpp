@@ -1,4 +1,4 @@
-// The saver program as xscreensaver starts it, on an X server of the test's own (xvfb-run): it
+// The saver program as xscreensaver starts it, on an X server of the test's own (Xvfb): it
 // draws into the window it is given and follows its size, shows the world's picture or the live
 // world as [PRE] says, ends at once and with 0 on SIGTERM or when its window goes, answers the
 // switches it does not run with 255, and waits for its settings program.
@@ -38,7 +38,7 @@ bool AnyDrawn(const std::vector<uint32_t>& pixels) {
 
 class Saver : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(display.Open()) << "no X display: run under xvfb-run"; }
+  void SetUp() override { ASSERT_TRUE(display.Open()) << "no X display: run on an X server (cmake/ownxvfb.sh)"; }
   TestDisplay display;
 };
 

@@ -31,7 +31,7 @@ TEST(SaverWindow, AFrameGoesToTheServerInRequestsOfAQuarterMegabyteAtMost) {
 
 TEST(SaverWindow, AFrameFillsTheWindowScaledInItsColours) {
   savertest::TestDisplay display;
-  ASSERT_TRUE(display.Open()) << "no X display: run under xvfb-run";
+  ASSERT_TRUE(display.Open()) << "no X display: run on an X server (cmake/ownxvfb.sh)";
   // Four colours in a 2 x 2 frame (blue lowest), shown over a window of 300 x 200: each covers a
   // quarter; and a frame wider than the window shrinks into it.
   const uint32_t window = display.MakeWindow(300, 200);

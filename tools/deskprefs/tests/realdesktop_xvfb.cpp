@@ -1,5 +1,5 @@
-// The Start/stop page against the real desktop program, on an X display of the test's own (run
-// under xvfb-run). Nothing steps the page: its own status ticks must enable Start while no desktop
+// The Start/stop page against the real desktop program, on an X display of the test's own.
+// Nothing steps the page: its own status ticks must enable Start while no desktop
 // runs and Stop once one does, and its Stop must end that desktop.
 #include <signal.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-// From a world to a running disc, as a user makes one (run under xvfb-run): the normaliser gathers
+// From a world to a running disc, as a user makes one (on an X server of its own): the normaliser gathers
 // a world into its folder, the disc builder writes the disc's content there, and the disc's start
 // script runs the player, whose window shows with the project's title and place.
 #include <gtest/gtest.h>
