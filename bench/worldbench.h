@@ -84,8 +84,10 @@ inline void WriteHall(FILE* file, float side, const std::filesystem::path& textu
   FFWriteRoomProp(file, &room);
 }
 
-// Icon number i of a world's hall: "Icon i", rows of `row` icons along -x, one picture.
-inline void WriteIcon(FILE* file, int i, const std::filesystem::path& picture, int row) {
+// Icon number i of a world's hall: "Icon i", rows of `row` icons along -x, one picture, and the
+// statement file it names (none when empty).
+inline void WriteIcon(FILE* file, int i, const std::filesystem::path& picture, int row,
+                      const std::string& statements = "") {
   CItemProp item;
   item.IPInitialise();
   item.itemIndex = 100 + i;
@@ -95,6 +97,7 @@ inline void WriteIcon(FILE* file, int i, const std::filesystem::path& picture, i
   item.forward = {0, 0, -1};
   item.up = {0, 1, 0};
   RUSafeStrncpy(item.textureFile, picture.c_str(), RK_TEXT - 1);
+  RUSafeStrncpy(item.statementFile, statements.c_str(), RK_TEXT - 1);
   FFWriteItemProp(file, &item);
 }
 

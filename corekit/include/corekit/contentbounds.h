@@ -14,8 +14,11 @@ namespace corekit {
 // world (ten thousand icons).
 inline constexpr std::uint64_t kMostWorldFileBytes = std::uint64_t{16} << 20;
 inline constexpr int kMostWorldBlocks = 12000;
-// Statement files: a hundred thousand rows, where a real one holds a few dozen.
+// Statement files: a hundred thousand rows, where a real one holds a few dozen. Every item holds
+// its own rows (half a kilobyte each), also of a file many items name, so the rows all the items
+// of one world's read hold are held to a count as well: ten thousand items of ten rows each.
 inline constexpr std::uint64_t kMostStatementFileBytes = std::uint64_t{1} << 20;
+inline constexpr long kMostLoadStatementRows = 100000;
 // Recordings: a line per run of equal commands, hours of input.
 inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
 // Shape files: ten thousand seed corners or instructions, where a real shape has dozens.

@@ -1,5 +1,7 @@
 #include "corekit/commandfifo.h"
 
+#include <new>
+
 #include "textcopy.h"
 
 namespace {
@@ -17,14 +19,22 @@ void CRFIFO::Clear(tagFIFOENTRY& e) {
 
 int CRFIFO::FIInitialise() {
   FIClearFIFOCommandPipe();
-  m_scratch[0] = '\0';
   return m_result = 1;
 }
 
 int CRFIFO::FIClearFIFOCommandPipe() {
-  for (auto& e : m_slots) Clear(e);
+  if (m_slots)
+    for (int i = 0; i < kSlots; ++i) Clear(m_slots[i]);
   m_write = m_read = 0;
   return m_result = 0;
+}
+
+bool CRFIFO::HasSlots() {
+  if (m_slots) return true;
+  m_slots.reset(new (std::nothrow) tagFIFOENTRY[kSlots]);
+  if (!m_slots) return false;
+  for (int i = 0; i < kSlots; ++i) Clear(m_slots[i]);
+  return true;
 }
 
 int CRFIFO::FITestFIFOCommandPipe() { return m_result = Empty() ? 0 : 1; }
@@ -41,6 +51,7 @@ int CRFIFO::FIPushFIFOCommand(int command, float magnitude, const D3DVECTOR* vec
                               const char* text, int flags) {
   // The slot written last is reused while it is empty (the ring has run dry); otherwise the one
   // after it, unless that still holds the oldest entry.
+  if (!HasSlots()) return m_result = 0;
   int slot = m_write;
   if (m_slots[slot].command != -1) {
     slot = NextSlot(slot);
@@ -105,8 +116,9 @@ int CRFIFO::MoveFrom(CRFIFO* source, int extraFlags) {
   int command = 0, flags = 0;
   float magnitude = 0.0f;
   D3DVECTOR vector = kZero;
-  while (source->FIPopFIFOCommand(&command, &magnitude, &vector, m_scratch, &flags))
-    FIPushFIFOCommand(command, magnitude, &vector, m_scratch, flags | extraFlags);  // full: lost
+  char text[RU_MAX_PATH + 1];
+  while (source->FIPopFIFOCommand(&command, &magnitude, &vector, text, &flags))
+    FIPushFIFOCommand(command, magnitude, &vector, text, flags | extraFlags);  // full: lost
   return m_result = 1;
 }
 

@@ -1,7 +1,9 @@
 #include "corekit/commandfifo.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,41 @@ TEST(CommandFifo, HoldsEightInOrderAndRefusesTheNinth) {
   EXPECT_EQ(m, 7.0f);
   EXPECT_STREQ(text, "kept");
   EXPECT_EQ(flags, 3);
+}
+
+// Every item of a world owns three queues, and most never carry a command: a world of thousands of
+// icons must not hold thousands of empty rings. A queue that has carried one holds eight as before.
+TEST(CommandFifo, AQueueThatNeverCarriedACommandHoldsNoRing) {
+  constexpr int kQueues = 1000;
+  constexpr std::size_t kMostIdleBytes = 128;  // the queue's own fields; a ring takes over 2 KB
+  std::vector<std::unique_ptr<CRFIFO>> queues;
+  queues.reserve(kQueues);
+  const std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < kQueues; ++i) {
+    queues.push_back(std::make_unique<CRFIFO>());
+    queues.back()->FIInitialise();
+    queues.back()->FIClearFIFOCommandPipe();
+  }
+  const std::size_t idle = mallinfo2().uordblks - before;
+  EXPECT_LE(idle, kQueues * kMostIdleBytes);
+
+  // An idle queue answers as an empty one, moves nothing and copies nothing.
+  CRFIFO& idleQueue = *queues[0];
+  CRFIFO& target = *queues[1];
+  int c = 5;
+  float m = 2.0f;
+  EXPECT_EQ(idleQueue.FITestFIFOCommandPipe(), 0);
+  EXPECT_EQ(idleQueue.FIPopFIFOCommand(&c, &m), 0);
+  EXPECT_EQ(idleQueue.FIPeekFIFOCommand(&c, &m), 0);
+  EXPECT_EQ(c, 5);
+  EXPECT_EQ(target.FIUpdateFIFOFrom(&idleQueue), 0);
+  EXPECT_EQ(idleQueue.FIPeekFIFOTo(&target, FIFO_PEEK_ALL, 0), 0);
+  EXPECT_EQ(target.FITestFIFOCommandPipe(), 0);
+
+  // Once used, a queue holds eight and refuses the ninth.
+  Fill(target, 1, 9);
+  EXPECT_EQ(target.FIPushFIFOCommand(10, 1.0f), 0);
+  EXPECT_EQ(Drain(target), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(CommandFifo, WrapsAroundTheRing) {

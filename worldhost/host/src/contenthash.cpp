@@ -1,7 +1,5 @@
 #include "contenthash.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "corekit/sha256.h"
@@ -14,18 +12,6 @@ bool WHReadFileBytes(const char* path, std::vector<char>* bytes, std::uint64_t m
 }
 
 FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
-
-FILE* WHOpenCopyOfBytes(const std::vector<char>& bytes) {
-  // A buffer of the stream's own (at least one byte: an empty one is refused), written and then
-  // read from its start; reads end where the writing did.
-  FILE* stream = fmemopen(nullptr, std::max<std::size_t>(bytes.size(), 1), "w+");
-  if (!stream) return nullptr;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fseek(stream, 0, SEEK_SET) != 0) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
-}
 
 std::string WHFileSha256(const char* path, std::uint64_t maxBytes) {
   if (!path || !*path) return "";

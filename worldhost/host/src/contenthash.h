@@ -21,6 +21,3 @@ bool WHReadFileBytes(const char* path, std::vector<char>* bytes,
                      std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
 // A read-only stream over bytes (which must outlive it), for the readers that take a FILE.
 FILE* WHOpenBytes(std::vector<char>& bytes);
-// A stream over a copy of bytes that it owns (freed when it is closed); nullptr when it cannot be
-// made.
-FILE* WHOpenCopyOfBytes(const std::vector<char>& bytes);

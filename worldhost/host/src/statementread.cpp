@@ -31,9 +31,8 @@ void PlaceRecordings(CRDecide* table, const std::string& folder) {
   }
 }
 
-}  // namespace
-
-WHStatementFile WHReadStatements(const char* path) {
+// Reads and parses the file (see WHReadStatements).
+WHStatementFile ReadAndParse(const char* path) {
   WHStatementFile read;
   std::vector<char> bytes;
   if (!WHReadFileBytes(path, &bytes, corekit::kMostStatementFileBytes)) return read;
@@ -49,4 +48,64 @@ WHStatementFile WHReadStatements(const char* path) {
   PlaceRecordings(table.get(), folder);
   read.table = std::move(table);
   return read;
+}
+
+long RowsOf(CRDecide* table) {
+  long rows = 0;
+  CRActionRow* row = nullptr;
+  for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) ++rows;
+  return rows;
+}
+
+// A table of its own with the rows of a parsed one, each as the reading left it (the copy of a
+// row starts with no iterations due, where reading a FOR gives it its count).
+std::unique_ptr<CRDecide> CopyOf(CRDecide* parsed) {
+  std::unique_ptr<CRDecide> copy(new (std::nothrow) CRDecide);
+  if (!copy || !copy->DEInitialise()) return nullptr;
+  copy->DECopyFrom(parsed);  // 0 for a file without rows: the copy is as empty
+  CRActionRow* from = nullptr;
+  CRActionRow* to = nullptr;
+  for (int more = parsed->DESelectFirstActionRow(&from) && copy->DESelectFirstActionRow(&to); more && from && to;
+       more = parsed->DESelectNextActionRow(&from) && copy->DESelectNextActionRow(&to)) {
+    int iterations = 0;
+    from->ARGetIterations(&iterations);
+    to->ARSetIterations(iterations);
+  }
+  copy->DESetSelectedActionRow(nullptr);
+  return copy;
+}
+
+WHStatementReadScope* g_scope = nullptr;  // the outermost scope alive; the engine runs on one thread
+
+}  // namespace
+
+WHStatementReadScope::WHStatementReadScope() : outermost_(g_scope == nullptr) {
+  if (outermost_) g_scope = this;
+}
+
+WHStatementReadScope::~WHStatementReadScope() {
+  if (outermost_) g_scope = nullptr;
+}
+
+const std::string& WHStatementReadScope::Refusal() const { return (g_scope ? g_scope : this)->refusal_; }
+
+WHStatementFile WHReadStatements(const char* path) {
+  if (!g_scope) return ReadAndParse(path);
+  WHStatementReadScope& scope = *g_scope;
+  if (!path || !scope.refusal_.empty()) return {};
+  auto [entry, fresh] = scope.parsed_.try_emplace(path);
+  WHStatementReadScope::Parsed& parsed = entry->second;
+  if (fresh) {
+    parsed.file = ReadAndParse(path);
+    if (parsed.file.table) parsed.rows = RowsOf(parsed.file.table.get());
+  }
+  if (!parsed.file.table) return {parsed.file.sha256, nullptr};
+  if (parsed.rows > corekit::kMostLoadStatementRows - scope.rows_) {
+    scope.refusal_ = "the statements its items name hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
+                     " rows (" + path + " is one file too many)";
+    return {};
+  }
+  WHStatementFile copy{parsed.file.sha256, CopyOf(parsed.file.table.get())};
+  if (copy.table) scope.rows_ += parsed.rows;
+  return copy;
 }

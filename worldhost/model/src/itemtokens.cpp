@@ -13,8 +13,13 @@
 
 void WHExpandStatementPath(char* path, const char* token, const char* folder) {
   RUSubstitute4Variable(path, token, folder);
-  RUReMapDeRelativiseRCV(path);
-  RUDeRelativiseRCV(path, folder);
+  // Only a re-mapped copy is rewritten with its tokens expanded, which takes reading it; a world's
+  // own file is read when its item loads it, and is only told here which folder its tokens stand
+  // for (every item that names it would otherwise parse it once more).
+  if (RUReMapDeRelativiseRCV(path))
+    RUDeRelativiseRCV(path, folder);
+  else
+    RUSetTokenFolder(path, folder);
 }
 
 std::string WHReplacedStatementPath(const char* text) {

@@ -20,6 +20,7 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/readfile.h"
 #include "report.h"
+#include "sharedbytes.h"
 #include "statementread.h"
 #include "trustcover.h"
 #include "worldhost/hosttable.h"
@@ -216,15 +217,13 @@ bool UncoverIfChanged(const CRItem& item) {
 // A recording opened to play: read once and played from the bytes read, which are vouched for when
 // the decision covered them under the name the row opens. The verdict stays with the recorder that
 // plays them (and so with the item whose statements play it): nothing looks the name up again.
+// Recorders playing one file share the bytes read, with the hash taken of them.
 FILE* OpenPlayedRecording(const char* name, int* vouched) {
-  std::vector<char> bytes;
-  if (!WHReadFileBytes(name, &bytes, corekit::kMostRecordingBytes)) return nullptr;
+  WHSharedBytes read = WHReadSharedFile(name, corekit::kMostRecordingBytes);
+  if (!read.bytes) return nullptr;
   const auto covered = g_coveredRecordings.find(name);
-  *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() &&
-                     covered->second == WHSha256(bytes.data(), bytes.size())
-                 ? 1
-                 : 0;
-  return WHOpenCopyOfBytes(bytes);
+  *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() && covered->second == read.sha256 ? 1 : 0;
+  return WHOpenSharedBytes(std::move(read.bytes));
 }
 
 // What a world's trust is judged by: the world file's content and the statement files it names.

@@ -30,6 +30,7 @@
 #include "recordsin.h"
 #include "report.h"
 #include "snapshots.h"
+#include "statementread.h"
 #include "texts.h"
 #include "trustcover.h"
 #include "viewkit/viewkit.h"
@@ -144,6 +145,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     }
   } const loading(&bytes, path, itemCallback);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
+  const WHStatementReadScope statements;  // and their statement files read once, within one bound
   CWorldProp world;
   CRoomProp room;
   CItemProp item;
@@ -151,8 +153,14 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   room.RPInitialise();
   item.IPInitialise();
   FFSetError(kMsgNone);
-  if (FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &AddCountedRoom, &item, &AddCountedItem,
-                    FF_MODE_ALL) == 1) {
+  const int result = FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &AddCountedRoom, &item,
+                                   &AddCountedItem, FF_MODE_ALL);
+  if (!statements.Refusal().empty()) {
+    WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + statements.Refusal()).c_str());
+    if (WHState().world) WHState().world->WOClearReadBuild();
+    return 0;
+  }
+  if (result == 1) {
     if (finish && WHState().world) WHState().world->WOClearReadBuild();
     return 1;
   }

@@ -1,6 +1,9 @@
 // CRFIFO: the queue through which commands travel between the world engine, an item and its
-// statements. A fixed ring of eight entries; nothing is allocated after construction.
+// statements. A ring of eight entries. Every item of a world has three of them and most never carry
+// a command, so the ring's storage is made at the first push and kept from then on.
 #pragma once
+
+#include <memory>
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
@@ -34,7 +37,8 @@ class CRFIFO {
   int FIClearFIFOCommandPipe();  // returns 0
   int FITestFIFOCommandPipe();   // 1 when at least one entry is held
 
-  // 1, or 0 when the ring is full (nothing changes). The text is cut to 260 characters.
+  // 1, or 0 when the ring is full or its storage cannot be made (nothing changes). The text is cut
+  // to 260 characters.
   int FIPushFIFOCommand(int command, float magnitude);
   int FIPushFIFOCommand(int command, float magnitude, const char* text, int flags);
   int FIPushFIFOCommand(int command, float magnitude, const D3DVECTOR* vector, const char* text,
@@ -60,15 +64,15 @@ class CRFIFO {
   int FIPeekFIFOTo(CRFIFO* target, int mask, int mode);
 
  private:
-  int Empty() const { return m_slots[m_write].command == -1; }
+  int Empty() const { return !m_slots || m_slots[m_write].command == -1; }
+  bool HasSlots();  // makes the ring's storage when it has none; false when it cannot
   int Take(int* command, float* magnitude, D3DVECTOR* vector, char* text, int* flags, bool remove);
   int MoveFrom(CRFIFO* source, int extraFlags);
   static void Clear(tagFIFOENTRY& e);
 
   int m_write = 0;
   int m_read = 0;
-  tagFIFOENTRY m_slots[kSlots]{};
-  char m_scratch[RU_MAX_PATH + 1]{};
+  std::unique_ptr<tagFIFOENTRY[]> m_slots;  // kSlots entries, or none before the first push
   int m_result = 0;
 };
 

@@ -1,0 +1,131 @@
+// The heaviest worlds the content bounds let in, each loaded and run for a few ticks in a fresh
+// process as a user opens one: the largest world of plain icons, 40 items naming one statement file
+// as large as a statement file may be, and 40 items each playing one recording as large as a
+// recording may be. A row's figures are the process's own, from its start to its last tick: its
+// processor time (cpu_s) and its peak resident memory (peak_mb). After the table the goals: every
+// such world loads (or is refused) within 5 s of processor time and 300 MB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corekit/contentbounds.h"
+#include "corekit/texthelp.h"
+#include "goalreport.h"
+#include "pipedchild.h"
+#include "worldbench.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/tick.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNamingItems = 40;
+constexpr int kTicks = 5;
+constexpr double kMostSeconds = 5.0;
+constexpr double kMostMegabytes = 300.0;
+constexpr const char* kLoadOnce = "--load-once";
+
+enum Case { kPlainIcons, kSharedStatements, kSharedRecording };
+
+// A file of copies of one line, as many as fit within the bound.
+void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bound) {
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint64_t written = 0; written + line.size() <= bound; written += line.size()) out << line;
+}
+
+// The case's world file, in a folder of its own with what it names.
+std::string World(Case which) {
+  static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording"};
+  worldbench::CaseWorld world(kNames[which]);
+  if (!world.file) return world.path.string();
+  const fs::path folder = world.path.parent_path();
+  std::string statements;
+  if (which == kSharedStatements) {
+    statements = (folder / "big.rvc").string();
+    WriteFilled(statements, "ON select MOVE UP BY 0.05 FOR 21\r\n", corekit::kMostStatementFileBytes);
+  } else if (which == kSharedRecording) {
+    const fs::path recording = folder / "big.rkp";
+    WriteFilled(recording, "[CM][1]1[MG][1]0[TX][0][RP][1]0[MX][8]1.000000\r\n", corekit::kMostRecordingBytes);
+    // An AT row whose every field reads "any" runs on every tick.
+    statements = (folder / "player.rvc").string();
+    std::ofstream(statements, std::ios::binary) << "AT MAAAAAAAAAAAAAAAA PLAYBACK " << recording.string() << "\r\n";
+  }
+  worldbench::WriteHall(world.file.get(), 64.0f, world.grey);
+  // The room is a block of its own; the rest are icons.
+  const int icons = which == kPlainIcons ? corekit::kMostWorldBlocks - 1 : kNamingItems;
+  for (int i = 0; i < icons; ++i) worldbench::WriteIcon(world.file.get(), i, world.grey, 100, statements);
+  return world.path.string();
+}
+
+// In the fresh process: loads the world, runs a few ticks and prints "<loaded> <cpu s> <peak KB>".
+int LoadOnce(const char* world) {
+  int loaded = 0;
+  {
+    worldbench::Engine engine;
+    loaded = engine.Restart(world) && RAPLoadWorld() == 1 ? 1 : 0;
+    for (int i = 0; loaded && i < kTicks; ++i) RAPRunWorld();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%d %.3f %ld\n", loaded, cpu, usage.ru_maxrss);
+  return 0;
+}
+
+void BM_HeaviestWorld(benchmark::State& state) {
+  const std::string world = World(static_cast<Case>(state.range(0)));
+  double cpu = 0, peak = 0;
+  int loads = 0;
+  for (auto _ : state) {
+    PipedChild child({"/proc/self/exe", kLoadOnce, world}, STDOUT_FILENO);
+    const std::string line = child.ReadAll();
+    const int status = child.Wait();
+    int loaded = 0;
+    double seconds = 0;
+    long kilobytes = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(line.c_str(), "%d %lf %ld", &loaded, &seconds, &kilobytes) != 3) {
+      state.SkipWithError("the loading process failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    cpu += seconds;
+    peak += static_cast<double>(kilobytes) / 1024.0;
+    loads += loaded;
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["peak_mb"] = peak / runs;
+  state.counters["loaded"] = loads / runs;
+}
+
+BENCHMARK(BM_HeaviestWorld)->Arg(kPlainIcons)->Arg(kSharedStatements)->Arg(kSharedRecording)
+    ->Iterations(goalreport::Work(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
+  using goalreport::Goal;
+  std::vector<Goal> goals;
+  const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
+                              "40 items, one 16 MiB recording"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
+    goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});
+    goals.push_back({std::string("peak MB, ") + what[i], {run, "peak_mb"}, {}, kMostMegabytes});
+  }
+  return goalreport::Main(argc, argv, goals);
+}

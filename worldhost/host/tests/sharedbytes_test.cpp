@@ -1,0 +1,80 @@
+// Recordings that many items play are held once: recorders playing one file share the bytes read,
+// and a file changed since is read afresh, each read with the hash of its own bytes.
+#include "sharedbytes.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contenthash.h"
+#include "corekit/contentbounds.h"
+#include "corekit/recordedinput.h"
+#include "support/enginehome.h"
+#include "trustcover.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A recording of `lines` entries of command 1.
+std::string Recording(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "[CM][1]1[MG][1]0[TX][0][RP][1]0[MX][8]1.000000\r\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
+  const fs::path folder = whtest::FreshFolder("sharedrecording");
+  const std::string recording = Recording(40000);  // about 2 MB
+  const std::string path = whtest::WriteFile(folder / "long.rkp", recording);
+  WHWatchPlayedRecordings();
+  constexpr int kRecorders = 10;
+  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  const std::size_t before = HeapInUse();
+  for (int i = 0; i < kRecorders; ++i) {
+    auto recorder = std::make_unique<CRInputRecord>();
+    recorder->IRInitialise();
+    recorder->IRSetFileName(path.c_str(), 1);
+    int command = 0, flags = 0;
+    float magnitude = 0;
+    char text[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(recorder->IRGetCommand(&command, &flags, &magnitude, text), 1);
+    EXPECT_EQ(command, 1);
+    recorders.push_back(std::move(recorder));
+  }
+  EXPECT_LT(HeapInUse() - before, 2 * recording.size());
+}
+
+TEST(SharedBytes, AFileChangedSinceIsReadAfreshWithItsOwnHash) {
+  const fs::path folder = whtest::FreshFolder("sharedchanged");
+  const std::string path = whtest::WriteFile(folder / "play.rkp", Recording(2));
+  const WHSharedBytes first = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  ASSERT_NE(first.bytes, nullptr);
+  EXPECT_EQ(WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes).bytes, first.bytes);
+
+  // Another file put in its place, and the same file written over: each read anew.
+  const std::string other = whtest::WriteFile(folder / "other.rkp", Recording(3));
+  fs::rename(other, path);
+  const WHSharedBytes second = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  ASSERT_NE(second.bytes, nullptr);
+  EXPECT_EQ(std::string(second.bytes->begin(), second.bytes->end()), Recording(3));
+  EXPECT_EQ(second.sha256, WHSha256(second.bytes->data(), second.bytes->size()));
+  whtest::WriteFile(path, Recording(4));
+  const WHSharedBytes third = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  ASSERT_NE(third.bytes, nullptr);
+  EXPECT_EQ(std::string(third.bytes->begin(), third.bytes->end()), Recording(4));
+  EXPECT_EQ(third.sha256, WHSha256(third.bytes->data(), third.bytes->size()));
+  // What was read first stays as it was read, for whoever still plays it.
+  EXPECT_EQ(std::string(first.bytes->begin(), first.bytes->end()), Recording(2));
+}
