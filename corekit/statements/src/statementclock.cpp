@@ -66,6 +66,15 @@ int CRDecide::DEAttachOutputFIFO(CRFIFO* fifo) {
 
 int CRDecide::DEHasPlayedUnvouched() const { return m_playedUnvouched; }
 
+int CRDecide::DESetVouched(int vouched) {
+  m_vouched = vouched ? 1 : 0;
+  return 1;
+}
+
+int CRDecide::QueuedFlags() const {
+  return FIFO_COUNT_TWICE | (m_vouched && !m_playedUnvouched ? 0 : FIFO_UNVOUCHED);
+}
+
 int CRDecide::DESetItemScaleFactor(float factor) {
   m_scale = factor;
   return 1;
@@ -209,7 +218,7 @@ int CRDecide::RunIn(CRActionRow* row) {
 
 int CRDecide::Push(CRActionRow* row, int command, float magnitude, const char* text) {
   SetState(row, "idle");
-  m_output->FIPushFIFOCommand(command, magnitude, text, FIFO_COUNT_TWICE);  // full: lost
+  m_output->FIPushFIFOCommand(command, magnitude, text, QueuedFlags());  // full: lost
   return 1;
 }
 
@@ -285,9 +294,8 @@ int CRDecide::PlayBack(CRActionRow* row) {
     if (!row->ARIsRecordVouched()) m_playedUnvouched = 1;
     float step = 0.0f;
     RUGetMagnitudeForFIFOInput(&step, flags, m_scale, command);
-    m_output->FIPushFIFOCommand(command, step * magnitude, text, FIFO_COUNT_TWICE);
-    if (flags & FIFO_COUNT_TWICE)
-      m_output->FIPushFIFOCommand(command, step * magnitude, text, FIFO_COUNT_TWICE);
+    m_output->FIPushFIFOCommand(command, step * magnitude, text, QueuedFlags());
+    if (flags & FIFO_COUNT_TWICE) m_output->FIPushFIFOCommand(command, step * magnitude, text, QueuedFlags());
   }
   SetState(row, "idle");
   return 1;

@@ -20,6 +20,7 @@ int CRDecide::DEInitialise() {
   m_numbering = 0;
   m_first = nullptr;
   m_playedUnvouched = 0;
+  m_vouched = 1;
   tzset();  // the clock reads local time
   return 1;
 }

@@ -129,7 +129,8 @@ std::vector<std::string> Played(const CRDecide* table) { return TextsOf(table, A
 // of those load, followed on; and the recordings that PLAYBACK rows of all of them play.
 // Statements an item has parsed count with the bytes it parsed.
 struct StatementFiles {
-  std::map<std::string, std::string> sha256;      // by canonical path
+  std::map<std::string, std::string> sha256;      // by canonical path: what the answer is kept for
+  std::map<std::string, std::string> statements;  // by the name the items parse them under
   std::map<std::string, std::string> recordings;  // by the name the rows open, as they give it
   bool launches = false;                          // a row of one of them launches or loads
 
@@ -141,17 +142,22 @@ struct StatementFiles {
   }
 
   void AddRead(const char* path) {
-    if (sha256.size() >= kMostStatementFiles || sha256.count(Canonical(path))) return;
+    if (Full() || statements.count(path)) return;
     const WHStatementFile read = WHReadStatements(path);
     Add(path, read.sha256, read.table.get());
   }
 
  private:
+  bool Full() const { return statements.size() + recordings.size() >= kMostStatementFiles; }
+
+  // Each name counts with the bytes read under it: two names of one file are read apart, as the
+  // items that parse them do.
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
-    if (!sha256.emplace(Canonical(path), sha).second) return;
+    if (!statements.emplace(path, sha).second) return;
+    sha256.emplace(Canonical(path), sha);
     launches = launches || Launches(table);
     for (const std::string& recording : Played(table)) {
-      if (sha256.size() >= kMostStatementFiles) break;
+      if (Full()) break;
       if (recordings.count(recording)) continue;
       const std::string sha = WHFileSha256(recording.c_str(), corekit::kMostRecordingBytes);
       recordings.emplace(recording, sha);
@@ -174,44 +180,40 @@ StatementFiles NamedStatementFiles(CRWorld* world) {
   return files;
 }
 
-// The world file parsed last; the files this world's decision covered (statement files and
-// recordings, by canonical path), and those of them seen since with other content: for the rest of
-// this world's run they keep no trust. The recordings it covered by the names the rows open.
+// The world file parsed last; the statement files and recordings this world's decision covered,
+// by the names the items parse and the rows open, and the statement files seen since with other
+// content under their names: for the rest of this world's run they keep no trust.
 std::string g_parsedWorld;
 std::string g_parsedSha256;
-std::map<std::string, std::string> g_covered;
+std::map<std::string, std::string> g_coveredStatements;
 std::set<std::string> g_uncovered;
 std::map<std::string, std::string> g_coveredRecordings;
 // The statements the host gave the user figure (canonical path).
 std::string g_hostUserStatements;
 
-// Whether the item's statements parsed from the file keep the trust: covered and unchanged, or
-// the user figure's from the install or the host. Any other file's come from outside what the user
-// answered.
-bool FileKeepsTrust(const CRItem& item, const std::string& path) {
-  const std::string file = Canonical(path.c_str());
-  if (g_uncovered.count(file)) return false;
-  if (g_covered.count(file)) return true;
+// Whether the item's statements keep the trust: parsed from the bytes the decision covered under
+// the name they were parsed from (the name looked up again could lead elsewhere by now), and that
+// name never seen with other content; or the user figure's from the install or the host. Any other
+// file's come from outside what the user answered. Statements taken over without a hash (the
+// clipboard's) were judged when the item that parsed them did.
+bool FileKeepsTrust(const CRItem& item) {
+  const std::string& name = item.statementsFrom;
+  const auto covered = g_coveredStatements.find(name);
+  if (covered != g_coveredStatements.end())
+    return !g_uncovered.count(name) && (item.statementsSha256.empty() || item.statementsSha256 == covered->second);
   if (&item != WHState().user) return false;
+  const std::string file = Canonical(name.c_str());
   const std::string figure = WHUserFigureStatementFile();
   return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
 }
 
-// A covered file seen with other content than the decision's: it keeps no trust from now on. True
-// when that is news.
-bool Uncover(const std::string& path, const std::string& sha256) {
-  const std::string file = Canonical(path.c_str());
-  const auto covered = g_covered.find(file);
-  if (covered != g_covered.end() && covered->second == sha256) return false;
-  return g_uncovered.insert(file).second;
-}
-
-// An item that parsed a covered file with other content than the decision saw: the file keeps no
+// An item that parsed a covered name with other content than the decision saw: the name keeps no
 // trust, for any item that runs it. True when that is news.
 bool UncoverIfChanged(const CRItem& item) {
-  if (!item.statements || item.statementsSha256.empty() || !g_covered.count(Canonical(item.statementsFrom.c_str())))
-    return false;
-  return Uncover(item.statementsFrom, item.statementsSha256);
+  if (!item.statements || item.statementsSha256.empty()) return false;
+  const auto covered = g_coveredStatements.find(item.statementsFrom);
+  if (covered == g_coveredStatements.end() || covered->second == item.statementsSha256) return false;
+  return g_uncovered.insert(item.statementsFrom).second;
 }
 
 // A recording opened to play: read once and played from the bytes read, which are vouched for when
@@ -304,7 +306,7 @@ void WHNoteParsedWorld(const char* path, const std::string& sha256) {
 
 bool WHStatementsKeepTrust(const CRItem& item) {
   if (!item.statements) return true;
-  return !item.statementsFrom.empty() && FileKeepsTrust(item, item.statementsFrom) &&
+  return !item.statementsFrom.empty() && FileKeepsTrust(item) &&
          !item.statements->DEHasPlayedUnvouched();
 }
 
@@ -371,7 +373,7 @@ int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   }
   CRItem* user = WHState().user;
   if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
-  g_covered = std::move(named.sha256);
+  g_coveredStatements = std::move(named.statements);
   g_coveredRecordings = std::move(named.recordings);
   g_uncovered.clear();
   WHState().worldTrusted = trusted;

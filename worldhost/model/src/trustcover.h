@@ -15,8 +15,9 @@ class CRItem;
 // about that path takes them. An empty path forgets them.
 void WHNoteParsedWorld(const char* path, const std::string& sha256);
 // Whether the item's statements keep the running world's trust: an item without statements does;
-// statements do when their file was covered and never seen with other content, and no recording
-// they play played other content. The user figure's statements from the install or from the host
+// statements do when they were parsed from the bytes the decision covered under the name they
+// were parsed from, that name was never seen with other content, and no recording they play
+// played other content. The user figure's statements from the install or from the host
 // keep it too.
 bool WHStatementsKeepTrust(const CRItem& item);
 // After an item parsed its statements (statementsFrom, statementsSha256), or took over another

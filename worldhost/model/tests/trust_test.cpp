@@ -46,11 +46,15 @@ namespace fs = std::filesystem;
 
 constexpr int kAddFrame = 13;  // the driver's operation that makes a frame: the load is building
 
-// A recording that starts a program: the starting entry, then command 30 (RUN) with the program.
-std::string Recording(const std::string& program) {
-  return "[CM][1]0[MG][2]-1[TX][0][RP][1]0[MX][8]1.000000\r\n[CM][2]30[MG][1]0[TX][" +
-         std::to_string(program.size()) + "]" + program + "[RP][1]0[MX][8]1.000000\r\n";
+// A recording that feeds one command with its text: the starting entry, then the command.
+std::string Recording(int command, const std::string& text) {
+  const std::string code = std::to_string(command);
+  return "[CM][1]0[MG][2]-1[TX][0][RP][1]0[MX][8]1.000000\r\n[CM][" + std::to_string(code.size()) + "]" + code +
+         "[MG][1]0[TX][" + std::to_string(text.size()) + "]" + text + "[RP][1]0[MX][8]1.000000\r\n";
 }
+
+// A recording that starts a program (RUN).
+std::string Recording(const std::string& program) { return Recording(CMD_RUN, program); }
 
 // A downloaded world whose statements can launch: the user's statements ([UEF] user.rvc), an item
 // "Thing" with its own ([RVC] item.rvc), which a REPLACE row changes to next.rvc, and an item
@@ -570,6 +574,72 @@ TEST(Trust, ARecordingLinkSwappedWhileItPlaysRunsNothingOfTheOther) {
     }
   }
   EXPECT_EQ(leaks, 0) << "the other recording ran its program in the trusted world";
+}
+
+// The statements a REPLACE loads are judged by the bytes the item parsed, never by the name looked
+// up again: a link swapped between the covered file and another while the REPLACE reads it lets
+// nothing of the other run with the trust, in any round.
+TEST(Trust, AStatementLinkSwappedWhileAReplaceReadsItRunsNothingOfTheOther) {
+  constexpr int kRounds = 200, kReplaces = 4;
+  const StatementWorld world("trust-replace-race");
+  const std::string other = WriteTool(world.folder, "other");
+  world.Write("other.rvc", "ON select RUN " + other + "\r\n");
+  const std::string link = world.File("link.rvc");
+  LinkSwapper swapper(link, world.File("next.rvc"), world.File("other.rvc"));
+  world.Write("item.rvc", "ON ping REPLACE " + link + "\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  int leaks = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    swapper.Swap(false);  // loaded with the covered file under the link, and trusted
+    world.Load(engine, RH_ANSWER_YES);
+    ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+    swapper.Swap(true);
+    for (int replace = 0; replace < kReplaces; ++replace) {
+      swapper.UnderWay();
+      ASSERT_NE(Thing(), nullptr);
+      WHState().currentRoom->SEExecute(Thing(), CMD_REPLACE, -1.0f, link.c_str(), 0);
+      SelectAndRun(Thing());
+      for (const std::string& program : StartedPrograms()) leaks += program == other ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(leaks, 0) << "the other statement file ran its program in the trusted world";
+}
+
+// A command keeps the trust its bytes had when it was queued: a recording changed after the
+// answer feeds a REPLACE of a covered file and a second one a RUN behind it. The REPLACE gives the
+// item covered statements again, whose own rows run with the trust; the RUN that waited in the
+// queue meanwhile does not.
+TEST(Trust, ACommandQueuedFromBytesNotVouchedForGainsNoTrustFromAReplace) {
+  const StatementWorld world("trust-launder");
+  const std::string other = WriteTool(world.folder, "other");
+  world.Write("player.rvc",
+              "ON select PLAYBACK " + world.File("feed.rkp") + "\r\nON select PLAYBACK " + world.File("play.rkp") + "\r\n");
+  world.Write("feed.rkp", Recording(world.tool));
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+
+  const std::string covered = world.File("next.rvc");
+  world.Write("feed.rkp", Recording(CMD_REPLACE, covered));
+  world.Write("play.rkp", Recording(other));
+  CRItem* player = Named("Player");
+  ASSERT_NE(player, nullptr);
+  player->inputQueue->FIPushFIFOCommand(CMD_SELECT, -1.0f);
+  constexpr int kMostTicks = 20;
+  for (int tick = 0; tick < kMostTicks && player->statementsFrom != covered; ++tick)
+    WHState().currentRoom->SERunItems(player, 0);
+  ASSERT_EQ(player->statementsFrom, covered) << "the REPLACE loaded the covered file";
+  {
+    // A ping the covered rows pass on lets the queue run: the RUN that waited there is refused.
+    whtest::LaunchRecorder launches;
+    engine.Info().RISetInfoMessage(5);
+    player->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+    WHState().currentRoom->SERunItems(player, 0);
+    EXPECT_EQ(StartedPrograms(), std::vector<std::string>{});
+    EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+  }
+  SelectAndRun(player);
+  EXPECT_EQ(StartedPrograms(), std::vector<std::string>{world.tool}) << "the covered file's own rows run";
 }
 
 // A recording a row names without a folder is the one in the folder the row's tokens stand for (the

@@ -80,11 +80,13 @@ D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * 
 // Statements may start, open, print, end the program or load another world only in a trusted
 // world, and only statements its trust covers; a refusal is reported and the world runs on. A
 // command a group handed down to its member is the group's as much as the member's: it needs the
-// trust of both. A screen saver runs while the user is away: there nothing starts, opens, prints
-// or ends the program, trusted or not (loading a world stays with the trust).
+// trust of both. A command queued from bytes the trust did not vouch for keeps that mark, whatever
+// trust the item's statements have by the time it runs (a REPLACE may have loaded covered ones). A
+// screen saver runs while the user is away: there nothing starts, opens, prints or ends the
+// program, trusted or not (loading a world stays with the trust).
 bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
   const CRItem* group = (flags & CMD_FLAG_FROM_GROUP) ? item->groupParent : nullptr;
-  const bool covered = item->statementsTrusted && (!group || group->statementsTrusted);
+  const bool covered = item->statementsTrusted && (!group || group->statementsTrusted) && !(flags & FIFO_UNVOUCHED);
   if (WHState().worldTrusted && covered && (loadsWorld || !WHState().screensaverMode)) return true;
   WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
   return false;
@@ -195,6 +197,8 @@ int CRSector::SEClockItem(CRItem* item) {
   if (passThrough) {
     if (item->outputQueue && item->inputQueue) result = item->outputQueue->FIUpdateFIFOFrom(item->inputQueue.get());
   } else {
+    // What the statements queue carries the trust they have as they queue it.
+    item->statements->DESetVouched(WHState().worldTrusted && item->statementsTrusted ? 1 : 0);
     result = item->statements->DEClock();
     WHCheckPlayedRecordings(item);
   }

@@ -14,7 +14,8 @@ enum {
   FIFO_FINE_STEP = 0x2,    // RUGetMagnitudeForFIFOInput divides the step by 10
   FIFO_PEEK_ALL = 0x20,    // FIPeekFIFOTo mask: copy every entry
   FIFO_KEEP_FLAGS = 0x40,  // FIPeekFIFOTo mode: copies keep their flags
-  FIFO_ADD_FLAGS = 0x80    // FIPeekFIFOTo mode: copies get (mode & 0xF) added to their flags
+  FIFO_ADD_FLAGS = 0x80,   // FIPeekFIFOTo mode: copies get (mode & 0xF) added to their flags
+  FIFO_UNVOUCHED = 0x100   // queued from bytes nobody vouched for (CRDecide::DESetVouched)
 };
 
 struct tagFIFOENTRY {

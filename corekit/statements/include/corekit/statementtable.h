@@ -76,6 +76,11 @@ class CRDecide {
   // 1 once a PLAYBACK row fed a command from a recording whose opener did not vouch for the bytes
   // it read (corekit/recordedinput.h), for as long as the table keeps its rows.
   int DEHasPlayedUnvouched() const;
+  // Whether the bytes the rows were parsed from are vouched for (1 until told otherwise). While
+  // they are not, and once the table played a recording not vouched for, every command the clock
+  // queues carries FIFO_UNVOUCHED; the mark stays with the command whatever the table is told
+  // later. Commands passed on from the input keep their own flags.
+  int DESetVouched(int vouched);
 
  private:
   // Reading.
@@ -95,6 +100,7 @@ class CRDecide {
   int Return(CRActionRow* row);
   int PlayBack(CRActionRow* row);
   int Push(CRActionRow* row, int command, float magnitude, const char* text);
+  int QueuedFlags() const;  // the flags of a command the rows queue now
   int RunEvent(int command);
   int HasLeadingOnRow(int command) const;
   int TimeMatches(const char* pattern) const;
@@ -117,4 +123,5 @@ class CRDecide {
   int m_numbering = 0;
   CRActionRow* m_first = nullptr;
   int m_playedUnvouched = 0;
+  int m_vouched = 1;
 };
