@@ -205,9 +205,13 @@ TEST_F(RealmsmithTest, AnAnswerThatCannotBeWrittenCancels) {
   WorldRecord world;
   ASSERT_TRUE(FFSaveWorldProp(path.c_str(), &world.record));
   ASSERT_TRUE(master.Post(path, "REALMSMITH"));
-  runs.Then(WalkAndFinish([&gone](Driver&, int page) {
-    if (page == 7) gone.reset();
-  }));
+  runs.Then([&gone](Driver& d) {
+    for (int page = 0; page < 7; ++page) d.Click(ID_WIZNEXT);
+    gone.reset();
+    d.Click(ID_WIZFINISH);
+    EXPECT_TRUE(d.IsOpen()) << "the wizard stays on its last page";
+    d.Click(IDCANCEL);
+  });
   realmsmith::Run({path});
   EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   ASSERT_FALSE(seams.prompter.shown.empty());
