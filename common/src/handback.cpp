@@ -8,6 +8,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "platform/ui/seams.h"
+#include "platform/ui/writefailure.h"
 #include "recordkit/tagfile.h"
 
 namespace common {
@@ -64,22 +65,34 @@ bool HandBack::Read(CRoomProp& record) { return ReadRecord(record, FFLoadRoomPro
 bool HandBack::Read(CWorldProp& record) { return ReadRecord(record, FFLoadWorldProp, "world"); }
 
 template <class Record>
-bool HandBack::FinishRecord(Record& record, int (*write)(FILE*, Record*)) {
+bool HandBack::WriteRecord(Record& record, int (*write)(FILE*, Record*)) {
   platform::sys::ReplaceFile replacement;
+  errno = 0;
   // A new file renamed over the request path: a link there never carries the answer elsewhere.
   if (replacement.Open(path_, false, platform::sys::ReplaceFile::AtLink::ReplaceLink) &&
-      write(replacement.File(), &record) && replacement.Commit()) {
-    Answer(true);
+      write(replacement.File(), &record) && replacement.Commit())
     return true;
-  }
-  Tell("The answer cannot be written to the request file, so nothing is handed back:\n" + path_);
-  Cancel();
+  const int error = errno;
+  replacement.Abandon();  // no half-written answer stays beside the request while the user reads
+  Tell("The answer cannot be written to the request file, so nothing is handed back:\n" +
+       platform::ui::WriteFailure(path_, error));
   return false;
 }
 
-bool HandBack::Finish(CItemProp& record) { return FinishRecord(record, FFWriteItemProp); }
-bool HandBack::Finish(CRoomProp& record) { return FinishRecord(record, FFWriteRoomProp); }
-bool HandBack::Finish(CWorldProp& record) { return FinishRecord(record, FFWriteWorldProp); }
+bool HandBack::Write(CItemProp& record) { return WriteRecord(record, FFWriteItemProp); }
+bool HandBack::Write(CRoomProp& record) { return WriteRecord(record, FFWriteRoomProp); }
+bool HandBack::Write(CWorldProp& record) { return WriteRecord(record, FFWriteWorldProp); }
+
+template <class Record>
+bool HandBack::FinishRecord(Record& record) {
+  const bool written = Write(record);
+  Answer(written);
+  return written;
+}
+
+bool HandBack::Finish(CItemProp& record) { return FinishRecord(record); }
+bool HandBack::Finish(CRoomProp& record) { return FinishRecord(record); }
+bool HandBack::Finish(CWorldProp& record) { return FinishRecord(record); }
 
 void HandBack::Cancel() { Answer(false); }
 

@@ -7,7 +7,8 @@ build=$1
 version=$2
 failed=0
 
-# Texts no shipped file may hold, anywhere in it.
+# Texts no shipped file may hold, anywhere in it, read as a menu or button shows them: without the
+# "&" that marks an accelerator key.
 anywhere=(
   "Please associate it with NOTEPAD.EXE"   # no program here is told to open text files
   "Windows is unable to"
@@ -21,8 +22,9 @@ anywhere=(
   "sreensaver"
   "lcation"
   ".dlll"                                  # the plug-in browsers' filters
+  "[.rcv]"                                 # statement files end ".rvc"
   "Shape WIzard"
-  "&Contol Settings"
+  "Contol Settings"
   "tesselated"
   "Tesselation"
   "occured"
@@ -59,10 +61,23 @@ while IFS= read -r -d '' file; do
 done < <(find "$build/bin" "$build/plugins" -type f -print0)
 files+=("$build/README.TXT")
 
+# Each file as it reads without accelerator marks, under the name it is reported by.
+declare -A shownAs
+bares=()
+mkdir -p "$work/bare"
+for file in "${files[@]}"; do
+  bare=$work/bare/${#bares[@]}
+  tr -d '&' <"$file" >"$bare"
+  shownAs[$bare]=$file
+  bares+=("$bare")
+done
+
 for text in "${anywhere[@]}"; do
-  if found=$(grep -a -l -F -e "$text" "${files[@]}"); then
+  if found=$(grep -a -l -F -e "$text" "${bares[@]}"); then
     echo "\"$text\" is shipped in:"
-    printf '%s\n' "$found" | sed -e "s|^$work/|  $build/|" -e "s|^$build/|  $build/|"
+    while IFS= read -r bare; do
+      printf '  %s\n' "${shownAs[$bare]}" | sed -e "s|^  $work/|  $build/|"
+    done <<<"$found"
     failed=1
   fi
 done

@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "controlprefs.h"
+#include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   return controlprefs::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,5 +1,5 @@
 // The texture pages: the wrap surface, and the front and back caps, each with its Browse and its
-// Smart options; the shape is saved on the way when two of the three textures are set.
+// Smart options; the shape is saved on the way forward when two of the three textures are set.
 #include "common/iconextra.h"
 #include "common/surfaceoptions.h"
 #include "corekit/filetypes.h"
@@ -145,13 +145,11 @@ bool Smart(QWidget* parent, const Surface& s, std::string& texture, std::string&
   return true;
 }
 
-// Two textures set: the shape is saved (a failure is told and keeps the user on the page).
-int LeaveWithTwoTextures(QWidget* page) {
-  if (!Forms().sheet || !Forms().sheet->SWHasTwoTextures()) {
-    MessageBox(page, kTwoTexturesText, kTwoTexturesCaption, MB_OK);
-    return -1;
-  }
-  return SaveShapeOrTell(page, kTwoTexturesCaption) ? 0 : -1;
+// Whether two of the three textures are set; when not, the user is told.
+bool HasTwoTexturesOrTell(QWidget* page) {
+  if (Forms().sheet && Forms().sheet->SWHasTwoTextures()) return true;
+  MessageBox(page, kTwoTexturesText, kTwoTexturesCaption, MB_OK);
+  return false;
 }
 
 }  // namespace
@@ -188,11 +186,12 @@ int CWrap::OnWizardNext() {
   return 0;
 }
 
-// Back stores the texts before it checks, as the other texture page does.
+// Back stores the texts before it checks, as the other texture page does. It writes no file: the
+// shape is saved on the way forward and at Finish only.
 int CWrap::OnWizardBack() {
   if (!UpdateData(true)) return -1;
   Store();
-  return LeaveWithTwoTextures(this);
+  return HasTwoTexturesOrTell(this) ? 0 : -1;
 }
 
 // ---- front and back
@@ -244,10 +243,11 @@ int CTexture::OnWizardBack() {
   return 0;
 }
 
+// Two textures set: the shape is saved (a failure is told and keeps the user on the page).
 int CTexture::OnWizardNext() {
   if (!UpdateData(true)) return -1;
   Store();
-  return LeaveWithTwoTextures(this);
+  return HasTwoTexturesOrTell(this) && SaveShapeOrTell(this, kTwoTexturesCaption) ? 0 : -1;
 }
 
 }  // namespace formsmith

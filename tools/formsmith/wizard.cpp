@@ -1,5 +1,6 @@
 #include "wizard.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/about.h"
@@ -7,6 +8,7 @@
 #include "corekit/vgen.h"
 #include "pages.h"
 #include "platform/ui/seams.h"
+#include "platform/ui/writefailure.h"
 #include "recordkit/itemprop.h"
 #include "shapenames.h"
 
@@ -79,9 +81,11 @@ Process& Forms() {
 
 int SaveShapeOrTell(QWidget* parent, const char* caption) {
   CSWizard* sheet = Forms().sheet;
+  errno = 0;
   if (!sheet || sheet->SWSaveShape()) return 1;
-  MessageBox(parent, "The shape could not be saved to\n" + (sheet ? sheet->ShapePath() : std::string()) +
-                         "\nCheck that the file and its folder can be written.",
+  MessageBox(parent,
+             "The shape could not be saved to\n" + WriteFailure(sheet->ShapePath(), errno) +
+                 "\nCheck that the file and its folder can be written.",
              caption, MB_OK | MB_ICONEXCLAMATION);
   return 0;
 }

@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include "lumbrixmaker.h"
+#include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   return lumbrixmaker::Run();
 }

@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include "nimbrelprefs.h"
+#include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   return nimbrelprefs::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

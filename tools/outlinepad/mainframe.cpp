@@ -55,7 +55,7 @@ const std::vector<CommandEntry>& Commands() {
       {kCmdLineColour, "Line color..."},
       {kCmdBackground, "&Background on/off", {}, true},
       {kCmdSelectBackground, "Select background..."},
-      {kCmdTessellation, "Tesse&lation", {}, true},
+      {kCmdTessellation, "Tesse&llation", {}, true},
       {kCmdHelp, "&Help...", {QKeySequence(Qt::Key_F1)}},
       {kCmdAbout, "&About"},
   };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "pictures.h"
 #include "platform/ui/qtcolour.h"
 #include "platform/ui/seams.h"
+#include "platform/ui/writefailure.h"
 #include "stencildialogs.h"
 #include "stringtable.h"
 
@@ -254,7 +256,8 @@ bool COutlinepadDoc::ConfirmReplace(const std::string& path) {
 
 bool COutlinepadDoc::WriteTo(const std::string& path) {
   if (SaveStencil(path)) return true;
-  platform::ui::MessageBox(window_, Format(kStrCannotWrite, path), String(kStrCannotSaveTitle), MB_OK | MB_ICONEXCLAMATION);
+  platform::ui::MessageBox(window_, Format(kStrCannotWrite, platform::ui::WriteFailure(path, errno)),
+                           String(kStrCannotSaveTitle), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 

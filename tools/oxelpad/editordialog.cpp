@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/seams.h"
+#include "platform/ui/writefailure.h"
 #include "statementchecks.h"
 #include "stringtable.h"
 #include "tablerows.h"
@@ -193,7 +195,8 @@ EditorDialog::LoadResult EditorDialog::Load() {
 }
 
 void EditorDialog::LoadAndTell() {
-  if (Load() == LoadResult::Unreadable) Tell(kStrLoadTitle, kStrCannotRead);
+  if (Load() == LoadResult::Unreadable)
+    MessageBox(this, fileName_ + "\n" + String(kStrCannotRead), String(kStrLoadTitle));
   FillRowList();
 }
 
@@ -241,7 +244,10 @@ bool EditorDialog::ConfirmReplacingUnreadable(const std::string& path) {
 }
 
 bool EditorDialog::Store(const std::string& path) {
-  if (!table_->DEStoreToFile(path.c_str())) return false;
+  if (!table_->DEStoreToFile(path.c_str())) {
+    MessageBox(this, WriteFailure(path, errno) + "\n" + String(kStrCannotSave), String(kStrSavingTitle));
+    return false;
+  }
   if (path == unreadableFile_) unreadableFile_.clear();
   return true;
 }
@@ -250,9 +256,9 @@ bool EditorDialog::Save() {
   std::string name = Text(kFileName);
   if (!RunChecks()) return false;
   if (name.empty()) {
-    if (SaveAs() == SaveAsResult::Saved) return true;
-    Tell(kStrSavingTitle, kStrDidNotSave);
-    return false;
+    const SaveAsResult result = SaveAs();
+    if (result == SaveAsResult::Cancelled) Tell(kStrSavingTitle, kStrDidNotSave);
+    return result == SaveAsResult::Saved;
   }
   // The starter reads the file it named: that name is kept as it is.
   if (name != starterName_ && !common::EndsWithNoCase(name, kEnding)) name += kEnding;
@@ -262,15 +268,11 @@ bool EditorDialog::Save() {
   }
   fileName_ = name;
   SetText(kFileName, name);
-  if (!ConfirmReplacingUnreadable(name)) return false;
-  if (Store(name)) return true;
-  Tell(kStrSavingTitle, kStrCannotSave);
-  return false;
+  return ConfirmReplacingUnreadable(name) && Store(name);
 }
 
 void EditorDialog::SaveAsCommand() {
-  if (!RunChecks()) return;
-  if (SaveAs() == SaveAsResult::Failed) Tell(kStrSavingTitle, kStrCannotSave);
+  if (RunChecks()) SaveAs();
 }
 
 // Asks for a name until one can be written, or the user cancels. The ending is added before an

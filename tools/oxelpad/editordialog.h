@@ -79,7 +79,7 @@ class EditorDialog : public platform::ui::Dialog {
   SaveAsResult SaveAs();
   bool RunChecks();
   bool ConfirmReplacingUnreadable(const std::string& path);
-  bool Store(const std::string& path);
+  bool Store(const std::string& path);  // a failure is told, naming the file and why
 
   // The row list and the working row.
   void FillRowList();

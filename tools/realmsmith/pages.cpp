@@ -115,7 +115,7 @@ CRWExport::CRWExport()
       {kUserShapeBrowse, "Select a shape for the user when in Map View", "TALVO shape files [.rsf]", "*.rsf",
        &CRWExport::userShape},
       {kSidekinBrowse, "Select a shape for Sidekin", "TALVO shape files [.rsf]", "*.rsf", &CRWExport::sidekinShape},
-      {kStatementsBrowse, "Select an OXEL file for the user", "TALVO OXEL files [.rcv]", "*.rvc",
+      {kStatementsBrowse, "Select an OXEL file for the user", "TALVO OXEL files [.rvc]", "*.rvc",
        &CRWExport::userStatements},
   };
   for (const Choice& c : kChoices)

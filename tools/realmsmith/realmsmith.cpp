@@ -34,8 +34,10 @@ int Run(const std::vector<std::string>& args) {
   if (record.menuBase == 1) common::SetMenuBaseFromProgram();
 
   CWWizard sheet;
+  // A request file that cannot be written is told and keeps the wizard open on its last page.
+  sheet.handBack = [&request](CWorldProp& world) { return request.Write(world); };
   if (WWRunWizard(&sheet, &record, mode))
-    request.Finish(record);  // a file that cannot be written: told the user, answered cancelled
+    request.FinishWritten();
   else
     request.Cancel();
 

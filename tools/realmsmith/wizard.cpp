@@ -19,6 +19,12 @@ Process& Realm() {
   return process;
 }
 
+bool CWWizard::OnApplied() {
+  if (!record_) return true;
+  WWPagesToWorld(record_);
+  return !handBack || handBack(*record_);
+}
+
 int WWRunWizard(CWWizard* sheet, CWorldProp* record, int /*mode: the pages always start from the record*/) {
   Process& p = Realm();
   auto intro = std::make_unique<CRWIntro>();
@@ -48,8 +54,9 @@ int WWRunWizard(CWWizard* sheet, CWorldProp* record, int /*mode: the pages alway
   // After a request that asked for a new world the pages show the record's defaults.
   WWWorldToPages(record);
   sheet->SetWizardMode();
+  sheet->record_ = record;
   const bool finished = sheet->Run() == platform::ui::ID_WIZFINISH;
-  if (finished) WWPagesToWorld(record);
+  sheet->record_ = nullptr;
   p.intro = nullptr;
   p.name = nullptr;
   p.iconTypes = nullptr;

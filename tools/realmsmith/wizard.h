@@ -1,6 +1,8 @@
 // The world wizard's sheet and the exchange of values between a world record and its pages.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/sheet.h"
 
 class CWorldProp;
@@ -24,6 +26,17 @@ enum : int { kNewWorld = 1, kExistingWorld = 2 };
 class CWWizard : public platform::ui::PropertySheet {
  public:
   CWWizard();
+
+  // Hands the finished world back while the wizard is still open: false (the user told why) keeps
+  // it on its page. Unset: Finish just closes it.
+  std::function<bool(CWorldProp&)> handBack;
+
+ protected:
+  bool OnApplied() override;  // Finish: the pages into the record, then handBack
+
+ private:
+  friend int WWRunWizard(CWWizard* sheet, CWorldProp* record, int mode);
+  CWorldProp* record_ = nullptr;  // the record WWRunWizard runs on
 };
 
 // The process's single instances that the pages reach. The pages exist only while WWRunWizard

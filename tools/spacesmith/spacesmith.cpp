@@ -44,8 +44,10 @@ int Run(const std::vector<std::string>& args) {
 
   CRWizard sheet;
   process.sheet = &sheet;
+  // A request file that cannot be written is told and keeps the wizard open on its last page.
+  sheet.handBack = [&request](CRoomProp& room) { return request.Write(room); };
   if (RWRunWizard(&sheet, &record, mode))
-    request.Finish(record);  // a file that cannot be written: told the user, answered cancelled
+    request.FinishWritten();
   else
     request.Cancel();
   return end();

@@ -77,6 +77,12 @@ int RWDisplayNameToFolder(const std::string& text, std::string& out) {
   return 1;
 }
 
+bool CRWizard::OnApplied() {
+  if (!record_) return true;
+  RWPagesToRecord(record_);
+  return !handBack || handBack(*record_);
+}
+
 int RWRunWizard(CRWizard* sheet, CRoomProp* record, int mode) {
   Process& p = Room();
   auto head = std::make_unique<CRWHead>();
@@ -96,8 +102,9 @@ int RWRunWizard(CRWizard* sheet, CRoomProp* record, int mode) {
   sheet->parentKind = record->pit;
   if (mode == kRecordRead) RWRecordToPages(record);
   sheet->SetWizardMode();
+  sheet->record_ = record;
   const bool finished = sheet->Run() == platform::ui::ID_WIZFINISH;
-  if (finished) RWPagesToRecord(record);
+  sheet->record_ = nullptr;
   p = Process{sheet, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, p.temporary};
   return finished ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // the folders that have no path.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/sheet.h"
@@ -42,6 +43,16 @@ class CRWizard : public platform::ui::PropertySheet {
   int connection = -1;
   int job = -1;
   int parentKind = -1;
+  // Hands the finished room back while the wizard is still open: false (the user told why) keeps
+  // it on its page. Unset: Finish just closes it.
+  std::function<bool(CRoomProp&)> handBack;
+
+ protected:
+  bool OnApplied() override;  // Finish: the pages into the record, then handBack
+
+ private:
+  friend int RWRunWizard(CRWizard* sheet, CRoomProp* record, int mode);
+  CRoomProp* record_ = nullptr;  // the record RWRunWizard runs on
 };
 
 // The process's single instances that the pages and dialogs reach. The pages exist only while

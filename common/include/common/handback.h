@@ -57,22 +57,29 @@ class HandBack {
   bool Read(CRoomProp& record);
   bool Read(CWorldProp& record);
 
-  // Replaces the request file by one block of the record (written beside it and renamed over it)
-  // and answers finished. When the file cannot be replaced: tells the user, answers cancelled, the
-  // file stays as it was, and false.
+  // Replaces the request file by one block of the record (written beside it and renamed over it).
+  // When the file cannot be replaced: tells the user the file and why, the file stays as it was,
+  // the request stays unanswered, and false.
+  bool Write(CItemProp& record);
+  bool Write(CRoomProp& record);
+  bool Write(CWorldProp& record);
+  // Write, then answers finished; when the write failed, answers cancelled.
   bool Finish(CItemProp& record);
   bool Finish(CRoomProp& record);
   bool Finish(CWorldProp& record);
 
   void Cancel();
-  // Answers finished for an answer that the program wrote whole into the request file itself.
+  // Answers finished for an answer written whole into the request file (by Write, or by the
+  // program itself).
   void FinishWritten() { Answer(true); }
 
  private:
   template <class Record>
   bool ReadRecord(Record& record, int (*load)(const char*, Record*), const char* kind);
   template <class Record>
-  bool FinishRecord(Record& record, int (*write)(FILE*, Record*));
+  bool WriteRecord(Record& record, int (*write)(FILE*, Record*));
+  template <class Record>
+  bool FinishRecord(Record& record);
   void Tell(const std::string& text) const;
   void Answer(bool finished);
 

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/ui/programstart.h"
 #include "talvoapp.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   DKKeepFreedMemory();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvo"));

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,9 +101,6 @@ bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
 
 CTalvoApp::CTalvoApp(DKOptions opts) : options(std::move(opts)) {
   g_app = this;
-  // A save that meets the user's file size limit ("ulimit -f") fails with EFBIG and says so, as a
-  // full disk does; the signal's default would end the program with the world's changes unsaved.
-  std::signal(SIGXFSZ, SIG_IGN);
   // The program ends by its own shutdown only. The full-screen main window is a tool window, which
   // Qt does not count, so closing any other window (a message box) would otherwise end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "lumbrixapp.h"
+#include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   DKKeepFreedMemory();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("lumbrixview"));

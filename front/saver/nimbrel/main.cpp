@@ -23,6 +23,7 @@
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "platform/sys/process.h"
+#include "platform/ui/programstart.h"
 #include "savercommand.h"
 #include "saverhost.h"
 #include "saverlock.h"
@@ -196,6 +197,7 @@ int Run(const SaverCommand& command, char* saverName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   const SaverCommand command = ParseSaverCommand(std::vector<std::string>(argv, argv + argc));
   char saverName[RU_MAX_PATH + 1] = "";
   std::snprintf(saverName, sizeof saverName, "%s", command.saverName.c_str());

@@ -194,6 +194,7 @@ bool ReplaceFile::Commit() {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
   // Renamed while still open, so that its lock tells other saves that it is no stale copy.
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  const int error = errno;
   std::fclose(file);
   file = nullptr;
   if (ok) {
@@ -206,10 +207,12 @@ bool ReplaceFile::Commit() {
     return true;
   }
   Abandon();
+  errno = error;
   return false;
 }
 
 void ReplaceFile::Abandon() {
+  const int error = errno;  // the cause of the failure that brought the save here
   if (file) {
     std::fclose(file);
     file = nullptr;
@@ -218,6 +221,7 @@ void ReplaceFile::Abandon() {
     unlink(temp.c_str());
     temp.clear();
   }
+  errno = error;
 }
 
 }  // namespace platform::sys

@@ -1,10 +1,12 @@
 // setuplaunch [ARCHIVE]: installs Talvo for this user from the installer's folder.
 #include <QApplication>
 
+#include "platform/ui/programstart.h"
 #include "setuplaunch/setuplaunch.h"
 #include "unpack/installerwindows.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   setup::LaunchOptions options;
   options.kitFolder = setup::ProgramFolder();

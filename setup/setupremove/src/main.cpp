@@ -5,9 +5,11 @@
 
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
+#include "platform/ui/programstart.h"
 #include "setupremove/setupremove.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   std::vector<std::string> args(argv, argv + argc);
   char home[RU_MAX_PATH + 1];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "recordkit/tagfile.h"
 #include "rpccommon/converterloader.h"
 #include "shapenames.h"
+#include "sizelimit.h"
 
 using namespace platform::ui;
 using namespace testsupport;
@@ -333,6 +335,69 @@ TEST_F(FormsmithTest, TokenTexturesShowExpandedAndStayStoredAsTheyWere) {
   EXPECT_STREQ(text, "?TALVORWQDIR?front.bmp");
   ASSERT_TRUE(saved.RVGetBackPlaneTexture(text));
   EXPECT_STREQ(text, "/t/back.bmp");
+}
+
+// Back from the wrap page keeps the texts in the shape and writes no file: a shape file of an
+// earlier version keeps its bytes, version and all.
+TEST_F(FormsmithTest, BackFromTheWrapPageLeavesTheShapeFileAsItWas) {
+  const std::string rsf = Stencil("old.rsf", "/t/wrap.bmp", "/t/front.bmp");
+  std::string text = ReadAll(rsf);
+  const size_t version = text.find("480", text.find("[BVR]"));
+  ASSERT_NE(version, std::string::npos);
+  WriteAll(rsf, text.replace(version, 3, "400"));
+  Post(rsf);
+  runs.Then([&](Driver& d) {
+    for (int page = 0; page < 3; ++page) d.Click(ID_WIZNEXT);
+    ASSERT_TRUE(d.Find(kWrapEdit)) << "the stencil loads";
+    d.Type(kWrapEdit, "/t/other.bmp");
+    d.Click(ID_WIZBACK);
+    EXPECT_FALSE(d.Find(kWrapEdit)) << "Back goes back";
+    d.Click(IDCANCEL);
+  });
+  formsmith::Run({request});
+  EXPECT_EQ(ReadAll(rsf), text);
+}
+
+// A shape saved past the file size limit, on the near-and-far page's Next or at Finish: the box
+// names the file and why, the wizard stays on its page, the shape file keeps its bytes and no
+// temporary stays in its folder; the engine hears a cancel.
+TEST_F(FormsmithTest, ASavePastTheFileSizeLimitIsToldAndStaysOnThePage) {
+  std::filesystem::create_directory(folder / "world");
+  const std::string rsf = Stencil("world/s.rsf", "/t/wrap.bmp", "/t/front.bmp");
+  const std::string bytes = ReadAll(rsf);  // what every save on the way writes again
+  const std::string told = "The shape could not be saved to\n" + rsf + ": " + std::strerror(EFBIG) +
+                           "\nCheck that the file and its folder can be written.";
+  const struct {
+    const char* how;
+    bool atFinish;
+    int page;  // the page it stays on
+  } cases[] = {{"page 5's Next", false, 5}, {"Finish", true, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Post(rsf);
+    const ChildEnd end = InChildProgram([&] {
+      std::string said;
+      runs.Then([&](Driver& d) {
+        for (int page = 0; page < 4; ++page) d.Click(ID_WIZNEXT);
+        if (c.atFinish) {
+          d.Click(ID_WIZNEXT);
+          d.Click(ID_WIZNEXT);
+        }
+        LimitFileSize(64);
+        d.Click(c.atFinish ? ID_WIZFINISH : ID_WIZNEXT);
+        said = "page " + std::to_string(d.AsSheet()->ActiveIndex() + 1);
+        if (d.IsOpen()) d.Click(IDCANCEL);
+      });
+      formsmith::Run({request});
+      for (const auto& box : seams.prompter.shown) said += "|" + box.text;
+      return said;
+    });
+    ASSERT_FALSE(end.killed) << "signal " << end.signal;
+    EXPECT_EQ(end.said, "page " + std::to_string(c.page) + "|" + told);
+    EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+    EXPECT_EQ(ReadAll(rsf), bytes);
+    EXPECT_EQ(Names(folder / "world"), std::vector<std::string>{"s.rsf"});
+  }
 }
 
 // A shape that cannot be saved at Finish is told, and the wizard stays open.

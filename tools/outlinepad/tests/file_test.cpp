@@ -1,10 +1,13 @@
 // Opening and saving shape files: what is kept, where Save writes and when it asks first.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "commands.h"
 #include "corekit/vgen.h"
 #include "editorfixture.h"
+#include "sizelimit.h"
 
 namespace outlinepad::testing {
 namespace {
@@ -120,6 +123,39 @@ TEST_F(FileTest, LongPathsAreRefusedAndAFailedWriteSaysSo) {
   EXPECT_FALSE(testsupport::Exists(longName));
   EXPECT_TRUE(Doc().state.fileName.empty());
   EXPECT_TRUE(Doc().state.modified);
+}
+
+// A save past the file size limit is told, naming the file and why; the stencil stays modified,
+// the file keeps its bytes and no temporary stays beside it.
+TEST_F(FileTest, ASavePastTheFileSizeLimitIsToldAndLosesNothing) {
+  DrawTriangle();
+  const std::string path = dir / "tri.rsf", other = dir / "other.rsf";
+  seams.files.Answer(path);
+  ASSERT_TRUE(Frame().Command(kCmdSaveAs));
+  Click({-2, -2});
+  ASSERT_TRUE(Doc().state.modified);
+  const std::string saved = ReadAll(path);
+  const std::vector<std::string> before = testsupport::Names(dir.Path());
+  const struct {
+    const char* how;
+    int command;
+    std::string written;
+  } cases[] = {{"Save", kCmdSave, path}, {"Save As", kCmdSaveAs, other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testsupport::ChildEnd end = testsupport::UnderFileSizeLimit(64, [&] {
+      seams.files.Answer(other);
+      Frame().Command(c.command);
+      std::string said = Doc().state.modified ? "modified" : "saved";
+      for (const auto& box : seams.prompter.shown) said += "|" + box.title + "|" + box.text;
+      return said;
+    });
+    ASSERT_FALSE(end.killed) << "signal " << end.signal;
+    EXPECT_EQ(end.said, "modified|Cannot save the stencil|The stencil could not be written to\n" + c.written + ": " +
+                            std::strerror(EFBIG));
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(testsupport::Names(dir.Path()), before);
+  }
 }
 
 TEST_F(FileTest, NewForgetsTheFileSoSaveCannotOverwriteIt) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "atdialog.h"
 #include "common/browsechooser.h"
 #include "corekit/statementtable.h"
@@ -13,6 +16,7 @@
 #include "fakemaster.h"
 #include "oxelpad.h"
 #include "platform/ui/harness.h"
+#include "sizelimit.h"
 #include "stringtable.h"
 
 namespace oxelpad {
@@ -249,7 +253,7 @@ TEST_F(EditorTest, ACallNameIsStoredInLowerCaseAndOffersItsEvent) {
 TEST_F(EditorTest, AFileThatDoesNotReadWholeIsNeverWrittenWithoutAsking) {
   const std::string bad = "ON select CALL \"a\"\r\nIN a NULL\r\nIN a JUMP\r\nIN a RETURN\r\n";
   Open(bad);
-  EXPECT_EQ(Shown(), std::vector<std::string>{String(kStrCannotRead)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{path + "\n" + String(kStrCannotRead)});
   EXPECT_EQ(seams.prompter.shown[0].title, String(kStrLoadTitle));
   EXPECT_EQ(driver->Count(E::kRowList), 2);
   driver->Click(IDCANCEL);
@@ -291,7 +295,7 @@ TEST_F(EditorTest, BrowseAndReloadLoadTheNamedFileAndTellWhenItDoesNotReadWhole)
   // Only the rows before the one that failed; the half-read row is not among them.
   d.Type(E::kFileName, bad);
   d.Click(E::kReload);
-  EXPECT_EQ(Shown(), std::vector<std::string>{String(kStrCannotRead)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{bad + "\n" + String(kStrCannotRead)});
   EXPECT_EQ(Listed(), "001: ON select NULL |");
   d.Type(E::kFileName, "");
   d.Click(E::kReload);
@@ -381,6 +385,35 @@ TEST_F(EditorTest, SavingWithoutANameGoesThroughSaveAs) {
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
   EXPECT_EQ(ReadAll(folder / "mine.RVC"), "\r\nON collide NULL ");
+}
+
+// A save past the file size limit is told, naming the file and why; the editor stays open on its
+// rows, the file keeps its bytes and no temporary stays beside it.
+TEST_F(EditorTest, ASavePastTheFileSizeLimitIsToldAndLosesNothing) {
+  Driver& d = Open(kTwoRows);
+  const std::vector<std::string> before = testsupport::Names(folder.Path());
+  const std::string other = folder / "other.rvc";
+  const struct {
+    const char* how;
+    int button;
+    std::string written;
+  } cases[] = {{"Save", E::kSave, path}, {"OK", IDOK, path}, {"Save As", E::kSaveAs, other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testsupport::ChildEnd end = testsupport::UnderFileSizeLimit(16, [&] {
+      seams.files.Answer(other);
+      d.Select(E::kRowList, 0);
+      d.Click(E::kAppendRow);
+      d.Click(c.button);
+      std::string said = d.IsOpen() ? "open" : "closed";
+      for (const std::string& text : Shown()) said += "|" + text;
+      return said;
+    });
+    ASSERT_FALSE(end.killed) << "signal " << end.signal;
+    EXPECT_EQ(end.said, "open|" + c.written + ": " + std::strerror(EFBIG) + "\n" + String(kStrCannotSave));
+    EXPECT_EQ(ReadAll(path), kTwoRows);
+    EXPECT_EQ(testsupport::Names(folder.Path()), before);
+  }
 }
 
 TEST_F(EditorTest, ValidateTellsTheFirstFailureOrThatAllIsWell) {

@@ -3,6 +3,7 @@
 // and the pages' own rules (read-only texts, limits, browsing).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/ui/harness.h"
 #include "realmsmith.h"
 #include "recordkit/tagfile.h"
+#include "sizelimit.h"
 #include "worldfixture.h"
 
 using namespace platform::ui;
@@ -50,6 +52,36 @@ TEST_F(RealmsmithTest, FinishWithoutChangesHandsEveryFieldBackAsItCame) {
   CWorldProp back;
   Load(back);
   EXPECT_EQ(Serialised(back), Serialised(world.record));
+}
+
+// A world handed back past the file size limit: the box names the request file and why, the
+// wizard stays on its last page, the request keeps its bytes and no temporary stays beside it;
+// Cancel then answers cancelled, never finished.
+TEST_F(RealmsmithTest, AHandBackPastTheFileSizeLimitIsToldAndStaysOnTheLastPage) {
+  WorldRecord world;
+  FillDistinct(world.record);
+  Post(world.record);
+  const std::string bytes = ReadAll(request);
+  const std::vector<std::string> before = Names(folder.Path());
+  const ChildEnd end = InChildProgram([&] {
+    std::string said;
+    runs.Then([&](Driver& d) {
+      for (int page = 0; page < 7; ++page) d.Click(ID_WIZNEXT);
+      LimitFileSize(64);
+      d.Click(ID_WIZFINISH);
+      said = "page " + std::to_string(d.AsSheet()->ActiveIndex() + 1);
+      if (d.IsOpen()) d.Click(IDCANCEL);
+    });
+    realmsmith::Run({request});
+    for (const auto& box : seams.prompter.shown) said += "|" + box.text;
+    return said;
+  });
+  ASSERT_FALSE(end.killed) << "signal " << end.signal;
+  EXPECT_EQ(end.said, "page 8|The answer cannot be written to the request file, so nothing is handed back:\n" +
+                          request + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_EQ(ReadAll(request), bytes);
+  EXPECT_EQ(Names(folder.Path()), before);
 }
 
 TEST_F(RealmsmithTest, EditedFieldsGoBackAndTextsAreCutOnACharacterBoundary) {
@@ -173,9 +205,13 @@ TEST_F(RealmsmithTest, AnAnswerThatCannotBeWrittenCancels) {
   WorldRecord world;
   ASSERT_TRUE(FFSaveWorldProp(path.c_str(), &world.record));
   ASSERT_TRUE(master.Post(path, "REALMSMITH"));
-  runs.Then(WalkAndFinish([&gone](Driver&, int page) {
-    if (page == 7) gone.reset();
-  }));
+  runs.Then([&gone](Driver& d) {
+    for (int page = 0; page < 7; ++page) d.Click(ID_WIZNEXT);
+    gone.reset();
+    d.Click(ID_WIZFINISH);
+    EXPECT_TRUE(d.IsOpen()) << "the wizard stays on its last page";
+    d.Click(IDCANCEL);
+  });
   realmsmith::Run({path});
   EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   ASSERT_FALSE(seams.prompter.shown.empty());

@@ -4,6 +4,7 @@
 // special folders.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "pages.h"
 #include "platform/ui/harness.h"
 #include "recordkit/tagfile.h"
+#include "sizelimit.h"
 #include "spacesmith.h"
 #include "wizard.h"
 
@@ -278,6 +280,36 @@ TEST_F(SpacesmithTest, CancelOnAnyPageLeavesTheRequestByteForByte) {
     EXPECT_EQ(master.Answer(), "SLAVECANCEL");
     EXPECT_EQ(ReadAll(request), before);
   }
+}
+
+// A room handed back past the file size limit: the box names the request file and why, the
+// wizard stays on its last page, the request keeps its bytes and no temporary stays beside it;
+// Cancel then answers cancelled, never finished.
+TEST_F(SpacesmithTest, AHandBackPastTheFileSizeLimitIsToldAndStaysOnTheLastPage) {
+  WriteAll(wallFile, "[WAL][6]Wall 3\n");
+  CRoomProp room;
+  FillRoom(room, kNewRoom, 1, kNotConnected, wallFile);
+  Post(room);
+  const std::string bytes = ReadAll(request);
+  const ChildEnd end = InChildProgram([&] {
+    std::string said;
+    runs.Then([&](Driver& d) {
+      for (int page = 0; page < kPages - 1; ++page) d.Click(ID_WIZNEXT);
+      LimitFileSize(64);
+      d.Click(ID_WIZFINISH);
+      said = "page " + std::to_string(d.AsSheet()->ActiveIndex() + 1);
+      if (d.IsOpen()) d.Click(IDCANCEL);
+    });
+    spacesmith::Run({request});
+    for (const auto& box : seams.prompter.shown) said += "|" + box.text;
+    return said;
+  });
+  ASSERT_FALSE(end.killed) << "signal " << end.signal;
+  EXPECT_EQ(end.said, "page 7|The answer cannot be written to the request file, so nothing is handed back:\n" +
+                          request + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+  EXPECT_EQ(ReadAll(request), bytes);
+  for (const std::string& name : Names(folder.Path())) EXPECT_EQ(name.find(".Rt0004.tmp"), std::string::npos) << name;
 }
 
 TEST_F(SpacesmithTest, ARequestThatHoldsNoRoomIsRefusedAndAMissingOneIsANewRoom) {

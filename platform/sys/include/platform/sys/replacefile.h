@@ -30,9 +30,9 @@ class ReplaceFile {
   bool Open(std::string_view stored, bool keepContent, AtLink atLink = AtLink::ReplaceTarget);
   FILE* File() const { return file; }
   // Flushes, syncs and renames the new version over the file, which keeps its permissions.
-  // False, with the file untouched, when any step failed.
+  // False, with the file untouched and errno telling why, when any step failed.
   bool Commit();
-  // Drops the new version.
+  // Drops the new version; errno stays as the failure that led here left it.
   void Abandon();
 
  private:
