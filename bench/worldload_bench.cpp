@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/texthelp.h"
 #include "goalreport.h"
 #include "recordkit/tagfile.h"
@@ -133,8 +134,11 @@ BENCHMARK(BM_TagFileParse)->Arg(100)->Iterations(goalreport::Work(4000))->Unit(b
 BENCHMARK(BM_TagFileParse)->Arg(1000)->Iterations(goalreport::Work(400))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10, 0})->Args({10, 1})->Args({100, 0})->Args({100, 1})
     ->Iterations(goalreport::Work(200))->UseManualTime()->Unit(benchmark::kMillisecond);
+// The brief run too loads the 1,000-icon worlds again and again: together more rooms and items
+// than one world may hold, as a user reopening worlds reaches in time.
+constexpr int kLoadsPastTheBound = corekit::kMostWorldBlocks / 1000 + 1;
 BENCHMARK(BM_WorldLoad)->Args({1000, 0})->Args({1000, 1})
-    ->Iterations(goalreport::Work(60))->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(goalreport::Smoke() ? kLoadsPastTheBound : 60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
     ->Iterations(goalreport::Work(6))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);

@@ -129,18 +129,20 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both count towards one bound.
+  // A read that no other encloses counts from nothing.
   struct Loading {
     std::vector<char>* const outerBytes = g_loadingBytes;
     const BlocksRead outer = g_blocksRead;
+    const bool nested = outer.path != nullptr;
     Loading(std::vector<char>* bytes, const char* path, FFItemCallback item) {
       g_loadingBytes = bytes;
-      g_blocksRead = {path, item, outer.taken};
+      g_blocksRead = {path, item, nested ? outer.taken : 0};
     }
     ~Loading() {
       const int taken = g_blocksRead.taken;
       g_loadingBytes = outerBytes;
       g_blocksRead = outer;
-      g_blocksRead.taken = taken;
+      if (nested) g_blocksRead.taken = taken;
     }
   } const loading(&bytes, path, itemCallback);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path

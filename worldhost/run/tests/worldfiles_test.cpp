@@ -890,7 +890,9 @@ TEST(ItemLook, AWorldWithAnUnreadableShapeLoadsWithACubeInItsPlace) {
   EXPECT_NE(ItemNamed(CurrentRoom(), "Thing"), nullptr);  // the items after it were read too
 }
 
-TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
+// Each load counts its own rooms and items towards the bound: a world reopened again and again in
+// one process loads each time, however many blocks the loads before it read together.
+TEST(ItemLook, AWorldOfFiveThousandItemsLoadsAgainAndAgain) {
   const fs::path folder = whtest::FreshFolder("bigworld");
   WorldWriter writer(folder / "big.rwq");
   writer.Room("Hall", 80.0f);
@@ -898,11 +900,15 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
     writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
   writer.Close();
   RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load((folder / "big.rwq").string()), 1) << engine.InfoMessage();
-  int items = 0;
-  WHState().world->WOCountItems(&items);
-  EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+  constexpr int kLoads = 3;  // more blocks together than one world may hold
+  for (int load = 1; load <= kLoads; ++load) {
+    RAPTerminate();
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / "big.rwq").string()), 1) << "load " << load << ": " << engine.InfoMessage();
+    int items = 0;
+    WHState().world->WOCountItems(&items);
+    EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+  }
 }
 
 // A world of more rooms and items than any real one holds is refused with that cause, however
@@ -923,6 +929,10 @@ TEST(ItemLook, AWorldOfMoreRoomsAndItemsThanAnyRealOneIsRefused) {
   engine.Info().RIGetComment(comment);
   EXPECT_EQ(std::string(comment), path.string() + ": it holds more than " + std::to_string(corekit::kMostWorldBlocks) +
                                       " rooms and items");
+  // The default world comes in its place, as a desktop does for a world it was given at start.
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << engine.InfoMessage();
 }
 
 TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
