@@ -128,9 +128,12 @@ void BM_GroupRead(benchmark::State& state) {
   Engine engine;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!engine.Restart(world) || RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+    const bool loaded = engine.Restart(world) && RAPLoadWorld() == 1;
     state.ResumeTiming();
-    if (RAPReadGroupFile(group.c_str()) != 1) state.SkipWithError("the group file does not load");
+    if (!loaded || RAPReadGroupFile(group.c_str()) != 1) {
+      state.SkipWithError(loaded ? "the group file does not load" : "the world does not load");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
