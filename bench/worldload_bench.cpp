@@ -2,9 +2,10 @@
 // items, each built into the OpenGL driver's scene) as a user reopens one: the previous world is
 // closed, the engine started and the world loaded, all three timed (counters close_ms and load_ms
 // give the close and the load alone). Icons share one picture, or each shows a picture of its own.
-// Beside it the tag-file reader alone on the same file with callbacks that do nothing, and the
-// first frame after a load. After the table the goals: a load of 10,000 icons within 12 times one
-// of 1,000, and a close within the load of the same world.
+// Beside it the tag-file reader alone on the same file with callbacks that do nothing, the first
+// frame after a load, and a group file of 6,000 items read into a world. After the table the
+// goals: a load of 10,000 icons within 12 times one of 1,000, and a close within the load of the
+// same world.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
 #include "corekit/texthelp.h"
 #include "goalreport.h"
 #include "recordkit/tagfile.h"
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 using worldbench::Engine;
 using worldbench::Scratch;
 using worldbench::WriteBmp;
+
+constexpr int kMemberOfGroupRead = 2;  // [IGP] of a member in a group file
 
 // One new room (the engine makes its walls, floor and ceiling), the user and n icons; with
 // pictures, each icon shows a picture of its own.
@@ -97,6 +101,43 @@ void BM_WorldLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A group file of n items: the group item, then its members.
+std::string GroupFile(int n) {
+  const fs::path path = Scratch() / ("group" + std::to_string(n) + ".riq");
+  if (fs::exists(path)) return path.string();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  for (int i = 0; i < n; ++i) {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, i == 0 ? "Group" : "Member %d", i);
+    item.scale = 0.5f;
+    item.position = {-1.0f - static_cast<float>(i % 60), 1.0f, 2.0f + static_cast<float>(i / 60)};
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    item.isg = i == 0;
+    item.groupIndex = i == 0 ? -1 : kMemberOfGroupRead;
+    FFWriteItemProp(file.get(), &item);
+  }
+  return path.string();
+}
+
+// A group file of as many items as the argument read into a world of 10 icons, as a paste of a
+// group does (the world is loaded afresh for each read, untimed).
+void BM_GroupRead(benchmark::State& state) {
+  const std::string world = World(10, false), group = GroupFile(static_cast<int>(state.range(0)));
+  Engine engine;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool loaded = engine.Restart(world) && RAPLoadWorld() == 1;
+    state.ResumeTiming();
+    if (!loaded || RAPReadGroupFile(group.c_str()) != 1) {
+      state.SkipWithError(loaded ? "the group file does not load" : "the world does not load");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 int Ignore(CWorldProp*) { return 1; }
 int Ignore(CRoomProp*) { return 1; }
 int Ignore(CItemProp*) { return 1; }
@@ -133,10 +174,14 @@ BENCHMARK(BM_TagFileParse)->Arg(100)->Iterations(goalreport::Work(4000))->Unit(b
 BENCHMARK(BM_TagFileParse)->Arg(1000)->Iterations(goalreport::Work(400))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10, 0})->Args({10, 1})->Args({100, 0})->Args({100, 1})
     ->Iterations(goalreport::Work(200))->UseManualTime()->Unit(benchmark::kMillisecond);
+// The brief run too loads the 1,000-icon worlds again and again: together more rooms and items
+// than one world may hold, as a user reopening worlds reaches in time.
+constexpr int kLoadsPastTheBound = corekit::kMostWorldBlocks / 1000 + 1;
 BENCHMARK(BM_WorldLoad)->Args({1000, 0})->Args({1000, 1})
-    ->Iterations(goalreport::Work(60))->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(goalreport::Smoke() ? kLoadsPastTheBound : 60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
     ->Iterations(goalreport::Work(6))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupRead)->Arg(6000)->Iterations(goalreport::Work(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);
 
 }  // namespace

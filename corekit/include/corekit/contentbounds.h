@@ -14,6 +14,10 @@ namespace corekit {
 // world (ten thousand icons).
 inline constexpr std::uint64_t kMostWorldFileBytes = std::uint64_t{16} << 20;
 inline constexpr int kMostWorldBlocks = 12000;
+// An item may stand for a group file, read inside the read of the file that names it. A real world
+// nests a group in a group a level or two deep; each level holds a whole read on the stack, so a
+// chain of group files is held to eight reads, the outermost file's among them.
+inline constexpr int kMostNestedReads = 8;
 // Statement files: a hundred thousand rows, where a real one holds a few dozen. Every item holds
 // its own rows (half a kilobyte each), also of a file many items name, so the rows all the items
 // of one world's read hold are held to a count as well: ten thousand items of ten rows each.

@@ -85,11 +85,19 @@ FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes) {
 }
 
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes) {
+  return ReadRegularFile(stored, bytes, maxBytes, nullptr);
+}
+
+bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes,
+                     FileIdentity* identity) {
   if (!bytes) return false;
   bytes->clear();
   const int fd = OpenRegular(stored, maxBytes);
   if (fd < 0) return false;
-  const bool ok = ReadOpenFile(fd, bytes, maxBytes);
+  struct stat st {};
+  bool ok = !identity || fstat(fd, &st) == 0;
+  if (ok && identity) *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  ok = ok && ReadOpenFile(fd, bytes, maxBytes);
   close(fd);
   return ok;
 }

@@ -7,8 +7,9 @@
 
 std::string WHSha256(const void* data, std::size_t size) { return corekit::Sha256Hex(data, size); }
 
-bool WHReadFileBytes(const char* path, std::vector<char>* bytes, std::uint64_t maxBytes) {
-  return path && *path && bytes && platform::sys::ReadRegularFile(path, bytes, maxBytes);
+bool WHReadFileBytes(const char* path, std::vector<char>* bytes, std::uint64_t maxBytes,
+                     platform::sys::FileIdentity* identity) {
+  return path && *path && bytes && platform::sys::ReadRegularFile(path, bytes, maxBytes, identity);
 }
 
 FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }

@@ -17,7 +17,9 @@ std::string WHSha256(const void* data, std::size_t size);
 // The file's bytes (a stored path); false, with errno set, when it cannot be read: when it is no
 // regular file (a device or a pipe reads as unreadable at once), when it is or grows larger than
 // maxBytes (the bound of its kind, corekit/contentbounds.h), or when there is no memory for it.
+// identity, when given, takes which file the bytes came from.
 bool WHReadFileBytes(const char* path, std::vector<char>* bytes,
-                     std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
+                     std::uint64_t maxBytes = platform::sys::kMostContentFileBytes,
+                     platform::sys::FileIdentity* identity = nullptr);
 // A read-only stream over bytes (which must outlive it), for the readers that take a FILE.
 FILE* WHOpenBytes(std::vector<char>& bytes);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <set>
 
 #include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-constexpr int kFirstNewId = 1000;
 constexpr float kSlotSize = 1.2f;
 constexpr float kPointAhead = 2.4f;
 
@@ -60,6 +58,30 @@ void StorePose(CRItem* item) {
 
 }  // namespace
 
+void RoomItemIds::Hold(int id) {
+  if (id >= kFirst) ++holders_[id];
+}
+
+void RoomItemIds::Release(int id) {
+  const auto held = holders_.find(id);
+  if (held == holders_.end() || --held->second > 0) return;
+  holders_.erase(held);
+  if (id < scanFrom_) freed_.insert(id);
+}
+
+int RoomItemIds::SmallestFree() {
+  while (!freed_.empty() && Held(*freed_.begin())) freed_.erase(freed_.begin());
+  if (!freed_.empty()) return *freed_.begin();
+  while (Held(scanFrom_)) ++scanFrom_;
+  return scanFrom_;
+}
+
+void RoomItemIds::Clear() {
+  holders_.clear();
+  freed_.clear();
+  scanFrom_ = kFirst;
+}
+
 CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 
 CRSector::~CRSector() {
@@ -68,6 +90,7 @@ CRSector::~CRSector() {
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
+  itemIds.Clear();
   SETerminate();
 }
 
@@ -102,6 +125,7 @@ int CRSector::SESetDefaults(int scene) {
   RAPInitRoomLook(&look);
   zoneList[0] = '\0';
   items = lastItem = nullptr;
+  itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
   sceneFrame = scene;
   roomFrame = roomMesh = -1;
@@ -180,7 +204,19 @@ int CRSector::SEAppendItem(CRItem* item) {
   while (*link) link = &(*link)->next;
   *link = item;
   lastItem = item;
+  itemIds.Hold(item->index);
   SEUpdateRunList(item);
+  return 1;
+}
+
+int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
+  if (!item) return 0;
+  CRItem** link = &items;
+  while (*link && *link != following) link = &(*link)->next;
+  item->next = *link;
+  *link = item;
+  if (!item->next) lastItem = item;
+  itemIds.Hold(item->index);
   return 1;
 }
 
@@ -196,6 +232,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       *link = item->next;
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
+      itemIds.Release(item->index);
       return 1;
     }
   }
@@ -240,6 +277,7 @@ int CRSector::SEDeleteAllItems() {
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
   items = lastItem = nullptr;
+  itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
     item->ITRemoveFrame(sceneFrame);
@@ -280,11 +318,7 @@ int CRSector::SEHoldsItem(CRItem* item) {
 }
 
 int CRSector::SENewItemId(CRItem* item) {
-  std::set<int> taken;
-  for (CRItem* i = items; i; i = i->next) taken.insert(i->index);
-  int candidate = kFirstNewId;
-  while (taken.count(candidate)) ++candidate;
-  item->index = candidate;
+  item->index = itemIds.SmallestFree();
   return 1;
 }
 

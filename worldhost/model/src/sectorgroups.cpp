@@ -93,6 +93,20 @@ int CRSector::SELinkGroup(int itemIndex) {
   return result;
 }
 
+int CRSector::SELinkMember(CRItem* member) {
+  CRItem* group = nullptr;
+  if (!member || !SEFindItem(member->groupParentIndex, &group) || !group) return 1;
+  int result = 1;
+  if (group->ITIsGroup() && group != member) {
+    if (group->ITAddChild(member))
+      member->ITSetGroupParent(group);
+    else
+      result = 0;
+  }
+  SEUpdateRunList(group);
+  return result;
+}
+
 int CRSector::SEDeleteGroup(CRItem* group) {
   if (!group || !group->ITIsGroup()) return 0;
   const std::vector<CRItem*> members = MembersOf(group);

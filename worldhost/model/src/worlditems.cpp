@@ -230,10 +230,10 @@ int CRWorld::WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item) {
 
 int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp*, CRItem* item) {
   if (!room || !item) return 0;
-  const int groupId = item->isGroup ? item->index : item->groupParentIndex;
-  if (!item->isGroup && groupId == -1) return 1;
-  // The group's child list, made again from the room's items that name the group.
-  return room->SELinkGroup(groupId);
+  // A group item takes the room's items that name it as its members; a member joins its group.
+  // (Making the group's whole list again for each member read would take time cubic in them.)
+  if (item->isGroup) return room->SELinkGroup(item->index);
+  return item->groupParentIndex == -1 ? 1 : room->SELinkMember(item);
 }
 
 int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {

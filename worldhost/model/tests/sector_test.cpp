@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "corekit/footprint.h"
 #include "corekit/splash.h"
@@ -80,6 +82,60 @@ TEST_F(Sector, AppendedItemsTakeTheSmallestFreeIdFrom1000AndTheRoomsId) {
   EXPECT_EQ(stranger.index, 1003);
   EXPECT_EQ(room.SEDetachItem(&stranger), 1);
   EXPECT_EQ(room.SEDetachItem(&stranger), 0);
+}
+
+// The smallest free id from 1000 whatever way the room's ids came and went: given by the room, set
+// from records (repeated, below 1000, far above), freed by a delete or a detach, taken again by an
+// item put back, and all of them gone at once.
+TEST_F(Sector, ANewItemTakesTheSmallestIdNoItemOfTheRoomHolds) {
+  enum Op { kAdd, kDelete, kDetach, kPutBack, kDeleteAll };
+  struct Step {
+    Op op;
+    int id = -1;  // kAdd: the id the item comes with (-1: the room gives one); else the item's
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<int> next;  // the ids the next new items take, one after the other
+  };
+  const std::vector<Case> cases = {
+      {"an empty room", {}, {1000, 1001}},
+      {"ids the room gave", {{kAdd}, {kAdd}, {kAdd}}, {1003}},
+      {"a gap between ids from records", {{kAdd, 1000}, {kAdd, 1002}}, {1001, 1003}},
+      {"ids below 1000 and far above", {{kAdd, 12}, {kAdd, 999}, {kAdd, 5000}}, {1000, 1001}},
+      {"deleted items", {{kAdd}, {kAdd}, {kAdd}, {kAdd}, {kDelete, 1003}, {kDelete, 1001}}, {1001, 1003, 1004}},
+      {"an id two items hold", {{kAdd, 1000}, {kAdd, 1000}, {kAdd, 1001}, {kDelete, 1000}}, {1002}},
+      {"the last holder of an id gone", {{kAdd, 1000}, {kAdd, 1000}, {kDelete, 1000}, {kDelete, 1000}}, {1000, 1001}},
+      {"a freed id taken by a record", {{kAdd}, {kAdd}, {kAdd}, {kDelete, 1001}, {kAdd, 1001}}, {1003}},
+      {"a detached item", {{kAdd}, {kAdd}, {kDetach, 1000}}, {1000, 1002}},
+      {"a detached item put back", {{kAdd}, {kAdd}, {kDetach, 1000}, {kPutBack}}, {1002}},
+      {"every item deleted", {{kAdd}, {kAdd, 1001}, {kAdd, 1700}, {kDeleteAll}}, {1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    room.SEDeleteAllItems();
+    std::vector<std::unique_ptr<CRItem>> detached;
+    for (const Step& step : c.steps) {
+      CRItem* item = nullptr;
+      if (step.op == kDelete || step.op == kDetach) ASSERT_EQ(room.SEFindItem(step.id, &item), 1);
+      switch (step.op) {
+        case kAdd: Add(step.id); break;
+        case kDelete: ASSERT_EQ(room.SEDeleteItem(item), 1); break;
+        case kDetach:
+          ASSERT_EQ(room.SEDetachItem(item), 1);
+          detached.emplace_back(item);
+          break;
+        case kPutBack:
+          ASSERT_EQ(room.SEInsertItemBefore(detached.back().release(), room.items), 1);
+          detached.pop_back();
+          break;
+        case kDeleteAll: room.SEDeleteAllItems(); break;
+      }
+    }
+    std::vector<int> next;
+    for (size_t i = 0; i < c.next.size(); ++i) next.push_back(Add(-1)->index);
+    EXPECT_EQ(next, c.next);
+  }
 }
 
 TEST_F(Sector, LaunchableItemsAreSteppedThroughWithWrapping) {

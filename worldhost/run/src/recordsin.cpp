@@ -70,14 +70,6 @@ bool StandsInARoom(const CRItem* figure) {
   return false;
 }
 
-// Links a detached item back into the room's list before `following` (at the end when that is gone).
-void PutBack(CRSector* room, CRItem* item, CRItem* following) {
-  CRItem** link = &room->items;
-  while (*link && *link != following) link = &(*link)->next;
-  item->next = *link;
-  *link = item;
-}
-
 }  // namespace
 
 int RAPWorldRecordRead(CWorldProp* record) {
@@ -212,7 +204,7 @@ int RAPPutItemFromRecord(CItemProp* record) {
       added = RAPAddItemToRoom(record);
       CRItem* replacement = nullptr;
       const bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
-      PutBack(room, existing, following);
+      room->SEInsertItemBefore(existing, following);  // at the end when `following` is gone
       if (!replaced) {
         if (!rebuild) existing->statements = std::exchange(world->pasteStatements, {}).statements;
         room->SEUpdateRunList(existing);

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "filechecks.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
@@ -113,6 +115,24 @@ bool TakeBlock() {
   return false;
 }
 
+// The files of the reads under way, the outermost first.
+std::vector<platform::sys::FileIdentity> g_filesRead;
+
+// Whether the file may be read inside the reads under way: never a file one of them reads (a group
+// file that names itself, or comes back to itself through others), nor past the deepest nesting of
+// group files a world may hold. Refused with that cause.
+bool MayReadWithin(const char* path, const platform::sys::FileIdentity& file) {
+  std::string cause;
+  if (std::find(g_filesRead.begin(), g_filesRead.end(), file) != g_filesRead.end())
+    cause = "it names itself, directly or through other group files";
+  else if (g_filesRead.size() >= corekit::kMostNestedReads)
+    cause = "group files are nested in it more than " + std::to_string(corekit::kMostNestedReads) + " deep";
+  else
+    return true;
+  WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + cause).c_str());
+  return false;
+}
+
 int AddCountedRoom(CRoomProp* record) { return TakeBlock() ? RAPAddRoomFromRecord(record) : 2; }
 int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(record) : 2; }
 
@@ -121,29 +141,36 @@ int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(r
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
   std::vector<char> bytes;
+  platform::sys::FileIdentity identity;
   errno = 0;
-  FilePtr file(WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
+  FilePtr file(WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes, &identity) ? WHOpenBytes(bytes) : nullptr,
+               &std::fclose);
   if (!file) {
     WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;
   }
+  if (!MayReadWithin(path, identity)) return 0;
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both count towards one bound.
+  // A read that no other encloses counts from nothing.
   struct Loading {
     std::vector<char>* const outerBytes = g_loadingBytes;
     const BlocksRead outer = g_blocksRead;
-    Loading(std::vector<char>* bytes, const char* path, FFItemCallback item) {
+    const bool nested = !g_filesRead.empty();
+    Loading(std::vector<char>* bytes, const char* path, FFItemCallback item, const platform::sys::FileIdentity& file) {
       g_loadingBytes = bytes;
-      g_blocksRead = {path, item, outer.taken};
+      g_blocksRead = {path, item, nested ? outer.taken : 0};
+      g_filesRead.push_back(file);
     }
     ~Loading() {
       const int taken = g_blocksRead.taken;
+      g_filesRead.pop_back();
       g_loadingBytes = outerBytes;
       g_blocksRead = outer;
-      g_blocksRead.taken = taken;
+      if (nested) g_blocksRead.taken = taken;
     }
-  } const loading(&bytes, path, itemCallback);
+  } const loading(&bytes, path, itemCallback, identity);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
   const WHStatementReadScope statements;  // and their statement files read once, within one bound
   CWorldProp world;

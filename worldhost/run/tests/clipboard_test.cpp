@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
@@ -383,6 +386,71 @@ TEST_F(Clipboard, AGroupFileNamingAnotherIsReadToItsEnd) {
   }
   ASSERT_EQ(RAPReadGroupFile(outer.c_str()), 1) << engine.InfoMessage();
   EXPECT_NE(Item("After it"), nullptr);
+}
+
+// A group file whose one item stands for the group file at `names` (a plain item "Leaf" without).
+void WriteGroupNaming(const fs::path& path, const fs::path& names) {
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+  ASSERT_TRUE(out);
+  CItemProp record;
+  record.IPInitialise();
+  std::strcpy(record.title, names.empty() ? "Leaf" : "Inner");
+  std::strcpy(record.shapeFile, names.c_str());
+  record.scale = 1.0f;
+  FFWriteItemProp(out.get(), &record);
+}
+
+// Group files that name each other in a ring, however the name is spelt, or that nest deeper than
+// a world may hold, are refused with the file and the cause; the world goes on as it was.
+TEST_F(Clipboard, GroupFilesThatComeBackToThemselvesOrNestTooDeeplyAreRefused) {
+  const auto at = [this](const std::string& name) { return folder / name; };
+  fs::create_symlink(at("a.riq"), at("alias.riq"));
+  const std::string kRing = "it names itself, directly or through other group files";
+  const std::string kDeep = "group files are nested in it more than " + std::to_string(corekit::kMostNestedReads) + " deep";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // each group file and the one it names
+    std::string refused, cause;                              // none: the chain is read to its leaf
+  };
+  std::vector<Case> cases = {
+      {"itself", {{"a.riq", "a.riq"}}, "a.riq", kRing},
+      {"a ring of two", {{"a.riq", "b.riq"}, {"b.riq", "a.riq"}}, "a.riq", kRing},
+      {"a ring through a link", {{"a.riq", "b.riq"}, {"b.riq", "alias.riq"}}, "alias.riq", kRing},
+  };
+  Case deep{"a chain one deeper than the bound", {}, "", kDeep}, deepest{"a chain as deep as the bound", {}, "", ""};
+  for (int i = 0; i <= corekit::kMostNestedReads; ++i) {
+    const std::string name = "c" + std::to_string(i) + ".riq", inner = "c" + std::to_string(i + 1) + ".riq";
+    deep.files.push_back({name, i < corekit::kMostNestedReads ? inner : ""});
+    if (i < corekit::kMostNestedReads) deepest.files.push_back({name, i + 1 < corekit::kMostNestedReads ? inner : ""});
+  }
+  deep.refused = "c" + std::to_string(corekit::kMostNestedReads) + ".riq";
+  cases.push_back(deep);
+  cases.push_back(deepest);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [file, names] : c.files) WriteGroupNaming(at(file), names.empty() ? fs::path() : at(names));
+    const int before = Count();
+    const int result = RAPReadGroupFile(at(c.files.front().first).c_str());
+    char comment[RU_MAX_PATH + 1] = "";
+    engine.Info().RIGetComment(comment);
+    if (c.refused.empty()) {
+      // Read down to its leaf. (The files around it hold no group of their own to place, so the
+      // read fails after the leaf all the same, but not for its depth.)
+      EXPECT_NE(Item("Leaf"), nullptr);
+      EXPECT_EQ(std::string(comment).find(kDeep), std::string::npos) << comment;
+      continue;
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
+    EXPECT_EQ(std::string(comment), at(c.refused).string() + ": " + c.cause);
+    EXPECT_EQ(Item("Leaf"), nullptr);
+    EXPECT_LE(Count(), before);
+    ASSERT_NE(Item("Lamp"), nullptr);
+  }
+  // The engine reads group files as before.
+  const std::string shelf = at("shelf.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), shelf.c_str()), 1);
+  EXPECT_EQ(RAPReadGroupFile(shelf.c_str()), 1) << engine.InfoMessage();
 }
 
 TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {

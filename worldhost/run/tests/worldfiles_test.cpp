@@ -890,7 +890,9 @@ TEST(ItemLook, AWorldWithAnUnreadableShapeLoadsWithACubeInItsPlace) {
   EXPECT_NE(ItemNamed(CurrentRoom(), "Thing"), nullptr);  // the items after it were read too
 }
 
-TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
+// Each load counts its own rooms and items towards the bound: a world reopened again and again in
+// one process loads each time, however many blocks the loads before it read together.
+TEST(ItemLook, AWorldOfFiveThousandItemsLoadsAgainAndAgain) {
   const fs::path folder = whtest::FreshFolder("bigworld");
   WorldWriter writer(folder / "big.rwq");
   writer.Room("Hall", 80.0f);
@@ -898,11 +900,15 @@ TEST(ItemLook, AWorldOfFiveThousandItemsLoads) {
     writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
   writer.Close();
   RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load((folder / "big.rwq").string()), 1) << engine.InfoMessage();
-  int items = 0;
-  WHState().world->WOCountItems(&items);
-  EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+  constexpr int kLoads = 3;  // more blocks together than one world may hold
+  for (int load = 1; load <= kLoads; ++load) {
+    RAPTerminate();
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / "big.rwq").string()), 1) << "load " << load << ": " << engine.InfoMessage();
+    int items = 0;
+    WHState().world->WOCountItems(&items);
+    EXPECT_EQ(items, 5000 + 6 + 1);  // the icons, the room's walls, floor and ceiling, the user
+  }
 }
 
 // A world of more rooms and items than any real one holds is refused with that cause, however
@@ -923,38 +929,68 @@ TEST(ItemLook, AWorldOfMoreRoomsAndItemsThanAnyRealOneIsRefused) {
   engine.Info().RIGetComment(comment);
   EXPECT_EQ(std::string(comment), path.string() + ": it holds more than " + std::to_string(corekit::kMostWorldBlocks) +
                                       " rooms and items");
+  // The default world comes in its place, as a desktop does for a world it was given at start.
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << engine.InfoMessage();
 }
 
+// A group file's items come into one room as the group item and its members, each with the
+// smallest id free in the room; a group of thousands as a few.
 TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
-  const fs::path folder = whtest::FreshFolder("groupfile");
-  const fs::path group = folder / "group.riq";
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
-    for (int i = 0; i < 3; ++i) {
-      CItemProp item;
-      item.IPInitialise();
-      std::snprintf(item.title, sizeof item.title, "Part %d", i);
-      item.scale = 0.5f;
-      item.position = {-6.0f + float(i), 1.0f, 6.0f};
-      item.forward = {0, 0, -1};
-      item.up = {0, 1, 0};
-      item.isg = i == 0;
-      item.groupIndex = i == 0 ? -1 : 2;
-      FFWriteItemProp(file.get(), &item);
+  for (const int parts : {3, 6000}) {
+    SCOPED_TRACE(parts);
+    const fs::path folder = whtest::FreshFolder("groupfile");
+    const fs::path group = folder / "group.riq";
+    {
+      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+      for (int i = 0; i < parts; ++i) {
+        CItemProp item;
+        item.IPInitialise();
+        std::snprintf(item.title, sizeof item.title, "Part %d", i);
+        item.scale = 0.5f;
+        item.position = {-6.0f + float(i % 8), 1.0f, 6.0f - float(i / 8) * 0.01f};
+        item.forward = {0, 0, -1};
+        item.up = {0, 1, 0};
+        item.isg = i == 0;
+        item.groupIndex = i == 0 ? -1 : 2;
+        FFWriteItemProp(file.get(), &item);
+      }
     }
-  }
-  RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
-  ASSERT_EQ(RAPReadGroupFile(group.c_str()), 1) << engine.InfoMessage();
-  CRItem* parent = ItemNamed(CurrentRoom(), "Part 0");
-  ASSERT_NE(parent, nullptr);
-  EXPECT_TRUE(parent->isGroup);
-  for (const char* name : {"Part 1", "Part 2"}) {
-    CRItem* member = ItemNamed(CurrentRoom(), name);
-    ASSERT_NE(member, nullptr) << name;
-    EXPECT_EQ(member->groupParentIndex, parent->index) << name;
-    EXPECT_EQ(member->groupParent, parent) << name;
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+    const auto ids = [] {
+      std::vector<int> held;
+      for (CRItem* item = CurrentRoom()->items; item; item = item->next) held.push_back(item->index);
+      return held;
+    };
+    const std::vector<int> before = ids();
+    ASSERT_EQ(RAPReadGroupFile(group.c_str()), 1) << engine.InfoMessage();
+    CRItem* parent = ItemNamed(CurrentRoom(), "Part 0");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_TRUE(parent->isGroup);
+    // The parts in the order they were read, with the ids they should have: the smallest ones from
+    // 1000 that no item of the room held.
+    std::vector<int> expected;
+    for (int id = 1000; static_cast<int>(expected.size()) < parts; ++id)
+      if (std::find(before.begin(), before.end(), id) == before.end()) expected.push_back(id);
+    std::vector<int> given;
+    int members = 0;
+    for (CRItem* item = CurrentRoom()->items; item; item = item->next) {
+      if (std::strncmp(item->name, "Part ", 5) != 0) continue;
+      given.push_back(item->index);
+      if (item == parent) continue;
+      ++members;
+      EXPECT_EQ(item->groupParentIndex, parent->index) << item->name;
+      EXPECT_EQ(item->groupParent, parent) << item->name;
+    }
+    EXPECT_EQ(members, parts - 1);
+    EXPECT_EQ(given, expected);
+    int children = 0;
+    CRItem* child = nullptr;
+    for (int more = parent->ITFirstChild(&child); more; more = parent->ITNextChild(&child)) ++children;
+    EXPECT_EQ(children, parts - 1);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
@@ -33,6 +35,25 @@ struct tagRoomArrangement {
   float lastSize;
 };
 
+// The item ids of 1000 and more that a room's items hold, each with how many hold it (a record may
+// repeat one), and the smallest one free. Every free id below the scan's start is in `freed_`
+// (which may still name ids taken again since, dropped when met), so that the searches pass each
+// held id once: new ids for a room's items take time linear in the items.
+class RoomItemIds {
+ public:
+  static constexpr int kFirst = 1000;
+  void Hold(int id);
+  void Release(int id);
+  int SmallestFree();
+  void Clear();
+
+ private:
+  bool Held(int id) const { return holders_.count(id) != 0; }
+  std::unordered_map<int, int> holders_;
+  std::set<int> freed_;
+  int scanFrom_ = kFirst;
+};
+
 class CRSector {
  public:
   CRSector();
@@ -52,6 +73,8 @@ class CRSector {
   // ---- the item list
   int SECountItems(int* count);
   int SEAppendItem(CRItem* item);
+  // Links an item (detached from this room) back in before following, at the end without it.
+  int SEInsertItemBefore(CRItem* item, CRItem* following);
   int SEAdoptItem(CRItem* item);
   int SEDetachItem(CRItem* item);
   int SEDeleteItem(CRItem* item);
@@ -208,6 +231,7 @@ class CRSector {
   // The group takes the record's launch fields and pose; its members, read relative to it, follow.
   int SEMoveGroup(CRItem* group, CItemProp* record);
   int SELinkGroup(int itemIndex);  // the members that name the item become its children
+  int SELinkMember(CRItem* member);  // the member joins the group item it names, when that is here
   // Deletes the members and the group item. A member that cannot be deleted stops the walk; the
   // members left become loose items and the answer is 0.
   int SEDeleteGroup(CRItem* group);
@@ -292,6 +316,9 @@ class CRSector {
   char zoneList[SE_TEXT];        // [BRL]
   CRItem* items;                 // first item; linked through CRItem::next; owned
   CRItem* lastItem = nullptr;    // the list's end when known: appending need not walk the list
+  // The ids the list's items hold, so that a new id is found without walking the list: kept by
+  // the operations that link items in and out (an item's id is not changed while it is linked).
+  RoomItemIds itemIds;
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;

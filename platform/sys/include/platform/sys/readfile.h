@@ -33,6 +33,16 @@ FILE* OpenRegularFile(std::string_view stored, std::uint64_t maxBytes = kMostCon
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes,
                      std::uint64_t maxBytes = kMostContentFileBytes);
 
+// Which file a read took its bytes from: the device and inode of the descriptor it read, whatever
+// name (a link, another spelling) led to it.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The same read, telling also which file the bytes came from.
+bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes,
+                     FileIdentity* identity);
+
 // name in the folder open as folder, for reading, when it is a regular file of at most maxBytes; a
 // link at name is refused (ELOOP), never followed. The descriptor, or -1 with errno as above; the
 // open never blocks. For readers that lock or look at the file before they read it.
