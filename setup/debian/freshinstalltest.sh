@@ -4,12 +4,13 @@
 # packages that install brings; their files (copied from this machine's packages, or downloaded by
 # apt where this machine lacks one) and the package's own make a root folder of their own. In it
 # must lie what the programs load by name at run time, which no linker records (Qt's X platform
-# plug-in, Mesa's drivers, Qt's SVG plug-ins), and the desktop program started in it (in a mount
-# namespace of its own, on the display of xvfb-run) must show its first frame and end cleanly on
-# SIGTERM. Needs root, apt and a display; skips (77) without them.
+# plug-in, Mesa's drivers, Qt's SVG plug-ins, the FFmpeg libraries of films), and the desktop
+# program started in it (in a mount namespace of its own, on the display of xvfb-run) must show its
+# first frame and end cleanly on SIGTERM. Needs root, apt and a display; skips (77) without them.
 set -euo pipefail
 export LC_ALL=C
 deb=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a root folder for the program needs root"
 command -v apt-get >/dev/null || skip "no apt here"
@@ -81,6 +82,16 @@ for file in qt6/plugins/platforms/libqxcb.so dri/swrast_dri.so \
   fi
 done
 [ "$missing" = 0 ] || exit 1
+# And the FFmpeg libraries the media library opens by name (film surfaces, film recording): the
+# root's own loader opens each, with all it needs, beside the desktop program.
+opened=$(tr '\n' ' ' < <("$here/openedbyname.sh" "$root/opt/talvo3d/bin/libplatform_media.so"))
+loader=$(readelf -l "$root/opt/talvo3d/bin/talvo" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+if ! chroot "$root" "$loader" --preload "$opened" --list /opt/talvo3d/bin/talvo >"$work/loaded" 2>&1 ||
+   grep -e 'cannot be preloaded' -e 'not found' "$work/loaded"; then
+  echo "the libraries the media library opens ($opened) do not load where the package was installed"
+  echo "with --no-install-recommends"
+  exit 1
+fi
 
 # The desktop program in the root, on this display: its first frame, then SIGTERM ends it cleanly.
 mkdir -p "$root/proc" "$root/dev" "$root/tmp" "$root/root"
