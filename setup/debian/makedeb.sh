@@ -121,13 +121,15 @@ Description: Talvo 3D desktop
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs) and the settings store's side files.
+# (request and undo files, logs), the settings store's side files, and the install list the set-up
+# program keeps of what it made for the uninstaller (run as root it writes there), with its lock.
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
+  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM
