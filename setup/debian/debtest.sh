@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # debtest.sh DEB MANIFEST: installs the package with dpkg -i, compares the files dpkg -L lists with
-# the manifest, removes and purges it (neither may warn, of /opt or anything) and finds nothing of
-# it left. Needs root (CI runs as root); without it, or with a talvo3d package or /opt/talvo3d
-# already on the machine, it skips (77).
+# the manifest, lets the programs make what they make in the install folder (the set-up program run
+# as root among them), removes and purges it (neither may warn, of /opt or anything) and finds
+# nothing of it left. Needs root (CI runs as root); without it, or with a talvo3d package or
+# /opt/talvo3d already on the machine, it skips (77).
 set -euo pipefail
 deb=$1
 manifest=$2
@@ -16,7 +17,9 @@ dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already;
 [ -e /opt/talvo3d ] && skip "/opt/talvo3d exists already; it is left alone"
 
 work=$(mktemp -d)
+setup=""
 cleanup() {
+  if [ -n "$setup" ]; then kill -KILL "$setup" 2>/dev/null || true; fi
   dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
   rm -rf "$work"
 }
@@ -41,6 +44,19 @@ mkdir -p /opt/talvo3d/temp/undo
 echo log >/opt/talvo3d/temp/Normaliz.txt
 echo undo >/opt/talvo3d/temp/undo/room.rud
 : >/opt/talvo3d/machine-settings.db-wal
+# The set-up program run as root keeps its install list, and the list's lock, in the install folder:
+# its first page records the user's settings keys there. It is ended once the list is written.
+mkdir -p "$work/home"
+env -i HOME="$work/home" PATH="$PATH" QT_QPA_PLATFORM=offscreen /opt/talvo3d/bin/deskprefs >"$work/setup.log" 2>&1 &
+setup=$!
+for _ in $(seq 600); do
+  if [ -s /opt/talvo3d/RINSLIST.RDR ] || ! kill -0 "$setup" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+kill -KILL "$setup" 2>/dev/null || true
+wait "$setup" 2>/dev/null || true
+setup=""
+[ -s /opt/talvo3d/RINSLIST.RDR ] || { echo "the set-up program wrote no install list:"; cat "$work/setup.log"; exit 1; }
 
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
 if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; exit 1; fi
@@ -49,7 +65,7 @@ zcat /usr/share/doc/talvo3d/changelog.gz | head -n 1 | grep -q '^talvo3d (' || {
 
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 dpkg --purge talvo3d >>"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-if grep -i 'warning' "$work/remove.log"; then echo "dpkg -r or --purge warned"; exit 1; fi
+if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r or --purge warned"; exit 1; fi
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
 [ -z "$left" ] || { echo "left after dpkg -r and --purge:"; echo "$left"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg -r and --purge:"; find /opt/talvo3d; exit 1; }

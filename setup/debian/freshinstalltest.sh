@@ -4,17 +4,21 @@
 # packages that install brings; their files (copied from this machine's packages, or downloaded by
 # apt where this machine lacks one) and the package's own make a root folder of their own. In it
 # must lie what the programs load by name at run time, which no linker records (Qt's X platform
-# plug-in, Mesa's drivers, Qt's SVG plug-ins), and the desktop program started in it (in a mount
-# namespace of its own, on the display of xvfb-run) must show its first frame and end cleanly on
-# SIGTERM. Needs root, apt and a display; skips (77) without them.
+# plug-in, Mesa's drivers, Qt's SVG plug-ins); the desktop program started in it (in a mount
+# namespace of its own, on the X server CMake gives it) must show its first frame and end cleanly on
+# SIGTERM; and a film must play on the walls of a world that the packaged worldshot renders there
+# (the FFmpeg libraries that read it are opened by name too). Needs root, apt, a display and
+# netpbm (to read the rendered picture); skips (77) without them.
 set -euo pipefail
 export LC_ALL=C
 deb=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "a root folder for the program needs root"
 command -v apt-get >/dev/null || skip "no apt here"
-[ -n "${DISPLAY:-}" ] || skip "no display (run under xvfb-run)"
+[ -n "${DISPLAY:-}" ] || skip "no display (run on an X server: cmake/ownxvfb.sh)"
 command -v unshare >/dev/null || skip "no unshare here"
+for tool in pngtopam ppmhist; do command -v "$tool" >/dev/null || skip "no $tool here (netpbm)"; done
 # One package test at a time on this machine (the install test installs the package itself).
 exec 9>/tmp/talvo3d-debtest.lock
 flock 9
@@ -91,10 +95,12 @@ if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
   xauth=/tmp/Xauthority
 fi
 chroot=$(command -v chroot)
+# What runs in the root runs in a mount namespace of its own, with the root's /proc and /dev.
+inroot=(unshare --mount --propagation private -- sh -c
+        'root=$1 && shift && mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"'
+        sh "$root")
 coproc DESKTOP {
-  exec unshare --mount --propagation private -- sh -c \
-    'root=$1 && shift && mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"' \
-    sh "$root" env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY="$xauth" SDL_AUDIODRIVER=dummy \
+  exec "${inroot[@]}" env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY="$xauth" SDL_AUDIODRIVER=dummy \
     TALVO_FIRST_FRAME_FD=3 "$chroot" "$root" /opt/talvo3d/bin/talvo --window 320x240 \
     3>&1 >"$work/desktop.log" 2>&1
 }
@@ -115,4 +121,43 @@ if [ "$status" != 0 ]; then
   cat "$work/desktop.log"
   exit 1
 fi
-echo "installed with --no-install-recommends ($(wc -l <"$work/packages") packages), the desktop started and ended"
+
+# A film on the walls: the film plug-in's channel 0 plays a green film, and worldshot renders the
+# default world with the Hall's walls, floor and ceiling showing that channel. Without the FFmpeg
+# libraries the media library opens by name the film does not open, and the surfaces show the
+# pattern of a missing picture.
+film=/tmp/film
+world=$film/TALVO480/desktop480.rwq
+mkdir -p "$root$film/home"
+cp -r "$root/opt/talvo3d/worlds/TALVO480" "$root$film/"
+sed -i -e '/\[INA\]\[[0-9]*\]\[Hall\] /,/^\[METI\]/{' \
+       -e 's/\[PIF\]\[[0-9]*\][^[]*/[PIF][12]film_rsi.dll/' \
+       -e 's/\[RSI\]\[1\]0\[RSN\]\[2\]-1/[RSI][1]1[RSN][1]0/' -e '}' "$root$world"
+if ! grep -q '\[RSI\]\[1\]1\[RSN\]\[1\]0' "$root$world"; then
+  echo "the default world has no surface of the Hall to show a film on"
+  exit 1
+fi
+"$here/rawfilm.sh" "$root$film/green.avi" 64 48 0 255 0 1
+printf '0\n%s\nGreen\n' "$film/green.avi" >"$root/opt/talvo3d/plugins/film_rsi.cfg"
+width=320 height=240
+status=0
+timeout 120 "${inroot[@]}" env -i HOME="$film/home" "$chroot" "$root" /opt/talvo3d/bin/worldshot \
+  "$world" "$film/shot.png" --width "$width" --height "$height" >"$work/worldshot.log" 2>&1 || status=$?
+if [ "$status" != 0 ]; then
+  echo "worldshot ended with $status; what it said:"
+  cat "$work/worldshot.log"
+  exit 1
+fi
+green=$(pngtopam "$root$film/shot.png" | ppmhist -noheader |
+        awk '$1 <= 48 && $2 >= 160 && $3 <= 48 { n += $5 } END { print n + 0 }')
+if ((green * 2 < width * height)); then
+  echo "no film played on the walls: $green of $((width * height)) pixels show its green"
+  # Which of the libraries the media library opens the root's own loader cannot open.
+  opened=$(tr '\n' ' ' < <("$here/openedbyname.sh" "$root/opt/talvo3d/bin/libplatform_media.so"))
+  loader=$(readelf -l "$root/opt/talvo3d/bin/talvo" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+  "$chroot" "$root" "$loader" --preload "$opened" --list /opt/talvo3d/bin/talvo 2>&1 |
+    grep -e 'cannot be preloaded' -e 'not found' || true
+  exit 1
+fi
+echo "installed with --no-install-recommends ($(wc -l <"$work/packages") packages), the desktop started and"
+echo "ended, and a film played on the walls"

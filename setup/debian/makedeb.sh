@@ -2,7 +2,8 @@
 # makedeb.sh BUILD OUT VERSION: makes OUT/talvo3d.deb from the product's install rules (the same
 # manifest the installer kit packs): the install under /opt/talvo3d, its menu entries, MIME type and
 # pictures under /usr/share, its copyright file and changelog under /usr/share/doc/talvo3d, Depends
-# from dpkg-shlibdeps and the packages of the plug-ins and drivers the programs load at run time.
+# from dpkg-shlibdeps and the packages of the plug-ins, drivers and libraries the programs load at
+# run time.
 # Programs, libraries and plug-ins are stripped; their debug symbols go to OUT/debug/.build-id (gdb
 # finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest lists every file the
 # package must hold, one path a line.
@@ -87,6 +88,21 @@ depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O --ignore-missing-info -l"$root$
 # libqt6gui6 only recommends), Mesa's drivers (the software one is all a machine without a GPU
 # driver has) and Qt's SVG plug-ins (the drawn icons of the icon picker and gatherer).
 depends+=", qt6-qpa-plugins, libgl1-mesa-dri, libqt6svg6"
+# And the FFmpeg libraries the media library opens by name (films and compressed pictures): their
+# sonames as the library holds them, by the packages that hold them on this machine, so that the
+# names follow the FFmpeg the programs were built with.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+while IFS= read -r soname; do
+  file=$(ldconfig -p |
+         awk -v name="$soname" -v arch="/$multiarch/" '$1 == name && index($NF, arch) { print $NF; exit }')
+  owner=$([ -n "$file" ] && dpkg-query -S "$(realpath "$file")" 2>/dev/null | head -n 1 || true)
+  if [ -z "$owner" ]; then
+    echo "makedeb: no package here holds $soname, which the media library opens" >&2
+    exit 1
+  fi
+  package=${owner%%:*}
+  grep -qE "(^|, )$package( |,|\$)" <<<"$depends" || depends+=", $package"
+done < <("$here/openedbyname.sh" "$root$prefix/bin/libplatform_media.so")
 
 control=$work/control
 mkdir -p "$control"
@@ -105,13 +121,15 @@ Description: Talvo 3D desktop
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs) and the settings store's side files.
+# (request and undo files, logs), the settings store's side files, and the install list the set-up
+# program keeps of what it made for the uninstaller (run as root it writes there), with its lock.
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
+  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM

@@ -114,6 +114,7 @@ TEST_F(SetupLaunch, CancelWhileUnpackingComesBackToTheDestinationPage) {
   struct QuietUi : setup::UnpackUi {
     void Log(const std::string&) override {}
     void Box(setup::InstallerBox) override {}
+    void Say(const std::string&) override {}
     void Pump() override {}
     bool Advance(const std::string&) override { return true; }
   };

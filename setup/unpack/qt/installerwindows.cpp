@@ -26,6 +26,10 @@ void ShowInstallerBox(InstallerBox box) {
   platform::ui::MessageBox(nullptr, t.text, t.caption, platform::ui::MB_OK);
 }
 
+void ShowInstallerBox(const std::string& text) {
+  platform::ui::MessageBox(nullptr, text, kInstallerCaption, platform::ui::MB_OK);
+}
+
 ActionLog::ActionLog(std::string logFile) : logFile_(std::move(logFile)) {}
 
 ActionLog::~ActionLog() { delete window_; }

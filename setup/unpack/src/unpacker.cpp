@@ -34,6 +34,9 @@ constexpr size_t kCopyChunk = 64 * 1024;
 struct Failure {
   std::string log;
   InstallerBox box;
+  // What the box says instead of the box's standard text, when that would mislead: a journal in the
+  // way is named, with the way on, and is no matter of disk space.
+  std::string text = {};
 };
 
 // One run: the target's descriptor and what this run changed, undone if it fails.
@@ -214,17 +217,26 @@ std::optional<Failure> RepairBeforeRun(const std::string& target, UnpackUi& ui) 
       ui.Log("An earlier unpacking into this folder was interrupted after its end; its clearing up was finished.");
       return std::nullopt;
     case UnpackRepair::Running:
-      return Failure{"Another unpacking into this folder is going on: " + target, InstallerBox::CannotCreate};
+      return Failure{"Another unpacking into this folder is going on: " + target, InstallerBox::CannotCreate,
+                     "Another installation into " + target + " is going on.\n\nTry again once it has ended."};
     case UnpackRepair::NotAJournal:
       return Failure{"Not an unpacking journal: " + JournalPath(target) +
                          ". Move it out of the folder or delete it, then try again.",
-                     InstallerBox::CannotCreate};
+                     InstallerBox::CannotCreate,
+                     "Install cannot tell whether an earlier installation into " + target +
+                         " was interrupted: " + JournalPath(target) +
+                         " is not the journal that an installation keeps there.\n\nMove it out of the folder or "
+                         "delete it, then try again."};
     case UnpackRepair::Failed: break;
   }
   return Failure{"An earlier unpacking into this folder was interrupted and cannot be undone: " + target +
                      ". Its journal " + JournalPath(target) +
                      " is kept; make sure that you may change the files in the folder, then try again.",
-                 InstallerBox::CannotCreate};
+                 InstallerBox::CannotCreate,
+                 "An earlier installation into " + target +
+                     " was interrupted before it ended, and the files it had changed could not be put back.\n\n"
+                     "Its journal " + JournalPath(target) +
+                     " is kept. Make sure that you may change the files in the folder, then try again."};
 }
 
 bool Below(const std::string& target, const std::string& folder) {
@@ -308,7 +320,8 @@ bool UnpackOpen(FILE* in, const std::string& target, UnpackUi& ui, const UnpackO
   }
   if (failed) {
     ui.Log(failed->log);
-    ui.Box(failed->box);
+    if (failed->text.empty()) ui.Box(failed->box);
+    else ui.Say(failed->text);
   }
   run.RollBack();
   return false;

@@ -108,10 +108,11 @@ std::string HiddenName(const std::string& name, std::string_view mark) {
   return "." + name.substr(0, kHiddenStem) + std::string(mark) + std::to_string(random() % 1000000000);
 }
 
-void ClearUnpackLeftovers(int folder, bool rollBack) {
+std::vector<ino_t> ClearUnpackLeftovers(int folder, bool rollBack) {
+  std::vector<ino_t> kept;
   UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   DIR* dir = listing.Valid() ? ::fdopendir(listing.Get()) : nullptr;
-  if (!dir) return;
+  if (!dir) return kept;
   listing.Release();
   std::vector<std::string> entries;
   while (const dirent* entry = ::readdir(dir)) entries.emplace_back(entry->d_name);
@@ -121,12 +122,14 @@ void ClearUnpackLeftovers(int folder, bool rollBack) {
     if (HiddenStem(entry, kTempMark)) {
       ::unlinkat(folder, entry.c_str(), 0);
     } else if (const auto stem = HiddenStem(entry, kKeptMark)) {
+      kept.push_back(found.st_ino);
       // A stem cut short names no file for sure: that copy stays.
       if (!rollBack) ::unlinkat(folder, entry.c_str(), 0);
       else if (stem->size() < kHiddenStem) ::renameat(folder, entry.c_str(), folder, stem->c_str());
     }
   }
   ::closedir(dir);
+  return kept;
 }
 
 bool UnpackJournal::Begin(int target) {
@@ -208,10 +211,29 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
   if (!ours) return UnpackRepair::NotAJournal;
 
   // Newest first: files before the folders that hold them. Every change's folder must be reachable.
-  // The half-written files of the run go from each folder a file was written in, before its first
-  // change there is settled.
+  // Each folder a change lies in is cleared of the half-written files of the run once, before its
+  // first change there is settled (a journal may name one folder many times).
   bool undone = true;
   std::set<std::pair<dev_t, ino_t>> swept;
+  // The kept copies the clearing found hold contents the run replaced, put back by now: no line of
+  // a made file takes them for the run's, but for the file the run made and then replaced itself
+  // (an archive may name a file twice), whose older line follows its replacement's.
+  std::set<std::pair<dev_t, ino_t>> keptCopies;
+  const auto sweep = [&](int folder) {
+    struct stat at {};
+    if (::fstat(folder, &at) != 0 || !swept.emplace(at.st_dev, at.st_ino).second) return;
+    for (const ino_t inode : ClearUnpackLeftovers(folder, !committed)) keptCopies.emplace(at.st_dev, inode);
+  };
+  const auto keptNotMade = [&](int folder, const UnpackChange& change) {
+    struct stat at {};
+    return change.kind == UnpackChange::MadeFile && change.inode &&
+           (::fstat(folder, &at) != 0 || keptCopies.contains({at.st_dev, static_cast<ino_t>(*change.inode)}));
+  };
+  const auto putBack = [&](int folder, const UnpackChange& change) {
+    struct stat back {};
+    if (::fstatat(folder, change.parts.back().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0)
+      keptCopies.erase({back.st_dev, back.st_ino});
+  };
   EachLineNewestFirst(text, [&](std::string_view line) {
     const std::optional<UnpackChange> change = ParseChange(line);
     if (!change) return true;  // the end record's line
@@ -220,21 +242,18 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
       undone = undone && errno == ENOENT;
       return true;
     }
-    struct stat at {};
-    if (change->kind != UnpackChange::MadeFolder && ::fstat(parent.Get(), &at) == 0 &&
-        swept.emplace(at.st_dev, at.st_ino).second)
-      ClearUnpackLeftovers(parent.Get(), !committed);
     // After a failed step the files stay as they are, so that the next repair puts a file replaced
     // twice back in the same order; a made folder goes only when empty, so it may go at any time.
     if (change->kind == UnpackChange::MadeFolder) {
       // A file's temporary is made before its line is written: a run killed between the two left
       // it in a folder no line may name but the folder's own.
-      if (const UniqueFd made = OpenBelow(root.Get(), change->parts); made.Valid())
-        ClearUnpackLeftovers(made.Get(), !committed);
+      if (const UniqueFd made = OpenBelow(root.Get(), change->parts); made.Valid()) sweep(made.Get());
       undone = SettleChange(parent.Get(), *change, committed) && undone;
-    } else {
-      undone = undone && SettleChange(parent.Get(), *change, committed);
+      return true;
     }
+    sweep(parent.Get());
+    if (!keptNotMade(parent.Get(), *change)) undone = undone && SettleChange(parent.Get(), *change, committed);
+    if (change->kind == UnpackChange::Replaced && !committed) putBack(parent.Get(), *change);
     return true;
   });
   if (!undone || ::unlinkat(root.Get(), kJournalName, 0) != 0) return UnpackRepair::Failed;

@@ -75,10 +75,13 @@ TEST(InstallerWindows, BoxesCarryTheirCaptionAndText) {
   platform::ui::TestSeams seams;
   setup::ShowInstallerBox(setup::InstallerBox::CannotRead);
   setup::ShowInstallerBox(setup::InstallerBox::LibraryFailure);
-  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  setup::ShowInstallerBox("A journal in the way: /opt/x/.talvo-unpack.journal");
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
   EXPECT_EQ(seams.prompter.shown[0].title, "Software Installation");
   EXPECT_EQ(seams.prompter.shown[0].text.rfind("Install cannot read a file.", 0), 0u);
   EXPECT_EQ(seams.prompter.shown[1].title, "Installing...");
+  EXPECT_EQ(seams.prompter.shown[2].title, "Software Installation");
+  EXPECT_EQ(seams.prompter.shown[2].text, "A journal in the way: /opt/x/.talvo-unpack.journal");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,15 +29,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder whose listings are counted, while a FolderListings lives.
+struct Listed {
+  dev_t dev;
+  ino_t ino;
+  int listings;
+};
+Listed* listed = nullptr;
+
+}  // namespace
+
+// The code under test lists a folder through fdopendir: this program's stands in front of the C
+// library's and counts the listings of the watched folder.
+extern "C" DIR* fdopendir(int fd) {
+  using Real = DIR* (*)(int);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdopendir"));
+  struct stat st {};
+  if (listed && fstat(fd, &st) == 0 && st.st_dev == listed->dev && st.st_ino == listed->ino) ++listed->listings;
+  return real(fd);
+}
+
+namespace {
+
+class FolderListings {
+ public:
+  explicit FolderListings(const fs::path& folder) {
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    watched_ = {st.st_dev, st.st_ino, 0};
+    listed = &watched_;
+  }
+  ~FolderListings() { listed = nullptr; }
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+  int Count() const { return watched_.listings; }
+
+ private:
+  Listed watched_{};
+};
+
+unsigned long long InodeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return static_cast<unsigned long long>(st.st_ino);
+}
+
 // Records what the unpacking shows; presses Cancel at record cancelAt (from 1).
 struct FakeUi : setup::UnpackUi {
   void Log(const std::string& line) override { log.push_back(line); }
   void Box(setup::InstallerBox box) override { boxes.push_back(box); }
+  void Say(const std::string& text) override { said.push_back(text); }
   void Pump() override {}
   bool Advance(const std::string&) override { return ++records != cancelAt; }
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   std::vector<std::string> log;
   std::vector<setup::InstallerBox> boxes;
+  std::vector<std::string> said;
   int records = 0;
   int cancelAt = -1;
 };
@@ -394,6 +443,15 @@ TEST_F(Unpacking, WhatIsNoJournalIsNamedLeftAloneAndTheWayOnWorks) {
                        ". Move it out of the folder or delete it, then try again.");
     });
     EXPECT_EQ(Snapshot(root), before);
+    {  // the box names the file and the way on, as the log does, and speaks of no disk space
+      FakeUi ui;
+      EXPECT_FALSE(setup::Unpack(archive, Target(), ui));
+      EXPECT_TRUE(ui.boxes.empty());
+      EXPECT_EQ(ui.said, std::vector<std::string>{"Install cannot tell whether an earlier installation into " +
+                                                  Target() + " was interrupted: " + journal +
+                                                  " is not the journal that an installation keeps there.\n\n"
+                                                  "Move it out of the folder or delete it, then try again."});
+    }
     fs::remove_all(journal);
     FakeUi ui;
     EXPECT_TRUE(setup::Unpack(archive, Target(), ui));
@@ -443,11 +501,7 @@ TEST_F(Unpacking, ARepairRemovesOnlyTheFilesTheRunMade) {
   std::ofstream(Target() + "bin/notes") << "the user's notes";
   std::ofstream(Target() + "bin/readme") << "the user's readme";
   std::ofstream(Target() + "bin/since") << "put there since";
-  const auto inode = [&](const char* name) {
-    struct stat st {};
-    EXPECT_EQ(::stat((Target() + name).c_str(), &st), 0) << name;
-    return static_cast<unsigned long long>(st.st_ino);
-  };
+  const auto inode = [&](const char* name) { return InodeOf(Target() + name); };
   // A line that names no inode, as journals had them before: the file is not taken for the run's.
   std::ofstream(setup::JournalPath(Target())) << "N\tbin/notes\n";
   EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
@@ -470,6 +524,70 @@ TEST_F(Unpacking, ARepairRemovesAMadeFolderWithAHalfWrittenFileInIt) {
   std::ofstream(setup::JournalPath(Target())) << "D\tbin/extra\n";
   EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
   EXPECT_EQ(Snapshot(Target()), (std::map<std::string, std::string>{{"bin", "<dir>"}}));
+}
+
+// A journal names each folder a run made once; a repair reads whatever lies there, and one of
+// repeated lines for a folder once listed the folder for each line (a journal at its bound, for a
+// folder of 100 files, was not repaired in 90 s). Each folder is cleared once.
+TEST_F(Unpacking, ARepairClearsAFolderOnceHoweverOftenTheJournalNamesIt) {
+  fs::create_directories(Target() + "made");
+  for (int i = 0; i < 100; ++i) std::ofstream(Target() + "made/file" + std::to_string(i)) << i;
+  std::ofstream(Target() + "made/.tool.talvo-unpack.42") << "half written";
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "D\tmade\n";
+  std::ofstream(setup::JournalPath(Target())) << lines;
+  const FolderListings listings(Target() + "made");
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  EXPECT_EQ(listings.Count(), 1);
+  const auto left = Snapshot(Target());
+  EXPECT_EQ(left.size(), 101u) << "the folder holds files not of the run: it stays, without the temporary";
+  EXPECT_FALSE(left.contains("made/.tool.talvo-unpack.42"));
+}
+
+// The contents a kept copy holds were there before the run: the repair puts them back, and a made
+// file's line carrying that inode removes neither them nor anything else. Only the run's own file
+// goes, also one it made and then replaced (an archive that names a file twice).
+TEST_F(Unpacking, AKeptCopyIsNeverTakenForAFileTheRunMade) {
+  fs::create_directories(Target() + "bin");
+  std::ofstream(Target() + "bin/talvo") << "new program";
+  std::ofstream(Target() + "bin/.talvo.talvo-kept.42") << "old program";
+  std::ofstream(Target() + "bin/added") << "added by the run";
+  std::ofstream(Target() + "bin/twice") << "second write";
+  std::ofstream(Target() + "bin/.twice.talvo-kept.7") << "first write";
+  std::ofstream(setup::JournalPath(Target()))
+      << "N\tbin/twice\t" << InodeOf(Target() + "bin/.twice.talvo-kept.7") << "\nE\tbin/twice\n"
+      << "R\tbin/twice\t.twice.talvo-kept.7\nN\tbin/added\t" << InodeOf(Target() + "bin/added") << "\n"
+      << "N\tbin/talvo\t" << InodeOf(Target() + "bin/.talvo.talvo-kept.42") << "\n";
+  EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
+  EXPECT_EQ(Snapshot(Target()),
+            (std::map<std::string, std::string>{{"bin", "<dir>"}, {"bin/talvo", "old program"}}));
+}
+
+// A repair that stops the unpacking is said in its own words, with the folder and its journal
+// named and the way on: it is no matter of disk space.
+TEST_F(Unpacking, ARepairThatStopsTheUnpackingSaysWhyInItsBox) {
+  const std::string archive = ArchiveOf(Dir("bin") + kEnd);
+  const std::string journal = setup::JournalPath(Target());
+  std::ofstream(Target() + "file") << "a file";
+  std::ofstream(journal) << "N\tfile/inside\t5\n";  // a folder that cannot be opened: cannot be undone
+  FakeUi failed;
+  EXPECT_FALSE(setup::Unpack(archive, Target(), failed));
+  fs::remove(journal);
+  const setup::UniqueFd target = setup::OpenFolder(Target());
+  setup::UnpackJournal running;
+  ASSERT_TRUE(running.Begin(target.Get()));
+  FakeUi busy;
+  EXPECT_FALSE(setup::Unpack(archive, Target(), busy));
+  running.End();
+  EXPECT_TRUE(failed.boxes.empty());
+  EXPECT_EQ(failed.said, std::vector<std::string>{"An earlier installation into " + Target() +
+                                                  " was interrupted before it ended, and the files it had changed "
+                                                  "could not be put back.\n\nIts journal " + journal +
+                                                  " is kept. Make sure that you may change the files in the "
+                                                  "folder, then try again."});
+  EXPECT_TRUE(busy.boxes.empty());
+  EXPECT_EQ(busy.said, std::vector<std::string>{"Another installation into " + Target() +
+                                                " is going on.\n\nTry again once it has ended."});
 }
 
 // The undo of a file the run made removes it while it is the file the run made, and nothing that

@@ -23,6 +23,8 @@ enum : int {
 };
 
 void ShowInstallerBox(InstallerBox box);
+// A box of the installer's caption with this text.
+void ShowInstallerBox(const std::string& text);
 
 // The action log. Its window opens on the first line, at the screen's top-left corner; each line
 // also goes to a file ($XDG_STATE_HOME/talvo3d/setuplaunch.log), since the window and the
@@ -71,6 +73,7 @@ class WindowedUnpackUi : public UnpackUi {
   WindowedUnpackUi(ActionLog& log, ProgressDialog& progress) : log_(log), progress_(progress) {}
   void Log(const std::string& line) override { log_.Add(line); }
   void Box(InstallerBox box) override { ShowInstallerBox(box); }
+  void Say(const std::string& text) override { ShowInstallerBox(text); }
   void Pump() override;
   bool Advance(const std::string& text) override { return progress_.Advance(text); }
 

@@ -24,6 +24,9 @@ class UnpackUi {
   virtual ~UnpackUi() = default;
   virtual void Log(const std::string& line) = 0;
   virtual void Box(InstallerBox box) = 0;
+  // A box of the installer's caption in words of its own: what stops the unpacking, named, and the
+  // way on.
+  virtual void Say(const std::string& text) = 0;
   // Lets the windows repaint and take the user's input, once per record.
   virtual void Pump() = 0;
   // Advances the progress by one record named text; false once the user has pressed Cancel.

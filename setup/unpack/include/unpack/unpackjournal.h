@@ -17,6 +17,8 @@
 // the journal's name (a larger file, one of other lines, a folder, a link, a pipe) is not touched.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,8 +46,9 @@ constexpr std::string_view kKeptMark = ".talvo-kept.";
 std::string HiddenName(const std::string& name, std::string_view mark);
 
 // What a run killed in this folder left without a word in a journal: its half-written files go;
-// the contents it replaced come back when rollBack (the run did not end), else they go too.
-void ClearUnpackLeftovers(int folder, bool rollBack);
+// the contents it replaced come back when rollBack (the run did not end), else they go too. The
+// inodes of those kept copies.
+std::vector<ino_t> ClearUnpackLeftovers(int folder, bool rollBack);
 
 class UnpackJournal {
  public:

@@ -17,6 +17,7 @@ class KilledUi : public setup::UnpackUi {
   explicit KilledUi(int killAt) : killAt_(killAt) {}
   void Log(const std::string&) override {}
   void Box(setup::InstallerBox) override {}
+  void Say(const std::string&) override {}
   void Pump() override {}
   bool Advance(const std::string&) override {
     if (++records_ == killAt_) raise(SIGKILL);
