@@ -211,6 +211,7 @@ int RSGetBinDir(char* out) { return HomePlus("bin", out); }
 int RSGetMediaDir(char* out) { return HomePlus("media", out); }
 int RSGetPluginDir(char* out) { return HomePlus("plugins", out); }
 int RSGetWorldDir(char* out) { return HomePlus("worlds", out); }
+int RSGetDefaultWorld(char* out) { return HomePlus("worlds/TALVO480/desktop480.rwq", out); }
 
 int RSGetTempDir(char* out) {
   char base[RU_MAX_PATH + 1];

@@ -10,6 +10,7 @@
 int RSGetTALVOHome(char* out);
 int RSSetTALVOHome(const char* folder);
 int RSGetUserDesktop(char* out);  // the user's desktop world file
+int RSGetDefaultWorld(char* out);  // the install's default world file, in its worlds folder
 int RSSetUserDesktop(const char* path);
 int RSGetProgramFilesDir(char* out);
 int RSInit();

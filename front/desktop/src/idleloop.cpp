@@ -8,10 +8,13 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
+#include "envkit/installdirs.h"
 #include "mainframe.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
@@ -22,6 +25,7 @@
 #include "worldhost/modes.h"
 #include "worldhost/tick.h"
 #include "worldhost/worldfiles.h"
+#include "worldargument.h"
 
 namespace {
 
@@ -110,9 +114,7 @@ void CTalvoApp::StartWorld() {
   FocusStart();
   if (RAPInit() != 1) return;
   RAPSendToBack();
-  char named[RU_MAX_PATH + 1] = "";  // the world the command line named, if any
-  display->RDGetRWQFile(named, sizeof named);
-  if (RAPLoadWorld() != 1 && !(named[0] && LoadDefaultInstead())) return;
+  if (!LoadStartWorld()) return;
   display->RDSetLoadType(kWorldLoaded);
   if (!view) {
     info->RISetInfoType(kInfoFatal);
@@ -124,15 +126,27 @@ void CTalvoApp::StartWorld() {
   RAPHintsAndTips(0);
 }
 
-// The world the user named could not be loaded (a damaged file, say): its message names the file
-// and the cause, and the default world starts in a fresh engine, as for a world that cannot be
-// read. A default world that fails stays fatal.
-bool CTalvoApp::LoadDefaultInstead() {
-  info->RISetInfoType(kInfoShown);
-  RAPCheckError();
-  display->RDSetRWQFile("");
-  RAPTerminate();
-  return RAPInit() == 1 && RAPLoadWorld() == 1;
+// The world to start on: the one the command line named, else the user's desktop world, else the
+// install's default, as the engine chooses. One that cannot be loaded (a damaged file, say) is
+// named in a box with the cause and left as it was: the next of them starts in a fresh engine under
+// its own name, so that no save goes to the damaged file unless the user saves there. The last one
+// failing stays fatal.
+bool CTalvoApp::LoadStartWorld() {
+  char named[RU_MAX_PATH + 1] = "", desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
+  display->RDGetRWQFile(named, sizeof named);
+  RSGetUserDesktop(desktop);
+  RSGetDefaultWorld(installed);
+  const std::vector<std::string> worlds = DKStartWorlds(named, desktop, installed);
+  if (RAPLoadWorld() == 1) return true;
+  for (std::size_t next = 1; next < worlds.size(); ++next) {
+    info->RISetInfoType(kInfoShown);
+    RAPCheckError();
+    display->RDSetRWQFile(worlds[next].c_str());
+    RAPTerminate();
+    if (RAPInit() != 1) return false;
+    if (RAPLoadWorld() == 1) return true;
+  }
+  return false;
 }
 
 int CTalvoApp::AfterPickup() {

@@ -178,9 +178,9 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // ---- steps of the idle call and the tick (idleloop.cpp)
   // The first idle call's world start (the display is already marked ready for graphics).
   virtual void StartWorld();
-  // After the world the command line named failed to load: its message shown, the default world
-  // loaded in its place; false when that failed too.
-  bool LoadDefaultInstead();
+  // The world to start on loaded; one that fails is said and the next one loaded in its place
+  // (the user's desktop world, then the install's default); false when the last one failed too.
+  bool LoadStartWorld();
   // A tick that took a helper program's answer; its result is the tick's.
   virtual int AfterPickup();
   // Whether information type 9 ends the process at once in the idle call.

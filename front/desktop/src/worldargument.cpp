@@ -1,5 +1,8 @@
 #include "worldargument.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
@@ -23,4 +26,25 @@ DKWorldArgument DKSplitWorldArgument(const std::string& argument) {
 std::string DKUsableWorld(const std::string& world) {
   if (world.empty() || !RUFileHasEnding(world.c_str(), ".rwq") || !RUIsFileReadable(world.c_str())) return "";
   return world;
+}
+
+namespace {
+
+// The same world under two spellings: one file, or one name once written plainly.
+bool SameWorld(const std::string& a, const std::string& b) {
+  std::error_code ignored;
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+         std::filesystem::equivalent(a, b, ignored);
+}
+
+}  // namespace
+
+std::vector<std::string> DKStartWorlds(const std::string& named, const std::string& desktop,
+                                       const std::string& installed) {
+  std::vector<std::string> worlds;
+  for (const std::string& world : {named, desktop, installed}) {
+    const auto same = [&](const std::string& earlier) { return SameWorld(earlier, world); };
+    if (!world.empty() && std::none_of(worlds.begin(), worlds.end(), same)) worlds.push_back(world);
+  }
+  return worlds;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct DKWorldArgument {
   std::string world;    // the text before the first comma
@@ -15,3 +16,8 @@ DKWorldArgument DKSplitWorldArgument(const std::string& argument);
 // The world the engine is told to load: the name when it ends in ".rwq" (any case) and can be read,
 // else "" (the engine then loads its default world).
 std::string DKUsableWorld(const std::string& world);
+
+// The worlds the desktop may start on, in turn and each once: the one the command line named, the
+// user's desktop world, the install's default ("" where there is none).
+std::vector<std::string> DKStartWorlds(const std::string& named, const std::string& desktop,
+                                       const std::string& installed);

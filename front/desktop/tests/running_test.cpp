@@ -32,6 +32,7 @@
 
 #include "corekit/contentbounds.h"
 #include "corekit/registry.h"
+#include "envkit/installdirs.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
@@ -626,6 +627,92 @@ TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown() && WindowId("Talvo Message") != 0; }));
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// The text of a notice box on the screen: the message file its noticebox was started with, which
+// it keeps while it stands; "" when the window is no notice of a running process.
+std::string NoticeText(uint32_t box) {
+  const auto pid = static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"));
+  if (pid <= 0) return "";
+  const std::string cmdline = FileText("/proc/" + std::to_string(pid) + "/cmdline");
+  const size_t first = cmdline.find('\0');
+  if (first == std::string::npos || first + 1 >= cmdline.size()) return "";
+  return FileText(cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1));
+}
+
+// The install's default world in a folder of the test's own in place of the build's, which a
+// shutdown save would otherwise write; the build's again at the end.
+class OwnInstallWorlds {
+ public:
+  OwnInstallWorlds() : link(dktest::Home() / "worlds") {
+    std::filesystem::remove(link);
+    std::filesystem::create_directories(link);
+    world = dktest::CopyDefaultWorld(link);
+  }
+  ~OwnInstallWorlds() {
+    std::filesystem::remove_all(link);
+    std::filesystem::create_directory_symlink(std::filesystem::path(TALVO_BINARY_DIR) / "worlds", link);
+  }
+  OwnInstallWorlds(const OwnInstallWorlds&) = delete;
+  OwnInstallWorlds& operator=(const OwnInstallWorlds&) = delete;
+  std::filesystem::path world;  // the default world's file
+
+ private:
+  std::filesystem::path link;
+};
+
+// A damaged world to start on, the user's own desktop world (no argument, as the set-up program
+// starts the desktop) or the one given as the argument: a box names the file and what is wrong
+// with it, the error log has the same, and the install's default world runs behind the box. With
+// autosave on, quitting saves that default world where it came from and leaves the damaged file as
+// it was, for the user to mend or replace.
+TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRuns) {
+  const OwnInstallWorlds install;
+  const std::string good = FileText(install.world);
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  const std::string cut = good.substr(0, good.size() / 2);
+  const std::string cause = "The file holds a tag that is not known here.";  // a tag's length cut off, too
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool desktopWorld;  // the user's desktop world, else the argument
+  } cases[] = {
+      {"garbage as the user's desktop world", garbage, true},
+      {"cut short as the user's desktop world", cut, true},
+      {"cut short as the argument", cut, false},
+  };
+  const std::filesystem::path log =
+      std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs)) / "TalvoErr.txt";
+  RUSetRegAutosave(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path damaged = dktest::FreshFolder("damagedstart") / "mine.rwq";
+    std::ofstream(damaged, std::ios::binary) << c.bytes;
+    RSSetUserDesktop(c.desktopWorld ? damaged.c_str() : "");
+    std::filesystem::remove(std::filesystem::path(install.world).replace_extension(".bmp"));
+    const std::string logged = FileText(log);
+
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(c.desktopWorld ? "" : damaged.string(), report.child);
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    std::string said;
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      const uint32_t box = WindowId("Talvo Message");
+      said = box ? NoticeText(box) : "";
+      return report.Shown() && said.find(damaged.string()) != std::string::npos && said.find(cause) != std::string::npos;
+    })) << "the box said: " << said;
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      return FileText(log).substr(logged.size()).find(damaged.string()) != std::string::npos;
+    })) << FileText(log).substr(logged.size());
+    if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
+    else ADD_FAILURE() << "the desktop ended by itself";
+    EXPECT_EQ(FileText(damaged), c.bytes);
+    // The world that ran was the install's default: the shutdown saved it there, with its image.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(install.world).replace_extension(".bmp")));
+  }
+  RUSetRegAutosave(0);
+  RSSetUserDesktop("");
 }
 
 // A big world's load shows its splash from the window's first picture: the box with the world's

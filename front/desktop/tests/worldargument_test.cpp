@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/desktopscratch.h"
 
@@ -47,4 +49,25 @@ TEST(WorldArgument, OnlyAReadableWorldFileIsUsed) {
   EXPECT_EQ(DKUsableWorld((folder / "missing.rwq").string()), "");
   EXPECT_EQ(DKUsableWorld(folder.string()), "");
   EXPECT_EQ(DKUsableWorld(""), "");
+}
+
+// After a world that fails to load the next one starts, never the same file again: the user's
+// desktop world is often the install's default itself, as the set-up program writes its name.
+TEST(WorldArgument, EachWorldToStartOnIsTriedOnceInTurn) {
+  const std::string installed = "/opt/talvo/worlds/TALVO480/desktop480.rwq";
+  const struct {
+    std::string named, desktop;
+    std::vector<std::string> worlds;
+  } cases[] = {
+      {"", "", {installed}},
+      {"/u/hall.rwq", "", {"/u/hall.rwq", installed}},
+      {"", "/u/mine.rwq", {"/u/mine.rwq", installed}},
+      {"/u/hall.rwq", "/u/mine.rwq", {"/u/hall.rwq", "/u/mine.rwq", installed}},
+      {"/u/mine.rwq", "/u/./mine.rwq", {"/u/mine.rwq", installed}},
+      {"", "/opt/talvo/worlds//TALVO480/desktop480.rwq", {"/opt/talvo/worlds//TALVO480/desktop480.rwq"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named + " | " + c.desktop);
+    EXPECT_EQ(DKStartWorlds(c.named, c.desktop, installed), c.worlds);
+  }
 }

@@ -53,17 +53,22 @@ void WHReport(unsigned int message, int type, const char* comment) {
   WHSetInfoMessage(message, comment);
 }
 
-void WHShowPendingFailure() {
+void WHKeepPendingFailure(int type) {
   CTalvoInfo* info = WHState().info;
   if (!info) return;
-  int type = 0;
-  info->RIGetInfoType(&type);
-  info->RISetInfoType(kTypeShown);
-  if (type == 0) {
+  int was = 0;
+  info->RIGetInfoType(&was);
+  info->RISetInfoType(type);
+  if (was == 0 && type != 0) {
     unsigned int message = 0;
     info->RIGetInfoMessage(&message);
-    info->RISetInfoMessage(message);  // its entry, now that it is shown
+    info->RISetInfoMessage(message);  // its entry, now that it counts
   }
+}
+
+void WHShowPendingFailure() {
+  if (!WHState().info) return;
+  WHKeepPendingFailure(kTypeShown);
   RAPCheckError();
 }
 

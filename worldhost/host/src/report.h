@@ -17,9 +17,11 @@ void WHSetComment(const char* comment);
 // Type and message together, the usual report of a failure; with a comment, the failure's cause.
 void WHReport(unsigned int message, int type);
 void WHReport(unsigned int message, int type, const char* comment);
-// Shows the pending failure at once (info type 2, RAPCheckError). A message set while nothing was
-// to be shown (type 0, as after a fresh RAPInit) wrote no entry in the error log: it gets one
-// first, with its comment.
+// The pending failure takes the info type. A message set while nothing was to be shown (type 0, as
+// after a fresh RAPInit or an item added) wrote no entry in the error log: it gets one now, with
+// its comment.
+void WHKeepPendingFailure(int type);
+// Shows the pending failure at once (WHKeepPendingFailure with type 2, then RAPCheckError).
 void WHShowPendingFailure();
 // A comment naming a file and what the system said about it: "<path>: <errno's text>".
 std::string WHFileFailure(const std::string& path, int error);

@@ -54,7 +54,6 @@ using namespace corekit::enginemsg;
 namespace {
 
 enum { kTypeShown = 2, kTypeFatal = 8 };
-constexpr const char* kDefaultWorld = "TALVO480/desktop480.rwq";
 constexpr const char* kBlank = "_blank_";
 constexpr const char* kSecondFigures =
     "The world file lists the user or the Sidekin more than once: the first one stands in the world.";
@@ -354,21 +353,19 @@ int RAPLoadWorld() {
       WHSetInfoMessage(kMsgDefaultUnreadable, desktop);
     }
   } else {
-    char worlds[RU_MAX_PATH + 1] = "";
-    if (!RSGetWorldDir(worlds)) {
+    char path[RU_MAX_PATH + 1] = "";
+    if (!RSGetDefaultWorld(path)) {
       WHSetInfoMessage(kMsgNoWorldsFolder, "");
+    } else if (Readable(path)) {
+      SetWorldName(path);
+      result = LoadWorldFile(path);
     } else {
-      std::string path = worlds;
-      if (!path.empty() && path.back() != '/') path += '/';
-      path += kDefaultWorld;
-      if (Readable(path.c_str())) {
-        SetWorldName(path.c_str());
-        result = LoadWorldFile(path.c_str());
-      } else {
-        WHSetInfoMessage(kMsgDefaultUnreadable, path.c_str());
-      }
+      WHSetInfoMessage(kMsgDefaultUnreadable, path);
     }
   }
+  // Every item added resets the info type: a read that fails after some were added (a file cut
+  // short) still ends as a failed load does, fatal and with its error-log entry.
+  if (result != 1) WHKeepPendingFailure(kTypeFatal);
   if (result == 1) RAPDecideWorldTrust(WorldName().c_str());
   if (result == 1 && WHState().currentRoom) WHRefreshSnapshots();
   return result;

@@ -410,6 +410,8 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
   const std::string cut = whtest::WriteFile(folder / "cut.rwq", good.substr(0, good.find("[TCES]") - 40));
+  // Cut after rooms and items were added, each of which reset the info type.
+  const std::string cutLater = whtest::WriteFile(folder / "cutlater.rwq", good.substr(0, good.size() / 2));
   const std::string large = PastTheBound(folder, good);
   const struct {
     std::string name;
@@ -421,6 +423,7 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
       {"C:", 1001},
       {garbage, ReaderError(garbage)},
       {cut, ReaderError(cut)},
+      {cutLater, ReaderError(cutLater)},
       {large, 1000, large + ": File too large"},
       {OwnFloorWithoutCorners(folder), 75, "The room \"Hall\" has a floor outline of its own ([CUF] 1) without its corners."},
   };
