@@ -532,12 +532,15 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   const std::filesystem::path scratch = systest::MakeScratchFolder("talvo_lockfolder");
   const std::filesystem::path home = scratch / "home";
   std::filesystem::create_directories(home);
-  // The user's own settings (new ones) and a copy of the X server's key.
+  // The user's own settings (new ones) and a copy of the X server's key, where the server has one
+  // (a server of the test's own takes local clients without).
   const std::filesystem::path key = scratch / "xauthority";
-  if (const char* xauthority = std::getenv("XAUTHORITY"))
-    std::filesystem::copy_file(xauthority, key, std::filesystem::copy_options::overwrite_existing);
-  for (const std::filesystem::path& path : {scratch, home, key})
+  const char* const xauthority = std::getenv("XAUTHORITY");
+  std::error_code noKey;
+  const bool keyed = xauthority && std::filesystem::copy_file(xauthority, key, noKey);
+  for (const std::filesystem::path& path : {scratch, home})
     ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
+  if (keyed) ASSERT_EQ(lchown(key.c_str(), user, user), 0) << key;
   const std::string squatted = "/tmp/talvo3d-" + std::to_string(user);
   std::filesystem::remove_all(squatted);
   ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
@@ -546,12 +549,12 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program, "--window", "320x240"};
   std::vector<std::string> env = {"HOME=" + home.string(),
-                                  "XAUTHORITY=" + key.string(),
                                   "TALVO_USER_SETTINGS=" + (scratch / "user.db").string(),
                                   "TALVO_MACHINE_SETTINGS=" + (scratch / "machine.db").string(),
                                   "XDG_CONFIG_HOME=" + (scratch / "config").string(),
                                   "XDG_DATA_HOME=" + (scratch / "data").string(),
                                   "SDL_AUDIODRIVER=dummy"};
+  if (keyed) env.push_back("XAUTHORITY=" + key.string());
   for (const char* kept : {"DISPLAY", "PATH"})
     if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
   std::vector<char*> argv, envp;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scratchfolder.h"
+#include "swappedlockfolder.h"
 
 namespace {
 
@@ -63,6 +64,27 @@ TEST(SaverLock, SaversWithAndWithoutARuntimeFolderMeetInOneLock) {
   else unsetenv("XDG_RUNTIME_DIR");
   ASSERT_TRUE(first);
   EXPECT_FALSE(SaverGetsTheLock(nullptr, lockRoot.path()));
+}
+
+// The lock file is made through the descriptor of the checked lock folder: a folder that others may
+// enter, swapped in under its name after the check, never gets it (another user there could hold
+// it and keep every saver of this user away).
+TEST(SaverLock, ALockFolderSwappedAfterItsCheckNeverGetsTheLock) {
+  const systest::ScratchFolder lockRoot("talvo_saverlock");
+  ASSERT_EQ(setenv("TALVO_LOCK_ROOT", lockRoot.path().c_str(), 1), 0);
+  const std::string lockFile = "talvo3d-" + std::to_string(getuid()) + "-nimbrel.lock";
+  int inTheOpenFolder = 0;
+  {
+    const systest::SwappedLockFolder swapped(lockRoot.path());
+    if (!swapped.Swapping()) GTEST_SKIP() << "no swap of two names on this file system";
+    constexpr int kRounds = 5000;
+    for (int round = 0; round < kRounds && inTheOpenFolder == 0; ++round) {
+      nimbrel::TakeFullScreenLock();  // the first holds the lock until the test ends; the others fail
+      inTheOpenFolder += swapped.OpenFolderHolds(lockFile);
+    }
+  }
+  unsetenv("TALVO_LOCK_ROOT");
+  EXPECT_EQ(inTheOpenFolder, 0);
 }
 
 }  // namespace

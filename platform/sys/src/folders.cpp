@@ -1,6 +1,7 @@
 #include "platform/sys/folders.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +31,6 @@ std::string InstallFolder() {
 
 namespace {
 
-// A folder of the user's own that nobody else may enter, and not a link, whoever made the name.
-bool IsPrivateFolder(const std::string& path) {
-  struct stat st;
-  return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
 // mkdir that leaves an existing folder as it is (whose owner and mode the caller checks).
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
@@ -48,10 +42,23 @@ std::string LockFolderPlace() {
   return EnvOr("TALVO_LOCK_ROOT", "/tmp") + "/talvo3d-" + std::to_string(geteuid());
 }
 
-std::string UserLockFolder() {
+int OpenUserLockFolder() {
   const std::string folder = LockFolderPlace();
   MakeFolder(folder);
-  return IsPrivateFolder(folder) ? folder : std::string();
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  // A folder of the user's own that nobody else may enter, whoever made the name.
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0)
+    return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+std::string UserLockFolder() {
+  const int fd = OpenUserLockFolder();
+  if (fd < 0) return {};
+  close(fd);
+  return LockFolderPlace();
 }
 
 std::string WindowsFolder() { return EnvOr("TALVO_WINDOWS_DIR", "/usr"); }

@@ -172,14 +172,16 @@ std::string SharedBlock::LockPath(std::string_view name) {
 std::string SharedBlock::LockFileName(std::string_view name) { return "talvo3d-" + NameComponent(name) + ".lock"; }
 
 void SharedBlock::Remove(std::string_view name) {
-  const std::string lockPath = LockPath(name);
-  const int lockFd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int dirFd = OpenUserLockFolder();
+  const std::string lockFile = LockFileName(name);
+  const int lockFd = dirFd < 0 ? -1 : openat(dirFd, lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (lockFd >= 0) {
     const std::string recorded = RecordedName(lockFd, SystemName(name));
     if (!recorded.empty()) shm_unlink(recorded.c_str());
     close(lockFd);
-    unlink(lockPath.c_str());
+    unlinkat(dirFd, lockFile.c_str(), 0);
   }
+  if (dirFd >= 0) close(dirFd);
   shm_unlink(SystemName(name).c_str());
 }
 
@@ -194,9 +196,7 @@ SharedBlock::Gate::~Gate() {
 SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   Close();
   if (name.empty() || size == 0) return Opened::NoBlock;
-  const std::string folder = UserLockFolder();
-  if (folder.empty()) return Opened::NoBlock;
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dirFd = OpenUserLockFolder();
   if (dirFd < 0) return Opened::NoBlock;
   // Cleaners of /tmp pass by a folder that someone holds a shared lock on: the lock file stays as
   // long as the block is open.

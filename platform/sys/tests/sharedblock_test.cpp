@@ -15,6 +15,7 @@
 #include <string>
 
 #include "scratchfolder.h"
+#include "swappedlockfolder.h"
 
 using platform::sys::SharedBlock;
 
@@ -283,6 +284,30 @@ TEST(SharedBlock, ALockFolderThatIsNotPrivateIsRefusedWhateverTheEnvironment) {
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_TRUE(std::filesystem::is_empty(scratch.runtime.path()));
   }
+}
+
+// The lock folder's name is checked and its files are made through one descriptor of the folder:
+// a folder that others may enter, put under the name between a check of the name and an open of
+// it, never gets a lock file. Here the user swaps the two folders as fast as it can while a start
+// opens the block again and again.
+TEST(SharedBlock, ALockFolderSwappedAfterItsCheckNeverGetsALockFile) {
+  const LockScratch scratch;
+  const std::string name = "swapped-" + std::to_string(getpid());
+  ASSERT_EQ(setenv("TALVO_LOCK_ROOT", scratch.root.path().c_str(), 1), 0);
+  int inTheOpenFolder = 0;
+  {
+    const systest::SwappedLockFolder swapped(scratch.root.path());
+    if (!swapped.Swapping()) GTEST_SKIP() << "no swap of two names on this file system";
+    constexpr int kRounds = 5000;
+    for (int round = 0; round < kRounds && inTheOpenFolder == 0; ++round) {
+      SharedBlock block;
+      block.Open(name, UserProcess::kSize);
+      inTheOpenFolder += swapped.OpenFolderHolds(SharedBlock::LockFileName(name));
+    }
+  }
+  SharedBlock::Remove(name);
+  unsetenv("TALVO_LOCK_ROOT");
+  EXPECT_EQ(inTheOpenFolder, 0);
 }
 
 // Another user makes this user's lock folder in /tmp and the block's plain name before the user's

@@ -7,10 +7,12 @@
 
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
+#include "platform/ui/programstart.h"
 #include "unpack/installerconfig.h"
 #include "unpack/installerwindows.h"
 
 int main(int argc, char** argv) {
+  platform::ui::StartQtProgram();
   QApplication app(argc, argv);
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: setupunpack TARGET [ARCHIVE]\n");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "killedunpack.h"
@@ -524,6 +526,44 @@ TEST_F(Unpacking, ARepairRemovesAMadeFolderWithAHalfWrittenFileInIt) {
   std::ofstream(setup::JournalPath(Target())) << "D\tbin/extra\n";
   EXPECT_EQ(setup::RepairInterruptedUnpack(Target()), setup::UnpackRepair::PutBack);
   EXPECT_EQ(Snapshot(Target()), (std::map<std::string, std::string>{{"bin", "<dir>"}}));
+}
+
+// The program as the installer starts it, past the user's file size limit ("ulimit -f"): a file of
+// the archive that cannot be written whole is said (the log's line, then its box), as a full disk
+// is; the limit's signal never ends the program with the unpacking half done and nothing said.
+TEST_F(Unpacking, TheProgramTellsAFilePastTheFileSizeLimit) {
+  const std::string archive = ArchiveOf(File("big", std::string(256 * 1024, 'b')) + kEnd);
+  const fs::path log = root / "state/talvo3d/setuplaunch.log";
+  const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/setupunpack";
+  const std::string target = Target();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (chdir(root.c_str()) != 0 || setenv("XDG_STATE_HOME", (root / "state").c_str(), 1) != 0 ||
+        setenv("QT_QPA_PLATFORM", "offscreen", 1) != 0 ||
+        setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(10);
+    execl(program.c_str(), program.c_str(), target.c_str(), archive.c_str(), static_cast<char*>(nullptr));
+    _exit(11);
+  }
+  // Until the program ends or says why the file failed (its box then waits for the user).
+  const auto said = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("Failed to create file: big") != std::string::npos;
+  };
+  int status = 0;
+  bool told = false;
+  while (waitpid(child, &status, WNOHANG) == 0 && !(told = said()))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (told) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "ended by the file size limit's signal";
+  EXPECT_TRUE(told) << "status " << status;
 }
 
 // A journal names each folder a run made once; a repair reads whatever lies there, and one of

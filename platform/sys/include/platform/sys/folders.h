@@ -21,6 +21,10 @@ std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 // one: a folder that another user holds is refused, not worked around, since a later start,
 // finding the name free again, would look elsewhere. "" when the folder is not usable.
 std::string UserLockFolder();
+// The same folder open (never through a link) and found the user's alone through that descriptor,
+// or -1. Its files are opened relative to it: a name checked and then opened again could meet
+// another folder put there between the two.
+int OpenUserLockFolder();
 // The folder UserLockFolder takes, usable or not: to name it to the user when it is not.
 std::string LockFolderPlace();
 
