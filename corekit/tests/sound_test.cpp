@@ -180,9 +180,22 @@ TEST_F(SoundTest, ASoundThatWouldFloodTheProcessIsRefused) {
   std::filesystem::resize_file(sparse, kHeadAfterRiffSize + 8 + kSparse);
   const std::string slow =
       Write("slow.wav", WaveHead(kHeadAfterRiffSize + kSlow, kSlow, 1) + std::string(kSlow, '\x80'));
+  // The decoder plays the first format and data chunks: a trailing empty one must not pass for them.
+  constexpr uint32_t kHidden = 4u << 20, kHiddenRate = 2000;
+  const std::string hidden = Write("hidden.wav", WaveHead(kHeadAfterRiffSize + kHidden + 8, kHidden, kHiddenRate) +
+                                                      std::string(kHidden, '\x80') + "data" + LittleEndian(0, 4));
+  // Not a wave file, whose header would be checked: a few kilobytes of another format's blocks of
+  // silence, each standing for 65,535 samples.
+  constexpr int kSilentBlocks = 600;
+  std::string voc = std::string("Creative Voice File\x1A", 20) + LittleEndian(26, 2) + LittleEndian(0x010A, 2) +
+                    LittleEndian(0x1129, 2) + "\x01" + LittleEndian(3, 3) + "\x83" + '\0' + "\x80";
+  for (int i = 0; i < kSilentBlocks; ++i) voc += "\x03" + LittleEndian(3, 3) + LittleEndian(0xFFFF, 2) + "\x83";
+  const std::string silence = Write("silence.wav", voc + '\0');
   const std::string real = Wave(120);
   for (const systest::NotAFile& flood :
-       {systest::NotAFile{"a sparse sound of 200 MB", sparse}, systest::NotAFile{"a sound of 1 Hz", slow}}) {
+       {systest::NotAFile{"a sparse sound of 200 MB", sparse}, systest::NotAFile{"a sound of 1 Hz", slow},
+        systest::NotAFile{"a slow sound behind an empty data chunk", hidden},
+        systest::NotAFile{"blocks of silence in another format", silence}}) {
     systest::ExpectTurnedAwayPromptly(flood, [&] {
       sound.SORequestSound(real.c_str(), 120);
       if (sound.SOPlaySound() != 1) return false;  // the device is open and a real sound plays

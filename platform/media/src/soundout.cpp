@@ -61,10 +61,11 @@ Output& TheOutput() {
   return output;
 }
 
-// Whether the device's conversion of a wave file's samples stays within its bound (other kinds of
-// sound are left to their decoders).
+// Whether the bytes are a wave file whose conversion for the device stays within its bound. The
+// mixer would decode other formats too, whose headers are not checked here (some declare long
+// silences in a few bytes); the sounds played are wave files.
 bool FitsOnceDecoded(const WaveLayout& wave) {
-  if (!wave.isWave) return true;
+  if (!wave.isWave) return false;
   int rate = 0, channels = 0;
   Uint16 format = 0;
   if (!Mix_QuerySpec(&rate, &format, &channels)) return false;

@@ -33,6 +33,7 @@ WaveLayout ClampWaveSizes(std::vector<char>& bytes) {
   wave.isWave = true;
   const std::uint64_t total = bytes.size();
   if (LittleEndian(bytes, 4, 4) > total - kChunkHead) SetSizeAt(bytes, 0, total - kChunkHead);
+  bool format = false, data = false;
   for (std::size_t at = kRiffHead; at + kChunkHead <= total;) {
     const std::uint64_t held = total - at - kChunkHead;
     std::uint64_t size = LittleEndian(bytes, at + 4, 4);
@@ -41,11 +42,14 @@ WaveLayout ClampWaveSizes(std::vector<char>& bytes) {
       size = held;
     }
     const std::size_t body = at + kChunkHead;
-    if (NamedAt(bytes, at, "fmt ") && size >= kFormatBody) {
+    // The decoder takes the first format chunk and the first data chunk, whatever follows them.
+    if (NamedAt(bytes, at, "fmt ") && size >= kFormatBody && !format && !data) {
+      format = true;
       wave.channels = static_cast<std::uint16_t>(LittleEndian(bytes, body + kChannelsAt, 2));
       wave.rate = LittleEndian(bytes, body + kRateAt, 4);
       wave.bits = static_cast<std::uint16_t>(LittleEndian(bytes, body + kBitsAt, 2));
-    } else if (NamedAt(bytes, at, "data")) {
+    } else if (NamedAt(bytes, at, "data") && !data) {
+      data = true;
       wave.dataBytes = size;
     }
     at = body + size + (size & 1);  // chunks of odd size are padded to even

@@ -18,7 +18,8 @@ struct WaveLayout {
 };
 
 // Cuts the RIFF chunk and any chunk that runs past the end of bytes to what bytes hold, and gives
-// what the chunks then say. Bytes that are no RIFF wave file are left as they are.
+// what the first format and data chunks (those that play) then say. Bytes that are no RIFF wave
+// file are left as they are.
 WaveLayout ClampWaveSizes(std::vector<char>& bytes);
 
 // The most bytes the wave's samples take once converted for a device of deviceRate frames a second

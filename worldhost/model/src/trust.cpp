@@ -132,7 +132,10 @@ struct StatementFiles {
   std::map<std::string, std::string> sha256;      // by canonical path: what the answer is kept for
   std::map<std::string, std::string> statements;  // by the name the items parse them under
   std::map<std::string, std::string> recordings;  // by the name the rows open, as they give it
-  bool launches = false;                          // a row of one of them launches or loads
+  // The names of statement files whose bytes are not those `sha256` keeps for their file (see
+  // Answered): the answer is not kept for them, so they are not covered.
+  std::set<std::string> unanswered;
+  bool launches = false;  // a row of one of them launches or loads
 
   void AddParsed(const char* path, const CRItem* item) {
     if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
@@ -150,18 +153,24 @@ struct StatementFiles {
  private:
   bool Full() const { return statements.size() + recordings.size() >= kMostStatementFiles; }
 
+  // Keeps the bytes read under the name for the answer; false when another name of the file came
+  // with other bytes first (the file changed between the reads): the answer is not kept for these.
+  bool Answered(const char* path, const std::string& sha) {
+    const auto [kept, fresh] = sha256.emplace(Canonical(path), sha);
+    return fresh || kept->second == sha;
+  }
+
   // Each name counts with the bytes read under it: two names of one file are read apart, as the
   // items that parse them do.
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!statements.emplace(path, sha).second) return;
-    sha256.emplace(Canonical(path), sha);
+    if (!Answered(path, sha)) unanswered.insert(path);
     launches = launches || Launches(table);
     for (const std::string& recording : Played(table)) {
       if (Full()) break;
       if (recordings.count(recording)) continue;
       const std::string sha = WHFileSha256(recording.c_str(), corekit::kMostRecordingBytes);
-      recordings.emplace(recording, sha);
-      sha256.emplace(Canonical(recording.c_str()), sha);
+      recordings.emplace(recording, Answered(recording.c_str(), sha) ? sha : "");  // "": never vouched for
     }
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
   }
@@ -375,7 +384,7 @@ int RAPDecideWorldTrust(const char* worldFile, int mayAsk) {
   if (!trusted && world && world->userStatementFile[0] && user) user->statements.reset();
   g_coveredStatements = std::move(named.statements);
   g_coveredRecordings = std::move(named.recordings);
-  g_uncovered.clear();
+  g_uncovered = std::move(named.unanswered);
   WHState().worldTrusted = trusted;
   WHRecheckStatementTrust();
   return trusted;

@@ -605,6 +605,40 @@ TEST(Trust, AStatementLinkSwappedWhileAReplaceReadsItRunsNothingOfTheOther) {
   EXPECT_EQ(leaks, 0) << "the other statement file ran its program in the trusted world";
 }
 
+// The answer is kept for the bytes of each file the world names. Two names of one file, whose items
+// parsed different bytes (the file changed between their reads), leave the bytes the answer was not
+// given for without trust, though the content it was kept for is found again.
+TEST(Trust, TwoNamesOfOneFileTrustOnlyTheBytesTheAnswerWasKeptFor) {
+  const StatementWorld world("trust-two-names");
+  const std::string other = WriteTool(world.folder, "other");
+  const std::string alias = world.File("alias.rvc");
+  fs::create_symlink(world.File("next.rvc"), alias);
+  {
+    whtest::WorldWriter w(world.World());
+    w.Room();
+    for (const auto& named : {std::pair{"Thing", world.File("next.rvc")}, std::pair{"Alias", alias}})
+      w.Item([&](CItemProp& item) {
+        std::snprintf(item.title, sizeof item.title, "%s", named.first);
+        std::snprintf(item.statementFile, sizeof item.statementFile, "%s", named.second.c_str());
+      });
+  }
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+
+  // A load of the world again during which the file changes between the reads of its two names:
+  // "Alias" parses the other bytes, and the file is as answered for again when the trust is decided.
+  const std::string answered = whtest::ReadFile(world.File("next.rvc"));
+  world.Write("next.rvc", "ON select RUN " + other + "\r\n");
+  ASSERT_EQ(Named("Alias")->ITLoadStatements(alias.c_str()), 1);
+  world.Write("next.rvc", answered);
+  EXPECT_EQ(RAPDecideWorldTrust(world.World().c_str(), 1), 1) << "the answer kept for the content stands";
+  SelectAndRun(Named("Alias"));
+  EXPECT_EQ(StartedPrograms(), std::vector<std::string>{}) << "the bytes nobody answered for ran with the trust";
+  SelectAndRun(Thing());
+  EXPECT_EQ(StartedPrograms(), std::vector<std::string>{world.tool});
+}
+
 // A command keeps the trust its bytes had when it was queued: a recording changed after the
 // answer feeds a REPLACE of a covered file and a second one a RUN behind it. The REPLACE gives the
 // item covered statements again, whose own rows run with the trust; the RUN that waited in the

@@ -11,7 +11,7 @@ namespace platform::media {
 
 // Starts the wave file (a stored path: either separator, any case). A sound still playing is cut
 // off, unless keepPlaying is set: then nothing starts and the call fails. False as well when the
-// device cannot be opened or the file cannot be read as a sound. The file is read whole first, and
+// device cannot be opened or the file is not a wave file. The file is read whole first, and
 // only when it is a regular file of at most maxBytes; a wave file's header that declares more than
 // the file holds plays what it holds, and one whose samples would take more than a few minutes of
 // CD-quality sound once converted for the device is refused.
