@@ -163,6 +163,7 @@ inline constexpr int kMsgNeverRendered = 1022;
 inline constexpr int kMsgUntrustedCommand = 1030;
 inline constexpr int kMsgNoPrinter = 1031;
 inline constexpr int kMsgFilmRefused = 1034;             // a film outside its allowed folders
+inline constexpr int kMsgStatementRowsRefused = 1036;    // a REPLACE past the rows a world may hold
 
 }  // namespace enginemsg
 

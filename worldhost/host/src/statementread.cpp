@@ -50,12 +50,16 @@ WHStatementFile ReadAndParse(const char* path) {
   return read;
 }
 
-long RowsOf(CRDecide* table) {
+}  // namespace
+
+long WHStatementRows(CRDecide* table) {
   long rows = 0;
   CRActionRow* row = nullptr;
   for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) ++rows;
   return rows;
 }
+
+namespace {
 
 // A table of its own with the rows of a parsed one, each as the reading left it (the copy of a
 // row starts with no iterations due, where reading a FOR gives it its count).
@@ -97,7 +101,7 @@ WHStatementFile WHReadStatements(const char* path) {
   WHStatementReadScope::Parsed& parsed = entry->second;
   if (fresh) {
     parsed.file = ReadAndParse(path);
-    if (parsed.file.table) parsed.rows = RowsOf(parsed.file.table.get());
+    if (parsed.file.table) parsed.rows = WHStatementRows(parsed.file.table.get());
   }
   if (!parsed.file.table) return {parsed.file.sha256, nullptr};
   if (parsed.rows > corekit::kMostLoadStatementRows - scope.rows_) {

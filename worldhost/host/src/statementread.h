@@ -43,6 +43,9 @@ class WHStatementReadScope {
   friend WHStatementFile WHReadStatements(const char* path);
 };
 
+// The rows a statement table holds.
+long WHStatementRows(CRDecide* table);
+
 // A statement file's path with the token expanded against folder, as an item's own [RVC] is.
 void WHExpandStatementPath(char* path, const char* token, const char* folder);
 // The file a REPLACE row's text loads into an item (CRItem::ITReplaceStatements).

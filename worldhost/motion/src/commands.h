@@ -83,4 +83,5 @@ enum {
   WH_MSG_UNTRUSTED_COMMAND = corekit::enginemsg::kMsgUntrustedCommand,
   WH_MSG_NO_PRINTER = corekit::enginemsg::kMsgNoPrinter,
   WH_MSG_FILM_REFUSED = corekit::enginemsg::kMsgFilmRefused,
+  WH_MSG_STATEMENT_ROWS_REFUSED = corekit::enginemsg::kMsgStatementRowsRefused,
 };

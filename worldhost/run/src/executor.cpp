@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "corekit/commandfifo.h"
+#include "corekit/contentbounds.h"
 #include "corekit/sound.h"
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
@@ -19,6 +20,7 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
+#include "statementread.h"
 #include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
@@ -90,6 +92,29 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
   if (WHState().worldTrusted && covered && (loadsWorld || !WHState().screensaverMode)) return true;
   WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
   return false;
+}
+
+// Whether the rows all the world's items hold (each its own copy, the figures' too) are within the
+// bound a load keeps: a REPLACE at run time must not take a world past what no load lets in.
+bool StatementRowsWithinBound(CRWorld* world) {
+  long rows = 0;
+  for (CRSector* room = world ? world->WOFirstRoom() : nullptr; room; room = room->next)
+    for (CRItem* each = room->items; each; each = each->next) {
+      if (each->statements) rows += WHStatementRows(each->statements.get());
+      if (rows > corekit::kMostLoadStatementRows) return false;
+    }
+  return true;
+}
+
+// An item whose REPLACE took the world's items past the bound keeps no statements, as one whose file
+// could not be read; the file and the cause are said.
+void RefuseReplacedStatements(CRItem* item, const char* file) {
+  item->statements.reset();
+  item->statementsFrom.clear();
+  item->statementsSha256.clear();
+  const std::string cause = std::string(file) + ": the world's items would hold more than " +
+                            std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
+  WHReport(WH_MSG_STATEMENT_ROWS_REFUSED, 2, cause.c_str());
 }
 
 // The fog and light changes of a FOG text: "colour[,start[,clip[,light2]]]" with field 2 also
@@ -347,7 +372,10 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       if (EndsWith(text, ".rvc")) {
         // Content chose this file: it runs with the world's trust only as the trust covered it
         // (worldhost/trust.h), which the load checks.
-        if (item->ITReplaceStatements(text)) SEUpdateRunList(item);
+        if (item->ITReplaceStatements(text)) {
+          if (!StatementRowsWithinBound(world)) RefuseReplacedStatements(item, text);
+          SEUpdateRunList(item);
+        }
         passValid = 0;
         return 1;
       }

@@ -57,6 +57,13 @@ std::vector<std::string> RowStates(CRItem* item) {
   return states;
 }
 
+// A statement file of a row more than a quarter of the rows a world's items may hold; its path.
+std::string QuarterOfTheRowBound(const fs::path& path) {
+  std::string text;
+  for (long i = 0; i <= corekit::kMostLoadStatementRows / 4; ++i) text += "ON select NULL\r\n";
+  return whtest::WriteFile(path, text);
+}
+
 }  // namespace
 
 TEST(LoadBounds, ItemsNamingOneStatementFileEachRunTheirOwnRows) {
@@ -91,10 +98,7 @@ TEST(LoadBounds, ItemsNamingOneStatementFileEachRunTheirOwnRows) {
 // than the bound is refused, naming the world and the cause; one within it loads.
 TEST(LoadBounds, AWorldWhoseItemsHoldTooManyStatementRowsIsRefusedWithTheCause) {
   const fs::path folder = whtest::FreshFolder("manyrows");
-  constexpr long kRows = corekit::kMostLoadStatementRows / 4 + 1;
-  std::string text;
-  for (long i = 0; i < kRows; ++i) text += "ON select NULL\r\n";
-  const std::string statements = whtest::WriteFile(folder / "rows.rvc", text);
+  const std::string statements = QuarterOfTheRowBound(folder / "rows.rvc");
   whtest::RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   EXPECT_EQ(engine.Load(WorldNaming(folder, statements, 3)), 1) << engine.InfoMessage();
@@ -109,4 +113,34 @@ TEST(LoadBounds, AWorldWhoseItemsHoldTooManyStatementRowsIsRefusedWithTheCause) 
   EXPECT_EQ(std::string(comment), world + ": the statements its items name hold more than " +
                                       std::to_string(corekit::kMostLoadStatementRows) + " rows (" + statements +
                                       " is one file too many)");
+}
+
+// A REPLACE at run time copies the file's rows into its item as a load would: once the world's
+// items would hold more rows than a load lets in, the item keeps none, the file and the cause are
+// said, and the items within the bound keep theirs.
+TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheRowBoundIsRefused) {
+  const fs::path folder = whtest::FreshFolder("replacedrows");
+  const std::string big = QuarterOfTheRowBound(folder / "big.rvc");
+  const std::string small = whtest::WriteFile(folder / "small.rvc", "ON select STOP\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(WorldNaming(folder, small, 4)), 1) << engine.InfoMessage();
+  CRSector* room = WHState().currentRoom;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    CRItem* item = Named("Thing " + std::to_string(i));
+    ASSERT_NE(item, nullptr);
+    room->SEExecute(item, CMD_REPLACE, -1.0f, big.c_str(), 0);
+    if (i < 3) {
+      ASSERT_NE(item->statements, nullptr);
+      continue;
+    }
+    EXPECT_EQ(item->statements, nullptr);
+    EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::enginemsg::kMsgStatementRowsRefused));
+    char comment[RU_MAX_PATH + 1] = "";
+    engine.Info().RIGetComment(comment);
+    EXPECT_EQ(std::string(comment), big + ": the world's items would hold more than " +
+                                        std::to_string(corekit::kMostLoadStatementRows) + " statement rows");
+  }
+  EXPECT_NE(Named("Thing 0")->statements, nullptr);
 }
