@@ -72,7 +72,7 @@ while IFS= read -r -d '' file; do
     mkdir -p "$out/debug/.build-id/${id:0:2}"
     objcopy --only-keep-debug --compress-debug-sections "$file" "$out/debug/.build-id/${id:0:2}/${id:2}.debug"
   fi
-  if readelf -l "$file" 2>/dev/null | grep -q 'program interpreter'; then
+  if readelf -l "$file" 2>/dev/null | grep 'program interpreter' >/dev/null; then
     strip --remove-section=.comment --remove-section=.note "$file"
   else
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$file"
@@ -93,8 +93,10 @@ depends+=", qt6-qpa-plugins, libgl1-mesa-dri, libqt6svg6"
 # names follow the FFmpeg the programs were built with.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 while IFS= read -r soname; do
+  # awk reads the list to its end: stopping at the match would end ldconfig by SIGPIPE now and then,
+  # which pipefail takes for a failure.
   file=$(ldconfig -p |
-         awk -v name="$soname" -v arch="/$multiarch/" '$1 == name && index($NF, arch) { print $NF; exit }')
+         awk -v name="$soname" -v arch="/$multiarch/" '!found && $1 == name && index($NF, arch) { print $NF; found = 1 }')
   owner=$([ -n "$file" ] && dpkg-query -S "$(realpath "$file")" 2>/dev/null | head -n 1 || true)
   if [ -z "$owner" ]; then
     echo "makedeb: no package here holds $soname, which the media library opens" >&2
