@@ -8,11 +8,13 @@ CRGenList::~CRGenList() {
     std::free(head);
     head = next;
   }
+  tail = nullptr;
   current = nullptr;
 }
 
 int CRGenList::GLInitialise() {
   head = nullptr;
+  tail = nullptr;
   current = nullptr;
   return 1;
 }
@@ -23,13 +25,11 @@ int CRGenList::GLAdd(void* object, void* key) {
   node->object = object;
   node->key = key;
   node->next = nullptr;
-  if (!head) {
-    head = node;
-  } else {
-    tagHolder* tail = head;
-    while (tail->next) tail = tail->next;
+  if (tail)
     tail->next = node;
-  }
+  else
+    head = node;
+  tail = node;
   return 1;
 }
 
@@ -46,15 +46,14 @@ int CRGenList::GLFind(void* object) {
 
 int CRGenList::GLRemoveFromList(void* object) {
   current = nullptr;
-  tagHolder** link = &head;
-  while (*link) {
-    if ((*link)->object == object) {
-      tagHolder* gone = *link;
-      *link = gone->next;
-      std::free(gone);
+  tagHolder* before = nullptr;
+  for (tagHolder* n = head; n; before = n, n = n->next) {
+    if (n->object == object) {
+      (before ? before->next : head) = n->next;
+      if (n == tail) tail = before;
+      std::free(n);
       return 1;
     }
-    link = &(*link)->next;
   }
   return 0;
 }

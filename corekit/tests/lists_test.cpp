@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "corekit/filelists.h"
 #include "corekit/genlist.h"
@@ -48,6 +49,41 @@ TEST(GenList, WalkFindRemove) {
   EXPECT_EQ(o, &a);
   EXPECT_EQ(list.GLRemoveFromList(&c), 0);
   EXPECT_EQ(list.GLFind(&c), 0);
+}
+
+// Adding after the list's end has changed (the last removed, the first removed, all removed)
+// still appends after the last node there is.
+TEST(GenList, AddAfterRemovalsAppendsAtTheEnd) {
+  int v[4] = {0, 1, 2, 3};
+  struct Case {
+    const char* name;
+    std::vector<int> added, removed;
+    std::vector<int> expected;  // after adding v[3]
+  };
+  const Case cases[] = {
+      {"last removed", {0, 1, 2}, {2}, {0, 1, 3}},
+      {"last two removed", {0, 1, 2}, {2, 1}, {0, 3}},
+      {"first removed", {0, 1, 2}, {0}, {1, 2, 3}},
+      {"middle removed", {0, 1, 2}, {1}, {0, 2, 3}},
+      {"all removed", {0, 1, 2}, {2, 0, 1}, {3}},
+      {"single removed", {0}, {0}, {3}},
+      {"none there", {0, 1}, {2}, {0, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRGenList list;
+    list.GLInitialise();
+    for (int i : c.added) list.GLAdd(&v[i], nullptr);
+    for (int i : c.removed) list.GLRemoveFromList(&v[i]);
+    list.GLAdd(&v[3], nullptr);
+    std::vector<int> walked;
+    int* o = nullptr;
+    if (list.GLFirst(&o)) {
+      do walked.push_back(*o);
+      while (list.GLNext(&o));
+    }
+    EXPECT_EQ(walked, c.expected);
+  }
 }
 
 TEST(GenList, NestedWalkRestoresPosition) {

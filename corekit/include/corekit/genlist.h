@@ -50,5 +50,6 @@ class CRGenList {
 
  private:
   tagHolder* head = nullptr;
+  tagHolder* tail = nullptr;  // the last node, so that adding need not walk the list
   tagHolder* current = nullptr;
 };
