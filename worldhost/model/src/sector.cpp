@@ -291,6 +291,16 @@ int CRSector::SEDeleteAllItems() {
 }
 
 int CRSector::SEFindItem(int itemId, CRItem** out) {
+  // An id the room counts needs no walk when no item holds it, or when the one item holding it
+  // is the last appended (a read finds the item it has just added).
+  if (itemId >= RoomItemIds::kFirst) {
+    const int holders = itemIds.Holders(itemId);
+    CRItem* const known = holders == 1 && lastItem && lastItem->index == itemId ? lastItem : nullptr;
+    if (known || holders == 0) {
+      if (out) *out = known;
+      return known ? 1 : 0;
+    }
+  }
   return FindFirst(items, out, [itemId](CRItem* i) { return i->index == itemId; });
 }
 

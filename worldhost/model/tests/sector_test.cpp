@@ -86,7 +86,7 @@ TEST_F(Sector, AppendedItemsTakeTheSmallestFreeIdFrom1000AndTheRoomsId) {
 
 // The smallest free id from 1000 whatever way the room's ids came and went: given by the room, set
 // from records (repeated, below 1000, far above), freed by a delete or a detach, taken again by an
-// item put back, and all of them gone at once.
+// item put back, and all of them gone at once; and finding an id then gives its first holder.
 TEST_F(Sector, ANewItemTakesTheSmallestIdNoItemOfTheRoomHolds) {
   enum Op { kAdd, kDelete, kDetach, kPutBack, kDeleteAll };
   struct Step {
@@ -105,6 +105,7 @@ TEST_F(Sector, ANewItemTakesTheSmallestIdNoItemOfTheRoomHolds) {
       {"ids below 1000 and far above", {{kAdd, 12}, {kAdd, 999}, {kAdd, 5000}}, {1000, 1001}},
       {"deleted items", {{kAdd}, {kAdd}, {kAdd}, {kAdd}, {kDelete, 1003}, {kDelete, 1001}}, {1001, 1003, 1004}},
       {"an id two items hold", {{kAdd, 1000}, {kAdd, 1000}, {kAdd, 1001}, {kDelete, 1000}}, {1002}},
+      {"an id the last item repeats", {{kAdd, 1000}, {kAdd, 1001}, {kAdd, 1000}}, {}},
       {"the last holder of an id gone", {{kAdd, 1000}, {kAdd, 1000}, {kDelete, 1000}, {kDelete, 1000}}, {1000, 1001}},
       {"a freed id taken by a record", {{kAdd}, {kAdd}, {kAdd}, {kDelete, 1001}, {kAdd, 1001}}, {1003}},
       {"a detached item", {{kAdd}, {kAdd}, {kDetach, 1000}}, {1000, 1002}},
@@ -135,6 +136,14 @@ TEST_F(Sector, ANewItemTakesTheSmallestIdNoItemOfTheRoomHolds) {
     std::vector<int> next;
     for (size_t i = 0; i < c.next.size(); ++i) next.push_back(Add(-1)->index);
     EXPECT_EQ(next, c.next);
+    // Finding an id (held, repeated, last added, or free) gives the first item holding it.
+    for (int id : {12, 999, 1000, 1001, 1002, 1003, 1004, 1005, 1700, 5000}) {
+      CRItem* first = room.items;
+      while (first && first->index != id) first = first->next;
+      CRItem* found = room.items;
+      EXPECT_EQ(room.SEFindItem(id, &found), first ? 1 : 0) << id;
+      EXPECT_EQ(found, first) << id;
+    }
   }
 }
 

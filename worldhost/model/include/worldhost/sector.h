@@ -46,6 +46,11 @@ class RoomItemIds {
   void Release(int id);
   int SmallestFree();
   void Clear();
+  // How many items hold `id`, for ids of kFirst and more (the others are not counted).
+  int Holders(int id) const {
+    const auto held = holders_.find(id);
+    return held == holders_.end() ? 0 : held->second;
+  }
 
  private:
   bool Held(int id) const { return holders_.count(id) != 0; }
