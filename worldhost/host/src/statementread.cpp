@@ -79,23 +79,17 @@ std::unique_ptr<CRDecide> CopyOf(CRDecide* parsed) {
   return copy;
 }
 
-WHStatementReadScope* g_scope = nullptr;  // the outermost scope alive; the engine runs on one thread
-
 }  // namespace
 
-WHStatementReadScope::WHStatementReadScope() : outermost_(g_scope == nullptr) {
-  if (outermost_) g_scope = this;
-}
+WHStatementReadScope::WHStatementReadScope() = default;
+WHStatementReadScope::~WHStatementReadScope() = default;
 
-WHStatementReadScope::~WHStatementReadScope() {
-  if (outermost_) g_scope = nullptr;
-}
-
-const std::string& WHStatementReadScope::Refusal() const { return (g_scope ? g_scope : this)->refusal_; }
+const std::string& WHStatementReadScope::Refusal() const { return (Current() ? Current() : this)->refusal_; }
 
 WHStatementFile WHReadStatements(const char* path) {
-  if (!g_scope) return ReadAndParse(path);
-  WHStatementReadScope& scope = *g_scope;
+  WHStatementReadScope* const outermost = WHStatementReadScope::Current();
+  if (!outermost) return ReadAndParse(path);
+  WHStatementReadScope& scope = *outermost;
   if (!path || !scope.refusal_.empty()) return {};
   auto [entry, fresh] = scope.parsed_.try_emplace(path);
   WHStatementReadScope::Parsed& parsed = entry->second;

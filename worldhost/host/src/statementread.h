@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "loadscope.h"
+
 class CRDecide;
 
 struct WHStatementFile {
@@ -21,12 +23,11 @@ WHStatementFile WHReadStatements(const char* path);
 // came from. The rows the items of the read hold count towards corekit::kMostLoadStatementRows; once
 // a file would take them past it, that file and every statement file after it read as unreadable,
 // and Refusal() says why. Scopes nest: an inner read shares the outermost one's files and count.
-class WHStatementReadScope {
+class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
  public:
+  // Made and ended where a statement table is a whole type.
   WHStatementReadScope();
   ~WHStatementReadScope();
-  WHStatementReadScope(const WHStatementReadScope&) = delete;
-  WHStatementReadScope& operator=(const WHStatementReadScope&) = delete;
 
   // "" while the read's statements are within the bound; else the file refused and the cause.
   const std::string& Refusal() const;
@@ -39,7 +40,6 @@ class WHStatementReadScope {
   std::map<std::string, Parsed> parsed_;  // by the path the items name
   long rows_ = 0;
   std::string refusal_;
-  bool outermost_;
   friend WHStatementFile WHReadStatements(const char* path);
 };
 

@@ -5,19 +5,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "loadscope.h"
+
 // While one lives, WHIsFileReadable keeps each path's answer and gives it again for the same path.
 // Scopes nest; the answers are forgotten when the outermost one ends, so a file made or removed
 // between two loads is seen as it is.
-class WHFileCheckScope {
- public:
-  WHFileCheckScope();
-  ~WHFileCheckScope();
-  WHFileCheckScope(const WHFileCheckScope&) = delete;
-  WHFileCheckScope& operator=(const WHFileCheckScope&) = delete;
-
+class WHFileCheckScope : public WHOutermostScope<WHFileCheckScope> {
  private:
   std::unordered_map<std::string, bool> answers_;
-  bool outermost_;
   friend int WHIsFileReadable(const char* path);
 };
 
