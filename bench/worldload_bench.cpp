@@ -122,10 +122,16 @@ std::string GroupFile(int n) {
 }
 
 // A group file of as many items as the argument read into a world of 10 icons, as a paste of a
-// group does (the world is loaded afresh for each read, untimed).
+// group does (the world is loaded afresh for each read, untimed). One read first, untimed: the
+// first read of a size in a process also takes the memory for it from the system, which would
+// weigh on a row of few reads more than on one of many.
 void BM_GroupRead(benchmark::State& state) {
   const std::string world = World(10, false), group = GroupFile(static_cast<int>(state.range(0)));
   Engine engine;
+  if (!engine.Restart(world) || RAPLoadWorld() != 1 || RAPReadGroupFile(group.c_str()) != 1) {
+    state.SkipWithError("the group file does not load");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const bool loaded = engine.Restart(world) && RAPLoadWorld() == 1;
@@ -181,6 +187,8 @@ BENCHMARK(BM_WorldLoad)->Args({1000, 0})->Args({1000, 1})
     ->Iterations(goalreport::Smoke() ? kLoadsPastTheBound : 60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
     ->Iterations(goalreport::Work(6))->UseManualTime()->Unit(benchmark::kMillisecond);
+// Four times the items in a group file take four times as long to read.
+BENCHMARK(BM_GroupRead)->Arg(1500)->Iterations(goalreport::Work(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupRead)->Arg(6000)->Iterations(goalreport::Work(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);
 
@@ -196,5 +204,6 @@ int main(int argc, char** argv) {
     goals.push_back({"load 10,000 / 1,000 icons" + which, {big, "load_ms"}, {small, "load_ms"}, 12});
     goals.push_back({"close / load, 10,000 icons" + which, {big, "close_ms"}, {big, "load_ms"}, 1});
   }
+  goals.push_back({"group read 6,000 / 1,500 items", {"BM_GroupRead/6000"}, {"BM_GroupRead/1500"}, 5});
   return goalreport::Main(argc, argv, goals);
 }

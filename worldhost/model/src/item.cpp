@@ -297,28 +297,6 @@ int CRItem::ITGetGroupParentIndex(int* out) {
   return 1;
 }
 
-int CRItem::ITAddChild(CRItem* child) {
-  if (!children) {
-    children = Make<CRGenList>();
-    if (!children) return 0;
-    children->GLInitialise();
-  }
-  return children->GLAdd(child, nullptr);
-}
-
-int CRItem::ITRemoveChild(CRItem* child) {
-  return children ? children->GLRemoveFromList(child) : 0;
-}
-
-int CRItem::ITFirstChild(CRItem** out) { return children ? children->GLFirst(out) : 0; }
-
-int CRItem::ITNextChild(CRItem** out) { return children ? children->GLNext(out) : 0; }
-
-int CRItem::ITDeleteChildList() {
-  children.reset();
-  return 1;
-}
-
 // ----------------------------------------------------------------------------------------- poses
 
 int CRItem::ITSaveHomePose() {

@@ -390,13 +390,7 @@ int CRSector::SEPreviousLaunchable(CRItem** out) {
 // ----------------------------------------------------------------------- statements and poses
 
 int CRSector::SERunsOutside(CRItem* item) {
-  auto runs = [](CRItem* i) { return i->statements && i->ITIsAlwaysActive(); };
-  if (!item) return 0;
-  if (runs(item)) return 1;
-  CRItem* child = nullptr;
-  for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
-    if (runs(child)) return 1;
-  return 0;
+  return item && (item->ITRunsWhileAway() || item->ITAnyChildRuns()) ? 1 : 0;
 }
 
 int CRSector::SEUpdateRunList(CRItem* item) {
@@ -408,7 +402,7 @@ int CRSector::SEUpdateRunList(CRItem* item) {
   } else if (item->ITIsChild()) {
     if (item->groupParent && SERunsOutside(item->groupParent))
       world->WORunListAdd(item->groupParent, this);
-  } else if (item->statements && item->ITIsAlwaysActive()) {
+  } else if (item->ITRunsWhileAway()) {
     world->WORunListAdd(item, this);
   }
   return 1;

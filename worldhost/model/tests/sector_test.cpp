@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -260,6 +261,82 @@ TEST_F(Sector, TheRunListTakesItemsThatRunFromAnywhere) {
   EXPECT_EQ(room.SEHasStatements(nullptr), 0);
   EXPECT_EQ(room.SEResetGroup(child), 0);
   EXPECT_EQ(room.SEResetGroup(group), 1);
+}
+
+// A group keeps its answer to whether one of its members runs while the user is away; each
+// change to a member's statements or flag, however made, and each member joining or leaving
+// must give the answer a walk of the members gives.
+TEST_F(Sector, AGroupRunsExactlyWhenItselfOrAMemberHasStatementsAndIsAlwaysActive) {
+  auto table = [] {
+    auto t = std::make_unique<CRDecide>();
+    t->DEInitialise();
+    return t;
+  };
+  auto walk = [](CRItem* group) {
+    auto runs = [](CRItem* i) { return i->statements && i->alwaysActive != 0; };
+    if (runs(group)) return 1;
+    CRItem* child = nullptr;
+    for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
+      if (runs(child)) return 1;
+    return 0;
+  };
+  std::vector<std::unique_ptr<CRItem>> items;
+  auto item = [&] {
+    items.push_back(std::make_unique<CRItem>());
+    items.back()->ITInitialise(-1);  // always active, no statements
+    return items.back().get();
+  };
+  CRItem* group = item();
+  CRItem* other = item();
+  group->ITSetGroupFlag(1);
+  other->ITSetGroupFlag(1);
+  std::vector<CRItem*> m;
+  for (int i = 0; i < 4; ++i) {
+    m.push_back(item());
+    group->ITAddChild(m.back());
+  }
+  CRItem* newcomer = item();
+  CRItem* joiner = item();
+  joiner->statements = table();
+  const struct {
+    const char* step;
+    std::function<void()> apply;
+    int runs;
+  } steps[] = {
+      {"no member has statements", [] {}, 0},
+      {"a member is given statements", [&] { m[1]->statements.reset(table().release()); }, 1},
+      {"its flag is set off", [&] { m[1]->alwaysActive = 0; }, 0},
+      {"its flag is set on again", [&] { m[1]->ITSetAlwaysActive(1); }, 1},
+      {"its statements are handed away", [&] { std::unique_ptr<CRDecide> away = std::move(m[1]->statements); }, 0},
+      {"the last member is given statements", [&] { m[3]->statements = table(); }, 1},
+      {"that member leaves", [&] { group->ITRemoveChild(m[3]); }, 0},
+      {"the member gone loses its statements", [&] { m[3]->statements.reset(); }, 0},
+      {"it comes back with statements",
+       [&] {
+         m[3]->statements = table();
+         group->ITAddChild(m[3]);
+       },
+       1},
+      {"it loses them as a member", [&] { m[3]->statements = nullptr; }, 0},
+      {"an item with statements joins", [&] { group->ITAddChild(joiner); }, 1},
+      {"it leaves", [&] { group->ITRemoveChild(joiner); }, 0},
+      {"a member without statements joins", [&] { group->ITAddChild(newcomer); }, 0},
+      {"the newcomer is given statements", [&] { newcomer->statements = table(); }, 1},
+      {"a member of the group joins another group and runs there",
+       [&] {
+         other->ITAddChild(m[0]);
+         m[0]->statements = table();
+       },
+       1},
+      {"the group's list is deleted", [&] { group->ITDeleteChildList(); }, 0},
+      {"the group itself is given statements", [&] { group->statements = table(); }, 1},
+  };
+  for (const auto& s : steps) {
+    s.apply();
+    EXPECT_EQ(room.SERunsOutside(group), walk(group)) << s.step;
+    EXPECT_EQ(room.SERunsOutside(group), s.runs) << s.step;
+    EXPECT_EQ(room.SERunsOutside(other), walk(other)) << s.step;
+  }
 }
 
 TEST_F(Sector, ResettingAGroupTakesEachMemberBackWithItsFootprint) {

@@ -67,16 +67,6 @@ bool IsTurn(int command) {
 
 bool FollowsFloorTurning(int motionMode) { return motionMode == 0 || motionMode == 2; }
 
-// An always-active item with statements, the group itself or one of its members.
-bool GroupRunsOutside(CRItem* group) {
-  auto runs = [](CRItem* i) { return i->statements && i->ITIsAlwaysActive(); };
-  if (runs(group)) return true;
-  CRItem* child = nullptr;
-  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
-    if (runs(child)) return true;
-  return false;
-}
-
 D3DVECTOR Scaled(const D3DVECTOR& v, float f) { return {v.x * f, v.y * f, v.z * f}; }
 
 // Statements may start, open, print, end the program or load another world only in a trusted
@@ -205,11 +195,11 @@ int CRSector::SERunStatementsOf(int single, CRItem* item, int force) {
   if (!item) return 0;
   if (force) return SEClockItem(item);
   if (item->ITIsGroup()) {
-    if (single || !GroupRunsOutside(item)) SERunGroup(item);
+    if (single || !SERunsOutside(item)) SERunGroup(item);
     return 0;
   }
   if (item->ITIsChild()) return 0;
-  if (!single && item->statements && item->ITIsAlwaysActive()) return 0;
+  if (!single && item->ITRunsWhileAway()) return 0;
   return SEClockItem(item);
 }
 

@@ -15,6 +15,7 @@
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
+#include "worldhost/itemrunstate.h"
 
 class CItemProp;
 class CRFIFO;
@@ -151,6 +152,15 @@ class CRItem {
   int ITFirstChild(CRItem** out);
   int ITNextChild(CRItem** out);
   int ITDeleteChildList();
+  // Whether the item's own statements run while the user is away: it has statements and is
+  // always active.
+  int ITRunsWhileAway();
+  // Whether one of the group's members does. The group keeps its last answer while no member's
+  // statements or flag changed since and adds each member that joins, so that reading a group
+  // of n members takes no n walks of them.
+  int ITAnyChildRuns();
+  // Every change to `statements` or `alwaysActive` calls this (worldhost/itemrunstate.h).
+  void ITRunStateChanged();
 
   // ---- frame, shape and footprint (itemshape.cpp)
   // Builds the frame and mesh anew from the current shape: only with a driver, for kinds 9, 5
@@ -290,7 +300,7 @@ class CRItem {
   int32_t function;                     // [FUN]
   int32_t wtp;                          // [WTP] copied only
   int32_t collisionMode;                // [FPD]
-  int32_t alwaysActive;                 // [ALA]
+  CRItemActiveFlag alwaysActive{this};  // [ALA]
   int32_t tileAcross;                   // [TLE]
   float size;                           // [DSF], also the statements' item scale factor
   int32_t wse;                          // [WSE] copied only
@@ -312,7 +322,7 @@ class CRItem {
   std::unique_ptr<CRFIFO> inputQueue;   // events and commands for the statements
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
-  std::unique_ptr<CRDecide> statements;
+  CRItemStatements statements{this};
   // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
   // statements handed over from the clipboard); whether the running world's trust covers them
   // (worldhost/trust.h: 0 for a file it never covered or saw changed).
@@ -344,4 +354,12 @@ class CRItem {
 
  private:
   int TurnAbout(const D3DVECTOR* axis, float angle, bool turnUp);
+
+  // The group's last answer of ITAnyChildRuns, and the count of member changes it was found at.
+  struct ChildRunsAnswer {
+    bool known = false;
+    bool runs = false;
+    uint64_t foundAt = 0;
+  } childRuns_;
+  bool everAMember_ = false;  // once in a group's list, its changes reach every group's answer
 };
