@@ -41,6 +41,8 @@ enum { kTypeShown = 2, kTypeFatal = 8 };
 enum { kOpeningHidden = 1, kOpeningOneSided = 2 };
 enum { kFaceBoth = 0, kFaceDown = 1, kFaceUp = 2 };
 constexpr float kSidekinDistance = 3.0f;  // the room adds 2.4: the Sidekin stands 5.4 ahead
+constexpr const char* kShapeNotDrawn = ": a shape is drawn from a .rsf or .rav file only";
+constexpr const char* kNoShapeFile = "A shape item names no shape file.";
 
 float Length(const D3DVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -132,7 +134,10 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record,
     } else if (RUFileHasEnding(shape, ".rav")) {
       if (!item->meshBuilder && !item->ITPrepareMeshBuilder()) return 0;
     } else {
-      return 0;  // no shape, or one of a kind the engine does not draw (".obj")
+      // No shape, or one of a kind the engine does not draw (".obj"): the item is refused, and the
+      // refusal names the file, for a load it ends too.
+      WHSetInfoMessage(kMsgBadItem, shape[0] ? (std::string(shape) + kShapeNotDrawn).c_str() : kNoShapeFile);
+      return 0;
     }
     if (shape != item->currentShape) WHCopyText(item->currentShape, shape);
   }

@@ -866,6 +866,11 @@ TEST(ItemLook, AShapeOfAnotherKindIsNotAdded) {
   EXPECT_EQ(WHState().world->WOAddItem(CurrentRoom(), &record), 0);
   CurrentRoom()->SECountItems(&after);
   EXPECT_EQ(after, before);
+  // The refusal says why, naming the file: a world it ends would otherwise show an empty box.
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(engine.InfoMessage(), 76u);  // "The item record is not valid."
+  EXPECT_STREQ(comment, "/tmp/model.obj: a shape is drawn from a .rsf or .rav file only");
 }
 
 // One unreadable shape in a downloaded world must not end the load: the item stays, drawn as a cube.
