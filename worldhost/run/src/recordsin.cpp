@@ -46,6 +46,7 @@ constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
 constexpr int kFirstSlot = 1;          // RAPFindPlace's mode
 constexpr int kJoinFromWizard = 2;
 constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
+constexpr const char* kNoGroupInFile = ": it holds no group item";
 constexpr const char* kSecondFigure = "The user and the Sidekin stand in the world once each.";
 
 // What the launcher counts as a program: a ".exe" or ".com" name, an ELF binary or a "#!" script.
@@ -273,6 +274,8 @@ int RAPAddItemFromRecord(CItemProp* record) {
   }
   if (RUFileHasEnding(record->shapeFile, ".riq")) {  // an item that stands for a group file
     if (!record->isg && record->roomIndex == -1) RAPPlaceNewItem(record);
+    // The group file read further out, if any, goes on with its own group after this one.
+    const int outerGroup = state.groupItemId, outerRoom = state.groupRoomId;
     state.groupItemId = state.groupRoomId = -1;
     CItemProp copy;
     copy.IPInitialise();
@@ -280,9 +283,15 @@ int RAPAddItemFromRecord(CItemProp* record) {
     if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
     RemoveItemByRecord(copy);
     int result = RAPReadGroupFile(copy.shapeFile);
-    if (result == 1) result = RAPPlaceGroup(&copy);
+    if (result == 1 && state.groupItemId == -1) {
+      WHSetInfoMessage(kMsgBadItem, (std::string(copy.shapeFile) + kNoGroupInFile).c_str());
+      result = 2;
+    } else if (result == 1) {
+      result = RAPPlaceGroup(&copy);
+    }
     if (state.display) state.display->RDSetRiQFile("");
-    state.groupItemId = state.groupRoomId = -1;
+    state.groupItemId = outerGroup;
+    state.groupRoomId = outerRoom;
     return result;
   }
   if (record->isg && record->runtimeFlag == 0) record->runtimeFlag = 1;  // its members set up again

@@ -13,6 +13,7 @@
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/statementtable.h"
+#include "corekit/texthelp.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
@@ -386,6 +387,75 @@ TEST_F(Clipboard, AGroupFileNamingAnotherIsReadToItsEnd) {
   }
   ASSERT_EQ(RAPReadGroupFile(outer.c_str()), 1) << engine.InfoMessage();
   EXPECT_NE(Item("After it"), nullptr);
+}
+
+// Group files nested three deep, each holding a group: every group is placed where the item that
+// stands for its file stood, and a member read after a nested file still joins its own group.
+TEST_F(Clipboard, GroupFilesNestedInGroupFilesEachPlaceTheirGroup) {
+  const std::string c = (folder / "c.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), c.c_str()), 1);
+  constexpr int kMember = 2;  // [IGP] of a member in a group file
+  // A group parent, a member, an item standing for the next file, a member after it.
+  auto write = [](const std::string& file, const std::string& group, const std::string& next) {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(out);
+    const std::string titles[] = {group, group + " first", "Stand for " + next, group + " after"};
+    for (const std::string& title : titles) {
+      CItemProp record;
+      record.IPInitialise();
+      RUSafeStrncpy(record.title, title.c_str(), RK_TEXT - 1);
+      record.scale = 1.0f;
+      record.isg = title == group;
+      if (title == group + " first" || title == group + " after") record.groupIndex = kMember;
+      if (title == "Stand for " + next) RUSafeStrncpy(record.shapeFile, next.c_str(), RK_TEXT - 1);
+      ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
+    }
+  };
+  const std::string b = (folder / "b.riq").string(), a = (folder / "a.riq").string();
+  write(b, "B", c);
+  write(a, "A", b);
+  CItemProp stand;
+  stand.IPInitialise();
+  std::strcpy(stand.title, "Stand for a");
+  RUSafeStrncpy(stand.shapeFile, a.c_str(), RK_TEXT - 1);
+  stand.scale = 1.0f;
+  ASSERT_EQ(RAPAddItemFromRecord(&stand), 1) << engine.InfoMessage();
+  // Each group takes the title of the item that stood for its file.
+  for (const auto& [group, members] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"Stand for a", {"A first", "A after"}},
+           {"Stand for " + b, {"B first", "B after"}},
+           {"Stand for " + c, {"Book", "Vase"}}}) {
+    SCOPED_TRACE(group);
+    CRItem* parent = Item(group.c_str());
+    ASSERT_NE(parent, nullptr);
+    std::vector<std::string> names;
+    for (CRItem* member : Members(parent)) names.push_back(member->name);
+    EXPECT_EQ(names, members);
+  }
+}
+
+// A group file that holds no group item has nothing to place: refused, with the file named.
+TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
+  const std::string file = (folder / "loose.riq").string();
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(out);
+    CItemProp record;
+    record.IPInitialise();
+    std::strcpy(record.title, "Loose");
+    record.scale = 1.0f;
+    ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
+  }
+  CItemProp stand;
+  stand.IPInitialise();
+  std::strcpy(stand.title, "Stand");
+  RUSafeStrncpy(stand.shapeFile, file.c_str(), RK_TEXT - 1);
+  stand.scale = 1.0f;
+  EXPECT_EQ(RAPAddItemFromRecord(&stand), 2);
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(engine.InfoMessage(), 76u);  // "The item record is not valid."
+  EXPECT_EQ(std::string(comment), file + ": it holds no group item");
 }
 
 // A group file whose one item stands for the group file at `names` (a plain item "Leaf" without).
