@@ -168,9 +168,12 @@ void BM_FirstFrame(benchmark::State& state) {
   Engine engine;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!engine.Restart(world) || RAPLoadWorld() != 1) state.SkipWithError("the world does not load");
+    const bool loaded = engine.Restart(world) && RAPLoadWorld() == 1;
     state.ResumeTiming();
-    if (RAPRenderFrame() != 1) state.SkipWithError("no frame");
+    if (!loaded || RAPRenderFrame() != 1) {
+      state.SkipWithError(loaded ? "no frame" : "the world does not load");
+      break;
+    }
   }
 }
 
