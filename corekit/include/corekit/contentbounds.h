@@ -16,7 +16,9 @@ inline constexpr std::uint64_t kMostWorldFileBytes = std::uint64_t{16} << 20;
 inline constexpr int kMostWorldBlocks = 12000;
 // An item may stand for a group file, read inside the read of the file that names it. A real world
 // nests a group in a group a level or two deep; each level holds a whole read on the stack, so a
-// chain of group files is held to eight reads, the outermost file's among them.
+// chain of group files is held to eight reads, the outermost file's among them. The files of one
+// read, nested and one after another, are held together to the bytes of one file: many items may
+// stand for one large group file, which is then read again for each.
 inline constexpr int kMostNestedReads = 8;
 // Statement files: a hundred thousand rows, where a real one holds a few dozen. Every item holds
 // its own rows (half a kilobyte each), also of a file many items name, so the rows all the items

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -102,6 +103,7 @@ struct BlocksRead {
   const char* path = nullptr;
   FFItemCallback item = nullptr;
   int taken = 0;
+  std::uint64_t bytes = 0;  // of its file and of every group file read within the same outer read
 } g_blocksRead;
 
 // Whether the read may take one more room or item; past the most a world holds, the read is
@@ -132,6 +134,17 @@ bool MayReadWithin(const char* path, const platform::sys::FileIdentity& file) {
   return false;
 }
 
+// Whether the file's bytes may be read with those the reads under way have read: all of them
+// together are held to the bound of one file. Refused with that cause.
+bool MayTakeBytes(const char* path, std::uint64_t size) {
+  const std::uint64_t before = g_filesRead.empty() ? 0 : g_blocksRead.bytes;
+  if (before + size <= corekit::kMostWorldFileBytes) return true;
+  const std::string cause = std::string(path) + ": the group files read with it hold more than " +
+                            std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB between them";
+  WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
+  return false;
+}
+
 int AddCountedRoom(CRoomProp* record) { return TakeBlock() ? RAPAddRoomFromRecord(record) : 2; }
 int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(record) : 2; }
 
@@ -148,26 +161,29 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
     WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;
   }
-  if (!MayReadWithin(path, identity)) return 0;
+  if (!MayReadWithin(path, identity) || !MayTakeBytes(path, bytes.size())) return 0;
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
-  // its own file and callback afterwards, and the rooms and items of both count towards one bound.
-  // A read that no other encloses counts from nothing.
+  // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
+  // towards one bound each. A read that no other encloses counts from nothing.
   struct Loading {
     std::vector<char>* const outerBytes = g_loadingBytes;
     const BlocksRead outer = g_blocksRead;
     const bool nested = !g_filesRead.empty();
     Loading(std::vector<char>* bytes, const char* path, FFItemCallback item, const platform::sys::FileIdentity& file) {
       g_loadingBytes = bytes;
-      g_blocksRead = {path, item, nested ? outer.taken : 0};
+      g_blocksRead = {path, item, nested ? outer.taken : 0, (nested ? outer.bytes : 0) + bytes->size()};
       g_filesRead.push_back(file);
     }
     ~Loading() {
-      const int taken = g_blocksRead.taken;
+      const BlocksRead inner = g_blocksRead;
       g_filesRead.pop_back();
       g_loadingBytes = outerBytes;
       g_blocksRead = outer;
-      if (nested) g_blocksRead.taken = taken;
+      if (nested) {
+        g_blocksRead.taken = inner.taken;
+        g_blocksRead.bytes = inner.bytes;
+      }
     }
   } const loading(&bytes, path, itemCallback, identity);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path

@@ -458,6 +458,39 @@ TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
   EXPECT_EQ(std::string(comment), file + ": it holds no group item");
 }
 
+// Many items may stand for one large group file, which is read again for each: the files read
+// within one read are held together to the bound of one file, and the next read starts afresh.
+TEST_F(Clipboard, TheGroupFilesOfOneReadShareTheBoundOfOneFile) {
+  const std::string big = (folder / "big.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), big.c_str()), 1);
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(big.c_str(), "ab"), &std::fclose);
+    const std::string lines(corekit::kMostWorldFileBytes / 3, '\n');
+    ASSERT_EQ(std::fwrite(lines.data(), 1, lines.size(), out.get()), lines.size());
+  }
+  auto standsFor = [this, &big](const char* name, int stands) {
+    const std::string file = (folder / name).string();
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    for (int i = 0; i < stands; ++i) {
+      CItemProp record;
+      record.IPInitialise();
+      std::snprintf(record.title, sizeof record.title, "Stand %d", i);
+      RUSafeStrncpy(record.shapeFile, big.c_str(), RK_TEXT - 1);
+      record.scale = 1.0f;
+      FFWriteItemProp(out.get(), &record);
+    }
+    return file;
+  };
+  EXPECT_EQ(RAPReadGroupFile(standsFor("three.riq", 3).c_str()), 2);
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
+  EXPECT_EQ(std::string(comment), big + ": the group files read with it hold more than 16 MiB between them");
+  EXPECT_NE(Item("Stand 1"), nullptr) << "the two reads within the bound are placed";
+  EXPECT_EQ(Item("Stand 2"), nullptr);
+  EXPECT_EQ(RAPReadGroupFile(standsFor("one.riq", 1).c_str()), 1) << engine.InfoMessage();
+}
+
 // A group file whose one item stands for the group file at `names` (a plain item "Leaf" without).
 void WriteGroupNaming(const fs::path& path, const fs::path& names) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
