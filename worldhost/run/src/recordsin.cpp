@@ -274,8 +274,11 @@ int RAPAddItemFromRecord(CItemProp* record) {
   }
   if (RUFileHasEnding(record->shapeFile, ".riq")) {  // an item that stands for a group file
     if (!record->isg && record->roomIndex == -1) RAPPlaceNewItem(record);
-    // The group file read further out, if any, goes on with its own group after this one.
+    // The group file read further out, if any, goes on with its own group, and its own folder for
+    // the paths of its items, after this one.
     const int outerGroup = state.groupItemId, outerRoom = state.groupRoomId;
+    char outerFile[RD_TEXT] = "";
+    if (state.display) state.display->RDGetRiQFile(outerFile, sizeof outerFile);
     state.groupItemId = state.groupRoomId = -1;
     CItemProp copy;
     copy.IPInitialise();
@@ -289,7 +292,7 @@ int RAPAddItemFromRecord(CItemProp* record) {
     } else if (result == 1) {
       result = RAPPlaceGroup(&copy);
     }
-    if (state.display) state.display->RDSetRiQFile("");
+    if (state.display) state.display->RDSetRiQFile(outerFile);
     state.groupItemId = outerGroup;
     state.groupRoomId = outerRoom;
     return result;

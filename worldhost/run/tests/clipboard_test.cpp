@@ -101,6 +101,15 @@ class Clipboard : public ::testing::Test {
     for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child)) members.push_back(child);
     return members;
   }
+  // Adds an item that stands for the group file, as a drop of the file does: the file is read.
+  static int AddStandFor(const char* title, const std::string& file) {
+    CItemProp stand;
+    stand.IPInitialise();
+    RUSafeStrncpy(stand.title, title, RK_TEXT - 1);
+    RUSafeStrncpy(stand.shapeFile, file.c_str(), RK_TEXT - 1);
+    stand.scale = 1.0f;
+    return RAPAddItemFromRecord(&stand);
+  }
   static int State() { return WHSnap().clipboard.spare[0]; }
   static int Counter() { return WHSnap().clipboard.spare[1]; }
   int ListState() {
@@ -350,12 +359,7 @@ TEST_F(Clipboard, AGroupFileRoundTrip) {
 
   // Read back through an item that stands for the file: the group is built at its place.
   const int before = Count();
-  CItemProp stand;
-  stand.IPInitialise();
-  std::strcpy(stand.title, "Shelf again");
-  std::strcpy(stand.shapeFile, file.c_str());
-  stand.scale = 1.0f;
-  ASSERT_EQ(RAPAddItemFromRecord(&stand), 1) << engine.InfoMessage();
+  ASSERT_EQ(AddStandFor("Shelf again", file), 1) << engine.InfoMessage();
   EXPECT_EQ(Count(), before + 3);
   CRItem* again = Item("Shelf again");
   ASSERT_NE(again, nullptr);
@@ -414,12 +418,7 @@ TEST_F(Clipboard, GroupFilesNestedInGroupFilesEachPlaceTheirGroup) {
   const std::string b = (folder / "b.riq").string(), a = (folder / "a.riq").string();
   write(b, "B", c);
   write(a, "A", b);
-  CItemProp stand;
-  stand.IPInitialise();
-  std::strcpy(stand.title, "Stand for a");
-  RUSafeStrncpy(stand.shapeFile, a.c_str(), RK_TEXT - 1);
-  stand.scale = 1.0f;
-  ASSERT_EQ(RAPAddItemFromRecord(&stand), 1) << engine.InfoMessage();
+  ASSERT_EQ(AddStandFor("Stand for a", a), 1) << engine.InfoMessage();
   // Each group takes the title of the item that stood for its file.
   for (const auto& [group, members] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"Stand for a", {"A first", "A after"}},
@@ -434,6 +433,37 @@ TEST_F(Clipboard, GroupFilesNestedInGroupFilesEachPlaceTheirGroup) {
   }
 }
 
+// Paths in a group file are relative to its own folder: a member read after a nested file takes
+// them from the outer file's folder again, never the world's.
+TEST_F(Clipboard, AMemberAfterANestedGroupFileTakesItsPathsFromItsOwnFile) {
+  fs::create_directories(folder / "outer");
+  fs::create_directories(folder / "inner");
+  const std::string outer = (folder / "outer" / "a.riq").string(), inner = (folder / "inner" / "b.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), inner.c_str()), 1);
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(outer.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(out);
+    for (const char* title : {"A", "Stand for b", "A after"}) {
+      CItemProp record;
+      record.IPInitialise();
+      std::strcpy(record.title, title);
+      record.scale = 1.0f;
+      record.isg = title == std::string("A");
+      if (title == std::string("Stand for b")) RUSafeStrncpy(record.shapeFile, inner.c_str(), RK_TEXT - 1);
+      if (title == std::string("A after")) {
+        record.groupIndex = 2;  // [IGP] of a member in a group file
+        std::strcpy(record.openingSound, "?TALVORWQDIR?on.wav");
+      }
+      ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
+    }
+  }
+  ASSERT_EQ(AddStandFor("Stand for a", outer), 1) << engine.InfoMessage();
+  ASSERT_NE(Item("A after"), nullptr);
+  EXPECT_EQ(std::string(Item("A after")->openSound), (folder / "outer" / "on.wav").string());
+  char groupFile[RD_TEXT] = "";
+  EXPECT_EQ(WHState().display->RDGetRiQFile(groupFile, sizeof groupFile), 0) << "the outermost read leaves none: " << groupFile;
+}
+
 // A group file that holds no group item has nothing to place: refused, with the file named.
 TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
   const std::string file = (folder / "loose.riq").string();
@@ -446,12 +476,7 @@ TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
     record.scale = 1.0f;
     ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
   }
-  CItemProp stand;
-  stand.IPInitialise();
-  std::strcpy(stand.title, "Stand");
-  RUSafeStrncpy(stand.shapeFile, file.c_str(), RK_TEXT - 1);
-  stand.scale = 1.0f;
-  EXPECT_EQ(RAPAddItemFromRecord(&stand), 2);
+  EXPECT_EQ(AddStandFor("Stand", file), 2);
   char comment[RU_MAX_PATH + 1] = "";
   engine.Info().RIGetComment(comment);
   EXPECT_EQ(engine.InfoMessage(), 76u);  // "The item record is not valid."
