@@ -33,6 +33,14 @@ std::vector<CRItem*> MembersOf(CRItem* group) {
   return members;
 }
 
+// The member joins the group: in its list, and with it as the member's group item. False when the
+// list cannot take the member.
+bool Join(CRItem* group, CRItem* member) {
+  if (!group->ITAddChild(member)) return false;
+  member->ITSetGroupParent(group);
+  return true;
+}
+
 }  // namespace
 
 int CRSector::SEMoveGroupTo(CRItem* group, const D3DVECTOR* p, const D3DVECTOR* f, const D3DVECTOR* u) {
@@ -80,14 +88,8 @@ int CRSector::SELinkGroup(int itemIndex) {
   int result = 1;
   if (item->ITIsGroup()) {
     item->ITDeleteChildList();
-    for (CRItem* member = items; member; member = member->next) {
-      if (member == item || member->groupParentIndex != itemIndex) continue;
-      if (!item->ITAddChild(member)) {
-        result = 0;
-        continue;
-      }
-      member->ITSetGroupParent(item);
-    }
+    for (CRItem* member = items; member; member = member->next)
+      if (member != item && member->groupParentIndex == itemIndex && !Join(item, member)) result = 0;
   }
   SEUpdateRunList(item);
   return result;
@@ -96,13 +98,7 @@ int CRSector::SELinkGroup(int itemIndex) {
 int CRSector::SELinkMember(CRItem* member) {
   CRItem* group = nullptr;
   if (!member || !SEFindItem(member->groupParentIndex, &group) || !group) return 1;
-  int result = 1;
-  if (group->ITIsGroup() && group != member) {
-    if (group->ITAddChild(member))
-      member->ITSetGroupParent(group);
-    else
-      result = 0;
-  }
+  const int result = group->ITIsGroup() && group != member && !Join(group, member) ? 0 : 1;
   SEUpdateRunList(group);
   return result;
 }
