@@ -50,17 +50,6 @@ WHStatementFile ReadAndParse(const char* path) {
   return read;
 }
 
-}  // namespace
-
-long WHStatementRows(CRDecide* table) {
-  long rows = 0;
-  CRActionRow* row = nullptr;
-  for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) ++rows;
-  return rows;
-}
-
-namespace {
-
 // A table of its own with the rows of a parsed one, each as the reading left it (the copy of a
 // row starts with no iterations due, where reading a FOR gives it its count).
 std::unique_ptr<CRDecide> CopyOf(CRDecide* parsed) {
@@ -80,6 +69,13 @@ std::unique_ptr<CRDecide> CopyOf(CRDecide* parsed) {
 }
 
 }  // namespace
+
+long WHStatementRows(CRDecide* table) {
+  long rows = 0;
+  CRActionRow* row = nullptr;
+  for (int more = table->DESelectFirstActionRow(&row); more && row; more = table->DESelectNextActionRow(&row)) ++rows;
+  return rows;
+}
 
 WHStatementReadScope::WHStatementReadScope() = default;
 WHStatementReadScope::~WHStatementReadScope() = default;
