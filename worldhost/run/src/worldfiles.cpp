@@ -137,8 +137,7 @@ bool MayReadWithin(const char* path, const platform::sys::FileIdentity& file) {
 // Whether the file's bytes may be read with those the reads under way have read: all of them
 // together are held to the bound of one file. Refused with that cause.
 bool MayTakeBytes(const char* path, std::uint64_t size) {
-  const std::uint64_t before = g_filesRead.empty() ? 0 : g_blocksRead.bytes;
-  if (before + size <= corekit::kMostWorldFileBytes) return true;
+  if (g_blocksRead.bytes + size <= corekit::kMostWorldFileBytes) return true;
   const std::string cause = std::string(path) + ": the group files read with it hold more than " +
                             std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB between them";
   WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
@@ -165,25 +164,21 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
-  // towards one bound each. A read that no other encloses counts from nothing.
+  // towards one bound each. Once the outermost read ends nothing is counted, so the next read
+  // counts from nothing.
   struct Loading {
     std::vector<char>* const outerBytes = g_loadingBytes;
     const BlocksRead outer = g_blocksRead;
-    const bool nested = !g_filesRead.empty();
     Loading(std::vector<char>* bytes, const char* path, FFItemCallback item, const platform::sys::FileIdentity& file) {
       g_loadingBytes = bytes;
-      g_blocksRead = {path, item, nested ? outer.taken : 0, (nested ? outer.bytes : 0) + bytes->size()};
+      g_blocksRead = {path, item, outer.taken, outer.bytes + bytes->size()};
       g_filesRead.push_back(file);
     }
     ~Loading() {
-      const BlocksRead inner = g_blocksRead;
       g_filesRead.pop_back();
       g_loadingBytes = outerBytes;
-      g_blocksRead = outer;
-      if (nested) {
-        g_blocksRead.taken = inner.taken;
-        g_blocksRead.bytes = inner.bytes;
-      }
+      const BlocksRead inner = g_blocksRead;
+      g_blocksRead = g_filesRead.empty() ? BlocksRead{} : BlocksRead{outer.path, outer.item, inner.taken, inner.bytes};
     }
   } const loading(&bytes, path, itemCallback, identity);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path

@@ -41,6 +41,21 @@ float Distance(const D3DVECTOR& a, const D3DVECTOR& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// A group file of an item of scale 1 for each title, each as fill leaves it.
+void WriteGroupFile(const fs::path& path, const std::vector<std::string>& titles,
+                    const std::function<void(CItemProp&)>& fill = {}) {
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+  ASSERT_TRUE(out);
+  for (const std::string& title : titles) {
+    CItemProp record;
+    record.IPInitialise();
+    RUSafeStrncpy(record.title, title.c_str(), RK_TEXT - 1);
+    record.scale = 1.0f;
+    if (fill) fill(record);
+    ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
+  }
+}
+
 // A square room 8 long with the user at (-4, 1.4, 1) looking along +z; a lamp, a plain box, and a
 // shelf (a group item) with a book and a vase as its members.
 class Clipboard : public ::testing::Test {
@@ -377,18 +392,9 @@ TEST_F(Clipboard, AGroupFileNamingAnotherIsReadToItsEnd) {
   const std::string inner = (folder / "shelf.riq").string();
   ASSERT_EQ(room->SEExportGroup(Item("Shelf"), inner.c_str()), 1);
   const std::string outer = (folder / "outer.riq").string();
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(outer.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(out);
-    for (const char* title : {"Shelf inside", "After it"}) {
-      CItemProp record;
-      record.IPInitialise();
-      std::strcpy(record.title, title);
-      if (std::strcmp(title, "Shelf inside") == 0) std::strcpy(record.shapeFile, inner.c_str());
-      record.scale = 1.0f;
-      FFWriteItemProp(out.get(), &record);
-    }
-  }
+  WriteGroupFile(outer, {"Shelf inside", "After it"}, [&](CItemProp& record) {
+    if (std::strcmp(record.title, "Shelf inside") == 0) RUSafeStrncpy(record.shapeFile, inner.c_str(), RK_TEXT - 1);
+  });
   ASSERT_EQ(RAPReadGroupFile(outer.c_str()), 1) << engine.InfoMessage();
   EXPECT_NE(Item("After it"), nullptr);
 }
@@ -401,19 +407,12 @@ TEST_F(Clipboard, GroupFilesNestedInGroupFilesEachPlaceTheirGroup) {
   constexpr int kMember = 2;  // [IGP] of a member in a group file
   // A group parent, a member, an item standing for the next file, a member after it.
   auto write = [](const std::string& file, const std::string& group, const std::string& next) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(out);
-    const std::string titles[] = {group, group + " first", "Stand for " + next, group + " after"};
-    for (const std::string& title : titles) {
-      CItemProp record;
-      record.IPInitialise();
-      RUSafeStrncpy(record.title, title.c_str(), RK_TEXT - 1);
-      record.scale = 1.0f;
+    WriteGroupFile(file, {group, group + " first", "Stand for " + next, group + " after"}, [&](CItemProp& record) {
+      const std::string title = record.title;
       record.isg = title == group;
       if (title == group + " first" || title == group + " after") record.groupIndex = kMember;
       if (title == "Stand for " + next) RUSafeStrncpy(record.shapeFile, next.c_str(), RK_TEXT - 1);
-      ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
-    }
+    });
   };
   const std::string b = (folder / "b.riq").string(), a = (folder / "a.riq").string();
   write(b, "B", c);
@@ -440,23 +439,15 @@ TEST_F(Clipboard, AMemberAfterANestedGroupFileTakesItsPathsFromItsOwnFile) {
   fs::create_directories(folder / "inner");
   const std::string outer = (folder / "outer" / "a.riq").string(), inner = (folder / "inner" / "b.riq").string();
   ASSERT_EQ(room->SEExportGroup(Item("Shelf"), inner.c_str()), 1);
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(outer.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(out);
-    for (const char* title : {"A", "Stand for b", "A after"}) {
-      CItemProp record;
-      record.IPInitialise();
-      std::strcpy(record.title, title);
-      record.scale = 1.0f;
-      record.isg = title == std::string("A");
-      if (title == std::string("Stand for b")) RUSafeStrncpy(record.shapeFile, inner.c_str(), RK_TEXT - 1);
-      if (title == std::string("A after")) {
-        record.groupIndex = 2;  // [IGP] of a member in a group file
-        std::strcpy(record.openingSound, "?TALVORWQDIR?on.wav");
-      }
-      ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
+  WriteGroupFile(outer, {"A", "Stand for b", "A after"}, [&](CItemProp& record) {
+    const std::string title = record.title;
+    record.isg = title == "A";
+    if (title == "Stand for b") RUSafeStrncpy(record.shapeFile, inner.c_str(), RK_TEXT - 1);
+    if (title == "A after") {
+      record.groupIndex = 2;  // [IGP] of a member in a group file
+      std::strcpy(record.openingSound, "?TALVORWQDIR?on.wav");
     }
-  }
+  });
   ASSERT_EQ(AddStandFor("Stand for a", outer), 1) << engine.InfoMessage();
   ASSERT_NE(Item("A after"), nullptr);
   EXPECT_EQ(std::string(Item("A after")->openSound), (folder / "outer" / "on.wav").string());
@@ -467,15 +458,7 @@ TEST_F(Clipboard, AMemberAfterANestedGroupFileTakesItsPathsFromItsOwnFile) {
 // A group file that holds no group item has nothing to place: refused, with the file named.
 TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
   const std::string file = (folder / "loose.riq").string();
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    ASSERT_TRUE(out);
-    CItemProp record;
-    record.IPInitialise();
-    std::strcpy(record.title, "Loose");
-    record.scale = 1.0f;
-    ASSERT_EQ(FFWriteItemProp(out.get(), &record), 1);
-  }
+  WriteGroupFile(file, {"Loose"});
   EXPECT_EQ(AddStandFor("Stand", file), 2);
   char comment[RU_MAX_PATH + 1] = "";
   engine.Info().RIGetComment(comment);
@@ -495,15 +478,9 @@ TEST_F(Clipboard, TheGroupFilesOfOneReadShareTheBoundOfOneFile) {
   }
   auto standsFor = [this, &big](const char* name, int stands) {
     const std::string file = (folder / name).string();
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    for (int i = 0; i < stands; ++i) {
-      CItemProp record;
-      record.IPInitialise();
-      std::snprintf(record.title, sizeof record.title, "Stand %d", i);
-      RUSafeStrncpy(record.shapeFile, big.c_str(), RK_TEXT - 1);
-      record.scale = 1.0f;
-      FFWriteItemProp(out.get(), &record);
-    }
+    std::vector<std::string> titles;
+    for (int i = 0; i < stands; ++i) titles.push_back("Stand " + std::to_string(i));
+    WriteGroupFile(file, titles, [&](CItemProp& record) { RUSafeStrncpy(record.shapeFile, big.c_str(), RK_TEXT - 1); });
     return file;
   };
   EXPECT_EQ(RAPReadGroupFile(standsFor("three.riq", 3).c_str()), 2);
@@ -518,14 +495,8 @@ TEST_F(Clipboard, TheGroupFilesOfOneReadShareTheBoundOfOneFile) {
 
 // A group file whose one item stands for the group file at `names` (a plain item "Leaf" without).
 void WriteGroupNaming(const fs::path& path, const fs::path& names) {
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
-  ASSERT_TRUE(out);
-  CItemProp record;
-  record.IPInitialise();
-  std::strcpy(record.title, names.empty() ? "Leaf" : "Inner");
-  std::strcpy(record.shapeFile, names.c_str());
-  record.scale = 1.0f;
-  FFWriteItemProp(out.get(), &record);
+  WriteGroupFile(path, {names.empty() ? "Leaf" : "Inner"},
+                 [&](CItemProp& record) { RUSafeStrncpy(record.shapeFile, names.c_str(), RK_TEXT - 1); });
 }
 
 // Group files that name each other in a ring, however the name is spelt, or that nest deeper than
