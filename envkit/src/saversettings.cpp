@@ -163,11 +163,6 @@ bool ReadUseWorld(const char* saverName, char* world) {
   return RUGetRegText(HKEY_CURRENT_USER, SaverKey(saverName).c_str(), "UseWorld", world) && world[0];
 }
 
-bool StandardWorld(char* world) {
-  char worlds[RU_MAX_PATH + 1];
-  return RSGetWorldDir(worlds) && Put(world, std::string(worlds) + "/TALVO480/desktop480.rwq");
-}
-
 bool WriteText(const char* path, const std::string& text) {
   platform::sys::ReplaceFile file;
   if (!file.Open(path, false)) return false;
@@ -271,7 +266,7 @@ int SSGetSetupWorld(char* saverName, char* world) {
   const char* name = SaverName(saverName);
   char found[RU_MAX_PATH + 1];
   if (ReadUseWorld(name, found) || ReadUseWorld(SS_DEFAULT_SAVER, found) || (RSGetUserDesktop(found) && found[0]) ||
-      StandardWorld(found))
+      RSGetDefaultWorld(found))
     return Put(world, found);
   return 0;
 }
@@ -336,7 +331,7 @@ int SSSetSetupWorld(const char* world, char* saverName) {
 
 int RSSetDefaultScreensaver() {
   char world[RU_MAX_PATH + 1];
-  if (!StandardWorld(world)) return 0;
+  if (!RSGetDefaultWorld(world)) return 0;
   char saverName[] = SS_DEFAULT_SAVER;
   return SSSetSetupWorld(world, saverName);
 }

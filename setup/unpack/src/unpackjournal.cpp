@@ -219,15 +219,17 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
   // a made file takes them for the run's, but for the file the run made and then replaced itself
   // (an archive may name a file twice), whose older line follows its replacement's.
   std::set<std::pair<dev_t, ino_t>> keptCopies;
-  const auto sweep = [&](int folder) {
+  // Clears folder unless cleared already; the folder's device, or none when it cannot be told.
+  const auto sweep = [&](int folder) -> std::optional<dev_t> {
     struct stat at {};
-    if (::fstat(folder, &at) != 0 || !swept.emplace(at.st_dev, at.st_ino).second) return;
-    for (const ino_t inode : ClearUnpackLeftovers(folder, !committed)) keptCopies.emplace(at.st_dev, inode);
+    if (::fstat(folder, &at) != 0) return std::nullopt;
+    if (swept.emplace(at.st_dev, at.st_ino).second)
+      for (const ino_t inode : ClearUnpackLeftovers(folder, !committed)) keptCopies.emplace(at.st_dev, inode);
+    return at.st_dev;
   };
-  const auto keptNotMade = [&](int folder, const UnpackChange& change) {
-    struct stat at {};
+  const auto keptNotMade = [&](std::optional<dev_t> device, const UnpackChange& change) {
     return change.kind == UnpackChange::MadeFile && change.inode &&
-           (::fstat(folder, &at) != 0 || keptCopies.contains({at.st_dev, static_cast<ino_t>(*change.inode)}));
+           (!device || keptCopies.contains({*device, static_cast<ino_t>(*change.inode)}));
   };
   const auto putBack = [&](int folder, const UnpackChange& change) {
     struct stat back {};
@@ -251,8 +253,8 @@ UnpackRepair RepairInterruptedUnpack(const std::string& folder) {
       undone = SettleChange(parent.Get(), *change, committed) && undone;
       return true;
     }
-    sweep(parent.Get());
-    if (!keptNotMade(parent.Get(), *change)) undone = undone && SettleChange(parent.Get(), *change, committed);
+    const std::optional<dev_t> device = sweep(parent.Get());
+    if (!keptNotMade(device, *change)) undone = undone && SettleChange(parent.Get(), *change, committed);
     if (change->kind == UnpackChange::Replaced && !committed) putBack(parent.Get(), *change);
     return true;
   });
