@@ -20,9 +20,10 @@ Process& Realm() {
 }
 
 bool CWWizard::OnApplied() {
-  if (!record_) return true;
-  WWPagesToWorld(record_);
-  return !handBack || handBack(*record_);
+  CWorldProp* record = Realm().record;
+  if (!record) return true;
+  WWPagesToWorld(record);
+  return !handBack || handBack(*record);
 }
 
 int WWRunWizard(CWWizard* sheet, CWorldProp* record, int /*mode: the pages always start from the record*/) {
@@ -54,9 +55,7 @@ int WWRunWizard(CWWizard* sheet, CWorldProp* record, int /*mode: the pages alway
   // After a request that asked for a new world the pages show the record's defaults.
   WWWorldToPages(record);
   sheet->SetWizardMode();
-  sheet->record_ = record;
   const bool finished = sheet->Run() == platform::ui::ID_WIZFINISH;
-  sheet->record_ = nullptr;
   p.intro = nullptr;
   p.name = nullptr;
   p.iconTypes = nullptr;

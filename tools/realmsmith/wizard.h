@@ -32,11 +32,7 @@ class CWWizard : public platform::ui::PropertySheet {
   std::function<bool(CWorldProp&)> handBack;
 
  protected:
-  bool OnApplied() override;  // Finish: the pages into the record, then handBack
-
- private:
-  friend int WWRunWizard(CWWizard* sheet, CWorldProp* record, int mode);
-  CWorldProp* record_ = nullptr;  // the record WWRunWizard runs on
+  bool OnApplied() override;  // Finish: the pages into the process's record, then handBack
 };
 
 // The process's single instances that the pages reach. The pages exist only while WWRunWizard
