@@ -1,7 +1,8 @@
 // The heaviest worlds the content bounds let in, each loaded and run for a few ticks in a fresh
 // process as a user opens one: the largest world of plain icons, 40 items naming one statement file
 // as large as a statement file may be, and 40 items each playing one recording as large as a
-// recording may be. A row's figures are the process's own, from its start to its last tick: its
+// recording may be, and the largest world of items each naming one statement file as large as a
+// statement file may be (comment lines) under a name of its own. A row's figures are the process's own, from its start to its last tick: its
 // processor time (cpu_s) and its peak resident memory (peak_mb). After the table the goals: every
 // such world loads (or is refused) within 5 s of processor time and 300 MB.
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@ constexpr double kMostSeconds = 5.0;
 constexpr double kMostMegabytes = 300.0;
 constexpr const char* kLoadOnce = "--load-once";
 
-enum Case { kPlainIcons, kSharedStatements, kSharedRecording };
+enum Case { kPlainIcons, kSharedStatements, kSharedRecording, kSpelledStatements };
+constexpr int kCases = 4;
 
 // A file of copies of one line, as many as fit within the bound.
 void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bound) {
@@ -46,7 +48,7 @@ void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bo
 
 // The case's world file, in a folder of its own with what it names.
 std::string World(Case which) {
-  static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording"};
+  static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording", "spelledstatements"};
   worldbench::CaseWorld world(kNames[which]);
   if (!world.file) return world.path.string();
   const fs::path folder = world.path.parent_path();
@@ -61,10 +63,23 @@ std::string World(Case which) {
     statements = (folder / "player.rvc").string();
     std::ofstream(statements, std::ios::binary) << "AT MAAAAAAAAAAAAAAAA PLAYBACK " << recording.string() << "\r\n";
   }
+  if (which == kSpelledStatements) {
+    fs::create_directories(folder / "d");
+    statements = (folder / "comments.rvc").string();
+    const std::string row = "ON select NULL\r\n";
+    std::ofstream(statements, std::ios::binary) << row << std::string(corekit::kMostStatementFileBytes - row.size(), '#');
+  }
+  // Each item's own spelling of the file's name: its number in binary, "./" for a 0, "d/../" for a 1.
+  const auto spelled = [&](int i) {
+    if (which != kSpelledStatements) return statements;
+    std::string name = folder.string() + "/";
+    for (int bit = 0; bit < 14; ++bit) name += (i >> bit & 1) ? "d/../" : "./";
+    return name + "comments.rvc";
+  };
   worldbench::WriteHall(world.file.get(), 64.0f, world.grey);
   // The room is a block of its own; the rest are icons.
-  const int icons = which == kPlainIcons ? corekit::kMostWorldBlocks - 1 : kNamingItems;
-  for (int i = 0; i < icons; ++i) worldbench::WriteIcon(world.file.get(), i, world.grey, 100, statements);
+  const int icons = which == kPlainIcons || which == kSpelledStatements ? corekit::kMostWorldBlocks - 1 : kNamingItems;
+  for (int i = 0; i < icons; ++i) worldbench::WriteIcon(world.file.get(), i, world.grey, 100, spelled(i));
   return world.path.string();
 }
 
@@ -111,7 +126,7 @@ void BM_HeaviestWorld(benchmark::State& state) {
   state.counters["loaded"] = loads / runs;
 }
 
-BENCHMARK(BM_HeaviestWorld)->Arg(kPlainIcons)->Arg(kSharedStatements)->Arg(kSharedRecording)
+BENCHMARK(BM_HeaviestWorld)->DenseRange(0, kCases - 1)
     ->Iterations(goalreport::Work(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -120,9 +135,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
   using goalreport::Goal;
   std::vector<Goal> goals;
-  const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
-                              "40 items, one 16 MiB recording"};
-  for (int i = 0; i < 3; ++i) {
+  const char* const what[kCases] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
+                                    "40 items, one 16 MiB recording",
+                                    "11,999 items, one 1 MiB statement file under as many names"};
+  for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});
     goals.push_back({std::string("peak MB, ") + what[i], {run, "peak_mb"}, {}, kMostMegabytes});

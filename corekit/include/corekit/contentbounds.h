@@ -25,6 +25,11 @@ inline constexpr int kMostNestedReads = 8;
 // of one world's read hold are held to a count as well: ten thousand items of ten rows each.
 inline constexpr std::uint64_t kMostStatementFileBytes = std::uint64_t{1} << 20;
 inline constexpr long kMostLoadStatementRows = 100000;
+// A file is read and parsed once for a read however many items name it, but each file costs its
+// bytes, rows or not (comment lines count too): the statement files one world's read reads hold at
+// most as many bytes between them as a world file, hundreds of times what a real world's hold and
+// read and parsed in a fraction of a second.
+inline constexpr std::uint64_t kMostLoadStatementBytes = std::uint64_t{16} << 20;
 // Recordings: a line per run of equal commands, hours of input.
 inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
 // Shape files: ten thousand seed corners or instructions, where a real shape has dozens.

@@ -1,5 +1,8 @@
 #include "statementread.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "corekit/statementnorm.h"
 #include "corekit/statementtable.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 
 namespace {
 
@@ -31,23 +35,57 @@ void PlaceRecordings(CRDecide* table, const std::string& folder) {
   }
 }
 
+// The statements the bytes hold, their tokens as on disk; nullptr when they do not parse.
+std::unique_ptr<CRDecide> Parse(std::vector<char>& bytes) {
+  std::unique_ptr<FILE, int (*)(FILE*)> stream(WHOpenBytes(bytes), &std::fclose);
+  std::unique_ptr<CRDecide> table(new (std::nothrow) CRDecide);
+  if (!stream || !table || !table->DEInitialise() || !table->DELoadFromFile(stream.get())) return nullptr;
+  return table;
+}
+
+// The rows keep their tokens on disk; they are expanded against the folder the tokens of the file
+// read under this name stand for.
+void Expand(CRDecide* table, const char* folder) {
+  RUDeRelativiseRCV(folder, table);
+  PlaceRecordings(table, folder);
+}
+
+std::string TokenFolder(const char* path) {
+  char folder[RU_MAX_PATH + 1] = "";
+  RUGetTokenFolder(folder, path);
+  return folder;
+}
+
 // Reads and parses the file (see WHReadStatements).
 WHStatementFile ReadAndParse(const char* path) {
   WHStatementFile read;
   std::vector<char> bytes;
   if (!WHReadFileBytes(path, &bytes, corekit::kMostStatementFileBytes)) return read;
   read.sha256 = WHSha256(bytes.data(), bytes.size());
-  std::unique_ptr<FILE, int (*)(FILE*)> stream(WHOpenBytes(bytes), &std::fclose);
-  std::unique_ptr<CRDecide> table(new (std::nothrow) CRDecide);
-  if (!stream || !table || !table->DEInitialise() || !table->DELoadFromFile(stream.get())) return read;
-  // The rows keep their tokens on disk; they are expanded here, against the folder the file's
-  // tokens stand for.
-  char folder[RU_MAX_PATH + 1] = "";
-  RUGetTokenFolder(folder, path);
-  RUDeRelativiseRCV(folder, table.get());
-  PlaceRecordings(table.get(), folder);
-  read.table = std::move(table);
+  read.table = Parse(bytes);
+  if (read.table) Expand(read.table.get(), TokenFolder(path).c_str());
   return read;
+}
+
+// The regular file the name leads to now, open, with which file it is; file null when there is none.
+struct Opened {
+  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+  struct stat st {};
+};
+
+Opened Open(const char* path) {
+  Opened opened;
+  opened.file.reset(platform::sys::OpenRegularFile(path, platform::sys::kAnySize));
+  if (opened.file && fstat(fileno(opened.file.get()), &opened.st) != 0) opened.file.reset();
+  return opened;
+}
+
+// Where the tokens of a file stand for: the folder itself (device and inode) whatever spelling led
+// there, or the spelling where it cannot be had.
+WHStatementReadScope::FolderKey FolderKeyOf(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) return {{st.st_dev, st.st_ino}, ""};
+  return {{0, 0}, folder};
 }
 
 // A table of its own with the rows of a parsed one, each as the reading left it (the copy of a
@@ -86,20 +124,43 @@ WHStatementFile WHReadStatements(const char* path) {
   WHStatementReadScope* const outermost = WHStatementReadScope::Current();
   if (!outermost) return ReadAndParse(path);
   WHStatementReadScope& scope = *outermost;
-  if (!path || !scope.refusal_.empty()) return {};
-  auto [entry, fresh] = scope.parsed_.try_emplace(path);
+  if (!path || !*path || !scope.refusal_.empty()) return {};
+  const Opened opened = Open(path);
+  if (!opened.file) return {};
+  const WHStatementReadScope::FileKey file{opened.st.st_dev, opened.st.st_ino};
+  auto [entry, fresh] = scope.files_.try_emplace(file);
   WHStatementReadScope::Parsed& parsed = entry->second;
   if (fresh) {
-    parsed.file = ReadAndParse(path);
-    if (parsed.file.table) parsed.rows = WHStatementRows(parsed.file.table.get());
+    std::vector<char> bytes;
+    if (static_cast<std::uint64_t>(opened.st.st_size) > corekit::kMostStatementFileBytes ||
+        !platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes))
+      return {};
+    if (bytes.size() > corekit::kMostLoadStatementBytes - scope.bytes_) {
+      scope.refusal_ = "the statement files its items name hold more than " +
+                       std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + path + " is one file too many)";
+      return {};
+    }
+    scope.bytes_ += bytes.size();
+    parsed.sha256 = WHSha256(bytes.data(), bytes.size());
+    parsed.table = Parse(bytes);
+    if (parsed.table) parsed.rows = WHStatementRows(parsed.table.get());
   }
-  if (!parsed.file.table) return {parsed.file.sha256, nullptr};
+  if (!parsed.table) return {parsed.sha256, nullptr};
   if (parsed.rows > corekit::kMostLoadStatementRows - scope.rows_) {
     scope.refusal_ = "the statements its items name hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
                      " rows (" + path + " is one file too many)";
     return {};
   }
-  WHStatementFile copy{parsed.file.sha256, CopyOf(parsed.file.table.get())};
+  // The rows are expanded once for each folder their tokens stand for (a hard link elsewhere has
+  // its own), and each item takes a copy of them.
+  const std::string folder = TokenFolder(path);
+  std::unique_ptr<CRDecide>& expanded = parsed.expanded[FolderKeyOf(folder)];
+  if (!expanded) {
+    expanded = CopyOf(parsed.table.get());
+    if (!expanded) return {};
+    Expand(expanded.get(), folder.c_str());
+  }
+  WHStatementFile copy{parsed.sha256, CopyOf(expanded.get())};
   if (copy.table) scope.rows_ += parsed.rows;
   return copy;
 }

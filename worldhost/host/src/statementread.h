@@ -1,12 +1,14 @@
 // Statement files read as the items read them: parsed from bytes read once, so that the SHA-256
 // taken of them is the hash of what runs, with the tokens of their rows expanded against the
 // file's folder. Trust (worldhost/trust.h) compares these hashes with what the user confirmed.
-// Within one world's read, all its statement files count towards one bound.
+// Within one world's read, each statement file is read once and all of them count towards one bound.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "loadscope.h"
 
@@ -19,25 +21,34 @@ struct WHStatementFile {
 WHStatementFile WHReadStatements(const char* path);
 
 // While one lives (the read of a world or group file), a statement file that several items name is
-// read and parsed once, and each item gets its own copy of the rows, with the hash of the bytes they
-// came from. The rows the items of the read hold count towards corekit::kMostLoadStatementRows; once
-// a file would take them past it, that file and every statement file after it read as unreadable,
-// and Refusal() says why. Scopes nest: an inner read shares the outermost one's files and count.
+// read and parsed once, whatever names lead to it (the file is known by its device and inode), and
+// each item gets its own copy of the rows, with the hash of the bytes they came from. The bytes of
+// the files the read reads count towards corekit::kMostLoadStatementBytes and the rows the items of
+// the read hold towards corekit::kMostLoadStatementRows; once a file would take either past its
+// bound, that file and every statement file after it read as unreadable, and Refusal() says why.
+// Scopes nest: an inner read shares the outermost one's files and counts.
 class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
  public:
   // Made and ended where a statement table is a whole type.
   WHStatementReadScope();
   ~WHStatementReadScope();
 
-  // "" while the read's statements are within the bound; else the file refused and the cause.
+  // "" while the read's statements are within the bounds; else the file refused and the cause.
   const std::string& Refusal() const;
+
+  using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+  using FolderKey = std::pair<FileKey, std::string>;        // the folder's file, or its name
 
  private:
   struct Parsed {
-    WHStatementFile file;
+    std::string sha256;
+    std::unique_ptr<CRDecide> table;  // as parsed, its tokens as on disk
     long rows = 0;
+    // The rows with their tokens expanded, by the folder the tokens stand for.
+    std::map<FolderKey, std::unique_ptr<CRDecide>> expanded;
   };
-  std::map<std::string, Parsed> parsed_;  // by the path the items name
+  std::map<FileKey, Parsed> files_;
+  std::uint64_t bytes_ = 0;
   long rows_ = 0;
   std::string refusal_;
   friend WHStatementFile WHReadStatements(const char* path);

@@ -3,7 +3,10 @@
 // are bounded, so that a world naming one large file from every item is refused with the cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +26,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A world of `items` items, each "Thing <i>" naming the one statement file; its path.
-std::string WorldNaming(const fs::path& folder, const std::string& statements, int items) {
+// A world of items "Thing <i>", the i-th naming the i-th statement file; its path.
+std::string WorldNaming(const fs::path& folder, const std::vector<std::string>& statements) {
   const fs::path path = folder / "world.rwq";
   whtest::WorldWriter writer(path);
   writer.Room("Hall", 40.0f);
-  for (int i = 0; i < items; ++i)
+  for (std::size_t i = 0; i < statements.size(); ++i)
     writer.Item([&](CItemProp& item) {
-      std::snprintf(item.title, sizeof item.title, "Thing %d", i);
-      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
+      std::snprintf(item.title, sizeof item.title, "Thing %zu", i);
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements[i].c_str());
       item.position = {-1.0f - static_cast<float>(i), 1.0f, 2.0f};
     });
   return path.string();
+}
+
+// A world of `items` items, each "Thing <i>" naming the one statement file; its path.
+std::string WorldNaming(const fs::path& folder, const std::string& statements, int items) {
+  return WorldNaming(folder, std::vector<std::string>(static_cast<std::size_t>(items), statements));
 }
 
 CRItem* Named(const std::string& name) {
@@ -62,6 +70,38 @@ std::string QuarterOfTheRowBound(const fs::path& path) {
   std::string text;
   for (long i = 0; i <= corekit::kMostLoadStatementRows / 4; ++i) text += "ON select NULL\r\n";
   return whtest::WriteFile(path, text);
+}
+
+// The world, loaded in the engine started again, is refused as a load is: message 5053, the world
+// and the cause in the comment.
+void ExpectRefused(whtest::RunningEngine& engine, const std::string& world, const std::string& cause) {
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(world), 2);
+  EXPECT_EQ(engine.InfoMessage(), 5053u);
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(std::string(comment), world + ": " + cause);
+}
+
+// A statement file of one row and comment lines up to the largest statement file; its path.
+std::string LargestStatementFile(const fs::path& path) {
+  std::string text = "ON select NULL\r\n";
+  const std::string comment = "# a comment counts for its bytes\r\n";
+  while (text.size() + comment.size() <= corekit::kMostStatementFileBytes) text += comment;
+  text.append(corekit::kMostStatementFileBytes - text.size(), '#');
+  return whtest::WriteFile(path, text);
+}
+
+// The bytes this process has read from files so far.
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    long long value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -103,16 +143,9 @@ TEST(LoadBounds, AWorldWhoseItemsHoldTooManyStatementRowsIsRefusedWithTheCause) 
   ASSERT_EQ(engine.Start(), 1);
   EXPECT_EQ(engine.Load(WorldNaming(folder, statements, 3)), 1) << engine.InfoMessage();
 
-  const std::string world = WorldNaming(folder, statements, 4);
-  RAPTerminate();
-  ASSERT_EQ(engine.Start(), 1);
-  EXPECT_EQ(engine.Load(world), 2);
-  EXPECT_EQ(engine.InfoMessage(), 5053u);
-  char comment[RU_MAX_PATH + 1] = "";
-  engine.Info().RIGetComment(comment);
-  EXPECT_EQ(std::string(comment), world + ": the statements its items name hold more than " +
-                                      std::to_string(corekit::kMostLoadStatementRows) + " rows (" + statements +
-                                      " is one file too many)");
+  ExpectRefused(engine, WorldNaming(folder, statements, 4),
+                "the statements its items name hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
+                    " rows (" + statements + " is one file too many)");
 }
 
 // A REPLACE at run time copies the file's rows into its item as a load would: once the world's
@@ -143,4 +176,61 @@ TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheRowBoundIsRefused) {
                                         std::to_string(corekit::kMostLoadStatementRows) + " statement rows");
   }
   EXPECT_NE(Named("Thing 0")->statements, nullptr);
+}
+
+// A statement file is read once for a load whatever names lead to it (other spellings, a link, a
+// hard link in another folder), and its bytes count once towards the load's bound: more items
+// naming the largest statement file than the bound holds of such files load, each with its rows.
+TEST(LoadBounds, ItemsNamingOneStatementFileUnderManyNamesReadItOnce) {
+  const fs::path folder = whtest::FreshFolder("spelledstatements");
+  fs::create_directories(folder / "d");
+  fs::create_directories(folder / "other");
+  const std::string file = LargestStatementFile(folder / "rows.rvc");
+  fs::create_symlink(file, folder / "link.rvc");
+  fs::create_hard_link(file, folder / "other" / "hard.rvc");
+  std::vector<std::string> names{file, (folder / "link.rvc").string(), (folder / "other" / "hard.rvc").string()};
+  constexpr int kSpellings = 20;
+  for (int i = 0; i < kSpellings; ++i) {
+    std::string name = folder.string() + "/.";
+    for (int up = 0; up < i; ++up) name += "/d/..";
+    names.push_back(name + "/rows.rvc");
+  }
+  ASSERT_GT(names.size() * corekit::kMostStatementFileBytes, corekit::kMostLoadStatementBytes);
+  const std::string world = WorldNaming(folder, names);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  const long long before = BytesReadSoFar();
+  ASSERT_GE(before, 0) << "the process's read count is not to be had";
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  const long long read = BytesReadSoFar() - before;
+  EXPECT_LT(read, static_cast<long long>(2 * corekit::kMostStatementFileBytes)) << "read " << read << " bytes";
+  std::vector<CRDecide*> tables;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    CRItem* item = Named("Thing " + std::to_string(i));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->statements, nullptr) << names[i];
+    EXPECT_EQ(RowStates(item), std::vector<std::string>{"idle/0"}) << names[i];
+    tables.push_back(item->statements.get());
+  }
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(std::unique(tables.begin(), tables.end()), tables.end()) << "each item holds its own rows";
+}
+
+// The statement files one load reads hold their bytes between them, comment lines too: a world
+// whose items name one file more than the bound holds of the largest is refused, naming that file.
+TEST(LoadBounds, TheStatementFilesOfALoadHoldOneBoundOfBytesBetweenThem) {
+  const fs::path folder = whtest::FreshFolder("statementbytes");
+  constexpr auto kFiles = corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes;
+  std::vector<std::string> files;
+  for (std::uint64_t i = 0; i <= kFiles; ++i)
+    files.push_back(LargestStatementFile(folder / ("rows" + std::to_string(i) + ".rvc")));
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(WorldNaming(folder, std::vector<std::string>(files.begin(), files.end() - 1))), 1)
+      << engine.InfoMessage();
+
+  ExpectRefused(engine, WorldNaming(folder, files),
+                "the statement files its items name hold more than " +
+                    std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + files.back() +
+                    " is one file too many)");
 }
