@@ -4,7 +4,8 @@
 // of 2 ms; and one collision-tested step of the user walking a fixed path in a
 // walled room beside Irrlicht's collision response (ellipsoid against the same wall quads as
 // triangles, the same step length and path); and one tick of a loaded world on the OpenGL driver
-// split into step, collision and render.
+// split into step, collision and render; and the step of a world whose 5,000 items each REPLACE
+// their statements every tick, with and without 92,520 rows held by other items.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 
 #include "corekit/commandfifo.h"
 #include "corekit/footprint.h"
+#include "commands.h"
 #include "engine.h"
 #include "support/shapefiles.h"
 #include "worldbench.h"
@@ -155,19 +158,21 @@ const std::string& BoxShape() {
   return path;
 }
 
+// The processor time this thread has taken, in milliseconds.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One world step; the processor time of a step beside the goal.
 void RunSteps(benchmark::State& state, BenchWorld& w) {
-  const auto cpu = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
-  const double start = cpu();
+  const double start = ThreadCpuMs();
   for (auto _ : state) {
     w.Feed();
     benchmark::DoNotOptimize(w.world.WOStep());
   }
-  const double ms = (cpu() - start) / static_cast<double>(state.iterations());
+  const double ms = (ThreadCpuMs() - start) / static_cast<double>(state.iterations());
   state.counters["step_cpu_ms"] = ms;
   state.counters["of_goal"] = ms / kStepGoalMs;
 }
@@ -241,6 +246,52 @@ void BM_IrrlichtCollisionStep(benchmark::State& state) {
   state.counters["ratio"] = talvo / irrlicht;
 }
 BENCHMARK(BM_IrrlichtCollisionStep)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------- REPLACE at every tick
+
+// Items whose one-row statements REPLACE themselves at every ping, so that each REPLACEs a one-row
+// file at every tick, beside items that hold `others` rows between them (92,520 with the 5,000
+// replacing items' rows are within the world's bound of rows). A REPLACE is held to that bound;
+// its tick should cost the same whatever else the world holds.
+void BM_ReplaceStep(benchmark::State& state) {
+  const int replacers = Smoke() ? 100 : 5000;
+  const long others = state.range(0);
+  constexpr long kRowsPerFile = 20000;  // rows of a file that items hold the others' rows from
+  BenchWorld w(1, 0, 0);
+  CRSector* room = w.rooms.front();
+  const std::filesystem::path folder = worldbench::Scratch() / "replacing";
+  std::filesystem::create_directories(folder);
+  const std::string one = (folder / "one.rvc").string();
+  std::ofstream(one, std::ios::binary) << "ON ping REPLACE " << one << "\r\n";
+  for (long held = 0, file = 0; held < others; held += kRowsPerFile, ++file) {
+    const std::string path = (folder / ("rows" + std::to_string(file) + ".rvc")).string();
+    std::ofstream rows(path, std::ios::binary);
+    for (long r = 0; r < std::min(kRowsPerFile, others - held); ++r) rows << "ON select NULL\r\n";
+    rows.close();
+    CRItem* item = BenchWorld::AddBox(room, 9.0f, 9.0f, 0.1f);
+    item->ITSetAlwaysActive(0);
+    item->ITLoadStatements(path.c_str());
+  }
+  std::vector<CRItem*> replacing;
+  for (int i = 0; i < replacers; ++i) {
+    CRItem* item = BenchWorld::AddBox(room, 0.5f + (i % 30) * 0.3f, 0.5f + (i / 30 % 30) * 0.3f, 0.1f);
+    item->ITLoadStatements(one.c_str());
+    room->SEUpdateRunList(item);
+    replacing.push_back(item);
+  }
+  const double start = ThreadCpuMs();
+  for (auto _ : state) {
+    for (CRItem* item : replacing) item->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+    benchmark::DoNotOptimize(w.world.WOStep());
+  }
+  long replaced = 0;
+  for (CRItem* item : replacing) replaced += item->statements ? 1 : 0;
+  if (replaced != replacers) state.SkipWithError("an item lost its statements");
+  state.counters["step_cpu_ms"] = (ThreadCpuMs() - start) / static_cast<double>(state.iterations());
+  state.counters["replacing"] = replacers;
+  state.counters["other_rows"] = static_cast<double>(others);
+}
+BENCHMARK(BM_ReplaceStep)->Arg(0)->Arg(Smoke() ? 1000 : 92520)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------ one tick of a loaded world
 

@@ -12,6 +12,7 @@
 
 #include "corekit/genlist.h"
 #include "corekit/statementtable.h"
+#include "statementread.h"
 #include "worldhost/item.h"
 
 namespace {
@@ -30,19 +31,25 @@ CRItemStatements::~CRItemStatements() = default;
 
 CRItemStatements& CRItemStatements::operator=(std::unique_ptr<CRDecide> table) {
   table_ = std::move(table);
-  owner_->ITRunStateChanged();
+  Changed();
   return *this;
 }
 
 void CRItemStatements::reset(CRDecide* table) {
   table_.reset(table);
-  owner_->ITRunStateChanged();
+  Changed();
 }
 
 CRItemStatements::operator std::unique_ptr<CRDecide>() && {
   std::unique_ptr<CRDecide> handed = std::move(table_);
-  owner_->ITRunStateChanged();
+  Changed();
   return handed;
+}
+
+void CRItemStatements::Changed() {
+  // The engine never changes the rows of a table an item holds: it gives the item another.
+  owner_->statementRows.Set(table_ ? WHStatementRows(table_.get()) : 0);
+  owner_->ITRunStateChanged();
 }
 
 CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {

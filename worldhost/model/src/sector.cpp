@@ -87,6 +87,7 @@ CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 CRSector::~CRSector() {
   // Items still in the list belong to the room, but for the user and the Sidekin.
   ForEachItem(items, [](CRItem* item) {
+    item->statementRows.Leave();
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
@@ -205,6 +206,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   *link = item;
   lastItem = item;
   itemIds.Hold(item->index);
+  item->statementRows.Join(&statementRows);
   SEUpdateRunList(item);
   return 1;
 }
@@ -217,6 +219,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   *link = item;
   if (!item->next) lastItem = item;
   itemIds.Hold(item->index);
+  item->statementRows.Join(&statementRows);
   return 1;
 }
 
@@ -233,6 +236,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
       itemIds.Release(item->index);
+      item->statementRows.Leave();
       return 1;
     }
   }
@@ -280,6 +284,7 @@ int CRSector::SEDeleteAllItems() {
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
+    item->statementRows.Leave();
     item->ITRemoveFrame(sceneFrame);
     if (EngineOwned(item))
       item->next = nullptr;

@@ -19,7 +19,10 @@
 #include "worldhost/sector.h"
 
 CRWorld::CRWorld() = default;
-CRWorld::~CRWorld() = default;
+CRWorld::~CRWorld() {
+  // Rooms left in the list count in nothing once the world is gone.
+  for (CRSector* room = m_firstRoom; room; room = room->next) room->statementRows.Leave();
+}
 
 namespace {
 

@@ -24,6 +24,7 @@ int CRWorld::WOAppendRoom(CRSector* room) {
   CRSector** link = &m_firstRoom;
   while (*link) link = &(*link)->next;
   *link = room;
+  room->statementRows.Join(&statementRows);
   return 1;
 }
 

@@ -20,7 +20,6 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
-#include "statementread.h"
 #include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
@@ -85,15 +84,10 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
 }
 
 // Whether the rows all the world's items hold (each its own copy, the figures' too) are within the
-// bound a load keeps: a REPLACE at run time must not take a world past what no load lets in.
-bool StatementRowsWithinBound(CRWorld* world) {
-  long rows = 0;
-  for (CRSector* room = world ? world->WOFirstRoom() : nullptr; room; room = room->next)
-    for (CRItem* each = room->items; each; each = each->next) {
-      if (each->statements) rows += WHStatementRows(each->statements.get());
-      if (rows > corekit::kMostLoadStatementRows) return false;
-    }
-  return true;
+// bound a load keeps: a REPLACE at run time must not take a world past what no load lets in. The
+// world keeps the count as its items' statements change, so this costs nothing of the world's size.
+bool StatementRowsWithinBound(const CRWorld* world) {
+  return !world || world->statementRows.Rows() <= corekit::kMostLoadStatementRows;
 }
 
 // An item whose REPLACE took the world's items past the bound keeps no statements, as one whose file

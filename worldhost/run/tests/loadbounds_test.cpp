@@ -7,20 +7,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/contentbounds.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "statementread.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/sector.h"
+#include "worldhost/world.h"
 
 namespace fs = std::filesystem;
 
@@ -233,4 +238,84 @@ TEST(LoadBounds, TheStatementFilesOfALoadHoldOneBoundOfBytesBetweenThem) {
                 "the statement files its items name hold more than " +
                     std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + files.back() +
                     " is one file too many)");
+}
+
+// The world keeps the count of the rows its items hold as they change, in place of counting them
+// at each REPLACE: after each change to the world's items and statements it is what a count of
+// them finds.
+TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
+  const fs::path folder = whtest::FreshFolder("rowcount");
+  const std::string three = whtest::WriteFile(folder / "three.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
+  const std::string five = whtest::WriteFile(
+      folder / "five.rvc", "ON select STOP\r\nON ping NULL\r\nON ping NULL\r\nON ping NULL\r\nON deselect STOP\r\n");
+  const std::string world = (folder / "world.rwq").string();
+  {
+    whtest::WorldWriter writer(world);
+    writer.Room("Hall", 40.0f);
+    for (int i = 0; i < 4; ++i)
+      writer.Item([&](CItemProp& item) {
+        std::snprintf(item.title, sizeof item.title, "Thing %d", i);
+        std::snprintf(item.statementFile, sizeof item.statementFile, "%s", three.c_str());
+        item.position = {-1.0f - static_cast<float>(i), 1.0f, 2.0f};
+      });
+    writer.Room("Side", 8.0f);
+  }
+  whtest::RunningEngine engine(64, 48, "Mock");
+  const auto counted = [] {
+    long rows = 0;
+    for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next)
+        if (item->statements) rows += WHStatementRows(item->statements.get());
+    return rows;
+  };
+  CRWorld* w = nullptr;
+  CRSector* hall = nullptr;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"a load", [&] {
+         ASSERT_EQ(engine.Start(), 1);
+         ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+         w = WHState().world;
+         hall = WHState().currentRoom;
+       }},
+      {"a REPLACE", [&] { hall->SEExecute(Named("Thing 0"), CMD_REPLACE, -1.0f, five.c_str(), 0); }},
+      {"a REPLACE of a file that cannot be read",
+       [&] { hall->SEExecute(Named("Thing 3"), CMD_REPLACE, -1.0f, (folder / "none.rvc").c_str(), 0); }},
+      {"a cut", [&] { ASSERT_EQ(w->WORunTimeEdit(1, hall, Named("Thing 1")), 1); }},
+      {"its undo", [&] { ASSERT_EQ(w->WORunTimeEdit(5, nullptr, nullptr), 1); }},
+      {"a copy and a paste", [&] {
+         ASSERT_EQ(w->WORunTimeEdit(2, hall, Named("Thing 2")), 1);
+         ASSERT_EQ(w->WORunTimeEdit(3, nullptr, nullptr), 1);
+       }},
+      {"a deletion", [&] { ASSERT_EQ(hall->SEDeleteItem(Named("Thing 2")), 1); }},
+      {"a move into another room", [&] {
+         ASSERT_NE(hall->next, nullptr);
+         ASSERT_EQ(w->WOMoveItemToRoom(hall, Named("Thing 0"), hall->next->id), 1);
+       }},
+      {"a helper's answer", [&] {
+         CItemProp item;
+         item.IPInitialise();
+         std::snprintf(item.title, sizeof item.title, "Answered");
+         std::snprintf(item.statementFile, sizeof item.statementFile, "%s", five.c_str());
+         item.scale = 0.5f;
+         ASSERT_EQ(RAPApplyItemAnswer(item), 1);
+       }},
+      {"the user's statements", [&] { ASSERT_EQ(RAPAddOXEL2User(three.c_str()), 1); }},
+      {"a world closed and loaded again", [&] {
+         RAPTerminate();
+         ASSERT_EQ(engine.Start(), 1);
+         ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+         w = WHState().world;
+         hall = WHState().currentRoom;
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->statementRows.Rows(), counted());
+  }
+  EXPECT_GT(w->statementRows.Rows(), 0);
 }

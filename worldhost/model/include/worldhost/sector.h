@@ -16,6 +16,7 @@
 #include "corekit/limits.h"
 #include "recordkit/roomprop.h"
 #include "worldhost/surfaces.h"
+#include "worldhost/rowtally.h"
 
 class CRFootPrint;
 class CRItem;
@@ -324,6 +325,8 @@ class CRSector {
   // The ids the list's items hold, so that a new id is found without walking the list: kept by
   // the operations that link items in and out (an item's id is not changed while it is linked).
   RoomItemIds itemIds;
+  // The statement rows the list's items hold, counted in the world's while the room is in it.
+  CRRowTally statementRows;
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;

@@ -23,6 +23,7 @@
 #include "platform/sys/rect.h"
 #include "worldhost/hosttable.h"
 #include "recordkit/itemprop.h"
+#include "worldhost/rowtally.h"
 
 class CRItem;
 class CRSector;
@@ -466,6 +467,7 @@ class CRWorld {
   std::unique_ptr<CRMarkerList> markers;      // the go-to markers
   std::unique_ptr<CRDecide> cutStatements;    // clipboard slot 1
   tagHandedStatements pasteStatements;         // clipboard slot 2
+  CRRowTally statementRows;                    // the rows its rooms' items hold
   float travelDistance = 0.5f;                // scale of movement input
   int readBuild = -1;                         // build number of the world file being read
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
