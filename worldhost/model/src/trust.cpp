@@ -197,8 +197,27 @@ std::string g_parsedSha256;
 std::map<std::string, std::string> g_coveredStatements;
 std::set<std::string> g_uncovered;
 std::map<std::string, std::string> g_coveredRecordings;
-// The statements the host gave the user figure (canonical path).
-std::string g_hostUserStatements;
+// The statements the host gave the user figure: the name the figure parsed them from and the hash
+// of the bytes it parsed.
+struct ParsedStatements {
+  std::string from;
+  std::string sha256;
+};
+ParsedStatements g_hostUserStatements;
+
+// Whether the user figure's statements are the install's or those the host gave it: parsed under
+// the very name the figure was given them by (so that their tokens stand for the same folder) from
+// the same bytes, those of the install's figure file as read now, or those the figure parsed when
+// the host gave them. Neither name is looked up again: a link the world made could lead to the
+// figure file by now, and the figure runs the rows it parsed before.
+bool IsFiguresOwn(const CRItem& item) {
+  if (item.statementsSha256.empty()) return false;
+  const ParsedStatements& host = g_hostUserStatements;
+  if (!host.from.empty() && item.statementsFrom == host.from && item.statementsSha256 == host.sha256) return true;
+  const std::string figure = WHUserFigureStatementFile();
+  return !figure.empty() && item.statementsFrom == figure &&
+         item.statementsSha256 == WHFileSha256(figure.c_str(), corekit::kMostStatementFileBytes);
+}
 
 // Whether the item's statements keep the trust: parsed from the bytes the decision covered under
 // the name they were parsed from (the name looked up again could lead elsewhere by now), and that
@@ -210,10 +229,7 @@ bool FileKeepsTrust(const CRItem& item) {
   const auto covered = g_coveredStatements.find(name);
   if (covered != g_coveredStatements.end())
     return !g_uncovered.count(name) && (item.statementsSha256.empty() || item.statementsSha256 == covered->second);
-  if (&item != WHState().user) return false;
-  const std::string file = Canonical(name.c_str());
-  const std::string figure = WHUserFigureStatementFile();
-  return file == g_hostUserStatements || (!figure.empty() && file == Canonical(figure.c_str()));
+  return &item == WHState().user && IsFiguresOwn(item);
 }
 
 // An item that parsed a covered name with other content than the decision saw: the name keeps no
@@ -345,7 +361,11 @@ void WHRecheckStatementTrust() {
     if (item) item->statementsTrusted = WHStatementsKeepTrust(*item) ? 1 : 0;
 }
 
-void WHNoteHostUserStatements(const char* path) { g_hostUserStatements = path && *path ? Canonical(path) : ""; }
+void WHNoteHostUserStatements(CRItem* user) {
+  g_hostUserStatements = user && user->statements ? ParsedStatements{user->statementsFrom, user->statementsSha256}
+                                                  : ParsedStatements{};
+  if (user) user->statementsTrusted = WHStatementsKeepTrust(*user) ? 1 : 0;
+}
 
 void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
 

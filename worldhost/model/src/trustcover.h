@@ -32,9 +32,10 @@ void WHCheckPlayedRecordings(CRItem* item);
 // Makes recordings play from the bytes read when they are opened, each checked against what the
 // decision covered (corekit/recordedinput.h).
 void WHWatchPlayedRecordings();
-// The statements the host gave the user figure last (RAPAddOXEL2User: a film's, a screen saver's
-// journey): the user chose them outside any world, and the user figure runs them with the trust.
-// An empty name forgets them.
-void WHNoteHostUserStatements(const char* path);
+// The statements the host has just given the user figure (RAPAddOXEL2User: a film's, a screen
+// saver's journey): the user chose them outside any world, and the user figure runs the rows it
+// parsed from them with the trust, as long as it parsed the same bytes under the same name again.
+// Null, or a figure without statements, forgets them.
+void WHNoteHostUserStatements(CRItem* user);
 // The statement file the install gives the user figure (the media folder's); "" without one.
 std::string WHUserFigureStatementFile();

@@ -25,6 +25,9 @@ int WHGiveUserWorldStatements(const char* statementFile) {
 }
 
 int RAPAddOXEL2User(const char* statementFile) {
-  WHNoteHostUserStatements(statementFile);
-  return WHGiveUserWorldStatements(statementFile);
+  WHNoteHostUserStatements(nullptr);
+  const int result = WHGiveUserWorldStatements(statementFile);
+  // What the figure parsed just now is what the host gave it.
+  if (WHState().world && WHState().currentRoom) WHNoteHostUserStatements(WHState().user);
+  return result;
 }

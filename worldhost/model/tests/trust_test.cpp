@@ -32,6 +32,7 @@
 #include "support/runningengine.h"
 #include "support/worldfixture.h"
 #include "support/worldwriter.h"
+#include "userstatements.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
@@ -674,6 +675,40 @@ TEST(Trust, ACommandQueuedFromBytesNotVouchedForGainsNoTrustFromAReplace) {
   }
   SelectAndRun(player);
   EXPECT_EQ(StartedPrograms(), std::vector<std::string>{world.tool}) << "the covered file's own rows run";
+}
+
+// The user figure runs the install's statements with the trust only as the figure file's bytes
+// were read, never by where a name leads when the trust is looked at again: statements of the
+// world's own the figure REPLACEd through a link run untrusted, also once the link names the
+// figure file and a change elsewhere has every item's trust looked at again.
+TEST(Trust, TheUserFiguresStatementsKeepTheTrustByTheBytesReadNotByWhereTheirNameLeads) {
+  const StatementWorld world("trust-figure");
+  const std::string figure = whtest::WriteFile(whtest::MediaFolder() / "usertst.rvc", "ON ping MOVE AUTOLEVEL\r\n");
+  const struct Installed {
+    std::string file;
+    ~Installed() { fs::remove(file); }
+  } installed{figure};
+  world.Write("own.rvc", "ON select RUN " + world.tool + "\r\n");
+  const std::string link = world.File("figure.rvc");
+  fs::create_symlink(world.File("own.rvc"), link);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_YES));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 1);
+  CRItem* user = WHState().user;
+  ASSERT_NE(user, nullptr);
+  ASSERT_EQ(WHGiveUserWorldStatements(figure.c_str()), 1);
+  EXPECT_EQ(user->statementsTrusted, 1) << "the install's own";
+
+  WHState().currentRoom->SEExecute(user, CMD_REPLACE, -1.0f, link.c_str(), 0);
+  ASSERT_EQ(user->statementsFrom, link);
+  EXPECT_EQ(user->statementsTrusted, 0);
+  fs::remove(link);
+  fs::create_symlink(figure, link);
+  world.Write("item.rvc", "ON select RUN " + world.tool + "\r\n# changed\r\n");
+  ASSERT_NE(Thing(), nullptr);
+  ASSERT_EQ(Thing()->ITLoadStatements(world.File("item.rvc").c_str()), 1);
+  EXPECT_EQ(user->statementsTrusted, 0);
+  EXPECT_EQ(SelectAndRun(user), 0u);
 }
 
 // A recording a row names without a folder is the one in the folder the row's tokens stand for (the
