@@ -288,4 +288,30 @@ TEST_F(SoundTest, EverySoundPlaysOrIsRefusedWithinTheRoomForSounds) {
   for (const Case& c : cases) ExpectPlayedWithin({c.what, c.path}, c.plays, kRoomKiB);
 }
 
+// The sounds kept for playing again count toward the same room: two sounds of 64 MB each once
+// converted, played in turn, each make room for the other.
+TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
+  constexpr long kRoomKiB = 128 << 10;
+  constexpr uint32_t kData = 16u << 20;  // 8-bit mono at the device's rate: four times as much for it
+  const std::string a = WriteSparse(Path("a.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
+  const std::string b = WriteSparse(Path("b.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
+  const std::string real = Wave(120);
+  systest::ExpectTurnedAwayPromptly({"two large sounds in turn", a}, [&] {
+    sound.SORequestSound(real.c_str(), 120);
+    if (sound.SOPlaySound() != 1) return false;
+    const long before = MostResidentKiB();
+    const std::uint64_t decoded = platform::media::SoundsDecoded();
+    bool played = true;
+    for (const std::string& path : {a, b, a, b}) {
+      sound.SORequestSound(path.c_str(), 130);
+      played = sound.SOPlaySound() == 1 && played;
+    }
+    const long grown = MostResidentKiB() - before;
+    const std::uint64_t decodes = platform::media::SoundsDecoded() - decoded;
+    std::fprintf(stderr, "played %d, decoded %llu, grew by %ld KiB\n", played,
+                 static_cast<unsigned long long>(decodes), grown);
+    return played && decodes == 4 && grown < kRoomKiB;
+  });
+}
+
 }  // namespace
