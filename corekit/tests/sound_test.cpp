@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/media/soundout.h"
@@ -30,10 +31,27 @@ std::string WaveHead(uint32_t riffSize, uint32_t dataSize, uint32_t rate = kRate
 }
 constexpr uint32_t kHeadAfterRiffSize = 36;  // "WAVE", the format chunk and the data chunk's head
 
+// The head of a mono IMA ADPCM wave file of blocks of 1,024 bytes.
+constexpr uint32_t kAdpcmBlock = 1024;
+std::string AdpcmHead(uint32_t dataSize, uint32_t rate) {
+  const std::string format = LittleEndian(0x11, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) +
+                             LittleEndian(rate / 2, 4) + LittleEndian(kAdpcmBlock, 2) + LittleEndian(4, 2) +
+                             LittleEndian(2, 2) + LittleEndian((kAdpcmBlock - 4) * 2 + 1, 2);
+  return "RIFF" + LittleEndian(4 + 8 + 20 + 8 + dataSize, 4) + "WAVEfmt " + LittleEndian(20, 4) + format + "data" +
+         LittleEndian(dataSize, 4);
+}
+
 // A wave file of silence, long enough to be still playing whenever a test looks.
 std::string SilentWave(int seconds) {
   const uint32_t data = kRate * seconds;
   return WaveHead(kHeadAfterRiffSize + data, data) + std::string(data, '\x80');
+}
+
+// A wave file of the head given and dataSize bytes of zeros (a hole, which takes no room to write).
+std::string WriteSparse(const std::string& path, const std::string& head, uint32_t dataSize) {
+  std::ofstream(path, std::ios::binary) << head;
+  std::filesystem::resize_file(path, head.size() + dataSize);
+  return path;
 }
 
 long MostResidentKiB() {
@@ -70,6 +88,22 @@ class SoundTest : public ScratchTest {
       played += (now == before ? std::string("-") : now.substr(now.rfind('/') + 1)) + " ";
     }
     return played;
+  }
+  // In a child of its own, where the device is open and a real sound plays: whether the sound at
+  // name.path plays (else is refused, as `plays` says) and grows the process by less than mostKiB.
+  void ExpectPlayedWithin(const systest::NotAFile& name, bool plays, long mostKiB) {
+    const std::string real = Wave(120);
+    systest::ExpectTurnedAwayPromptly(name, [&] {
+      sound.SORequestSound(real.c_str(), 120);
+      if (sound.SOPlaySound() != 1) return false;
+      const long before = MostResidentKiB();
+      sound.SORequestSound(name.path.c_str(), 130);
+      const int outcome = sound.SOPlaySound();
+      const bool played = outcome == 1 && platform::media::PlayingSound() == name.path;
+      const long grown = MostResidentKiB() - before;
+      std::fprintf(stderr, "played %d, grew by %ld KiB\n", played, grown);
+      return (plays ? played : outcome == 0) && grown < mostKiB;
+    });
   }
   CRSound sound;
 };
@@ -124,6 +158,28 @@ TEST_F(SoundTest, DisabledOrUnplayableSoundsAreConsumed) {
   sound.SORequestSound(Path("missing.wav").c_str(), 120);
   EXPECT_EQ(sound.SOPlaySound(), 0);
   EXPECT_EQ(sound.SOPlaySound(), 0);  // not retried
+}
+
+// A world may play a sound on every tick: it is decoded once, and again only once its file changes.
+TEST_F(SoundTest, ASoundPlayedAgainFromItsUnchangedFileIsNotDecodedAgain) {
+  const std::string path = Wave(120);
+  const auto Play = [&] {
+    sound.SORequestSound(path.c_str(), 120);
+    return sound.SOPlaySound() == 1 && platform::media::PlayingSound() == path;
+  };
+  const std::uint64_t before = platform::media::SoundsDecoded();
+  for (int tick = 0; tick < 3; ++tick) EXPECT_TRUE(Play());
+  EXPECT_EQ(platform::media::SoundsDecoded() - before, 1u);
+
+  Write("p120.wav", SilentWave(5));  // written over, to another size
+  EXPECT_TRUE(Play());
+  EXPECT_TRUE(Play());
+  EXPECT_EQ(platform::media::SoundsDecoded() - before, 2u);
+
+  Write("other.wav", SilentWave(5));  // replaced by another file of the same size
+  std::filesystem::rename(Path("other.wav"), path);
+  EXPECT_TRUE(Play());
+  EXPECT_EQ(platform::media::SoundsDecoded() - before, 3u);
 }
 
 TEST_F(SoundTest, BackgroundList) {
@@ -191,22 +247,71 @@ TEST_F(SoundTest, ASoundThatWouldFloodTheProcessIsRefused) {
                     LittleEndian(0x1129, 2) + "\x01" + LittleEndian(3, 3) + "\x83" + '\0' + "\x80";
   for (int i = 0; i < kSilentBlocks; ++i) voc += "\x03" + LittleEndian(3, 3) + LittleEndian(0xFFFF, 2) + "\x83";
   const std::string silence = Write("silence.wav", voc + '\0');
-  const std::string real = Wave(120);
   for (const systest::NotAFile& flood :
        {systest::NotAFile{"a sparse sound of 200 MB", sparse}, systest::NotAFile{"a sound of 1 Hz", slow},
         systest::NotAFile{"a slow sound behind an empty data chunk", hidden},
-        systest::NotAFile{"blocks of silence in another format", silence}}) {
-    systest::ExpectTurnedAwayPromptly(flood, [&] {
-      sound.SORequestSound(real.c_str(), 120);
-      if (sound.SOPlaySound() != 1) return false;  // the device is open and a real sound plays
-      const long before = MostResidentKiB();
-      sound.SORequestSound(flood.path.c_str(), 130);
-      const bool refused = sound.SOPlaySound() == 0;
-      const long grown = MostResidentKiB() - before;
-      std::fprintf(stderr, "refused %d, grew by %ld KiB\n", refused, grown);
-      return refused && grown < kModestKiB;
-    });
-  }
+        systest::NotAFile{"blocks of silence in another format", silence}})
+    ExpectPlayedWithin(flood, false, kModestKiB);
+}
+
+// A file that says it is empty holds no sound; one of /proc says so and is made up as it is read,
+// to its bound: neither is read.
+TEST_F(SoundTest, AFileThatSaysItIsEmptyIsNotRead) {
+  constexpr long kNothingReadKiB = 1 << 10;
+  for (const systest::NotAFile& empty :
+       {systest::NotAFile{"an empty file", Write("empty.wav", "")}, systest::MakeEndlessFile(root, ".wav")})
+    ExpectPlayedWithin(empty, false, kNothingReadKiB);
+}
+
+// Whatever a wave file within a sound's bound declares, it plays or is refused within the room the
+// sound output has: its decoding and conversion are planned from its header before it is decoded,
+// and converted piece by piece.
+TEST_F(SoundTest, EverySoundPlaysOrIsRefusedWithinTheRoomForSounds) {
+  constexpr long kRoomKiB = 128 << 10;
+  constexpr uint32_t kMB = 1u << 20;
+  struct Case {
+    const char* what;
+    std::string path;
+    bool plays;
+  } cases[] = {
+      {"31 MB of 8-bit mono at 44,099 Hz",
+       WriteSparse(Path("big.wav"), WaveHead(kHeadAfterRiffSize + 31 * kMB, 31 * kMB, 44099), 31 * kMB), false},
+      {"16 MB of 8-bit mono at 44,099 Hz",
+       WriteSparse(Path("half.wav"), WaveHead(kHeadAfterRiffSize + 16 * kMB, 16 * kMB, 44099), 16 * kMB), true},
+      {"12 MB of 8-bit mono at 22,050 Hz",
+       WriteSparse(Path("low.wav"), WaveHead(kHeadAfterRiffSize + 12 * kMB, 12 * kMB, 22050), 12 * kMB), true},
+      {"760 bytes at 1 Hz",
+       Write("slow.wav", WaveHead(kHeadAfterRiffSize + 760, 760, 1) + std::string(760, '\x80')), false},
+      {"31 MB of ADPCM at 4 MHz", WriteSparse(Path("adpcm.wav"), AdpcmHead(31 * kMB, 4000000), 31 * kMB), false},
+      {"12 MB of ADPCM at 4 MHz", WriteSparse(Path("fast.wav"), AdpcmHead(12 * kMB, 4000000), 12 * kMB), true},
+  };
+  for (const Case& c : cases) ExpectPlayedWithin({c.what, c.path}, c.plays, kRoomKiB);
+}
+
+// The sounds kept for playing again count toward the same room: two sounds of 64 MB each once
+// converted, played in turn, each make room for the other.
+TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
+  constexpr long kRoomKiB = 128 << 10;
+  constexpr uint32_t kData = 16u << 20;  // 8-bit mono at the device's rate: four times as much for it
+  const std::string a = WriteSparse(Path("a.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
+  const std::string b = WriteSparse(Path("b.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
+  const std::string real = Wave(120);
+  systest::ExpectTurnedAwayPromptly({"two large sounds in turn", a}, [&] {
+    sound.SORequestSound(real.c_str(), 120);
+    if (sound.SOPlaySound() != 1) return false;
+    const long before = MostResidentKiB();
+    const std::uint64_t decoded = platform::media::SoundsDecoded();
+    bool played = true;
+    for (const std::string& path : {a, b, a, b}) {
+      sound.SORequestSound(path.c_str(), 130);
+      played = sound.SOPlaySound() == 1 && played;
+    }
+    const long grown = MostResidentKiB() - before;
+    const std::uint64_t decodes = platform::media::SoundsDecoded() - decoded;
+    std::fprintf(stderr, "played %d, decoded %llu, grew by %ld KiB\n", played,
+                 static_cast<unsigned long long>(decodes), grown);
+    return played && decodes == 4 && grown < kRoomKiB;
+  });
 }
 
 }  // namespace

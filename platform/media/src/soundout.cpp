@@ -6,25 +6,29 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "heldsounds.h"
 #include "platform/sys/readfile.h"
+#include "sounddecode.h"
+#include "soundplan.h"
 #include "wavesizes.h"
 
 namespace platform::media {
 namespace {
 
 constexpr int kChannel = 0;
-// The most a wave file's samples may take once converted for the device: twelve minutes of
-// CD-quality stereo. A file within a sound's bound can declare a rate so low that its conversion
-// would take gigabytes.
-constexpr std::uint64_t kMostDecodedBytes = std::uint64_t{128} << 20;
 
-// The open device and the sound on its one channel; closed when the process ends.
+// The open device, the sound on its one channel and the sounds kept for playing again; closed
+// when the process ends.
 struct Output {
   bool open = false;
-  Mix_Chunk* chunk = nullptr;
+  SDL_AudioSpec device{};
+  DeviceFormat format;
+  HeldSounds held;
   std::string name;
+  std::uint64_t decoded = 0;
 
   bool Open() {
     if (open) return true;
@@ -33,50 +37,73 @@ struct Output {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
+    int channels = 0;
+    if (!Mix_QuerySpec(&device.freq, &device.format, &channels)) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    device.channels = static_cast<Uint8>(channels);
+    format = {device.freq, channels, KindOf(device.format), SDL_AUDIO_BITSIZE(device.format) / 8};
     Mix_AllocateChannels(1);
     open = true;
     return true;
   }
 
-  bool Playing() const { return open && chunk && Mix_Playing(kChannel); }
+  bool Playing() const { return open && !name.empty() && Mix_Playing(kChannel); }
 
   void Stop() {
     if (!open) return;
     Mix_HaltChannel(kChannel);
-    if (chunk) Mix_FreeChunk(chunk);
-    chunk = nullptr;
     name.clear();
+  }
+
+  // The sound of the stored path for the device: kept from an earlier play of the unchanged file,
+  // or read, decoded and converted now when it fits the bounds; null otherwise.
+  Mix_Chunk* Load(std::string_view stored, std::uint64_t maxBytes) {
+    // Read here, not by the mixer from the name: a name can stand for a pipe that never opens or a
+    // file that never ends, and the mixer reads what it is given to its end.
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(stored, platform::sys::kAnySize),
+                                                     &std::fclose);
+    platform::sys::FileVersion version;
+    if (!file || !platform::sys::VersionOfOpenFile(fileno(file.get()), &version)) return nullptr;
+    // A file that says it is empty holds no sound, or is one of /proc, made up as it is read.
+    const std::uint64_t size = static_cast<std::uint64_t>(version.size);
+    if (version.size <= 0 || size > std::min<std::uint64_t>(maxBytes, INT_MAX)) return nullptr;
+    if (Mix_Chunk* kept = held.Find(version)) return kept;
+    // The file is read to the size seen (one that grows meanwhile is refused), then decoded.
+    std::vector<char> bytes;
+    if (!held.MakeRoom(size) || !platform::sys::ReadOpenFile(fileno(file.get()), &bytes, size)) return nullptr;
+    const SoundPlan plan = PlanSound(ClampWaveSizes(bytes), bytes.size(), format);
+    if (!FitsTheBounds(plan) || !held.MakeRoom(plan.peakBytes)) return nullptr;
+    ++decoded;
+    DeviceSamples samples;
+    if (!DecodeForDevice(bytes, plan, device, &samples)) return nullptr;
+    return held.Keep(version, std::move(samples));
   }
 
   ~Output() {
     if (!open) return;
     Stop();
+    held.Clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  static SampleKind KindOf(SDL_AudioFormat format) {
+    switch (format) {
+      case AUDIO_U8: return SampleKind::Unsigned8;
+      case AUDIO_S16LSB: return SampleKind::Signed16;
+      case AUDIO_S32LSB: return SampleKind::Signed32;
+      case AUDIO_F32LSB: return SampleKind::Float32;
+      default: return SampleKind::Other;  // the decoder gives none of the others
+    }
   }
 };
 
 Output& TheOutput() {
   static Output output;
   return output;
-}
-
-// Whether the bytes are a wave file whose conversion for the device stays within its bound. The
-// mixer would decode other formats too, whose headers are not checked here (some declare long
-// silences in a few bytes); the sounds played are wave files.
-bool FitsOnceDecoded(const WaveLayout& wave) {
-  if (!wave.isWave) return false;
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
-  const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-  return DecodedBytes(wave, rate, frameBytes) <= kMostDecodedBytes;
-}
-
-// The sound in bytes, decoded into a chunk of its own (the bytes can go once it is made).
-Mix_Chunk* Decode(const std::vector<char>& bytes) {
-  SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  return memory ? Mix_LoadWAV_RW(memory, 1) : nullptr;
 }
 
 }  // namespace
@@ -86,18 +113,8 @@ bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxB
   if (stored.empty() || !out.Open()) return false;
   if (keepPlaying && out.Playing()) return false;
   out.Stop();
-  // Read here, not by the mixer from the name: a name can stand for a pipe that never opens or a
-  // file that never ends, and the mixer reads what it is given to its end.
-  std::vector<char> bytes;
-  if (!platform::sys::ReadRegularFile(stored, &bytes, std::min<std::uint64_t>(maxBytes, INT_MAX))) return false;
-  if (!FitsOnceDecoded(ClampWaveSizes(bytes))) return false;
-  Mix_Chunk* chunk = Decode(bytes);
-  if (!chunk) return false;
-  if (Mix_PlayChannel(kChannel, chunk, 0) < 0) {
-    Mix_FreeChunk(chunk);
-    return false;
-  }
-  out.chunk = chunk;
+  Mix_Chunk* chunk = out.Load(stored, maxBytes);
+  if (!chunk || Mix_PlayChannel(kChannel, chunk, 0) < 0) return false;
   out.name = stored;
   return true;
 }
@@ -108,5 +125,7 @@ std::string PlayingSound() {
   const Output& out = TheOutput();
   return out.Playing() ? out.name : std::string();
 }
+
+std::uint64_t SoundsDecoded() { return TheOutput().decoded; }
 
 }  // namespace platform::media

@@ -9,6 +9,9 @@ constexpr std::size_t kChunkHead = 8;  // four letters and a little-endian size
 constexpr std::size_t kRiffHead = 12;  // "RIFF", its size and "WAVE"
 // Where the format chunk's fields lie in its body, and the least body that holds them.
 constexpr std::size_t kChannelsAt = 2, kRateAt = 4, kBitsAt = 14, kFormatBody = 16;
+// An extensible format chunk names its coding in the first two bytes of a GUID.
+constexpr std::uint16_t kExtensible = 0xFFFE;
+constexpr std::size_t kSubFormatAt = 24, kExtensibleBody = 40;
 
 std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int n) {
   std::uint32_t value = 0;
@@ -45,6 +48,9 @@ WaveLayout ClampWaveSizes(std::vector<char>& bytes) {
     // The decoder takes the first format chunk and the first data chunk, whatever follows them.
     if (NamedAt(bytes, at, "fmt ") && size >= kFormatBody && !format && !data) {
       format = true;
+      wave.format = static_cast<std::uint16_t>(LittleEndian(bytes, body, 2));
+      if (wave.format == kExtensible && size >= kExtensibleBody)
+        wave.format = static_cast<std::uint16_t>(LittleEndian(bytes, body + kSubFormatAt, 2));
       wave.channels = static_cast<std::uint16_t>(LittleEndian(bytes, body + kChannelsAt, 2));
       wave.rate = LittleEndian(bytes, body + kRateAt, 4);
       wave.bits = static_cast<std::uint16_t>(LittleEndian(bytes, body + kBitsAt, 2));
@@ -55,16 +61,6 @@ WaveLayout ClampWaveSizes(std::vector<char>& bytes) {
     at = body + size + (size & 1);  // chunks of odd size are padded to even
   }
   return wave;
-}
-
-std::uint64_t DecodedBytes(const WaveLayout& wave, int deviceRate, int frameBytes) {
-  if (wave.rate == 0 || deviceRate <= 0 || frameBytes <= 0) return UINT64_MAX;
-  // A frame takes at least the bits its samples are stored in (fewer than they decode to where
-  // they are compressed), so the data holds no more frames than this.
-  const std::uint64_t frameBits = std::uint64_t{wave.bits} * wave.channels;
-  const std::uint64_t frames = wave.dataBytes * 8 / (frameBits ? frameBits : 1);
-  const std::uint64_t converted = (frames * static_cast<std::uint64_t>(deviceRate) + wave.rate - 1) / wave.rate;
-  return converted * static_cast<std::uint64_t>(frameBytes);
 }
 
 }  // namespace platform::media

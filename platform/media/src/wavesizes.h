@@ -10,8 +10,9 @@ namespace platform::media {
 
 // What the format and data chunks of a wave file say; a rate of 0 where there was none.
 struct WaveLayout {
-  bool isWave = false;     // the bytes are a RIFF wave file
-  std::uint32_t rate = 0;  // frames a second
+  bool isWave = false;       // the bytes are a RIFF wave file
+  std::uint16_t format = 0;  // how the samples are coded (an extensible format's own code)
+  std::uint32_t rate = 0;    // frames a second
   std::uint16_t channels = 0;
   std::uint16_t bits = 0;  // a sample's, as stored
   std::uint64_t dataBytes = 0;
@@ -21,10 +22,5 @@ struct WaveLayout {
 // what the first format and data chunks (those that play) then say. Bytes that are no RIFF wave
 // file are left as they are.
 WaveLayout ClampWaveSizes(std::vector<char>& bytes);
-
-// The most bytes the wave's samples take once converted for a device of deviceRate frames a second
-// of frameBytes each: a rate far below the device's multiplies them. UINT64_MAX for a wave that
-// names no rate.
-std::uint64_t DecodedBytes(const WaveLayout& wave, int deviceRate, int frameBytes);
 
 }  // namespace platform::media

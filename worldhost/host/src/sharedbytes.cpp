@@ -1,27 +1,16 @@
 #include "sharedbytes.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
-#include <tuple>
 
 #include "contenthash.h"
 #include "platform/sys/readfile.h"
 
 namespace {
-
-// What tells one file's content from another's without reading it: the file, its size and the
-// times it was last written and changed.
-using Identity = std::tuple<dev_t, ino_t, off_t, long, long, long, long>;
-
-Identity IdentityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-          st.st_ctim.tv_nsec};
-}
 
 struct Held {
   std::vector<char> bytes;
@@ -29,7 +18,7 @@ struct Held {
 };
 
 // The files read and still held somewhere; the engine runs on one thread.
-std::map<Identity, std::weak_ptr<const Held>> g_held;
+std::map<platform::sys::FileVersion, std::weak_ptr<const Held>> g_held;
 
 WHSharedBytes Share(const std::shared_ptr<const Held>& held) {
   return {std::shared_ptr<const std::vector<char>>(held, &held->bytes), held->sha256};
@@ -70,20 +59,19 @@ int Close(void* cookie) {
 
 WHSharedBytes WHReadSharedFile(const char* path, std::uint64_t maxBytes) {
   if (!path || !*path) return {};
-  // The identity is taken from the descriptor that is read, so that shared bytes are those of the
+  // The version is taken from the descriptor that is read, so that shared bytes are those of the
   // very file the name led to.
   const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, platform::sys::kAnySize),
                                                    &std::fclose);
-  struct stat st {};
-  if (!file || fstat(fileno(file.get()), &st) != 0) return {};
-  const Identity identity = IdentityOf(st);
-  if (const auto found = g_held.find(identity); found != g_held.end())
+  platform::sys::FileVersion version;
+  if (!file || !platform::sys::VersionOfOpenFile(fileno(file.get()), &version)) return {};
+  if (const auto found = g_held.find(version); found != g_held.end())
     if (const std::shared_ptr<const Held> held = found->second.lock()) return Share(held);
   auto held = std::shared_ptr<Held>(new (std::nothrow) Held);
   if (!held || !platform::sys::ReadOpenFile(fileno(file.get()), &held->bytes, maxBytes)) return {};
   held->sha256 = WHSha256(held->bytes.data(), held->bytes.size());
   std::erase_if(g_held, [](const auto& entry) { return entry.second.expired(); });
-  g_held[identity] = held;
+  g_held[version] = held;
   return Share(held);
 }
 

@@ -5,6 +5,7 @@
 // bound on their size; anything else reads as unreadable, at once.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -42,6 +43,17 @@ struct FileIdentity {
 // The same read, telling also which file the bytes came from.
 bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uint64_t maxBytes,
                      FileIdentity* identity);
+
+// What tells one version of a file from another without reading it: the file (device and inode),
+// its size and the times it was last written and changed (nanoseconds). Any write changes the
+// last of them, and no one can set it back.
+struct FileVersion {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, written = 0, changed = 0;
+  auto operator<=>(const FileVersion&) const = default;
+};
+// The version of the open file fd; false when fstat fails.
+bool VersionOfOpenFile(int fd, FileVersion* version);
 
 // name in the folder open as folder, for reading, when it is a regular file of at most maxBytes; a
 // link at name is refused (ELOOP), never followed. The descriptor, or -1 with errno as above; the
