@@ -19,12 +19,15 @@ work=$(mktemp -d "$out/debwork.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
 
-if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+# The install rules run without writing the build tree (installinto.cmake), which may be another
+# user's.
+if ! DESTDIR=$root cmake -DBUILD="$build" -DPREFIX="$prefix" -DMANIFEST="$work/install_manifest.txt" \
+     -DWORK="$work/script" -P "$here/../installinto.cmake" >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   exit 1
 fi
 # The files the install rules name, and the settings file the install writes.
-{ sed -e "s|^$root||" -e "s|/\./|/|g" "$build/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
+{ sed -e "s|^$root||" -e "s|/\./|/|g" "$work/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
 echo "$prefix/machine-settings.db" >>"$work/installed"
 
 # What the desktop reads lives under /usr/share; the caches the install made for its own share go.
