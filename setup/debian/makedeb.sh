@@ -127,14 +127,15 @@ Description: Talvo 3D desktop
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
 # (request and undo files, logs), the settings store's side files, and the install list the set-up
-# program keeps of what it made for the uninstaller (run as root it writes there), with its lock.
+# program keeps of what it made for the uninstaller (run as root it writes there), with its lock and
+# the new version a set-up program ended in the middle of a save left beside it.
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
-  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock
+  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM
