@@ -2,42 +2,42 @@
 # fixturefolder.sh BUILD NAME new|use|drop [COMMAND ARG...]: the scratch folder that the tests of
 # one CTest fixture share, so that a package made once is checked by several tests without writing
 # the build tree (which may be another user's). The fixture's setup test makes it ("new": mktemp -d
-# under $TMPDIR, any earlier one of the fixture removed first), the tests that require the fixture
+# under $TMPDIR, after removing any earlier one of the fixture), the tests that require the fixture
 # use it ("use"), and its cleanup test removes it ("drop"). COMMAND runs with each "@DIR@" in its
-# arguments replaced by the folder. Where the folder lies is noted in a folder of the user's own
-# ($TMPDIR/talvo-fixtures-UID, mode 0700), under the fixture's name and a digest of the build
-# tree's path, so neither users nor build trees meet.
+# arguments replaced by the folder. The folder's name holds the fixture's name and a digest of the
+# build tree's path, so build trees never meet; only a private folder of this user's counts, so
+# users never meet either.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 BUILD NAME new|use|drop [COMMAND ARG...]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 name=$2
 mode=$3
 shift 3
-tmp=${TMPDIR:-/tmp}
-notes=$tmp/talvo-fixtures-$(id -u)
-mkdir -p -m 0700 "$notes"
-if [ -L "$notes" ] || [ ! -d "$notes" ] || [ "$(stat -c %u:%a "$notes")" != "$(id -u):700" ]; then
-  echo "$notes is not a private folder of this user's" >&2
-  exit 1
-fi
-note=$notes/$name-$(printf '%s' "$build" | sha256sum | cut -c1-16)
+prefix=${TMPDIR:-/tmp}/talvo-$name-$(printf '%s' "$build" | sha256sum | cut -c1-16)
 
+# The fixture's folders of this user's, one a line.
+ours() {
+  local dir
+  for dir in "$prefix".*; do
+    if [ -d "$dir" ] && [ ! -L "$dir" ] && [ "$(stat -c %u:%a "$dir")" = "$(id -u):700" ]; then
+      printf '%s\n' "$dir"
+    fi
+  done
+}
 forget() {
-  if [ -f "$note" ]; then
-    rm -rf -- "$(cat "$note")"
-    rm -f -- "$note"
-  fi
+  local dir
+  while IFS= read -r dir; do rm -rf -- "$dir"; done < <(ours)
 }
 
 case $mode in
   new)
     forget
-    dir=$(mktemp -d "$tmp/talvo-$name.XXXXXX")
-    printf '%s\n' "$dir" >"$note"
+    dir=$(mktemp -d "$prefix.XXXXXX")
     ;;
   use)
-    [ -f "$note" ] || { echo "no $name folder: the fixture's setup test has not run" >&2; exit 1; }
-    dir=$(cat "$note")
+    mapfile -t found < <(ours)
+    [ "${#found[@]}" -eq 1 ] || { echo "no $name folder: the fixture's setup test has not run" >&2; exit 1; }
+    dir=${found[0]}
     ;;
   drop)
     forget
