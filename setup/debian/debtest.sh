@@ -57,6 +57,9 @@ kill -KILL "$setup" 2>/dev/null || true
 wait "$setup" 2>/dev/null || true
 setup=""
 [ -s /opt/talvo3d/RINSLIST.RDR ] || { echo "the set-up program wrote no install list:"; cat "$work/setup.log"; exit 1; }
+# Ended that way in the middle of a later save of the list, it leaves the list's new version beside
+# it; here such a leftover is made sure of.
+: >/opt/talvo3d/.RINSLIST.RDR.talvo-save.Ab12Cd
 
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
 if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; exit 1; fi

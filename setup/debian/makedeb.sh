@@ -19,12 +19,15 @@ work=$(mktemp -d "$out/debwork.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
 
-if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+# The install rules run without writing the build tree (installinto.cmake), which may be another
+# user's.
+if ! DESTDIR=$root cmake -DBUILD="$build" -DPREFIX="$prefix" -DMANIFEST="$work/install_manifest.txt" \
+     -DWORK="$work/script" -P "$here/../installinto.cmake" >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   exit 1
 fi
 # The files the install rules name, and the settings file the install writes.
-{ sed -e "s|^$root||" -e "s|/\./|/|g" "$build/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
+{ sed -e "s|^$root||" -e "s|/\./|/|g" "$work/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
 echo "$prefix/machine-settings.db" >>"$work/installed"
 
 # What the desktop reads lives under /usr/share; the caches the install made for its own share go.
@@ -124,14 +127,15 @@ Description: Talvo 3D desktop
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
 # (request and undo files, logs), the settings store's side files, and the install list the set-up
-# program keeps of what it made for the uninstaller (run as root it writes there), with its lock.
+# program keeps of what it made for the uninstaller (run as root it writes there), with its lock and
+# the new version a set-up program ended in the middle of a save left beside it.
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
-  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock
+  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM

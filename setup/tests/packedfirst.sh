@@ -5,8 +5,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-# What the install scripts name in the build tree (folders by the files in them).
-copied=$(grep -ohE "\"$build/[^\"]+\"" -r --include=cmake_install.cmake "$build" | tr -d '"' | sort -u |
+# What the install scripts name in the build tree (folders by the files in them). Folders this user
+# cannot read are passed over: the tree may be another user's, with private folders of its runs.
+scripts=$(find "$build" -type d ! -readable -prune -o -name cmake_install.cmake -print)
+copied=$(xargs -d '\n' grep -ohE "\"$build/[^\"]+\"" <<<"$scripts" | tr -d '"' | sort -u |
          while IFS= read -r path; do
            if [ -d "$path" ]; then find "$path" -type f; elif [ -f "$path" ]; then echo "$path"; fi
          done | sort -u)

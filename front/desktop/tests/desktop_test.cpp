@@ -25,13 +25,16 @@
 #include "corekit/registry.h"
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
+#include "corekit/texthelp.h"
 #include "engine.h"
+#include "film.h"
 #include "lockedstore.h"
 #include "mainframe.h"
 #include "notafile.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
+#include "recordkit/itemprop.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
 #include "talvoapp.h"
@@ -42,6 +45,8 @@
 #include "unpack/unpackjournal.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/modes.h"
+#include "worldhost/pointer.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
 
@@ -551,6 +556,39 @@ TEST(Desktop, SigtermWhileTheFilmsCompressionBoxIsOpenExitsZero) {
   EXPECT_TRUE(filmStarted);
   EXPECT_EQ(box, "Video Compression");
   EXPECT_TRUE(runs.LeftOpen().empty());  // cancelled by the signal, not left for the harness
+}
+
+// A film whose file cannot be made (for a new user, the install's media folder; here a folder that
+// is a file) ends as it starts, whatever draws the window next (a repaint before any tick): the
+// world is not left in film mode, Start Recording is enabled again and Stop Recording not, the
+// timer runs at the desktop's interval again, and the box says why.
+TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmMode) {
+  RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "AVIOptions", "raw");  // no codec box
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  const unsigned interval = desktop.app.Display()->RDGetOnTimerStatus();
+  const fs::path blocked = dktest::FreshFolder("film-blocked") / "plain";
+  std::ofstream(blocked) << "a file, not a folder";
+  CItemProp answer;
+  answer.IPInitialise();
+  RUSafeStrncpy(answer.target, (blocked / "FilmFootage.avi").c_str(), RU_MAX_PATH);
+  answer.shapeType = 100;      // frame limit
+  answer.forceReload = 5;      // tick interval while filming
+  answer.function = 0;         // one film, no splits
+  answer.footprintDetail = 0;  // numbered films, from the first frame on
+  answer.wtp = 64, answer.tileAcross = 48, answer.worldDynamicLight = 320, answer.nsi = 240;
+  WHStartFilmFromAnswer(answer);  // the first film of the driver's life: it ends as it starts
+  RAPReDraw();
+  desktop.Ticks(3);
+  EXPECT_EQ(RAPIsAVIRecording(), 0);
+  EXPECT_EQ(RAPIsActionMode(RAP_MODE_NORMAL), 1);
+  EXPECT_TRUE(desktop.app.MainFrame()->CommandState(32890).enabled);   // Start Recording
+  EXPECT_FALSE(desktop.app.MainFrame()->CommandState(32891).enabled);  // Stop Recording
+  EXPECT_EQ(desktop.app.Display()->RDGetOnTimerStatus(), interval);
+  const auto& boxes = desktop.seams.prompter.shown;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("AVISaveV() - AVIERR_FILEOPEN"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find((blocked / "FilmFootage_0000.avi").string()), std::string::npos) << boxes[0].text;
 }
 
 // SIGTERM while a box of the start itself is open (here the locked settings store's; a second

@@ -86,6 +86,11 @@ std::string ShellFolderPath(ShellFolder folder) {
       const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
       return dir ? dir : OwnFolder("films");
     }
+    case ShellFolder::Documents: {
+      g_reload_user_special_dirs_cache();
+      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+      return dir ? dir : g_get_home_dir();
+    }
   }
   return {};
 }

@@ -165,20 +165,25 @@ bool WriteFrame() {
   return g_film.Write(dib.get() + sizeof header + DIBGetColourTableSize(&header));
 }
 
-void StartRecording() {
+// 1, or AVI_FILM_ENDED when the recording ended as it started.
+int StartRecording() {
   g_state.recording = 1;
   g_state.frameCount = 0;
   g_state.framesInFile = 0;
   g_state.endPending = 0;
   if (g_state.primePending && g_state.startFrame == 0) {
     // The first film of the driver's life gets its options and its first frame here. An end
-    // inside this pass is told by the caller's next pass.
+    // inside this pass (a film that cannot be written, or a frame limit of 0) is the start's
+    // answer: no later pass tells it, and a repaint's answer may well go unheard.
     AVIChooseOptions(&g_codec);
     g_priming = 1;
     if (g_link.renderScene) g_link.renderScene();
     g_priming = 0;
     g_state.primePending = 0;
   }
+  if (!g_state.endPending) return 1;
+  g_state.endPending = 0;
+  return AVI_FILM_ENDED;
 }
 
 int Ended() {
@@ -217,21 +222,14 @@ int AVISetRecordData(const char* baseName, int frameLimit, int recordWidth, int 
 }
 
 int AVIRecording(int on) {
-  if (on) {
-    StartRecording();
-  } else {
-    StopRecording();
-  }
+  if (on) return StartRecording();
+  StopRecording();
   return 1;
 }
 
 void AVICountFrame() { ++g_state.frameCount; }
 
 int AVICaptureFrame(int result) {
-  if (g_state.endPending && !g_priming) {
-    g_state.endPending = 0;
-    return AVI_FILM_ENDED;
-  }
   if (!g_state.recording || g_state.frameCount < g_state.startFrame) return result;
   const bool firstOfStartedFilm = g_state.startFrame != 0 && g_state.firstFramePending;
   if (firstOfStartedFilm) AVIChooseOptions(&g_codec);

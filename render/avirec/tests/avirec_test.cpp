@@ -258,16 +258,30 @@ TEST_F(AviRecTest, FullDiskEndsTheRecording) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A frame limit of 0 ends the recording inside the priming pass; the caller's next pass tells it,
-// once, and the film holds that one frame.
-TEST_F(AviRecTest, LimitZeroEndsAtTheCallersFirstPass) {
+// A frame limit of 0 ends the recording inside the priming pass: the start tells it, once, and the
+// film holds that one frame.
+TEST_F(AviRecTest, LimitZeroEndsTheRecordingAsItStarts) {
   if (!AVIState().primePending) GTEST_SKIP() << "needs a driver's first recording";
   SetData(Base("brief"), 0, 0, 0);
-  AVIRecording(1);
+  EXPECT_EQ(AVIRecording(1), E);
   EXPECT_EQ(AVIState().recording, 0);
-  EXPECT_EQ(Passes(2), (std::vector<int>{E, 1}));
+  EXPECT_EQ(Passes(2), (std::vector<int>{1, 1}));
   EXPECT_EQ(ReadFilm(Base("brief_0000.avi")).frames, 1);
   EXPECT_EQ(FileCount(), 1u);
+}
+
+// The first film of a driver's life that cannot be written ends inside the priming pass: the start
+// answers that it ended (no later pass would tell it), the failure is shown once with its cause.
+TEST_F(AviRecTest, AFirstFilmThatCannotBeWrittenEndsAsItStarts) {
+  if (!AVIState().primePending) GTEST_SKIP() << "needs a driver's first recording";
+  std::ofstream(Base("plain")) << "a file, not a folder";
+  SetData(Base("plain/film"), 100, 0, 0);
+  EXPECT_EQ(AVIRecording(1), E);
+  EXPECT_EQ(AVIState().recording, 0);
+  EXPECT_EQ(Passes(2), (std::vector<int>{1, 1}));
+  ASSERT_EQ(g_warnings.size(), 1u);
+  EXPECT_NE(g_warnings[0].find("AVISaveV() - AVIERR_FILEOPEN"), std::string::npos) << g_warnings[0];
+  EXPECT_NE(g_warnings[0].find(Base("plain/film_0000.avi")), std::string::npos) << g_warnings[0];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "avirec/avirec.h"
 #include "dxstate.h"
 #include "dxtest.h"
 #include "viewkit/viewkit.h"
@@ -70,7 +71,8 @@ TEST(LifeCycle, OpeningBuildsRootAndCameraAndTheContractsFixedAnswersHold) {
   EXPECT_EQ(ops.VVGenericRequest(&request), 0);
   EXPECT_EQ(ops.VVOnQueryNewPalette(), 0);
   EXPECT_EQ(ops.VVOnSysColorChange(), 0);
-  EXPECT_EQ(ops.VVAVIRecording(1), 1);
+  // No film is named: the first recording's first frame cannot be written, so it ends as it starts.
+  EXPECT_EQ(ops.VVAVIRecording(1), AVI_FILM_ENDED);
   EXPECT_EQ(ops.VVAnimationClick(), 1);
   EXPECT_EQ(ops.VVGetNextFrameFromXY(&frame), 0);
   EXPECT_EQ(RWDeleteChildFrame(root, 99), 0);

@@ -157,7 +157,7 @@ int OGRenderScene() {
   // Nothing changed since the window was last given a frame: it still shows this one. A film
   // being recorded takes a frame every pass.
   const AVIRecordingState& film = AVIState();
-  if (!g_og.sceneChanged && !film.recording && !film.endPending) return 1;
+  if (!g_og.sceneChanged && !film.recording) return 1;
   if (pg::CurrentRenderContext() != g_og.context &&
       !pg::MakeRenderCurrent(g_og.surfaceDC, g_og.context))
     return 0;

@@ -1,9 +1,12 @@
 # Makes the installer kit: the product staged by its install rules and packed into the archive,
 # the installer's programs with the libraries of the build they load, and the kit's two text files.
-# Variables: BUILD, KIT, STAGE, EIAPACK, PROGRAMS (setuplaunch and libsetupsteps.so), FILES.
+# Variables: BUILD, KIT, STAGE, EIAPACK, PROGRAMS (setuplaunch and libsetupsteps.so), FILES,
+# INSTALLINTO (setup/installinto.cmake, which installs without writing the build tree).
 file(REMOVE_RECURSE ${STAGE} ${KIT})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${STAGE} COMMAND_ERROR_IS_FATAL ANY
-                OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} -DBUILD=${BUILD} -DPREFIX=${STAGE} -DMANIFEST=${STAGE}-installed.txt
+                        -DWORK=${STAGE}-script -P ${INSTALLINTO}
+                COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+file(REMOVE_RECURSE ${STAGE}-installed.txt ${STAGE}-script)
 # The product's install list, merged into the install's own when the installation is confirmed: what
 # the uninstaller removes.
 function(segment out tag value)

@@ -10,6 +10,7 @@
 #include "corekit/commandfifo.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
+#include "film.h"
 #include "pointerhelpers.h"
 #include "report.h"
 #include "snapshots.h"
@@ -266,5 +267,6 @@ int CRWorld::WORedraw() {
   const CRDisplay* display = WHState().display;
   // Without a window ready for drawing the host paints it itself.
   if (!display || !display->RDIsReadyForDrawing()) return 1;
-  return WHHasDriver() && WHDriver().VVReDraw(display->RDGetActiveWin()) ? 1 : 0;
+  // A repaint is a render pass like a tick's: the frame it draws may be a film's last.
+  return WHHasDriver() && WHHearRenderPass(WHDriver().VVReDraw(display->RDGetActiveWin())) ? 1 : 0;
 }

@@ -14,6 +14,10 @@ enum { WH_FILM_ENDED = 480, WH_FILM_SPLIT = 482 };
 // background running and the tick interval as they were before the film, the user's statements
 // removed, action mode 2 and the notice that the film has ended.
 int WHEndFilmRecording();
+// What a render pass (a tick's frame, a repaint, a saved image) answered, as the engine hears it:
+// a film that ended (480) ends film recording here, whichever pass it arrived in. The answer
+// passes on.
+int WHHearRenderPass(int result);
 // A statement's AVISTART: a film named by text (with the external command's frame range, when the
 // display holds one) for frameLimit frames, with the stored film settings. Its file lies in the
 // world's folder, or in the user's film folder when the world's cannot be written; a name that

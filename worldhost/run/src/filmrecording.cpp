@@ -113,9 +113,10 @@ int RAPStartAVIFromSettings(const char* file, int frameLimit, int tickInterval, 
                                      framesPerFile, skipValue, lastValue))
     return 0;
   const int started = WHDriver().VVAVIRecording(1);
-  // Only a film that started is being recorded.
-  WHState().aviRecording = started ? 1 : 0;
-  return started;
+  // Only a film that started is being recorded: one that ended as it started (its file could not
+  // be written, or its first frame was its last) is not.
+  WHState().aviRecording = started && started != WH_FILM_ENDED ? 1 : 0;
+  return WHState().aviRecording;
 }
 
 int RAPStartAVIRecording() {
@@ -183,6 +184,11 @@ int WHEndFilmRecording() {
   WHNoticeFilmEnded();
   SetTickInterval(settings.savedTickInterval);
   return 1;
+}
+
+int WHHearRenderPass(int result) {
+  if (result == WH_FILM_ENDED && WHState().aviRecording) WHEndFilmRecording();
+  return result;
 }
 
 // ------------------------------------------------------------------------------ statement films

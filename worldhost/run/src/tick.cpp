@@ -227,11 +227,9 @@ int CRWorld::WOStep() {
 
 int CRWorld::WORenderFrame() {
   if (!WHHasDriver()) return 0;
-  const int result = WHDriver().VVRenderScene();
-  if (!result) return 0;
-  // The film has reached its frame limit. (A film file finished at a split needs no pause: the
-  // writer finishes it before answering.)
-  if (result == WH_FILM_ENDED) WHEndFilmRecording();
+  // A film that reached its frame limit ends here. (A film file finished at a split needs no
+  // pause: the writer finishes it before answering.)
+  if (!WHHearRenderPass(WHDriver().VVRenderScene())) return 0;
   if (CRDisplay* display = WHState().display) display->RDSetReadyForDrawing(1);
   return 1;
 }

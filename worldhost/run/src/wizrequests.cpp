@@ -20,6 +20,7 @@
 #include "envkit/installdirs.h"
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "recordkit/tagfile.h"
@@ -32,6 +33,7 @@
 #include "worldnames.h"
 
 using namespace corekit::enginemsg;
+using platform::sys::ShellFolder;
 
 namespace {
 
@@ -81,6 +83,15 @@ std::string Folder(int (*get)(char*)) {
   if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
   return text;
 }
+
+// The name offered for a file the user makes: in a folder of the user's own, never in the install,
+// which users cannot write (and where root's files would stop the package's removal).
+std::string UserFile(ShellFolder folder, const char* name) {
+  const std::string path = platform::sys::ShellFolderPath(folder);
+  return path.empty() ? std::string(name) : path + "/" + name;
+}
+
+constexpr char kRecordingName[] = "InputRecording1.rkp";
 
 int Fail(const Program& program, unsigned int message) {
   WHReport(message, kTypeShown);
@@ -413,17 +424,17 @@ int WIZFileSaveAs() {
   return PathRequest(kSaveAs, !name.empty() ? name : Folder(RSGetWorldDir) + "World1.rwq");
 }
 
-int WIZExportGroup() { return SelectedItemRequest(kExportGroup, Folder(RSGetMediaDir) + "Group1.riq", true); }
+int WIZExportGroup() { return SelectedItemRequest(kExportGroup, UserFile(ShellFolder::Documents, "Group1.riq"), true); }
 
-int WHRequestPlayBackFile() { return PathRequest(kPlayBack, Folder(RSGetMediaDir) + "InputRecording1.rkp"); }
+int WHRequestPlayBackFile() { return PathRequest(kPlayBack, UserFile(ShellFolder::Documents, kRecordingName)); }
 
 int WHRequestRecordingFile() {
-  return SelectedItemRequest(kRecording, Folder(RSGetMediaDir) + "InputRecording1.rkp", false);
+  return SelectedItemRequest(kRecording, UserFile(ShellFolder::Documents, kRecordingName), false);
 }
 
 int WHRequestFilmSettings(const WHFilmRequest& settings) {
   const std::string file =
-      settings.file && *settings.file ? settings.file : Folder(RSGetMediaDir) + "FilmFootage.avi";
+      settings.file && *settings.file ? settings.file : UserFile(ShellFolder::Films, "FilmFootage.avi");
   return SelectedItemRequest(kFilm, file, false, [&settings](CItemProp& record) {
     record.shapeType = settings.frameLimit;
     record.wtp = settings.width;

@@ -6,15 +6,15 @@
 
 #include "worldhost/wizards.h"
 
-// "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] the media folder's
-// "InputRecording1.rkp").
+// "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] "InputRecording1.rkp"
+// in the user's documents folder, where the recording save helper offers to keep them).
 int WHRequestPlayBackFile();
 // "RECORDDIALOG": storepanel chooses where the last input recording is kept.
 int WHRequestRecordingFile();
 
 // The film recording settings that the "AVIFILMDIALOG" request hands to filmprefs.
 struct WHFilmRequest {
-  const char* file = "";  // [TGT]; empty: the media folder's "FilmFootage.avi"
+  const char* file = "";  // [TGT]; empty: "FilmFootage.avi" in the user's film folder
   int frameLimit = 0;     // [SPT]
   int width = 0;          // [WTP] of the film
   int height = 0;         // [TLE]

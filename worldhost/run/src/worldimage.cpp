@@ -26,7 +26,7 @@ constexpr unsigned kWallpaperOn = 1;
 int CRWorld::WOSaveImage(const char* file, int flag) {
   if (!WHHasDriver() || !file) return 0;
   // The frame saved is a frame of a film being recorded too; it may be the film's last.
-  if (WHDriver().VVRenderScene() == WH_FILM_ENDED) WHEndFilmRecording();
+  WHHearRenderPass(WHDriver().VVRenderScene());
   char name[RU_MAX_PATH + 1];
   WHCopyText(name, file);
   return WHDriver().VVStoreWindowToFile(name, flag);

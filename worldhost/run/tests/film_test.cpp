@@ -1,5 +1,5 @@
-// Film recording through the engine: starting a film from the settings, the three ways a film
-// ends (the host stops it, the driver reaches the frame limit in a tick or in a saved image), the
+// Film recording through the engine: starting a film from the settings, the ways a film ends (the
+// host stops it, the driver reaches the frame limit in a tick, a saved image or a repaint), the
 // statements' AVISTART and AVISTOP with the folders their films may go to, and one film recorded
 // by the real OpenGL driver while the default world ticks.
 #include <gtest/gtest.h>
@@ -106,6 +106,11 @@ TEST_F(Film, EveryEndOfAFilmPutsTheModesAndTheTimerBack) {
       {"stopped by the host", [](CRWorld&) { return RAPStopAVIRecording(); }},
       {"frame limit in a tick", [](CRWorld&) { return RAPRunWorld(); }},
       {"frame limit in a saved image", [](CRWorld& w) { return w.WOSaveImage("shot.bmp", 0); }},
+      {"frame limit in a repaint",
+       [](CRWorld& w) {
+         WHState().display->RDSetReadyForDrawing(1);
+         return w.WORedraw();
+       }},
   };
   for (const Case& c : cases) {
     StartAsTheSettingsAnswerDoes();

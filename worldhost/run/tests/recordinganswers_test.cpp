@@ -103,19 +103,30 @@ TEST_F(RecordingAnswers, TheFilmSettingsStartAFilmInFilmModeAndItsEndPutsAllBack
   EXPECT_EQ(display.RDGetOnTimerStatus(), kHostInterval);
 }
 
+// A film the driver refuses, or one that ends as it starts (the first film of a driver's life,
+// whose first frame is written at its start, in a folder the user cannot write): no film mode is
+// left behind, and the timer runs at the host's interval again.
 TEST_F(RecordingAnswers, AFilmThatCannotStartLeavesNoFilmModeAndNoOtherFileIsDeleted) {
-  const fs::path notes = folder / "notes.avi";
-  whtest::WriteFile(notes, "my notes");
-  fx.Driver().State().failOrdinal = kRecordDataOrdinal;
-  CItemProp answer = Record(notes.string());
-  answer.forceReload = 150;
-  answer.streamInterface = 1;
-  EXPECT_EQ(Apply("AVIFILMDIALOG", answer), 2);
-  EXPECT_EQ(whtest::ReadFile(notes), "my notes");
-  EXPECT_EQ(RAPIsAVIRecording(), 0);
-  EXPECT_EQ(RAPIsActionMode(RAP_MODE_NORMAL), 1);
-  EXPECT_EQ(RAPIsBackgroundRunning(), 0);
-  EXPECT_EQ(display.RDGetOnTimerStatus(), kHostInterval);
+  const struct {
+    const char* what;
+    int failOrdinal, recordingResult;
+  } cases[] = {{"settings refused", kRecordDataOrdinal, 1}, {"ended as it started", 0, WH_FILM_ENDED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path notes = folder / "notes.avi";
+    whtest::WriteFile(notes, "my notes");
+    fx.Driver().State().failOrdinal = c.failOrdinal;
+    fx.Driver().State().recordingResult = c.recordingResult;
+    CItemProp answer = Record(notes.string());
+    answer.forceReload = 150;
+    answer.streamInterface = 1;
+    EXPECT_EQ(Apply("AVIFILMDIALOG", answer), 2);
+    EXPECT_EQ(whtest::ReadFile(notes), "my notes");
+    EXPECT_EQ(RAPIsAVIRecording(), 0);
+    EXPECT_EQ(RAPIsActionMode(RAP_MODE_NORMAL), 1);
+    EXPECT_EQ(RAPIsBackgroundRunning(), 0);
+    EXPECT_EQ(display.RDGetOnTimerStatus(), kHostInterval);
+  }
 }
 
 TEST_F(RecordingAnswers, TheLastRecordingIsKeptOnceAndPlaysBackFromTheChosenFile) {

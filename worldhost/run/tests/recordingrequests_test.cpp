@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/desktop.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
 #include "support/enginehome.h"
@@ -19,6 +20,8 @@
 #include "worldhost/filmsettings.h"
 #include "worldhost/recording.h"
 #include "worldhost/tick.h"
+#include "worldhost/wizards.h"
+#include "worlddata.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +90,40 @@ TEST_F(RecordingRequests, EndingARecordingAsksWhereToKeepItAndPlaybackWhatToPlay
   ASSERT_EQ(RAPPlayBack(), 1);
   EXPECT_EQ(LastTask(), "PLABAKDIALOG");
   EXPECT_EQ(WHState().inputItem, WHState().user);
+  WHState().inputItem = nullptr;
+}
+
+// The names offered for files the user makes lie in the user's own folders, which the user can
+// write, and never in the install, which users cannot write and where root's files would stop the
+// package's removal.
+TEST_F(RecordingRequests, OfferedNamesLieInTheUsersFoldersNotTheInstall) {
+  using platform::sys::ShellFolder;
+  RAPAVISettings().fileName[0] = '\0';  // no film named yet
+  const struct {
+    const char* task;
+    int (*request)();
+    ShellFolder folder;
+    const char* name;
+  } cases[] = {
+      {"AVIFILMDIALOG", RAPStartAVIRecording, ShellFolder::Films, "FilmFootage.avi"},
+      {"GROUPDIALOG", WIZExportGroup, ShellFolder::Documents, "Group1.riq"},
+      {"RECORDDIALOG",
+       [] {
+         RAPStartRecordInput();
+         RAPUserInput(1, 0);
+         return RAPEndRecordInput();
+       },
+       ShellFolder::Documents, "InputRecording1.rkp"},
+      {"PLABAKDIALOG", [] { return RAPPlayBack(); }, ShellFolder::Documents, "InputRecording1.rkp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.task);
+    ASSERT_EQ(c.request(), 1);
+    ASSERT_EQ(LastTask(), c.task);
+    const fs::path offered = LastRecord().target;
+    EXPECT_EQ(offered, fs::path(platform::sys::ShellFolderPath(c.folder)) / c.name);
+    EXPECT_FALSE(WHIsInInstall(offered)) << offered;
+  }
   WHState().inputItem = nullptr;
 }
 

@@ -117,6 +117,14 @@ int LoadTexture(CRCompText* texture) {
 
 int RenderScene() { return Record(6) ? State().renderResult : 0; }
 
+// A repaint is a render pass of its own.
+int ReDraw(HWND window) { return Record(7, window) ? State().renderResult : 0; }
+
+int AVIRecording(int on) {
+  if (!Record(40, on)) return 0;
+  return on ? State().recordingResult : 1;
+}
+
 // Picking hands out the frames the test planted, nearest first.
 int PickFirst(int x, int y, int* frame) {
   if (!Record(28, x, y)) return 0;
@@ -152,7 +160,7 @@ constexpr VVDriverOperations kOperations = {
     .VVBuildScene = &BuildScene,
     .VVDestroyScene = &DestroyScene,
     .VVRenderScene = &RenderScene,
-    .VVReDraw = Recorder<7, decltype(VVDriverOperations::VVReDraw)>(),
+    .VVReDraw = &ReDraw,
     .VVTransform = Recorder<8, decltype(VVDriverOperations::VVTransform)>(),
     .VVInverseTransform = Recorder<9, decltype(VVDriverOperations::VVInverseTransform)>(),
     .VVOnQueryNewPalette = Recorder<10, decltype(VVDriverOperations::VVOnQueryNewPalette)>(),
@@ -185,7 +193,7 @@ constexpr VVDriverOperations kOperations = {
     .VVSetAmbience = Recorder<37, decltype(VVDriverOperations::VVSetAmbience)>(),
     .VVGenericRequest = Recorder<38, decltype(VVDriverOperations::VVGenericRequest)>(),
     .VVSetDesignMode = Recorder<39, decltype(VVDriverOperations::VVSetDesignMode)>(),
-    .VVAVIRecording = Recorder<40, decltype(VVDriverOperations::VVAVIRecording)>(),
+    .VVAVIRecording = &AVIRecording,
     .VVSetAVIRecordData = Recorder<41, decltype(VVDriverOperations::VVSetAVIRecordData)>(),
 };
 

@@ -16,7 +16,8 @@ struct WHMockDriver {
   int nextMesh = 2000;
   int failOrdinal = 0;             // that operation answers 0 (and records its call)
   int failAfter = 0;               // after this many calls of it that still succeed
-  int renderResult = 1;            // what a render pass answers (480 and 482 while it films)
+  int renderResult = 1;            // what a render pass or a repaint answers (480 and 482 while it films)
+  int recordingResult = 1;         // what starting a film answers (480: it ended as it started)
   std::vector<int> pickFrames;     // what picking at any point finds, nearest first
   size_t pickNext = 0;
   void (*onCall)(int ordinal) = nullptr;  // runs before each operation: a test's moment mid-load

@@ -37,7 +37,9 @@ int AVISetRecordData(const char* baseName, int frameLimit, int recordWidth, int 
                      int sourceWidth, int sourceHeight, int framesPerFile, int startFrame,
                      int ninth);
 // Ordinal 40: on starts a recording (the first one of the driver's life with start frame 0 primes
-// its film with one render pass and the options step); off stops it and finishes the film. 1.
+// its film with one render pass and the options step); off stops it and finishes the film. 1, or
+// AVI_FILM_ENDED when the priming pass ended the recording (its film could not be written, or
+// that frame was its last): the end is told there, by no later pass.
 int AVIRecording(int on);
 // The start of every render pass: one frame more, recording or not.
 void AVICountFrame();
@@ -65,6 +67,6 @@ struct AVIRecordingState {
   int framesInFile = 0;
   int firstFramePending = 0;
   int primePending = 1;
-  int endPending = 0;  // a recording that ended outside a render pass, told by the next one
+  int endPending = 0;  // the recording ended inside the priming pass, told by the start
 };
 const AVIRecordingState& AVIState();

@@ -47,7 +47,8 @@ int RAPTakeLastRecording(char* name);
 int RAPStartAVIRecording();
 // Starts a film with these settings (kept as the film settings, worldhost/filmsettings.h): the
 // source size is cut to the screen's, the driver gets the name and the eight numbers and starts
-// recording. The driver's answer; 0 without a driver or when it refuses the settings.
+// recording. 1 when the film is being recorded; 0 without a driver, when it refuses the settings,
+// or when the film ended as it started (its file could not be written: the driver has shown why).
 int RAPStartAVIFromSettings(const char* file, int frameLimit, int tickInterval, int recordWidth,
                             int recordHeight, int sourceWidth, int sourceHeight, int framesPerFile,
                             int skipValue, int lastValue);

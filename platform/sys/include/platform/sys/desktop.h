@@ -19,6 +19,8 @@ enum class ShellFolder {
   Logs,             // the user's own logs: $XDG_DATA_HOME/talvo3d/logs (the same way)
   Films,            // where films go whose world folder cannot take them: the XDG videos folder,
                     //   else $XDG_DATA_HOME/talvo3d/films (made on first use, mode 0700)
+  Documents,        // where the user keeps files of their own (groups, input recordings): the XDG
+                    //   documents folder, else the home folder
   Presentation,     // the presentation player's install folder, its disc being read-only:
                     //   $XDG_DATA_HOME/talvo3d/lumbrixview (made on first use, mode 0700)
   Wallpaper,        // the picture made for the desktop's wallpaper: $XDG_DATA_HOME/talvo3d/wallpaper

@@ -1,0 +1,31 @@
+# Runs the build tree's install rules into PREFIX (under $ENV{DESTDIR} when it is set) and writes the
+# files they installed, one path a line, to MANIFEST: what "cmake --install BUILD --prefix PREFIX"
+# does, without writing the build tree. CMake's install script ends by writing install_manifest.txt
+# into the build tree, which a user who may only read the tree cannot do; this runs a copy of the
+# script without that ending, made in WORK (a folder of the caller's).
+# Usage: cmake -DBUILD=... -DPREFIX=... -DMANIFEST=... -DWORK=... -P installinto.cmake
+foreach(variable IN ITEMS BUILD PREFIX MANIFEST WORK)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "installinto.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+set(script ${BUILD}/cmake_install.cmake)
+file(READ ${script} rules)
+# The ending begins with the first test of the component or of a local-only install that is not
+# inside an install rule; it may hold no further rule.
+string(REGEX MATCH "\nif\\(CMAKE_INSTALL_(COMPONENT|LOCAL_ONLY)\\)\n.*$" ending "${rules}")
+if(NOT ending OR NOT ending MATCHES "install_manifest" OR ending MATCHES "include\\(|file\\(INSTALL")
+  message(FATAL_ERROR "installinto.cmake: ${script} does not end in the install manifest as expected")
+endif()
+string(LENGTH "${rules}" whole)
+string(LENGTH "${ending}" cut)
+math(EXPR kept "${whole} - ${cut}")
+string(SUBSTRING "${rules}" 0 ${kept} rules)
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/cmake_install.cmake "${rules}\n")
+
+set(CMAKE_INSTALL_PREFIX ${PREFIX})
+include(${WORK}/cmake_install.cmake)
+string(REPLACE ";" "\n" installed "${CMAKE_INSTALL_MANIFEST_FILES}")
+file(WRITE ${MANIFEST} "${installed}\n")
