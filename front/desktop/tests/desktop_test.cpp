@@ -26,9 +26,11 @@
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "lockedstore.h"
 #include "mainframe.h"
 #include "notafile.h"
+#include "reservedmaster.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
@@ -183,6 +185,32 @@ TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
     Desktop desktop("", false);
     EXPECT_TRUE(desktop.started);
     EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+  }
+}
+
+// A start that finds the master role taken says so and ends, and leaves the master's temporary and
+// undo files alone, whether or not the master has named itself in the channel yet (it reserves the
+// role first and names itself once its window is up). In between, a losing start once ended
+// without a word and deleted the files the master was making.
+TEST(Desktop, AStartThatIsNotTheMasterSaysAWorldIsRunningAndLeavesTheMastersFiles) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the master named itself" : "the master only reserved its role");
+    const linkboxtest::ReservedMaster master(dktest::ChannelName(), named);
+    ASSERT_TRUE(master.Holding());
+    char request[RU_MAX_PATH + 1] = "", undo[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(RSGetTempName(request), 1);
+    ASSERT_EQ(RSGetRUDName(undo), 1);
+    {
+      Desktop desktop("", false);
+      EXPECT_FALSE(desktop.started);
+      const auto& shown = desktop.seams.prompter.shown;
+      EXPECT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(!shown.empty() && shown[0].title == "TALVO Message" && shown[0].text == "A world is already running.");
+    }
+    EXPECT_TRUE(fs::exists(request));
+    EXPECT_TRUE(fs::exists(undo));
+    fs::remove(request);
+    fs::remove(undo);
   }
 }
 
