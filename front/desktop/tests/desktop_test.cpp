@@ -30,7 +30,7 @@
 #include "lockedstore.h"
 #include "mainframe.h"
 #include "notafile.h"
-#include "reservedmaster.h"
+#include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
@@ -195,8 +195,11 @@ TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
 TEST(Desktop, AStartThatIsNotTheMasterSaysAWorldIsRunningAndLeavesTheMastersFiles) {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "the master named itself" : "the master only reserved its role");
-    const linkboxtest::ReservedMaster master(dktest::ChannelName(), named);
-    ASSERT_TRUE(master.Holding());
+    Peer master;
+    const std::string opened = master.Call("open " + dktest::ChannelName());
+    ASSERT_TRUE(opened == "1" || opened == "2");
+    ASSERT_EQ(master.Call("reserve"), "1");
+    if (named) ASSERT_EQ(master.Call("setwin " + std::to_string(master.Pid())), "1");
     char request[RU_MAX_PATH + 1] = "", undo[RU_MAX_PATH + 1] = "";
     ASSERT_EQ(RSGetTempName(request), 1);
     ASSERT_EQ(RSGetRUDName(undo), 1);

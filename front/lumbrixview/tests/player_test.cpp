@@ -17,9 +17,9 @@
 #include "envkit/installdirs.h"
 #include "lumbrixapp.h"
 #include "mainframe.h"
+#include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
-#include "reservedmaster.h"
 #include "support/playerscratch.h"
 #include "support/testplayer.h"
 #include "talvoview.h"
@@ -159,8 +159,11 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
   const std::string path = lvtest::WriteProject(lvtest::FreshFolder("notmaster"), lvtest::SampleProject());
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "the master named itself" : "the master only reserved its role");
-    const linkboxtest::ReservedMaster master(lvtest::ChannelName(), named);
-    ASSERT_TRUE(master.Holding());
+    Peer master;
+    const std::string opened = master.Call("open " + lvtest::ChannelName());
+    ASSERT_TRUE(opened == "1" || opened == "2");
+    ASSERT_EQ(master.Call("reserve"), "1");
+    if (named) ASSERT_EQ(master.Call("setwin " + std::to_string(master.Pid())), "1");
     const fs::path temp = fs::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Presentation)) / "temp";
     fs::create_directories(temp);
     const fs::path undo = temp / "World120000.rud";
