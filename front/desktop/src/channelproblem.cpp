@@ -21,8 +21,8 @@ std::string LockFolderProblem() {
                          "lock files.\n\nAsk the administrator to give your account a home folder") +
              kAgain;
     case LockFolderFault::NotMade:
-      return named + "cannot be made or opened (" + std::strerror(error) +
-             ").\n\nMake sure that the folders on its way are yours and that you may write in them (ask the "
+      return named + "cannot be made or opened" + (error ? std::string(" (") + std::strerror(error) + ")" : "") +
+             ".\n\nMake sure that the folders on its way are yours and that you may write in them (ask the "
              "administrator if they are not yours)" + kAgain;
     case LockFolderFault::NotAFolder:
       return named + "is a link or a file, not a folder.\n\nRemove it (TALVO makes the folder again)" + kAgain;

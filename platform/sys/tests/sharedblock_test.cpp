@@ -316,27 +316,53 @@ TEST(SharedBlock, ALockFolderSwappedAfterItsCheckNeverGetsALockFile) {
 
 // Every start of the user locks in the home that the password database gives, whatever $HOME,
 // $XDG_CACHE_HOME or $XDG_RUNTIME_DIR say (a login shell, su, sudo and ssh set them differently),
-// never in a shared folder such as /tmp, where another user could make the folder first.
+// never in a shared folder such as /tmp, where another user could make the folder first. A user
+// that the database gives no home locks nowhere rather than somewhere a later start might not look.
 TEST(SharedBlock, TheLockFolderLiesInTheHomeThePasswordDatabaseGives) {
-  const passwd* entry = getpwuid(geteuid());
-  if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/') GTEST_SKIP() << "no home in the password database";
-  const std::string home = entry->pw_dir;
   const systest::ScratchFolder elsewhere("talvo_elsewhere");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    unsetenv("TALVO_LOCK_HOME");
-    for (const char* variable : {"HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-      setenv(variable, elsewhere.path().c_str(), 1);
-    const std::string place = platform::sys::LockFolderPlace();
-    const bool inHome = place.rfind(home == "/" ? "/." : home + "/", 0) == 0 &&
-                        place.find(elsewhere.path().string()) == std::string::npos;
-    if (!inHome) std::fprintf(stderr, "the lock folder: %s\n", place.c_str());
-    _exit(inHome ? 0 : 1);
+  // The lock folder of a start as that user (this process's when 0) with every variable pointing
+  // elsewhere, through a pipe; another user's start also opens a block.
+  auto placeOf = [&](uid_t user, SharedBlock::Opened* opened) {
+    int out[2];
+    if (pipe(out) != 0) return std::string("?");
+    const pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      if (user && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+        _exit(10);
+      unsetenv("TALVO_LOCK_HOME");
+      for (const char* variable : {"HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        setenv(variable, elsewhere.path().c_str(), 1);
+      SharedBlock block;
+      const SharedBlock::Opened result = user ? block.Open("nohome", 64) : SharedBlock::Opened::NoBlock;
+      const std::string said = static_cast<char>('0' + static_cast<int>(result)) + platform::sys::LockFolderPlace();
+      _exit(write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 11);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (said.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::string("?");
+    *opened = static_cast<SharedBlock::Opened>(said[0] - '0');
+    return said.substr(1);
+  };
+  SharedBlock::Opened opened{};
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+    const std::string home = entry->pw_dir, place = placeOf(0, &opened);
+    EXPECT_EQ(place.rfind(home == "/" ? "/." : home + "/", 0), 0u) << place << " is not under " << home;
+    EXPECT_EQ(place.find(elsewhere.path().string()), std::string::npos) << place;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not under " << home;
+  if (geteuid() == 0) {
+    const uid_t unknown = 3000000 + static_cast<uid_t>(getpid() % 1000000) * 2;
+    ASSERT_EQ(getpwuid(unknown), nullptr);
+    ASSERT_EQ(chmod(elsewhere.path().c_str(), 0777), 0);  // somewhere that user could lock
+    EXPECT_EQ(placeOf(unknown, &opened), "");
+    EXPECT_EQ(opened, SharedBlock::Opened::NoBlock);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  }
 }
 
 // Another user holds each shared place that a start of the user could have looked in: the folder
