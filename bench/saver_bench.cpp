@@ -69,7 +69,7 @@ void Prepare() {
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    setenv("TALVO_LOCK_ROOT", folder.c_str(), 1);  // the saver's "already showing" lock
+    setenv("TALVO_LOCK_HOME", folder.c_str(), 1);  // the saver's "already showing" lock
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     worldbench::CaseWorld world("saver");

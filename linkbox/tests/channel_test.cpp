@@ -388,17 +388,17 @@ TEST_F(Channel, NewMasterTakesOverFromOneThatWasKilled) {
 // The processes of one user do not agree on $XDG_RUNTIME_DIR (a login shell, su, ssh): a desktop
 // started with one folder, a second desktop with another and a probe with none all meet in one
 // block, and neither of the later two takes the first one's block for stale. The lock folder lies
-// in a root of the test's own.
+// in a home of the test's own.
 TEST_F(Channel, ProcessesWithDifferentRuntimeFoldersMeetInOneBlock) {
   std::string name = TestName();
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";
-  const systest::ScratchFolder lockRoot("talvo_lockroot"), firstRuntime("talvo_runtime_a"),
+  const systest::ScratchFolder lockHome("talvo_lockhome"), firstRuntime("talvo_runtime_a"),
       secondRuntime("talvo_runtime_b");
   const char* const first = firstRuntime.path().c_str();
   const char* const second = secondRuntime.path().c_str();
   // Each peer starts with the environment of the moment.
-  setenv("TALVO_LOCK_ROOT", lockRoot.path().c_str(), 1);
+  setenv("TALVO_LOCK_HOME", lockHome.path().c_str(), 1);
   auto peerWith = [](const char* runtime) {
     if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
     else unsetenv("XDG_RUNTIME_DIR");
@@ -409,7 +409,7 @@ TEST_F(Channel, ProcessesWithDifferentRuntimeFoldersMeetInOneBlock) {
   auto setup = peerWith(nullptr);
   if (before) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else unsetenv("XDG_RUNTIME_DIR");
-  unsetenv("TALVO_LOCK_ROOT");
+  unsetenv("TALVO_LOCK_HOME");
 
   ASSERT_EQ(desktop->Call("open " + name), "1");
   ASSERT_EQ(desktop->Call("reserve"), "1");

@@ -1,12 +1,44 @@
 #include "channelproblem.h"
 
+#include <cstring>
+
 #include "platform/sys/folders.h"
 
+namespace {
+
+// What is wrong with the lock folder and what the user can do about it; "" when it is usable.
+std::string LockFolderProblem() {
+  using platform::sys::LockFolderFault;
+  int error = 0;
+  const LockFolderFault fault = platform::sys::UserLockFolderFault(&error);
+  const std::string folder = platform::sys::LockFolderPlace();
+  const std::string named = "TALVO cannot start: the folder " + folder + ", where TALVO keeps its lock files, ";
+  constexpr const char* kAgain = "; then start TALVO again.";
+  switch (fault) {
+    case LockFolderFault::None: return {};
+    case LockFolderFault::NoHome:
+      return std::string("TALVO cannot start: the user database gives you no home folder, where TALVO keeps its "
+                         "lock files.\n\nAsk the administrator to give your account a home folder") +
+             kAgain;
+    case LockFolderFault::NotMade:
+      return named + "cannot be made or opened" + (error ? std::string(" (") + std::strerror(error) + ")" : "") +
+             ".\n\nMake sure that the folders on its way are yours and that you may write in them (ask the "
+             "administrator if they are not yours)" + kAgain;
+    case LockFolderFault::NotAFolder:
+      return named + "is a link or a file, not a folder.\n\nRemove it (TALVO makes the folder again)" + kAgain;
+    case LockFolderFault::OthersOwn:
+      return named + "belongs to another user.\n\nAsk the administrator to remove it" + kAgain;
+    case LockFolderFault::OpenToOthers:
+      return named + "may be entered by other users.\n\nMake it yours alone (chmod 700 " + folder + ")" + kAgain;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string DKChannelProblem() {
-  if (platform::sys::UserLockFolder().empty())
-    return "TALVO cannot start: the folder " + platform::sys::LockFolderPlace() +
-           ", where TALVO keeps its lock files, is not yours alone (another user made it, or others may "
-           "enter it).\n\nRemove it, or ask the administrator to; then start TALVO again.";
+  std::string problem = LockFolderProblem();
+  if (!problem.empty()) return problem;
   return "TALVO cannot start: the shared memory that it shares with its helper programs cannot be made or "
          "opened.\n\nCheck that /dev/shm is mounted and has room, then start TALVO again.";
 }

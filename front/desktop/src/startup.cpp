@@ -135,12 +135,6 @@ bool CTalvoApp::InitInstance() {
   if (!DKInstallationWhole() || RAPCheckInstallation() != 1) return false;
 
   AttachHostObjects();
-  // Leftovers of earlier runs: only when no desktop is running, whose files these may be; a
-  // second start leaves the running one alone.
-  if (!ChannelMasterRuns()) {
-    RSDeleteAllTempFiles();
-    RSDeleteAllRUDFiles();
-  }
   RAPSetControlTask(-1, "");
   // The render library: the user's choice, else the install's; only when neither is set does the
   // user get "DirectX".
@@ -150,16 +144,20 @@ bool CTalvoApp::InitInstance() {
   RSSetNormalisationVariables();
   if (!StartChannel()) {
     // Another desktop (or the presentation player) holds the channel, or there is no channel to
-    // hold: say why nothing opens.
+    // hold: say why nothing opens. The holder may not have named itself in the channel yet.
     if (!ChannelOpened()) {
       platform::ui::MessageBox(nullptr, DKChannelProblem(), "TALVO",
                                platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
-    } else if (ChannelMasterRuns()) {
+    } else {
       info->RISetInfoMessage(kMsgWorldRunning);
       info->RIDisplayInfo();
     }
     return false;
   }
+  // Leftovers of earlier runs, only now that this start is the master: before, they may be the
+  // files of a master that is starting or running.
+  RSDeleteAllTempFiles();
+  RSDeleteAllRUDFiles();
 
   if (!CreateWindows(options.windowWidth, options.windowHeight)) {
     RAPSimpleMesg(kMsgCommandLineFailed);
@@ -233,13 +231,6 @@ void CTalvoApp::AttachSplash() {
   splash->SPSetDisplayMode(0);
   splash->SPEnable(1);
   RAPAttachSplashObject(splash);
-}
-
-bool CTalvoApp::ChannelMasterRuns() {
-  char channel[RU_MAX_PATH + 1];
-  ChannelName(channel);
-  int running = 0, pid = 0;
-  return SMProbeRunning(&running, channel, &pid) && running;
 }
 
 void DKKeepFreedMemory() { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); }

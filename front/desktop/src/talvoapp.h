@@ -168,7 +168,6 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // block could not be opened at all (ChannelOpened then false).
   bool StartChannel();
   bool ChannelOpened() const { return channelOpened; }
-  bool ChannelMasterRuns();  // a desktop or player holds the channel's master role now
   void ReleaseChannel();     // the master role given back, when it was held
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
   bool HoldsChannel() const { return masterHeld; }

@@ -27,16 +27,20 @@
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "film.h"
 #include "lockedstore.h"
 #include "mainframe.h"
 #include "notafile.h"
+#include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "recordkit/itemprop.h"
+#include "scopedenv.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
+#include "swappedlockfolder.h"
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
@@ -191,32 +195,93 @@ TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
   }
 }
 
-// A lock folder that others may enter is refused even where $XDG_RUNTIME_DIR names a folder of the
-// user's own, since a start of the user without it (su, ssh) would lock elsewhere: the start ends
-// and its box names the one folder and what to do, and no other folder.
-TEST(Desktop, ALockFolderOthersMayEnterIsNamedWhateverTheRuntimeFolder) {
-  const fs::path root = dktest::FreshFolder("lockroot"), runtime = dktest::FreshFolder("runtime");
-  fs::permissions(runtime, fs::perms::owner_all);
-  const fs::path folder = root / ("talvo3d-" + std::to_string(geteuid()));
-  fs::create_directory(folder);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
-  const char* const runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
-  setenv("TALVO_LOCK_ROOT", root.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  {
+// A start that finds the master role taken says so and ends, and leaves the master's temporary and
+// undo files alone, whether or not the master has named itself in the channel yet (it reserves the
+// role first and names itself once its window is up). In between, a losing start once ended
+// without a word and deleted the files the master was making.
+TEST(Desktop, AStartThatIsNotTheMasterSaysAWorldIsRunningAndLeavesTheMastersFiles) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the master named itself" : "the master only reserved its role");
+    Peer master;
+    const std::string opened = master.Call("open " + dktest::ChannelName());
+    ASSERT_TRUE(opened == "1" || opened == "2");
+    ASSERT_EQ(master.Call("reserve"), "1");
+    if (named) ASSERT_EQ(master.Call("setwin " + std::to_string(master.Pid())), "1");
+    char request[RU_MAX_PATH + 1] = "", undo[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(RSGetTempName(request), 1);
+    ASSERT_EQ(RSGetRUDName(undo), 1);
+    {
+      Desktop desktop("", false);
+      EXPECT_FALSE(desktop.started);
+      const auto& shown = desktop.seams.prompter.shown;
+      EXPECT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(!shown.empty() && shown[0].title == "TALVO Message" && shown[0].text == "A world is already running.");
+    }
+    EXPECT_TRUE(fs::exists(request));
+    EXPECT_TRUE(fs::exists(undo));
+    fs::remove(request);
+    fs::remove(undo);
+  }
+}
+
+// A lock folder that cannot be used ends the start with a box that names the folder and says what
+// the user can do about it, even where $XDG_RUNTIME_DIR names a folder of the user's own (a start of
+// the user without it, from su or ssh, would lock elsewhere). The box once told the user to remove
+// a folder that only the administrator can remove.
+TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
+  const struct {
+    const char* what;
+    bool needsRoot;
+    void (*spoil)(const fs::path& folder);
+    std::string advice;   // said
+    std::string notSaid;  // advice the user could not follow here
+  } cases[] = {
+      {"a folder others may enter", false,
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+       },
+       "Make it yours alone (chmod 700 ", "administrator"},
+      {"a link to a private folder", false,
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path() / "elsewhere");
+         fs::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
+       },
+       "Remove it", "administrator"},
+      {"a folder of another user's", true,
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms::owner_all);
+         ASSERT_EQ(chown(folder.c_str(), geteuid() + 1, getegid()), 0);
+       },
+       "Ask the administrator to remove it", "Remove it"},
+      {"a file on its way", false,
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path().parent_path());
+         std::ofstream(folder.parent_path()) << "not a folder";
+       },
+       "cannot be made or opened (Not a directory)", "Remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;  // only root gives a folder away
+    const fs::path home = dktest::FreshFolder("lockhome"), runtime = dktest::FreshFolder("runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path folder = systest::LockFolderIn(home);
+    c.spoil(folder);
+    testsupport::ScopedEnv env;
+    env.Set("TALVO_LOCK_HOME", home.string());
+    env.Set("XDG_RUNTIME_DIR", runtime.string());
     Desktop desktop("", false);
     EXPECT_FALSE(desktop.started);
     ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
     const std::string& said = desktop.seams.prompter.shown[0].text;
     EXPECT_NE(said.find("the folder " + folder.string() + ", where TALVO keeps its lock files"), std::string::npos)
         << said;
-    EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(runtime));
   }
-  unsetenv("TALVO_LOCK_ROOT");
-  if (runtimeBefore) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 // An upgrade of the install killed midway (SIGKILL to the unpacker) left old and new files mixed,

@@ -37,6 +37,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "scratchfolder.h"
+#include "swappedlockfolder.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
 
@@ -521,9 +522,10 @@ TEST_F(RunningDesktop, TheDesktopTakesTheKeyboardBackWhenABoxCloses) {
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
 
-// Another user made the user's lock folder (/tmp/talvo3d-<uid>) first. A start once ended without a
-// word there; it says in a box why it cannot start, and a signal ends it as the box's Cancel would.
-// Needs two users, so it runs as root and starts the desktop as a user of the test's own.
+// The user's lock folder is another user's (only the administrator can put one there). A start once
+// ended without a word there; it says in a box why it cannot start, and a signal ends it as the
+// box's Cancel would. Needs two users, so it runs as root and starts the desktop as a user of the
+// test's own, in a home of the test's.
 TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
   const uid_t user = 3000000 + static_cast<uid_t>(getpid()) * 2 + 1, other = user + 1;
@@ -541,14 +543,15 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
   for (const std::filesystem::path& path : {scratch, home})
     ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
   if (keyed) ASSERT_EQ(lchown(key.c_str(), user, user), 0) << key;
-  const std::string squatted = "/tmp/talvo3d-" + std::to_string(user);
-  std::filesystem::remove_all(squatted);
-  ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
-  ASSERT_EQ(chown(squatted.c_str(), other, other), 0);
+  const std::filesystem::path held = systest::LockFolderIn(home);
+  std::filesystem::create_directories(held);
+  ASSERT_EQ(chmod(held.c_str(), 0700), 0);
+  ASSERT_EQ(chown(held.c_str(), other, other), 0);
 
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program, "--window", "320x240"};
   std::vector<std::string> env = {"HOME=" + home.string(),
+                                  "TALVO_LOCK_HOME=" + home.string(),
                                   "TALVO_USER_SETTINGS=" + (scratch / "user.db").string(),
                                   "TALVO_MACHINE_SETTINGS=" + (scratch / "machine.db").string(),
                                   "XDG_CONFIG_HOME=" + (scratch / "config").string(),
@@ -576,7 +579,6 @@ TEST_F(RunningDesktop, ALockFolderAnotherUserHoldsIsSaidInABox) {
     EXPECT_EQ(kill(desktop, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(desktop), 1);
   }
-  std::filesystem::remove_all(squatted);
   systest::RemoveScratchFolder(scratch);
   // Qt's runtime folder for a user without XDG_RUNTIME_DIR (and, here, without a name).
   struct stat st {};

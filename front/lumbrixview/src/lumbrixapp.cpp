@@ -97,14 +97,15 @@ bool CLumbrixApp::InitInstance() {
 
   AttachHostObjects();
   display->RDSetRWQFile(world.c_str());
-  // Undo files of an earlier run, unless a running player (or desktop) may own them.
-  if (!ChannelMasterRuns()) RSDeleteAllRUDFiles();
   RAPSetControlTask(-1, "");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
     LVShowStartFailure(LVStartFailure::Channel, ChannelOpened() ? "" : DKChannelProblem());
     return false;
   }
+  // Undo files of an earlier run, only now that this start is the master: before, they may be the
+  // files of a player (or desktop) that is starting or running.
+  RSDeleteAllRUDFiles();
 
   const bool fullScreen = project.fullScreen != 0;
   if (!CreateWindows(fullScreen ? 0 : place.width(), fullScreen ? 0 : place.height())) {

@@ -17,6 +17,8 @@
 #include "envkit/installdirs.h"
 #include "lumbrixapp.h"
 #include "mainframe.h"
+#include "peer.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
 #include "support/playerscratch.h"
 #include "support/testplayer.h"
@@ -148,6 +150,32 @@ TEST(Player, StartFailuresShowTheirMessage) {
   Player player(lostProject);
   ASSERT_FALSE(player.seams.prompter.shown.empty());
   EXPECT_EQ(player.seams.prompter.shown[0].text, "Cannot read file <" + lost.worldPath + ">");
+}
+
+// A start that finds the master role taken says so and leaves the undo files of the master alone,
+// whether or not the master has named itself in the channel yet (it reserves the role first and
+// names itself once its window is up). In between, a losing start once deleted them.
+TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
+  const std::string path = lvtest::WriteProject(lvtest::FreshFolder("notmaster"), lvtest::SampleProject());
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the master named itself" : "the master only reserved its role");
+    Peer master;
+    const std::string opened = master.Call("open " + lvtest::ChannelName());
+    ASSERT_TRUE(opened == "1" || opened == "2");
+    ASSERT_EQ(master.Call("reserve"), "1");
+    if (named) ASSERT_EQ(master.Call("setwin " + std::to_string(master.Pid())), "1");
+    const fs::path temp = fs::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Presentation)) / "temp";
+    fs::create_directories(temp);
+    const fs::path undo = temp / "World120000.rud";
+    std::ofstream(undo) << "x";
+    {
+      Player player(path);
+      EXPECT_FALSE(player.started);
+      EXPECT_EQ(Captions(player.seams.prompter), std::vector<std::string>{"TALVO 3D Desktops - Lumbrix CD [4]"});
+    }
+    EXPECT_TRUE(fs::exists(undo));
+    fs::remove(undo);
+  }
 }
 
 TEST(Player, RunsTheProjectsWorldInItsWindowWithSettingsOfItsOwn) {

@@ -30,7 +30,7 @@ const fs::path& Scratch() {
     setenv("TALVO_USER_SETTINGS", (path / "user.db").c_str(), 1);
     setenv("TALVO_MACHINE_SETTINGS", (path / "machine.db").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
-    setenv("TALVO_LOCK_ROOT", path.c_str(), 1);  // the savers' "already showing" lock
+    setenv("TALVO_LOCK_HOME", path.c_str(), 1);  // the savers' "already showing" lock
     setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     RSSetStockRGXEntries();

@@ -198,8 +198,8 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   if (name.empty() || size == 0) return Opened::NoBlock;
   const int dirFd = OpenUserLockFolder();
   if (dirFd < 0) return Opened::NoBlock;
-  // Cleaners of /tmp pass by a folder that someone holds a shared lock on: the lock file stays as
-  // long as the block is open.
+  // Cleaners of old files pass by a folder that someone holds a shared lock on: the lock file
+  // stays as long as the block is open.
   flock(dirFd, LOCK_SH | LOCK_NB);
   std::string lockFile = LockFileName(name);
 
@@ -307,9 +307,9 @@ void SharedBlock::Close() {
       SetLock(lockFd_, F_UNLCK, kRoleByte, false);
     }
     SetLock(lockFd_, F_UNLCK, kUsersByte, false);
-    // A lock file that was taken away (a cleaner of /tmp) no longer counts every user: those who
-    // came later joined through a new one, whose last user removes the block. Nor is a block whose
-    // role another living process holds anyone's to remove.
+    // A lock file that was taken away (a cleaner of old files) no longer counts every user: those
+    // who came later joined through a new one, whose last user removes the block. Nor is a block
+    // whose role another living process holds anyone's to remove.
     struct stat st;
     const bool lockFileKept = fstat(lockFd_, &st) == 0 && st.st_nlink > 0;
     const bool counted = lockFileKept || faccessat(dirFd_, lockFile_.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0;

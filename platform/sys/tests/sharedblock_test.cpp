@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "platform/sys/folders.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
 
@@ -65,7 +68,7 @@ TEST(SharedBlock, ObjectsAnotherUserMadeFirstDoNotKeepTheBlockAway) {
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setresgid(kUser, kUser, kUser) != 0 || setresuid(kUser, kUser, kUser) != 0)
       _exit(10);
-    setenv("TALVO_LOCK_ROOT", folder, 1);
+    setenv("TALVO_LOCK_HOME", folder, 1);
     SharedBlock first, second;
     int code = 0;
     if (first.Open(name, kSize) != SharedBlock::Opened::Created) code = 11;
@@ -89,12 +92,12 @@ TEST(SharedBlock, ObjectsAnotherUserMadeFirstDoNotKeepTheBlockAway) {
 
 namespace {
 
-// How a start of the user runs: as whom, with which $XDG_RUNTIME_DIR (none: unset) and lock root
-// (none: the default).
+// How a start of the user runs: as whom, with which $XDG_RUNTIME_DIR (none: unset) and home for
+// its lock folder (none: the one the password database gives).
 struct StartEnvironment {
   uid_t uid;
   const char* runtime;
-  const char* lockRoot;
+  const char* lockHome;
 };
 
 // A start of the user in a process of its own (played by root when it is another user's), told what
@@ -114,7 +117,7 @@ class UserProcess {
         _exit(10);
       if (start.runtime) setenv("XDG_RUNTIME_DIR", start.runtime, 1);
       else unsetenv("XDG_RUNTIME_DIR");
-      if (start.lockRoot) setenv("TALVO_LOCK_ROOT", start.lockRoot, 1);
+      if (start.lockHome) setenv("TALVO_LOCK_HOME", start.lockHome, 1);
       SharedBlock block;
       char command = 0;
       while (read(toChild[0], &command, 1) == 1) {
@@ -181,11 +184,11 @@ bool BlockExists(const std::string& name) {
   return stat(("/dev/shm" + SharedBlock::SystemName(name)).c_str(), &st) == 0;
 }
 
-// A lock root and a runtime folder of the test's own, and the user's lock folder in that root.
+// A home and a runtime folder of the test's own, and the user's lock folder in that home.
 struct LockScratch {
-  systest::ScratchFolder root{"talvo_lockroot"};
+  systest::ScratchFolder root{"talvo_lockhome"};
   systest::ScratchFolder runtime{"talvo_runtime"};
-  std::string folder = root.path().string() + "/talvo3d-" + std::to_string(geteuid());
+  std::string folder = systest::LockFolderIn(root.path()).string();
   StartEnvironment withRuntime() const { return {geteuid(), runtime.path().c_str(), root.path().c_str()}; }
   StartEnvironment withoutRuntime() const { return {geteuid(), nullptr, root.path().c_str()}; }
 };
@@ -276,6 +279,7 @@ TEST(SharedBlock, ALockFolderThatIsNotPrivateIsRefusedWhateverTheEnvironment) {
     const LockScratch scratch;
     const std::string elsewhere = scratch.root.path().string() + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    std::filesystem::create_directories(std::filesystem::path(scratch.folder).parent_path());
     c.spoil(scratch.folder, elsewhere);
     UserProcess start(scratch.withRuntime(), name);
     EXPECT_EQ(start.Open(), SharedBlock::Opened::NoBlock);
@@ -293,7 +297,7 @@ TEST(SharedBlock, ALockFolderThatIsNotPrivateIsRefusedWhateverTheEnvironment) {
 TEST(SharedBlock, ALockFolderSwappedAfterItsCheckNeverGetsALockFile) {
   const LockScratch scratch;
   const std::string name = "swapped-" + std::to_string(getpid());
-  ASSERT_EQ(setenv("TALVO_LOCK_ROOT", scratch.root.path().c_str(), 1), 0);
+  ASSERT_EQ(setenv("TALVO_LOCK_HOME", scratch.root.path().c_str(), 1), 0);
   int inTheOpenFolder = 0;
   {
     const systest::SwappedLockFolder swapped(scratch.root.path());
@@ -306,75 +310,122 @@ TEST(SharedBlock, ALockFolderSwappedAfterItsCheckNeverGetsALockFile) {
     }
   }
   SharedBlock::Remove(name);
-  unsetenv("TALVO_LOCK_ROOT");
+  unsetenv("TALVO_LOCK_HOME");
   EXPECT_EQ(inTheOpenFolder, 0);
 }
 
-// Another user makes this user's lock folder in /tmp and the block's plain name before the user's
-// first start; later the squat goes. Every start of the user looks where the first one did,
-// whatever its $XDG_RUNTIME_DIR, so a second start never takes the role while the first holds it:
-// a first start that finds the folder not its own is refused rather than locking elsewhere, and
-// one that finds only the block's name taken makes its block under another name, which the second
-// start finds through the same lock file. Needs two users, so it runs as root and plays both.
-TEST(SharedBlock, AStartNeverLocksWhereALaterStartWouldNotLook) {
+// Every start of the user locks in the home that the password database gives, whatever $HOME,
+// $XDG_CACHE_HOME or $XDG_RUNTIME_DIR say (a login shell, su, sudo and ssh set them differently),
+// never in a shared folder such as /tmp, where another user could make the folder first. A user
+// that the database gives no home locks nowhere rather than somewhere a later start might not look.
+TEST(SharedBlock, TheLockFolderLiesInTheHomeThePasswordDatabaseGives) {
+  const systest::ScratchFolder elsewhere("talvo_elsewhere");
+  // The lock folder of a start as that user (this process's when 0) with every variable pointing
+  // elsewhere, through a pipe; another user's start also opens a block.
+  auto placeOf = [&](uid_t user, SharedBlock::Opened* opened) {
+    int out[2];
+    if (pipe(out) != 0) return std::string("?");
+    const pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      if (user && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+        _exit(10);
+      unsetenv("TALVO_LOCK_HOME");
+      for (const char* variable : {"HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        setenv(variable, elsewhere.path().c_str(), 1);
+      SharedBlock block;
+      const SharedBlock::Opened result = user ? block.Open("nohome", 64) : SharedBlock::Opened::NoBlock;
+      const std::string said = static_cast<char>('0' + static_cast<int>(result)) + platform::sys::LockFolderPlace();
+      _exit(write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 11);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (said.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::string("?");
+    *opened = static_cast<SharedBlock::Opened>(said[0] - '0');
+    return said.substr(1);
+  };
+  SharedBlock::Opened opened{};
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+    const std::string home = entry->pw_dir, place = placeOf(0, &opened);
+    EXPECT_EQ(place.rfind(home == "/" ? "/." : home + "/", 0), 0u) << place << " is not under " << home;
+    EXPECT_EQ(place.find(elsewhere.path().string()), std::string::npos) << place;
+  }
+  if (geteuid() == 0) {
+    const uid_t unknown = 3000000 + static_cast<uid_t>(getpid() % 1000000) * 2;
+    ASSERT_EQ(getpwuid(unknown), nullptr);
+    ASSERT_EQ(chmod(elsewhere.path().c_str(), 0777), 0);  // somewhere that user could lock
+    EXPECT_EQ(placeOf(unknown, &opened), "");
+    EXPECT_EQ(opened, SharedBlock::Opened::NoBlock);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  }
+}
+
+// Another user holds each shared place that a start of the user could have looked in: the folder
+// /tmp/talvo3d-<uid> (made first, open to all) and the block's plain name. Neither keeps the user's
+// first start from the role, with or without $XDG_RUNTIME_DIR, and once the squat is gone a second
+// start joins the first one's block and does not take the role beside it. Needs two users, so it
+// runs as root and plays both; the user's home is a folder of the test's own.
+TEST(SharedBlock, WhatAnotherUserHoldsInSharedPlacesNeverKeepsAStartOut) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
-  // Users of this test alone: nobody else's lock folder or block is touched.
+  // Users of this test alone: nobody else's folder or block is touched.
   const uid_t user = 3000000 + static_cast<uid_t>(getpid() % 1000000) * 2, other = user + 1;
   const std::string name = "squat-gone-" + std::to_string(getpid());
   const std::string plain = "/talvo3d-" + std::to_string(user) + "-" + name;
   const std::string tmpFolder = "/tmp/talvo3d-" + std::to_string(user);
-  char scratch[] = "/tmp/talvo_squatgone_XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  ASSERT_EQ(chown(scratch, user, user), 0);
-  auto squat = [&](bool folderToo) {
-    if (folderToo) {
-      std::filesystem::remove_all(tmpFolder);
+  char home[] = "/tmp/talvo_squathome_XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  ASSERT_EQ(chown(home, user, user), 0);
+  const systest::ScratchFolder runtime("talvo_squatruntime");
+  ASSERT_EQ(chown(runtime.path().c_str(), user, user), 0);
+  auto squat = [&](bool folder, bool block) {
+    if (folder) {
       ASSERT_EQ(mkdir(tmpFolder.c_str(), 0777), 0);
       ASSERT_EQ(chmod(tmpFolder.c_str(), 0777), 0);
       ASSERT_EQ(chown(tmpFolder.c_str(), other, other), 0);
     }
-    const int fd = shm_open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(fchown(fd, other, other), 0);
-    EXPECT_EQ(fchmod(fd, 0666), 0);
-    EXPECT_EQ(ftruncate(fd, UserProcess::kSize), 0);
-    close(fd);
+    if (block) {
+      const int fd = shm_open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(fchown(fd, other, other), 0);
+      EXPECT_EQ(fchmod(fd, 0666), 0);
+      EXPECT_EQ(ftruncate(fd, UserProcess::kSize), 0);
+      close(fd);
+    }
   };
-  // The user's own lock folder, once made, stays: it holds the lock file of a living start.
-  auto unsquat = [&](bool folderToo) {
-    if (folderToo) std::filesystem::remove_all(tmpFolder);
-    shm_unlink(plain.c_str());
+  // Only what the other user holds: the user's own block may have the plain name.
+  auto unsquat = [&](bool folder, bool block) {
+    if (folder) std::filesystem::remove_all(tmpFolder);
+    if (block) shm_unlink(plain.c_str());
   };
-  using Opened = SharedBlock::Opened;
   const struct {
     const char* what;
-    bool folderSquatted;    // the lock folder in /tmp too, not only the block's plain name
-    bool firstHasRuntime;   // $XDG_RUNTIME_DIR set for the first start
-    bool secondHasRuntime;  // and for the second, which comes after the squat went
-    Opened first;
-    Opened second;
+    bool folder, block;     // what the other user holds
+    bool firstHasRuntime;   // $XDG_RUNTIME_DIR set for the first start; the second has the other
   } cases[] = {
-      // Refused and said to the user, not worked around.
-      {"the folder squatted, the first start with a runtime folder", true, true, false, Opened::NoBlock,
-       Opened::Created},
-      {"the folder squatted, the first start without one", true, false, true, Opened::NoBlock, Opened::Created},
-      {"the name squatted, the first start with a runtime folder", false, true, false, Opened::Created,
-       Opened::Existing},
-      {"the name squatted, the second start with a runtime folder", false, false, true, Opened::Created,
-       Opened::Existing},
+      {"the folder in /tmp, the first start with a runtime folder", true, false, true},
+      {"the folder in /tmp, the first start without one", true, false, false},
+      {"the block's name, the first start with a runtime folder", false, true, true},
+      {"the block's name, the first start without one", false, true, false},
+      {"both", true, true, false},
   };
-  unsquat(true);
+  unsquat(true, true);
+  using Opened = SharedBlock::Opened;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    squat(c.folderSquatted);
-    UserProcess first({user, c.firstHasRuntime ? scratch : nullptr, nullptr}, name);
-    EXPECT_EQ(first.Open(), c.first);
-    EXPECT_EQ(first.TakeRole(), c.first == Opened::Created);
-    unsquat(c.folderSquatted);
-    UserProcess second({user, c.secondHasRuntime ? scratch : nullptr, nullptr}, name);
-    EXPECT_EQ(second.Open(), c.second);
-    EXPECT_EQ(second.TakeRole(), c.second == Opened::Created);  // never beside a living first
+    squat(c.folder, c.block);
+    UserProcess first({user, c.firstHasRuntime ? runtime.path().c_str() : nullptr, home}, name);
+    EXPECT_EQ(first.Open(), Opened::Created);
+    EXPECT_TRUE(first.TakeRole());
+    unsquat(c.folder, c.block);
+    UserProcess second({user, c.firstHasRuntime ? nullptr : runtime.path().c_str(), home}, name);
+    EXPECT_EQ(second.Open(), Opened::Existing);
+    EXPECT_FALSE(second.TakeRole());  // never beside a living first
   }
-  unsquat(true);
-  std::filesystem::remove_all(scratch);
+  unsquat(true, true);
+  std::filesystem::remove_all(home);
 }

@@ -36,6 +36,7 @@ class Environment : public ::testing::Environment {
     setenv("XDG_DATA_HOME", (Scratch() / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Scratch() / "config").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TALVO_LOCK_HOME", Scratch().c_str(), 1);  // the channel's lock folder
     RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (Home().string() + "/").c_str());
     RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "OpenGL");
     RUSetRegSharedMemory(ChannelName().c_str());

@@ -1,7 +1,8 @@
 // What the desktop's tests run in: a scratch install folder whose bin, media, plugins and worlds are
 // the build tree's and whose temp is its own, private settings (the render library OpenGL, autosave
-// off, a channel block of the test process's own), and a QApplication. Made once per process,
-// before the first test; removed, with the channel's block, after the last.
+// off, a channel block of the test process's own, its lock folder in the scratch folder), and a
+// QApplication. Made once per process, before the first test; removed, with the channel's block,
+// after the last.
 #pragma once
 
 #include <filesystem>

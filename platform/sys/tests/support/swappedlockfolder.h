@@ -1,6 +1,7 @@
-// The user's lock folder in a lock root of a test's own, swapped without pause with a folder of the
-// user's that others may enter, for as long as the object lives: a file a program makes in the lock
-// folder after checking only its name lands in the open folder now and then.
+// The user's lock folder under a home of a test's own ($TALVO_LOCK_HOME), and that folder swapped
+// without pause with a folder of the user's that others may enter, for as long as the object lives:
+// a file a program makes in the lock folder after checking only its name lands in the open folder
+// now and then.
 #pragma once
 
 #include <fcntl.h>
@@ -11,15 +12,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace systest {
 
+// Where the lock folder of a start whose $TALVO_LOCK_HOME is home lies.
+inline std::filesystem::path LockFolderIn(const std::filesystem::path& home) { return home / ".cache/talvo3d/lock"; }
+
 class SwappedLockFolder {
  public:
-  explicit SwappedLockFolder(const std::filesystem::path& root)
-      : lockFolder_(root.string() + "/talvo3d-" + std::to_string(geteuid())), open_(root.string() + "/open") {
-    if (mkdir(lockFolder_.c_str(), 0700) != 0 || mkdir(open_.c_str(), 0700) != 0 || chmod(open_.c_str(), 0777) != 0)
+  explicit SwappedLockFolder(const std::filesystem::path& home)
+      : lockFolder_(LockFolderIn(home).string()), open_((LockFolderIn(home).parent_path() / "open").string()) {
+    std::error_code error;
+    std::filesystem::create_directories(LockFolderIn(home).parent_path(), error);
+    if (error || mkdir(lockFolder_.c_str(), 0700) != 0 || mkdir(open_.c_str(), 0700) != 0 ||
+        chmod(open_.c_str(), 0777) != 0)
       return;
     openFd_ = ::open(open_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // whatever its name
     if (openFd_ < 0 || !Swap()) return;

@@ -12,7 +12,7 @@
 // whose holder is alive exactly as long as its lock is held. The block also names the role's
 // holder (process id and start time) past the caller's bytes, so that a block whose holder lives is
 // never taken for stale, nor its role taken, by a process that found the lock file gone (a cleaner
-// of /tmp took it away).
+// of old files took it away).
 #pragma once
 
 #include <sys/types.h>
