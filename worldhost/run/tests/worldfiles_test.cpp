@@ -536,6 +536,26 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   }
 }
 
+// The default world cut at the end of any line before its last record's closer holds less than
+// it says: none of these cuts loads, whether the cut falls inside a block or between two.
+TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
+  const fs::path folder = whtest::FreshFolder("cuts");
+  const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  const std::string cut = (folder / "cut.rwq").string();
+  RunningEngine engine(64, 48, "Mock");
+  std::vector<std::size_t> loaded;
+  int cuts = 0;
+  for (std::size_t end = good.find('\n'); end < good.rfind("[METI]"); end = good.find('\n', end + 1), ++cuts) {
+    whtest::WriteFile(cut, good.substr(0, end + 1));
+    ASSERT_EQ(engine.Start(), 1);
+    if (engine.Load(cut) != 2) loaded.push_back(end + 1);
+    RAPTerminate();
+  }
+  EXPECT_GT(cuts, 100);
+  EXPECT_TRUE(loaded.empty()) << loaded.size() << " of " << cuts << " cuts loaded, the first " << loaded.front()
+                              << " bytes long";
+}
+
 // A world file that lists a figure again (mutated, or made by hand) loads with the first one; the
 // others are left out and said once.
 TEST(WorldFiles, AFigureListedTwiceIsLeftOutAndTheLoadGoesOn) {
