@@ -1,5 +1,7 @@
 #include "recordkit/tagfile.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -330,7 +332,43 @@ bool Accepts(int mode, Kind kind) {
   return mode == FF_MODE_ALL || mode == static_cast<int>(kind);
 }
 
-int ReadBlocks(FILE* file, const Records& r, int mode) {
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether text begins with a block's opener or closer, in any letter case.
+bool IsBlockTag(const char* text, size_t len) {
+  if (len < 6) return false;
+  for (const BlockKind& block : kBlocks)
+    if (strncasecmp(text, block.opener, 6) == 0 || strncasecmp(text, block.closer, 6) == 0) return true;
+  return false;
+}
+
+// Whether text begins with a field's segment: "[", three letters, "]", "[".
+bool IsSegment(const char* text, size_t len) {
+  return len >= 6 && text[0] == '[' && IsLetter(text[1]) && IsLetter(text[2]) && IsLetter(text[3]) &&
+         text[4] == ']' && text[5] == '[';
+}
+
+// Whether text holds a block's tag or a field's segment anywhere.
+bool HoldsTag(const char* text, size_t len) {
+  for (size_t at = 0; at < len; ++at)
+    if (text[at] == '[' && (IsBlockTag(text + at, len - at) || IsSegment(text + at, len - at))) return true;
+  return false;
+}
+
+// Whether a line inside a block begins, past stray blanks and control bytes, with a block's tag:
+// an opener whose block was never closed, or a closer the reader could not take.
+bool BeginsWithBlockTag(const char* text, size_t len) {
+  size_t at = 0;
+  while (at < len && (static_cast<unsigned char>(text[at]) <= ' ' || text[at] == '\x7f')) ++at;
+  return IsBlockTag(text + at, len - at);
+}
+
+void NoteSkipped(recordkit::TagFileDamage* damage, int lineNumber) {
+  if (!damage) return;
+  if (damage->skippedLines++ == 0) damage->firstSkippedLine = lineNumber;
+}
+
+int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage* damage = nullptr) {
   FFSetError(FF_ERR_READING);
   if (!file) return 0;
   LibraryState& state = State();
@@ -345,24 +383,31 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
   bool inside = false;
   Kind kind = Kind::World;
   int blocks = 0;
+  int lineNumber = 0;
+  bool worldSeen = false;
+  if (damage) *damage = {};
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
   while (result < 0 && corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split})) {
+    ++lineNumber;
     char* buffer = line.data();
     const size_t len = strnlen(buffer, line.size());
     buffer[len] = '\0';
     if (state.decipher) shy16(buffer, 1);
+    // What a NUL hides from the reader.
+    const bool hidden = HoldsTag(buffer + len, line.size() - len);
 
     if (!inside) {
-      if (len < 6) continue;
       for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
-        if (Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
+        if (len >= 6 && Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
           inside = true;
           kind = k;
           break;
         }
       }
+      // Reading every block, a passed-over line that holds a tag held part of a record.
+      if (!inside && mode == FF_MODE_ALL && (hidden || HoldsTag(buffer, len))) NoteSkipped(damage, lineNumber);
       continue;
     }
     if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
@@ -371,16 +416,22 @@ int ReadBlocks(FILE* file, const Records& r, int mode) {
         result = 1;
         break;
       }
+      // The world block's count of items, before its record starts afresh.
+      if (kind == Kind::World && !worldSeen && damage && r.world) damage->itemsStated = r.world->itemCount;
       if (CallBack(kind, r) != 1) {
         FFSetError(RU_NO_ERROR);
         result = 0;
         break;
       }
       ++blocks;
+      if (damage && kind == Kind::Room) ++damage->rooms;
+      if (damage && kind == Kind::Item) ++damage->items;
+      worldSeen = worldSeen || kind == Kind::World;
       ResetRecords(r);
       inside = false;
       continue;
     }
+    if (hidden || BeginsWithBlockTag(buffer, len)) NoteSkipped(damage, lineNumber);
     ParseLine(kind, buffer, len, r);
   }
   if (result >= 0) return result;
@@ -461,8 +512,8 @@ int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CIte
 }
 
 int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
-                           const TagFileCallbacks& callbacks, int mode) {
-  return ReadBlocks(file, {world, room, item, callbacks}, mode);
+                           const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage) {
+  return ReadBlocks(file, {world, room, item, callbacks}, mode, damage);
 }
 
 int FFDecryptOnRead(const char* key) {

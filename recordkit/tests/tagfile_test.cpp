@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -123,11 +124,13 @@ void ResetCounts() {
   g_targets.clear();
 }
 
-// A world file of one world, two rooms and three items (two in the first room).
-std::string SmallWorld() {
-  return Written([](FILE* f) {
+// A world file of one world, two rooms and three items (two in the first room), whose world
+// block says it holds stated items ([ICN]).
+std::string SmallWorld(int stated = 0) {
+  return Written([stated](FILE* f) {
     Fresh r;
     std::strcpy(r.world.name, "Small");
+    r.world.itemCount = stated;
     FFWriteWorldProp(f, &r.world);
     for (int room = 0; room < 2; ++room) {
       CRoomProp rp;
@@ -433,6 +436,68 @@ TEST(TagFile, CallbacksWithAContext) {
     EXPECT_EQ(gathered.names.size(), refuseAt ? 4u : 6u);
     EXPECT_EQ(gathered.names.front().rfind("world ", 0), 0u);
   }
+}
+
+// Reading every block, what the reader passed over or missed of a world file is told: a block
+// line it could not take (an opener after a stray byte or in lower case, and then the record's
+// other lines; a tag after a NUL; an opener inside a block whose closer was lost) and item blocks
+// fewer than the world block's [ICN]. Text that holds no tag, and a count the world does not
+// state, are no damage. The read itself answers as it always has.
+TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
+  const std::string good = SmallWorld(3);
+  const size_t item = good.find("[ITEM]");       // the first item's opener
+  const size_t line = good.find("\r\n", item) + 2;  // its first field line
+  const size_t after = good.find("[METI]", item) + 8;
+  const size_t last = good.rfind("\r\n[ITEM]");  // the boundary before the last item
+  const int itemLines = static_cast<int>(std::count(good.begin() + item, good.begin() + after, '\n'));
+  auto insert = [&](size_t at, const std::string& text) { return std::string(good).insert(at, text); };
+  auto zeros = [&](size_t from, size_t to) { return std::string(good).replace(from, to - from, to - from, '\0'); };
+  const struct {
+    const char* name;
+    std::string text;
+    int skipped;  // lines passed over
+    int items;    // item blocks read
+  } cases[] = {
+      {"intact", good, 0, 3},
+      {"a NUL before [ITEM]", insert(item, std::string(1, '\0')), itemLines, 2},
+      {"Ctrl-Z before [ITEM]", insert(item, "\x1a"), itemLines, 2},
+      {"a space before [ITEM]", insert(item, " "), itemLines, 2},
+      {"a tab before [ITEM]", insert(item, "\t"), itemLines, 2},
+      {"[item] in lower case", std::string(good).replace(item, 6, "[item]"), itemLines, 2},
+      {"zeros over a whole record", zeros(item - 2, after), 0, 2},
+      {"zeros over a record's end: it runs into the next", zeros(line, after - 2), 1, 2},
+      {"a NUL starting a field line", std::string(good).replace(line, 1, 1, '\0'), 1, 3},
+      {"cut at a record boundary", good.substr(0, last), 0, 2},
+      {"text without a tag before [ITEM]", insert(item - 2, "\r\nnotes [on] this world, a [1.5]\r\n\x1a"), 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh r;
+    recordkit::TagFileDamage damage;
+    FILE* f = Reading(c.text);
+    EXPECT_EQ(recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, {}, FF_MODE_ALL, &damage), 1);
+    std::fclose(f);
+    EXPECT_EQ(damage.skippedLines, c.skipped);
+    EXPECT_EQ(damage.items, c.items);
+    EXPECT_EQ(damage.itemsStated, 3);
+    EXPECT_EQ(damage.rooms, 2);
+    EXPECT_EQ(damage.Damaged(), c.skipped > 0 || c.items < 3);
+  }
+  // Where the first line passed over stands: the opener a stray byte hid, its line counted from 1.
+  recordkit::TagFileDamage damage;
+  FILE* f = Reading(std::string(good).insert(item, " "));
+  recordkit::ReadTagFile(f, nullptr, nullptr, nullptr, {}, FF_MODE_ALL, &damage);
+  std::fclose(f);
+  EXPECT_EQ(damage.firstSkippedLine, static_cast<int>(std::count(good.begin(), good.begin() + item, '\n')) + 1);
+  EXPECT_EQ(damage.itemsStated, 0) << "no world record to hold the count";
+
+  // A world that states no count (one not written by the engine) is no smaller for a missing block.
+  f = Reading(SmallWorld().substr(0, last));
+  Fresh r;
+  recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, {}, FF_MODE_ALL, &damage);
+  std::fclose(f);
+  EXPECT_EQ(damage.items, 2);
+  EXPECT_FALSE(damage.Damaged());
 }
 
 TEST(TagFile, IncompleteAndEmptyInput) {

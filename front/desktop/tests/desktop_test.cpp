@@ -66,6 +66,11 @@ std::string WorldName(const CRDisplay& display) {
 
 using dktest::Desktop;
 
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 D3DVECTOR UserPosition() { return WHState().user ? WHState().user->pose.position : D3DVECTOR{}; }
 
 // Counts the events of one type that reach an object.
@@ -377,10 +382,7 @@ TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
 // notice with its cause, and the default world starts in its place; the world goes on running.
 TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
   const fs::path folder = dktest::FreshFolder("damaged");
-  const std::string good = [] {
-    std::ifstream in(dktest::DefaultWorld(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  const std::string good = Bytes(dktest::DefaultWorld());
   const fs::path garbage = folder / "garbage.rwq", cut = folder / "cut.rwq";
   std::ofstream(garbage, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
   std::ofstream(cut, std::ios::binary) << good.substr(0, good.find("[TCES]") - 40);
@@ -399,6 +401,50 @@ TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
     desktop.Ticks(2);
     EXPECT_EQ(desktop.Notices().size(), 1u);
   }
+}
+
+// A world file damaged so that whole records are gone (a stray byte before an item's opener, a cut
+// between two records, the world block alone) is named in a notice with what is missing, and the
+// next world starts in its place: given as the argument, the user's desktop world; as the user's
+// desktop world, the install's default. No save writes over the damaged file: with autosave on,
+// closing saves the world that ran, where it came from.
+TEST(Desktop, AWorldWithRecordsMissingIsNamedAndNoSaveWritesOverIt) {
+  const fs::path folder = dktest::FreshFolder("recordsmissing");
+  const fs::path mine = dktest::CopyDefaultWorld(folder);
+  const fs::path image = fs::path(mine).replace_extension(".bmp");
+  const std::string good = Bytes(mine);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool argument;  // given as the argument (autosave on), else the user's desktop world
+  } cases[] = {
+      {"a NUL before an item, as the argument", std::string(good).insert(good.find("[ITEM]"), 1, '\0'), true},
+      {"cut at a record boundary, as the argument", good.substr(0, good.rfind("\r\n[ITEM]")), true},
+      {"the world block alone, as the user's desktop world", good.substr(0, good.find("[LROW]") + 8), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path damaged = folder / "damaged.rwq";
+    std::ofstream(damaged, std::ios::binary) << c.bytes;
+    RSSetUserDesktop(c.argument ? mine.c_str() : damaged.c_str());
+    RUSetRegAutosave(c.argument ? 1 : 0);  // never over the build's own default world
+    fs::remove(image);
+    {
+      Desktop desktop(c.argument ? damaged.string() : "");
+      ASSERT_TRUE(desktop.started);
+      EXPECT_EQ(desktop.app.Display()->RDGetLoadType(), 1);
+      EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())),
+                fs::canonical(c.argument ? mine : dktest::DefaultWorld()));
+      const std::vector<std::string> notices = desktop.Notices();
+      EXPECT_EQ(notices.size(), 1u);
+      const std::string said = notices.empty() ? "" : notices[0];
+      EXPECT_NE(said.find(damaged.string() + ": the file is damaged: "), std::string::npos) << said;
+    }
+    EXPECT_TRUE(Bytes(damaged) == c.bytes) << "a save wrote over the damaged file";
+    EXPECT_EQ(fs::exists(image), c.argument) << "the world that ran is saved where it came from";
+  }
+  RUSetRegAutosave(0);
+  RSSetUserDesktop("");
 }
 
 // A world whose statement files are a device and a pipe: the desktop shows the world at once, its

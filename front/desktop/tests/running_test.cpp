@@ -676,15 +676,21 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
   const std::string good = FileText(install.world);
   const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
   const std::string cut = good.substr(0, good.size() / 2);
-  const std::string cause = "The file holds a tag that is not known here.";  // a tag's length cut off, too
+  const std::string unknownTag = "The file holds a tag that is not known here.";  // a tag's length cut off, too
+  const std::string recordsMissing = ": the file is damaged: ";  // after the file's name
   const struct {
     const char* name;
     std::string bytes;
     bool desktopWorld;  // the user's desktop world, else the argument
+    std::string cause;  // what the box says of the file, besides its name
   } cases[] = {
-      {"garbage as the user's desktop world", garbage, true},
-      {"cut short as the user's desktop world", cut, true},
-      {"cut short as the argument", cut, false},
+      {"garbage as the user's desktop world", garbage, true, unknownTag},
+      {"cut short as the user's desktop world", cut, true, unknownTag},
+      {"cut short as the argument", cut, false, unknownTag},
+      {"the world block alone as the user's desktop world", good.substr(0, good.find("[LROW]") + 8), true,
+       recordsMissing + "37 of its 37 items could not be read"},
+      {"a stray byte before an item as the argument", std::string(good).insert(good.find("[ITEM]"), "\x1a"), false,
+       recordsMissing},
   };
   const std::filesystem::path log =
       std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs)) / "TalvoErr.txt";
@@ -705,7 +711,7 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
     EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
       const uint32_t box = WindowId("Talvo Message");
       said = box ? NoticeText(box) : "";
-      return report.Shown() && said.find(damaged.string()) != std::string::npos && said.find(cause) != std::string::npos;
+      return report.Shown() && said.find(damaged.string()) != std::string::npos && said.find(c.cause) != std::string::npos;
     })) << "the box said: " << said;
     EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
       return FileText(log).substr(logged.size()).find(damaged.string()) != std::string::npos;

@@ -69,8 +69,24 @@ struct TagFileCallbacks {
   int (*room)(void* context, CRoomProp* room) = nullptr;
   int (*item)(void* context, CItemProp* item) = nullptr;
 };
+
+// What a read of every block (FF_MODE_ALL) passed over or missed, for a reader that must not take
+// a damaged file for a smaller one. A line outside a block that holds a block's tag or a field's
+// segment (an opener the reader did not take: one after a stray byte, or in lower case) was passed
+// over, as was a line inside a block that begins with a block's tag other than its closer, or that
+// holds a tag after a NUL; text without a tag is no damage. The world block's [ICN] says how many
+// items the file holds.
+struct TagFileDamage {
+  int skippedLines = 0;      // lines of records passed over
+  int firstSkippedLine = 0;  // the first of them, counted from 1
+  int itemsStated = 0;       // the first world block's [ICN]; 0 when it says nothing (or no world record was given)
+  int rooms = 0;             // room blocks read
+  int items = 0;             // item blocks read
+  bool Damaged() const { return skippedLines > 0 || items < itemsStated; }
+};
+
 int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
-                const TagFileCallbacks& callbacks, int mode);
+                const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage = nullptr);
 
 }  // namespace recordkit
 

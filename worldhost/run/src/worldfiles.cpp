@@ -147,10 +147,22 @@ bool MayTakeBytes(const char* path, std::uint64_t size) {
 int AddCountedRoom(CRoomProp* record) { return TakeBlock() ? RAPAddRoomFromRecord(record) : 2; }
 int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(record) : 2; }
 
+// The load's callbacks in the reader's own form; the item callback is the one the read under way
+// was given.
+recordkit::TagFileCallbacks LoadCallbacks() {
+  recordkit::TagFileCallbacks callbacks;
+  callbacks.world = [](void*, CWorldProp* record) { return ReadWorldRecord(record); };
+  callbacks.room = [](void*, CRoomProp* record) { return AddCountedRoom(record); };
+  callbacks.item = [](void*, CItemProp* record) { return AddCountedItem(record); };
+  return callbacks;
+}
+
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
-// what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile.
-int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr) {
+// what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
+// when given, gets what the read passed over or missed.
+int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr,
+                recordkit::TagFileDamage* damage = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
@@ -190,8 +202,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   room.RPInitialise();
   item.IPInitialise();
   FFSetError(kMsgNone);
-  const int result = FFReadTagFile(file.get(), &world, &ReadWorldRecord, &room, &AddCountedRoom, &item,
-                                   &AddCountedItem, FF_MODE_ALL);
+  const int result = recordkit::ReadTagFile(file.get(), &world, &room, &item, LoadCallbacks(), FF_MODE_ALL, damage);
   if (!statements.Refusal().empty()) {
     WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + statements.Refusal()).c_str());
     if (WHState().world) WHState().world->WOClearReadBuild();
@@ -224,6 +235,29 @@ void ReportSecondFigures() {
   WHReport(kMsgBadItem, kTypeShown, kSecondFigures);
 }
 
+// Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
+// than its world block says it holds) or one without a room is refused with that cause, like a
+// file cut inside a block. A world loaded smaller would be saved smaller, over the file.
+bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
+  std::string cause;
+  if (damage.Damaged()) {
+    std::vector<std::string> missing;
+    if (damage.skippedLines > 0)
+      missing.push_back(std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
+                        std::to_string(damage.firstSkippedLine) + ")");
+    if (damage.items < damage.itemsStated)
+      missing.push_back(std::to_string(damage.itemsStated - damage.items) + " of its " +
+                        std::to_string(damage.itemsStated) + " items could not be read");
+    cause = "the file is damaged: " + missing.front() + (missing.size() > 1 ? "; " + missing.back() : "");
+  } else if (damage.rooms == 0) {
+    cause = "it holds no room";
+  } else {
+    return true;
+  }
+  WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + cause).c_str());
+  return false;
+}
+
 // Loads a world file into the engine that RAPInit made.
 int LoadWorldFile(const char* path) {
   CRWorld* world = WHState().world;
@@ -233,7 +267,8 @@ int LoadWorldFile(const char* path) {
   g_secondFigures = 0;
   WHNoteParsedWorld("", "");
   std::string parsed;
-  if (!ReadTagFile(path, &AddWorldItem, true, &parsed)) return 2;
+  recordkit::TagFileDamage damage;
+  if (!ReadTagFile(path, &AddWorldItem, true, &parsed, &damage) || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
   WHEngineState& state = WHState();
   if (state.display) {

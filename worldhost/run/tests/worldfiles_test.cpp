@@ -79,6 +79,47 @@ CRItem* ItemNamed(CRSector* room, const char* title) {
   return room && room->SEFindItemByName(title, &item) ? item : nullptr;
 }
 
+// A group file of a group item "Part 0" and its members "Part 1" ...
+fs::path GroupFile(const fs::path& folder, int parts) {
+  const fs::path group = folder / "group.riq";
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+  for (int i = 0; i < parts; ++i) {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, "Part %d", i);
+    item.scale = 0.5f;
+    item.position = {-6.0f + float(i % 8), 1.0f, 6.0f - float(i / 8) * 0.01f};
+    item.forward = {0, 0, -1};
+    item.up = {0, 1, 0};
+    item.isg = i == 0;
+    item.groupIndex = i == 0 ? -1 : 2;
+    FFWriteItemProp(file.get(), &item);
+  }
+  return group;
+}
+
+// What the tag reader alone makes of a world file, read to its end: its error, and what it
+// passed over or missed.
+struct ReaderView {
+  unsigned int error = 5;
+  recordkit::TagFileDamage damage;
+};
+ReaderView ReadByTheReader(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  CWorldProp w;
+  CRoomProp r;
+  CItemProp i;
+  w.WPInitialise();
+  r.RPInitialise();
+  i.IPInitialise();
+  ReaderView view;
+  FFSetError(5);
+  recordkit::ReadTagFile(file.get(), &w, &r, &i, {}, FF_MODE_ALL, &view.damage);
+  FFGetError(&view.error);
+  return view;
+}
+recordkit::TagFileDamage DamageOf(const std::string& path) { return ReadByTheReader(path).damage; }
+
 // ------------------------------------------------------------------------------ the default world
 
 TEST(DefaultWorld, RendersWallsFloorAndSky) {
@@ -165,6 +206,34 @@ TEST(WorldFiles, SaveLoadSaveIsByteIdentical) {
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
   EXPECT_FALSE(fs::exists(saved + ".wsv"));
+}
+
+// The shipped default world and every world the engine saves state how many items they hold
+// ([ICN]), the item blocks that follow: a load takes fewer as damage.
+TEST(WorldFiles, TheDefaultWorldAndEverySavedWorldStateTheItemsTheyHold) {
+  const recordkit::TagFileDamage shipped = DamageOf(whtest::DefaultWorld());
+  EXPECT_FALSE(shipped.Damaged());
+  EXPECT_EQ(shipped.itemsStated, 37);
+  EXPECT_EQ(shipped.items, 37);
+
+  const fs::path folder = whtest::FreshFolder("statedcount");
+  const std::string saved = (folder / "copy.rwq").string();
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  // A group comes in as its item and members, and an item goes.
+  ASSERT_EQ(RAPReadGroupFile(GroupFile(folder, 3).c_str()), 1) << engine.InfoMessage();
+  CRItem* gone = ItemNamed(CurrentRoom(), "Part 2");
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(CurrentRoom()->SEDeleteItem(gone), 1);
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  const recordkit::TagFileDamage written = DamageOf(saved);
+  EXPECT_FALSE(written.Damaged());
+  EXPECT_EQ(written.itemsStated, 39);
+  EXPECT_EQ(written.items, 39);
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
 }
 
 // Paths the world names through a token are saved expanded, each one clean path of this system.
@@ -368,20 +437,7 @@ TEST(WorldFiles, MakeDefaultWithoutAWorldNameFails) {
 // ---------------------------------------------------------------------------------- bad worlds
 
 // The tag reader's own error for a file.
-unsigned int ReaderError(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  CWorldProp w;
-  CRoomProp r;
-  CItemProp i;
-  w.WPInitialise();
-  r.RPInitialise();
-  i.IPInitialise();
-  FFSetError(5);
-  FFReadTagFile(file.get(), &w, nullptr, &r, nullptr, &i, nullptr, FF_MODE_ALL);
-  unsigned int id = 5;
-  FFGetError(&id);
-  return id;
-}
+unsigned int ReaderError(const std::string& path) { return ReadByTheReader(path).error; }
 
 // A world of one room whose record says it has a floor outline of its own ([CUF] 1) and gives no
 // corners for it.
@@ -405,19 +461,47 @@ std::string PastTheBound(const fs::path& folder, const std::string& good) {
   return path;
 }
 
+// The default world with its bytes from..to (a record, say) changed to text.
+std::string Changed(const std::string& good, std::size_t from, std::size_t to, const std::string& text) {
+  return std::string(good).replace(from, to - from, text);
+}
+
 TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   const fs::path folder = whtest::FreshFolder("badworlds");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  // Damage that leaves whole blocks to read: what the reader passed over, or the items fewer
+  // than the world block's [ICN] says, is named with the file.
+  const std::size_t item = good.find("[ITEM]"), itemEnd = good.find("[METI]", item) + 8;
+  const std::size_t worldEnd = good.find("[LROW]") + 8;
+  const std::string damaged = ": the file is damaged: ";
+  std::vector<std::pair<std::string, std::string>> damages;  // a world and what its entry says
+  auto damage = [&](const char* name, const std::string& bytes, const std::string& said) {
+    const std::string path = whtest::WriteFile(folder / name, bytes);
+    damages.emplace_back(path, path + said);
+  };
+  damage("nul.rwq", Changed(good, item, item, std::string(1, '\0')), damaged);
+  damage("ctrlz.rwq", Changed(good, item, item, "\x1a"), damaged);
+  damage("space.rwq", Changed(good, item, item, " "), damaged);
+  damage("tab.rwq", Changed(good, item, item, "\t"), damaged);
+  damage("lowercase.rwq", Changed(good, item, item + 6, "[item]"), damaged);
+  damage("zeros.rwq", Changed(good, item - 2, itemEnd, std::string(itemEnd - item + 2, '\0')),
+         damaged + "1 of its 37 items could not be read");
+  damage("zerosrunon.rwq", Changed(good, item + 8, itemEnd - 2, std::string(itemEnd - item - 10, '\0')), damaged);
+  damage("boundary.rwq", good.substr(0, good.rfind("\r\n[ITEM]")), damaged + "1 of its 37 items could not be read");
+  damage("worldonly.rwq", good.substr(0, worldEnd), damaged + "37 of its 37 items could not be read");
+  const std::string uncounted = Changed(good.substr(0, worldEnd), good.find("[ICN]"), good.find("[SNO]"), "[ICN][1]0");
+  damage("noroom.rwq", uncounted, ": it holds no room");
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
   const std::string cut = whtest::WriteFile(folder / "cut.rwq", good.substr(0, good.find("[TCES]") - 40));
   // Cut after rooms and items were added, each of which reset the info type.
   const std::string cutLater = whtest::WriteFile(folder / "cutlater.rwq", good.substr(0, good.size() / 2));
   const std::string large = PastTheBound(folder, good);
-  const struct {
+  struct Case {
     std::string name;
     unsigned int message;
     std::string cause;  // what the error log's entry names: the world, unless said here
-  } cases[] = {
+  };
+  const Case cases[] = {
       {(folder / "missing.rwq").string(), 1001},
       {whtest::WriteFile(folder / "world.txt", good), 1001},
       {"C:", 1001},
@@ -430,7 +514,9 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   RunningEngine engine(64, 48, "Mock");
   const std::string log = (folder / "TalvoErr.txt").string();
   engine.Info().RISetLogFileName(log.c_str());
-  for (const auto& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const auto& [path, said] : damages) all.push_back({path, 5053, said});
+  for (const auto& c : all) {
     ASSERT_EQ(engine.Start(), 1) << c.name;
     engine.Info().RISetComment("an earlier failure");
     const std::size_t logged = fs::exists(log) ? fs::file_size(log) : 0;
@@ -448,6 +534,26 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
     EXPECT_EQ(engine.Load(whtest::DefaultWorld()), 1) << c.name;
     RAPTerminate();
   }
+}
+
+// The default world cut at the end of any line before its last record's closer holds less than
+// it says: none of these cuts loads, whether the cut falls inside a block or between two.
+TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
+  const fs::path folder = whtest::FreshFolder("cuts");
+  const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  const std::string cut = (folder / "cut.rwq").string();
+  RunningEngine engine(64, 48, "Mock");
+  std::vector<std::size_t> loaded;
+  int cuts = 0;
+  for (std::size_t end = good.find('\n'); end < good.rfind("[METI]"); end = good.find('\n', end + 1), ++cuts) {
+    whtest::WriteFile(cut, good.substr(0, end + 1));
+    ASSERT_EQ(engine.Start(), 1);
+    if (engine.Load(cut) != 2) loaded.push_back(end + 1);
+    RAPTerminate();
+  }
+  EXPECT_GT(cuts, 100);
+  EXPECT_TRUE(loaded.empty()) << loaded.size() << " of " << cuts << " cuts loaded, the first " << loaded.front()
+                              << " bytes long";
 }
 
 // A world file that lists a figure again (mutated, or made by hand) loads with the first one; the
@@ -948,23 +1054,7 @@ TEST(ItemLook, AWorldOfMoreRoomsAndItemsThanAnyRealOneIsRefused) {
 TEST(ItemLook, AGroupFileYieldsTheParentAndItsMembersInOneRoom) {
   for (const int parts : {3, 6000}) {
     SCOPED_TRACE(parts);
-    const fs::path folder = whtest::FreshFolder("groupfile");
-    const fs::path group = folder / "group.riq";
-    {
-      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
-      for (int i = 0; i < parts; ++i) {
-        CItemProp item;
-        item.IPInitialise();
-        std::snprintf(item.title, sizeof item.title, "Part %d", i);
-        item.scale = 0.5f;
-        item.position = {-6.0f + float(i % 8), 1.0f, 6.0f - float(i / 8) * 0.01f};
-        item.forward = {0, 0, -1};
-        item.up = {0, 1, 0};
-        item.isg = i == 0;
-        item.groupIndex = i == 0 ? -1 : 2;
-        FFWriteItemProp(file.get(), &item);
-      }
-    }
+    const fs::path group = GroupFile(whtest::FreshFolder("groupfile"), parts);
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
