@@ -23,13 +23,23 @@ Identity IdentityOf(const struct stat& st) {
           st.st_ctim.tv_nsec};
 }
 
+// What the files read are holding between them; every file held keeps it, so that it can give its
+// bytes back however long it outlives the files' owner.
+using HeldCount = std::shared_ptr<std::uint64_t>;
+
 struct Held {
   std::vector<char> bytes;
   std::string sha256;
-};
+  HeldCount count;
+  std::uint64_t counted = 0;  // what it holds: the room its bytes were given, not only their size
 
-// The files read and still held somewhere; the engine runs on one thread.
-std::map<Identity, std::weak_ptr<const Held>> g_held;
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (count) *count -= counted;
+  }
+};
 
 WHSharedBytes Share(const std::shared_ptr<const Held>& held) {
   return {std::shared_ptr<const std::vector<char>>(held, &held->bytes), held->sha256};
@@ -68,7 +78,20 @@ int Close(void* cookie) {
 
 }  // namespace
 
-WHSharedBytes WHReadSharedFile(const char* path, std::uint64_t maxBytes) {
+struct WHSharedFiles::State {
+  State(std::uint64_t perFile, std::uint64_t total) : mostPerFile(perFile), mostHeld(total) {}
+  const std::uint64_t mostPerFile, mostHeld;
+  const HeldCount held = std::make_shared<std::uint64_t>(0);
+  // The files read and still held somewhere; the engine runs on one thread.
+  std::map<Identity, std::weak_ptr<const Held>> files;
+};
+
+WHSharedFiles::WHSharedFiles(std::uint64_t mostPerFile, std::uint64_t mostHeld)
+    : state_(std::make_shared<State>(mostPerFile, mostHeld)) {}
+
+std::uint64_t WHSharedFiles::HeldBytes() const { return *state_->held; }
+
+WHSharedBytes WHSharedFiles::Read(const char* path) {
   if (!path || !*path) return {};
   // The identity is taken from the descriptor that is read, so that shared bytes are those of the
   // very file the name led to.
@@ -77,13 +100,24 @@ WHSharedBytes WHReadSharedFile(const char* path, std::uint64_t maxBytes) {
   struct stat st {};
   if (!file || fstat(fileno(file.get()), &st) != 0) return {};
   const Identity identity = IdentityOf(st);
-  if (const auto found = g_held.find(identity); found != g_held.end())
+  if (const auto found = state_->files.find(identity); found != state_->files.end())
     if (const std::shared_ptr<const Held> held = found->second.lock()) return Share(held);
+  // Sizes are weighed before anything is read: a file refused costs no read.
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t left = state_->mostHeld - std::min(*state_->held, state_->mostHeld);
+  if (size > state_->mostPerFile) return {};
+  if (size > left) return {.pastTotal = true};
   auto held = std::shared_ptr<Held>(new (std::nothrow) Held);
-  if (!held || !platform::sys::ReadOpenFile(fileno(file.get()), &held->bytes, maxBytes)) return {};
+  // A file that grows while it is read stops at what is left.
+  if (!held || !platform::sys::ReadOpenFile(fileno(file.get()), &held->bytes, std::min(state_->mostPerFile, left)))
+    return {};
+  held->counted = held->bytes.capacity();
+  if (held->counted > left) return {.pastTotal = true};
+  held->count = state_->held;
+  *state_->held += held->counted;
   held->sha256 = WHSha256(held->bytes.data(), held->bytes.size());
-  std::erase_if(g_held, [](const auto& entry) { return entry.second.expired(); });
-  g_held[identity] = held;
+  std::erase_if(state_->files, [](const auto& entry) { return entry.second.expired(); });
+  state_->files[identity] = held;
   return Share(held);
 }
 

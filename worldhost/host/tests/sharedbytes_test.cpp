@@ -59,19 +59,20 @@ TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
 TEST(SharedBytes, AFileChangedSinceIsReadAfreshWithItsOwnHash) {
   const fs::path folder = whtest::FreshFolder("sharedchanged");
   const std::string path = whtest::WriteFile(folder / "play.rkp", Recording(2));
-  const WHSharedBytes first = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  WHSharedFiles files(corekit::kMostRecordingBytes, corekit::kMostWorldRecordingBytes);
+  const WHSharedBytes first = files.Read(path.c_str());
   ASSERT_NE(first.bytes, nullptr);
-  EXPECT_EQ(WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes).bytes, first.bytes);
+  EXPECT_EQ(files.Read(path.c_str()).bytes, first.bytes);
 
   // Another file put in its place, and the same file written over: each read anew.
   const std::string other = whtest::WriteFile(folder / "other.rkp", Recording(3));
   fs::rename(other, path);
-  const WHSharedBytes second = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  const WHSharedBytes second = files.Read(path.c_str());
   ASSERT_NE(second.bytes, nullptr);
   EXPECT_EQ(std::string(second.bytes->begin(), second.bytes->end()), Recording(3));
   EXPECT_EQ(second.sha256, WHSha256(second.bytes->data(), second.bytes->size()));
   whtest::WriteFile(path, Recording(4));
-  const WHSharedBytes third = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  const WHSharedBytes third = files.Read(path.c_str());
   ASSERT_NE(third.bytes, nullptr);
   EXPECT_EQ(std::string(third.bytes->begin(), third.bytes->end()), Recording(4));
   EXPECT_EQ(third.sha256, WHSha256(third.bytes->data(), third.bytes->size()));
