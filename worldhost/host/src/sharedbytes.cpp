@@ -45,10 +45,13 @@ WHSharedBytes Share(const std::shared_ptr<const Held>& held) {
   return {std::shared_ptr<const std::vector<char>>(held, &held->bytes), held->sha256};
 }
 
-// A stream's place in the bytes it reads.
+// A stream's place in the bytes it reads, and the stream's buffer: the bytes are in memory already,
+// and the buffer stdio would give each stream (8 KiB) would weigh more than the bytes themselves
+// where many items play one short recording. It takes a few of a recording's lines.
 struct Reader {
   std::shared_ptr<const std::vector<char>> bytes;
   std::size_t at = 0;
+  char buffer[512] = {};
 };
 
 ssize_t Read(void* cookie, char* buffer, size_t size) {
@@ -125,6 +128,11 @@ FILE* WHOpenSharedBytes(std::shared_ptr<const std::vector<char>> bytes) {
   if (!bytes) return nullptr;
   auto* reader = new (std::nothrow) Reader{std::move(bytes)};
   FILE* stream = reader ? fopencookie(reader, "rb", {Read, nullptr, Seek, Close}) : nullptr;
-  if (!stream) delete reader;
+  if (!stream) {
+    delete reader;
+    return nullptr;
+  }
+  // stdio leaves a buffer of its caller's alone once the stream's close (which frees it) has run.
+  setvbuf(stream, reader->buffer, _IOFBF, sizeof reader->buffer);
   return stream;
 }

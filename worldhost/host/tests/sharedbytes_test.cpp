@@ -56,6 +56,38 @@ TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
   EXPECT_LT(HeapInUse() - before, 2 * recording.size());
 }
 
+// Each recorder holds its own place in what it plays and little else: a world of many items
+// playing one short recording holds about as much for it as for the items themselves.
+TEST(SharedBytes, EachRecorderPlayingASharedRecordingHoldsLittleBeyondIt) {
+  const fs::path folder = whtest::FreshFolder("manyrecorders");
+  const std::string path = whtest::WriteFile(folder / "short.rkp", Recording(20));
+  WHWatchPlayedRecordings();
+  constexpr int kRecorders = 2000;
+  constexpr std::size_t kMostEach = 2048;
+  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  recorders.reserve(kRecorders);
+  const std::size_t before = HeapInUse();
+  for (int i = 0; i < kRecorders; ++i) {
+    auto recorder = std::make_unique<CRInputRecord>();
+    recorder->IRInitialise();
+    recorder->IRSetFileName(path.c_str(), 1);
+    int command = 0, flags = 0;
+    float magnitude = 0;
+    char text[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(recorder->IRGetCommand(&command, &flags, &magnitude, text), 1);
+    recorders.push_back(std::move(recorder));
+  }
+  EXPECT_LT((HeapInUse() - before) / kRecorders, kMostEach);
+  // Played through to the end, each as it was written.
+  for (auto& recorder : recorders) {
+    int command = 0, flags = 0, commands = 1;
+    float magnitude = 0;
+    char text[RU_MAX_PATH + 1] = "";
+    while (recorder->IRGetCommand(&command, &flags, &magnitude, text)) ++commands;
+    ASSERT_EQ(commands, 20);
+  }
+}
+
 TEST(SharedBytes, AFileChangedSinceIsReadAfreshWithItsOwnHash) {
   const fs::path folder = whtest::FreshFolder("sharedchanged");
   const std::string path = whtest::WriteFile(folder / "play.rkp", Recording(2));
