@@ -32,27 +32,35 @@ std::string Recording(int lines) {
   return text;
 }
 
+// count recorders set to play the file, none started yet.
+std::vector<std::unique_ptr<CRInputRecord>> RecordersOf(const std::string& path, int count) {
+  WHWatchPlayedRecordings();
+  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  for (int i = 0; i < count; ++i) {
+    recorders.push_back(std::make_unique<CRInputRecord>());
+    recorders.back()->IRInitialise();
+    recorders.back()->IRSetFileName(path.c_str(), 1);
+  }
+  return recorders;
+}
+
+// The next command the recorder plays; -1 at the end of the recording.
+int NextCommand(CRInputRecord& recorder) {
+  int command = 0, flags = 0;
+  float magnitude = 0;
+  char text[RU_MAX_PATH + 1] = "";
+  return recorder.IRGetCommand(&command, &flags, &magnitude, text) ? command : -1;
+}
+
 }  // namespace
 
 TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
   const fs::path folder = whtest::FreshFolder("sharedrecording");
   const std::string recording = Recording(40000);  // about 2 MB
   const std::string path = whtest::WriteFile(folder / "long.rkp", recording);
-  WHWatchPlayedRecordings();
-  constexpr int kRecorders = 10;
-  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  const auto recorders = RecordersOf(path, 10);
   const std::size_t before = HeapInUse();
-  for (int i = 0; i < kRecorders; ++i) {
-    auto recorder = std::make_unique<CRInputRecord>();
-    recorder->IRInitialise();
-    recorder->IRSetFileName(path.c_str(), 1);
-    int command = 0, flags = 0;
-    float magnitude = 0;
-    char text[RU_MAX_PATH + 1] = "";
-    ASSERT_EQ(recorder->IRGetCommand(&command, &flags, &magnitude, text), 1);
-    EXPECT_EQ(command, 1);
-    recorders.push_back(std::move(recorder));
-  }
+  for (const auto& recorder : recorders) EXPECT_EQ(NextCommand(*recorder), 1);
   EXPECT_LT(HeapInUse() - before, 2 * recording.size());
 }
 
@@ -61,29 +69,16 @@ TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
 TEST(SharedBytes, EachRecorderPlayingASharedRecordingHoldsLittleBeyondIt) {
   const fs::path folder = whtest::FreshFolder("manyrecorders");
   const std::string path = whtest::WriteFile(folder / "short.rkp", Recording(20));
-  WHWatchPlayedRecordings();
   constexpr int kRecorders = 2000;
   constexpr std::size_t kMostEach = 2048;
-  std::vector<std::unique_ptr<CRInputRecord>> recorders;
-  recorders.reserve(kRecorders);
+  const auto recorders = RecordersOf(path, kRecorders);
   const std::size_t before = HeapInUse();
-  for (int i = 0; i < kRecorders; ++i) {
-    auto recorder = std::make_unique<CRInputRecord>();
-    recorder->IRInitialise();
-    recorder->IRSetFileName(path.c_str(), 1);
-    int command = 0, flags = 0;
-    float magnitude = 0;
-    char text[RU_MAX_PATH + 1] = "";
-    ASSERT_EQ(recorder->IRGetCommand(&command, &flags, &magnitude, text), 1);
-    recorders.push_back(std::move(recorder));
-  }
+  for (const auto& recorder : recorders) ASSERT_EQ(NextCommand(*recorder), 1);
   EXPECT_LT((HeapInUse() - before) / kRecorders, kMostEach);
   // Played through to the end, each as it was written.
-  for (auto& recorder : recorders) {
-    int command = 0, flags = 0, commands = 1;
-    float magnitude = 0;
-    char text[RU_MAX_PATH + 1] = "";
-    while (recorder->IRGetCommand(&command, &flags, &magnitude, text)) ++commands;
+  for (const auto& recorder : recorders) {
+    int commands = 1;
+    while (NextCommand(*recorder) == 1) ++commands;
     ASSERT_EQ(commands, 20);
   }
 }
