@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   using goalreport::Goal;
   std::vector<Goal> goals;
   const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
-                              "40 items, one 16 MiB recording", "40 items, each its own 16 MiB recording"};
+                              "40 items, one 16 MiB recording", "40 items, a 16 MiB recording each"};
   for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});
