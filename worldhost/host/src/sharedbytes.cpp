@@ -90,7 +90,9 @@ struct WHSharedFiles::State {
 };
 
 WHSharedFiles::WHSharedFiles(std::uint64_t mostPerFile, std::uint64_t mostHeld)
-    : state_(std::make_shared<State>(mostPerFile, mostHeld)) {}
+    : state_(std::make_unique<State>(mostPerFile, mostHeld)) {}
+
+WHSharedFiles::~WHSharedFiles() = default;
 
 std::uint64_t WHSharedFiles::HeldBytes() const { return *state_->held; }
 

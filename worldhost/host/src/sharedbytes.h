@@ -22,6 +22,9 @@ class WHSharedFiles {
   // Each file read to at most mostPerFile bytes (else unreadable, as WHReadFileBytes), and at most
   // mostHeld bytes held by all of them together.
   WHSharedFiles(std::uint64_t mostPerFile, std::uint64_t mostHeld);
+  ~WHSharedFiles();
+  WHSharedFiles(const WHSharedFiles&) = delete;
+  WHSharedFiles& operator=(const WHSharedFiles&) = delete;
 
   // The regular file's bytes and their hash. While bytes read from the same file (device and
   // inode) with the same size and times of change are held anywhere, those are shared and count
@@ -34,7 +37,7 @@ class WHSharedFiles {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;  // shared with every file held, which outlives no count it is in
+  std::unique_ptr<State> state_;  // the files held and the count of their bytes
 };
 
 // A read-only stream over shared bytes that holds them until it is closed; nullptr when it cannot
