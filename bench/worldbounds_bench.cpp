@@ -1,10 +1,11 @@
 // The heaviest worlds the content bounds let in, each loaded and run for a few ticks in a fresh
 // process as a user opens one: the largest world of plain icons, 40 items naming one statement file
-// as large as a statement file may be, and 40 items each playing one recording as large as a
-// recording may be, and the largest world of items each naming one statement file as large as a
-// statement file may be (comment lines) under a name of its own. A row's figures are the process's own, from its start to its last tick: its
-// processor time (cpu_s) and its peak resident memory (peak_mb). After the table the goals: every
-// such world loads (or is refused) within 5 s of processor time and 300 MB.
+// as large as a statement file may be, 40 items all playing one recording as large as a recording
+// may be, 40 items each playing its own such recording, and the largest world of items each naming
+// one statement file as large as a statement file may be (comment lines) under a name of its own. A
+// row's figures are the process's own, from its start to its last tick: its processor time (cpu_s)
+// and its peak resident memory (peak_mb). After the table the goals: every such world loads (or is
+// refused) within 5 s of processor time and 300 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,8 +38,7 @@ constexpr double kMostSeconds = 5.0;
 constexpr double kMostMegabytes = 300.0;
 constexpr const char* kLoadOnce = "--load-once";
 
-enum Case { kPlainIcons, kSharedStatements, kSharedRecording, kSpelledStatements };
-constexpr int kCases = 4;
+enum Case { kPlainIcons, kSharedStatements, kSharedRecording, kSpelledStatements, kOwnRecordings, kCases };
 
 // A file of copies of one line, as many as fit within the bound.
 void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bound) {
@@ -46,9 +46,23 @@ void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bo
   for (std::uint64_t written = 0; written + line.size() <= bound; written += line.size()) out << line;
 }
 
+// An AT row whose every field reads "any" runs on every tick.
+std::string Player(const fs::path& statements, const fs::path& recording) {
+  std::ofstream(statements, std::ios::binary) << "AT MAAAAAAAAAAAAAAAA PLAYBACK " << recording.string() << "\r\n";
+  return statements.string();
+}
+
+// A recording as large as a recording may be whose first line lasts far longer than the run, the
+// rest a hole in the file: it takes no disk, yet reads as that many bytes.
+void WriteSparseRecording(const fs::path& path) {
+  std::ofstream(path, std::ios::binary) << "[CM][1]1[MG][1]0[TX][0][RP][5]99999[MX][8]1.000000\r\n";
+  fs::resize_file(path, corekit::kMostRecordingBytes);
+}
+
 // The case's world file, in a folder of its own with what it names.
 std::string World(Case which) {
-  static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording", "spelledstatements"};
+  static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording", "spelledstatements",
+                                       "ownrecordings"};
   worldbench::CaseWorld world(kNames[which]);
   if (!world.file) return world.path.string();
   const fs::path folder = world.path.parent_path();
@@ -59,9 +73,7 @@ std::string World(Case which) {
   } else if (which == kSharedRecording) {
     const fs::path recording = folder / "big.rkp";
     WriteFilled(recording, "[CM][1]1[MG][1]0[TX][0][RP][1]0[MX][8]1.000000\r\n", corekit::kMostRecordingBytes);
-    // An AT row whose every field reads "any" runs on every tick.
-    statements = (folder / "player.rvc").string();
-    std::ofstream(statements, std::ios::binary) << "AT MAAAAAAAAAAAAAAAA PLAYBACK " << recording.string() << "\r\n";
+    statements = Player(folder / "player.rvc", recording);
   }
   if (which == kSpelledStatements) {
     fs::create_directories(folder / "d");
@@ -79,7 +91,14 @@ std::string World(Case which) {
   worldbench::WriteHall(world.file.get(), 64.0f, world.grey);
   // The room is a block of its own; the rest are icons.
   const int icons = which == kPlainIcons || which == kSpelledStatements ? corekit::kMostWorldBlocks - 1 : kNamingItems;
-  for (int i = 0; i < icons; ++i) worldbench::WriteIcon(world.file.get(), i, world.grey, 100, spelled(i));
+  for (int i = 0; i < icons; ++i) {
+    if (which == kOwnRecordings) {
+      const std::string own = "own" + std::to_string(i);
+      WriteSparseRecording(folder / (own + ".rkp"));
+      statements = Player(folder / (own + ".rvc"), folder / (own + ".rkp"));
+    }
+    worldbench::WriteIcon(world.file.get(), i, world.grey, 100, spelled(i));
+  }
   return world.path.string();
 }
 
@@ -126,8 +145,11 @@ void BM_HeaviestWorld(benchmark::State& state) {
   state.counters["loaded"] = loads / runs;
 }
 
-BENCHMARK(BM_HeaviestWorld)->DenseRange(0, kCases - 1)
-    ->Iterations(goalreport::Work(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaviestWorld)
+    ->DenseRange(kPlainIcons, kCases - 1)
+    ->Iterations(goalreport::Work(3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -135,9 +157,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
   using goalreport::Goal;
   std::vector<Goal> goals;
-  const char* const what[kCases] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
-                                    "40 items, one 16 MiB recording",
-                                    "11,999 items, one 1 MiB statement file under as many names"};
+  const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
+                              "40 items, one 16 MiB recording",
+                              "11,999 items, one 1 MiB statement file under as many names",
+                              "40 items, a 16 MiB recording each"};
   for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});

@@ -30,8 +30,14 @@ inline constexpr long kMostLoadStatementRows = 100000;
 // most as many bytes between them as a world file, hundreds of times what a real world's hold and
 // read and parsed in a fraction of a second.
 inline constexpr std::uint64_t kMostLoadStatementBytes = std::uint64_t{16} << 20;
-// Recordings: a line per run of equal commands, hours of input.
+// Recordings: a line per run of equal commands, hours of input. A recording is held whole while it
+// plays, each of its bytes once however many items play it; the recordings a world holds at once
+// are held to a total, else items each playing a file of their own would hold one file's bound
+// apiece. A minute of input takes a few dozen kilobytes even where every tick differs, so a world
+// playing several recordings of many minutes each holds a few megabytes; the total lets in four
+// files as large as one may be.
 inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMostWorldRecordingBytes = 4 * kMostRecordingBytes;
 // Shape files: ten thousand seed corners or instructions, where a real shape has dozens.
 inline constexpr std::uint64_t kMostShapeFileBytes = std::uint64_t{256} << 10;
 // Meshes: a triangle takes half a kilobyte as written, and a few hundred bytes once read where

@@ -10,8 +10,9 @@
 #include "platform/sys/readfile.h"
 
 // "" when the file cannot be read, or is or grows larger than maxBytes (the bound of its kind). The
-// file is hashed as it is read, never held whole.
-std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
+// file is hashed as it is read, never held whole; read, when given, takes how many bytes were read.
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes,
+                         std::uint64_t* read = nullptr);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
 // The file's bytes (a stored path); false, with errno set, when it cannot be read: when it is no

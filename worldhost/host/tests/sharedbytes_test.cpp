@@ -32,46 +32,74 @@ std::string Recording(int lines) {
   return text;
 }
 
+// count recorders set to play the file, none started yet.
+std::vector<std::unique_ptr<CRInputRecord>> RecordersOf(const std::string& path, int count) {
+  WHWatchPlayedRecordings();
+  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  for (int i = 0; i < count; ++i) {
+    recorders.push_back(std::make_unique<CRInputRecord>());
+    recorders.back()->IRInitialise();
+    recorders.back()->IRSetFileName(path.c_str(), 1);
+  }
+  return recorders;
+}
+
+// The next command the recorder plays; -1 at the end of the recording.
+int NextCommand(CRInputRecord& recorder) {
+  int command = 0, flags = 0;
+  float magnitude = 0;
+  char text[RU_MAX_PATH + 1] = "";
+  return recorder.IRGetCommand(&command, &flags, &magnitude, text) ? command : -1;
+}
+
 }  // namespace
 
 TEST(SharedBytes, RecordersPlayingOneRecordingHoldItOnce) {
   const fs::path folder = whtest::FreshFolder("sharedrecording");
   const std::string recording = Recording(40000);  // about 2 MB
   const std::string path = whtest::WriteFile(folder / "long.rkp", recording);
-  WHWatchPlayedRecordings();
-  constexpr int kRecorders = 10;
-  std::vector<std::unique_ptr<CRInputRecord>> recorders;
+  const auto recorders = RecordersOf(path, 10);
   const std::size_t before = HeapInUse();
-  for (int i = 0; i < kRecorders; ++i) {
-    auto recorder = std::make_unique<CRInputRecord>();
-    recorder->IRInitialise();
-    recorder->IRSetFileName(path.c_str(), 1);
-    int command = 0, flags = 0;
-    float magnitude = 0;
-    char text[RU_MAX_PATH + 1] = "";
-    ASSERT_EQ(recorder->IRGetCommand(&command, &flags, &magnitude, text), 1);
-    EXPECT_EQ(command, 1);
-    recorders.push_back(std::move(recorder));
-  }
+  for (const auto& recorder : recorders) EXPECT_EQ(NextCommand(*recorder), 1);
   EXPECT_LT(HeapInUse() - before, 2 * recording.size());
+}
+
+// Each recorder holds its own place in what it plays and little else: a world of many items
+// playing one short recording holds about as much for it as for the items themselves.
+TEST(SharedBytes, EachRecorderPlayingASharedRecordingHoldsLittleBeyondIt) {
+  const fs::path folder = whtest::FreshFolder("manyrecorders");
+  const std::string path = whtest::WriteFile(folder / "short.rkp", Recording(20));
+  constexpr int kRecorders = 2000;
+  constexpr std::size_t kMostEach = 2048;
+  const auto recorders = RecordersOf(path, kRecorders);
+  const std::size_t before = HeapInUse();
+  for (const auto& recorder : recorders) ASSERT_EQ(NextCommand(*recorder), 1);
+  EXPECT_LT((HeapInUse() - before) / kRecorders, kMostEach);
+  // Played through to the end, each as it was written.
+  for (const auto& recorder : recorders) {
+    int commands = 1;
+    while (NextCommand(*recorder) == 1) ++commands;
+    ASSERT_EQ(commands, 20);
+  }
 }
 
 TEST(SharedBytes, AFileChangedSinceIsReadAfreshWithItsOwnHash) {
   const fs::path folder = whtest::FreshFolder("sharedchanged");
   const std::string path = whtest::WriteFile(folder / "play.rkp", Recording(2));
-  const WHSharedBytes first = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  WHSharedFiles files(corekit::kMostRecordingBytes, corekit::kMostWorldRecordingBytes);
+  const WHSharedBytes first = files.Read(path.c_str());
   ASSERT_NE(first.bytes, nullptr);
-  EXPECT_EQ(WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes).bytes, first.bytes);
+  EXPECT_EQ(files.Read(path.c_str()).bytes, first.bytes);
 
   // Another file put in its place, and the same file written over: each read anew.
   const std::string other = whtest::WriteFile(folder / "other.rkp", Recording(3));
   fs::rename(other, path);
-  const WHSharedBytes second = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  const WHSharedBytes second = files.Read(path.c_str());
   ASSERT_NE(second.bytes, nullptr);
   EXPECT_EQ(std::string(second.bytes->begin(), second.bytes->end()), Recording(3));
   EXPECT_EQ(second.sha256, WHSha256(second.bytes->data(), second.bytes->size()));
   whtest::WriteFile(path, Recording(4));
-  const WHSharedBytes third = WHReadSharedFile(path.c_str(), corekit::kMostRecordingBytes);
+  const WHSharedBytes third = files.Read(path.c_str());
   ASSERT_NE(third.bytes, nullptr);
   EXPECT_EQ(std::string(third.bytes->begin(), third.bytes->end()), Recording(4));
   EXPECT_EQ(third.sha256, WHSha256(third.bytes->data(), third.bytes->size()));

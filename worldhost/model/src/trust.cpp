@@ -1,6 +1,7 @@
 // Trusted worlds: the shipped ones and those the user confirmed, by path and content.
 #include "worldhost/trust.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "contenthash.h"
 #include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/recordedinput.h"
 #include "corekit/registry.h"
@@ -40,6 +42,7 @@ constexpr const char* kQuestion =
 // Statement files followed through REPLACE rows and the recordings PLAYBACK rows play: enough for
 // any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
+constexpr int kTypeShown = 2;  // the info type of a failure the host shows
 // The list of the shipped worlds' files with their digests, in the worlds folder.
 constexpr const char* kShippedList = "shipped.sha256";
 constexpr std::uint64_t kMostShippedListBytes = std::uint64_t{1} << 20;
@@ -136,6 +139,7 @@ struct StatementFiles {
   // Answered): the answer is not kept for them, so they are not covered.
   std::set<std::string> unanswered;
   bool launches = false;  // a row of one of them launches or loads
+  std::uint64_t recordingBytes = 0;  // what the recordings read for the decision held between them
 
   void AddParsed(const char* path, const CRItem* item) {
     if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
@@ -169,7 +173,12 @@ struct StatementFiles {
     for (const std::string& recording : Played(table)) {
       if (Full()) break;
       if (recordings.count(recording)) continue;
-      const std::string sha = WHFileSha256(recording.c_str(), corekit::kMostRecordingBytes);
+      // The recordings read for a decision are held to what a world's may hold at once: one past
+      // it is not read, and so never vouched for.
+      const std::uint64_t left = corekit::kMostWorldRecordingBytes - recordingBytes;
+      std::uint64_t read = 0;
+      const std::string sha = WHFileSha256(recording.c_str(), std::min(corekit::kMostRecordingBytes, left), &read);
+      recordingBytes += read;
       recordings.emplace(recording, Answered(recording.c_str(), sha) ? sha : "");  // "": never vouched for
     }
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
@@ -241,12 +250,32 @@ bool UncoverIfChanged(const CRItem& item) {
   return g_uncovered.insert(item.statementsFrom).second;
 }
 
+// The recordings played, each read once while it plays, and all of them held to what a world's may
+// hold at once. Whatever plays them is the running world's (its items, the input item), so a
+// world's end gives its share back.
+WHSharedFiles& PlayedRecordings() {
+  static WHSharedFiles recordings(corekit::kMostRecordingBytes, corekit::kMostWorldRecordingBytes);
+  return recordings;
+}
+
+// The recordings refused for the total while this world runs: a row that plays on every tick asks
+// again on every tick, and is told once.
+std::set<std::string> g_refusedRecordings;
+
+void RefuseRecording(const char* name) {
+  if (!g_refusedRecordings.insert(name).second) return;
+  const std::string cause = std::string(name) + ": the recordings the world plays would hold more than " +
+                            std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB";
+  WHReport(corekit::enginemsg::kMsgRecordingRefused, kTypeShown, cause.c_str());
+}
+
 // A recording opened to play: read once and played from the bytes read, which are vouched for when
 // the decision covered them under the name the row opens. The verdict stays with the recorder that
 // plays them (and so with the item whose statements play it): nothing looks the name up again.
 // Recorders playing one file share the bytes read, with the hash taken of them.
 FILE* OpenPlayedRecording(const char* name, int* vouched) {
-  WHSharedBytes read = WHReadSharedFile(name, corekit::kMostRecordingBytes);
+  WHSharedBytes read = PlayedRecordings().Read(name);
+  if (read.pastTotal) RefuseRecording(name);
   if (!read.bytes) return nullptr;
   const auto covered = g_coveredRecordings.find(name);
   *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() && covered->second == read.sha256 ? 1 : 0;
@@ -367,7 +396,12 @@ void WHNoteHostUserStatements(CRItem* user) {
   if (user) user->statementsTrusted = WHStatementsKeepTrust(*user) ? 1 : 0;
 }
 
-void WHWatchPlayedRecordings() { RUSetPlaybackOpener(&OpenPlayedRecording); }
+void WHWatchPlayedRecordings() {
+  g_refusedRecordings.clear();
+  RUSetPlaybackOpener(&OpenPlayedRecording);
+}
+
+std::uint64_t WHHeldRecordingBytes() { return PlayedRecordings().HeldBytes(); }
 
 int RAPGetStoredWorldTrust(const char* worldFile, int* trusted) {
   if (!worldFile || !*worldFile) return 0;

@@ -7,6 +7,7 @@
 // those that play a recording that played other content than the decision saw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CRItem;
@@ -31,7 +32,12 @@ void WHRecheckStatementTrust();
 void WHCheckPlayedRecordings(CRItem* item);
 // Makes recordings play from the bytes read when they are opened, each checked against what the
 // decision covered (corekit/recordedinput.h).
+// Each recording is held once while anything plays it, and the recordings played are held to
+// corekit::kMostWorldRecordingBytes between them: one that would take them past it is refused, and
+// said once while the world runs (message 1037, the file in the comment).
 void WHWatchPlayedRecordings();
+// What the recordings played hold now.
+std::uint64_t WHHeldRecordingBytes();
 // The statements the host has just given the user figure (RAPAddOXEL2User: a film's, a screen
 // saver's journey): the user chose them outside any world, and the user figure runs the rows it
 // parsed from them with the trust, as long as it parsed the same bytes under the same name again.
