@@ -221,6 +221,24 @@ TEST(LoadBounds, ItemsNamingOneStatementFileUnderManyNamesReadItOnce) {
   EXPECT_EQ(std::unique(tables.begin(), tables.end()), tables.end()) << "each item holds its own rows";
 }
 
+// A file is known by its inode only while it lives: a file deleted during a load leaves its inode
+// to the next file made (at once, on most file systems), and that one is read for itself, never
+// taken for the file read before.
+TEST(LoadBounds, AFileMadeInTheInodeOfOneDeletedDuringTheLoadIsReadForItself) {
+  const fs::path folder = whtest::FreshFolder("reusedinode");
+  const std::string first =
+      whtest::WriteFile(folder / "first.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
+  WHStatementReadScope load;
+  const WHStatementFile read = WHReadStatements(first.c_str());
+  ASSERT_NE(read.table, nullptr);
+  fs::remove(first);
+  const std::string second = whtest::WriteFile(folder / "second.rvc", "ON select NULL\r\n");
+  const WHStatementFile next = WHReadStatements(second.c_str());
+  ASSERT_NE(next.table, nullptr);
+  EXPECT_EQ(WHStatementRows(next.table.get()), 1);
+  EXPECT_NE(next.sha256, read.sha256);
+}
+
 // The statement files one load reads hold their bytes between them, comment lines too: a world
 // whose items name one file more than the bound holds of the largest is refused, naming that file.
 TEST(LoadBounds, TheStatementFilesOfALoadHoldOneBoundOfBytesBetweenThem) {
