@@ -80,6 +80,11 @@ Opened Open(const char* path) {
   return opened;
 }
 
+WHStatementReadScope::FileKey FileKeyOf(const struct stat& st) {
+  const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return {{st.st_dev, st.st_ino}, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
 // Where the tokens of a file stand for: the folder itself (device and inode) whatever spelling led
 // there, or the spelling where it cannot be had.
 WHStatementReadScope::FolderKey FolderKeyOf(const std::string& folder) {
@@ -127,8 +132,7 @@ WHStatementFile WHReadStatements(const char* path) {
   if (!path || !*path || !scope.refusal_.empty()) return {};
   const Opened opened = Open(path);
   if (!opened.file) return {};
-  const WHStatementReadScope::FileKey file{opened.st.st_dev, opened.st.st_ino};
-  auto [entry, fresh] = scope.files_.try_emplace(file);
+  auto [entry, fresh] = scope.files_.try_emplace(FileKeyOf(opened.st));
   WHStatementReadScope::Parsed& parsed = entry->second;
   if (fresh) {
     std::vector<char> bytes;

@@ -4,6 +4,7 @@
 // Within one world's read, each statement file is read once and all of them count towards one bound.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,11 +22,12 @@ struct WHStatementFile {
 WHStatementFile WHReadStatements(const char* path);
 
 // While one lives (the read of a world or group file), a statement file that several items name is
-// read and parsed once, whatever names lead to it (the file is known by its device and inode), and
-// each item gets its own copy of the rows, with the hash of the bytes they came from. The bytes of
-// the files the read reads count towards corekit::kMostLoadStatementBytes and the rows the items of
-// the read hold towards corekit::kMostLoadStatementRows; once a file would take either past its
-// bound, that file and every statement file after it read as unreadable, and Refusal() says why.
+// read and parsed once, whatever names lead to it (the file is known by its device and inode, with
+// its size and times), and each item gets its own copy of the rows, with the hash of the bytes they
+// came from. The bytes of the files the read reads count towards corekit::kMostLoadStatementBytes
+// and the rows the items of the read hold towards corekit::kMostLoadStatementRows; once a file
+// would take either past its bound, that file and every statement file after it read as
+// unreadable, and Refusal() says why.
 // Scopes nest: an inner read shares the outermost one's files and counts.
 class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
  public:
@@ -36,8 +38,16 @@ class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
   // "" while the read's statements are within the bounds; else the file refused and the cause.
   const std::string& Refusal() const;
 
-  using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
-  using FolderKey = std::pair<FileKey, std::string>;        // the folder's file, or its name
+  using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+  // A file as it was when it was read: which file, with its size and times then. An inode freed
+  // during the read (a file deleted or replaced at its name) can be the next new file's, which is
+  // another file for all that.
+  struct FileKey {
+    FileId id;
+    std::int64_t size = 0, modified = 0, changed = 0;  // bytes; nanoseconds
+    auto operator<=>(const FileKey&) const = default;
+  };
+  using FolderKey = std::pair<FileId, std::string>;  // the folder's file, or its name
 
  private:
   struct Parsed {

@@ -164,8 +164,8 @@ struct StatementFiles {
     return fresh || kept->second == sha;
   }
 
-  // Each name counts with the bytes read under it: two names of one file are read apart, as the
-  // items that parse them do.
+  // Each name counts with the bytes read under it: those the item that parsed it read, or those
+  // this decision read for it.
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
     if (!statements.emplace(path, sha).second) return;
     if (!Answered(path, sha)) unanswered.insert(path);
@@ -188,6 +188,9 @@ struct StatementFiles {
 StatementFiles NamedStatementFiles(CRWorld* world) {
   StatementFiles files;
   if (!world) return files;
+  // The files REPLACE rows lead to are read as a load reads its items' files: each once, all of
+  // them within a load's bounds. One past them reads as unreadable: the answer covers none of it.
+  const WHStatementReadScope followed;
   const CRItem* user = WHState().user;
   for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
     for (CRItem* item = room->items; item; item = item->next)

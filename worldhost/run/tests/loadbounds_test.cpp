@@ -90,8 +90,8 @@ void ExpectRefused(whtest::RunningEngine& engine, const std::string& world, cons
 }
 
 // A statement file of one row and comment lines up to the largest statement file; its path.
-std::string LargestStatementFile(const fs::path& path) {
-  std::string text = "ON select NULL\r\n";
+std::string LargestStatementFile(const fs::path& path, const std::string& row = "ON select NULL\r\n") {
+  std::string text = row;
   const std::string comment = "# a comment counts for its bytes\r\n";
   while (text.size() + comment.size() <= corekit::kMostStatementFileBytes) text += comment;
   text.append(corekit::kMostStatementFileBytes - text.size(), '#');
@@ -107,6 +107,14 @@ long long BytesReadSoFar() {
     if (key == "rchar:") return value;
   }
   return -1;
+}
+
+// Loads the world in the started engine; the bytes this process read from files meanwhile.
+void LoadCountingReads(whtest::RunningEngine& engine, const std::string& world, long long* read) {
+  const long long before = BytesReadSoFar();
+  ASSERT_GE(before, 0) << "the process's read count is not to be had";
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  *read = BytesReadSoFar() - before;
 }
 
 }  // namespace
@@ -204,10 +212,8 @@ TEST(LoadBounds, ItemsNamingOneStatementFileUnderManyNamesReadItOnce) {
   const std::string world = WorldNaming(folder, names);
   whtest::RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
-  const long long before = BytesReadSoFar();
-  ASSERT_GE(before, 0) << "the process's read count is not to be had";
-  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
-  const long long read = BytesReadSoFar() - before;
+  long long read = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadCountingReads(engine, world, &read));
   EXPECT_LT(read, static_cast<long long>(2 * corekit::kMostStatementFileBytes)) << "read " << read << " bytes";
   std::vector<CRDecide*> tables;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -219,6 +225,24 @@ TEST(LoadBounds, ItemsNamingOneStatementFileUnderManyNamesReadItOnce) {
   }
   std::sort(tables.begin(), tables.end());
   EXPECT_EQ(std::unique(tables.begin(), tables.end()), tables.end()) << "each item holds its own rows";
+}
+
+// A file is known by its inode only while it lives: a file deleted during a load leaves its inode
+// to the next file made (at once, on most file systems), and that one is read for itself, never
+// taken for the file read before.
+TEST(LoadBounds, AFileMadeInTheInodeOfOneDeletedDuringTheLoadIsReadForItself) {
+  const fs::path folder = whtest::FreshFolder("reusedinode");
+  const std::string first =
+      whtest::WriteFile(folder / "first.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
+  WHStatementReadScope load;
+  const WHStatementFile read = WHReadStatements(first.c_str());
+  ASSERT_NE(read.table, nullptr);
+  fs::remove(first);
+  const std::string second = whtest::WriteFile(folder / "second.rvc", "ON select NULL\r\n");
+  const WHStatementFile next = WHReadStatements(second.c_str());
+  ASSERT_NE(next.table, nullptr);
+  EXPECT_EQ(WHStatementRows(next.table.get()), 1);
+  EXPECT_NE(next.sha256, read.sha256);
 }
 
 // The statement files one load reads hold their bytes between them, comment lines too: a world
@@ -238,6 +262,24 @@ TEST(LoadBounds, TheStatementFilesOfALoadHoldOneBoundOfBytesBetweenThem) {
                 "the statement files its items name hold more than " +
                     std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + files.back() +
                     " is one file too many)");
+}
+
+// The files a world's REPLACE rows lead to are read for the world's trust once it is loaded, within
+// the bounds of a load: a world whose one item starts a chain of REPLACEs through twice as many of
+// the largest statement files as a load's bound of bytes holds loads without all of them read.
+TEST(LoadBounds, TheFilesAWorldsReplaceRowsLeadToAreReadWithinTheBoundsOfALoad) {
+  const fs::path folder = whtest::FreshFolder("replacechain");
+  constexpr auto kFiles = 2 * corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes;
+  const auto chain = [&](std::uint64_t i) { return (folder / ("chain" + std::to_string(i) + ".rvc")).string(); };
+  for (std::uint64_t i = 0; i < kFiles; ++i) LargestStatementFile(chain(i), "ON ping REPLACE " + chain(i + 1) + "\r\n");
+  const std::string world = WorldNaming(folder, chain(0), 1);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  long long read = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadCountingReads(engine, world, &read));
+  // Beside the bound's worth: the item's own file, and the file found past the bound as it was read.
+  EXPECT_LT(read, static_cast<long long>(corekit::kMostLoadStatementBytes + 3 * corekit::kMostStatementFileBytes))
+      << "read " << read << " bytes";
 }
 
 // The world keeps the count of the rows its items hold as they change, in place of counting them
