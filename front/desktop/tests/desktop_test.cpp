@@ -672,14 +672,26 @@ TEST(Desktop, SigtermWhileTheFilmsCompressionBoxIsOpenExitsZero) {
 // A film whose file cannot be made (for a new user, the install's media folder; here a folder that
 // is a file) ends as it starts, whatever draws the window next (a repaint before any tick): the
 // world is not left in film mode, Start Recording is enabled again and Stop Recording not, the
-// timer runs at the desktop's interval again, and the box says why.
-TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmMode) {
-  RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "AVIOptions", "raw");  // no codec box
+// timer runs at the desktop's interval again, and the box says why, once. With no film options
+// kept, the options box waits for the user first while the desktop ticks and repaints.
+namespace {
+
+void ExpectABlockedFilmToLeaveNoFilmMode(bool optionsAsked) {
+  RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "AVIOptions", optionsAsked ? "" : "raw");
   Desktop desktop;
   ASSERT_TRUE(desktop.started);
   const unsigned interval = desktop.app.Display()->RDGetOnTimerStatus();
   const fs::path blocked = dktest::FreshFolder("film-blocked") / "plain";
   std::ofstream(blocked) << "a file, not a folder";
+  platform::ui::ScriptedRuns runs;
+  std::string optionsBox;
+  if (optionsAsked)
+    runs.Then([&](platform::ui::Driver& box) {
+      optionsBox = box.Title();
+      desktop.Ticks(3);
+      RAPReDraw();
+      box.Click(platform::ui::IDOK);
+    });
   CItemProp answer;
   answer.IPInitialise();
   RUSafeStrncpy(answer.target, (blocked / "FilmFootage.avi").c_str(), RU_MAX_PATH);
@@ -691,6 +703,7 @@ TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmMode) {
   WHStartFilmFromAnswer(answer);  // the first film of the driver's life: it ends as it starts
   RAPReDraw();
   desktop.Ticks(3);
+  EXPECT_EQ(optionsBox, optionsAsked ? "Video Compression" : "");
   EXPECT_EQ(RAPIsAVIRecording(), 0);
   EXPECT_EQ(RAPIsActionMode(RAP_MODE_NORMAL), 1);
   EXPECT_TRUE(desktop.app.MainFrame()->CommandState(32890).enabled);   // Start Recording
@@ -700,6 +713,14 @@ TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmMode) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("AVISaveV() - AVIERR_FILEOPEN"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find((blocked / "FilmFootage_0000.avi").string()), std::string::npos) << boxes[0].text;
+}
+
+}  // namespace
+
+TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmMode) { ExpectABlockedFilmToLeaveNoFilmMode(false); }
+
+TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmModeWhenItsOptionsAreAsked) {
+  ExpectABlockedFilmToLeaveNoFilmMode(true);
 }
 
 // SIGTERM while a box of the start itself is open (here the locked settings store's; a second

@@ -38,6 +38,22 @@ AVIDriverLink g_link;
 FilmWriter g_film;
 int g_codec = AVI_CODEC_RAW;  // the options the next film is written with
 int g_priming = 0;            // inside the priming render pass
+int g_boxes = 0;              // boxes of the recording's own waiting for the user
+
+// A box of the recording's own (the options dialog, a failure's warning) waits for the user while
+// the host's ticks and repaints go on drawing. Those passes take no frame: the film would get
+// frames before its options, or a failed film would be tried and shown again inside its own box.
+struct BoxWaits {
+  BoxWaits() { ++g_boxes; }
+  ~BoxWaits() { --g_boxes; }
+  BoxWaits(const BoxWaits&) = delete;
+  BoxWaits& operator=(const BoxWaits&) = delete;
+};
+
+void ChooseOptions() {
+  const BoxWaits wait;
+  AVIChooseOptions(&g_codec);
+}
 
 struct FreeDib {
   void operator()(void* dib) const { std::free(dib); }
@@ -88,6 +104,7 @@ void ShowWarning(const FilmWriter& film) {
   const std::string text = FailureText(film.Failure());
   const std::string detail = g_state.filmName + ": " + film.Reason();
   if (g_link.setComment) g_link.setComment((text + " " + detail).c_str());
+  const BoxWaits wait;
   RUGetGuiHooks().showMessage("", (text + "\n" + detail).c_str());
 }
 
@@ -167,15 +184,17 @@ bool WriteFrame() {
 
 // 1, or AVI_FILM_ENDED when the recording ended as it started.
 int StartRecording() {
+  // The first film of the driver's life gets its options and its first frame here, the options
+  // first, before the frames are counted.
+  const bool primes = g_state.primePending && g_state.startFrame == 0;
+  if (primes) ChooseOptions();
   g_state.recording = 1;
   g_state.frameCount = 0;
   g_state.framesInFile = 0;
   g_state.endPending = 0;
-  if (g_state.primePending && g_state.startFrame == 0) {
-    // The first film of the driver's life gets its options and its first frame here. An end
-    // inside this pass (a film that cannot be written, or a frame limit of 0) is the start's
-    // answer: no later pass tells it, and a repaint's answer may well go unheard.
-    AVIChooseOptions(&g_codec);
+  if (primes) {
+    // An end inside this pass (a film that cannot be written, or a frame limit of 0) is the
+    // start's answer: no later pass tells it, and a repaint's answer may well go unheard.
     g_priming = 1;
     if (g_link.renderScene) g_link.renderScene();
     g_priming = 0;
@@ -230,9 +249,9 @@ int AVIRecording(int on) {
 void AVICountFrame() { ++g_state.frameCount; }
 
 int AVICaptureFrame(int result) {
-  if (!g_state.recording || g_state.frameCount < g_state.startFrame) return result;
+  if (!g_state.recording || g_boxes || g_state.frameCount < g_state.startFrame) return result;
   const bool firstOfStartedFilm = g_state.startFrame != 0 && g_state.firstFramePending;
-  if (firstOfStartedFilm) AVIChooseOptions(&g_codec);
+  if (firstOfStartedFilm) ChooseOptions();
 
   if (!WriteFrame()) {
     EndOnFailure();

@@ -54,10 +54,22 @@ ShownPicture* g_picture = nullptr;
 std::string g_comment;
 std::vector<std::string> g_warnings;
 int g_choice = -1;  // what the options hook answers: -1 cancel, else the codec
+// A box waits for the user while the host's ticks and repaints go on: with this set, the options
+// step and the warning box each run one render pass (not inside a pass of their own), whose
+// results are kept here.
+bool g_passInBoxes = false;
+std::vector<int> g_boxPasses;
 
 int RenderPass() {
   AVICountFrame();
   return AVICaptureFrame(1);
+}
+void PassInBox() {
+  static int depth = 0;
+  if (!g_passInBoxes || depth > 0) return;
+  ++depth;
+  g_boxPasses.push_back(RenderPass());
+  --depth;
 }
 int FrameSource(HDC* dc, int* width, int* height) {
   *dc = g_picture->dc;
@@ -66,8 +78,12 @@ int FrameSource(HDC* dc, int* width, int* height) {
   return 1;
 }
 void SetComment(const char* text) { g_comment = text; }
-void Warn(const char*, const char* text) { g_warnings.emplace_back(text); }
+void Warn(const char*, const char* text) {
+  g_warnings.emplace_back(text);
+  PassInBox();
+}
 int ChooseOptions(int* codec) {
+  PassInBox();
   if (g_choice < 0) return 0;
   *codec = g_choice;
   return 1;
@@ -94,6 +110,8 @@ class AviRecTest : public ::testing::Test {
     g_comment.clear();
     g_warnings.clear();
     g_choice = -1;
+    g_passInBoxes = false;
+    g_boxPasses.clear();
     AVIResetScene();
   }
   void TearDown() override {
@@ -282,6 +300,27 @@ TEST_F(AviRecTest, AFirstFilmThatCannotBeWrittenEndsAsItStarts) {
   ASSERT_EQ(g_warnings.size(), 1u);
   EXPECT_NE(g_warnings[0].find("AVISaveV() - AVIERR_FILEOPEN"), std::string::npos) << g_warnings[0];
   EXPECT_NE(g_warnings[0].find(Base("plain/film_0000.avi")), std::string::npos) << g_warnings[0];
+}
+
+// The options dialog and the warning box wait for the user while the host's ticks and repaints
+// draw on. Such a pass takes no frame before the options are chosen, nor from a film that failed:
+// it tells no end (which the engine, its start not answered yet, would not hear), the start
+// answers that the film ended, and the failure is shown once.
+TEST_F(AviRecTest, PassesWhileABoxWaitsTakeNoFrameAndTellNoEnd) {
+  if (!AVIState().primePending) GTEST_SKIP() << "needs a driver's first recording";
+  g_passInBoxes = true;
+  std::ofstream(Base("plain")) << "a file, not a folder";
+  SetData(Base("plain/film"), 100, 0, 0);
+  EXPECT_EQ(AVIRecording(1), E);
+  EXPECT_EQ(g_boxPasses, (std::vector<int>{1, 1}));  // in the options dialog, in the warning box
+  EXPECT_EQ(g_warnings.size(), 1u);
+  // A film from a start frame asks for its options at its first frame, in a pass of its own.
+  g_boxPasses.clear();
+  SetData(Base("plain/later.avi"), 0, 5, 1);
+  AVIRecording(1);
+  EXPECT_EQ(RenderPass(), E);
+  EXPECT_EQ(g_boxPasses, (std::vector<int>{1, 1}));
+  EXPECT_EQ(g_warnings.size(), 2u);
 }
 
 }  // namespace

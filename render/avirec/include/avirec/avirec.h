@@ -44,7 +44,8 @@ int AVIRecording(int on);
 // The start of every render pass: one frame more, recording or not.
 void AVICountFrame();
 // The end of every render pass, after the picture was shown: captures it while recording and
-// returns the pass's result, or AVI_FILM_ENDED / AVI_FILM_SPLIT.
+// returns the pass's result, or AVI_FILM_ENDED / AVI_FILM_SPLIT. A pass that runs while a box of
+// the recording waits for the user (the options dialog, a failure's warning) captures nothing.
 int AVICaptureFrame(int result);
 // Ordinal 3: the recording values back to their defaults, recording off without finishing the
 // film; the name counter, the priming and the options step's outcome stay.
