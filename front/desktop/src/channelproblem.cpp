@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
 
