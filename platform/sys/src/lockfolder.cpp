@@ -105,17 +105,14 @@ LockFolderFault WayFolderFault(const struct stat& st) {
 
 bool SameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The folders above the open lock folder, walked through "..", so that the walk meets the folders
-// it lies in now, whatever links its name went through: up to the home, or up to the root for a
-// way that leaves the home through a link. The fault of the first that others could change, and
-// how many folders above the lock folder it lies.
-LockFolderFault WayFault(int lockFd, const std::string& home, int* above, int* error) {
-  struct stat homeStat {}, below {};
+// The folders above the open lock folder (lockStat its own), walked through "..", so that the walk
+// meets the folders it lies in now, whatever links its name went through: up to the home, or up to
+// the root for a way that leaves the home through a link. The fault of the first that others could
+// change, and how many folders above the lock folder it lies.
+LockFolderFault WayFault(int lockFd, const struct stat& lockStat, const std::string& home, int* above, int* error) {
+  struct stat homeStat {};
   const bool homeKnown = stat(home.c_str(), &homeStat) == 0;
-  if (fstat(lockFd, &below) != 0) {
-    *error = errno;
-    return LockFolderFault::NotMade;
-  }
+  struct stat below = lockStat;
   constexpr int kMostFolders = 2048;  // far beyond any path the system takes
   int folder = openat(lockFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (*above = 1; *above <= kMostFolders; ++*above) {
@@ -126,8 +123,9 @@ LockFolderFault WayFault(int lockFd, const std::string& home, int* above, int* e
       return LockFolderFault::NotMade;
     }
     // The root is its own parent, and was checked one step below.
-    const LockFolderFault fault = SameFolder(st, below) ? LockFolderFault::None : WayFolderFault(st);
-    if (SameFolder(st, below) || fault != LockFolderFault::None || (homeKnown && SameFolder(st, homeStat))) {
+    const bool root = SameFolder(st, below);
+    const LockFolderFault fault = root ? LockFolderFault::None : WayFolderFault(st);
+    if (root || fault != LockFolderFault::None || (homeKnown && SameFolder(st, homeStat))) {
       close(folder);
       return fault;
     }
@@ -181,7 +179,7 @@ int OpenLockFolder(const std::string& home, LockFolderCheck* check) {
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
     int above = 0;
     check->error = 0;
-    check->fault = WayFault(fd, home, &above, &check->error);
+    check->fault = WayFault(fd, st, home, &above, &check->error);
     if (check->fault == LockFolderFault::None) return fd;
     close(fd);
     if (check->fault != LockFolderFault::NotMade) check->folder = FolderAbove(check->folder, above);
