@@ -2,26 +2,28 @@
 
 #include <cstring>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 
 namespace {
 
 // What is wrong with the lock folder and what the user can do about it; "" when it is usable.
 std::string LockFolderProblem() {
   using platform::sys::LockFolderFault;
-  int error = 0;
-  const LockFolderFault fault = platform::sys::UserLockFolderFault(&error);
+  const platform::sys::LockFolderCheck check = platform::sys::CheckUserLockFolder();
   const std::string folder = platform::sys::LockFolderPlace();
   const std::string named = "TALVO cannot start: the folder " + folder + ", where TALVO keeps its lock files, ";
+  const std::string onTheWay = "TALVO cannot start: the folder " + check.folder + ", on the way to the folder " +
+                               folder + " where TALVO keeps its lock files, ";
   constexpr const char* kAgain = "; then start TALVO again.";
-  switch (fault) {
+  switch (check.fault) {
     case LockFolderFault::None: return {};
     case LockFolderFault::NoHome:
       return std::string("TALVO cannot start: the user database gives you no home folder, where TALVO keeps its "
                          "lock files.\n\nAsk the administrator to give your account a home folder") +
              kAgain;
     case LockFolderFault::NotMade:
-      return named + "cannot be made or opened" + (error ? std::string(" (") + std::strerror(error) + ")" : "") +
+      return named + "cannot be made or opened" +
+             (check.error ? std::string(" (") + std::strerror(check.error) + ")" : "") +
              ".\n\nMake sure that the folders on its way are yours and that you may write in them (ask the "
              "administrator if they are not yours)" + kAgain;
     case LockFolderFault::NotAFolder:
@@ -30,6 +32,12 @@ std::string LockFolderProblem() {
       return named + "belongs to another user.\n\nAsk the administrator to remove it" + kAgain;
     case LockFolderFault::OpenToOthers:
       return named + "may be entered by other users.\n\nMake it yours alone (chmod 700 " + folder + ")" + kAgain;
+    case LockFolderFault::WayOthersOwn:
+      return onTheWay + "belongs to another user.\n\nAsk the administrator to give it to you or to remove it" +
+             kAgain;
+    case LockFolderFault::WayOpenToOthers:
+      return onTheWay + "may be changed by other users.\n\nMake it yours alone (chmod go-w " + check.folder +
+             "), or ask the administrator if it is not yours" + kAgain;
   }
   return {};
 }

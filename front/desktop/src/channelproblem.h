@@ -6,5 +6,6 @@
 #include <string>
 
 // The lock folder that cannot be used (it cannot be made, it is a link, another user's, or open to
-// others), with what the user can do about it; or the shared memory that the system would not give.
+// others, or so is a folder on its way), with what the user can do about it; or the shared memory
+// that the system would not give.
 std::string DKChannelProblem();

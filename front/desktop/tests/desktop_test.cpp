@@ -229,10 +229,11 @@ TEST(Desktop, AStartThatIsNotTheMasterSaysAWorldIsRunningAndLeavesTheMastersFile
   }
 }
 
-// A lock folder that cannot be used ends the start with a box that names the folder and says what
-// the user can do about it, even where $XDG_RUNTIME_DIR names a folder of the user's own (a start of
-// the user without it, from su or ssh, would lock elsewhere). The box once told the user to remove
-// a folder that only the administrator can remove.
+// A lock folder that cannot be used, or a way to it that other users may change, ends the start
+// with a box that names the folder at fault and says what the user can do about it, even where
+// $XDG_RUNTIME_DIR names a folder of the user's own (a start of the user without it, from su or
+// ssh, would lock elsewhere). The box once told the user to remove a folder that only the
+// administrator can remove.
 TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
   const struct {
     const char* what;
@@ -240,6 +241,7 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
     void (*spoil)(const fs::path& folder);
     std::string advice;   // said
     std::string notSaid;  // advice the user could not follow here
+    int above = 0;        // how far above the lock folder the folder at fault lies
   } cases[] = {
       {"a folder others may enter", false,
        [](const fs::path& folder) {
@@ -266,6 +268,18 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
          std::ofstream(folder.parent_path()) << "not a folder";
        },
        "cannot be made or opened (Not a directory)", "Remove it"},
+      {"a folder on its way that others may write in", false,
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path().parent_path());
+         fs::permissions(folder.parent_path().parent_path(), fs::perms::all);
+       },
+       "may be changed by other users.\n\nMake it yours alone (chmod go-w ", "Remove it", 2},
+      {"a folder on its way of another user's", true,
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path());
+         ASSERT_EQ(chown(folder.parent_path().c_str(), geteuid() + 1, getegid()), 0);
+       },
+       "belongs to another user.\n\nAsk the administrator", "chmod", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,10 +293,15 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
     env.Set("XDG_RUNTIME_DIR", runtime.string());
     Desktop desktop("", false);
     EXPECT_FALSE(desktop.started);
-    ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    EXPECT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    if (desktop.seams.prompter.shown.empty()) continue;
     const std::string& said = desktop.seams.prompter.shown[0].text;
-    EXPECT_NE(said.find("the folder " + folder.string() + ", where TALVO keeps its lock files"), std::string::npos)
-        << said;
+    fs::path atFault = folder;
+    for (int up = 0; up < c.above; ++up) atFault = atFault.parent_path();
+    const std::string named = c.above ? "the folder " + atFault.string() + ", on the way to the folder " +
+                                            folder.string() + " where TALVO keeps its lock files,"
+                                      : "the folder " + folder.string() + ", where TALVO keeps its lock files,";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
     EXPECT_NE(said.find(c.advice), std::string::npos) << said;
     EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(runtime));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 
 namespace nimbrel {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 #include "platform/sys/processstart.h"
 
 namespace platform::sys {

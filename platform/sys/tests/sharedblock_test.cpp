@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "platform/sys/folders.h"
+#include "platform/sys/lockfolder.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
 
@@ -287,6 +287,72 @@ TEST(SharedBlock, ALockFolderThatIsNotPrivateIsRefusedWhateverTheEnvironment) {
     EXPECT_FALSE(BlockExists(name));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_TRUE(std::filesystem::is_empty(scratch.runtime.path()));
+  }
+}
+
+// Another user who may change a folder on the way to the user's lock folder (a folder of theirs, or
+// one that a group of theirs or everyone may write in) could move the lock folder aside while a
+// start holds the role, and the user's next start would make a new one and take the role beside the
+// first. Such a way is refused; a way through the user's own folders, a shared folder with the
+// sticky bit (as /tmp is) or a folder that only the user's own group may write in is taken. Needs
+// two users, so it runs as root and plays both.
+TEST(SharedBlock, AWayToTheLockFolderThatAnotherUserMayChangeIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to act as two users";
+  namespace fs = std::filesystem;
+  const uid_t user = 3000000 + static_cast<uid_t>(getpid() % 1000000) * 2, other = user + 1;
+  const std::string name = "way-" + std::to_string(getpid());
+  // root's group is root's alone: a folder of root's that its group may write in is root's alone.
+  const group* rootGroup = getgrgid(0);
+  const bool rootGroupPrivate = rootGroup && std::string(rootGroup->gr_name) == "root" && !rootGroup->gr_mem[0];
+  using Opened = SharedBlock::Opened;
+  struct Way {
+    fs::path home, shared;  // the user's home; a folder of root's with the sticky bit, open to all
+    uid_t user, other;
+    void Folder(const fs::path& path, mode_t mode, uid_t owner, gid_t group) const {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+      ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+      ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+    void CacheLinkedTo(const fs::path& target) const { ASSERT_EQ(symlink(target.c_str(), (home / ".cache").c_str()), 0); }
+  };
+  const struct {
+    const char* what;
+    bool asRoot;  // the start is root's (in root's home), not the user's
+    void (*make)(const Way& way);
+    Opened opened;
+  } cases[] = {
+      {"the cache folder a link into a folder of another user's", false,
+       [](const Way& way) {
+         way.Folder(way.shared / "cache", 0777, way.other, way.other);
+         way.CacheLinkedTo(way.shared / "cache");
+       },
+       Opened::NoBlock},
+      {"the cache folder one that another user's group may write in", false,
+       [](const Way& way) { way.Folder(way.home / ".cache", 0770, way.user, way.other); }, Opened::NoBlock},
+      {"a home that everyone may write in", false,
+       [](const Way& way) { ASSERT_EQ(chmod(way.home.c_str(), 0777), 0); }, Opened::NoBlock},
+      {"the cache folder a link into a private folder in a shared folder with the sticky bit", false,
+       [](const Way& way) {
+         way.Folder(way.shared / "cache", 0700, way.user, way.user);
+         way.CacheLinkedTo(way.shared / "cache");
+       },
+       Opened::Created},
+      {"the cache folder one that only the user's own group may write in", true,
+       [](const Way& way) { way.Folder(way.home / ".cache", 0770, 0, 0); }, Opened::Created},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && !rootGroupPrivate) continue;
+    const systest::ScratchFolder home("talvo_wayhome"), shared("talvo_wayshared");
+    const uid_t starter = c.asRoot ? 0 : user;
+    ASSERT_EQ(chown(home.path().c_str(), starter, starter), 0);
+    ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+    c.make(Way{home.path(), shared.path(), user, other});
+    UserProcess start({starter, nullptr, home.path().c_str()}, name);
+    EXPECT_EQ(start.Open(), c.opened);
+    start.Close();
+    EXPECT_FALSE(BlockExists(name));
+    SharedBlock::Remove(name);
   }
 }
 

@@ -14,33 +14,6 @@ std::string WindowsFolder();       // $TALVO_WINDOWS_DIR, else "/usr"
 std::string SystemFolder();        // $TALVO_SYSTEM_DIR, else "/usr/bin"
 std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 
-// The folder of this user's lock files, where every process of the user looks for the others,
-// whatever its environment: ".cache/talvo3d/lock" in the home that the password database gives
-// (never $HOME, which su, sudo and scripts set as they like; $TALVO_LOCK_HOME in its place, for
-// tests), made 0700 with the folders on its way on first use, and taken only when it is a folder
-// (not a link) of the user's own that nobody else may enter. No other user can make it first. Never
-// another one: a folder that is not the user's alone is refused, not worked around, since a later
-// start, finding it mended, would look elsewhere. "" when the folder is not usable.
-std::string UserLockFolder();
-// The same folder open (never through a link) and found the user's alone through that descriptor,
-// or -1. Its files are opened relative to it: a name checked and then opened again could meet
-// another folder put there between the two.
-int OpenUserLockFolder();
-// The folder UserLockFolder takes, usable or not: to name it to the user when it is not. "" when
-// the password database gives the user no home.
-std::string LockFolderPlace();
-
-// Why UserLockFolder is not usable, so that the user can be told what to do about it.
-enum class LockFolderFault {
-  None,          // usable
-  NoHome,        // the password database gives the user no home
-  NotMade,       // it, or a folder on its way, cannot be made or opened (error says why)
-  NotAFolder,    // a link or a file stands under its name
-  OthersOwn,     // another user's folder
-  OpenToOthers,  // the user's, but others may enter it
-};
-LockFolderFault UserLockFolderFault(int* error);
-
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
 
