@@ -2,6 +2,7 @@
 
 #include "corekit/filelists.h"
 #include "corekit/limits.h"
+#include "platform/sys/desktop.h"
 
 namespace common {
 
@@ -15,7 +16,11 @@ std::optional<std::string> BrowseFile(QWidget* parent, const std::string& title,
   request.filters = std::move(filters);
   request.mustExist = !newFile;
   request.initial = current;
-  if (request.initial.empty() && folder) {
+  if (request.initial.empty() && newFile) {
+    // A new file is the user's: it starts in their documents folder, not in the install, which
+    // users cannot write.
+    request.initial = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
+  } else if (request.initial.empty() && folder) {
     char dir[RU_MAX_PATH + 1] = "";
     if (folder(dir)) request.initial = dir;
   }

@@ -14,6 +14,7 @@
 #include "corekit/vgen.h"
 #include "envkit/installdirs.h"
 #include "pictures.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/qtcolour.h"
 #include "platform/ui/seams.h"
 #include "platform/ui/writefailure.h"
@@ -277,12 +278,10 @@ bool COutlinepadDoc::OnFileSaveAs() {
   request.mode = platform::ui::FileRequest::Mode::Save;
   request.title = kSaveAsTitle;
   request.filters = platform::ui::ParseFilterString(kSaveAsFilter);
-  if (!state.fileName.empty()) {
-    request.initial = state.fileName;
-  } else {
-    char home[RU_MAX_PATH + 1] = "";
-    if (RSGetTALVOHome(home)) request.initial = std::string(home) + "media";
-  }
+  // A new stencil is the user's: offered in their documents folder, not in the install, which
+  // users cannot write.
+  request.initial = !state.fileName.empty() ? state.fileName
+                                            : platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
   // The ending is added before the question about replacing a file, so the question names the
   // file that is written.
   request.promptOverwrite = false;

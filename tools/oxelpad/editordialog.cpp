@@ -15,6 +15,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/seams.h"
 #include "platform/ui/writefailure.h"
@@ -284,8 +285,10 @@ EditorDialog::SaveAsResult EditorDialog::SaveAs() {
   request.filters = ParseFilterString(String(kStrSaveAsFilter));
   request.initial = Text(kFileName);
   if (request.initial.empty()) {
-    const std::string media = FolderFor(StartFolder::Media);
-    request.initial = media.empty() ? kSampleName : (std::filesystem::path(media) / kSampleName).string();
+    // A new file is the user's: offered in their documents folder, not in the install, which users
+    // cannot write.
+    const std::string documents = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
+    request.initial = documents.empty() ? kSampleName : (std::filesystem::path(documents) / kSampleName).string();
   }
   request.promptOverwrite = false;  // asked here, about the name with its ending
   for (;;) {

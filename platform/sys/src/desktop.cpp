@@ -27,6 +27,26 @@ std::string OwnFolder(const char* name) {
   return folder;
 }
 
+// Makes folder and the folders above it that are missing, each private to the user, as our own
+// folders are made; whether it is then a folder the user can write.
+bool MakeUsableFolder(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// The folder user-dirs.dirs names for this kind, made when it is missing (a new account, a folder
+// renamed or removed): files the user makes are written there at once. fallback() when none is
+// named or it cannot be made.
+template <typename Fallback>
+std::string UserSpecialFolder(GUserDirectory kind, Fallback fallback) {
+  g_reload_user_special_dirs_cache();
+  const char* dir = g_get_user_special_dir(kind);
+  return dir && *dir && MakeUsableFolder(dir) ? std::string(dir) : fallback();
+}
+
 // The content type that files with this ending have, or "" when the desktop does not know it.
 std::string TypeForEnding(std::string_view ending) {
   if (ending.empty()) return {};
@@ -81,16 +101,10 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::Logs: return OwnFolder("logs");
     case ShellFolder::Presentation: return OwnFolder("lumbrixview");
     case ShellFolder::Wallpaper: return OwnFolder("wallpaper");
-    case ShellFolder::Films: {
-      g_reload_user_special_dirs_cache();
-      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
-      return dir ? dir : OwnFolder("films");
-    }
-    case ShellFolder::Documents: {
-      g_reload_user_special_dirs_cache();
-      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-      return dir ? dir : g_get_home_dir();
-    }
+    case ShellFolder::Films:
+      return UserSpecialFolder(G_USER_DIRECTORY_VIDEOS, [] { return OwnFolder("films"); });
+    case ShellFolder::Documents:
+      return UserSpecialFolder(G_USER_DIRECTORY_DOCUMENTS, [] { return std::string(g_get_home_dir()); });
   }
   return {};
 }

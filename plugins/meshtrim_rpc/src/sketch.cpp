@@ -1,6 +1,7 @@
 #include "sketch.h"
 
 #include <QSlider>
+#include <filesystem>
 
 #include "common/iconextra.h"
 #include "common/surfaceoptions.h"
@@ -10,6 +11,7 @@
 #include "corekit/ravbuilder.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/seams.h"
 #include "toolkitview.h"
 #include "triangledialog.h"
@@ -83,6 +85,7 @@ constexpr int kEditModeControls[] = {kColourApply, kColourChoose, kTextureApply,
 constexpr int kIdleControls[] = {kStepReduction, kResize, kResizeEdit, kSpherical, kFlat};
 
 constexpr char kRavFilter[] = "RAV file (.rav)|*.rav||";
+constexpr char kSampleMesh[] = "sample.rav";
 constexpr char kApplyTexture[] = "Apply texture";
 
 std::string MediaFile(const char* name) {
@@ -101,7 +104,16 @@ FileRequest RavRequest(FileRequest::Mode mode, const std::string& title, const s
   request.title = title;
   request.filters = ParseFilterString(kRavFilter);
   request.mustExist = mode == FileRequest::Mode::Open;
-  request.initial = current.empty() ? MediaFile("sample.rav") : current;
+  if (!current.empty()) {
+    request.initial = current;
+  } else if (mode == FileRequest::Mode::Save) {
+    // A new mesh is the user's: offered in their documents folder, not in the install, which users
+    // cannot write.
+    request.initial = (std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents)) /
+                       kSampleMesh).string();
+  } else {
+    request.initial = MediaFile(kSampleMesh);
+  }
   return request;
 }
 

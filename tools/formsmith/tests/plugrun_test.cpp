@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fakemaster.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
 #include "plugrun.h"
 
@@ -158,6 +159,11 @@ TEST_F(PlugRun, AFailedGenerationNamesItsCause) {
 }
 
 TEST_F(PlugRun, ChoosingFilesKeepsTheNamesAndEndsTheMeshInRav) {
+  // A new mesh without a name yet is offered in the user's folder, not the install's.
+  seams.files.Answer(std::nullopt);
+  d.Click(1035);
+  EXPECT_EQ(seams.files.asked.back().initial, platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents));
+
   d.Type(1029, "/m/ship.x");
   d.Type(1028, "/m/ship.rav");
   seams.files.Answer(Fake("good"));

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "corekit/vgen.h"
 #include "editorfixture.h"
+#include "platform/sys/desktop.h"
 #include "sizelimit.h"
 
 namespace outlinepad::testing {
@@ -88,6 +89,8 @@ TEST_F(FileTest, SaveAsAddsTheEndingBeforeAskingToReplaceAFile) {
   Frame().Command(kCmdSaveAs);
   ASSERT_EQ(seams.files.asked.size(), 1u);
   EXPECT_EQ(seams.files.asked[0].title, "Save as a Talvo Shape File");
+  // A new stencil is offered in the user's folder, not the install's.
+  EXPECT_EQ(seams.files.asked[0].initial, platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents));
   EXPECT_EQ(seams.files.asked[0].filters[0].description, "Talvo Shape File (*.RSF)");
   EXPECT_FALSE(seams.files.asked[0].promptOverwrite);
   ASSERT_EQ(seams.prompter.shown.size(), 1u);

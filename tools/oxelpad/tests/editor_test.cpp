@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "atdialog.h"
 #include "common/browsechooser.h"
@@ -15,6 +16,7 @@
 #include "envkit/installdirs.h"
 #include "fakemaster.h"
 #include "oxelpad.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
 #include "sizelimit.h"
 #include "stringtable.h"
@@ -380,7 +382,8 @@ TEST_F(EditorTest, SavingWithoutANameGoesThroughSaveAs) {
   EXPECT_EQ(Shown().back(), String(kStrDidNotSave));
   ASSERT_EQ(seams.files.asked.size(), 1u);
   EXPECT_EQ(seams.files.asked[0].mode, FileRequest::Mode::Save);
-  EXPECT_TRUE(seams.files.asked[0].initial.ends_with("sample.rvc"));
+  EXPECT_EQ(std::filesystem::path(seams.files.asked[0].initial),  // the user's, not the install's
+            std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents)) / "sample.rvc");
   seams.files.Answer(folder / "mine.RVC");
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());

@@ -30,6 +30,7 @@
 #include "worldhost/hosttable.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
+#include "worlddata.h"
 #include "worldnames.h"
 
 using namespace corekit::enginemsg;
@@ -92,6 +93,7 @@ std::string UserFile(ShellFolder folder, const char* name) {
 }
 
 constexpr char kRecordingName[] = "InputRecording1.rkp";
+constexpr char kNewWorldName[] = "World1.rwq";
 
 int Fail(const Program& program, unsigned int message) {
   WHReport(message, kTypeShown);
@@ -416,12 +418,18 @@ int WIZFileOpen(int kind) {
   if (kind == kKindOpenAnyFile) return PathRequest(kOpenAnyFile, Folder(RSGetProgramFilesDir) + "*.*");
   const std::string name = WorldFileName();
   return PathRequest(kOpenWorld, !name.empty() && WHIsNamedWorld(name.c_str()) ? name
-                                                                                : Folder(RSGetWorldDir) + "World1.rwq");
+                                                                                : Folder(RSGetWorldDir) + kNewWorldName);
 }
 
+// Save As offers the world's own file; a world without one, or one of the install (the default
+// world, which users cannot write and an upgrade replaces), is offered in the user's documents
+// folder, under its own file name.
 int WIZFileSaveAs() {
   const std::string name = WorldFileName();
-  return PathRequest(kSaveAs, !name.empty() ? name : Folder(RSGetWorldDir) + "World1.rwq");
+  if (name.empty()) return PathRequest(kSaveAs, UserFile(ShellFolder::Documents, kNewWorldName));
+  if (!WHIsInInstall(platform::sys::NativePath(name))) return PathRequest(kSaveAs, name);
+  const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
+  return PathRequest(kSaveAs, UserFile(ShellFolder::Documents, fileName.c_str()));
 }
 
 int WIZExportGroup() { return SelectedItemRequest(kExportGroup, UserFile(ShellFolder::Documents, "Group1.riq"), true); }

@@ -123,7 +123,7 @@ TEST_F(Helpers, RequestsReachTheHelperAsItExpectsThem) {
   } cases[] = {
       {"open any file", [] { return WIZFileOpen(1); }, "pickpanel", "/*.*"},
       {"open a world", [] { return WIZFileOpen(0); }, "pickpanel", world},
-      {"save as", WIZFileSaveAs, "storepanel", world},
+      {"save as", WIZFileSaveAs, "storepanel", "/" + fs::path(world).filename().string()},  // offered outside the install
       {"new item", [] { return WIZGlyphsmith(0); }, "glyphsmith", ""},
       {"this room", [] { return WIZThisSpacesmith(1); }, "spacesmith", ""},
   };

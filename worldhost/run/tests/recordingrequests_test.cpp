@@ -17,6 +17,7 @@
 #include "recordkit/tagfile.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "worldhost/display.h"
 #include "worldhost/filmsettings.h"
 #include "worldhost/recording.h"
 #include "worldhost/tick.h"
@@ -115,6 +116,20 @@ TEST_F(RecordingRequests, OfferedNamesLieInTheUsersFoldersNotTheInstall) {
        },
        ShellFolder::Documents, "InputRecording1.rkp"},
       {"PLABAKDIALOG", [] { return RAPPlayBack(); }, ShellFolder::Documents, "InputRecording1.rkp"},
+      // The default world lies in the install: saved as a world of the user's, under its name.
+      {"SAVEDIALOG", WIZFileSaveAs, ShellFolder::Documents, "desktop480.rwq"},
+      {"SAVEDIALOG",
+       [] {
+         WHState().display->RDSetRWQFile("");  // no name yet
+         return WIZFileSaveAs();
+       },
+       ShellFolder::Documents, "World1.rwq"},
+      {"SAVEDIALOG",
+       [] {
+         WHState().display->RDSetRWQFile((whtest::Home() / "worlds" / "notes.txt").c_str());
+         return WIZFileSaveAs();
+       },
+       ShellFolder::Documents, "World1.rwq"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
@@ -125,6 +140,12 @@ TEST_F(RecordingRequests, OfferedNamesLieInTheUsersFoldersNotTheInstall) {
     EXPECT_FALSE(WHIsInInstall(offered)) << offered;
   }
   WHState().inputItem = nullptr;
+
+  // A world of the user's own is offered where it is.
+  const fs::path own = whtest::FreshFolder("own-world") / "castle.rwq";
+  WHState().display->RDSetRWQFile(own.c_str());
+  ASSERT_EQ(WIZFileSaveAs(), 1);
+  EXPECT_EQ(fs::path(LastRecord().target), own);
 }
 
 }  // namespace

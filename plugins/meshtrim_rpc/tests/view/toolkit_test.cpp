@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "meshtrim_rpc/toolkit.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
 #include "ravshapes.h"
 #include "rpccommon/converterloader.h"
@@ -103,6 +105,9 @@ TEST_F(Toolkit, APickedTriangleIsDeletedSavedUnderANewNameAndReloaded) {
     seams.files.Answer(Path("fewer"));
     d.Click(kSaveAs);
     EXPECT_EQ(seams.files.asked.back().mode, FileRequest::Mode::Save);
+    // Without a destination yet the new mesh is offered in the user's folder, not the install's.
+    EXPECT_EQ(std::filesystem::path(seams.files.asked.back().initial),
+              std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents)) / "sample.rav");
     // The same name again: the final name (with ".rav") exists, and No keeps it.
     seams.prompter.Answer(IDNO);
     seams.files.Answer(Path("fewer"));

@@ -17,10 +17,10 @@ enum class ShellFolder {
   WorldData,        // what the system makes for worlds whose own folder it cannot write:
                     //   $XDG_DATA_HOME/talvo3d/worlddata (the same way)
   Logs,             // the user's own logs: $XDG_DATA_HOME/talvo3d/logs (the same way)
-  Films,            // where films go whose world folder cannot take them: the XDG videos folder,
-                    //   else $XDG_DATA_HOME/talvo3d/films (made on first use, mode 0700)
-  Documents,        // where the user keeps files of their own (groups, input recordings): the XDG
-                    //   documents folder, else the home folder
+  Films,            // where films go whose world folder cannot take them: the XDG videos folder
+                    //   (made when missing, mode 0700), else $XDG_DATA_HOME/talvo3d/films (the same way)
+  Documents,        // where the user keeps files of their own (worlds, groups, input recordings): the
+                    //   XDG documents folder (made when missing, mode 0700), else the home folder
   Presentation,     // the presentation player's install folder, its disc being read-only:
                     //   $XDG_DATA_HOME/talvo3d/lumbrixview (made on first use, mode 0700)
   Wallpaper,        // the picture made for the desktop's wallpaper: $XDG_DATA_HOME/talvo3d/wallpaper
