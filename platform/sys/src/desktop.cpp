@@ -27,11 +27,10 @@ std::string OwnFolder(const char* name) {
   return folder;
 }
 
-// Makes folder and the folders above it that are missing, each private to the user, as our own
-// folders are made; whether it is then a folder the user can write.
+// Makes folder when it is missing, private to the user, as our own folders are made; whether it is
+// then a folder the user can write. Only the folder itself is made: a missing folder above it (a
+// drive not mounted, a tree moved away) is not the user's to remake, and our own stands in.
 bool MakeUsableFolder(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0700);
   mkdir(folder.c_str(), 0700);
   struct stat st;
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;

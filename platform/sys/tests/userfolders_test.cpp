@@ -34,10 +34,11 @@ TEST(UserFolders, AMissingNamedFolderIsMadeOrGivesWayToOurOwn) {
     const char* documents;
     fs::path films, docs;   // what the folders are then
   } cases[] = {
-      // Named but not made yet (a new account, a renamed folder): made, the missing parents too.
-      {"$HOME/Filme", "$HOME/papers/Dokumente", root / "home" / "Filme", root / "home" / "papers" / "Dokumente"},
-      // Named where no folder can be: our own film folder, the home folder.
-      {"$HOME/plain/Videos", "$HOME/plain/Documents", root / "data" / "talvo3d" / "films", root / "home"},
+      // Named but not made yet (a new account, a renamed folder): made.
+      {"$HOME/Filme", "$HOME/Dokumente", root / "home" / "Filme", root / "home" / "Dokumente"},
+      // Named where no folder can be, or below a folder that is gone (a drive not mounted): our own
+      // film folder, the home folder, and nothing made on the way.
+      {"$HOME/plain/Videos", "$HOME/gone/Documents", root / "data" / "talvo3d" / "films", root / "home"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.videos);
@@ -52,7 +53,8 @@ TEST(UserFolders, AMissingNamedFolderIsMadeOrGivesWayToOurOwn) {
     }
   }
   struct stat st {};
-  ASSERT_EQ(stat((root / "home" / "papers").c_str(), &st), 0);
+  EXPECT_FALSE(fs::exists(root / "home" / "gone"));
+  ASSERT_EQ(stat((root / "home" / "Dokumente").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat((root / "home" / "Filme").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
