@@ -75,8 +75,9 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
 
 void Reaped(pid_t pid) { std::erase(g_started, pid); }
 
-// Waits for the process to end; its exit code, or -1 when it was killed by a signal or timed out.
-int WaitForExit(pid_t pid) {
+// Waits for the process to end, doing meanwhile() while it runs; its exit code, or -1 when it was
+// killed by a signal or timed out.
+int WaitForExit(pid_t pid, const std::function<void()>& meanwhile = {}) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -86,6 +87,7 @@ int WaitForExit(pid_t pid) {
       Reaped(pid);
       return -1;
     }
+    if (meanwhile) meanwhile();
     std::this_thread::sleep_for(kPollStep);
   }
   Reaped(pid);
@@ -722,12 +724,19 @@ TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
     const auto noticeProgram = static_cast<pid_t>(WindowProperty(notice, "_NET_WM_PID"));
     EXPECT_FALSE(Ended(desktop));
     if (bySignal) kill(desktop, SIGTERM);
-    else AskToClose(end);
-    EXPECT_EQ(WaitForExit(desktop), 20);
+    // The box closed by the user, asked again while a busy machine may still be showing it.
+    EXPECT_EQ(WaitForExit(desktop, [&] {
+                if (!bySignal) AskToClose(end);
+              }),
+              20);
     EXPECT_GT(noticeProgram, 0);
     EXPECT_FALSE(Ended(noticeProgram));
-    AskToClose(notice);
-    WaitWhileRunning(noticeProgram, [&] { return Ended(noticeProgram); });
+    // The notice closed by the user, asked again while a busy machine may still be showing it.
+    WaitWhileRunning(noticeProgram, [&] {
+      if (Ended(noticeProgram)) return true;
+      AskToClose(notice);
+      return false;
+    });
   }
   RSSetUserDesktop("");
 }
