@@ -224,7 +224,7 @@ int CFinal::OnWizardBack() { return Wizard().route == Route::Converter ? kPlugin
 
 bool CFinal::OnWizardFinish() {
   // On the converter path there is no shape object, and nothing to save.
-  return !Wizard().Shape() || SaveShapeOrTell(this, "Shape Wizard");
+  return !Wizard().Shape() || SaveShapeOrTell(this);
 }
 
 // ---- plug-ins

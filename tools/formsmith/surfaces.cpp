@@ -247,7 +247,7 @@ int CTexture::OnWizardBack() {
 int CTexture::OnWizardNext() {
   if (!UpdateData(true)) return -1;
   Store();
-  return HasTwoTexturesOrTell(this) && SaveShapeOrTell(this, kTwoTexturesCaption) ? 0 : -1;
+  return HasTwoTexturesOrTell(this) && SaveShapeOrTell(this) ? 0 : -1;
 }
 
 }  // namespace formsmith

@@ -18,6 +18,8 @@ using namespace platform::ui;
 
 namespace {
 
+constexpr char kSaveFailedCaption[] = "Shape Wizard";
+
 // The folder part of path, ending in its separator; "" for a bare name.
 std::string FolderOf(const std::string& path) {
   return path.substr(0, path.size() - FileNamePart(path).size());
@@ -79,14 +81,14 @@ Process& Forms() {
   return process;
 }
 
-int SaveShapeOrTell(QWidget* parent, const char* caption) {
+int SaveShapeOrTell(QWidget* parent) {
   CSWizard* sheet = Forms().sheet;
   errno = 0;
   if (!sheet || sheet->SWSaveShape()) return 1;
   MessageBox(parent,
              "The shape could not be saved to\n" + WriteFailure(sheet->ShapePath(), errno) +
                  "\nCheck that the file and its folder can be written.",
-             caption, MB_OK | MB_ICONEXCLAMATION);
+             kSaveFailedCaption, MB_OK | MB_ICONEXCLAMATION);
   return 0;
 }
 

@@ -56,8 +56,8 @@ Process& Forms();
 // 1 when the user pressed Finish (the record's XFL then names the shape file), 0 otherwise.
 int SWRunWizard(CSWizard* sheet, CItemProp* record);
 
-// Saves the shape object onto its file; when that fails, tells the user the file and why (under
-// caption) and 0.
-int SaveShapeOrTell(QWidget* parent, const char* caption);
+// Saves the shape object onto its file; when that fails, tells the user the file and why (under the
+// wizard's name, wherever the save was asked for) and 0.
+int SaveShapeOrTell(QWidget* parent);
 
 }  // namespace formsmith

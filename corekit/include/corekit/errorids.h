@@ -122,6 +122,7 @@ inline constexpr int kMsgCannotOpen = 1000;              // also a helper's answ
 inline constexpr int kMsgNotAWorld = 1001;
 inline constexpr int kMsgDefaultUnreadable = 1002;
 inline constexpr int kMsgNoWorldsFolder = 1003;
+inline constexpr int kMsgStartWorldMissing = 1004;       // the user's desktop world is not there
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

@@ -15,6 +15,7 @@
 #include "corekit/splash.h"
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
+#include "fatalend.h"
 #include "mainframe.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kInfoShown = 2;     // shown, and the program goes on
 constexpr int kInfoFatal = 8;     // shown, then the program ends
 constexpr int kInfoEndNow = 9;    // the statement that ends the program
 constexpr int kWorldLoaded = 1;   // the display record's load type
@@ -37,10 +37,14 @@ constexpr int kDefaultRefreshMs = 16;  // a screen that does not say its rate: 6
 
 }  // namespace
 
+// The message is taken before the engine ends, and told after it: no tick and no idle call runs
+// while the box waits for the user's OK, and no world is left to run.
 void CTalvoApp::EndFatally() {
-  RAPCheckError();
+  endingFatally = true;
+  const std::string told = info ? DKTakePendingMessage(*info).Told() : std::string();
   if (splash) splash->SPEnable(0);
   RAPTerminate();
+  if (!told.empty() || !fatalHint.empty()) DKTellFatalEnd(frame.get(), told, fatalHint);
   Quit(kDKFatalExitCode);
 }
 
@@ -49,8 +53,8 @@ int CTalvoApp::OnIdle(long count) {
   // The framework's own idle work takes the first call.
   if (count == 0) return 1;
   // Once the program is ending the world is gone; an idle call still due in this pass of the event
-  // loop has nothing to run.
-  if (quitting) return 0;
+  // loop, or in the fatal end's box, has nothing to run.
+  if (quitting || endingFatally) return 0;
   int type = 0;
   if (info) info->RIGetInfoType(&type);
   if (!info || type == kInfoFatal) {
@@ -127,26 +131,46 @@ void CTalvoApp::StartWorld() {
 }
 
 // The world to start on: the one the command line named, else the user's desktop world, else the
-// install's default, as the engine chooses. One that cannot be loaded (a damaged file, say) is
-// named in a box with the cause and left as it was: the next of them starts in a fresh engine under
-// its own name, so that no save goes to the damaged file unless the user saves there. The last one
-// failing stays fatal.
+// install's default, as the engine chooses. One that cannot be loaded (a damaged file, say) is left
+// as it was: the next of them starts in a fresh engine under its own name, so that no save goes to
+// the damaged file unless the user saves there. Each one that failed is named in a notice with its
+// cause once the next has loaded, which the notice names. The last one failing stays fatal, and
+// the end names the install's default world as the file to restore.
 bool CTalvoApp::LoadStartWorld() {
   char named[RU_MAX_PATH + 1] = "", desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
   display->RDGetRWQFile(named, sizeof named);
   RSGetUserDesktop(desktop);
   RSGetDefaultWorld(installed);
   const std::vector<std::string> worlds = DKStartWorlds(named, desktop, installed);
-  if (RAPLoadWorld() == 1) return true;
-  for (std::size_t next = 1; next < worlds.size(); ++next) {
-    info->RISetInfoType(kInfoShown);
-    RAPCheckError();
+  std::vector<DKStartFailure> failed;
+  bool loaded = RAPLoadWorld() == 1;
+  bool lastFailed = !loaded;  // the last of them was tried, and failed
+  for (std::size_t next = 1; !loaded && next < worlds.size(); ++next) {
+    const DKPendingMessage why = DKTakePendingMessage(*info);
+    failed.push_back({worlds[next - 1], why.text, why.comment});
     display->RDSetRWQFile(worlds[next].c_str());
     RAPTerminate();
-    if (RAPInit() != 1) return false;
-    if (RAPLoadWorld() == 1) return true;
+    if (RAPInit() != 1) {
+      lastFailed = false;  // the engine's own failure, not a world's
+      break;
+    }
+    loaded = RAPLoadWorld() == 1;
+    lastFailed = !loaded && next + 1 == worlds.size();
   }
-  return false;
+  char opened[RU_MAX_PATH + 1] = "";
+  if (loaded) display->RDGetRWQFile(opened, sizeof opened);
+  // The notices leave the catalogue empty; a failure that ends the start stays pending.
+  const DKPendingMessage last = loaded ? DKPendingMessage{} : DKTakePendingMessage(*info);
+  for (const DKStartFailure& failure : failed) {
+    const std::string first = DKNotStartedText(failure, opened);
+    const std::string& second = failure.comment.empty() ? failure.world : failure.comment;
+    RAPShowNotice(first.c_str(), second.c_str(), RAP_NOTICE_UNTIL_CLOSED);
+  }
+  if (!loaded) {
+    DKPutBackPendingMessage(*info, last);
+    if (lastFailed && installed[0]) fatalHint = DKRestoreHint(installed);
+  }
+  return loaded;
 }
 
 int CTalvoApp::AfterPickup() {
@@ -155,7 +179,7 @@ int CTalvoApp::AfterPickup() {
 }
 
 int CTalvoApp::RunTick() {
-  if (quitting) return 0;  // a timer tick due while the window closes
+  if (quitting || endingFatally) return 0;  // a timer tick due while the window closes
   int result = 1;
   if (DKReloadForDisplayChange()) {
     RAPSendBPPMesg(1);

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "platform/sys/process.h"
 #include "platform/ui/seams.h"
 #include "talvoview.h"
+
+namespace {
+constexpr const char* kNoticeProgram = "noticebox";
+}  // namespace
 
 struct CRQtHostOps {
   static CRQtHost* Self(void* context) { return static_cast<CRQtHost*>(context); }
@@ -164,9 +169,11 @@ struct CRQtHostOps {
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
     const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "");
     if (handle <= 0) return 0;
-    std::vector<int>& started = Self(context)->started;
-    std::erase_if(started, [](int earlier) { return !platform::sys::WatchedProgramRunning(earlier); });
-    started.push_back(handle);
+    std::vector<CRQtHost::Started>& started = Self(context)->started;
+    std::erase_if(started, [](const CRQtHost::Started& earlier) {
+      return !platform::sys::WatchedProgramRunning(earlier.handle);
+    });
+    started.push_back({handle, std::filesystem::path(argv[0]).filename() == kNoticeProgram});
     return handle;
   }
 
@@ -225,8 +232,9 @@ void CRQtHost::Install(CMainFrame* mainFrame, CTalvoView* renderView) {
   RHSetHostTable(&table);
 }
 
-void CRQtHost::EndStartedPrograms() {
-  for (const int handle : started) platform::sys::EndWatchedProgram(handle);
+void CRQtHost::EndStartedPrograms(Kept kept) {
+  for (const Started& program : started)
+    if (!(program.notice && kept == Kept::Notices)) platform::sys::EndWatchedProgram(program.handle);
   started.clear();
 }
 

@@ -22,8 +22,10 @@ class CRQtHost {
   void Install(CMainFrame* frame, CTalvoView* view);
   void Forget();  // the windows are gone
   // Asks the install's programs this host started (hints, notices, wizards) that still run to
-  // end: their windows go with the desktop.
-  void EndStartedPrograms();
+  // end: their windows go with the desktop. Kept::Notices leaves the notices open, messages the
+  // user may not have read yet.
+  enum class Kept { Nothing, Notices };
+  void EndStartedPrograms(Kept kept = Kept::Nothing);
   // Whether the keep-below hint has been set (it is set once).
   bool KeptBelow() const { return keptBelow; }
 
@@ -32,7 +34,11 @@ class CRQtHost {
   CMainFrame* frame = nullptr;
   CTalvoView* view = nullptr;
   bool keptBelow = false;
-  std::vector<int> started;  // watch handles of the install's programs started here
+  struct Started {
+    int handle;   // the watch's
+    bool notice;  // a notice window (noticebox)
+  };
+  std::vector<Started> started;  // the install's programs started here
 
   friend struct CRQtHostOps;
 };

@@ -250,8 +250,12 @@ bool CTalvoApp::StartChannel() {
   return true;
 }
 
+void CTalvoApp::EndStartedPrograms() {
+  if (host) host->EndStartedPrograms(endingFatally ? CRQtHost::Kept::Notices : CRQtHost::Kept::Nothing);
+}
+
 int CTalvoApp::ExitInstance() {
-  if (host) host->EndStartedPrograms();
+  EndStartedPrograms();
   if (masterHeld) {
     ReleaseChannel();
     // The undo files are this desktop's own; a start that never held the channel leaves the

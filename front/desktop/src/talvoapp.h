@@ -185,7 +185,10 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // Whether information type 9 ends the process at once in the idle call.
   virtual bool EndsAtOnceOnInfoType9() const { return true; }
 
-  void EndFatally();  // information type 8: show, terminate, quit with 20
+  void EndFatally();  // information type 8: terminate, tell in a box that waits for OK, quit with 20
+  // The install's programs this program started that still run asked to end; after a fatal end the
+  // notices stay, for the user to read why.
+  void EndStartedPrograms();
   void PollKeysAndJoystick();
   bool PollJoystick();
   void PollJoystickButtons();  // while captured: newly pressed buttons go to the main frame
@@ -231,6 +234,8 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   bool eventFilterInstalled = false;
   int exitCode = 0;
   bool quitting = false;
+  bool endingFatally = false;
+  std::string fatalHint;  // what the user can do about a fatal end, told after its message
   bool inMainLoop = false;
   bool endedBySignal = false;
 

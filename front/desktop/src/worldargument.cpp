@@ -6,6 +6,7 @@
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
+#include "platform/sys/paths.h"
 
 DKWorldArgument DKSplitWorldArgument(const std::string& argument) {
   DKWorldArgument out;
@@ -47,4 +48,20 @@ std::vector<std::string> DKStartWorlds(const std::string& named, const std::stri
     if (!world.empty() && std::none_of(worlds.begin(), worlds.end(), same)) worlds.push_back(world);
   }
   return worlds;
+}
+
+std::string DKNotStartedText(const DKStartFailure& failure, const std::string& opened) {
+  std::string text = failure.cause;
+  std::error_code ignored;
+  if (!failure.world.empty() && std::filesystem::exists(platform::sys::NativePath(failure.world), ignored))
+    text += " It was left as it was.";
+  if (!opened.empty()) {
+    const std::string name = std::filesystem::path(opened).filename().string();
+    text += " " + (name.empty() ? opened : name) + " opened in its place.";
+  }
+  return text;
+}
+
+std::string DKRestoreHint(const std::string& installed) {
+  return "To start it again, restore its default world " + installed + " (installing TALVO again restores it).";
 }

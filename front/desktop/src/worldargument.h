@@ -21,3 +21,17 @@ std::string DKUsableWorld(const std::string& world);
 // user's desktop world, the install's default ("" where there is none).
 std::vector<std::string> DKStartWorlds(const std::string& named, const std::string& desktop,
                                        const std::string& installed);
+
+// A world the start could not load: its name and the engine's message (its text and comment).
+struct DKStartFailure {
+  std::string world;
+  std::string cause;
+  std::string comment;
+};
+
+// What the user is told of it: the cause; that the file was left as it was, when there is one; and
+// the world that opened in its place, when one did ("" for none).
+std::string DKNotStartedText(const DKStartFailure& failure, const std::string& opened);
+
+// What the user can do when no world could start: restore the install's default world.
+std::string DKRestoreHint(const std::string& installed);

@@ -70,6 +70,8 @@ std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+// A world file no reader takes: a length far out of range, then bytes that are no text.
+constexpr char kGarbageWorld[] = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
 
 D3DVECTOR UserPosition() { return WHState().user ? WHState().user->pose.position : D3DVECTOR{}; }
 
@@ -398,12 +400,13 @@ TEST(Desktop, AnUnusableWorldArgumentFallsBackToTheDefaultWorld) {
 }
 
 // A world given at start that cannot be loaded (a damaged file, one cut short) is named in a
-// notice with its cause, and the default world starts in its place; the world goes on running.
+// notice with its cause, and the default world starts in its place, which the notice says, with
+// that the file was left as it was; the world goes on running.
 TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
   const fs::path folder = dktest::FreshFolder("damaged");
   const std::string good = Bytes(dktest::DefaultWorld());
   const fs::path garbage = folder / "garbage.rwq", cut = folder / "cut.rwq";
-  std::ofstream(garbage, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(garbage, std::ios::binary) << kGarbageWorld;
   std::ofstream(cut, std::ios::binary) << good.substr(0, good.find("[TCES]") - 40);
   for (const fs::path& world : {garbage, cut}) {
     SCOPED_TRACE(world.string());
@@ -414,6 +417,8 @@ TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
     const std::vector<std::string> notices = desktop.Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(world.string()), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("It was left as it was. desktop480.rwq opened in its place."), std::string::npos)
+        << notices[0];
     int type = -1;
     desktop.app.Info()->RIGetInfoType(&type);
     EXPECT_EQ(type, 0);  // nothing fatal pending
@@ -568,6 +573,77 @@ TEST(Desktop, AFatalEngineMessageEndsTheProgramWithCode20) {
   EXPECT_EQ(desktop.app.OnIdle(2), 0);
   desktop.app.MainFrame()->CloseDocument();
   EXPECT_EQ(desktop.app.ExitInstance(), 20);
+}
+
+// The install's default world damaged, with no world of the user's to start on: nothing is left to
+// open, so the program ends with 20, but only after the user was told in a box that waits for OK,
+// and on stderr, what is wrong and which file to restore. Without a display the box is left out.
+TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileToRestore) {
+  const dktest::OwnInstallWorlds install;
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << kGarbageWorld;
+  RSSetUserDesktop("");
+  char installed[RU_MAX_PATH + 1] = "";
+  ASSERT_TRUE(RSGetDefaultWorld(installed));
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "a display" : "no display");
+    Desktop desktop;
+    ASSERT_TRUE(desktop.started);
+    desktop.seams.prompter.reachesUser = display;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(desktop.app.OnIdle(2), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(installed), std::string::npos) << said;
+    EXPECT_NE(said.find("restore"), std::string::npos) << said;
+    EXPECT_EQ(desktop.Notices(), std::vector<std::string>{});  // no window of another program to vanish
+    if (display) {
+      ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+      const auto& box = desktop.seams.prompter.shown[0];
+      EXPECT_NE(box.text.find(installed), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find("restore"), std::string::npos) << box.text;
+      EXPECT_EQ(box.style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONSTOP);
+      EXPECT_EQ(box.parent, desktop.app.MainFrame());
+    } else {
+      EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+    }
+    desktop.app.MainFrame()->CloseDocument();
+    EXPECT_EQ(desktop.app.ExitInstance(), 20);
+  }
+}
+
+// The user's own world gone, or damaged, and the install's default world damaged as well: each is
+// told in turn, the user's in a notice that says it was left as it was, then the end in a box.
+TEST(Desktop, TheUsersWorldIsToldBeforeTheEndWhenTheDefaultWorldFailsToo) {
+  const dktest::OwnInstallWorlds install;
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << kGarbageWorld;
+  const fs::path folder = dktest::FreshFolder("ownworld");
+  const fs::path damaged = folder / "mine.rwq", gone = folder / "gone.rwq";
+  std::ofstream(damaged, std::ios::binary) << kGarbageWorld;
+  const struct {
+    fs::path world;
+    const char* said;
+    bool kept;  // a file there to be left as it was
+  } cases[] = {{damaged, "The file holds a tag that is not known here.", true},
+               {gone, "The world TALVO starts with was not found.", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.world.string());
+    RSSetUserDesktop(c.world.c_str());
+    Desktop desktop;
+    ASSERT_TRUE(desktop.started);
+    const std::vector<std::string> notices = desktop.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.world.string()), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(c.said), std::string::npos) << notices[0];
+    EXPECT_EQ(notices[0].find("It was left as it was.") != std::string::npos, c.kept) << notices[0];
+    EXPECT_EQ(notices[0].find("in its place"), std::string::npos) << notices[0];  // nothing opened
+    EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(desktop.app.OnIdle(2), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    desktop.app.MainFrame()->CloseDocument();
+    EXPECT_EQ(desktop.app.ExitInstance(), 20);
+  }
+  RSSetUserDesktop("");
 }
 
 // Closing the window ends the world at once; a tick or idle call already due in the same pass of

@@ -76,8 +76,9 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
 
 void Reaped(pid_t pid) { std::erase(g_started, pid); }
 
-// Waits for the process to end; its exit code, or -1 when it was killed by a signal or timed out.
-int WaitForExit(pid_t pid) {
+// Waits for the process to end, doing meanwhile() while it runs; its exit code, or -1 when it was
+// killed by a signal or timed out.
+int WaitForExit(pid_t pid, const std::function<void()>& meanwhile = {}) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -87,6 +88,7 @@ int WaitForExit(pid_t pid) {
       Reaped(pid);
       return -1;
     }
+    if (meanwhile) meanwhile();
     std::this_thread::sleep_for(kPollStep);
   }
   Reaped(pid);
@@ -645,34 +647,13 @@ std::string NoticeText(uint32_t box) {
   return FileText(cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1));
 }
 
-// The install's default world in a folder of the test's own in place of the build's, which a
-// shutdown save would otherwise write; the build's again at the end.
-class OwnInstallWorlds {
- public:
-  OwnInstallWorlds() : link(dktest::Home() / "worlds") {
-    std::filesystem::remove(link);
-    std::filesystem::create_directories(link);
-    world = dktest::CopyDefaultWorld(link);
-  }
-  ~OwnInstallWorlds() {
-    std::filesystem::remove_all(link);
-    std::filesystem::create_directory_symlink(std::filesystem::path(TALVO_BINARY_DIR) / "worlds", link);
-  }
-  OwnInstallWorlds(const OwnInstallWorlds&) = delete;
-  OwnInstallWorlds& operator=(const OwnInstallWorlds&) = delete;
-  std::filesystem::path world;  // the default world's file
-
- private:
-  std::filesystem::path link;
-};
-
 // A damaged world to start on, the user's own desktop world (no argument, as the set-up program
 // starts the desktop) or the one given as the argument: a box names the file and what is wrong
 // with it, the error log has the same, and the install's default world runs behind the box. With
 // autosave on, quitting saves that default world where it came from and leaves the damaged file as
 // it was, for the user to mend or replace.
 TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRuns) {
-  const OwnInstallWorlds install;
+  const dktest::OwnInstallWorlds install;
   const std::string good = FileText(install.world);
   const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
   const std::string cut = good.substr(0, good.size() / 2);
@@ -723,6 +704,48 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(install.world).replace_extension(".bmp")));
   }
   RUSetRegAutosave(0);
+  RSSetUserDesktop("");
+}
+
+// Nothing to start on: the user's own world and the install's default world both damaged. The
+// user's world is named in a notice, then the end in a box of the desktop's own, which it waits for;
+// only the box's answer (or a signal, which cancels it) ends it, with 20, and the notice stays to be
+// read.
+TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
+  const dktest::OwnInstallWorlds install;
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
+  const std::filesystem::path mine = dktest::FreshFolder("nothingtostart") / "mine.rwq";
+  std::ofstream(mine, std::ios::binary) << garbage;
+  RSSetUserDesktop(mine.c_str());
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "the box closed");
+    const pid_t desktop = StartDesktop();
+    ASSERT_GT(desktop, 0);
+    uint32_t end = 0, notice = 0;
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      end = WindowId("TALVO Message");
+      notice = WindowId("Talvo Message");
+      return end != 0 && notice != 0;
+    }));
+    EXPECT_NE(NoticeText(notice).find(mine.string()), std::string::npos) << NoticeText(notice);
+    const auto noticeProgram = static_cast<pid_t>(WindowProperty(notice, "_NET_WM_PID"));
+    EXPECT_FALSE(Ended(desktop));
+    if (bySignal) kill(desktop, SIGTERM);
+    // The box closed by the user, asked again while a busy machine may still be showing it.
+    EXPECT_EQ(WaitForExit(desktop, [&] {
+                if (!bySignal) AskToClose(end);
+              }),
+              20);
+    EXPECT_GT(noticeProgram, 0);
+    EXPECT_FALSE(Ended(noticeProgram));
+    // The notice closed by the user, asked again while a busy machine may still be showing it.
+    WaitWhileRunning(noticeProgram, [&] {
+      if (Ended(noticeProgram)) return true;
+      AskToClose(notice);
+      return false;
+    });
+  }
   RSSetUserDesktop("");
 }
 

@@ -166,7 +166,7 @@ bool CLumbrixApp::MarkerPlace(int menu, int submenuIndex, int* firstPosition) co
 }
 
 int CLumbrixApp::ExitInstance() {
-  if (host) host->EndStartedPrograms();  // before the wait that lets them go of their files
+  EndStartedPrograms();  // before the wait that lets them go of their files
   if (HoldsChannel()) {
     ReleaseChannel();
     QThread::msleep(kExitWaitMs);

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -53,6 +54,11 @@ class QtPrompter final : public Prompter {
     for (const Choice& c : choices)
       if (c.id == IDCANCEL || c.id == IDNO) return c.id;
     return choices.front().id;
+  }
+
+  bool ReachesUser() const override {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
   }
 };
 
@@ -188,6 +194,8 @@ std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& reques
 std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t initial) {
   return Current().colours->Choose(OwnerFor(parent), initial);
 }
+
+bool MessageBoxesReachUser() { return Current().prompter->ReachesUser(); }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
   return Current().launcher->Start(program, args, folder);

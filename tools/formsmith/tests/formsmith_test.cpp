@@ -389,11 +389,11 @@ TEST_F(FormsmithTest, ASavePastTheFileSizeLimitIsToldAndStaysOnThePage) {
         if (d.IsOpen()) d.Click(IDCANCEL);
       });
       formsmith::Run({request});
-      for (const auto& box : seams.prompter.shown) said += "|" + box.text;
+      for (const auto& box : seams.prompter.shown) said += "|" + box.title + "|" + box.text;
       return said;
     });
     ASSERT_FALSE(end.killed) << "signal " << end.signal;
-    EXPECT_EQ(end.said, "page " + std::to_string(c.page) + "|" + told);
+    EXPECT_EQ(end.said, "page " + std::to_string(c.page) + "|Shape Wizard|" + told);
     EXPECT_EQ(master.Answer(), "SLAVECANCEL");
     EXPECT_EQ(ReadAll(rsf), bytes);
     EXPECT_EQ(Names(folder / "world"), std::vector<std::string>{"s.rsf"});

@@ -396,7 +396,9 @@ int RAPLoadWorld() {
       SetWorldName(desktop);
       result = LoadNamed(desktop);
     } else {
-      WHSetInfoMessage(kMsgDefaultUnreadable, desktop);
+      std::error_code ignored;
+      const bool there = std::filesystem::exists(platform::sys::NativePath(desktop), ignored);
+      WHSetInfoMessage(there ? kMsgDefaultUnreadable : kMsgStartWorldMissing, desktop);
     }
   } else {
     char path[RU_MAX_PATH + 1] = "";

@@ -158,6 +158,27 @@ TEST(DefaultWorld, IsLoadedWhenNoWorldIsNamed) {
   fs::remove(worlds / "desktop480.rwq");
 }
 
+// The user's desktop world that cannot be loaded is named with what is wrong: one that is not there
+// says so, one that is there is one that could not be read.
+TEST(DefaultWorld, TheUsersDesktopWorldThatIsNotThereIsSaidToBeMissing) {
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  const fs::path folder = whtest::Home() / "ownworlds";
+  fs::create_directories(folder);
+  whtest::WriteFile(folder / "notes.txt", "not a world");
+  const struct {
+    fs::path world;
+    unsigned int message;
+  } cases[] = {{folder / "gone.rwq", 1004u}, {folder / "notes.txt", 1002u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.world.string());
+    ASSERT_EQ(RSSetUserDesktop(c.world.c_str()), 1);
+    EXPECT_EQ(RAPLoadWorld(), 2);
+    EXPECT_EQ(engine.InfoMessage(), c.message);
+  }
+  RSSetUserDesktop("");
+}
+
 // A world without a file of its own (here the blank world) builds its room from the install's
 // seed record, as the room wizard's first page does: its surfaces, door and sounds are files the
 // install ships, and the room shows them, never the fail-safe texture.

@@ -90,4 +90,15 @@ fs::path CopyDefaultWorld(const fs::path& folder) {
   return folder / "TALVO480" / DefaultWorld().filename();
 }
 
+OwnInstallWorlds::OwnInstallWorlds() : link(Home() / "worlds") {
+  fs::remove(link);
+  fs::create_directories(link);
+  world = CopyDefaultWorld(link);
+}
+
+OwnInstallWorlds::~OwnInstallWorlds() {
+  fs::remove_all(link);
+  fs::create_directory_symlink(fs::path(TALVO_BINARY_DIR) / "worlds", link);
+}
+
 }  // namespace dktest

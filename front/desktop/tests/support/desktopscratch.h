@@ -23,4 +23,18 @@ void RemoveProgram(const std::string& program);
 // The default world's folder copied into folder; the copy's world file.
 std::filesystem::path CopyDefaultWorld(const std::filesystem::path& folder);
 
+// The install's default world in a folder of the test's own in place of the build's, which a
+// shutdown save would otherwise write, or a test damages; the build's again at the end.
+class OwnInstallWorlds {
+ public:
+  OwnInstallWorlds();
+  ~OwnInstallWorlds();
+  OwnInstallWorlds(const OwnInstallWorlds&) = delete;
+  OwnInstallWorlds& operator=(const OwnInstallWorlds&) = delete;
+  std::filesystem::path world;  // the default world's file
+
+ private:
+  std::filesystem::path link;
+};
+
 }  // namespace dktest

@@ -109,8 +109,10 @@ class ScriptedPrompter : public Prompter {
     return *this;
   }
   int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) override;
+  bool ReachesUser() const override { return reachesUser; }
   std::deque<int> answers;
   std::vector<Shown> shown;
+  bool reachesUser = true;  // false: as on a platform without a display
 };
 
 // File choices from a script (nothing: the user cancelled); each request is recorded.

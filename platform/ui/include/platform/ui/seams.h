@@ -21,6 +21,9 @@ class Prompter {
   // Shows text under title with the buttons and icon of style (MB_...); returns the button's id.
   virtual int Message(QWidget* parent, const std::string& title, const std::string& text,
                       unsigned style) = 0;
+  // Whether a box shown here reaches someone who can answer it; on a platform that shows no
+  // windows (Qt's "offscreen" or "minimal") a box would wait for ever.
+  virtual bool ReachesUser() const { return true; }
 };
 
 struct FileFilter {
@@ -97,6 +100,8 @@ QWidget* DefaultOwner();
 // Shorthands through the current seams; a null parent is the default owner.
 int MessageBox(QWidget* parent, const std::string& text, const std::string& title,
                unsigned style = MB_OK);
+// Whether the message boxes in use reach a user (see Prompter::ReachesUser).
+bool MessageBoxesReachUser();
 std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& request);
 std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t initial);
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,

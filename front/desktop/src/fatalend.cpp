@@ -1,0 +1,55 @@
+#include "fatalend.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "corekit/limits.h"
+#include "corekit/talvoinfo.h"
+#include "platform/ui/seams.h"
+
+namespace {
+
+constexpr unsigned int kNoMessage = 5;
+constexpr const char* kNoComment = "<empty>";
+constexpr int kCaptionString = 5;  // "TALVO Message"
+constexpr int kClosesString = 6;   // "TALVO cannot go on and will close."
+
+std::string ProgramString(int id, const char* otherwise) {
+  char text[RU_MAX_PATH + 1] = "";
+  return RULoadString(id, text, sizeof text) && text[0] ? text : otherwise;
+}
+
+}  // namespace
+
+DKPendingMessage DKTakePendingMessage(CTalvoInfo& info) {
+  DKPendingMessage taken;
+  char comment[RU_MAX_PATH + 1] = "";
+  info.RIGetInfoType(&taken.type);
+  info.RIGetInfoMessage(&taken.id);
+  info.RIGetInfoText(taken.text);
+  info.RIGetComment(comment);
+  if (std::string(comment) != kNoComment) taken.comment = comment;
+  info.RISetInfoType(0);
+  info.RISetInfoMessage(kNoMessage);
+  info.RISetComment(kNoComment);
+  return taken;
+}
+
+void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message) {
+  info.RISetInfoType(0);  // the message is logged as it is set while a type is pending: it was
+  info.RISetInfoMessage(message.id);
+  info.RISetComment(message.comment.empty() ? kNoComment : message.comment.c_str());
+  info.RISetInfoType(message.type);
+}
+
+void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint) {
+  std::string told = ProgramString(kClosesString, "TALVO cannot go on and will close.");
+  if (!message.empty()) told = message + "\n\n" + told;
+  if (!hint.empty()) told += " " + hint;
+  const std::string program = QCoreApplication::applicationName().toStdString();
+  std::fprintf(stderr, "%s: %s\n", program.empty() ? "talvo" : program.c_str(), told.c_str());
+  std::fflush(stderr);
+  if (platform::ui::MessageBoxesReachUser())
+    platform::ui::MessageBox(owner, told, ProgramString(kCaptionString, "TALVO Message"),
+                             platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+}

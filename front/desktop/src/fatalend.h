@@ -1,0 +1,31 @@
+// What the user is told when the program cannot go on (a fatal message of the engine, or no world
+// left to start on): the engine's message and its comment (the file and the cause), then that the
+// program closes. The program tells it itself, in a box that waits for OK: a notice window of
+// another program could go with the program's end before the user read it.
+#pragma once
+
+#include <string>
+
+class CTalvoInfo;
+class QWidget;
+
+// A message the catalogue held, taken out to be told later or put back.
+struct DKPendingMessage {
+  int type = 0;
+  unsigned int id = 0;
+  std::string text;     // the message's text
+  std::string comment;  // "" for none
+  // Text and comment on lines of their own, as the user reads them.
+  std::string Told() const { return comment.empty() ? text : text + "\n" + comment; }
+};
+
+// Takes the pending message out of the catalogue, which is reset (nothing pending, message 5,
+// comment "<empty>") as showing a message resets it.
+DKPendingMessage DKTakePendingMessage(CTalvoInfo& info);
+// Makes it pending again, without a second entry in the error log.
+void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message);
+
+// Tells the fatal end: the message, that the program closes, and what the user can do about it (a
+// hint, "" for none); written to stderr, and shown in a box over owner that waits for OK, unless no
+// box reaches a user here (no display).
+void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint);
