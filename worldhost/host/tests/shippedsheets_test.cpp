@@ -16,7 +16,7 @@ namespace {
 constexpr int kEngineMessages[] = {
     // the running world and its commands
     kMsgNoCurrentRoomToRun, kMsgNoWorldToRun, kMsgDisplayInactive, kMsgNeverRendered, kMsgUntrustedCommand,
-    kMsgNoPrinter, kMsgFilmRefused, kMsgStatementRowsRefused, kMsgNotSaved,
+    kMsgNoPrinter, kMsgFilmRefused, kMsgStatementRowsRefused, kMsgWorldFull, kMsgNotSaved,
     // starting and ending a world, its figures
     kMsgWorldNotCreated, kMsgNoUser, kMsgUserShape, kMsgWorldRuns, kMsgNoInstallation,
     // world files: opening, saving, reloading

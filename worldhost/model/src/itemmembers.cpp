@@ -13,6 +13,7 @@
 #include "corekit/genlist.h"
 #include "corekit/statementtable.h"
 #include "worldhost/item.h"
+#include "worldhost/sector.h"
 
 namespace {
 
@@ -30,18 +31,18 @@ CRItemStatements::~CRItemStatements() = default;
 
 CRItemStatements& CRItemStatements::operator=(std::unique_ptr<CRDecide> table) {
   table_ = std::move(table);
-  owner_->ITRunStateChanged();
+  owner_->ITStatementsChanged();
   return *this;
 }
 
 void CRItemStatements::reset(CRDecide* table) {
   table_.reset(table);
-  owner_->ITRunStateChanged();
+  owner_->ITStatementsChanged();
 }
 
 CRItemStatements::operator std::unique_ptr<CRDecide>() && {
   std::unique_ptr<CRDecide> handed = std::move(table_);
-  owner_->ITRunStateChanged();
+  owner_->ITStatementsChanged();
   return handed;
 }
 
@@ -55,6 +56,11 @@ CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
 
 void CRItem::ITRunStateChanged() {
   if (everAMember_) ++g_memberChanges;
+}
+
+void CRItem::ITStatementsChanged() {
+  ITRunStateChanged();
+  if (heldIn) heldIn->SERecountRows(this);
 }
 
 int CRItem::ITRunsWhileAway() { return statements && ITIsAlwaysActive() ? 1 : 0; }

@@ -10,6 +10,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "groupwalk.h"
+#include "statementread.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -85,6 +86,7 @@ void RoomItemIds::Clear() {
 CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 
 CRSector::~CRSector() {
+  CountNoneIn(items);
   // Items still in the list belong to the room, but for the user and the Sidekin.
   ForEachItem(items, [](CRItem* item) {
     if (!EngineOwned(item)) delete item;
@@ -124,6 +126,7 @@ int CRSector::SESetDefaults(int scene) {
   wsh[0] = '\0';
   RAPInitRoomLook(&look);
   zoneList[0] = '\0';
+  CountNoneIn(items);
   items = lastItem = nullptr;
   itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
@@ -205,6 +208,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   *link = item;
   lastItem = item;
   itemIds.Hold(item->index);
+  CountIn(item);
   SEUpdateRunList(item);
   return 1;
 }
@@ -217,6 +221,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   *link = item;
   if (!item->next) lastItem = item;
   itemIds.Hold(item->index);
+  CountIn(item);
   return 1;
 }
 
@@ -233,6 +238,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
       itemIds.Release(item->index);
+      CountOut(item);
       return 1;
     }
   }
@@ -276,6 +282,7 @@ int CRSector::SEDeleteAllItems() {
   if (!items) return 0;
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
+  CountNoneIn(first);
   items = lastItem = nullptr;
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
@@ -287,6 +294,42 @@ int CRSector::SEDeleteAllItems() {
       delete item;
     RAPIncrementSplash();  // the splash shows the unloading go by, one step an item
   });
+  return 1;
+}
+
+// ------------------------------------------------------------------------- what the items hold
+
+void CRSector::AddHeld(long blocks, long rows) {
+  held.blocks += blocks;
+  held.rows += rows;
+  if (heldBy) heldBy->WOAddHeld(blocks, rows);
+}
+
+void CRSector::CountIn(CRItem* item) {
+  item->heldIn = this;
+  item->heldRows = item->statements ? WHStatementRows(item->statements.get()) : 0;
+  AddHeld(1, item->heldRows);
+}
+
+void CRSector::CountOut(CRItem* item) {
+  AddHeld(-1, -item->heldRows);
+  item->heldIn = nullptr;
+  item->heldRows = 0;
+}
+
+void CRSector::CountNoneIn(CRItem* first) {
+  ForEachItem(first, [](CRItem* item) {
+    item->heldIn = nullptr;
+    item->heldRows = 0;
+  });
+  AddHeld(-held.blocks, -held.rows);
+}
+
+int CRSector::SERecountRows(CRItem* item) {
+  if (!item || item->heldIn != this) return 0;
+  const long rows = item->statements ? WHStatementRows(item->statements.get()) : 0;
+  AddHeld(0, rows - item->heldRows);
+  item->heldRows = rows;
   return 1;
 }
 
@@ -324,7 +367,8 @@ int CRSector::SEFindSelectedItem(CRItem** out) {
 int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
 
 int CRSector::SEHoldsItem(CRItem* item) {
-  return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
+  // The list's operations keep who holds each item: no walk of the list.
+  return item && item->heldIn == this ? 1 : 0;
 }
 
 int CRSector::SENewItemId(CRItem* item) {

@@ -233,7 +233,12 @@ int LoadWorldFile(const char* path) {
   g_secondFigures = 0;
   WHNoteParsedWorld("", "");
   std::string parsed;
-  if (!ReadTagFile(path, &AddWorldItem, true, &parsed)) return 2;
+  // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
+  // the figures it adds, may take the world past them once it runs, never the load.
+  world->WOSetReadingWhole(1);
+  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed);
+  world->WOSetReadingWhole(0);
+  if (!read) return 2;
   WHNoteParsedWorld(path, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
