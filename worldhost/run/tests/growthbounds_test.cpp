@@ -1,6 +1,8 @@
 // A running world never grows past what a load lets in: whatever would come into a world at the
 // bound (a paste, a group, a wizard's item or room, a dropped file, statements pasting tick after
-// tick) is refused with the cause and the world stays as it was.
+// tick) is refused with the cause and the world stays as it was; and a world that a load would
+// refuse all the same (a room the engine built walls for, texts grown long, statements) is never
+// saved: the old file stays as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned kWorldFull = corekit::enginemsg::kMsgWorldFull;
+constexpr unsigned kNotSaved = corekit::enginemsg::kMsgNotSaved;
 // What loading a world of one new room adds to its icons: the room, its four walls, floor and
 // ceiling, and the user.
 constexpr int kHallBlocks = 8;
@@ -281,4 +284,58 @@ TEST(GrowthBounds, CopyAndPasteFromARecordingStopAtTheBound) {
   ASSERT_EQ(engine.Start(), 1);
   EXPECT_EQ(engine.Load(saved), 1) << Comment(engine);
   EXPECT_EQ(Blocks(), corekit::kMostWorldBlocks);
+}
+
+// A world that its next load would refuse is not saved, whether by the Save command or the save at
+// shutdown: the cause is said and the old file stays byte for byte.
+TEST(GrowthBounds, ASaveThatALoadWouldRefuseLeavesTheOldFile) {
+  const fs::path folder = whtest::FreshFolder("refusedsave");
+  const struct {
+    const char* what;
+    int icons;
+    std::function<void()> grow;
+    std::string cause;
+  } cases[] = {
+      // The file lists a new room: the walls, floor and ceiling built for it take the world past.
+      {"more rooms and items", corekit::kMostWorldBlocks - 2, [] {},
+       "it would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items"},
+      // Texts a wizard's answers made as long as they may be.
+      {"more bytes", 4000, [] {
+         const std::string longText(250, 'x');
+         for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+           for (char* text : {item->name, item->target, item->workingFolder, item->command, item->fileType,
+                              item->pictureFile, item->collisionSound, item->selectSound, item->openSound,
+                              item->deleteSound, item->wsh, item->zoneList, item->shapeFile, item->selectedShape})
+             RUSafeStrncpy(text, longText.c_str(), IT_TEXT - 1);
+       },
+       "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB"},
+      // Statements given past what a load reads.
+      {"more statement rows", 1, [&] {
+         auto table = std::make_unique<CRDecide>();
+         table->DEInitialise();
+         std::string text;
+         for (long i = 0; i <= corekit::kMostLoadStatementRows; ++i) text += "ON select STOP\r\n";
+         const std::string big = whtest::WriteFile(folder / "big.rvc", text);
+         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(big.c_str(), "rb"), &std::fclose);
+         table->DELoadFromFile(file.get());
+         WHState().currentRoom->items->statements = std::move(table);
+       },
+       "its items would hold more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string world = Hall(folder, c.icons);
+    const std::string before = whtest::ReadFile(world);
+    whtest::RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
+    c.grow();
+    int result = -1;
+    EXPECT_EQ(RAPFileSave(&result), 2);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(engine.InfoMessage(), kNotSaved);
+    EXPECT_EQ(Comment(engine), world + ": " + c.cause);
+    EXPECT_TRUE(whtest::ReadFile(world) == before);
+    EXPECT_FALSE(fs::exists(world + ".wsv"));
+  }
 }
