@@ -14,6 +14,7 @@
 #include "corekit/statementtable.h"
 #include "statementread.h"
 #include "worldhost/item.h"
+#include "worldhost/sector.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ CRItemStatements::operator std::unique_ptr<CRDecide>() && {
 void CRItemStatements::Changed() {
   // The engine never changes the rows of a table an item holds: it gives the item another.
   owner_->statementRows.Set(table_ ? WHStatementRows(table_.get()) : 0);
-  owner_->ITRunStateChanged();
+  owner_->ITStatementsChanged();
 }
 
 CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
@@ -62,6 +63,11 @@ CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
 
 void CRItem::ITRunStateChanged() {
   if (everAMember_) ++g_memberChanges;
+}
+
+void CRItem::ITStatementsChanged() {
+  ITRunStateChanged();
+  if (heldIn) heldIn->SERecountRows(this);
 }
 
 int CRItem::ITRunsWhileAway() { return statements && ITIsAlwaysActive() ? 1 : 0; }

@@ -47,6 +47,9 @@ int CRWorld::WOInitialise() { return WOSetDefaults(); }
 
 int CRWorld::WOSetDefaults() {
   m_firstRoom = nullptr;
+  m_held = {};
+  m_readingWhole = m_askingAgain = m_fullSaid = 0;
+  m_fullSaidAt = {};
   m_runList.clear();
   m_hasFocus = false;
   m_focus = {};

@@ -101,6 +101,16 @@ void RefuseReplacedStatements(CRItem* item, const char* file) {
   WHReport(WH_MSG_STATEMENT_ROWS_REFUSED, 2, cause.c_str());
 }
 
+// An edit a queue asks for, as statements and recordings may tick after tick: once the world is
+// full, that is said once, not at each asking.
+template <typename Edit>
+int AskedAgain(CRWorld& world, Edit edit) {
+  world.WOSetAskingAgain(1);
+  const int result = edit();
+  world.WOSetAskingAgain(0);
+  return result;
+}
+
 // The fog and light changes of a FOG text: "colour[,start[,clip[,light2]]]" with field 2 also
 // the first light's colour; "+n" and "-n" change the fog colour by n; an empty text turns fog off.
 void ApplyFogText(const char* text) {
@@ -420,9 +430,9 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     case CMD_AVISTOP:
       return RAPStopAVIRecording();
     case CMD_PASTE:
-      return world ? world->WORunTimeEdit(3, this, nullptr) : 0;
+      return world ? AskedAgain(*world, [&] { return world->WORunTimeEdit(3, this, nullptr); }) : 0;
     case CMD_UNDO:
-      if (world) world->WORunTimeEdit(5, this, nullptr);
+      if (world) AskedAgain(*world, [&] { return world->WORunTimeEdit(5, this, nullptr); });
       passValid = 0;
       return 1;
     default:

@@ -268,7 +268,12 @@ int LoadWorldFile(const char* path) {
   WHNoteParsedWorld("", "");
   std::string parsed;
   recordkit::TagFileDamage damage;
-  if (!ReadTagFile(path, &AddWorldItem, true, &parsed, &damage) || !ReadWhole(path, damage)) return 2;
+  // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
+  // the figures it adds, may take the world past them once it runs, never the load.
+  world->WOSetReadingWhole(1);
+  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed, &damage);
+  world->WOSetReadingWhole(0);
+  if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
@@ -333,8 +338,35 @@ int LoadNamed(const std::string& name) {
   return 2;
 }
 
-// Writes the world block, then each room's block with the blocks of its items.
-bool WriteWorld(FILE* file) {
+// What a load would refuse of a world file, found while it is written: more rooms and items (a
+// block each) than a world may hold, more statement rows in its items, or more bytes.
+class LoadBoundsCheck {
+ public:
+  // Whether the file may hold the block just written (of an item of `rows` statement rows);
+  // otherwise Refusal() says why.
+  bool Took(FILE* file, long rows) {
+    rows_ += rows;
+    const long bytes = std::ftell(file);
+    if (++blocks_ > corekit::kMostWorldBlocks)
+      refusal_ = "it would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
+    else if (rows_ > corekit::kMostLoadStatementRows)
+      refusal_ =
+          "its items would hold more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
+    else if (bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes)
+      refusal_ = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
+    return refusal_.empty();
+  }
+  const std::string& Refusal() const { return refusal_; }
+
+ private:
+  long blocks_ = 0;
+  long rows_ = 0;
+  std::string refusal_;
+};
+
+// Writes the world block, then each room's block with the blocks of its items. A world that a load
+// would refuse stops the write, with the cause in `check`.
+bool WriteWorld(FILE* file, LoadBoundsCheck& check) {
   CRWorld* world = WHState().world;
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
@@ -355,12 +387,13 @@ bool WriteWorld(FILE* file) {
       CRGenList* vertices = nullptr;
       if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
     }
-    if (!FFWriteRoomProp(file, &roomRecord)) return false;
+    if (!FFWriteRoomProp(file, &roomRecord) || !check.Took(file, 0)) return false;
     for (CRItem* item = room->items; item; item = item->next) {
       CItemProp itemRecord;
       itemRecord.IPInitialise();
       item->ITFillRecord(&itemRecord);
       if (!FFWriteItemProp(file, &itemRecord)) return false;
+      if (!check.Took(file, item->statements ? WHStatementRows(item->statements.get()) : 0)) return false;
     }
   }
   return true;
@@ -435,7 +468,14 @@ int RAPSaveWorld(const char* name) {
     return 2;
   }
   errno = 0;
-  const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  LoadBoundsCheck check;
+  const bool written = WriteWorld(file.get(), check) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  if (!check.Refusal().empty()) {
+    // No file that the next load would refuse takes the old one's place.
+    unlink(temp.c_str());
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + check.Refusal()).c_str());
+    return 2;
+  }
   // The old file is replaced in one step, never deleted first; renamed while still open, so that
   // its lock tells another save that this ".wsv" is no leftover.
   const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;

@@ -27,6 +27,7 @@ class CRAVBuilder;
 class CRInputRecord;
 class CRGenList;
 class CRItem;
+class CRSector;
 
 // Text fields: a path or name of RU_MAX_PATH characters and its terminator, a little more for the
 // few fields that have always been a few bytes longer.
@@ -162,6 +163,8 @@ class CRItem {
   int ITAnyChildRuns();
   // Every change to `statements` or `alwaysActive` calls this (worldhost/itemrunstate.h).
   void ITRunStateChanged();
+  // Every change to `statements` calls this: the run state, and the rows the item's room counts.
+  void ITStatementsChanged();
 
   // ---- frame, shape and footprint (itemshape.cpp)
   // Builds the frame and mesh anew from the current shape: only with a driver, for kinds 9, 5
@@ -341,6 +344,10 @@ class CRItem {
   std::unique_ptr<CRAVBuilder> meshBuilder;
   std::unique_ptr<CRInputRecord> inputRecorder;
   CRItem* next;                         // next item of the room's list
+  // The room whose list holds the item and counts it, with the statement rows it counted (kept by
+  // the room: CRSector::held); null while no list holds it.
+  CRSector* heldIn = nullptr;
+  long heldRows = 0;
   CRItem* groupParent;
   std::unique_ptr<CRGenList> children;  // the group's members; they belong to the room's list
   char shapeFile[IT_TEXT];              // [XFL] shown while not selected

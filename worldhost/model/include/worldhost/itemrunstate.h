@@ -1,7 +1,8 @@
 // The two fields of an item that say whether it runs while the user is away: its statement table
 // and its always-active flag. A group answers whether any of its members runs from what it last
 // found, and adds each member that joins; so every change to either field goes through these
-// types, which tell the item (CRItem::ITRunStateChanged), whoever makes it.
+// types, which tell the item (CRItem::ITRunStateChanged), whoever makes it. A change of statements
+// also changes the rows the item's room counts for it (CRItem::ITStatementsChanged).
 #pragma once
 
 #include <cstddef>

@@ -15,11 +15,13 @@
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
 #include "recordkit/roomprop.h"
+#include "worldhost/heldcount.h"
 #include "worldhost/surfaces.h"
 #include "worldhost/rowtally.h"
 
 class CRFootPrint;
 class CRItem;
+class CRWorld;
 class CRCompText;
 class CRCompPanel;
 class CItemProp;
@@ -94,6 +96,9 @@ class CRSector {
   int SEHoldsItem(CRItem* item);
   int SENewItemId(CRItem* item);
   int SEStampItems();
+  // The item, in this room's list, holds other statements than it did: its rows are counted anew
+  // (CRItem::statements tells its item of every change). 0 for an item this room does not count.
+  int SERecountRows(CRItem* item);
 
   // ---- selection and launching
   int SESelectItem(CRItem* item);
@@ -327,6 +332,10 @@ class CRSector {
   RoomItemIds itemIds;
   // The statement rows the list's items hold, counted in the world's while the room is in it.
   CRRowTally statementRows;
+  // What the list's items hold, kept by the same operations; the room's own block is not in it.
+  // While a world's list holds the room (heldBy), the world's count follows every change.
+  tagHeldCount held;
+  CRWorld* heldBy = nullptr;
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;
@@ -342,4 +351,12 @@ class CRSector {
   int32_t shown;                 // 0 while the zone rules hide the room
   CRSector* next;
   int32_t lastResult;
+
+ private:
+  // An item comes into the list or leaves it: its block and rows are counted in or out.
+  void CountIn(CRItem* item);
+  void CountOut(CRItem* item);
+  // Every item leaves at once (the list is emptied): none is counted here any more.
+  void CountNoneIn(CRItem* first);
+  void AddHeld(long blocks, long rows);
 };
