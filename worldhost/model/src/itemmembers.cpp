@@ -14,7 +14,6 @@
 #include "corekit/statementtable.h"
 #include "statementread.h"
 #include "worldhost/item.h"
-#include "worldhost/sector.h"
 
 namespace {
 
@@ -49,8 +48,8 @@ CRItemStatements::operator std::unique_ptr<CRDecide>() && {
 
 void CRItemStatements::Changed() {
   // The engine never changes the rows of a table an item holds: it gives the item another.
-  owner_->statementRows.Set(table_ ? WHStatementRows(table_.get()) : 0);
-  owner_->ITStatementsChanged();
+  owner_->heldCount.SetRows(table_ ? WHStatementRows(table_.get()) : 0);
+  owner_->ITRunStateChanged();
 }
 
 CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
@@ -63,11 +62,6 @@ CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
 
 void CRItem::ITRunStateChanged() {
   if (everAMember_) ++g_memberChanges;
-}
-
-void CRItem::ITStatementsChanged() {
-  ITRunStateChanged();
-  if (heldIn) heldIn->SERecountRows(this);
 }
 
 int CRItem::ITRunsWhileAway() { return statements && ITIsAlwaysActive() ? 1 : 0; }

@@ -10,7 +10,6 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "groupwalk.h"
-#include "statementread.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -86,10 +85,9 @@ void RoomItemIds::Clear() {
 CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 
 CRSector::~CRSector() {
-  CountNoneIn(items);
   // Items still in the list belong to the room, but for the user and the Sidekin.
   ForEachItem(items, [](CRItem* item) {
-    item->statementRows.Leave();
+    item->heldCount.Leave();
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
@@ -127,7 +125,7 @@ int CRSector::SESetDefaults(int scene) {
   wsh[0] = '\0';
   RAPInitRoomLook(&look);
   zoneList[0] = '\0';
-  CountNoneIn(items);
+  ForEachItem(items, [](CRItem* item) { item->heldCount.Leave(); });
   items = lastItem = nullptr;
   itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
@@ -209,8 +207,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   *link = item;
   lastItem = item;
   itemIds.Hold(item->index);
-  item->statementRows.Join(&statementRows);
-  CountIn(item);
+  item->heldCount.Join(&heldCount);
   SEUpdateRunList(item);
   return 1;
 }
@@ -223,8 +220,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   *link = item;
   if (!item->next) lastItem = item;
   itemIds.Hold(item->index);
-  item->statementRows.Join(&statementRows);
-  CountIn(item);
+  item->heldCount.Join(&heldCount);
   return 1;
 }
 
@@ -241,8 +237,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
       itemIds.Release(item->index);
-      item->statementRows.Leave();
-      CountOut(item);
+      item->heldCount.Leave();
       return 1;
     }
   }
@@ -286,12 +281,11 @@ int CRSector::SEDeleteAllItems() {
   if (!items) return 0;
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
-  CountNoneIn(first);
   items = lastItem = nullptr;
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
-    item->statementRows.Leave();
+    item->heldCount.Leave();
     item->ITRemoveFrame(sceneFrame);
     if (EngineOwned(item))
       item->next = nullptr;
@@ -299,42 +293,6 @@ int CRSector::SEDeleteAllItems() {
       delete item;
     RAPIncrementSplash();  // the splash shows the unloading go by, one step an item
   });
-  return 1;
-}
-
-// ------------------------------------------------------------------------- what the items hold
-
-void CRSector::AddHeld(long blocks, long rows) {
-  held.blocks += blocks;
-  held.rows += rows;
-  if (heldBy) heldBy->WOAddHeld(blocks, rows);
-}
-
-void CRSector::CountIn(CRItem* item) {
-  item->heldIn = this;
-  item->heldRows = item->statements ? WHStatementRows(item->statements.get()) : 0;
-  AddHeld(1, item->heldRows);
-}
-
-void CRSector::CountOut(CRItem* item) {
-  AddHeld(-1, -item->heldRows);
-  item->heldIn = nullptr;
-  item->heldRows = 0;
-}
-
-void CRSector::CountNoneIn(CRItem* first) {
-  ForEachItem(first, [](CRItem* item) {
-    item->heldIn = nullptr;
-    item->heldRows = 0;
-  });
-  AddHeld(-held.blocks, -held.rows);
-}
-
-int CRSector::SERecountRows(CRItem* item) {
-  if (!item || item->heldIn != this) return 0;
-  const long rows = item->statements ? WHStatementRows(item->statements.get()) : 0;
-  AddHeld(0, rows - item->heldRows);
-  item->heldRows = rows;
   return 1;
 }
 
@@ -373,7 +331,7 @@ int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEIL
 
 int CRSector::SEHoldsItem(CRItem* item) {
   // The list's operations keep who holds each item: no walk of the list.
-  return item && item->heldIn == this ? 1 : 0;
+  return item && item->heldCount.CountsIn(&heldCount) ? 1 : 0;
 }
 
 int CRSector::SENewItemId(CRItem* item) {

@@ -15,10 +15,22 @@ enum { kTypeShown = 2 };
 
 }  // namespace
 
-int CRWorld::WOAddHeld(long blocks, long rows) {
-  m_held.blocks += blocks;
-  m_held.rows += rows;
-  return 1;
+ELoadBound WHLoadBoundPassed(const tagHeldCount& held) {
+  if (held.blocks > corekit::kMostWorldBlocks) return ELoadBound::kBlocks;
+  if (held.rows > corekit::kMostLoadStatementRows) return ELoadBound::kRows;
+  return ELoadBound::kNone;
+}
+
+std::string WHLoadBoundText(ELoadBound bound) {
+  switch (bound) {
+    case ELoadBound::kBlocks:
+      return "more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
+    case ELoadBound::kRows:
+      return "more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
+    case ELoadBound::kNone:
+      break;
+  }
+  return "";
 }
 
 int CRWorld::WOSetReadingWhole(int flag) {
@@ -33,26 +45,20 @@ int CRWorld::WOSetAskingAgain(int flag) {
 
 int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows) {
   if (m_readingWhole) return 1;
-  tagHeldCount after = m_held;
-  if (!room || room->heldBy != this) {
-    after.blocks += 1 + (room ? room->held.blocks : 0);
-    after.rows += room ? room->held.rows : 0;
-  }
-  after.blocks += blocks;
-  after.rows += rows;
-  std::string cause;
-  if (after.blocks > corekit::kMostWorldBlocks)
-    cause = "the world would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
-  else if (after.rows > corekit::kMostLoadStatementRows)
-    cause = "the world's items would hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
-            " statement rows";
-  else
-    return 1;
+  // A room the list does not hold yet comes in with what it holds already; a new one is a block.
+  const tagHeldCount coming = !room ? tagHeldCount{1, 0}
+                              : room->heldCount.CountsIn(&heldCount) ? tagHeldCount{}
+                                                                     : room->heldCount.Held();
+  const tagHeldCount& now = heldCount.Held();
+  const ELoadBound past = WHLoadBoundPassed({now.blocks + coming.blocks + blocks, now.rows + coming.rows + rows});
+  if (past == ELoadBound::kNone) return 1;
+  const std::string cause =
+      (past == ELoadBound::kBlocks ? "the world would hold " : "the world's items would hold ") + WHLoadBoundText(past);
   // Each report is a line of the error log and a notice: statements that ask tick after tick are
   // told once, and again only once the world holds less than it did then.
-  const bool told = m_fullSaid && m_held.blocks >= m_fullSaidAt.blocks && m_held.rows >= m_fullSaidAt.rows;
+  const bool told = m_fullSaid && now.blocks >= m_fullSaidAt.blocks && now.rows >= m_fullSaidAt.rows;
   if (!m_askingAgain || !told) WHReport(corekit::enginemsg::kMsgWorldFull, kTypeShown, cause.c_str());
   m_fullSaid = 1;
-  m_fullSaidAt = m_held;
+  m_fullSaidAt = now;
   return 0;
 }

@@ -26,7 +26,6 @@
 #include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
 #include "report.h"
-#include "statementread.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -252,7 +251,7 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   tagHandedStatements handed = std::exchange(pasteStatements, {});
   const CRDecide* const pasted = handed.statements.get();
   if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) ||
-      !WOMayHold(room, 1, item->statements ? WHStatementRows(item->statements.get()) : 0) ||
+      !WOMayHold(room, 1, item->heldCount.Rows()) ||
       !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
     // Statements handed over for a replacement go back to the slot, with their origin: the caller

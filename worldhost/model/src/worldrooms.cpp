@@ -9,12 +9,8 @@ namespace {
 constexpr int kFirstEngineId = 1000;  // ids below come from world files and wizards
 
 // Takes a room out of the scene and deletes it with its items (a room never drawn has no frame
-// to take out, but its items are the world's all the same). The world no longer counts it.
+// to take out, but its items are the world's all the same).
 void Discard(CRSector* room, int sceneFrame) {
-  if (CRWorld* world = room->heldBy) {
-    room->heldBy = nullptr;
-    world->WOAddHeld(-1 - room->held.blocks, -room->held.rows);
-  }
   room->SERemoveFromScene(sceneFrame);
   room->SEDeleteAllItems();
   delete room;
@@ -28,9 +24,7 @@ int CRWorld::WOAppendRoom(CRSector* room) {
   CRSector** link = &m_firstRoom;
   while (*link) link = &(*link)->next;
   *link = room;
-  room->statementRows.Join(&statementRows);
-  room->heldBy = this;
-  WOAddHeld(1 + room->held.blocks, room->held.rows);
+  room->heldCount.Join(&heldCount);
   return 1;
 }
 

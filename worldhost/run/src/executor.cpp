@@ -87,7 +87,7 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
 // bound a load keeps: a REPLACE at run time must not take a world past what no load lets in. The
 // world keeps the count as its items' statements change, so this costs nothing of the world's size.
 bool StatementRowsWithinBound(const CRWorld* world) {
-  return !world || world->statementRows.Rows() <= corekit::kMostLoadStatementRows;
+  return !world || world->heldCount.Rows() <= corekit::kMostLoadStatementRows;
 }
 
 // An item whose REPLACE took the world's items past the bound keeps no statements, as one whose file

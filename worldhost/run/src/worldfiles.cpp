@@ -109,10 +109,9 @@ struct BlocksRead {
 // Whether the read may take one more room or item; past the most a world holds, the read is
 // refused with that cause.
 bool TakeBlock() {
-  if (++g_blocksRead.taken <= corekit::kMostWorldBlocks) return true;
-  const std::string cause = std::string(g_blocksRead.path) + ": it holds more than " +
-                            std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
-  WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
+  const ELoadBound past = WHLoadBoundPassed({++g_blocksRead.taken, 0});
+  if (past == ELoadBound::kNone) return true;
+  WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(g_blocksRead.path) + ": it holds " + WHLoadBoundText(past)).c_str());
   return false;
 }
 
@@ -338,35 +337,22 @@ int LoadNamed(const std::string& name) {
   return 2;
 }
 
-// What a load would refuse of a world file, found while it is written: more rooms and items (a
-// block each) than a world may hold, more statement rows in its items, or more bytes.
-class LoadBoundsCheck {
- public:
-  // Whether the file may hold the block just written (of an item of `rows` statement rows);
-  // otherwise Refusal() says why.
-  bool Took(FILE* file, long rows) {
-    rows_ += rows;
+// Why a load would refuse the running world's file, or "": more rooms and items (a block each)
+// than a world may hold or more statement rows in its items, as the world counts them.
+std::string LoadRefusalOfWorld(const CRWorld& world) {
+  const ELoadBound past = WHLoadBoundPassed(world.heldCount.Held());
+  if (past == ELoadBound::kNone) return "";
+  return (past == ELoadBound::kBlocks ? "it would hold " : "its items would hold ") + WHLoadBoundText(past);
+}
+
+// Writes the world block, then each room's block with the blocks of its items. A file larger than
+// a load reads stops the write, with tooLarge set.
+bool WriteWorld(FILE* file, bool* tooLarge) {
+  const auto fits = [file, tooLarge] {
     const long bytes = std::ftell(file);
-    if (++blocks_ > corekit::kMostWorldBlocks)
-      refusal_ = "it would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
-    else if (rows_ > corekit::kMostLoadStatementRows)
-      refusal_ =
-          "its items would hold more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
-    else if (bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes)
-      refusal_ = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
-    return refusal_.empty();
-  }
-  const std::string& Refusal() const { return refusal_; }
-
- private:
-  long blocks_ = 0;
-  long rows_ = 0;
-  std::string refusal_;
-};
-
-// Writes the world block, then each room's block with the blocks of its items. A world that a load
-// would refuse stops the write, with the cause in `check`.
-bool WriteWorld(FILE* file, LoadBoundsCheck& check) {
+    *tooLarge = bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes;
+    return !*tooLarge;
+  };
   CRWorld* world = WHState().world;
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
@@ -387,13 +373,12 @@ bool WriteWorld(FILE* file, LoadBoundsCheck& check) {
       CRGenList* vertices = nullptr;
       if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
     }
-    if (!FFWriteRoomProp(file, &roomRecord) || !check.Took(file, 0)) return false;
+    if (!FFWriteRoomProp(file, &roomRecord) || !fits()) return false;
     for (CRItem* item = room->items; item; item = item->next) {
       CItemProp itemRecord;
       itemRecord.IPInitialise();
       item->ITFillRecord(&itemRecord);
-      if (!FFWriteItemProp(file, &itemRecord)) return false;
-      if (!check.Took(file, item->statements ? WHStatementRows(item->statements.get()) : 0)) return false;
+      if (!FFWriteItemProp(file, &itemRecord) || !fits()) return false;
     }
   }
   return true;
@@ -455,6 +440,11 @@ int RAPSaveWorld(const char* name) {
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
   const std::string target = platform::sys::NativePath(name);
   const std::string temp = target + ".wsv";
+  // No file that the next load would refuse takes the old one's place.
+  if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
+    return 2;
+  }
   // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
   // is anything but an interrupted save's leftover, is never written through.
   const int fd = platform::sys::OpenSaveTemp(temp, 0644);
@@ -468,12 +458,13 @@ int RAPSaveWorld(const char* name) {
     return 2;
   }
   errno = 0;
-  LoadBoundsCheck check;
-  const bool written = WriteWorld(file.get(), check) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-  if (!check.Refusal().empty()) {
-    // No file that the next load would refuse takes the old one's place.
+  bool tooLarge = false;
+  const bool written =
+      WriteWorld(file.get(), &tooLarge) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  if (tooLarge) {
     unlink(temp.c_str());
-    WHSetInfoMessage(kMsgNotSaved, (target + ": " + check.Refusal()).c_str());
+    const std::string cause = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
     return 2;
   }
   // The old file is replaced in one step, never deleted first; renamed while still open, so that

@@ -15,8 +15,8 @@
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
+#include "worldhost/heldcount.h"
 #include "worldhost/itemrunstate.h"
-#include "worldhost/rowtally.h"
 
 class CItemProp;
 class CRFIFO;
@@ -27,7 +27,6 @@ class CRAVBuilder;
 class CRInputRecord;
 class CRGenList;
 class CRItem;
-class CRSector;
 
 // Text fields: a path or name of RU_MAX_PATH characters and its terminator, a little more for the
 // few fields that have always been a few bytes longer.
@@ -163,8 +162,6 @@ class CRItem {
   int ITAnyChildRuns();
   // Every change to `statements` or `alwaysActive` calls this (worldhost/itemrunstate.h).
   void ITRunStateChanged();
-  // Every change to `statements` calls this: the run state, and the rows the item's room counts.
-  void ITStatementsChanged();
 
   // ---- frame, shape and footprint (itemshape.cpp)
   // Builds the frame and mesh anew from the current shape: only with a driver, for kinds 9, 5
@@ -327,7 +324,8 @@ class CRItem {
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   CRItemStatements statements{this};
-  CRRowTally statementRows;  // the rows of statements, counted in its room's while it is in one
+  // Its block and the rows of its statements, counted in its room's while its room's list holds it.
+  CRHeldCount heldCount{1};
   // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
   // statements handed over from the clipboard); whether the running world's trust covers them
   // (worldhost/trust.h: 0 for a file it never covered or saw changed).
@@ -344,10 +342,6 @@ class CRItem {
   std::unique_ptr<CRAVBuilder> meshBuilder;
   std::unique_ptr<CRInputRecord> inputRecorder;
   CRItem* next;                         // next item of the room's list
-  // The room whose list holds the item and counts it, with the statement rows it counted (kept by
-  // the room: CRSector::held); null while no list holds it.
-  CRSector* heldIn = nullptr;
-  long heldRows = 0;
   CRItem* groupParent;
   std::unique_ptr<CRGenList> children;  // the group's members; they belong to the room's list
   char shapeFile[IT_TEXT];              // [XFL] shown while not selected

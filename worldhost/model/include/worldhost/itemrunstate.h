@@ -1,8 +1,7 @@
 // The two fields of an item that say whether it runs while the user is away: its statement table
 // and its always-active flag. A group answers whether any of its members runs from what it last
 // found, and adds each member that joins; so every change to either field goes through these
-// types, which tell the item (CRItem::ITRunStateChanged), whoever makes it. A change of statements
-// also changes the rows the item's room counts for it (CRItem::ITStatementsChanged).
+// types, which tell the item (CRItem::ITRunStateChanged), whoever makes it.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +31,7 @@ class CRItemStatements {
   bool operator==(std::nullptr_t) const { return table_ == nullptr; }
 
  private:
-  void Changed();  // tells the item: its run state and its count of rows (worldhost/rowtally.h)
+  void Changed();  // tells the item: its run state and its count of rows (worldhost/heldcount.h)
 
   CRItem* const owner_;
   std::unique_ptr<CRDecide> table_;

@@ -17,11 +17,9 @@
 #include "recordkit/roomprop.h"
 #include "worldhost/heldcount.h"
 #include "worldhost/surfaces.h"
-#include "worldhost/rowtally.h"
 
 class CRFootPrint;
 class CRItem;
-class CRWorld;
 class CRCompText;
 class CRCompPanel;
 class CItemProp;
@@ -96,9 +94,6 @@ class CRSector {
   int SEHoldsItem(CRItem* item);
   int SENewItemId(CRItem* item);
   int SEStampItems();
-  // The item, in this room's list, holds other statements than it did: its rows are counted anew
-  // (CRItem::statements tells its item of every change). 0 for an item this room does not count.
-  int SERecountRows(CRItem* item);
 
   // ---- selection and launching
   int SESelectItem(CRItem* item);
@@ -330,12 +325,9 @@ class CRSector {
   // The ids the list's items hold, so that a new id is found without walking the list: kept by
   // the operations that link items in and out (an item's id is not changed while it is linked).
   RoomItemIds itemIds;
-  // The statement rows the list's items hold, counted in the world's while the room is in it.
-  CRRowTally statementRows;
-  // What the list's items hold, kept by the same operations; the room's own block is not in it.
-  // While a world's list holds the room (heldBy), the world's count follows every change.
-  tagHeldCount held;
-  CRWorld* heldBy = nullptr;
+  // Its own block and what the list's items hold, kept by the same operations; counted in the
+  // world's while the world's list holds the room.
+  CRHeldCount heldCount{1};
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;
@@ -351,12 +343,4 @@ class CRSector {
   int32_t shown;                 // 0 while the zone rules hide the room
   CRSector* next;
   int32_t lastResult;
-
- private:
-  // An item comes into the list or leaves it: its block and rows are counted in or out.
-  void CountIn(CRItem* item);
-  void CountOut(CRItem* item);
-  // Every item leaves at once (the list is emptied): none is counted here any more.
-  void CountNoneIn(CRItem* first);
-  void AddHeld(long blocks, long rows);
 };

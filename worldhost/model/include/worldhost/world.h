@@ -24,7 +24,6 @@
 #include "worldhost/heldcount.h"
 #include "worldhost/hosttable.h"
 #include "recordkit/itemprop.h"
-#include "worldhost/rowtally.h"
 
 class CRItem;
 class CRSector;
@@ -115,11 +114,7 @@ class CRWorld {
   int WOGetRoomFrame(int id, int* frame);
   int WOCountItems(int* count);  // the items of every room
 
-  // ---- what the world holds as its file would (worldbounds.cpp): a block for each room in the
-  // list and each item of those rooms, and the statement rows of the items; kept as rooms and
-  // items come and go (the rooms add theirs: CRSector::held).
-  const tagHeldCount& WOHeld() const { return m_held; }
-  int WOAddHeld(long blocks, long rows);
+  // ---- what the world holds as its file would (worldbounds.cpp; counted in `heldCount`)
   // Whether `blocks` more blocks holding `rows` more rows may come into room, as far as a load
   // would let the world in again (corekit/contentbounds.h). A room not in the list yet comes in
   // with them, its own block and what it holds already; room null stands for a new empty room.
@@ -484,7 +479,7 @@ class CRWorld {
   std::unique_ptr<CRMarkerList> markers;      // the go-to markers
   std::unique_ptr<CRDecide> cutStatements;    // clipboard slot 1
   tagHandedStatements pasteStatements;         // clipboard slot 2
-  CRRowTally statementRows;                    // the rows its rooms' items hold
+  CRHeldCount heldCount;                      // its rooms and their items, and the items' rows
   float travelDistance = 0.5f;                // scale of movement input
   int readBuild = -1;                         // build number of the world file being read
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
@@ -510,7 +505,6 @@ class CRWorld {
   std::unique_ptr<CViewkit> m_driver;
   std::vector<std::string> m_wallLists;  // wall lists written and not yet deleted
   int m_changed = 0;
-  tagHeldCount m_held;
   int m_readingWhole = 0;
   int m_askingAgain = 0;
   int m_fullSaid = 0;         // a refusal was said, when the world held m_fullSaidAt
