@@ -330,8 +330,8 @@ int CRSector::SEFindSelectedItem(CRItem** out) {
 int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
 
 int CRSector::SEHoldsItem(CRItem* item) {
-  // The list's operations keep who holds each item: no walk of the list.
-  return item && item->heldCount.CountsIn(&heldCount) ? 1 : 0;
+  // Callers may ask about an item that is gone: the pointer is compared, never followed.
+  return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
 }
 
 int CRSector::SENewItemId(CRItem* item) {
