@@ -166,6 +166,7 @@ inline constexpr int kMsgNoPrinter = 1031;
 inline constexpr int kMsgFilmRefused = 1034;             // a film outside its allowed folders
 inline constexpr int kMsgStatementRowsRefused = 1036;    // a REPLACE past the rows a world may hold
 inline constexpr int kMsgRecordingRefused = 1037;        // a recording past what a world's may hold
+inline constexpr int kMsgWorldFull = 1040;               // an addition past what a load lets in
 
 }  // namespace enginemsg
 

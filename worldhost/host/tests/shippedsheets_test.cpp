@@ -16,7 +16,8 @@ namespace {
 constexpr int kEngineMessages[] = {
     // the running world and its commands
     kMsgNoCurrentRoomToRun, kMsgNoWorldToRun, kMsgDisplayInactive, kMsgNeverRendered, kMsgUntrustedCommand,
-    kMsgNoPrinter, kMsgFilmRefused, kMsgStatementRowsRefused, kMsgRecordingRefused, kMsgNotSaved,
+    kMsgNoPrinter, kMsgFilmRefused, kMsgStatementRowsRefused, kMsgRecordingRefused, kMsgWorldFull,
+    kMsgNotSaved,
     // starting and ending a world, its figures
     kMsgWorldNotCreated, kMsgNoUser, kMsgUserShape, kMsgWorldRuns, kMsgNoInstallation,
     // world files: opening, saving, reloading

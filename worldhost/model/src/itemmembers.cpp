@@ -48,7 +48,7 @@ CRItemStatements::operator std::unique_ptr<CRDecide>() && {
 
 void CRItemStatements::Changed() {
   // The engine never changes the rows of a table an item holds: it gives the item another.
-  owner_->statementRows.Set(table_ ? WHStatementRows(table_.get()) : 0);
+  owner_->heldCount.SetRows(table_ ? WHStatementRows(table_.get()) : 0);
   owner_->ITRunStateChanged();
 }
 

@@ -87,7 +87,7 @@ CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
 CRSector::~CRSector() {
   // Items still in the list belong to the room, but for the user and the Sidekin.
   ForEachItem(items, [](CRItem* item) {
-    item->statementRows.Leave();
+    item->heldCount.Leave();
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
@@ -125,6 +125,7 @@ int CRSector::SESetDefaults(int scene) {
   wsh[0] = '\0';
   RAPInitRoomLook(&look);
   zoneList[0] = '\0';
+  ForEachItem(items, [](CRItem* item) { item->heldCount.Leave(); });
   items = lastItem = nullptr;
   itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
@@ -206,7 +207,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   *link = item;
   lastItem = item;
   itemIds.Hold(item->index);
-  item->statementRows.Join(&statementRows);
+  item->heldCount.Join(&heldCount);
   SEUpdateRunList(item);
   return 1;
 }
@@ -219,7 +220,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   *link = item;
   if (!item->next) lastItem = item;
   itemIds.Hold(item->index);
-  item->statementRows.Join(&statementRows);
+  item->heldCount.Join(&heldCount);
   return 1;
 }
 
@@ -236,7 +237,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
       itemIds.Release(item->index);
-      item->statementRows.Leave();
+      item->heldCount.Leave();
       return 1;
     }
   }
@@ -284,7 +285,7 @@ int CRSector::SEDeleteAllItems() {
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
-    item->statementRows.Leave();
+    item->heldCount.Leave();
     item->ITRemoveFrame(sceneFrame);
     if (EngineOwned(item))
       item->next = nullptr;
@@ -329,6 +330,7 @@ int CRSector::SEFindSelectedItem(CRItem** out) {
 int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
 
 int CRSector::SEHoldsItem(CRItem* item) {
+  // Callers may ask about an item that is gone: the pointer is compared, never followed.
   return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
 }
 

@@ -21,7 +21,7 @@
 CRWorld::CRWorld() = default;
 CRWorld::~CRWorld() {
   // Rooms left in the list count in nothing once the world is gone.
-  for (CRSector* room = m_firstRoom; room; room = room->next) room->statementRows.Leave();
+  for (CRSector* room = m_firstRoom; room; room = room->next) room->heldCount.Leave();
 }
 
 namespace {
@@ -46,7 +46,10 @@ void MediaFile(char (&out)[N], const char* name) {
 int CRWorld::WOInitialise() { return WOSetDefaults(); }
 
 int CRWorld::WOSetDefaults() {
+  for (CRSector* room = m_firstRoom; room; room = room->next) room->heldCount.Leave();
   m_firstRoom = nullptr;
+  m_readingWhole = m_askingAgain = m_fullSaid = 0;
+  m_fullSaidAt = {};
   m_runList.clear();
   m_hasFocus = false;
   m_focus = {};

@@ -243,12 +243,16 @@ int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp*, CRItem* item) {
 
 int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   if (!room || !record) return 0;
+  // Its block first, before anything is made; its statement rows once it has them.
+  if (!WOMayHold(room, 1, 0)) return 0;
   auto item = std::make_unique<CRItem>();
   if (!item->ITInitialise(sceneFrame) || !item->ITCreateParts() || !item->ITSetFromRecord(record)) return 0;
   if (readBuild != -1) item->ITUpgradeTiling(readBuild);
   tagHandedStatements handed = std::exchange(pasteStatements, {});
   const CRDecide* const pasted = handed.statements.get();
-  if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) || !WOBuildItemLook(room, item.get())) {
+  if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) ||
+      !WOMayHold(room, 1, item->heldCount.Rows()) ||
+      !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
     // Statements handed over for a replacement go back to the slot, with their origin: the caller
     // still has the item.

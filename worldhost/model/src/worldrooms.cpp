@@ -24,7 +24,7 @@ int CRWorld::WOAppendRoom(CRSector* room) {
   CRSector** link = &m_firstRoom;
   while (*link) link = &(*link)->next;
   *link = room;
-  room->statementRows.Join(&statementRows);
+  room->heldCount.Join(&heldCount);
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "recordsin.h"
 #include "snapshots.h"
+#include "statementread.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -220,6 +221,8 @@ int CRWorld::WOCopy(CRItem* item) {
 
 int CRWorld::WOPasteItem() {
   CItemProp& record = WHClipboardRecord();
+  // A paste the world has no room for leaves the clipboard as it was.
+  if (CRSector* room = WHState().currentRoom; room && !WOMayHold(room, 1, 0)) return 0;
   WHNameAsCopy(record, record);
   WHResetDragLocation();
   RAPRefreshUserFootprint();
@@ -243,6 +246,11 @@ int CRWorld::WOUndoItem(CItemProp* clipboard) {
   if (!clipboard) return 0;
   const int state = WHClipState(*clipboard);
   if (IsCutState(state)) {
+    // The item comes back where it was cut from (else into the current room), if the world has
+    // room for it; else it stays on the clipboard and its statements in their slot.
+    CRSector* room = nullptr;
+    if (!WOFindRoom(clipboard->roomIndex, &room)) room = WHState().currentRoom;
+    if (room && !WOMayHold(room, 1, cutStatements ? WHStatementRows(cutStatements.get()) : 0)) return 0;
     WOSetClipStatements(WOPeekClipStatements(1), WO_CLIP_PASTE_SLOT);
     // The id may have gone to another item since the cut: then the item comes back with a new one.
     if (WHFindItemOf(*clipboard, nullptr)) clipboard->itemIndex = -1;

@@ -7,6 +7,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "recordsin.h"
+#include "statementread.h"
 #include "texts.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -23,6 +24,15 @@ std::unique_ptr<CItemProp> Working(const CItemProp& record) {
   copy->spare[0] = record.spare[0];
   copy->spare[1] = record.spare[1];
   return copy;
+}
+
+// Whether the world may take the whole group of the list (a block and the statement rows of each
+// entry) into room: a group comes in whole or not at all.
+bool FitsWhole(CRWorld& world, CRSector* room, const std::vector<tagClipEntry>& list) {
+  long rows = 0;
+  for (const tagClipEntry& entry : list)
+    if (entry.statements) rows += WHStatementRows(entry.statements.get());
+  return world.WOMayHold(room, static_cast<long>(list.size()), rows) == 1;
 }
 
 }  // namespace
@@ -60,6 +70,7 @@ int CRWorld::WOCollectGroup(CRItem* group, int state) {
 int CRWorld::WOPasteGroup() {
   WHEngineState& engine = WHState();
   if (!engine.currentRoom || !m_clipboardList || m_clipboardList->empty()) return 0;
+  if (!FitsWhole(*this, engine.currentRoom, *m_clipboardList)) return 0;
   CItemProp& first = *m_clipboardList->front().record;
   // The group frame is the pose the group item had when it was taken.
   const D3DVECTOR origin = first.position, front = first.forward, up = first.up;
@@ -106,6 +117,8 @@ int CRWorld::WOUndoGroup() {
   CItemProp& first = *m_clipboardList->front().record;
   switch (WHClipState(first)) {
     case WO_CLIP_CUT: case WO_CLIP_DELETED:
+      // A group the world has no room for stays on the clipboard, for an undo once it has.
+      if (WHState().currentRoom && !FitsWhole(*this, WHState().currentRoom, *m_clipboardList)) return 0;
       WORestoreCutGroup();
       WOClearClipboardList();
       return 1;

@@ -87,7 +87,7 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
 // bound a load keeps: a REPLACE at run time must not take a world past what no load lets in. The
 // world keeps the count as its items' statements change, so this costs nothing of the world's size.
 bool StatementRowsWithinBound(const CRWorld* world) {
-  return !world || world->statementRows.Rows() <= corekit::kMostLoadStatementRows;
+  return !world || world->heldCount.Rows() <= corekit::kMostLoadStatementRows;
 }
 
 // An item whose REPLACE took the world's items past the bound keeps no statements, as one whose file
@@ -99,6 +99,16 @@ void RefuseReplacedStatements(CRItem* item, const char* file) {
   const std::string cause = std::string(file) + ": the world's items would hold more than " +
                             std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
   WHReport(WH_MSG_STATEMENT_ROWS_REFUSED, 2, cause.c_str());
+}
+
+// An edit a queue asks for, as statements and recordings may tick after tick: once the world is
+// full, that is said once, not at each asking.
+template <typename Edit>
+int AskedAgain(CRWorld& world, Edit edit) {
+  world.WOSetAskingAgain(1);
+  const int result = edit();
+  world.WOSetAskingAgain(0);
+  return result;
 }
 
 // The fog and light changes of a FOG text: "colour[,start[,clip[,light2]]]" with field 2 also
@@ -420,9 +430,9 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
     case CMD_AVISTOP:
       return RAPStopAVIRecording();
     case CMD_PASTE:
-      return world ? world->WORunTimeEdit(3, this, nullptr) : 0;
+      return world ? AskedAgain(*world, [&] { return world->WORunTimeEdit(3, this, nullptr); }) : 0;
     case CMD_UNDO:
-      if (world) world->WORunTimeEdit(5, this, nullptr);
+      if (world) AskedAgain(*world, [&] { return world->WORunTimeEdit(5, this, nullptr); });
       passValid = 0;
       return 1;
     default:

@@ -286,7 +286,15 @@ int RAPAddItemFromRecord(CItemProp* record) {
     if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
     RemoveItemByRecord(copy);
     int result = RAPReadGroupFile(copy.shapeFile);
-    if (result == 1 && state.groupItemId == -1) {
+    if (result != 1 && state.groupItemId != -1) {
+      // A group whose file could not be read to its end (damaged, or more than the world may
+      // take) does not stay in part.
+      CItemProp made;
+      made.IPInitialise();
+      made.roomIndex = state.groupRoomId;
+      made.itemIndex = state.groupItemId;
+      RemoveItemByRecord(made);
+    } else if (result == 1 && state.groupItemId == -1) {
       WHSetInfoMessage(kMsgBadItem, (std::string(copy.shapeFile) + kNoGroupInFile).c_str());
       result = 2;
     } else if (result == 1) {

@@ -263,6 +263,8 @@ int CRSector::SEJoinParent(int isNew) {
 
 int CRWorld::WOAddRoom(CRoomProp* record) {
   if (!record) return 0;
+  // The room's own block; each of its walls, floor and ceiling is weighed as it is made.
+  if (!WOMayHold(nullptr, 0, 0)) return 0;
   auto room = std::make_unique<CRSector>();
   if (!room->SESetDefaults(sceneFrame) || !room->SECreateFootprints() || !room->SESetFromRecord(record)) return 0;
   if (record->pit == kJoinBelow && room->id == -1) room->position.y -= record->wallHeight;

@@ -109,10 +109,9 @@ struct BlocksRead {
 // Whether the read may take one more room or item; past the most a world holds, the read is
 // refused with that cause.
 bool TakeBlock() {
-  if (++g_blocksRead.taken <= corekit::kMostWorldBlocks) return true;
-  const std::string cause = std::string(g_blocksRead.path) + ": it holds more than " +
-                            std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
-  WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
+  const ELoadBound past = WHLoadBoundPassed({++g_blocksRead.taken, 0});
+  if (past == ELoadBound::kNone) return true;
+  WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(g_blocksRead.path) + ": it holds " + WHLoadBoundText(past)).c_str());
   return false;
 }
 
@@ -268,7 +267,12 @@ int LoadWorldFile(const char* path) {
   WHNoteParsedWorld("", "");
   std::string parsed;
   recordkit::TagFileDamage damage;
-  if (!ReadTagFile(path, &AddWorldItem, true, &parsed, &damage) || !ReadWhole(path, damage)) return 2;
+  // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
+  // the figures it adds, may take the world past them once it runs, never the load.
+  world->WOSetReadingWhole(1);
+  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed, &damage);
+  world->WOSetReadingWhole(0);
+  if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
@@ -333,8 +337,22 @@ int LoadNamed(const std::string& name) {
   return 2;
 }
 
-// Writes the world block, then each room's block with the blocks of its items.
-bool WriteWorld(FILE* file) {
+// Why a load would refuse the running world's file, or "": more rooms and items (a block each)
+// than a world may hold or more statement rows in its items, as the world counts them.
+std::string LoadRefusalOfWorld(const CRWorld& world) {
+  const ELoadBound past = WHLoadBoundPassed(world.heldCount.Held());
+  if (past == ELoadBound::kNone) return "";
+  return (past == ELoadBound::kBlocks ? "it would hold " : "its items would hold ") + WHLoadBoundText(past);
+}
+
+// Writes the world block, then each room's block with the blocks of its items. A file larger than
+// a load reads stops the write, with tooLarge set.
+bool WriteWorld(FILE* file, bool* tooLarge) {
+  const auto fits = [file, tooLarge] {
+    const long bytes = std::ftell(file);
+    *tooLarge = bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes;
+    return !*tooLarge;
+  };
   CRWorld* world = WHState().world;
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
@@ -355,12 +373,12 @@ bool WriteWorld(FILE* file) {
       CRGenList* vertices = nullptr;
       if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
     }
-    if (!FFWriteRoomProp(file, &roomRecord)) return false;
+    if (!FFWriteRoomProp(file, &roomRecord) || !fits()) return false;
     for (CRItem* item = room->items; item; item = item->next) {
       CItemProp itemRecord;
       itemRecord.IPInitialise();
       item->ITFillRecord(&itemRecord);
-      if (!FFWriteItemProp(file, &itemRecord)) return false;
+      if (!FFWriteItemProp(file, &itemRecord) || !fits()) return false;
     }
   }
   return true;
@@ -424,6 +442,11 @@ int RAPSaveWorld(const char* name) {
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
   const std::string target = platform::sys::NativePath(name);
   const std::string temp = target + ".wsv";
+  // No file that the next load would refuse takes the old one's place.
+  if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
+    return 2;
+  }
   // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
   // is anything but an interrupted save's leftover, is never written through.
   const int fd = platform::sys::OpenSaveTemp(temp, 0644);
@@ -437,7 +460,15 @@ int RAPSaveWorld(const char* name) {
     return 2;
   }
   errno = 0;
-  const bool written = WriteWorld(file.get()) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  bool tooLarge = false;
+  const bool written =
+      WriteWorld(file.get(), &tooLarge) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  if (tooLarge) {
+    unlink(temp.c_str());
+    const std::string cause = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
+    return 2;
+  }
   // The old file is replaced in one step, never deleted first; renamed while still open, so that
   // its lock tells another save that this ".wsv" is no leftover.
   const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;

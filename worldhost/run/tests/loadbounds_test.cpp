@@ -17,6 +17,8 @@
 #include "corekit/contentbounds.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "recordkit/roomprop.h"
+#include "recordsin.h"
 #include "statementread.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
@@ -283,8 +285,8 @@ TEST(LoadBounds, TheFilesAWorldsReplaceRowsLeadToAreReadWithinTheBoundsOfALoad) 
 }
 
 // The world keeps the count of the rows its items hold as they change, in place of counting them
-// at each REPLACE: after each change to the world's items and statements it is what a count of
-// them finds.
+// at each REPLACE, and so of its rooms and items (a block each), room by room: after each change
+// to the world's rooms, items and statements they are what a walk of the world finds.
 TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
   const fs::path folder = whtest::FreshFolder("rowcount");
   const std::string three = whtest::WriteFile(folder / "three.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
@@ -311,6 +313,16 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
     return rows;
   };
   CRWorld* w = nullptr;
+  const auto expectBlocksCounted = [&] {
+    long blocks = 0;
+    for (CRSector* room = w->WOFirstRoom(); room; room = room->next) {
+      long inRoom = 1;
+      for (CRItem* item = room->items; item; item = item->next) ++inRoom;
+      EXPECT_EQ(room->heldCount.Held().blocks, inRoom) << room->name;
+      blocks += inRoom;
+    }
+    EXPECT_EQ(w->heldCount.Held().blocks, blocks);
+  };
   CRSector* hall = nullptr;
   const struct {
     const char* change;
@@ -345,6 +357,15 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
          ASSERT_EQ(RAPApplyItemAnswer(item), 1);
        }},
       {"the user's statements", [&] { ASSERT_EQ(RAPAddOXEL2User(three.c_str()), 1); }},
+      {"a room added and one removed", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         record.RPSeedProperties(whtest::MediaFolder().c_str());
+         std::snprintf(record.name, sizeof record.name, "Annex");
+         ASSERT_EQ(RAPAddRoomFromRecord(&record), 1);
+         record.RPTerminate();
+         ASSERT_EQ(w->WORemoveRoom(hall->next), 1);
+       }},
       {"a world closed and loaded again", [&] {
          RAPTerminate();
          ASSERT_EQ(engine.Start(), 1);
@@ -357,7 +378,8 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
     SCOPED_TRACE(c.change);
     c.make();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->statementRows.Rows(), counted());
+    EXPECT_EQ(w->heldCount.Rows(), counted());
+    expectBlocksCounted();
   }
-  EXPECT_GT(w->statementRows.Rows(), 0);
+  EXPECT_GT(w->heldCount.Rows(), 0);
 }

@@ -15,8 +15,8 @@
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
+#include "worldhost/heldcount.h"
 #include "worldhost/itemrunstate.h"
-#include "worldhost/rowtally.h"
 
 class CItemProp;
 class CRFIFO;
@@ -324,7 +324,8 @@ class CRItem {
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   CRItemStatements statements{this};
-  CRRowTally statementRows;  // the rows of statements, counted in its room's while it is in one
+  // Its block and the rows of its statements, counted in its room's while its room's list holds it.
+  CRHeldCount heldCount{1};
   // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
   // statements handed over from the clipboard); whether the running world's trust covers them
   // (worldhost/trust.h: 0 for a file it never covered or saw changed).

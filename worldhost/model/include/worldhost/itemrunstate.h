@@ -31,7 +31,7 @@ class CRItemStatements {
   bool operator==(std::nullptr_t) const { return table_ == nullptr; }
 
  private:
-  void Changed();  // tells the item: its run state and its count of rows (worldhost/rowtally.h)
+  void Changed();  // tells the item: its run state and its count of rows (worldhost/heldcount.h)
 
   CRItem* const owner_;
   std::unique_ptr<CRDecide> table_;

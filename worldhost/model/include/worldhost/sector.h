@@ -15,8 +15,8 @@
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
 #include "recordkit/roomprop.h"
+#include "worldhost/heldcount.h"
 #include "worldhost/surfaces.h"
-#include "worldhost/rowtally.h"
 
 class CRFootPrint;
 class CRItem;
@@ -325,8 +325,9 @@ class CRSector {
   // The ids the list's items hold, so that a new id is found without walking the list: kept by
   // the operations that link items in and out (an item's id is not changed while it is linked).
   RoomItemIds itemIds;
-  // The statement rows the list's items hold, counted in the world's while the room is in it.
-  CRRowTally statementRows;
+  // Its own block and what the list's items hold, kept by the same operations; counted in the
+  // world's while the world's list holds the room.
+  CRHeldCount heldCount{1};
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling
   std::unique_ptr<CRFootPrint> scratchFootprint;

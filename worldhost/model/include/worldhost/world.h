@@ -21,9 +21,9 @@
 #include "corekit/lightfog.h"
 #include "corekit/panels.h"
 #include "platform/sys/rect.h"
+#include "worldhost/heldcount.h"
 #include "worldhost/hosttable.h"
 #include "recordkit/itemprop.h"
-#include "worldhost/rowtally.h"
 
 class CRItem;
 class CRSector;
@@ -113,6 +113,18 @@ class CRWorld {
   int WONewRoomId(CRSector* room);  // the smallest id from 1000 up that no room has
   int WOGetRoomFrame(int id, int* frame);
   int WOCountItems(int* count);  // the items of every room
+
+  // ---- what the world holds as its file would (worldbounds.cpp; counted in `heldCount`)
+  // Whether `blocks` more blocks holding `rows` more rows may come into room, as far as a load
+  // would let the world in again (corekit/contentbounds.h). A room not in the list yet comes in
+  // with them, its own block and what it holds already; room null stands for a new empty room.
+  // Past the bound: 0, and message 1040 with the cause. While the world is read from its file
+  // (WOSetReadingWhole) always 1: that read holds the file to the bound itself.
+  int WOMayHold(const CRSector* room, long blocks, long rows);
+  int WOSetReadingWhole(int flag);
+  // Statements may ask for the same addition tick after tick: while set, a refusal is said only
+  // when none was said yet, or the world holds less now than when one was.
+  int WOSetAskingAgain(int flag);
   // The rooms' integrity checks in list order while they pass; message takes the first error.
   int WOCheckIntegrity(char* message, FILE* log);
   int WOStoreAllPositions();
@@ -467,7 +479,7 @@ class CRWorld {
   std::unique_ptr<CRMarkerList> markers;      // the go-to markers
   std::unique_ptr<CRDecide> cutStatements;    // clipboard slot 1
   tagHandedStatements pasteStatements;         // clipboard slot 2
-  CRRowTally statementRows;                    // the rows its rooms' items hold
+  CRHeldCount heldCount;                      // its rooms and their items, and the items' rows
   float travelDistance = 0.5f;                // scale of movement input
   int readBuild = -1;                         // build number of the world file being read
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
@@ -493,4 +505,8 @@ class CRWorld {
   std::unique_ptr<CViewkit> m_driver;
   std::vector<std::string> m_wallLists;  // wall lists written and not yet deleted
   int m_changed = 0;
+  int m_readingWhole = 0;
+  int m_askingAgain = 0;
+  int m_fullSaid = 0;         // a refusal was said, when the world held m_fullSaidAt
+  tagHeldCount m_fullSaidAt;
 };

@@ -1,0 +1,65 @@
+// What a part of the running world holds as its world file holds it: a block for each room and
+// each item, and the statement rows of the items (each item its own copy). A load lets in so much
+// and no more (corekit/contentbounds.h). The counts are kept as things change rather than by a
+// walk of the world, so that an addition, a REPLACE or a save is weighed against the bounds at the
+// cost of its own size: an item counts its own block and rows, a room its own block and its
+// items', the world its rooms'. An item's statements set its rows (worldhost/itemrunstate.h); the
+// lists of rooms and items join and leave their members' counts as they link them in and out.
+#pragma once
+
+#include <string>
+
+struct tagHeldCount {
+  long blocks = 0;
+  long rows = 0;
+};
+
+class CRHeldCount {
+ public:
+  explicit CRHeldCount(long ownBlocks = 0) : held_{ownBlocks, 0} {}
+  ~CRHeldCount() { Leave(); }
+  CRHeldCount(const CRHeldCount&) = delete;
+  CRHeldCount& operator=(const CRHeldCount&) = delete;
+
+  // Its own and all that counts in it.
+  const tagHeldCount& Held() const { return held_; }
+  long Rows() const { return held_.rows; }
+  // Its own rows are now rows (an item's statements changed); its totals follow.
+  void SetRows(long rows) {
+    Add({0, rows - ownRows_});
+    ownRows_ = rows;
+  }
+  // From now on it counts in total's (and in whatever total counts in), no longer in any other's.
+  void Join(CRHeldCount* total) {
+    Leave();
+    total_ = total;
+    if (total_) total_->Add(held_);
+  }
+  void Leave() {
+    if (total_) total_->Add({-held_.blocks, -held_.rows});
+    total_ = nullptr;
+  }
+  // Whether it counts in total's now.
+  bool CountsIn(const CRHeldCount* total) const { return total && total_ == total; }
+
+ private:
+  void Add(const tagHeldCount& delta) {
+    for (CRHeldCount* count = this; count; count = count->total_) {
+      count->held_.blocks += delta.blocks;
+      count->held_.rows += delta.rows;
+    }
+  }
+
+  tagHeldCount held_;
+  long ownRows_ = 0;
+  CRHeldCount* total_ = nullptr;
+};
+
+// The first bound of a load that a world file holding `held` is past, its rooms and items before
+// its statement rows; kNone while a load lets it in. A load's count of rooms and items, a save and
+// an addition at run time all ask this, so that none of them lets in what another refuses.
+enum class ELoadBound { kNone, kBlocks, kRows };
+ELoadBound WHLoadBoundPassed(const tagHeldCount& held);
+// What the bound lets in no more than: "more than 12000 rooms and items", "more than 100000
+// statement rows".
+std::string WHLoadBoundText(ELoadBound bound);

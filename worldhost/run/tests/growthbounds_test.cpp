@@ -1,0 +1,341 @@
+// A running world never grows past what a load lets in: whatever would come into a world at the
+// bound (a paste, a group, a wizard's item or room, a dropped file, statements pasting tick after
+// tick) is refused with the cause and the world stays as it was; and a world that a load would
+// refuse all the same (a room the engine built walls for, texts grown long, statements) is never
+// saved: the old file stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "answers.h"
+#include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
+#include "corekit/statementtable.h"
+#include "corekit/texthelp.h"
+#include "engine.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
+#include "recordsin.h"
+#include "support/enginehome.h"
+#include "support/runningengine.h"
+#include "support/worldwriter.h"
+#include "worldhost/editcalls.h"
+#include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/sector.h"
+#include "worldhost/tick.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kWorldFull = corekit::enginemsg::kMsgWorldFull;
+constexpr unsigned kNotSaved = corekit::enginemsg::kMsgNotSaved;
+// What loading a world of one new room adds to its icons: the room, its four walls, floor and
+// ceiling, and the user.
+constexpr int kHallBlocks = 8;
+
+// The rooms and items the running world holds: a block each in its file.
+int Blocks() {
+  int blocks = 0;
+  WHState().world->WOCountItems(&blocks);
+  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next) ++blocks;
+  return blocks;
+}
+
+CRItem* Named(const char* name) {
+  for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next) {
+    CRItem* item = nullptr;
+    if (room->SEFindItemByName(name, &item) && item) return item;
+  }
+  return nullptr;
+}
+
+std::string Comment(whtest::RunningEngine& engine) {
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  return comment;
+}
+
+// A hall (a new room: its walls are built as it loads) of `icons` icons; extra writes the first
+// items (ids from 100).
+std::string Hall(const fs::path& folder, int icons, const std::function<void(whtest::WorldWriter&)>& extra = {}) {
+  const fs::path path = folder / "hall.rwq";
+  whtest::WorldWriter writer(path);
+  writer.Room("Hall", 80.0f);
+  if (extra) extra(writer);
+  for (int i = 0; i < icons; ++i)
+    writer.Item([i](CItemProp& item) { item.position = {-1.0f - float(i % 70), 1.0f, 1.0f + float(i / 70)}; });
+  return path.string();
+}
+
+void Name(CItemProp& item, const char* name) { RUSafeStrncpy(item.title, name, RK_TEXT - 1); }
+
+// A hall that holds, with a lamp and a group of two ("Set", "Set part"), `room` blocks fewer than
+// the most a world may.
+std::string HallShortOfTheBound(const fs::path& folder, int room) {
+  return Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 3 - room, [](whtest::WorldWriter& w) {
+    w.Item([](CItemProp& item) {
+      Name(item, "Set");
+      item.isg = 1;
+    });
+    w.Item([](CItemProp& item) {
+      Name(item, "Set part");
+      item.groupIndex = 100;
+    });
+    w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+  });
+}
+
+// A group file of a group item and one member ("Pair", "Pair part").
+std::string PairFile(const fs::path& folder) {
+  const std::string group = (folder / "pair.riq").string();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+  for (int member = 0; member < 2; ++member) {
+    CItemProp item;
+    item.IPInitialise();
+    Name(item, member == 0 ? "Pair" : "Pair part");
+    item.isg = member == 0;
+    item.groupIndex = member == 0 ? -1 : 2;
+    FFWriteItemProp(file.get(), &item);
+  }
+  return group;
+}
+
+// An item that stands for the group file, as a drop or a wizard makes one.
+int InsertGroup(const std::string& group) {
+  CItemProp record;
+  record.IPInitialise();
+  RUSafeStrncpy(record.shapeFile, group.c_str(), RK_TEXT - 1);
+  return RAPAddItemFromRecord(&record);
+}
+
+std::string TooManyBlocks() {
+  return "the world would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
+}
+
+}  // namespace
+
+// At the bound, each way into the world is refused with the cause; nothing comes in, nothing goes.
+TEST(GrowthBounds, AWorldAtTheBoundTakesNothingMore) {
+  const fs::path folder = whtest::FreshFolder("atthebound");
+  const std::string world = HallShortOfTheBound(folder, 0);
+  const std::string group = PairFile(folder);
+  const std::string dropped = whtest::WriteFile(folder / "note.txt", "a note");
+
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  ASSERT_EQ(Blocks(), corekit::kMostWorldBlocks);
+  CRWorld* hall = WHState().world;
+  const struct {
+    const char* what;
+    std::function<bool()> refused;
+  } cases[] = {
+      {"a paste", [&] { return hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 2; }},
+      {"a group's paste", [&] { return hall->WOCopy(Named("Set")) && RAPRunTimeEdit(3) == 2; }},
+      {"a group file", [&] { return InsertGroup(group) == 2; }},
+      {"a wizard's new item", [&] {
+         CItemProp record;
+         record.IPInitialise();
+         Name(record, "Wizard's");
+         return RAPApplyItemAnswer(record) == 2;
+       }},
+      {"a wizard's new room", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         record.RPSeedProperties(whtest::MediaFolder().c_str());
+         RUSafeStrncpy(record.name, "Annex", RK_ROOMNAME - 1);
+         const bool refused = RAPAddRoomFromRecord(&record) == 2;
+         record.RPTerminate();
+         return refused;
+       }},
+      {"a dropped file", [&] { return RAPNewItem(dropped.c_str()) == 2; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.Info().RISetInfoMessage(corekit::kNoError);
+    int items = 0;
+    hall->WOCountItems(&items);
+    EXPECT_TRUE(c.refused());
+    EXPECT_EQ(Blocks(), corekit::kMostWorldBlocks);
+    int after = 0;
+    hall->WOCountItems(&after);
+    EXPECT_EQ(after, items);
+    EXPECT_EQ(engine.InfoMessage(), kWorldFull);
+    EXPECT_EQ(Comment(engine), TooManyBlocks());
+  }
+}
+
+// With room for one block more, a group of two comes in whole or not at all: pasted or read from
+// its file, nothing of it stays; and a cut group that has no room to come back stays on the
+// clipboard for an undo once it has.
+TEST(GrowthBounds, AGroupComesInWholeOrNotAtAll) {
+  const fs::path folder = whtest::FreshFolder("wholegroups");
+  const std::string group = PairFile(folder);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(HallShortOfTheBound(folder, 1)), 1) << engine.InfoMessage();
+  CRWorld* hall = WHState().world;
+  const int blocks = Blocks();
+  ASSERT_EQ(blocks, corekit::kMostWorldBlocks - 1);
+
+  ASSERT_TRUE(hall->WOCopy(Named("Set")));
+  EXPECT_EQ(RAPRunTimeEdit(3), 2);
+  EXPECT_EQ(InsertGroup(group), 2);
+  EXPECT_EQ(Blocks(), blocks);
+  EXPECT_EQ(Named("Pair"), nullptr);
+  EXPECT_EQ(Comment(engine), TooManyBlocks());
+
+  // The cut makes room for two more; two files dropped meanwhile take it.
+  ASSERT_TRUE(hall->WOCut(WHState().currentRoom, Named("Set")));
+  for (const char* name : {"a.txt", "b.txt"}) ASSERT_EQ(RAPNewItem(whtest::WriteFile(folder / name, "").c_str()), 1);
+  ASSERT_EQ(Blocks(), blocks);
+  EXPECT_EQ(RAPRunTimeEdit(5), 2);
+  EXPECT_EQ(Named("Set"), nullptr);
+  EXPECT_EQ(RAPIsRunTimeEditAvailable(5), 1);
+  CRItem* dropped = Named("b");
+  ASSERT_NE(dropped, nullptr);
+  WHState().currentRoom->SEDeleteItem(dropped);
+  EXPECT_EQ(RAPRunTimeEdit(5), 1);
+  EXPECT_NE(Named("Set"), nullptr);
+  EXPECT_NE(Named("Set part"), nullptr);
+  EXPECT_EQ(Blocks(), corekit::kMostWorldBlocks);
+}
+
+// Statement rows count as blocks do: a paste whose statements would take the world's items past
+// the rows a load reads is refused; once an item holds fewer rows, the paste comes in.
+TEST(GrowthBounds, StatementRowsCountAsItemsComeAndGo) {
+  const fs::path folder = whtest::FreshFolder("pastedrows");
+  std::string quarter;  // a row more than a quarter of the bound
+  for (long i = 0; i <= corekit::kMostLoadStatementRows / 4; ++i) quarter += "ON select NULL\r\n";
+  const std::string big = whtest::WriteFile(folder / "big.rvc", quarter);
+  const std::string small = whtest::WriteFile(folder / "small.rvc", "ON select STOP\r\n");
+  const std::string world = Hall(folder, 0, [&](whtest::WorldWriter& w) {
+    for (const char* name : {"One", "Two", "Three"})
+      w.Item([&](CItemProp& item) {
+        Name(item, name);
+        RUSafeStrncpy(item.statementFile, big.c_str(), RK_TEXT - 1);
+      });
+  });
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  CRWorld* hall = WHState().world;
+  const int blocks = Blocks();
+  ASSERT_TRUE(hall->WOCopy(Named("One")));
+  EXPECT_EQ(RAPRunTimeEdit(3), 2);
+  EXPECT_EQ(Blocks(), blocks);
+  EXPECT_EQ(engine.InfoMessage(), kWorldFull);
+  EXPECT_EQ(Comment(engine), "the world's items would hold more than " +
+                                 std::to_string(corekit::kMostLoadStatementRows) + " statement rows");
+
+  ASSERT_TRUE(Named("Two")->ITReplaceStatements(small.c_str()));
+  EXPECT_EQ(RAPRunTimeEdit(3), 1);
+  EXPECT_EQ(Blocks(), blocks + 1);
+  EXPECT_EQ(RAPRunTimeEdit(3), 2);
+}
+
+// One item whose recording copies and pastes it, tick after tick, doubles the world every two
+// ticks: it stops at the bound, is told once (not at every paste), and what it made saves and
+// loads again.
+TEST(GrowthBounds, CopyAndPasteFromARecordingStopAtTheBound) {
+  const fs::path folder = whtest::FreshFolder("copypaste");
+  std::string pairs;
+  for (int i = 0; i < 50; ++i) pairs += "[CM][2]48[MG][1]0[TX][0][RP][1]0\r\n[CM][2]90[MG][1]0[TX][0][RP][1]0\r\n";
+  const std::string recording = whtest::WriteFile(folder / "pairs.rkp", pairs);
+  const std::string statements =
+      whtest::WriteFile(folder / "copier.rvc", "AT MAAAAAAAAAAAAAAAA PLAYBACK " + recording + "\r\n");
+  constexpr int kRoomLeft = 45;  // fewer than the copies 6 doublings make
+  const auto copier = [&](whtest::WorldWriter& w) {
+    w.Item([&](CItemProp& item) {
+      Name(item, "Copier");
+      RUSafeStrncpy(item.statementFile, statements.c_str(), RK_TEXT - 1);
+    });
+  };
+  const std::string world = Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 1 - kRoomLeft, copier);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  const std::string log = (folder / "TalvoErr.txt").string();
+  engine.Info().RISetLogFileName(log.c_str());
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  ASSERT_NE(Named("Copier")->statements, nullptr);
+  for (int tick = 0; tick < 20; ++tick) RAPRunWorld();
+  EXPECT_EQ(Blocks(), corekit::kMostWorldBlocks);
+  EXPECT_EQ(engine.InfoMessage(), kWorldFull);
+  const std::string cause =
+      "the world would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
+  const std::string logged = fs::exists(log) ? whtest::ReadFile(log) : "";
+  std::size_t told = 0;
+  for (std::size_t at = logged.find(cause); at != std::string::npos; at = logged.find(cause, at + 1)) ++told;
+  EXPECT_EQ(told, 1u);
+
+  const std::string saved = (folder / "grown.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(saved), 1) << Comment(engine);
+  EXPECT_EQ(Blocks(), corekit::kMostWorldBlocks);
+}
+
+// A world that its next load would refuse is not saved, whether by the Save command or the save at
+// shutdown: the cause is said and the old file stays byte for byte.
+TEST(GrowthBounds, ASaveThatALoadWouldRefuseLeavesTheOldFile) {
+  const fs::path folder = whtest::FreshFolder("refusedsave");
+  const struct {
+    const char* what;
+    int icons;
+    std::function<void()> grow;
+    std::string cause;
+  } cases[] = {
+      // The file lists a new room: the walls, floor and ceiling built for it take the world past.
+      {"more rooms and items", corekit::kMostWorldBlocks - 2, [] {},
+       "it would hold more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items"},
+      // Texts a wizard's answers made as long as they may be.
+      {"more bytes", 4000, [] {
+         const std::string longText(250, 'x');
+         for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+           for (char* text : {item->name, item->target, item->workingFolder, item->command, item->fileType,
+                              item->pictureFile, item->collisionSound, item->selectSound, item->openSound,
+                              item->deleteSound, item->wsh, item->zoneList, item->shapeFile, item->selectedShape})
+             RUSafeStrncpy(text, longText.c_str(), IT_TEXT - 1);
+       },
+       "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB"},
+      // Statements given past what a load reads.
+      {"more statement rows", 1, [&] {
+         auto table = std::make_unique<CRDecide>();
+         table->DEInitialise();
+         std::string text;
+         for (long i = 0; i <= corekit::kMostLoadStatementRows; ++i) text += "ON select STOP\r\n";
+         const std::string big = whtest::WriteFile(folder / "big.rvc", text);
+         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(big.c_str(), "rb"), &std::fclose);
+         table->DELoadFromFile(file.get());
+         WHState().currentRoom->items->statements = std::move(table);
+       },
+       "its items would hold more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string world = Hall(folder, c.icons);
+    const std::string before = whtest::ReadFile(world);
+    whtest::RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
+    c.grow();
+    int result = -1;
+    EXPECT_EQ(RAPFileSave(&result), 2);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(engine.InfoMessage(), kNotSaved);
+    EXPECT_EQ(Comment(engine), world + ": " + c.cause);
+    EXPECT_TRUE(whtest::ReadFile(world) == before);
+    EXPECT_FALSE(fs::exists(world + ".wsv"));
+  }
+}
