@@ -545,6 +545,17 @@ int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItem
   return ReadBlocks(file, {world, room, item, callbacks}, mode, damage);
 }
 
+std::string recordkit::DamageCause(const TagFileDamage& damage) {
+  std::string cause;
+  if (damage.skippedLines > 0)
+    cause = std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
+            std::to_string(damage.firstSkippedLine) + ")";
+  if (damage.items < damage.itemsStated)
+    cause += (cause.empty() ? "" : "; ") + std::to_string(damage.itemsStated - damage.items) + " of its " +
+             std::to_string(damage.itemsStated) + " items could not be read";
+  return cause;
+}
+
 int FFDecryptOnRead(const char* key) {
   LibraryState& state = State();
   std::memset(state.key, 0, sizeof state.key);  // leave nothing of an earlier key behind

@@ -4,6 +4,7 @@
 // into lines. Lines are written with CR LF and read with CR LF or LF.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "corekit/errorids.h"
 
@@ -85,6 +86,10 @@ struct TagFileDamage {
   int items = 0;             // item blocks read
   bool Damaged() const { return skippedLines > 0 || items < itemsStated; }
 };
+
+// What a damaged read missed, in words: "6 of its lines could not be read (the first is line
+// 58); 1 of its 37 items could not be read". Empty when nothing was missed.
+std::string DamageCause(const TagFileDamage& damage);
 
 int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
                 const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage = nullptr);
