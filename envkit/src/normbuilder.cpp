@@ -423,8 +423,14 @@ int CRNormBuilder::NBLoadFile(const char* path) {
     NBDeleteAllTheList();
     if (FILE* f = platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes)) {
       LoadingScope loading(this);
-      result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL);
+      recordkit::TagFileDamage damage;
+      result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL, &damage);
       std::fclose(f);
+      // A copy of a damaged world would hold only what was read of it.
+      if (result && damage.Damaged()) {
+        Log("        ERROR: " + std::string(path) + ": the file is damaged: " + recordkit::DamageCause(damage) + "\n");
+        result = 0;
+      }
     }
   }
   delete record;

@@ -247,58 +247,69 @@ void StoreValue(Kind kind, const TagField* field, const TagField* markerField, c
   }
 }
 
-// Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
-void ParseLine(Kind kind, const char* line, size_t len, const Records& r) {
+// What a five-character group "[xxx]" is to a block of a kind: one of its fields, a marker's field
+// or a marker's opener or closer (world blocks), or none.
+struct TagClass {
+  const TagField* field = nullptr;
+  const TagField* markerField = nullptr;
+  bool known = false;
+};
+
+TagClass Classify(Kind kind, const char* tag) {
   const Indexes& index = Index();
+  TagClass c;
+  switch (kind) {
+    case Kind::Item:
+      c.field = index.item.Find(tag);
+      break;
+    case Kind::Room:
+      c.field = index.room.Find(tag);
+      break;
+    case Kind::World:
+      c.field = index.world.Find(tag);
+      if (!c.field) c.markerField = index.marker.Find(tag);
+      break;
+  }
+  c.known = c.field || c.markerField ||
+            (kind == Kind::World &&
+             (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0 || std::strncmp(tag, RU_MARKER_CLOSE, 5) == 0));
+  return c;
+}
+
+// Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
+// Returns where the line stopped being read: len, or the start of the segment that failed.
+size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r) {
   size_t pos = 0;
   while (pos < len) {
     const char* tag = line + pos;
     const bool isGroup = len - pos >= 5 && tag[0] == '[' && tag[4] == ']';
-    const TagField* field = nullptr;
-    const TagField* markerField = nullptr;
-    bool known = false;
-    if (isGroup) {
-      switch (kind) {
-        case Kind::Item:
-          field = index.item.Find(tag);
-          break;
-        case Kind::Room:
-          field = index.room.Find(tag);
-          break;
-        case Kind::World:
-          field = index.world.Find(tag);
-          if (!field) markerField = index.marker.Find(tag);
-          break;
-      }
-      known = field || markerField ||
-              (kind == Kind::World && (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0 ||
-                                       std::strncmp(tag, RU_MARKER_CLOSE, 5) == 0));
-    }
+    const TagClass c = isGroup ? Classify(kind, tag) : TagClass{};
     // Rooms and items pass over tags they do not know; a world block accepts only its own.
-    if (!known && !(isGroup && kind != Kind::World)) {
+    if (!c.known && !(isGroup && kind != Kind::World)) {
       FFSetError(FF_ERR_UNKNOWN_TAG);
-      return;
+      return pos;
     }
     if (len - pos < 6 || tag[5] != '[') {
       FFSetError(FF_ERR_NO_LENGTH);
-      return;
+      return pos;
     }
     int n = 0;
     RUSafeATOI(tag + 6, &n);
     if (n < 0 || n > kMaxValueLength) {
       FFSetError(FF_ERR_BAD_LENGTH);
-      return;
+      return pos;
     }
     const char* close = static_cast<const char*>(std::memchr(tag + 6, ']', len - pos - 6));
     if (!close) {
       FFSetError(FF_ERR_NO_LENGTH_END);
-      return;
+      return pos;
     }
     const size_t start = static_cast<size_t>(close - line) + 1;
     const size_t take = std::min(static_cast<size_t>(n), len - start);
-    if (known) StoreValue(kind, field, markerField, r, tag, line + start, take);
+    if (c.known) StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
     pos = start + take;
   }
+  return len;
 }
 
 void ResetRecords(const Records& r) {
@@ -363,6 +374,19 @@ bool BeginsWithBlockTag(const char* text, size_t len) {
   return IsBlockTag(text + at, len - at);
 }
 
+// Whether the text a failed segment dropped from a block's line held one of the block's fields: a
+// tag of the block anywhere in it, or one whose "[" was lost where the text starts. A tag the
+// block does not know, alone, is no field lost.
+bool DroppedAField(Kind kind, const char* text, size_t len) {
+  if (len >= 4 && text[3] == ']') {
+    const char tag[5] = {'[', text[0], text[1], text[2], ']'};
+    if (Classify(kind, tag).known) return true;
+  }
+  for (size_t at = 0; at + 5 <= len; ++at)
+    if (text[at] == '[' && text[at + 4] == ']' && Classify(kind, text + at).known) return true;
+  return false;
+}
+
 void NoteSkipped(recordkit::TagFileDamage* damage, int lineNumber) {
   if (!damage) return;
   if (damage->skippedLines++ == 0) damage->firstSkippedLine = lineNumber;
@@ -379,7 +403,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
     shy11(key);
   }
 
-  std::string line;
+  std::string line, raw;
   bool inside = false;
   Kind kind = Kind::World;
   int blocks = 0;
@@ -389,14 +413,15 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
-  while (result < 0 && corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split})) {
+  while (result < 0 &&
+         corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split}, damage ? &raw : nullptr)) {
     ++lineNumber;
     char* buffer = line.data();
     const size_t len = strnlen(buffer, line.size());
     buffer[len] = '\0';
     if (state.decipher) shy16(buffer, 1);
-    // What a NUL hides from the reader.
-    const bool hidden = HoldsTag(buffer + len, line.size() - len);
+    // What a NUL or a CR hides from the reader.
+    const bool hidden = damage && HoldsTag(raw.data() + len, raw.size() - len);
 
     if (!inside) {
       for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
@@ -406,8 +431,10 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
           break;
         }
       }
-      // Reading every block, a passed-over line that holds a tag held part of a record.
-      if (!inside && mode == FF_MODE_ALL && (hidden || HoldsTag(buffer, len))) NoteSkipped(damage, lineNumber);
+      // Reading every block, a passed-over line that holds a tag held part of a record, as did
+      // the rest of an opener's line.
+      const size_t from = inside ? 6 : 0;
+      if (mode == FF_MODE_ALL && (hidden || HoldsTag(buffer + from, len - from))) NoteSkipped(damage, lineNumber);
       continue;
     }
     if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
@@ -416,6 +443,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
         result = 1;
         break;
       }
+      if (hidden || HoldsTag(buffer + 6, len - 6)) NoteSkipped(damage, lineNumber);
       // The world block's count of items, before its record starts afresh.
       if (kind == Kind::World && !worldSeen && damage && r.world) damage->itemsStated = r.world->itemCount;
       if (CallBack(kind, r) != 1) {
@@ -431,8 +459,9 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       inside = false;
       continue;
     }
-    if (hidden || BeginsWithBlockTag(buffer, len)) NoteSkipped(damage, lineNumber);
-    ParseLine(kind, buffer, len, r);
+    const size_t stop = ParseLine(kind, buffer, len, r);
+    if (hidden || BeginsWithBlockTag(buffer, len) || DroppedAField(kind, buffer + stop, len - stop))
+      NoteSkipped(damage, lineNumber);
   }
   if (result >= 0) return result;
   // A file that could not be read to its end (one past the bound) is refused, not taken in part.
@@ -514,6 +543,17 @@ int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CIte
 int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
                            const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage) {
   return ReadBlocks(file, {world, room, item, callbacks}, mode, damage);
+}
+
+std::string recordkit::DamageCause(const TagFileDamage& damage) {
+  std::string cause;
+  if (damage.skippedLines > 0)
+    cause = std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
+            std::to_string(damage.firstSkippedLine) + ")";
+  if (damage.items < damage.itemsStated)
+    cause += (cause.empty() ? "" : "; ") + std::to_string(damage.itemsStated - damage.items) + " of its " +
+             std::to_string(damage.itemsStated) + " items could not be read";
+  return cause;
 }
 
 int FFDecryptOnRead(const char* key) {

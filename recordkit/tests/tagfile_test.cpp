@@ -440,11 +440,14 @@ TEST(TagFile, CallbacksWithAContext) {
 
 // Reading every block, what the reader passed over or missed of a world file is told: a block
 // line it could not take (an opener after a stray byte or in lower case, and then the record's
-// other lines; a tag after a NUL; an opener inside a block whose closer was lost) and item blocks
-// fewer than the world block's [ICN]. Text that holds no tag, and a count the world does not
-// state, are no damage. The read itself answers as it always has.
+// other lines; a tag after a NUL or a CR, or after an opener on its line; an opener inside a block
+// whose closer was lost; a field line whose fields a stray or lost byte at its start made
+// unreadable) and item blocks fewer than the world block's [ICN]. Text that holds no tag, a world
+// tag not known here, and a count the world does not state, are no damage. The read itself
+// answers as it always has.
 TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
   const std::string good = SmallWorld(3);
+  const size_t world = good.find("[WORL]") + 8;  // the world block's first field line
   const size_t item = good.find("[ITEM]");       // the first item's opener
   const size_t line = good.find("\r\n", item) + 2;  // its first field line
   const size_t after = good.find("[METI]", item) + 8;
@@ -467,6 +470,13 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
       {"zeros over a whole record", zeros(item - 2, after), 0, 2},
       {"zeros over a record's end: it runs into the next", zeros(line, after - 2), 1, 2},
       {"a NUL starting a field line", std::string(good).replace(line, 1, 1, '\0'), 1, 3},
+      {"a stray byte starting a field line", insert(line, " "), 1, 3},
+      {"a field line's first [ lost", std::string(good).erase(line, 1), 1, 3},
+      {"a line break lost: a field line behind a CR", std::string(good).erase(line - 1, 1), 1, 3},
+      {"a field line joined to its opener", std::string(good).erase(line - 2, 2), 1, 3},
+      {"a world tag not known here, alone on its line", insert(world, "[ZZZ][3]abc\r\n"), 0, 3},
+      {"a world tag not known here before known ones", insert(world, "[ZZZ][3]abc[NAM][5]Small\r\n"), 1, 3},
+      {"text without a tag inside a block", insert(line, "notes [on] this item, a [1.5]\r\n"), 0, 3},
       {"cut at a record boundary", good.substr(0, last), 0, 2},
       {"text without a tag before [ITEM]", insert(item - 2, "\r\nnotes [on] this world, a [1.5]\r\n\x1a"), 0, 3},
   };

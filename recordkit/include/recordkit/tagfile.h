@@ -4,6 +4,7 @@
 // into lines. Lines are written with CR LF and read with CR LF or LF.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "corekit/errorids.h"
 
@@ -73,9 +74,10 @@ struct TagFileCallbacks {
 // What a read of every block (FF_MODE_ALL) passed over or missed, for a reader that must not take
 // a damaged file for a smaller one. A line outside a block that holds a block's tag or a field's
 // segment (an opener the reader did not take: one after a stray byte, or in lower case) was passed
-// over, as was a line inside a block that begins with a block's tag other than its closer, or that
-// holds a tag after a NUL; text without a tag is no damage. The world block's [ICN] says how many
-// items the file holds.
+// over, as was a line inside a block that begins with a block's tag other than its closer, or whose
+// fields a failed segment dropped (a stray or lost byte at its start), and any line that holds a
+// tag after a NUL or a CR, or after its opener or closer; text without a tag, and a world tag not
+// known here alone, are no damage. The world block's [ICN] says how many items the file holds.
 struct TagFileDamage {
   int skippedLines = 0;      // lines of records passed over
   int firstSkippedLine = 0;  // the first of them, counted from 1
@@ -84,6 +86,10 @@ struct TagFileDamage {
   int items = 0;             // item blocks read
   bool Damaged() const { return skippedLines > 0 || items < itemsStated; }
 };
+
+// What a damaged read missed, in words: "6 of its lines could not be read (the first is line
+// 58); 1 of its 37 items could not be read". Empty when nothing was missed.
+std::string DamageCause(const TagFileDamage& damage);
 
 int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
                 const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage = nullptr);

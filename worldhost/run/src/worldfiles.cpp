@@ -240,14 +240,7 @@ void ReportSecondFigures() {
 bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
   std::string cause;
   if (damage.Damaged()) {
-    std::vector<std::string> missing;
-    if (damage.skippedLines > 0)
-      missing.push_back(std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
-                        std::to_string(damage.firstSkippedLine) + ")");
-    if (damage.items < damage.itemsStated)
-      missing.push_back(std::to_string(damage.itemsStated - damage.items) + " of its " +
-                        std::to_string(damage.itemsStated) + " items could not be read");
-    cause = "the file is damaged: " + missing.front() + (missing.size() > 1 ? "; " + missing.back() : "");
+    cause = "the file is damaged: " + recordkit::DamageCause(damage);
   } else if (damage.rooms == 0) {
     cause = "it holds no room";
   } else {

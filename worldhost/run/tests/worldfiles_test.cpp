@@ -510,6 +510,9 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   damage("zerosrunon.rwq", Changed(good, item + 8, itemEnd - 2, std::string(itemEnd - item - 10, '\0')), damaged);
   damage("boundary.rwq", good.substr(0, good.rfind("\r\n[ITEM]")), damaged + "1 of its 37 items could not be read");
   damage("worldonly.rwq", good.substr(0, worldEnd), damaged + "37 of its 37 items could not be read");
+  // A stray byte before the world block's first field line: its count goes with the line.
+  damage("fieldline.rwq", Changed(good, good.find("[MAP]"), good.find("[MAP]"), " "),
+         damaged + "1 of its lines could not be read (the first is line 3)");
   const std::string uncounted = Changed(good.substr(0, worldEnd), good.find("[ICN]"), good.find("[SNO]"), "[ICN][1]0");
   damage("noroom.rwq", uncounted, ": it holds no room");
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
@@ -575,6 +578,46 @@ TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
   EXPECT_GT(cuts, 100);
   EXPECT_TRUE(loaded.empty()) << loaded.size() << " of " << cuts << " cuts loaded, the first " << loaded.front()
                               << " bytes long";
+}
+
+// One byte more or less at the start of any line of the default world's first records (the world
+// block with its markers, the first room, the first item): a stray byte, a lost first byte, a lost
+// line break that leaves the line behind a CR. Each changed world either loads as the original
+// does, saved byte for byte the same, or does not load.
+TEST(WorldFiles, AByteMoreOrLessAtALineStartNeverLoadsAWorldWithFieldsMissing) {
+  const fs::path folder = whtest::FreshFolder("linestarts");
+  const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  const std::string world = (folder / "world.rwq").string(), saved = (folder / "saved.rwq").string();
+  RunningEngine engine(64, 48, "Mock");
+  // What a load of the world file holding bytes saves; empty when it does not load.
+  auto loadAndSave = [&](const std::string& bytes) {
+    whtest::WriteFile(world, bytes);
+    EXPECT_EQ(engine.Start(), 1);
+    std::string written;
+    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
+    RAPTerminate();
+    return written;
+  };
+  const std::string original = loadAndSave(good);
+  ASSERT_FALSE(original.empty());
+  std::vector<std::string> changed;
+  const std::size_t end = good.find("[ITEM]", good.find("[METI]"));
+  for (std::size_t start = good.find('\n') + 1; start < end; start = good.find('\n', start) + 1) {
+    const struct {
+      const char* what;
+      std::string bytes;
+    } mutations[] = {
+        {"a space before", std::string(good).insert(start, " ")},
+        {"the first byte lost of", std::string(good).erase(start, 1)},
+        {"the line break lost before", std::string(good).erase(start - 1, 1)},
+    };
+    for (const auto& m : mutations) {
+      const std::string written = loadAndSave(m.bytes);
+      if (!written.empty() && written != original)
+        changed.push_back(std::string(m.what) + " \"" + good.substr(start, good.find('\r', start) - start).substr(0, 24) + "\"");
+    }
+  }
+  EXPECT_TRUE(changed.empty()) << changed.size() << " loaded changed, the first: " << changed.front();
 }
 
 // A world file that lists a figure again (mutated, or made by hand) loads with the first one; the
