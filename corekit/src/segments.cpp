@@ -1,5 +1,6 @@
 #include "corekit/segments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -17,7 +18,12 @@ int WriteSegment(char* out, const char* tag, const char* value, size_t valueLen,
   p = std::to_chars(p, p + 20, valueLen).ptr;
   *p++ = ']';
   size_t head = static_cast<size_t>(p - (out + tagLen));
-  std::memmove(out + tagLen + head, value, valueLen);
+  char* text = out + tagLen + head;
+  std::memmove(text, value, valueLen);
+  // Files of segments are read line by line: a line break inside a value would end its line there
+  // and let the rest of the value pass for lines of the file, other records among them. Each is
+  // written as a space, so the value keeps its length and the file its records.
+  std::replace_if(text, text + valueLen, [](char c) { return c == '\r' || c == '\n'; }, ' ');
   size_t total = tagLen + head + valueLen;
   out[total] = '\0';
   if (written) *written = static_cast<int>(total);

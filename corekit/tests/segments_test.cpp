@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -83,5 +84,27 @@ TEST(Segments, RoundTripThroughWriterAndReader) {
     int n;
     RUMkLineSegment(line, "[V]", v, &n);
     EXPECT_EQ(Extract("[V]", line), v);
+  }
+}
+
+// A value's line breaks would end the segment's line early and pass the rest of the value off as
+// lines of the file; each is written as a space, the length and the other characters kept.
+TEST(Segments, LineBreaksInAValueAreWrittenAsSpaces) {
+  const struct {
+    const char* value;
+    const char* want;
+  } cases[] = {
+      {"notes\r\n[METI]\r\n[ITEM]\r\n[INA][4]evil", "[T][35]notes  [METI]  [ITEM]  [INA][4]evil"},
+      {"lone\rcr", "[T][7]lone cr"},
+      {"lone\nlf", "[T][7]lone lf"},
+      {"\n", "[T][1] "},
+      {"tab\tand ] kept", "[T][14]tab\tand ] kept"},
+  };
+  for (const auto& c : cases) {
+    char line[200];
+    int n = 0;
+    EXPECT_EQ(RUMkLineSegment(line, "[T]", c.value, &n), 1);
+    EXPECT_STREQ(line, c.want);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.want)));
   }
 }

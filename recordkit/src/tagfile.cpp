@@ -553,6 +553,9 @@ std::string recordkit::DamageCause(const TagFileDamage& damage) {
   if (damage.items < damage.itemsStated)
     cause += (cause.empty() ? "" : "; ") + std::to_string(damage.itemsStated - damage.items) + " of its " +
              std::to_string(damage.itemsStated) + " items could not be read";
+  else if (damage.itemsStated > 0 && damage.items > damage.itemsStated)
+    cause += (cause.empty() ? "" : "; ") + std::string("it holds ") + std::to_string(damage.items) +
+             " items where it states " + std::to_string(damage.itemsStated);
   return cause;
 }
 

@@ -479,6 +479,7 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
       {"text without a tag inside a block", insert(line, "notes [on] this item, a [1.5]\r\n"), 0, 3},
       {"cut at a record boundary", good.substr(0, last), 0, 2},
       {"text without a tag before [ITEM]", insert(item - 2, "\r\nnotes [on] this world, a [1.5]\r\n\x1a"), 0, 3},
+      {"an item block more than [ICN] states", insert(last, good.substr(last)), 0, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -491,7 +492,7 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
     EXPECT_EQ(damage.items, c.items);
     EXPECT_EQ(damage.itemsStated, 3);
     EXPECT_EQ(damage.rooms, 2);
-    EXPECT_EQ(damage.Damaged(), c.skipped > 0 || c.items < 3);
+    EXPECT_EQ(damage.Damaged(), c.skipped > 0 || c.items != 3);
   }
   // Where the first line passed over stands: the opener a stray byte hid, its line counted from 1.
   recordkit::TagFileDamage damage;
@@ -501,13 +502,92 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
   EXPECT_EQ(damage.firstSkippedLine, static_cast<int>(std::count(good.begin(), good.begin() + item, '\n')) + 1);
   EXPECT_EQ(damage.itemsStated, 0) << "no world record to hold the count";
 
-  // A world that states no count (one not written by the engine) is no smaller for a missing block.
-  f = Reading(SmallWorld().substr(0, last));
-  Fresh r;
-  recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, {}, FF_MODE_ALL, &damage);
-  std::fclose(f);
-  EXPECT_EQ(damage.items, 2);
-  EXPECT_FALSE(damage.Damaged());
+  // A world that states no count (one not written by the engine) is no smaller for a missing
+  // block, nor larger for one more.
+  const std::string uncounted = SmallWorld();
+  for (const std::string& text : {uncounted.substr(0, last), uncounted + uncounted.substr(last)}) {
+    f = Reading(text);
+    Fresh r;
+    recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, {}, FF_MODE_ALL, &damage);
+    std::fclose(f);
+    EXPECT_NE(damage.items, 3);
+    EXPECT_FALSE(damage.Damaged());
+  }
+
+  // What the cause says of items fewer or more than stated.
+  recordkit::TagFileDamage counted;
+  counted.itemsStated = 3;
+  counted.items = 2;
+  EXPECT_EQ(recordkit::DamageCause(counted), "1 of its 3 items could not be read");
+  counted.items = 5;
+  EXPECT_EQ(recordkit::DamageCause(counted), "it holds 5 items where it states 3");
+}
+
+// Whatever a text value holds (line breaks, a NUL, brackets, tags), a world or group file reads
+// back as the records written: a line break is written as a space, a NUL ends the value.
+TEST(TagFile, TextValuesNeverAddOrEndRecords) {
+  const std::string values[] = {
+      "notes\r\n[METI]\r\n[ITEM]\r\n[INA][4]evil\r\n[METI]\r\n",
+      "lone CR\r[METI]",
+      "lone LF\n[ITEM]\n[TGT][4]evil",
+      std::string("a NUL\0\n[METI]\n[ITEM]", 22),
+      "] [INA][3]x]",
+      std::string(258, 'x') + "\r\n",
+      "\r\n[LROW]\r\n\r\n[SECT]\r\n",
+  };
+  auto wanted = [](std::string v) {
+    v.resize(std::strlen(v.c_str()));
+    std::replace(v.begin(), v.end(), '\r', ' ');
+    std::replace(v.begin(), v.end(), '\n', ' ');
+    return v;
+  };
+  auto fill = [](char* field, const std::string& v) { std::memcpy(field, v.data(), v.size() + 1); };
+  for (const bool world : {true, false}) {  // a world file, and a group file of items alone
+    SCOPED_TRACE(world ? "world" : "group");
+    const std::string text = Written([&](FILE* f) {
+      Fresh r;
+      fill(r.world.name, values[0]);
+      r.world.itemCount = static_cast<int>(std::size(values));
+      fill(r.room.name, values[6]);
+      if (world) FFWriteWorldProp(f, &r.world);
+      if (world) FFWriteRoomProp(f, &r.room);
+      for (const std::string& v : values) {
+        CItemProp item;
+        item.IPInitialise();
+        fill(item.title, v);
+        fill(item.target, v);
+        fill(item.workingFolder, v);
+        fill(item.command, v);
+        FFWriteItemProp(f, &item);
+      }
+    });
+    std::vector<std::string> read;
+    recordkit::TagFileCallbacks callbacks;
+    callbacks.context = &read;
+    callbacks.item = [](void* c, CItemProp* i) {
+      auto* out = static_cast<std::vector<std::string>*>(c);
+      for (const char* field : {i->target, i->workingFolder, i->command}) EXPECT_STREQ(field, i->title);
+      out->push_back(i->title);
+      return 1;
+    };
+    Fresh r;
+    recordkit::TagFileDamage damage;
+    FILE* f = Reading(text);
+    EXPECT_EQ(recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, callbacks, FF_MODE_ALL, &damage), 1);
+    std::fclose(f);
+    EXPECT_FALSE(damage.Damaged()) << recordkit::DamageCause(damage);
+    EXPECT_EQ(damage.rooms, world ? 1 : 0);
+    ASSERT_EQ(read.size(), std::size(values));
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], wanted(values[i])) << i;
+
+    // The first item alone, as a request file is read.
+    CItemProp first;
+    first.IPInitialise();
+    f = Reading(text);
+    EXPECT_EQ(FFReadTagFile(f, nullptr, nullptr, nullptr, nullptr, &first, nullptr, FF_MODE_ITEM), 1);
+    std::fclose(f);
+    EXPECT_EQ(first.title, wanted(values[0]));
+  }
 }
 
 TEST(TagFile, IncompleteAndEmptyInput) {

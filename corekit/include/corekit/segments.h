@@ -1,5 +1,6 @@
 // Tagged segments: the field form [TAG][n]value of every text format of the system.
 // Writers put one segment at the start of out and store its length in *written; they return 1.
+// A value's line breaks (CR, LF) are written as spaces: a file of segments is read line by line.
 #pragma once
 
 #include <cstdint>

@@ -77,18 +77,21 @@ struct TagFileCallbacks {
 // over, as was a line inside a block that begins with a block's tag other than its closer, or whose
 // fields a failed segment dropped (a stray or lost byte at its start), and any line that holds a
 // tag after a NUL or a CR, or after its opener or closer; text without a tag, and a world tag not
-// known here alone, are no damage. The world block's [ICN] says how many items the file holds.
+// known here alone, are no damage. The world block's [ICN] says how many items the file holds: items
+// fewer or more than a count it states are damage.
 struct TagFileDamage {
   int skippedLines = 0;      // lines of records passed over
   int firstSkippedLine = 0;  // the first of them, counted from 1
   int itemsStated = 0;       // the first world block's [ICN]; 0 when it says nothing (or no world record was given)
   int rooms = 0;             // room blocks read
   int items = 0;             // item blocks read
-  bool Damaged() const { return skippedLines > 0 || items < itemsStated; }
+  // Items fewer than stated were lost; more were put in by something other than the writer.
+  bool Damaged() const { return skippedLines > 0 || (itemsStated > 0 && items != itemsStated); }
 };
 
 // What a damaged read missed, in words: "6 of its lines could not be read (the first is line
-// 58); 1 of its 37 items could not be read". Empty when nothing was missed.
+// 58); 1 of its 37 items could not be read", or "it holds 38 items where it states 37". Empty when
+// nothing was missed.
 std::string DamageCause(const TagFileDamage& damage);
 
 int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,

@@ -47,7 +47,9 @@ int RAPIsShapeWizardAvailable() {
 }
 
 int RAPNewItem(const char* path) {
-  if (!path || !*path) return kFailed;
+  // A world file is read line by line: a line break in the name would be saved as a space, and
+  // the item would then open another file.
+  if (!path || !*path || std::strpbrk(path, "\r\n")) return kFailed;
   CItemProp record;
   record.IPInitialise();
   const std::filesystem::path file(path);

@@ -178,6 +178,25 @@ TEST_F(NewItems, AFileBecomesAnItemNamedAfterItWithoutCollision) {
   EXPECT_EQ(std::memcmp(&item->homePose, &item->pose, sizeof item->pose), 0) << "its pose is its home";
 }
 
+// A name with a line break could not be saved as it is (a world file is read line by line): such
+// a file is refused, not made an item whose target would change when the world is saved.
+TEST_F(NewItems, AFileWhoseNameHoldsALineBreakIsRefused) {
+  int before = 0;
+  WHState().world->WOCountItems(&before);
+  for (const char* name : {"notes\r\n[METI]\r\n[ITEM]\r\n[INA][4]evil.txt", "lone\nLF.txt", "lone\rCR.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string file = whtest::WriteFile(folder / name, "text");
+    EXPECT_EQ(RAPNewItem(file.c_str()), 2);
+  }
+  int after = 0;
+  WHState().world->WOCountItems(&after);
+  EXPECT_EQ(after, before);
+  // Other characters a name may hold are kept.
+  const std::string file = whtest::WriteFile(folder / "tab\tand ] [INA][1]x.txt", "text");
+  ASSERT_EQ(RAPNewItem(file.c_str()), 1);
+  EXPECT_NE(Named("tab\tand ] [INA][1]x"), nullptr);
+}
+
 TEST_F(NewItems, AGroupFileOfAKnownTypeIsPlacedAndReadAsAGroup) {
   const fs::path group = folder / "chairs.riq";
   {

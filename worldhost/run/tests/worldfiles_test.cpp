@@ -257,6 +257,50 @@ TEST(WorldFiles, TheDefaultWorldAndEverySavedWorldStateTheItemsTheyHold) {
   EXPECT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
 }
 
+// An item whose texts hold line breaks and records' tags is saved and read back as the one item it
+// is, its line breaks as spaces; the world keeps its count of items.
+TEST(WorldFiles, AnItemsTextsCannotAddRecordsToTheSavedWorld) {
+  const fs::path folder = whtest::FreshFolder("injected");
+  const std::string saved = (folder / "injected.rwq").string();
+  const std::string injected = "notes\r\n[METI]\r\n[ITEM]\r\n[INA][4]evil\r\n[METI]\r\n";
+  const std::string lone = "lone\n[ITEM]\n[INA][4]evil\r[METI]";
+  auto asSaved = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  int items = 0;
+  WHState().world->WOCountItems(&items);
+  // An item of the current room that the file holds (walls are made by their room).
+  const std::string file = whtest::ReadFile(whtest::DefaultWorld());
+  CRItem* item = CurrentRoom()->items;
+  while (item && (!item->name[0] || file.find(std::string("]") + item->name + "[") == std::string::npos))
+    item = item->next;
+  ASSERT_NE(item, nullptr);
+  RUSafeStrncpy(item->name, injected.c_str(), IT_TEXT - 1);
+  RUSafeStrncpy(item->target, lone.c_str(), IT_TEXT - 1);
+  RUSafeStrncpy(item->command, injected.c_str(), IT_TEXT - 1);
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  const recordkit::TagFileDamage written = DamageOf(saved);
+  EXPECT_FALSE(written.Damaged()) << recordkit::DamageCause(written);
+  EXPECT_EQ(written.items, items);
+
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
+  int back = 0;
+  WHState().world->WOCountItems(&back);
+  EXPECT_EQ(back, items);
+  EXPECT_EQ(ItemNamed(CurrentRoom(), "evil"), nullptr);
+  CRItem* read = ItemNamed(CurrentRoom(), asSaved(injected).c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->target, asSaved(lone));
+  EXPECT_EQ(read->command, asSaved(injected));
+}
+
 // Paths the world names through a token are saved expanded, each one clean path of this system.
 TEST(WorldFiles, SavedPathsAreCleanPathsOfThisSystem) {
   const fs::path folder = whtest::FreshFolder("cleanpaths");
@@ -510,6 +554,8 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   damage("zerosrunon.rwq", Changed(good, item + 8, itemEnd - 2, std::string(itemEnd - item - 10, '\0')), damaged);
   damage("boundary.rwq", good.substr(0, good.rfind("\r\n[ITEM]")), damaged + "1 of its 37 items could not be read");
   damage("worldonly.rwq", good.substr(0, worldEnd), damaged + "37 of its 37 items could not be read");
+  damage("moreitems.rwq", Changed(good, itemEnd, itemEnd, good.substr(item, itemEnd - item)),
+         damaged + "it holds 38 items where it states 37");
   // A stray byte before the world block's first field line: its count goes with the line.
   damage("fieldline.rwq", Changed(good, good.find("[MAP]"), good.find("[MAP]"), " "),
          damaged + "1 of its lines could not be read (the first is line 3)");
