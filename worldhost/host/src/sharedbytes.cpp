@@ -76,6 +76,10 @@ struct WHSharedFiles::State {
   const HeldCount held = std::make_shared<std::uint64_t>(0);
   // The files read and still held somewhere; the engine runs on one thread.
   std::map<platform::sys::FileVersion, std::weak_ptr<const Held>> files;
+  // Those no longer held are swept out once the map has grown to twice what the last sweep left,
+  // so that a world reading thousands of files costs each a share of the sweeps, not a sweep each.
+  static constexpr std::size_t kFirstSweep = 64;
+  std::size_t sweepAt = kFirstSweep;
 };
 
 WHSharedFiles::WHSharedFiles(std::uint64_t mostPerFile, std::uint64_t mostHeld)
@@ -109,7 +113,10 @@ WHSharedBytes WHSharedFiles::Read(const char* path) {
   held->count = state_->held;
   *state_->held += held->counted;
   held->sha256 = WHSha256(held->bytes.data(), held->bytes.size());
-  std::erase_if(state_->files, [](const auto& entry) { return entry.second.expired(); });
+  if (state_->files.size() >= state_->sweepAt) {
+    std::erase_if(state_->files, [](const auto& entry) { return entry.second.expired(); });
+    state_->sweepAt = std::max(State::kFirstSweep, 2 * state_->files.size());
+  }
   state_->files[version] = held;
   return Share(held);
 }
