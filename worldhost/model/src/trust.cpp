@@ -273,13 +273,13 @@ void RefuseRecording(const char* name) {
 // the decision covered them under the name the row opens. The verdict stays with the recorder that
 // plays them (and so with the item whose statements play it): nothing looks the name up again.
 // Recorders playing one file share the bytes read, with the hash taken of them.
-FILE* OpenPlayedRecording(const char* name, int* vouched) {
+RUPlayedBytes OpenPlayedRecording(const char* name, int* vouched) {
   WHSharedBytes read = PlayedRecordings().Read(name);
   if (read.pastTotal) RefuseRecording(name);
   if (!read.bytes) return nullptr;
   const auto covered = g_coveredRecordings.find(name);
   *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() && covered->second == read.sha256 ? 1 : 0;
-  return WHOpenSharedBytes(std::move(read.bytes));
+  return std::move(read.bytes);
 }
 
 // What a world's trust is judged by: the world file's content and the statement files it names.
