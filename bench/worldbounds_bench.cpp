@@ -171,11 +171,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
   using goalreport::Goal;
   std::vector<Goal> goals;
-  const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
+  const std::string what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
                               "40 items, one 16 MiB recording",
                               "11,999 items, one 1 MiB statement file under as many names",
                               "40 items, a 16 MiB recording each",
-                              "11,999 items, a recording each, 64 MiB between them"};
+                              "11,999 items, a recording each, " +
+                                  std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB between them"};
   for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});
