@@ -1,11 +1,12 @@
 // The heaviest worlds the content bounds let in, each loaded and run for a few ticks in a fresh
 // process as a user opens one: the largest world of plain icons, 40 items naming one statement file
 // as large as a statement file may be, 40 items all playing one recording as large as a recording
-// may be, 40 items each playing its own such recording, and the largest world of items each naming
-// one statement file as large as a statement file may be (comment lines) under a name of its own. A
-// row's figures are the process's own, from its start to its last tick: its processor time (cpu_s)
-// and its peak resident memory (peak_mb). After the table the goals: every such world loads (or is
-// refused) within 5 s of processor time and 300 MB.
+// may be, 40 items each playing its own such recording, the largest world of items each naming one
+// statement file as large as a statement file may be (comment lines) under a name of its own, and
+// the largest world of items each playing a recording of its own, as many bytes between them as a
+// world's recordings may hold. A row's figures are the process's own, from its start to its last
+// tick: its processor time (cpu_s) and its peak resident memory (peak_mb). After the table the
+// goals: every such world loads (or is refused) within 5 s of processor time and 300 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,7 +39,15 @@ constexpr double kMostSeconds = 5.0;
 constexpr double kMostMegabytes = 300.0;
 constexpr const char* kLoadOnce = "--load-once";
 
-enum Case { kPlainIcons, kSharedStatements, kSharedRecording, kSpelledStatements, kOwnRecordings, kCases };
+enum Case {
+  kPlainIcons,
+  kSharedStatements,
+  kSharedRecording,
+  kSpelledStatements,
+  kOwnRecordings,
+  kSmallRecordings,
+  kCases
+};
 
 // A file of copies of one line, as many as fit within the bound.
 void WriteFilled(const fs::path& path, const std::string& line, std::uint64_t bound) {
@@ -52,17 +61,17 @@ std::string Player(const fs::path& statements, const fs::path& recording) {
   return statements.string();
 }
 
-// A recording as large as a recording may be whose first line lasts far longer than the run, the
-// rest a hole in the file: it takes no disk, yet reads as that many bytes.
-void WriteSparseRecording(const fs::path& path) {
-  std::ofstream(path, std::ios::binary) << "[CM][1]1[MG][1]0[TX][0][RP][5]99999[MX][8]1.000000\r\n";
-  fs::resize_file(path, corekit::kMostRecordingBytes);
+// A recording of the size whose first line (the command) lasts far longer than the run, the rest a
+// hole in the file: it takes no disk, yet reads as that many bytes.
+void WriteSparseRecording(const fs::path& path, std::uint64_t size, int command) {
+  std::ofstream(path, std::ios::binary) << "[CM][1]" << command << "[MG][1]0[TX][0][RP][5]99999[MX][8]1.000000\r\n";
+  fs::resize_file(path, size);
 }
 
 // The case's world file, in a folder of its own with what it names.
 std::string World(Case which) {
   static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording", "spelledstatements",
-                                       "ownrecordings"};
+                                       "ownrecordings", "smallrecordings"};
   worldbench::CaseWorld world(kNames[which]);
   if (!world.file) return world.path.string();
   const fs::path folder = world.path.parent_path();
@@ -90,11 +99,16 @@ std::string World(Case which) {
   };
   worldbench::WriteHall(world.file.get(), 64.0f, world.grey);
   // The room is a block of its own; the rest are icons.
-  const int icons = which == kPlainIcons || which == kSpelledStatements ? corekit::kMostWorldBlocks - 1 : kNamingItems;
+  const bool largest = which == kPlainIcons || which == kSpelledStatements || which == kSmallRecordings;
+  const int icons = largest ? corekit::kMostWorldBlocks - 1 : kNamingItems;
   for (int i = 0; i < icons; ++i) {
-    if (which == kOwnRecordings) {
+    if (which == kOwnRecordings || which == kSmallRecordings) {
+      // The large ones move their items forward; the small ones play command 0, which the world
+      // ignores, so that the row weighs what the recordings cost and not thousands of items moving.
       const std::string own = "own" + std::to_string(i);
-      WriteSparseRecording(folder / (own + ".rkp"));
+      const bool small = which == kSmallRecordings;
+      WriteSparseRecording(folder / (own + ".rkp"), small ? corekit::kMostWorldRecordingBytes / icons
+                                                          : corekit::kMostRecordingBytes, small ? 0 : 1);
       statements = Player(folder / (own + ".rvc"), folder / (own + ".rkp"));
     }
     worldbench::WriteIcon(world.file.get(), i, world.grey, 100, spelled(i));
@@ -157,10 +171,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
   using goalreport::Goal;
   std::vector<Goal> goals;
-  const char* const what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
+  const std::string what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
                               "40 items, one 16 MiB recording",
                               "11,999 items, one 1 MiB statement file under as many names",
-                              "40 items, a 16 MiB recording each"};
+                              "40 items, a 16 MiB recording each",
+                              "11,999 items, a recording each, " +
+                                  std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB between them"};
   for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});

@@ -34,10 +34,12 @@ inline constexpr std::uint64_t kMostLoadStatementBytes = std::uint64_t{16} << 20
 // plays, each of its bytes once however many items play it; the recordings a world holds at once
 // are held to a total, else items each playing a file of their own would hold one file's bound
 // apiece. A minute of input takes a few dozen kilobytes even where every tick differs, so a world
-// playing several recordings of many minutes each holds a few megabytes; the total lets in four
-// files as large as one may be.
+// playing several recordings of many minutes each holds a few megabytes; the total lets in two
+// files as large as one may be. It is no more because it comes on top of all else a world holds:
+// the most items a world may have, each playing a recording of its own, already hold over 200 MB
+// with their shapes and statements, and the world as a whole must stay within 300 MB.
 inline constexpr std::uint64_t kMostRecordingBytes = std::uint64_t{16} << 20;
-inline constexpr std::uint64_t kMostWorldRecordingBytes = 4 * kMostRecordingBytes;
+inline constexpr std::uint64_t kMostWorldRecordingBytes = 2 * kMostRecordingBytes;
 // Shape files: ten thousand seed corners or instructions, where a real shape has dozens.
 inline constexpr std::uint64_t kMostShapeFileBytes = std::uint64_t{256} << 10;
 // Meshes: a triangle takes half a kilobyte as written, and a few hundred bytes once read where

@@ -1,5 +1,6 @@
 #include "corekit/commandfifo.h"
 
+#include <cstring>
 #include <new>
 
 #include "textcopy.h"
@@ -14,7 +15,7 @@ void CRFIFO::Clear(tagFIFOENTRY& e) {
   e.flags = 0;
   e.magnitude = -1.0f;
   e.vector = kZero;
-  e.text[0] = '\0';
+  e.text.clear();
 }
 
 int CRFIFO::FIInitialise() {
@@ -58,11 +59,15 @@ int CRFIFO::FIPushFIFOCommand(int command, float magnitude, const D3DVECTOR* vec
     if (m_slots[slot].command != -1) return m_result = 0;
   }
   tagFIFOENTRY& e = m_slots[slot];
+  try {
+    e.text.assign(text ? text : "", text ? strnlen(text, RU_MAX_PATH) : 0);
+  } catch (const std::bad_alloc&) {
+    return m_result = 0;  // no memory for the text: the command is lost, as when the ring is full
+  }
   e.command = command;
   e.flags = flags;
   e.magnitude = magnitude;
   e.vector = vector ? *vector : kZero;
-  corekit::CopyBounded(e.text, text ? text : "", RU_MAX_PATH);
   m_write = slot;
   return m_result = 1;
 }
@@ -74,7 +79,7 @@ int CRFIFO::Take(int* command, float* magnitude, D3DVECTOR* vector, char* text, 
   if (command) *command = e.command;
   if (magnitude) *magnitude = e.magnitude;
   if (vector) *vector = e.vector;
-  if (text) corekit::CopyBounded(text, e.text, RU_MAX_PATH);
+  if (text) corekit::CopyBounded(text, e.text.c_str(), RU_MAX_PATH);
   if (flags) *flags = e.flags;
   if (remove) {
     Clear(e);
@@ -134,7 +139,7 @@ int CRFIFO::FIPeekFIFOTo(CRFIFO* target, int mask, int mode) {
         int flags = (mode & FIFO_ADD_FLAGS)    ? (e.flags | (mode & 0xF))
                     : (mode & FIFO_KEEP_FLAGS) ? e.flags
                                                : (mode & 0xF);
-        target->FIPushFIFOCommand(e.command, e.magnitude, &e.vector, e.text, flags);
+        target->FIPushFIFOCommand(e.command, e.magnitude, &e.vector, e.text.c_str(), flags);
       }
       if (i == m_write) break;
     }

@@ -2,27 +2,33 @@
 
 #include <climits>
 #include <cstring>
-#include <string>
 
 #include "corekit/contentbounds.h"
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
-#include "corekit/linereader.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "textcopy.h"
 
 namespace {
 
-// The longest line a recording holds: five segments with a 260-character text.
+// The longest line a recording holds: five segments with a 260-character text. A longer line is
+// read in pieces, each a line of its own.
 constexpr size_t kMaxLine = 512;
-constexpr corekit::LinePolicy kLines{kMaxLine, corekit::LongLine::Split};  // a longer line comes in pieces
 
 RUPlaybackOpener g_playbackOpener = nullptr;
 
-bool SameRun(int command, int flags, const char* text, int command2, int flags2,
-             const char* text2) {
-  return command == command2 && flags == flags2 && std::strcmp(text, text2) == 0;
+// Two commands of one run: the magnitude does not count.
+template <typename Command>
+bool SameRun(const Command& a, const Command& b) {
+  return a.command == b.command && a.flags == b.flags && a.text == b.text;
+}
+
+void AssignBounded(std::string& to, const char* from, std::size_t most) { to.assign(from, strnlen(from, most)); }
+
+RUPlayedBytes ReadWhole(const char* name) {
+  auto bytes = std::make_shared<std::vector<char>>();
+  return platform::sys::ReadRegularFile(name, bytes.get(), corekit::kMostRecordingBytes) ? std::move(bytes) : nullptr;
 }
 
 int NumberField(const char* tag, const char* line, int* value) {
@@ -41,7 +47,9 @@ CRInputRecord::~CRInputRecord() { IRTerminate(); }
 
 int CRInputRecord::IRInitialise() {
   m_file = nullptr;
-  m_name[0] = '\0';
+  m_played.reset();
+  m_playedAt = 0;
+  m_name.clear();
   m_mode = -1;
   m_previous = Command{0, -1, 1.0f, ""};
   m_current = Command{0, 0, 1.0f, ""};
@@ -62,14 +70,14 @@ int CRInputRecord::IRTerminate() {
 }
 
 int CRInputRecord::IRSetFileName(const char* name, int mode) {
-  corekit::CopyBounded(m_name, name ? name : "", kMaxName);
+  AssignBounded(m_name, name ? name : "", kMaxName);
   m_mode = mode;
   return 1;
 }
 
 int CRInputRecord::IRGetFileName(char* name) const {
-  corekit::CopyBounded(name, m_name, RU_MAX_PATH);
-  return m_name[0] ? 1 : 0;
+  corekit::CopyBounded(name, m_name.c_str(), RU_MAX_PATH);
+  return m_name.empty() ? 0 : 1;
 }
 
 int CRInputRecord::IRIsStoring() const { return m_mode == 0 ? 1 : 0; }
@@ -83,20 +91,40 @@ int CRInputRecord::IRSetNULLCancelling(int value) {
   return 1;
 }
 
+// A recorder switched between storing and playing without IRTerminate keeps what it has open, and
+// the other use of it fails: bytes played take no lines, and a file stored into gives none.
 int CRInputRecord::OpenForStoring() {
-  if (m_file) return 1;
-  m_file = m_name[0] ? platform::sys::OpenFile(m_name, "wb") : nullptr;
+  if (m_file || m_played) return 1;
+  m_file = m_name.empty() ? nullptr : platform::sys::OpenFile(m_name.c_str(), "wb");
   return m_file ? 1 : 0;
 }
 
 int CRInputRecord::OpenForPlaying() {
-  if (m_file) return 1;
-  if (!m_name[0]) return 0;
+  if (m_played) return 1;
+  if (m_file || m_name.empty()) return 0;
   int vouched = 1;
-  m_file = g_playbackOpener ? g_playbackOpener(m_name, &vouched)
-                            : platform::sys::OpenRegularFile(m_name, corekit::kMostRecordingBytes);
+  m_played = g_playbackOpener ? g_playbackOpener(m_name.c_str(), &vouched) : ReadWhole(m_name.c_str());
+  m_playedAt = 0;
   m_vouched = vouched;
-  return m_file ? 1 : 0;
+  return m_played ? 1 : 0;
+}
+
+bool CRInputRecord::ReadPlayedLine(char* line) {
+  const std::vector<char>& bytes = *m_played;
+  if (m_playedAt >= bytes.size()) return false;
+  // Up to the line break (which is taken too) or kMaxLine characters, whichever comes first; the
+  // line is what comes before its first CR.
+  size_t taken = 0, kept = 0;
+  bool cut = false;
+  while (m_playedAt < bytes.size() && taken < kMaxLine) {
+    const char c = bytes[m_playedAt++];
+    if (c == '\n') break;
+    if (c == '\r') cut = true;
+    if (!cut) line[kept++] = c;
+    ++taken;
+  }
+  line[kept] = '\0';
+  return true;
 }
 
 int CRInputRecord::WriteRun() {
@@ -107,7 +135,7 @@ int CRInputRecord::WriteRun() {
   at += n;
   RUMkNumSegment(line + at, "[MG]", m_previous.flags, &n);
   at += n;
-  RUMkLineSegment(line + at, "[TX]", m_previous.text, &n);
+  RUMkLineSegment(line + at, "[TX]", m_previous.text.c_str(), &n);
   at += n;
   RUMkNumSegment(line + at, "[RP]", m_runCount, &n);
   at += n;
@@ -129,11 +157,10 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
   m_current.command = command;
   m_current.flags = flags;
   m_current.magnitude = magnitude;
-  corekit::CopyBounded(m_current.text, text ? text : "", RU_MAX_PATH);
+  AssignBounded(m_current.text, text ? text : "", RU_MAX_PATH);
 
   if (m_mode != 0 || !OpenForStoring()) return 0;
-  if (SameRun(m_current.command, m_current.flags, m_current.text, m_previous.command,
-              m_previous.flags, m_previous.text)) {
+  if (SameRun(m_current, m_previous)) {
     ++m_runCount;  // a run keeps the magnitude of its first command
     return 1;
   }
@@ -144,15 +171,15 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
 }
 
 int CRInputRecord::ReadCommandLine(int* repeats) {
-  std::string line;
+  char line[kMaxLine + 1];
   char text[RU_MAX_PATH + 1];
-  if (!corekit::ReadTextLine(m_file, line, kLines)) return 0;
-  if (!RUExtractField("[CM]", line.c_str(), text, RU_MAX_PATH)) return 0;
+  if (!ReadPlayedLine(line)) return 0;
+  if (!RUExtractField("[CM]", line, text, RU_MAX_PATH)) return 0;
   RUSafeATOI(text, &m_current.command);
-  NumberField("[MG]", line.c_str(), &m_current.flags);
-  if (!RUExtractField("[TX]", line.c_str(), m_current.text, RU_MAX_PATH)) m_current.text[0] = '\0';
-  NumberField("[RP]", line.c_str(), repeats);
-  if (RUExtractField("[MX]", line.c_str(), text, RU_MAX_PATH)) RUSafeATOF(text, &m_current.magnitude);
+  NumberField("[MG]", line, &m_current.flags);
+  m_current.text = RUExtractField("[TX]", line, text, RU_MAX_PATH) ? text : "";
+  NumberField("[RP]", line, repeats);
+  if (RUExtractField("[MX]", line, text, RU_MAX_PATH)) RUSafeATOF(text, &m_current.magnitude);
   return 1;
 }
 
@@ -160,12 +187,12 @@ void CRInputRecord::Deliver(int* command, int* flags, float* magnitude, char* te
   *command = m_current.command;
   *flags = m_current.flags;
   *magnitude = m_current.magnitude;
-  corekit::CopyBounded(text, m_current.text, RU_MAX_PATH);
+  corekit::CopyBounded(text, m_current.text.c_str(), RU_MAX_PATH);
 }
 
 int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char* text) {
   if (m_mode != 1) return 0;
-  if (!m_file) {
+  if (!m_played) {
     if (!OpenForPlaying()) return 0;
     m_remaining = 0;
   }
@@ -201,14 +228,14 @@ int CRInputRecord::IRGetCommand(int* command, int* flags, float* magnitude, char
 int CRInputRecord::IRIsAtEnd() {
   if (m_mode != 1) return 0;
   if (m_remaining > 0) return 0;
-  if (!m_file) {
+  if (!m_played) {
     if (!OpenForPlaying()) return 1;
     m_remaining = 0;
   }
-  const long at = std::ftell(m_file);
-  std::string line;
+  const std::size_t at = m_playedAt;
+  char line[kMaxLine + 1];
   char text[RU_MAX_PATH + 1];
-  const bool more = corekit::ReadTextLine(m_file, line, kLines) && RUExtractField("[CM]", line.c_str(), text, RU_MAX_PATH);
-  if (at < 0 || std::fseek(m_file, at, SEEK_SET) != 0) return 1;  // cannot go back: nothing more to read
+  const bool more = ReadPlayedLine(line) && RUExtractField("[CM]", line, text, RU_MAX_PATH);
+  m_playedAt = at;
   return more ? 0 : 1;
 }

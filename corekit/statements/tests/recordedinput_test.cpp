@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -194,4 +195,44 @@ TEST_F(RecordedInput, AFileWithoutLineBreaksEndsPlayback) {
   float m;
   char text[RU_MAX_PATH + 1];
   EXPECT_EQ(r.IRGetCommand(&c, &f, &m, text), 0);
+}
+
+// A program's opener hands each recorder the bytes it read; the recorders read their lines from
+// them as from the file: at most 512 characters a line (the rest of a longer one is a line of its
+// own), cut at a CR, with looking for the end taking nothing.
+TEST_F(RecordedInput, PlaysTheBytesTheOpenerHandsOver) {
+  static RUPlayedBytes handed;
+  const std::string first = "[CM][1]1[MG][1]0[TX][0][RP][1]0";
+  handed = std::make_shared<const std::vector<char>>([&] {
+    std::string text = first + std::string(512 - first.size(), 'x') + "[CM][1]2[MG][1]0[TX][0][RP][1]1\n" +
+                       "[CM][1]3[MG][1]0[TX][2]ab\r[CM][1]9\r\n[CM][1]4[MG][1]0";
+    return std::vector<char>(text.begin(), text.end());
+  }());
+  RUSetPlaybackOpener([](const char*, int* vouched) {
+    *vouched = 0;
+    return handed;
+  });
+  CRInputRecord a, b;
+  for (CRInputRecord* r : {&a, &b}) {
+    r->IRInitialise();
+    r->IRSetFileName("not a file", 1);
+  }
+  int c, f;
+  float m;
+  char text[RU_MAX_PATH + 1];
+  ASSERT_EQ(b.IRGetCommand(&c, &f, &m, text), 1);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(a.IRIsAtEnd(), 0);
+  std::vector<int> played;
+  for (auto& got : PlayAll(a)) played.push_back(got.command);
+  EXPECT_EQ(played, (std::vector<int>{1, 2, 2, 3, 4}));
+  EXPECT_EQ(a.IRIsAtEnd(), 1);
+  EXPECT_EQ(a.IRIsVouched(), 0);
+  EXPECT_EQ(handed.use_count(), 3) << "both recorders hold the bytes handed over, not copies";
+  a.IRTerminate();
+  EXPECT_EQ(handed.use_count(), 2);
+  EXPECT_EQ(b.IRGetCommand(&c, &f, &m, text), 1) << "each reads on where it was";
+  EXPECT_EQ(c, 2);
+  RUSetPlaybackOpener(nullptr);
+  handed.reset();
 }

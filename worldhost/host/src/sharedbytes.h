@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +38,3 @@ class WHSharedFiles {
   struct State;
   std::unique_ptr<State> state_;  // the files held and the count of their bytes
 };
-
-// A read-only stream over shared bytes that holds them until it is closed; nullptr when it cannot
-// be made.
-FILE* WHOpenSharedBytes(std::shared_ptr<const std::vector<char>> bytes);

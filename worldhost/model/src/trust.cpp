@@ -140,6 +140,7 @@ struct StatementFiles {
   std::set<std::string> unanswered;
   bool launches = false;  // a row of one of them launches or loads
   std::uint64_t recordingBytes = 0;  // what the recordings read for the decision held between them
+  std::map<platform::sys::FileVersion, std::string> recordingFiles;  // the hash each file read gave
 
   void AddParsed(const char* path, const CRItem* item) {
     if (item && item->statements && item->statementsFrom == path && !item->statementsSha256.empty())
@@ -164,6 +165,23 @@ struct StatementFiles {
     return fresh || kept->second == sha;
   }
 
+  // The recordings read for a decision are held to what a world's may hold at once, each file
+  // (and version of it) once whatever names lead to it, as the players hold them: one past the
+  // total is not read, and so never vouched for. Another name of a file read already takes the
+  // hash read then.
+  std::string RecordingSha256(const char* name) {
+    WHFileToHash file(name);
+    platform::sys::FileVersion version;
+    if (!file.Version(&version)) return "";
+    if (const auto read = recordingFiles.find(version); read != recordingFiles.end()) return read->second;
+    const std::uint64_t left = corekit::kMostWorldRecordingBytes - recordingBytes;
+    std::uint64_t read = 0;
+    const std::string sha = file.Sha256(std::min(corekit::kMostRecordingBytes, left), &read);
+    recordingBytes += read;
+    recordingFiles.emplace(version, sha);
+    return sha;
+  }
+
   // Each name counts with the bytes read under it: those the item that parsed it read, or those
   // this decision read for it.
   void Add(const char* path, const std::string& sha, const CRDecide* table) {
@@ -173,12 +191,7 @@ struct StatementFiles {
     for (const std::string& recording : Played(table)) {
       if (Full()) break;
       if (recordings.count(recording)) continue;
-      // The recordings read for a decision are held to what a world's may hold at once: one past
-      // it is not read, and so never vouched for.
-      const std::uint64_t left = corekit::kMostWorldRecordingBytes - recordingBytes;
-      std::uint64_t read = 0;
-      const std::string sha = WHFileSha256(recording.c_str(), std::min(corekit::kMostRecordingBytes, left), &read);
-      recordingBytes += read;
+      const std::string sha = RecordingSha256(recording.c_str());
       recordings.emplace(recording, Answered(recording.c_str(), sha) ? sha : "");  // "": never vouched for
     }
     for (const std::string& next : Replaced(table)) AddRead(next.c_str());
@@ -276,13 +289,13 @@ void RefuseRecording(const char* name) {
 // the decision covered them under the name the row opens. The verdict stays with the recorder that
 // plays them (and so with the item whose statements play it): nothing looks the name up again.
 // Recorders playing one file share the bytes read, with the hash taken of them.
-FILE* OpenPlayedRecording(const char* name, int* vouched) {
+RUPlayedBytes OpenPlayedRecording(const char* name, int* vouched) {
   WHSharedBytes read = PlayedRecordings().Read(name);
   if (read.pastTotal) RefuseRecording(name);
   if (!read.bytes) return nullptr;
   const auto covered = g_coveredRecordings.find(name);
   *vouched = covered != g_coveredRecordings.end() && !covered->second.empty() && covered->second == read.sha256 ? 1 : 0;
-  return WHOpenSharedBytes(std::move(read.bytes));
+  return std::move(read.bytes);
 }
 
 // What a world's trust is judged by: the world file's content and the statement files it names.

@@ -132,3 +132,25 @@ TEST(PlayedRecordings, ItemsEachPlayingTheirOwnRecordingAreHeldToTheWorldsTotal)
   EXPECT_EQ(Thing(past)->statementsTrusted, 0);
   EXPECT_EQ(Thing(0)->statementsTrusted, 1);
 }
+
+TEST(PlayedRecordings, NamesOfOneRecordingCountOnceForTheTrustAsForThePlayers) {
+  const fs::path folder = whtest::FreshFolder("spelledrecording");
+  fs::create_directories(folder / "d");
+  const std::string file = LargestRecording(folder / "one.rkp");
+  fs::create_symlink(file, folder / "link.rkp");
+  // More names of the file than files as large as it the world's recordings may hold.
+  std::vector<std::string> plays = {file, (folder / "link.rkp").string()};
+  for (std::string spelled = "./"; static_cast<int>(plays.size()) <= kFullRecordings; spelled += "d/../")
+    plays.push_back((folder / spelled / "one.rkp").string());
+  const std::string world = WorldPlaying(folder, plays);
+
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  for (std::size_t i = 0; i < plays.size(); ++i) {
+    SCOPED_TRACE(plays[i]);
+    EXPECT_TRUE(Plays(i));
+    EXPECT_EQ(Thing(i)->statementsTrusted, 1) << "what it plays was vouched for";
+  }
+  EXPECT_EQ(WHHeldRecordingBytes(), corekit::kMostRecordingBytes);
+}

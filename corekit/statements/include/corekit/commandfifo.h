@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
@@ -23,7 +24,9 @@ struct tagFIFOENTRY {
   int flags;
   float magnitude;  // -1.0 in an empty slot
   D3DVECTOR vector;
-  char text[RU_MAX_PATH + 1];
+  // At most RU_MAX_PATH characters, held as long as they are: most commands have none, and every
+  // item that ever took a command keeps its ring.
+  std::string text;
 };
 
 class CRFIFO {

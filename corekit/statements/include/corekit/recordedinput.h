@@ -3,17 +3,25 @@
 // segments: [CM] command, [MG] flags, [TX] text, [RP] further repeats, [MX] magnitude.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "corekit/limits.h"
 
-// How recordings are opened for playing back: the file itself unless a program installs its own
-// opener, which reads the file once and hands a stream over what it read (nullptr when it cannot),
-// so that it knows exactly what plays. The opener also judges those bytes: *vouched 0 when the
-// program does not vouch for them; the recorder keeps that verdict with what it plays, so that the
-// verdict goes with the bytes and never with a name looked up again. nullptr restores the default,
-// which vouches for every file.
-using RUPlaybackOpener = FILE* (*)(const char* name, int* vouched);
+// A recording's bytes, read once and played from memory: many recorders may play one file, and
+// each holds no more than its place in the bytes.
+using RUPlayedBytes = std::shared_ptr<const std::vector<char>>;
+
+// How recordings are opened for playing back: the file read whole unless a program installs its
+// own opener, which reads the file (nullptr when it cannot) so that it knows exactly what plays,
+// and may share what it read between recorders. The opener also judges those bytes: *vouched 0
+// when the program does not vouch for them; the recorder keeps that verdict with what it plays, so
+// that the verdict goes with the bytes and never with a name looked up again. nullptr restores the
+// default, which vouches for every file.
+using RUPlaybackOpener = RUPlayedBytes (*)(const char* name, int* vouched);
 void RUSetPlaybackOpener(RUPlaybackOpener opener);
 
 enum {
@@ -50,25 +58,31 @@ class CRInputRecord {
   int IRIsVouched() const;
 
  private:
+  // The texts are held as long as they are (most are empty), so that a recorder playing costs
+  // little beside the bytes it plays.
   struct Command {
     int command;
     int flags;
     float magnitude;
-    char text[RU_MAX_PATH + 1];
+    std::string text;  // at most RU_MAX_PATH characters
   };
 
-  // Opens the file to store into (made new) or to play from (a regular file only: a pipe or a
-  // device named as a recording would hold the tick up).
+  // Opens the file to store into (made new) or reads the one to play (a regular file only: a pipe
+  // or a device named as a recording would hold the tick up).
   int OpenForStoring();
   int OpenForPlaying();
   int WriteRun();
+  // The next line of the bytes played, without its line break; false at their end.
+  bool ReadPlayedLine(char* line);
   // Reads the next line; 1 when it holds a [CM] segment, which is then stored in m_current
   // (magnitude only when [MX] is present) with its repeats in *repeats.
   int ReadCommandLine(int* repeats);
   void Deliver(int* command, int* flags, float* magnitude, char* text) const;
 
-  FILE* m_file = nullptr;
-  char m_name[kMaxName + 1] = "";
+  FILE* m_file = nullptr;       // the file stored into
+  RUPlayedBytes m_played;       // the bytes played, and the place of the next line in them
+  std::size_t m_playedAt = 0;
+  std::string m_name;  // at most kMaxName characters
   int m_mode = -1;
   Command m_previous{0, -1, 1.0f, ""};
   Command m_current{0, 0, 1.0f, ""};
