@@ -282,6 +282,9 @@ TEST_F(SoundTest, EverySoundPlaysOrIsRefusedWithinTheRoomForSounds) {
        WriteSparse(Path("low.wav"), WaveHead(kHeadAfterRiffSize + 12 * kMB, 12 * kMB, 22050), 12 * kMB), true},
       {"760 bytes at 1 Hz",
        Write("slow.wav", WaveHead(kHeadAfterRiffSize + 760, 760, 1) + std::string(760, '\x80')), false},
+      // The resampler's last frames, carried out by silence after them, come to more than a piece.
+      {"1 KB of 8-bit mono at 4 Hz",
+       Write("crawl.wav", WaveHead(kHeadAfterRiffSize + 1024, 1024, 4) + std::string(1024, '\x80')), true},
       {"31 MB of ADPCM at 4 MHz", WriteSparse(Path("adpcm.wav"), AdpcmHead(31 * kMB, 4000000), 31 * kMB), false},
       {"12 MB of ADPCM at 4 MHz", WriteSparse(Path("fast.wav"), AdpcmHead(12 * kMB, 4000000), 12 * kMB), true},
   };

@@ -73,12 +73,14 @@ bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_
         !Take(stream.get(), outFrame, out, filled))
       return false;
   decoded.reset();
-  // The resampler holds the last frames back until more come: silence after them carries them out.
-  if (filled < out.bytes && plan.tailFrames > 0) {
-    const std::vector<Uint8> silence(plan.tailFrames * inFrame, spec.format == AUDIO_U8 ? 0x80 : 0);
-    if (!Put(stream.get(), silence.data(), silence.size())) return false;
+  // The resampler holds the last frames back until more come: twice as many frames of silence after
+  // them carry them out, given as pieces of what it holds back, so that none outgrows a piece.
+  if (filled < out.bytes && plan.paddingFrames > 0) {
+    const std::vector<Uint8> silence(plan.paddingFrames * inFrame, spec.format == AUDIO_U8 ? 0x80 : 0);
+    for (int put = 0; put < 2 && filled < out.bytes; ++put)
+      if (!Put(stream.get(), silence.data(), silence.size()) || !Take(stream.get(), outFrame, out, filled))
+        return false;
   }
-  if (SDL_AudioStreamFlush(stream.get()) != 0 || !Take(stream.get(), outFrame, out, filled)) return false;
   // Frames the converter fell short of at the end are silence (the mixer opens the device signed).
   std::memset(out.data.get() + filled, 0, out.bytes - filled);
   *samples = std::move(out);
