@@ -100,7 +100,8 @@ SoundPlan PlanSound(const WaveLayout& wave, std::uint64_t fileBytes, const Devic
   // channel counts, resamples them into a buffer of their own, spreads them over the device's
   // channels, and queues the result until it is taken, in packets that each have a head.
   // Its resampler reads frames beyond each piece, which it withholds until the next piece (or
-  // silence after the last) comes, and keeps three times over.
+  // silence after the last) comes, and keeps three times over; the last of them it also keeps as
+  // they came, beside the silence that carries them out.
   const bool resampling = rate != deviceRate;
   const std::uint64_t floatChannels = std::min(channels, deviceChannels);
   const std::uint64_t padding = !resampling          ? 0
@@ -115,9 +116,9 @@ SoundPlan PlanSound(const WaveLayout& wave, std::uint64_t fileBytes, const Devic
   const std::uint64_t resampledFloats = resampling ? pieceOutFrames * floatChannels * kFloatBytes : 0;
   const std::uint64_t spread = CeilDiv(deviceChannels, floatChannels);
   const std::uint64_t queued = pieceOutFrames * deviceFrameBytes;
+  const std::uint64_t asTheyCame = padding * channels * static_cast<std::uint64_t>(BytesOf(plan.decodedKind));
   const std::uint64_t working = (pieceFloats + resampledFloats) * spread + paddingBytes + queued +
-                                queued / kPacketBytesPerHead + 3 * paddingBytes +
-                                padding * channels * static_cast<std::uint64_t>(BytesOf(plan.decodedKind));
+                                queued / kPacketBytesPerHead + 3 * paddingBytes + 2 * asTheyCame;
   plan.peakBytes = std::max(decoding, plan.decodedBytes + plan.convertedBytes + working);
   return plan;
 }

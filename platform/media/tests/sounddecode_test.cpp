@@ -5,6 +5,8 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,18 @@ using platform::media::PlanSound;
 using platform::media::SampleKind;
 using platform::media::SoundPlan;
 
-// What SDL holds at once, counted at its allocator while a sound is decoded and converted.
+// What is held at once while a sound is decoded and converted, counted at SDL's allocator and at
+// new and delete.
 struct Counted {
+  static inline bool on = false;
   static inline std::uint64_t now = 0, most = 0;
   static void Add(void* p) {
-    if (!p) return;
+    if (!p || !on) return;
     now += malloc_usable_size(p);
     most = std::max(most, now);
   }
   static void Sub(void* p) {
-    if (p) now -= malloc_usable_size(p);
+    if (p && on) now -= malloc_usable_size(p);
   }
   static void* Malloc(size_t n) {
     void* p = malloc(n);
@@ -52,6 +56,22 @@ struct Counted {
     free(p);
   }
 };
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  Counted::Add(p);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  Counted::Sub(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
 
 std::string LittleEndian(std::uint32_t v, int n) {
   std::string s;
@@ -90,6 +110,8 @@ TEST(SoundDecodeTest, DecodingHoldsNoMoreThanItsPlanSays) {
       // than a piece at these rates.
       {"1 KB of 8-bit mono at 4 Hz", Pcm(1, 4, 8, 1024)},
       {"64 bytes of 8-bit mono at 3 Hz", Pcm(1, 3, 8, 64)},
+      // What the converter keeps of the last piece, as it came, is worth many of its frames.
+      {"24-bit, eight channels at 4.19 MHz", Pcm(8, 4190000, 24, 1024)},
   };
   SDL_malloc_func oldMalloc;
   SDL_calloc_func oldCalloc;
@@ -100,9 +122,12 @@ TEST(SoundDecodeTest, DecodingHoldsNoMoreThanItsPlanSays) {
   for (Case& c : cases) {
     const SoundPlan plan = PlanSound(platform::media::ClampWaveSizes(c.wave), c.wave.size(), format);
     ASSERT_TRUE(FitsTheBounds(plan)) << c.what;
-    Counted::now = Counted::most = 0;
+    Counted::now = Counted::most = malloc_usable_size(c.wave.data());  // the file, read
+    Counted::on = true;
     DeviceSamples samples;
-    EXPECT_TRUE(DecodeForDevice(c.wave, plan, device, &samples)) << c.what << ": " << SDL_GetError();
+    const bool decoded = DecodeForDevice(c.wave, plan, device, &samples);
+    Counted::on = false;
+    EXPECT_TRUE(decoded) << c.what << ": " << SDL_GetError();
     EXPECT_LE(Counted::most, plan.peakBytes + kRounding)
         << c.what << ": " << Counted::most / 1024 << " KiB held, " << plan.peakBytes / 1024 << " KiB planned";
   }
