@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/media/soundout.h"
 #include "notafile.h"
@@ -314,6 +315,35 @@ TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
     std::fprintf(stderr, "played %d, decoded %llu, grew by %ld KiB\n", played,
                  static_cast<unsigned long long>(decodes), grown);
     return played && decodes == 4 && grown < kRoomKiB;
+  });
+}
+
+// Sounds of many sizes come and go, each making room for the next: what the sounds let go and what
+// their decoding freed go back to the system, never held by the process beside the sounds kept.
+TEST_F(SoundTest, SoundsComingAndGoingStayWithinTheRoomForSounds) {
+  constexpr long kRoomKiB = 128 << 10;
+  constexpr uint32_t kSounds = 100, kLeast = 64u << 10, kMost = 4u << 20;
+  std::vector<std::string> paths;
+  for (uint32_t i = 0; i < kSounds; ++i) {
+    // 8-bit mono at the device's rate, of sizes in a scattered order: four times as much for it.
+    const uint32_t data = kLeast + (kMost - kLeast) / kSounds * (i * 37 % kSounds);
+    paths.push_back(WriteSparse(Path("s" + std::to_string(i) + ".wav"),
+                                WaveHead(kHeadAfterRiffSize + data, data, 44100), data));
+  }
+  const std::string real = Wave(120);
+  systest::ExpectTurnedAwayPromptly({"sounds of many sizes in turn", paths[0]}, [&] {
+    sound.SORequestSound(real.c_str(), 120);
+    if (sound.SOPlaySound() != 1) return false;
+    const long before = MostResidentKiB();
+    bool played = true;
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& path : paths) {
+        sound.SORequestSound(path.c_str(), 130);
+        played = sound.SOPlaySound() == 1 && played;
+      }
+    const long grown = MostResidentKiB() - before;
+    std::fprintf(stderr, "played %d, grew by %ld KiB\n", played, grown);
+    return played && grown < kRoomKiB;
   });
 }
 

@@ -1,5 +1,7 @@
 #include "sounddecode.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,6 +45,7 @@ bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_
   std::unique_ptr<Uint8, SdlFree> decoded(raw);
   bytes.clear();
   bytes.shrink_to_fit();
+  malloc_trim(0);  // the file's room, and the decoder's, go back before the converter takes its own
   if (length > plan.decodedBytes) return false;
   if (spec.format == device.format && spec.channels == device.channels && spec.freq == device.freq) {
     samples->data = std::move(decoded);
