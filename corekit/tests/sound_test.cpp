@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/media/soundout.h"
 #include "notafile.h"
@@ -282,6 +283,9 @@ TEST_F(SoundTest, EverySoundPlaysOrIsRefusedWithinTheRoomForSounds) {
        WriteSparse(Path("low.wav"), WaveHead(kHeadAfterRiffSize + 12 * kMB, 12 * kMB, 22050), 12 * kMB), true},
       {"760 bytes at 1 Hz",
        Write("slow.wav", WaveHead(kHeadAfterRiffSize + 760, 760, 1) + std::string(760, '\x80')), false},
+      // The resampler's last frames, carried out by silence after them, come to more than a piece.
+      {"1 KB of 8-bit mono at 4 Hz",
+       Write("crawl.wav", WaveHead(kHeadAfterRiffSize + 1024, 1024, 4) + std::string(1024, '\x80')), true},
       {"31 MB of ADPCM at 4 MHz", WriteSparse(Path("adpcm.wav"), AdpcmHead(31 * kMB, 4000000), 31 * kMB), false},
       {"12 MB of ADPCM at 4 MHz", WriteSparse(Path("fast.wav"), AdpcmHead(12 * kMB, 4000000), 12 * kMB), true},
   };
@@ -311,6 +315,35 @@ TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
     std::fprintf(stderr, "played %d, decoded %llu, grew by %ld KiB\n", played,
                  static_cast<unsigned long long>(decodes), grown);
     return played && decodes == 4 && grown < kRoomKiB;
+  });
+}
+
+// Sounds of many sizes come and go, each making room for the next: what the sounds let go and what
+// their decoding freed go back to the system, never held by the process beside the sounds kept.
+TEST_F(SoundTest, SoundsComingAndGoingStayWithinTheRoomForSounds) {
+  constexpr long kRoomKiB = 128 << 10;
+  constexpr uint32_t kSounds = 100, kLeast = 64u << 10, kMost = 4u << 20;
+  std::vector<std::string> paths;
+  for (uint32_t i = 0; i < kSounds; ++i) {
+    // 8-bit mono at the device's rate, of sizes in a scattered order: four times as much for it.
+    const uint32_t data = kLeast + (kMost - kLeast) / kSounds * (i * 37 % kSounds);
+    paths.push_back(WriteSparse(Path("s" + std::to_string(i) + ".wav"),
+                                WaveHead(kHeadAfterRiffSize + data, data, 44100), data));
+  }
+  const std::string real = Wave(120);
+  systest::ExpectTurnedAwayPromptly({"sounds of many sizes in turn", paths[0]}, [&] {
+    sound.SORequestSound(real.c_str(), 120);
+    if (sound.SOPlaySound() != 1) return false;
+    const long before = MostResidentKiB();
+    bool played = true;
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& path : paths) {
+        sound.SORequestSound(path.c_str(), 130);
+        played = sound.SOPlaySound() == 1 && played;
+      }
+    const long grown = MostResidentKiB() - before;
+    std::fprintf(stderr, "played %d, grew by %ld KiB\n", played, grown);
+    return played && grown < kRoomKiB;
   });
 }
 

@@ -1,5 +1,7 @@
 #include "heldsounds.h"
 
+#include <malloc.h>
+
 #include <utility>
 
 #include "soundplan.h"
@@ -25,6 +27,9 @@ bool HeldSounds::MakeRoom(std::uint64_t bytes) {
   if (bytes > kMostSoundBytes) return false;
   while (!held_.empty() && (bytes_ + bytes > kMostSoundBytes || held_.size() >= kMostHeldSounds))
     Drop(std::prev(held_.end()));
+  // What was let go, and what the last sound's decoding freed, lie between the sounds left: the
+  // allocator would hold them for later, beside what the next sound takes.
+  malloc_trim(0);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "sounddecode.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,6 +45,7 @@ bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_
   std::unique_ptr<Uint8, SdlFree> decoded(raw);
   bytes.clear();
   bytes.shrink_to_fit();
+  malloc_trim(0);  // the file's room, and the decoder's, go back before the converter takes its own
   if (length > plan.decodedBytes) return false;
   if (spec.format == device.format && spec.channels == device.channels && spec.freq == device.freq) {
     samples->data = std::move(decoded);
@@ -73,12 +76,14 @@ bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_
         !Take(stream.get(), outFrame, out, filled))
       return false;
   decoded.reset();
-  // The resampler holds the last frames back until more come: silence after them carries them out.
-  if (filled < out.bytes && plan.tailFrames > 0) {
-    const std::vector<Uint8> silence(plan.tailFrames * inFrame, spec.format == AUDIO_U8 ? 0x80 : 0);
-    if (!Put(stream.get(), silence.data(), silence.size())) return false;
+  // The resampler holds the last frames back until more come: twice as many frames of silence after
+  // them carry them out, given as pieces of what it holds back, so that none outgrows a piece.
+  if (filled < out.bytes && plan.paddingFrames > 0) {
+    const std::vector<Uint8> silence(plan.paddingFrames * inFrame, spec.format == AUDIO_U8 ? 0x80 : 0);
+    for (int put = 0; put < 2 && filled < out.bytes; ++put)
+      if (!Put(stream.get(), silence.data(), silence.size()) || !Take(stream.get(), outFrame, out, filled))
+        return false;
   }
-  if (SDL_AudioStreamFlush(stream.get()) != 0 || !Take(stream.get(), outFrame, out, filled)) return false;
   // Frames the converter fell short of at the end are silence (the mixer opens the device signed).
   std::memset(out.data.get() + filled, 0, out.bytes - filled);
   *samples = std::move(out);

@@ -17,6 +17,8 @@ constexpr std::uint64_t kMostRate = INT_MAX / kFilterSteps;
 constexpr std::uint64_t kFloatBytes = 4;
 // A piece of the conversion comes to about this many frames for the device.
 constexpr std::uint64_t kPieceFrames = 65536;
+// The converter queues in packets of 4 KiB, each with a head: 64 bytes at most with the allocator's.
+constexpr std::uint64_t kPacketBytesPerHead = 4096 / 64;
 
 int BytesOf(SampleKind kind) {
   switch (kind) {
@@ -96,9 +98,10 @@ SoundPlan PlanSound(const WaveLayout& wave, std::uint64_t fileBytes, const Devic
   plan.convertedBytes = outFrames * deviceFrameBytes;
   // The converter works a piece at a time: it turns the piece into floats of the fewer of the two
   // channel counts, resamples them into a buffer of their own, spreads them over the device's
-  // channels, and queues the result until it is taken.
+  // channels, and queues the result until it is taken, in packets that each have a head.
   // Its resampler reads frames beyond each piece, which it withholds until the next piece (or
-  // silence after the last) comes, and keeps three times over.
+  // silence after the last) comes, and keeps three times over; the last of them it also keeps as
+  // they came, beside the silence that carries them out.
   const bool resampling = rate != deviceRate;
   const std::uint64_t floatChannels = std::min(channels, deviceChannels);
   const std::uint64_t padding = !resampling          ? 0
@@ -106,15 +109,16 @@ SoundPlan PlanSound(const WaveLayout& wave, std::uint64_t fileBytes, const Devic
                                                     : kFilterSteps;
   const std::uint64_t paddingBytes = padding * floatChannels * kFloatBytes;
   plan.pieceFrames = std::max(padding, kPieceFrames / CeilDiv(deviceRate, rate));
-  plan.tailFrames = 2 * padding;
+  plan.paddingFrames = padding;
   if (resampling) plan.resampledSamples = outFrames * floatChannels;
   const std::uint64_t pieceFloats = plan.pieceFrames * channels * kFloatBytes;
   const std::uint64_t pieceOutFrames = Resampled(plan.pieceFrames * channels / floatChannels, rate, deviceRate);
   const std::uint64_t resampledFloats = resampling ? pieceOutFrames * floatChannels * kFloatBytes : 0;
   const std::uint64_t spread = CeilDiv(deviceChannels, floatChannels);
-  const std::uint64_t working = (pieceFloats + resampledFloats) * spread + paddingBytes +
-                                pieceOutFrames * deviceFrameBytes + 3 * paddingBytes +
-                                plan.tailFrames * channels * static_cast<std::uint64_t>(BytesOf(plan.decodedKind));
+  const std::uint64_t queued = pieceOutFrames * deviceFrameBytes;
+  const std::uint64_t asTheyCame = padding * channels * static_cast<std::uint64_t>(BytesOf(plan.decodedKind));
+  const std::uint64_t working = (pieceFloats + resampledFloats) * spread + paddingBytes + queued +
+                                queued / kPacketBytesPerHead + 3 * paddingBytes + 2 * asTheyCame;
   plan.peakBytes = std::max(decoding, plan.decodedBytes + plan.convertedBytes + working);
   return plan;
 }

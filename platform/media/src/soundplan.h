@@ -36,7 +36,7 @@ struct SoundPlan {
   std::uint64_t decodedBytes = 0;    // the most the decoded samples take
   std::uint64_t convertedBytes = 0;  // the most they take for the device; 0 when they suit it as they are
   std::uint64_t pieceFrames = 0;     // frames handed to the converter at a time
-  std::uint64_t tailFrames = 0;      // frames of silence that carry the last ones through the converter
+  std::uint64_t paddingFrames = 0;   // frames the resampler holds back until more come
   std::uint64_t resampledSamples = 0;
   std::uint64_t peakBytes = UINT64_MAX;  // the most held at once, from the file read to the converted sound
 };
