@@ -749,6 +749,53 @@ TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
   RSSetUserDesktop("");
 }
 
+namespace {
+
+// The processes, not yet ended, that run program.
+std::vector<pid_t> Running(const std::filesystem::path& program) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");  // one that ends meanwhile reads as nothing
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    const auto pid = static_cast<pid_t>(std::stoi(name));
+    const std::filesystem::path started = first;
+    if (started.lexically_normal() == program.lexically_normal() && !Ended(pid)) found.push_back(pid);
+  }
+  return found;
+}
+
+}  // namespace
+
+// Nothing to start on, without a display (Qt's off-screen platform): no box could be answered, so
+// the end is told on stderr only and the desktop ends at once, with 20; and the notice naming the
+// user's world is not left behind, where nobody could ever close it.
+TEST_F(RunningDesktop, WithoutADisplayAWorldThatCannotStartEndsAtOnceAndLeavesNoNoticeRunning) {
+  const dktest::OwnInstallWorlds install;
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
+  const std::filesystem::path mine = dktest::FreshFolder("nodisplay") / "mine.rwq";
+  std::ofstream(mine, std::ios::binary) << garbage;
+  RSSetUserDesktop(mine.c_str());
+  const char* const platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform ? platform : "";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const pid_t desktop = StartDesktop();
+  if (platform) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  else unsetenv("QT_QPA_PLATFORM");
+  ASSERT_GT(desktop, 0);
+  EXPECT_EQ(WaitForExit(desktop), 20);
+  const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!Running(notices).empty() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPollStep);
+  const std::vector<pid_t> left = Running(notices);
+  EXPECT_EQ(left, std::vector<pid_t>{});
+  for (const pid_t pid : left) kill(pid, SIGKILL);
+  RSSetUserDesktop("");
+}
+
 // A big world's load shows its splash from the window's first picture: the box with the world's
 // name and its bar, never first the whole-window "No world is open." (which has no box: the
 // pixel where the box's edge runs is the background's colour).
