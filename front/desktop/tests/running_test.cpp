@@ -707,17 +707,28 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
   RSSetUserDesktop("");
 }
 
+namespace {
+
+// Nothing to start on: the install's default world damaged, and the user's own desktop world, a
+// damaged file in a fresh folder of that name; the user's world's file.
+std::filesystem::path NothingToStartOn(const dktest::OwnInstallWorlds& install, const std::string& folder) {
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
+  const std::filesystem::path mine = dktest::FreshFolder(folder) / "mine.rwq";
+  std::ofstream(mine, std::ios::binary) << garbage;
+  RSSetUserDesktop(mine.c_str());
+  return mine;
+}
+
+}  // namespace
+
 // Nothing to start on: the user's own world and the install's default world both damaged. The
 // user's world is named in a notice, then the end in a box of the desktop's own, which it waits for;
 // only the box's answer (or a signal, which cancels it) ends it, with 20, and the notice stays to be
 // read.
 TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
   const dktest::OwnInstallWorlds install;
-  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
-  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
-  const std::filesystem::path mine = dktest::FreshFolder("nothingtostart") / "mine.rwq";
-  std::ofstream(mine, std::ios::binary) << garbage;
-  RSSetUserDesktop(mine.c_str());
+  const std::filesystem::path mine = NothingToStartOn(install, "nothingtostart");
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "the box closed");
     const pid_t desktop = StartDesktop();
@@ -774,11 +785,7 @@ std::vector<pid_t> Running(const std::filesystem::path& program) {
 // user's world is not left behind, where nobody could ever close it.
 TEST_F(RunningDesktop, WithoutADisplayAWorldThatCannotStartEndsAtOnceAndLeavesNoNoticeRunning) {
   const dktest::OwnInstallWorlds install;
-  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
-  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
-  const std::filesystem::path mine = dktest::FreshFolder("nodisplay") / "mine.rwq";
-  std::ofstream(mine, std::ios::binary) << garbage;
-  RSSetUserDesktop(mine.c_str());
+  NothingToStartOn(install, "nodisplay");
   const char* const platform = std::getenv("QT_QPA_PLATFORM");
   const std::string before = platform ? platform : "";
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
