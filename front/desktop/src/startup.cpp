@@ -250,8 +250,11 @@ bool CTalvoApp::StartChannel() {
   return true;
 }
 
+// A notice kept after a fatal end is for the user to read; where no window reaches a user (no
+// display) nobody could close it, and it would run for ever.
 void CTalvoApp::EndStartedPrograms() {
-  if (host) host->EndStartedPrograms(endingFatally ? CRQtHost::Kept::Notices : CRQtHost::Kept::Nothing);
+  const bool keepNotices = endingFatally && platform::ui::MessageBoxesReachUser();
+  if (host) host->EndStartedPrograms(keepNotices ? CRQtHost::Kept::Notices : CRQtHost::Kept::Nothing);
 }
 
 int CTalvoApp::ExitInstance() {

@@ -707,17 +707,28 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
   RSSetUserDesktop("");
 }
 
+namespace {
+
+// Nothing to start on: the install's default world damaged, and the user's own desktop world, a
+// damaged file in a fresh folder of that name; the user's world's file.
+std::filesystem::path NothingToStartOn(const dktest::OwnInstallWorlds& install, const std::string& folder) {
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
+  const std::filesystem::path mine = dktest::FreshFolder(folder) / "mine.rwq";
+  std::ofstream(mine, std::ios::binary) << garbage;
+  RSSetUserDesktop(mine.c_str());
+  return mine;
+}
+
+}  // namespace
+
 // Nothing to start on: the user's own world and the install's default world both damaged. The
 // user's world is named in a notice, then the end in a box of the desktop's own, which it waits for;
 // only the box's answer (or a signal, which cancels it) ends it, with 20, and the notice stays to be
 // read.
 TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
   const dktest::OwnInstallWorlds install;
-  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
-  std::ofstream(install.world, std::ios::binary | std::ios::trunc) << garbage;
-  const std::filesystem::path mine = dktest::FreshFolder("nothingtostart") / "mine.rwq";
-  std::ofstream(mine, std::ios::binary) << garbage;
-  RSSetUserDesktop(mine.c_str());
+  const std::filesystem::path mine = NothingToStartOn(install, "nothingtostart");
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "the box closed");
     const pid_t desktop = StartDesktop();
@@ -746,6 +757,49 @@ TEST_F(RunningDesktop, AWorldThatCannotStartIsToldInABoxTheDesktopWaitsFor) {
       return false;
     });
   }
+  RSSetUserDesktop("");
+}
+
+namespace {
+
+// The processes, not yet ended, that run program.
+std::vector<pid_t> Running(const std::filesystem::path& program) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");  // one that ends meanwhile reads as nothing
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    const auto pid = static_cast<pid_t>(std::stoi(name));
+    const std::filesystem::path started = first;
+    if (started.lexically_normal() == program.lexically_normal() && !Ended(pid)) found.push_back(pid);
+  }
+  return found;
+}
+
+}  // namespace
+
+// Nothing to start on, without a display (Qt's off-screen platform): no box could be answered, so
+// the end is told on stderr only and the desktop ends at once, with 20; and the notice naming the
+// user's world is not left behind, where nobody could ever close it.
+TEST_F(RunningDesktop, WithoutADisplayAWorldThatCannotStartEndsAtOnceAndLeavesNoNoticeRunning) {
+  const dktest::OwnInstallWorlds install;
+  NothingToStartOn(install, "nodisplay");
+  const char* const platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform ? platform : "";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const pid_t desktop = StartDesktop();
+  if (platform) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  else unsetenv("QT_QPA_PLATFORM");
+  ASSERT_GT(desktop, 0);
+  EXPECT_EQ(WaitForExit(desktop), 20);
+  const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!Running(notices).empty() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPollStep);
+  const std::vector<pid_t> left = Running(notices);
+  EXPECT_EQ(left, std::vector<pid_t>{});
+  for (const pid_t pid : left) kill(pid, SIGKILL);
   RSSetUserDesktop("");
 }
 

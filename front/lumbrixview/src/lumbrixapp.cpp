@@ -180,6 +180,9 @@ int CLumbrixApp::ExitInstance() {
 }
 
 void CLumbrixApp::AskToDeleteTemporaryFiles() {
+  // Without a display nobody could answer, and the box would wait for ever: the files stay, as the
+  // answer No keeps them.
+  if (!platform::ui::MessageBoxesReachUser()) return;
   char temp[RU_MAX_PATH + 1] = "";
   if (!RSGetTempDir(temp)) return;
   if (platform::ui::MessageBox(frame.get(), LVExitQuestion(temp), "Lumbrix", platform::ui::MB_YESNO) !=

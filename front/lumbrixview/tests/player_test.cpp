@@ -119,6 +119,36 @@ TEST(Player, ASignalAnswersTheExitQuestionNo) {
   }
 }
 
+// A project whose world cannot be loaded ends the player with 20, its fault told on stderr and in
+// a box the player waits for. Without a display no box could be answered and none is shown: neither
+// the end's nor the question whether to delete the temporary files, which stay (as No keeps them).
+TEST(Player, AWorldThatCannotLoadEndsWith20AndWithoutADisplayAsksNothing) {
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "a display" : "no display");
+    const fs::path folder = lvtest::FreshFolder("damagedworld");
+    const fs::path world = folder / "garden.rwq";
+    std::ofstream(world, std::ios::binary) << "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+    RMUProject project = lvtest::SampleProject();
+    project.worldPath = world.string();
+    project.worldName = world.filename().string();
+    platform::ui::TestSeams seams;
+    seams.prompter.reachesUser = display;
+    CLumbrixApp app(DKOptions{lvtest::WriteProject(folder, project), 0, 0});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(), 20);
+    const std::string said = testing::internal::GetCapturedStderr();
+    RMUSetMenuBase("");
+    EXPECT_NE(said.find(world.string()), std::string::npos) << said;
+    if (display) {
+      ASSERT_FALSE(seams.prompter.shown.empty());
+      EXPECT_EQ(seams.prompter.shown[0].style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONSTOP);
+      EXPECT_NE(seams.prompter.shown[0].text.find(world.string()), std::string::npos) << seams.prompter.shown[0].text;
+    } else {
+      EXPECT_EQ(Captions(seams.prompter), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(Player, WithoutAnArgumentOnlyMessageFiveShows) {
   platform::ui::TestSeams seams;
   CLumbrixApp app(DKOptions{});
