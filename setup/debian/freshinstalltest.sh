@@ -89,6 +89,10 @@ done
 # The desktop program in the root, on this display: its first frame, then SIGTERM ends it cleanly.
 mkdir -p "$root/proc" "$root/dev" "$root/tmp" "$root/root"
 chmod 1777 "$root/tmp"
+# Every Debian machine has root's entry in the password database (base-passwd is essential, so apt
+# plans no install of it): the desktop keeps its lock folder in the home that entry gives.
+[ -e "$root/etc/passwd" ] || getent passwd root >"$root/etc/passwd"
+[ -e "$root/etc/group" ] || getent group root >"$root/etc/group"
 xauth=""
 if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
   cp "$XAUTHORITY" "$root/tmp/Xauthority"
