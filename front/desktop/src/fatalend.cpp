@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "platform/ui/seams.h"
 
 namespace {
 
-constexpr unsigned int kNoMessage = 5;
 constexpr const char* kNoComment = "<empty>";
 constexpr int kCaptionString = 5;  // "TALVO Message"
 constexpr int kClosesString = 6;   // "TALVO cannot go on and will close."
@@ -30,7 +30,7 @@ DKPendingMessage DKTakePendingMessage(CTalvoInfo& info) {
   info.RIGetComment(comment);
   if (std::string(comment) != kNoComment) taken.comment = comment;
   info.RISetInfoType(0);
-  info.RISetInfoMessage(kNoMessage);
+  info.RISetInfoMessage(corekit::kNoError);
   info.RISetComment(kNoComment);
   return taken;
 }

@@ -144,18 +144,17 @@ bool CTalvoApp::LoadStartWorld() {
   const std::vector<std::string> worlds = DKStartWorlds(named, desktop, installed);
   std::vector<DKStartFailure> failed;
   bool loaded = RAPLoadWorld() == 1;
-  bool lastFailed = !loaded;  // the last of them was tried, and failed
+  bool engineFailed = false;  // the engine's own failure, not a world's: no world is to blame
   for (std::size_t next = 1; !loaded && next < worlds.size(); ++next) {
     const DKPendingMessage why = DKTakePendingMessage(*info);
     failed.push_back({worlds[next - 1], why.text, why.comment});
     display->RDSetRWQFile(worlds[next].c_str());
     RAPTerminate();
     if (RAPInit() != 1) {
-      lastFailed = false;  // the engine's own failure, not a world's
+      engineFailed = true;
       break;
     }
     loaded = RAPLoadWorld() == 1;
-    lastFailed = !loaded && next + 1 == worlds.size();
   }
   char opened[RU_MAX_PATH + 1] = "";
   if (loaded) display->RDGetRWQFile(opened, sizeof opened);
@@ -168,7 +167,8 @@ bool CTalvoApp::LoadStartWorld() {
   }
   if (!loaded) {
     DKPutBackPendingMessage(*info, last);
-    if (lastFailed && installed[0]) fatalHint = DKRestoreHint(installed);
+    // Not loaded and the engine went on: every world was tried, the last one too.
+    if (!engineFailed && installed[0]) fatalHint = DKRestoreHint(installed);
   }
   return loaded;
 }

@@ -38,6 +38,7 @@ AVIDriverLink g_link;
 FilmWriter g_film;
 int g_codec = AVI_CODEC_RAW;  // the options the next film is written with
 int g_priming = 0;            // inside the priming render pass
+bool g_primingEnded = false;  // the priming pass ended the recording: the start tells it
 int g_boxes = 0;              // boxes of the recording's own waiting for the user
 
 // A box of the recording's own (the options dialog, a failure's warning) waits for the user while
@@ -191,7 +192,7 @@ int StartRecording() {
   g_state.recording = 1;
   g_state.frameCount = 0;
   g_state.framesInFile = 0;
-  g_state.endPending = 0;
+  g_primingEnded = false;
   if (primes) {
     // An end inside this pass (a film that cannot be written, or a frame limit of 0) is the
     // start's answer: no later pass tells it, and a repaint's answer may well go unheard.
@@ -200,14 +201,12 @@ int StartRecording() {
     g_priming = 0;
     g_state.primePending = 0;
   }
-  if (!g_state.endPending) return 1;
-  g_state.endPending = 0;
-  return AVI_FILM_ENDED;
+  return g_primingEnded ? AVI_FILM_ENDED : 1;
 }
 
 int Ended() {
   if (g_priming) {
-    g_state.endPending = 1;
+    g_primingEnded = true;
     return 0;
   }
   return AVI_FILM_ENDED;

@@ -68,6 +68,5 @@ struct AVIRecordingState {
   int framesInFile = 0;
   int firstFramePending = 0;
   int primePending = 1;
-  int endPending = 0;  // the recording ended inside the priming pass, told by the start
 };
 const AVIRecordingState& AVIState();
