@@ -1,7 +1,6 @@
 #include "corekit/recordedinput.h"
 
 #include <climits>
-#include <cstring>
 
 #include "corekit/contentbounds.h"
 #include "corekit/segments.h"
