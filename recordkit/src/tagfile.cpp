@@ -548,15 +548,15 @@ int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItem
 
 std::string recordkit::DamageCause(const TagFileDamage& damage) {
   std::string cause;
+  const auto add = [&cause](const std::string& part) { cause += (cause.empty() ? "" : "; ") + part; };
   if (damage.skippedLines > 0)
-    cause = std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
-            std::to_string(damage.firstSkippedLine) + ")";
+    add(std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
+        std::to_string(damage.firstSkippedLine) + ")");
   if (damage.items < damage.itemsStated)
-    cause += (cause.empty() ? "" : "; ") + std::to_string(damage.itemsStated - damage.items) + " of its " +
-             std::to_string(damage.itemsStated) + " items could not be read";
+    add(std::to_string(damage.itemsStated - damage.items) + " of its " + std::to_string(damage.itemsStated) +
+        " items could not be read");
   else if (damage.itemsStated > 0 && damage.items > damage.itemsStated)
-    cause += (cause.empty() ? "" : "; ") + std::string("it holds ") + std::to_string(damage.items) +
-             " items where it states " + std::to_string(damage.itemsStated);
+    add("it holds " + std::to_string(damage.items) + " items where it states " + std::to_string(damage.itemsStated));
   return cause;
 }
 
