@@ -387,9 +387,8 @@ bool DroppedAField(Kind kind, const char* text, size_t len) {
   return false;
 }
 
-void NoteSkipped(recordkit::TagFileDamage* damage, int lineNumber) {
-  if (!damage) return;
-  if (damage->skippedLines++ == 0) damage->firstSkippedLine = lineNumber;
+void NoteSkipped(recordkit::TagFileDamage& damage, int lineNumber) {
+  if (damage.skippedLines++ == 0) damage.firstSkippedLine = lineNumber;
 }
 
 int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage* damage = nullptr) {
@@ -420,7 +419,8 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
     const size_t len = strnlen(buffer, line.size());
     buffer[len] = '\0';
     if (state.decipher) shy16(buffer, 1);
-    // What a NUL or a CR hides from the reader.
+    // What a NUL or a CR hides from the reader. Lines are looked over for damage only for a caller
+    // that asks what was passed over: each look scans the line again.
     const bool hidden = damage && HoldsTag(raw.data() + len, raw.size() - len);
 
     if (!inside) {
@@ -434,7 +434,8 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       // Reading every block, a passed-over line that holds a tag held part of a record, as did
       // the rest of an opener's line.
       const size_t from = inside ? 6 : 0;
-      if (mode == FF_MODE_ALL && (hidden || HoldsTag(buffer + from, len - from))) NoteSkipped(damage, lineNumber);
+      if (damage && mode == FF_MODE_ALL && (hidden || HoldsTag(buffer + from, len - from)))
+        NoteSkipped(*damage, lineNumber);
       continue;
     }
     if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
@@ -443,7 +444,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
         result = 1;
         break;
       }
-      if (hidden || HoldsTag(buffer + 6, len - 6)) NoteSkipped(damage, lineNumber);
+      if (damage && (hidden || HoldsTag(buffer + 6, len - 6))) NoteSkipped(*damage, lineNumber);
       // The world block's count of items, before its record starts afresh.
       if (kind == Kind::World && !worldSeen && damage && r.world) damage->itemsStated = r.world->itemCount;
       if (CallBack(kind, r) != 1) {
@@ -460,8 +461,8 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       continue;
     }
     const size_t stop = ParseLine(kind, buffer, len, r);
-    if (hidden || BeginsWithBlockTag(buffer, len) || DroppedAField(kind, buffer + stop, len - stop))
-      NoteSkipped(damage, lineNumber);
+    if (damage && (hidden || BeginsWithBlockTag(buffer, len) || DroppedAField(kind, buffer + stop, len - stop)))
+      NoteSkipped(*damage, lineNumber);
   }
   if (result >= 0) return result;
   // A file that could not be read to its end (one past the bound) is refused, not taken in part.
@@ -547,15 +548,15 @@ int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItem
 
 std::string recordkit::DamageCause(const TagFileDamage& damage) {
   std::string cause;
+  const auto add = [&cause](const std::string& part) { cause += (cause.empty() ? "" : "; ") + part; };
   if (damage.skippedLines > 0)
-    cause = std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
-            std::to_string(damage.firstSkippedLine) + ")";
+    add(std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
+        std::to_string(damage.firstSkippedLine) + ")");
   if (damage.items < damage.itemsStated)
-    cause += (cause.empty() ? "" : "; ") + std::to_string(damage.itemsStated - damage.items) + " of its " +
-             std::to_string(damage.itemsStated) + " items could not be read";
+    add(std::to_string(damage.itemsStated - damage.items) + " of its " + std::to_string(damage.itemsStated) +
+        " items could not be read");
   else if (damage.itemsStated > 0 && damage.items > damage.itemsStated)
-    cause += (cause.empty() ? "" : "; ") + std::string("it holds ") + std::to_string(damage.items) +
-             " items where it states " + std::to_string(damage.itemsStated);
+    add("it holds " + std::to_string(damage.items) + " items where it states " + std::to_string(damage.itemsStated));
   return cause;
 }
 

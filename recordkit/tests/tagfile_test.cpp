@@ -521,6 +521,11 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
   EXPECT_EQ(recordkit::DamageCause(counted), "1 of its 3 items could not be read");
   counted.items = 5;
   EXPECT_EQ(recordkit::DamageCause(counted), "it holds 5 items where it states 3");
+  counted.items = 2;
+  counted.skippedLines = 6;
+  counted.firstSkippedLine = 58;
+  EXPECT_EQ(recordkit::DamageCause(counted),
+            "6 of its lines could not be read (the first is line 58); 1 of its 3 items could not be read");
 }
 
 // Whatever a text value holds (line breaks, a NUL, brackets, tags), a world or group file reads

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace corekit {
 
@@ -28,6 +29,11 @@ inline size_t CopyBounded(char* out, const char* src, size_t max) {
   std::memmove(out, src, n);
   out[n] = '\0';
   return n;
+}
+
+// The same into a string held as long as it is.
+inline void AssignBounded(std::string& out, const char* src, size_t max) {
+  out.assign(src, CharBoundary(src, strnlen(src, max + 4), max));
 }
 
 // Copies at most max bytes of src that are exactly srcLen long (not necessarily terminated).

@@ -1,6 +1,5 @@
 #include "corekit/commandfifo.h"
 
-#include <cstring>
 #include <new>
 
 #include "textcopy.h"
@@ -60,7 +59,7 @@ int CRFIFO::FIPushFIFOCommand(int command, float magnitude, const D3DVECTOR* vec
   }
   tagFIFOENTRY& e = m_slots[slot];
   try {
-    e.text.assign(text ? text : "", text ? strnlen(text, RU_MAX_PATH) : 0);
+    corekit::AssignBounded(e.text, text ? text : "", RU_MAX_PATH);
   } catch (const std::bad_alloc&) {
     return m_result = 0;  // no memory for the text: the command is lost, as when the ring is full
   }

@@ -1,7 +1,6 @@
 #include "corekit/recordedinput.h"
 
 #include <climits>
-#include <cstring>
 
 #include "corekit/contentbounds.h"
 #include "corekit/segments.h"
@@ -23,8 +22,6 @@ template <typename Command>
 bool SameRun(const Command& a, const Command& b) {
   return a.command == b.command && a.flags == b.flags && a.text == b.text;
 }
-
-void AssignBounded(std::string& to, const char* from, std::size_t most) { to.assign(from, strnlen(from, most)); }
 
 RUPlayedBytes ReadWhole(const char* name) {
   auto bytes = std::make_shared<std::vector<char>>();
@@ -70,7 +67,7 @@ int CRInputRecord::IRTerminate() {
 }
 
 int CRInputRecord::IRSetFileName(const char* name, int mode) {
-  AssignBounded(m_name, name ? name : "", kMaxName);
+  corekit::AssignBounded(m_name, name ? name : "", kMaxName);
   m_mode = mode;
   return 1;
 }
@@ -157,7 +154,7 @@ int CRInputRecord::IRStoreCommand(int command, int flags, float magnitude, const
   m_current.command = command;
   m_current.flags = flags;
   m_current.magnitude = magnitude;
-  AssignBounded(m_current.text, text ? text : "", RU_MAX_PATH);
+  corekit::AssignBounded(m_current.text, text ? text : "", RU_MAX_PATH);
 
   if (m_mode != 0 || !OpenForStoring()) return 0;
   if (SameRun(m_current, m_previous)) {

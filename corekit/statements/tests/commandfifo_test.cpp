@@ -102,6 +102,9 @@ TEST(CommandFifo, EntriesKeepEveryFieldAndTextsAreCut) {
   std::string longText(300, 'x');
   ASSERT_EQ(f.FIPushFIFOCommand(31, 2.5f, &v, longText.c_str(), 0x6), 1);
   f.FIPushFIFOCommand(32, 1.0f, "second", 1);
+  // A cut never splits a character: the two bytes of an "é" across the bound go together.
+  const std::string accented = std::string(259, 'x') + "\xC3\xA9";
+  f.FIPushFIFOCommand(33, 1.0f, accented.c_str(), 0);
 
   int c = 0, flags = 0;
   float m = 0;
@@ -119,6 +122,8 @@ TEST(CommandFifo, EntriesKeepEveryFieldAndTextsAreCut) {
   EXPECT_EQ(c, 32);
   EXPECT_STREQ(text, "second");
   EXPECT_EQ(out.x, 0.0f);  // the short form pushes a zero vector
+  ASSERT_EQ(f.FIPopFIFOCommand(&c, &m, &out, text, &flags), 1);
+  EXPECT_EQ(std::string(text), std::string(259, 'x'));
 }
 
 TEST(CommandFifo, UpdateMovesWhatFitsAndEmptiesTheSource) {

@@ -187,6 +187,20 @@ TEST_F(RecordedInput, RecordingPlaysBackAsStored) {
   EXPECT_EQ(got[4].text, "a place with blanks [and] brackets");
 }
 
+// A text past the bound is cut before it is stored, never inside a character: the two bytes of an
+// "é" across the bound go together.
+TEST_F(RecordedInput, ALongTextIsCutOnACharacterBoundary) {
+  {
+    CRInputRecord r;
+    r.IRInitialise();
+    r.IRSetFileName(file.c_str(), 0);
+    r.IRStoreCommand(5, 0, 1.0f, (std::string(RU_MAX_PATH - 1, 'x') + "\xC3\xA9").c_str(), 0);
+  }
+  const auto got = PlayFile();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].text, std::string(RU_MAX_PATH - 1, 'x'));
+}
+
 TEST_F(RecordedInput, AFileWithoutLineBreaksEndsPlayback) {
   CRInputRecord r;
   r.IRInitialise();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/folders.h"
@@ -202,18 +203,17 @@ int OpenUserLockFolder() {
   return OpenLockFolder(LockHome(), &check);
 }
 
-std::string UserLockFolder() {
-  const int fd = OpenUserLockFolder();
-  if (fd < 0) return {};
-  close(fd);
-  return LockFolderPlace();
-}
-
 LockFolderCheck CheckUserLockFolder() {
   LockFolderCheck check;
   const int fd = OpenLockFolder(LockHome(), &check);
   if (fd >= 0) close(fd);
   return check;
+}
+
+std::string UserLockFolder() {
+  // A usable folder is the one checked: the user is looked up once.
+  LockFolderCheck check = CheckUserLockFolder();
+  return check.fault == LockFolderFault::None ? std::move(check.folder) : std::string();
 }
 
 }  // namespace platform::sys

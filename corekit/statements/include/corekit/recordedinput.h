@@ -39,7 +39,8 @@ class CRInputRecord {
   CRInputRecord& operator=(const CRInputRecord&) = delete;
 
   int IRInitialise();
-  // Writes the pending run (when recording), closes the file and starts over with no name.
+  // Writes the pending run (when recording), closes the file or lets go of the bytes played, and
+  // starts over with no name.
   int IRTerminate();
   // mode 0 records, 1 plays back; the file opens on first use.
   int IRSetFileName(const char* name, int mode);

@@ -14,10 +14,10 @@ namespace platform::media {
 // device cannot be opened or the file is not a wave file. The file is read whole first, and
 // only when it is a regular file of at most maxBytes that does not say it is empty; a wave file's
 // header that declares more than the file holds plays what it holds. A sound whose decoding and
-// conversion for the device would take more than 128 MB beside the sounds kept (see below), or
-// whose resampling would take more than about half a second, is refused before it is decoded. The
-// sound decoded is kept for playing again while its file stays unchanged (the same file, size and
-// times of change); the sounds played longest ago make room for others.
+// conversion for the device would take more than 128 MB, or whose resampling would take more than
+// about half a second, is refused before it is decoded. The sound decoded is kept for playing again
+// while its file stays unchanged (the same file, size and times of change); the sounds kept count
+// toward the same 128 MB, and those played longest ago make room for others.
 bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes);
 
 // How many sound files were decoded since the process started; a sound played again from its
