@@ -58,6 +58,17 @@ std::string Run(const std::string& line) {
     int r = SMProbeRunning(&running, a.c_str(), &window);
     return num(r) + " " + num(running) + " " + num(window);
   }
+  if (op == "claim") {
+    // A start that waits for the role, then makes its files as a master does.
+    while (!SMReserveMaster()) sched_yield();
+    for (const std::string& path : {a, b}) {
+      if (path.empty()) continue;
+      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd < 0) return "0";
+      close(fd);
+    }
+    return "1";
+  }
   if (op == "serve") {
     int count = std::atoi(a.c_str());
     for (int i = 0; i < count; ++i) {

@@ -260,10 +260,10 @@ void CTalvoApp::EndStartedPrograms() {
 int CTalvoApp::ExitInstance() {
   EndStartedPrograms();
   if (masterHeld) {
-    ReleaseChannel();
     // The undo files are this desktop's own; a start that never held the channel leaves the
-    // running desktop's alone.
+    // running desktop's alone. The role is given back only once they are gone.
     DKTerminateUndoFiles();
+    ReleaseChannel();
   }
   DeleteHostObjects();
   return exitCode;

@@ -168,12 +168,15 @@ bool CLumbrixApp::MarkerPlace(int menu, int submenuIndex, int* firstPosition) co
 int CLumbrixApp::ExitInstance() {
   EndStartedPrograms();  // before the wait that lets them go of their files
   if (HoldsChannel()) {
-    ReleaseChannel();
+    // The files cleared here are the master's: the role is kept until they are gone and the exit
+    // question is answered, so that a player or desktop started meanwhile cannot become master and
+    // lose the files it begins to make.
     QThread::msleep(kExitWaitMs);
     RSDeleteAllTempFiles();
     DKTerminateUndoFiles();
     // An end asked for by a signal waits for nobody: the files stay, as the answer No keeps them.
     if (!EndedBySignal()) AskToDeleteTemporaryFiles();
+    ReleaseChannel();
   }
   DeleteHostObjects();
   return ExitCode();

@@ -208,6 +208,32 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
   }
 }
 
+// A player or desktop started while the player ends becomes master once the role is given back,
+// and makes its own request and undo files. The ending player once gave the role back before its
+// wait, its clean-up and its exit question, and so deleted the new master's files.
+TEST(Player, AStartThatBecomesMasterWhileThePlayerEndsKeepsItsFiles) {
+  const std::string path = lvtest::WriteProject(lvtest::FreshFolder("nextmaster"), lvtest::SampleProject());
+  Player player(path);
+  ASSERT_TRUE(player.started);
+  char temp[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetTempDir(temp), 1);
+  const fs::path request = fs::path(temp) / "Rt0000.tmp";
+  const fs::path undo = fs::path(temp) / "World120000.rud";
+  Peer next;
+  const std::string opened = next.Call("open " + lvtest::ChannelName());
+  ASSERT_TRUE(opened == "1" || opened == "2");
+  ASSERT_TRUE(next.Send("claim " + request.string() + " " + undo.string()));
+
+  player.seams.prompter.Answer(platform::ui::IDYES);  // the undo and presentation files go as well
+  EXPECT_EQ(player.End(), 0);
+  EXPECT_EQ(player.seams.prompter.shown.size(), 1u);
+  EXPECT_EQ(next.Receive(), "1");
+  EXPECT_TRUE(fs::exists(request));
+  EXPECT_TRUE(fs::exists(undo));
+  fs::remove(request);
+  fs::remove(undo);
+}
+
 TEST(Player, RunsTheProjectsWorldInItsWindowWithSettingsOfItsOwn) {
   const std::string userBefore = Bytes(lvtest::DesktopUserSettings());
   const std::string machineBefore = Bytes(lvtest::DesktopMachineSettings());
