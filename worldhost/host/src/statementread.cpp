@@ -67,21 +67,6 @@ WHStatementFile ReadAndParse(const char* path) {
   return read;
 }
 
-// The regular file the name leads to now, open, with which version of which file it is; file null
-// when there is none.
-struct Opened {
-  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
-  platform::sys::FileVersion version;
-};
-
-Opened Open(const char* path) {
-  Opened opened;
-  opened.file.reset(platform::sys::OpenRegularFile(path, platform::sys::kAnySize));
-  if (opened.file && !platform::sys::VersionOfOpenFile(fileno(opened.file.get()), &opened.version))
-    opened.file.reset();
-  return opened;
-}
-
 // Where the tokens of a file stand for: the folder itself (device and inode) whatever spelling led
 // there, or the spelling where it cannot be had.
 WHStatementReadScope::FolderKey FolderKeyOf(const std::string& folder) {
@@ -127,7 +112,7 @@ WHStatementFile WHReadStatements(const char* path) {
   if (!outermost) return ReadAndParse(path);
   WHStatementReadScope& scope = *outermost;
   if (!path || !*path || !scope.refusal_.empty()) return {};
-  const Opened opened = Open(path);
+  const WHOpenedFile opened = WHOpenVersioned(path);
   if (!opened.file) return {};
   auto [entry, fresh] = scope.files_.try_emplace(opened.version);
   WHStatementReadScope::Parsed& parsed = entry->second;
