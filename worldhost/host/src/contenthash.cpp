@@ -42,6 +42,6 @@ std::string WHSha256OfOpened(const WHOpenedFile& opened, std::uint64_t maxBytes,
   return std::ferror(opened.file.get()) ? "" : sha.Hex();
 }
 
-std::string WHFileSha256(const char* path, std::uint64_t maxBytes, std::uint64_t* read) {
-  return WHSha256OfOpened(WHOpenVersioned(path), maxBytes, read);
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes) {
+  return WHSha256OfOpened(WHOpenVersioned(path), maxBytes);
 }

@@ -11,9 +11,8 @@
 #include "platform/sys/readfile.h"
 
 // "" when the file cannot be read, or is or grows larger than maxBytes (the bound of its kind). The
-// file is hashed as it is read, never held whole; read, when given, takes how many bytes were read.
-std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes,
-                         std::uint64_t* read = nullptr);
+// file is hashed as it is read, never held whole.
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
 // The regular file the name leads to now, open for reading whatever its size, with which version
 // of which file it is (taken from the descriptor that is read); file null when there is none. A
 // reader meeting one file under several names can tell by the version, before it reads anything,
@@ -23,7 +22,8 @@ struct WHOpenedFile {
   platform::sys::FileVersion version;
 };
 WHOpenedFile WHOpenVersioned(const char* path);
-// As WHFileSha256, from the file opened: one larger than maxBytes is not read at all.
+// As WHFileSha256, from the file opened: one larger than maxBytes is not read at all. read, when
+// given, takes how many bytes were read.
 std::string WHSha256OfOpened(const WHOpenedFile& opened, std::uint64_t maxBytes, std::uint64_t* read = nullptr);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
