@@ -12,12 +12,12 @@ namespace {
 
 // What the files read are holding between them; every file held keeps it, so that it can give its
 // bytes back however long it outlives the files' owner.
-using HeldCount = std::shared_ptr<std::uint64_t>;
+using BytesHeld = std::shared_ptr<std::uint64_t>;
 
 struct Held {
   std::vector<char> bytes;
   std::string sha256;
-  HeldCount count;
+  BytesHeld count;
   std::uint64_t counted = 0;  // what it holds: the room its bytes were given, not only their size
 
   Held() = default;
@@ -37,7 +37,7 @@ WHSharedBytes Share(const std::shared_ptr<const Held>& held) {
 struct WHSharedFiles::State {
   State(std::uint64_t perFile, std::uint64_t total) : mostPerFile(perFile), mostHeld(total) {}
   const std::uint64_t mostPerFile, mostHeld;
-  const HeldCount held = std::make_shared<std::uint64_t>(0);
+  const BytesHeld held = std::make_shared<std::uint64_t>(0);
   // The files read and still held somewhere; the engine runs on one thread.
   std::map<platform::sys::FileVersion, std::weak_ptr<const Held>> files;
   // Those no longer held are swept out once the map has grown to twice what the last sweep left,
