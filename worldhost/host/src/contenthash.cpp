@@ -15,32 +15,33 @@ bool WHReadFileBytes(const char* path, std::vector<char>* bytes, std::uint64_t m
 
 FILE* WHOpenBytes(std::vector<char>& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
 
-WHFileToHash::WHFileToHash(const char* path)
-    : file_(path && *path ? platform::sys::OpenRegularFile(path, platform::sys::kAnySize) : nullptr, &std::fclose) {}
-
-bool WHFileToHash::Version(platform::sys::FileVersion* version) const {
-  return file_ && platform::sys::VersionOfOpenFile(fileno(file_.get()), version);
+WHOpenedFile WHOpenVersioned(const char* path) {
+  WHOpenedFile opened;
+  if (!path || !*path) return opened;
+  opened.file.reset(platform::sys::OpenRegularFile(path, platform::sys::kAnySize));
+  if (opened.file && !platform::sys::VersionOfOpenFile(fileno(opened.file.get()), &opened.version))
+    opened.file.reset();
+  return opened;
 }
 
-std::string WHFileToHash::Sha256(std::uint64_t maxBytes, std::uint64_t* read) {
+std::string WHSha256OfOpened(const WHOpenedFile& opened, std::uint64_t maxBytes, std::uint64_t* read) {
   if (read) *read = 0;
-  platform::sys::FileVersion version;
-  if (!Version(&version) || static_cast<std::uint64_t>(version.size) > maxBytes) return "";
+  if (!opened.file || static_cast<std::uint64_t>(opened.version.size) > maxBytes) return "";
   corekit::Sha256 sha;
   char buffer[65536];
   std::uint64_t total = 0;
   // A file that grows past the bound while it is read, or says it is empty and never ends (as files
   // of /proc do), is refused once it passes it, having read no more than one byte past it.
   const auto want = [&] { return maxBytes - total >= sizeof buffer ? sizeof buffer : maxBytes - total + 1; };
-  for (std::size_t n; (n = std::fread(buffer, 1, want(), file_.get())) > 0;) {
+  for (std::size_t n; (n = std::fread(buffer, 1, want(), opened.file.get())) > 0;) {
     total += n;
     if (read) *read = std::min(total, maxBytes);
     if (total > maxBytes) return "";
     sha.Add(buffer, n);
   }
-  return std::ferror(file_.get()) ? "" : sha.Hex();
+  return std::ferror(opened.file.get()) ? "" : sha.Hex();
 }
 
-std::string WHFileSha256(const char* path, std::uint64_t maxBytes, std::uint64_t* read) {
-  return WHFileToHash(path).Sha256(maxBytes, read);
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes) {
+  return WHSha256OfOpened(WHOpenVersioned(path), maxBytes);
 }

@@ -11,23 +11,20 @@
 #include "platform/sys/readfile.h"
 
 // "" when the file cannot be read, or is or grows larger than maxBytes (the bound of its kind). The
-// file is hashed as it is read, never held whole; read, when given, takes how many bytes were read.
-std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes,
-                         std::uint64_t* read = nullptr);
-// A regular file opened to be hashed (any size): which version of which file the name led to is
-// known before anything is read, so that a reader meeting one file under several names can tell it
-// has hashed it already and count it once.
-class WHFileToHash {
- public:
-  explicit WHFileToHash(const char* path);
-  // false when the name leads to no regular file this process can read.
-  bool Version(platform::sys::FileVersion* version) const;
-  // As WHFileSha256, from the file opened: one larger than maxBytes is not read at all.
-  std::string Sha256(std::uint64_t maxBytes, std::uint64_t* read = nullptr);
-
- private:
-  std::unique_ptr<FILE, int (*)(FILE*)> file_;
+// file is hashed as it is read, never held whole.
+std::string WHFileSha256(const char* path, std::uint64_t maxBytes = platform::sys::kMostContentFileBytes);
+// The regular file the name leads to now, open for reading whatever its size, with which version
+// of which file it is (taken from the descriptor that is read); file null when there is none. A
+// reader meeting one file under several names can tell by the version, before it reads anything,
+// that it has read it already, and count it once.
+struct WHOpenedFile {
+  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+  platform::sys::FileVersion version;
 };
+WHOpenedFile WHOpenVersioned(const char* path);
+// As WHFileSha256, from the file opened: one larger than maxBytes is not read at all. read, when
+// given, takes how many bytes were read.
+std::string WHSha256OfOpened(const WHOpenedFile& opened, std::uint64_t maxBytes, std::uint64_t* read = nullptr);
 // Of bytes in memory.
 std::string WHSha256(const void* data, std::size_t size);
 // The file's bytes (a stored path); false, with errno set, when it cannot be read: when it is no

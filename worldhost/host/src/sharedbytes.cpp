@@ -12,12 +12,12 @@ namespace {
 
 // What the files read are holding between them; every file held keeps it, so that it can give its
 // bytes back however long it outlives the files' owner.
-using HeldCount = std::shared_ptr<std::uint64_t>;
+using BytesHeld = std::shared_ptr<std::uint64_t>;
 
 struct Held {
   std::vector<char> bytes;
   std::string sha256;
-  HeldCount count;
+  BytesHeld count;
   std::uint64_t counted = 0;  // what it holds: the room its bytes were given, not only their size
 
   Held() = default;
@@ -37,7 +37,7 @@ WHSharedBytes Share(const std::shared_ptr<const Held>& held) {
 struct WHSharedFiles::State {
   State(std::uint64_t perFile, std::uint64_t total) : mostPerFile(perFile), mostHeld(total) {}
   const std::uint64_t mostPerFile, mostHeld;
-  const HeldCount held = std::make_shared<std::uint64_t>(0);
+  const BytesHeld held = std::make_shared<std::uint64_t>(0);
   // The files read and still held somewhere; the engine runs on one thread.
   std::map<platform::sys::FileVersion, std::weak_ptr<const Held>> files;
   // Those no longer held are swept out once the map has grown to twice what the last sweep left,
@@ -54,13 +54,11 @@ WHSharedFiles::~WHSharedFiles() = default;
 std::uint64_t WHSharedFiles::HeldBytes() const { return *state_->held; }
 
 WHSharedBytes WHSharedFiles::Read(const char* path) {
-  if (!path || !*path) return {};
-  // The version is taken from the descriptor that is read, so that shared bytes are those of the
-  // very file the name led to.
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(path, platform::sys::kAnySize),
-                                                   &std::fclose);
-  platform::sys::FileVersion version;
-  if (!file || !platform::sys::VersionOfOpenFile(fileno(file.get()), &version)) return {};
+  // The version is that of the descriptor that is read, so that shared bytes are those of the very
+  // file the name led to.
+  const WHOpenedFile opened = WHOpenVersioned(path);
+  if (!opened.file) return {};
+  const platform::sys::FileVersion& version = opened.version;
   if (const auto found = state_->files.find(version); found != state_->files.end())
     if (const std::shared_ptr<const Held> held = found->second.lock()) return Share(held);
   // Sizes are weighed before anything is read: a file refused costs no read.
@@ -70,7 +68,8 @@ WHSharedBytes WHSharedFiles::Read(const char* path) {
   if (size > left) return {.pastTotal = true};
   auto held = std::shared_ptr<Held>(new (std::nothrow) Held);
   // A file that grows while it is read stops at what is left.
-  if (!held || !platform::sys::ReadOpenFile(fileno(file.get()), &held->bytes, std::min(state_->mostPerFile, left)))
+  if (!held ||
+      !platform::sys::ReadOpenFile(fileno(opened.file.get()), &held->bytes, std::min(state_->mostPerFile, left)))
     return {};
   held->counted = held->bytes.capacity();
   if (held->counted > left) return {.pastTotal = true};

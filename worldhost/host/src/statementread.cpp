@@ -67,24 +67,6 @@ WHStatementFile ReadAndParse(const char* path) {
   return read;
 }
 
-// The regular file the name leads to now, open, with which file it is; file null when there is none.
-struct Opened {
-  std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
-  struct stat st {};
-};
-
-Opened Open(const char* path) {
-  Opened opened;
-  opened.file.reset(platform::sys::OpenRegularFile(path, platform::sys::kAnySize));
-  if (opened.file && fstat(fileno(opened.file.get()), &opened.st) != 0) opened.file.reset();
-  return opened;
-}
-
-WHStatementReadScope::FileKey FileKeyOf(const struct stat& st) {
-  const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-  return {{st.st_dev, st.st_ino}, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-}
-
 // Where the tokens of a file stand for: the folder itself (device and inode) whatever spelling led
 // there, or the spelling where it cannot be had.
 WHStatementReadScope::FolderKey FolderKeyOf(const std::string& folder) {
@@ -130,13 +112,13 @@ WHStatementFile WHReadStatements(const char* path) {
   if (!outermost) return ReadAndParse(path);
   WHStatementReadScope& scope = *outermost;
   if (!path || !*path || !scope.refusal_.empty()) return {};
-  const Opened opened = Open(path);
+  const WHOpenedFile opened = WHOpenVersioned(path);
   if (!opened.file) return {};
-  auto [entry, fresh] = scope.files_.try_emplace(FileKeyOf(opened.st));
+  auto [entry, fresh] = scope.files_.try_emplace(opened.version);
   WHStatementReadScope::Parsed& parsed = entry->second;
   if (fresh) {
     std::vector<char> bytes;
-    if (static_cast<std::uint64_t>(opened.st.st_size) > corekit::kMostStatementFileBytes ||
+    if (static_cast<std::uint64_t>(opened.version.size) > corekit::kMostStatementFileBytes ||
         !platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes))
       return {};
     if (bytes.size() > corekit::kMostLoadStatementBytes - scope.bytes_) {

@@ -4,7 +4,6 @@
 // Within one world's read, each statement file is read once and all of them count towards one bound.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "loadscope.h"
+#include "platform/sys/readfile.h"
 
 class CRDecide;
 
@@ -39,14 +39,6 @@ class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
   const std::string& Refusal() const;
 
   using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
-  // A file as it was when it was read: which file, with its size and times then. An inode freed
-  // during the read (a file deleted or replaced at its name) can be the next new file's, which is
-  // another file for all that.
-  struct FileKey {
-    FileId id;
-    std::int64_t size = 0, modified = 0, changed = 0;  // bytes; nanoseconds
-    auto operator<=>(const FileKey&) const = default;
-  };
   using FolderKey = std::pair<FileId, std::string>;  // the folder's file, or its name
 
  private:
@@ -57,7 +49,10 @@ class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
     // The rows with their tokens expanded, by the folder the tokens stand for.
     std::map<FolderKey, std::unique_ptr<CRDecide>> expanded;
   };
-  std::map<FileKey, Parsed> files_;
+  // By the file as it was when it was read, with its size and times then: an inode freed during
+  // the read (a file deleted or replaced at its name) can be the next new file's, which is another
+  // file for all that.
+  std::map<platform::sys::FileVersion, Parsed> files_;
   std::uint64_t bytes_ = 0;
   long rows_ = 0;
   std::string refusal_;

@@ -170,15 +170,14 @@ struct StatementFiles {
   // total is not read, and so never vouched for. Another name of a file read already takes the
   // hash read then.
   std::string RecordingSha256(const char* name) {
-    WHFileToHash file(name);
-    platform::sys::FileVersion version;
-    if (!file.Version(&version)) return "";
-    if (const auto read = recordingFiles.find(version); read != recordingFiles.end()) return read->second;
+    const WHOpenedFile file = WHOpenVersioned(name);
+    if (!file.file) return "";
+    if (const auto read = recordingFiles.find(file.version); read != recordingFiles.end()) return read->second;
     const std::uint64_t left = corekit::kMostWorldRecordingBytes - recordingBytes;
     std::uint64_t read = 0;
-    const std::string sha = file.Sha256(std::min(corekit::kMostRecordingBytes, left), &read);
+    const std::string sha = WHSha256OfOpened(file, std::min(corekit::kMostRecordingBytes, left), &read);
     recordingBytes += read;
-    recordingFiles.emplace(version, sha);
+    recordingFiles.emplace(file.version, sha);
     return sha;
   }
 

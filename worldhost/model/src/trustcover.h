@@ -31,10 +31,10 @@ void WHRecheckStatementTrust();
 // bytes the decision did not vouch for takes the trust from them.
 void WHCheckPlayedRecordings(CRItem* item);
 // Makes recordings play from the bytes read when they are opened, each checked against what the
-// decision covered (corekit/recordedinput.h).
-// Each recording is held once while anything plays it, and the recordings played are held to
-// corekit::kMostWorldRecordingBytes between them: one that would take them past it is refused, and
-// said once while the world runs (message 1037, the file in the comment).
+// decision covered (corekit/recordedinput.h). Each recording is held once while anything plays it,
+// and the recordings played are held to corekit::kMostWorldRecordingBytes between them: one that
+// would take them past it is refused, and said once while the world runs (message 1037, the file
+// in the comment).
 void WHWatchPlayedRecordings();
 // What the recordings played hold now.
 std::uint64_t WHHeldRecordingBytes();

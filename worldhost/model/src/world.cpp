@@ -48,8 +48,8 @@ int CRWorld::WOInitialise() { return WOSetDefaults(); }
 int CRWorld::WOSetDefaults() {
   for (CRSector* room = m_firstRoom; room; room = room->next) room->heldCount.Leave();
   m_firstRoom = nullptr;
-  m_readingWhole = m_askingAgain = m_fullSaid = 0;
-  m_fullSaidAt = {};
+  m_readingWhole = m_askingAgain = 0;
+  m_fullSaidAt.reset();
   m_runList.clear();
   m_hasFocus = false;
   m_focus = {};

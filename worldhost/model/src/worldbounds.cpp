@@ -56,9 +56,8 @@ int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows) {
       (past == ELoadBound::kBlocks ? "the world would hold " : "the world's items would hold ") + WHLoadBoundText(past);
   // Each report is a line of the error log and a notice: statements that ask tick after tick are
   // told once, and again only once the world holds less than it did then.
-  const bool told = m_fullSaid && now.blocks >= m_fullSaidAt.blocks && now.rows >= m_fullSaidAt.rows;
+  const bool told = m_fullSaidAt && now.blocks >= m_fullSaidAt->blocks && now.rows >= m_fullSaidAt->rows;
   if (!m_askingAgain || !told) WHReport(corekit::enginemsg::kMsgWorldFull, kTypeShown, cause.c_str());
-  m_fullSaid = 1;
   m_fullSaidAt = now;
   return 0;
 }

@@ -240,11 +240,11 @@ int RAPPutItemFromRecord(CItemProp* record) {
 
 namespace {
 
-// Takes the item a record names out of its room: a group parent with every member.
-void RemoveItemByRecord(const CItemProp& record) {
-  CRSector* room = RoomOf(record.roomIndex);
+// Takes the item out of its room: a group parent with every member.
+void RemoveItem(int roomId, int itemId) {
+  CRSector* room = RoomOf(roomId);
   CRItem* item = nullptr;
-  if (!room || !room->SEFindItem(record.itemIndex, &item) || !item) return;
+  if (!room || !room->SEFindItem(itemId, &item) || !item) return;
   if (item->isGroup) {
     for (CRItem* member = room->items; member;) {
       CRItem* next = member->next;
@@ -284,16 +284,12 @@ int RAPAddItemFromRecord(CItemProp* record) {
     copy.IPInitialise();
     copy.IPCopyFrom(record);
     if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
-    RemoveItemByRecord(copy);
+    RemoveItem(copy.roomIndex, copy.itemIndex);
     int result = RAPReadGroupFile(copy.shapeFile);
     if (result != 1 && state.groupItemId != -1) {
       // A group whose file could not be read to its end (damaged, or more than the world may
       // take) does not stay in part.
-      CItemProp made;
-      made.IPInitialise();
-      made.roomIndex = state.groupRoomId;
-      made.itemIndex = state.groupItemId;
-      RemoveItemByRecord(made);
+      RemoveItem(state.groupRoomId, state.groupItemId);
     } else if (result == 1 && state.groupItemId == -1) {
       WHSetInfoMessage(kMsgBadItem, (std::string(copy.shapeFile) + kNoGroupInFile).c_str());
       result = 2;

@@ -569,7 +569,7 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   struct Case {
     std::string name;
     unsigned int message;
-    std::string cause;  // what the error log's entry names: the world, unless said here
+    std::string cause = "";  // what the error log's entry names: the world, unless said here
   };
   const Case cases[] = {
       {(folder / "missing.rwq").string(), 1001},

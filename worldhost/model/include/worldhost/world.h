@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -507,6 +508,5 @@ class CRWorld {
   int m_changed = 0;
   int m_readingWhole = 0;
   int m_askingAgain = 0;
-  int m_fullSaid = 0;         // a refusal was said, when the world held m_fullSaidAt
-  tagHeldCount m_fullSaidAt;
+  std::optional<tagHeldCount> m_fullSaidAt;  // what the world held when a refusal was said last
 };
