@@ -37,31 +37,31 @@ bool Put(SDL_AudioStream* stream, const Uint8* from, std::uint64_t bytes) {
 
 bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_AudioSpec& device,
                      DeviceSamples* samples) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wave{};
   Uint8* raw = nullptr;
   Uint32 length = 0;
   SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!memory || !SDL_LoadWAV_RW(memory, 1, &spec, &raw, &length)) return false;
+  if (!memory || !SDL_LoadWAV_RW(memory, 1, &wave, &raw, &length)) return false;
   std::unique_ptr<Uint8, SdlFree> decoded(raw);
   bytes.clear();
   bytes.shrink_to_fit();
   malloc_trim(0);  // the file's room, and the decoder's, go back before the converter takes its own
   if (length > plan.decodedBytes) return false;
-  if (spec.format == device.format && spec.channels == device.channels && spec.freq == device.freq) {
+  if (wave.format == device.format && wave.channels == device.channels && wave.freq == device.freq) {
     samples->data = std::move(decoded);
     samples->bytes = length;
     return true;
   }
 
-  const std::uint64_t inFrame = FrameBytes(spec.format, spec.channels);
+  const std::uint64_t inFrame = FrameBytes(wave.format, wave.channels);
   const std::uint64_t outFrame = FrameBytes(device.format, device.channels);
   const std::uint64_t inBytes = length / inFrame * inFrame;
   const std::uint64_t outFrames =
-      (inBytes / inFrame * static_cast<std::uint64_t>(device.freq) + static_cast<std::uint64_t>(spec.freq) - 1) /
-      static_cast<std::uint64_t>(spec.freq);
+      (inBytes / inFrame * static_cast<std::uint64_t>(device.freq) + static_cast<std::uint64_t>(wave.freq) - 1) /
+      static_cast<std::uint64_t>(wave.freq);
   const std::uint64_t outBytes = outFrames * outFrame;
   if (outBytes > plan.convertedBytes || plan.pieceFrames == 0) return false;
-  AudioStream stream(SDL_NewAudioStream(spec.format, spec.channels, spec.freq, device.format, device.channels,
+  AudioStream stream(SDL_NewAudioStream(wave.format, wave.channels, wave.freq, device.format, device.channels,
                                         device.freq),
                      &SDL_FreeAudioStream);
   DeviceSamples out{
@@ -79,7 +79,7 @@ bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_
   // The resampler holds the last frames back until more come: twice as many frames of silence after
   // them carry them out, given as pieces of what it holds back, so that none outgrows a piece.
   if (filled < out.bytes && plan.paddingFrames > 0) {
-    const std::vector<Uint8> silence(plan.paddingFrames * inFrame, spec.format == AUDIO_U8 ? 0x80 : 0);
+    const std::vector<Uint8> silence(plan.paddingFrames * inFrame, wave.format == AUDIO_U8 ? 0x80 : 0);
     for (int put = 0; put < 2 && filled < out.bytes; ++put)
       if (!Put(stream.get(), silence.data(), silence.size()) || !Take(stream.get(), outFrame, out, filled))
         return false;
