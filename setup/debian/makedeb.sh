@@ -8,6 +8,8 @@
 # finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest lists every file the
 # package must hold, one path a line.
 set -euo pipefail
+# ldconfig lies in sbin, which a user's PATH on Debian leaves out; the package is made by any user.
+export PATH="$PATH:/usr/sbin:/sbin"
 build=$(cd "$1" && pwd)
 out=$2
 version=$3
