@@ -218,20 +218,29 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   return 0;
 }
 
-// Figures that the world file being loaded listed again.
-int g_secondFigures = 0;
+// Figures that the world file being loaded listed again: how many, and the first one's title.
+struct SecondFigures {
+  int count = 0;
+  std::string first;
+} g_secondFigures;
 
 // The load's item callback: a figure listed a second time is left out, and said after the load,
 // so that the rest of the world still loads.
 int AddWorldItem(CItemProp* record) {
   if (!WHIsSecondFigure(record)) return RAPAddItemCounted(record);
-  ++g_secondFigures;
+  if (g_secondFigures.count++ == 0) g_secondFigures.first = record->title;
   return 1;
 }
 
+// The notice names the record left out (a damaged id may have made any item a figure), so that the
+// user knows what the world lost before saving it.
 void ReportSecondFigures() {
-  if (g_secondFigures == 0) return;
-  WHReport(kMsgBadItem, kTypeShown, kSecondFigures);
+  if (g_secondFigures.count == 0) return;
+  constexpr std::size_t kMostTitle = 80;  // the comment holds the sentence and the title
+  std::string title = g_secondFigures.first.substr(0, kMostTitle);
+  std::string said = std::string(kSecondFigures) + " Left out: \"" + title + "\"";
+  if (g_secondFigures.count > 1) said += " and " + std::to_string(g_secondFigures.count - 1) + " more";
+  WHReport(kMsgBadItem, kTypeShown, (said + ".").c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
@@ -256,10 +265,11 @@ int LoadWorldFile(const char* path) {
   if (!world) return 2;
   RAPCheckInstallation();
   RAPSeedSplash(LastElement(path).c_str(), 1);
-  g_secondFigures = 0;
+  g_secondFigures = {};
   WHNoteParsedWorld("", "");
   std::string parsed;
   recordkit::TagFileDamage damage;
+  damage.worldFile = true;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
