@@ -359,16 +359,32 @@ class RecordWatch {
   }
 
   // The first field the writer writes for the record (a conditional one only when its head says
-  // so) that the block did not hold.
+  // so) that the block did not hold, or that it held though its head says it is not written (the
+  // head's line lost, say).
   void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<bool>& held,
              const std::string& name) {
     for (size_t i = 0; i < table.count; ++i) {
       const TagField& f = table.fields[i];
-      if (held[i] || f.type == corekit::FieldType::Custom || !f.tag) continue;
-      if (record && !corekit::IsFieldWritten(f, record)) continue;
-      Part(name + " lacks " + f.tag);
-      return;
+      if (f.type == corekit::FieldType::Custom || !f.tag) continue;
+      const bool written = !record || corekit::IsFieldWritten(f, record);
+      if (written && !held[i]) {
+        Part(name + " lacks " + f.tag);
+        return;
+      }
+      if (!written && held[i]) {
+        const std::string head = HeadOf(table, f);
+        Part(name + " holds " + f.tag + (head == f.tag ? " at 0" : " while " + head + " is 0"));
+        return;
+      }
     }
+  }
+
+  // The tag of the field that says whether a conditional one is written.
+  static std::string HeadOf(const recordkit::FieldTable& table, const TagField& conditional) {
+    for (size_t i = 0; i < table.count; ++i)
+      if (table.fields[i].tag && static_cast<int32_t>(table.fields[i].offset) == conditional.onlyIf)
+        return table.fields[i].tag;
+    return "its head";
   }
 
   void MarkerUnclosed() {

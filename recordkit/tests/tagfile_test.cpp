@@ -543,6 +543,7 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
       std::strcpy(r.world.name, "Whole");
       std::strcpy(r.world.build, build);
       r.world.itemCount = 3;
+      r.item.lightOn = 1;  // its light's fields are written after it
       for (const char* name : {"First", "Second"}) {
         tagMarkerItem m;
         r.world.markers->MLInitMarker(&m);
@@ -594,6 +595,7 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
        "the go-to marker at line " + std::to_string(lineOf(lastMarker)) + " is not closed by its [MKE]", false, 3},
       {"one byte of [MKE] changed", replaced("[MKE]", "[MKF]"),
        "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " is not closed by its [MKE]", false, 3},
+      {"a conditional group's head lost", replaced("[LOF][1]1", ""), "the item at line " + std::to_string(lineOf(item)) + " holds [LCL] while [LOF] is 0", false, 3},
       {"a length one digit longer", replaced("[NAM][5]Whole", "[NAM][50]Whole"), "", true, 3},
       {"a length's ] lost", replaced("[NAM][5]Whole", "[NAM][5Whole"), "", true, 3},
       {"the head lost", good.substr(room), "the room at line 2 stands before the world's record", false, 0},

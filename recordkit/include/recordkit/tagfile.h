@@ -81,7 +81,8 @@ struct TagFileCallbacks {
 // world block's [ICN] says how many items the file holds: items fewer or more than a count it
 // states are damage. A record held in part is damage too: a go-to marker that its [MKE] does not
 // close, and, in a file whose world block states the writer's build (480 or later, which writes
-// every field of every record), a record without one of its fields (a line of it lost).
+// every field of every record), a record without one of its fields (a line of it lost), or with a
+// field its head says is not written (the head lost).
 struct TagFileDamage {
   // Set by the caller, kept by the read: the file is a world file, which opens with its world
   // record and holds no item before its first room. A record before them is damage, and is not

@@ -643,6 +643,26 @@ TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
                               << " bytes long";
 }
 
+// Loads of changed copies of a world, each in an engine started afresh.
+class MutantLoads {
+ public:
+  explicit MutantLoads(const fs::path& folder)
+      : world((folder / "world.rwq").string()), saved((folder / "saved.rwq").string()) {}
+  // What a load of a world file holding bytes saves; empty when it does not load.
+  std::string Saved(const std::string& bytes) {
+    whtest::WriteFile(world, bytes);
+    EXPECT_EQ(engine.Start(), 1);
+    std::string written;
+    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
+    RAPTerminate();
+    return written;
+  }
+
+ private:
+  const std::string world, saved;
+  RunningEngine engine{64, 48, "Mock"};
+};
+
 // The default world with any one of its lines lost, or cut at the start of any line (its head
 // lost), either loads as the original does, saved byte for byte the same, or does not load. The
 // one line the reader cannot tell lost is the world record's first field line: it holds the
@@ -650,17 +670,8 @@ TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
 TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
   const fs::path folder = whtest::FreshFolder("linelost");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
-  const std::string world = (folder / "world.rwq").string(), saved = (folder / "saved.rwq").string();
-  RunningEngine engine(64, 48, "Mock");
-  auto loadAndSave = [&](const std::string& bytes) {
-    whtest::WriteFile(world, bytes);
-    EXPECT_EQ(engine.Start(), 1);
-    std::string written;
-    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
-    RAPTerminate();
-    return written;
-  };
-  const std::string original = loadAndSave(good);
+  MutantLoads loads(folder);
+  const std::string original = loads.Saved(good);
   ASSERT_FALSE(original.empty());
   std::vector<std::string> changed;
   int lines = 0;
@@ -668,7 +679,7 @@ TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
     const std::size_t end = good.find('\n', start) + 1;
     const std::string line = good.substr(start, good.find('\r', start) - start);
     for (const std::string& bytes : {std::string(good).erase(start, end - start), good.substr(end)}) {
-      const std::string written = loadAndSave(bytes);
+      const std::string written = loads.Saved(bytes);
       if (!written.empty() && written != original)
         changed.push_back((bytes.size() == good.size() - (end - start) ? "lost: " : "head lost up to: ") + line.substr(0, 24));
     }
@@ -685,18 +696,8 @@ TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
 TEST(WorldFiles, AByteMoreOrLessAtALineStartNeverLoadsAWorldWithFieldsMissing) {
   const fs::path folder = whtest::FreshFolder("linestarts");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
-  const std::string world = (folder / "world.rwq").string(), saved = (folder / "saved.rwq").string();
-  RunningEngine engine(64, 48, "Mock");
-  // What a load of the world file holding bytes saves; empty when it does not load.
-  auto loadAndSave = [&](const std::string& bytes) {
-    whtest::WriteFile(world, bytes);
-    EXPECT_EQ(engine.Start(), 1);
-    std::string written;
-    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
-    RAPTerminate();
-    return written;
-  };
-  const std::string original = loadAndSave(good);
+  MutantLoads loads(folder);
+  const std::string original = loads.Saved(good);
   ASSERT_FALSE(original.empty());
   std::vector<std::string> changed;
   const std::size_t end = good.find("[ITEM]", good.find("[METI]"));
@@ -710,7 +711,7 @@ TEST(WorldFiles, AByteMoreOrLessAtALineStartNeverLoadsAWorldWithFieldsMissing) {
         {"the line break lost before", std::string(good).erase(start - 1, 1)},
     };
     for (const auto& m : mutations) {
-      const std::string written = loadAndSave(m.bytes);
+      const std::string written = loads.Saved(m.bytes);
       if (!written.empty() && written != original)
         changed.push_back(std::string(m.what) + " \"" + good.substr(start, good.find('\r', start) - start).substr(0, 24) + "\"");
     }
