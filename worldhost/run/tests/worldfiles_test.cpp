@@ -686,7 +686,9 @@ TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
   }
   EXPECT_EQ(lines, 324);
   const std::string buildLine = good.substr(good.find("[MAP]"), 24);
-  EXPECT_EQ(changed, std::vector<std::string>{"lost: " + buildLine});
+  const auto heads = std::count_if(changed.begin(), changed.end(), [](const std::string& c) { return c[0] == 'h'; });
+  EXPECT_EQ(changed, std::vector<std::string>{"lost: " + buildLine})
+      << changed.size() - heads << " of " << lines << " lines lost and " << heads << " of " << lines << " heads lost loaded changed";
 }
 
 // One byte more or less at the start of any line of the default world's first records (the world
