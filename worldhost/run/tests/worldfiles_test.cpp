@@ -742,7 +742,8 @@ TEST(WorldFiles, AFigureListedTwiceIsLeftOutAndTheLoadGoesOn) {
       {"the Sidekin twice", [&](WorldWriter& w) { w.Item(sidekin); w.Item(sidekin); w.Item(sidekin); }, " Sidekin \" and 1 more"},
       {"both, among items", [&](WorldWriter& w) { w.Item(sidekin); w.Item(user); w.Item(sidekin); w.Item(user); },
        " You, The User \" and 2 more"},
-      {"an item whose id reads as the user's", [&](WorldWriter& w) { w.Item(floorAsUser); }, "[Hall] Floor\""},
+      {"an item whose id reads as the user's", [&](WorldWriter& w) { w.Item(floorAsUser); },
+       "[Hall] Floor\"; standing: \" You, The User \"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
