@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+
+#include "corekit/texthelp.h"
 
 namespace {
 std::string Extract(const char* tag, const char* line, int max = 260) {
@@ -29,6 +33,45 @@ TEST(Segments, WritersProduceTagLengthValue) {
   EXPECT_STREQ(buf, "[D][11]-0.25000000");
   RUMkLineSegment(buf, "[E]", "", &n);
   EXPECT_STREQ(buf, "[E][0]");
+}
+
+// A value that is no finite number is written so that the number reader takes it back as itself:
+// "inf" and "nan" with a sign, which is what the reader takes a number from. A file of an earlier
+// writer that holds them without one still reads them as 0, as it always did.
+TEST(Segments, NonFiniteFloatsReadBackAsWritten) {
+  const struct {
+    float value;
+    const char* written;
+  } cases[] = {
+      {std::numeric_limits<float>::infinity(), "[F][4]+inf"},
+      {-std::numeric_limits<float>::infinity(), "[F][4]-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), "[F][4]+nan"},
+      {-std::numeric_limits<float>::quiet_NaN(), "[F][4]-nan"},
+  };
+  for (const auto& c : cases) {
+    char buf[64];
+    int n = 0;
+    RUMkFloatSegment(buf, "[F]", c.value, &n);
+    EXPECT_STREQ(buf, c.written);
+    float back = 0.0f;
+    EXPECT_EQ(RUSafeATOF(buf + 6, &back), 1) << c.written;
+    EXPECT_EQ(std::isnan(back), std::isnan(c.value)) << c.written;
+    if (!std::isnan(c.value)) EXPECT_EQ(back, c.value) << c.written;
+    EXPECT_EQ(std::signbit(back), std::signbit(c.value)) << c.written;
+    // Read back and written again, the same text.
+    char again[64];
+    RUMkFloatSegment(again, "[F]", back, &n);
+    EXPECT_STREQ(again, c.written);
+  }
+  char buf[64];
+  int n = 0;
+  RUMkDoubleSegment(buf, "[D]", std::numeric_limits<double>::infinity(), &n);
+  EXPECT_STREQ(buf, "[D][4]+inf");
+  for (const char* earlier : {"inf", "nan"}) {
+    float back = 1.0f;
+    EXPECT_EQ(RUSafeATOF(earlier, &back), 0);
+    EXPECT_EQ(back, 0.0f);
+  }
 }
 
 TEST(Segments, NumbersIgnoreTheProcessLocale) {

@@ -424,6 +424,7 @@ int CRNormBuilder::NBLoadFile(const char* path) {
     if (FILE* f = platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes)) {
       LoadingScope loading(this);
       recordkit::TagFileDamage damage;
+      damage.worldFile = RUFileHasEnding(path, ".rwq");  // a group file holds items alone
       result = recordkit::ReadTagFile(f, record, room, item, LoadingScope::Callbacks(this), FF_MODE_ALL, &damage);
       std::fclose(f);
       // A copy of a damaged world would hold only what was read of it.

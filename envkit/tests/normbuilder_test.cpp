@@ -491,16 +491,20 @@ TEST_F(NormBuilder, ItemsRunNoPluginAndWarnOnceForTheirTarget) {
   EXPECT_EQ(std::string(item.openingSound), out + "a.wav");
 }
 
-// A world file whose records the reader passed over (a stray byte before an item's opener) is not
-// loaded, so no copy of it is written without them; the log names the file and what is missing.
+// A world file whose records the reader passed over (a stray byte before an item's opener), or
+// whose head was lost (its world record), is not loaded, so no copy of it is written without them;
+// the log names the file and what is missing.
 TEST_F(NormBuilder, ADamagedWorldIsNotLoaded) {
   const std::string world = MakeWorld();
-  std::string bytes = Read(world);
-  bytes.insert(bytes.find("[ITEM]"), "\x1a");
-  WriteAt(world, bytes);
-  builder.NBSetTargetDirectory((Path("out") + "/").c_str());
-  EXPECT_EQ(builder.NBLoadFile(world.c_str()), 0);
-  EXPECT_NE(Log().find("ERROR: " + world + ": the file is damaged: "), std::string::npos) << Log();
+  const std::string good = Read(world);
+  for (const std::string& bytes :
+       {std::string(good).insert(good.find("[ITEM]"), "\x1a"), good.substr(good.find("[SECT]"))}) {
+    WriteAt(world, bytes);
+    builder.NBSetTargetDirectory((Path("out") + "/").c_str());
+    const std::size_t logged = Log().size();  // the log is appended to
+    EXPECT_EQ(builder.NBLoadFile(world.c_str()), 0);
+    EXPECT_NE(Log().find("ERROR: " + world + ": the file is damaged: ", logged), std::string::npos) << Log();
+  }
 }
 
 TEST_F(NormBuilder, EdgesOfLoadingSavingAndTheLog) {

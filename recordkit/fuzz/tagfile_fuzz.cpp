@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FFReadTagFile(file, &r.world, Accept, &r.room, AcceptRoom, &r.item, AcceptItem, mode);
     } else {
       recordkit::TagFileDamage damage;
+      damage.worldFile = true;  // as a world is loaded
       recordkit::ReadTagFile(file, &r.world, &r.room, &r.item, {}, FF_MODE_ALL, &damage);
     }
     std::fclose(file);

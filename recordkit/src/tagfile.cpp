@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corekit/contentbounds.h"
 #include "corekit/errorslot.h"
@@ -276,9 +277,143 @@ TagClass Classify(Kind kind, const char* tag) {
   return c;
 }
 
+// What a read that asks for damage sees of the records beyond their lines: the fields each block
+// and each go-to marker held, whether a marker was closed, and whether a block stood in its place.
+class RecordWatch {
+ public:
+  // world: the record the world block is read into, whose build says what wrote the file.
+  RecordWatch(recordkit::TagFileDamage* damage, const CWorldProp* world) : damage(damage), current(world) {}
+
+  // A block opens at line; false when it stands out of place in a world file (before the world
+  // record, or an item before any room): it is damage, and goes to no callback.
+  bool Opened(Kind kind, int line) {
+    if (!damage) return true;
+    opener = line;
+    seen.assign(TableOf(kind).count, false);
+    const bool beforeWorld = kind != Kind::World && !worldSeen;
+    const bool beforeRoom = kind == Kind::Item && worldSeen && !roomSeen;
+    if (!damage || !damage->worldFile || !(beforeWorld || beforeRoom)) return true;
+    Part(Name(kind, line) + (beforeWorld ? " stands before the world's record" : " stands before any room"));
+    return false;
+  }
+
+  // A segment of the block being read, with its tag's class.
+  void Read(Kind kind, const TagClass& c, const char* tag, int line) {
+    if (!damage) return;
+    if (c.field) {
+      seen[static_cast<size_t>(c.field - TableOf(kind).fields)] = true;
+    } else if (c.markerField) {
+      markerSeen[static_cast<size_t>(c.markerField - MarkerTable().fields)] = true;
+    } else if (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0) {
+      MarkerUnclosed();
+      markerLine = line;
+      markerSeen.assign(MarkerTable().count, false);
+    } else {  // the marker's closer
+      if (markerLine && WritesEveryField()) Lacks(MarkerTable(), nullptr, markerSeen, "the go-to marker at line " + std::to_string(markerLine));
+      markerLine = 0;
+      markerSeen.assign(MarkerTable().count, false);
+    }
+  }
+
+  // The block closes: a marker left open, or a field its writer always writes and the block lacks,
+  // is damage.
+  void Closed(Kind kind, const Records& r) {
+    if (!damage) return;
+    const void* record = kind == Kind::World ? static_cast<const void*>(r.world)
+                         : kind == Kind::Room ? static_cast<const void*>(r.room)
+                                              : static_cast<const void*>(r.item);
+    if (kind == Kind::World) {
+      MarkerUnclosed();
+      if (!worldSeen) writerBuild = current && StatesWriterBuild(*current);
+    }
+    if (record && WritesEveryField()) Lacks(TableOf(kind), record, seen, Name(kind, opener));
+    worldSeen = worldSeen || kind == Kind::World;
+    roomSeen = roomSeen || kind == Kind::Room;
+  }
+
+ private:
+  static recordkit::FieldTable TableOf(Kind kind) {
+    switch (kind) {
+      case Kind::World: return recordkit::WorldFields();
+      case Kind::Room: return recordkit::RoomFields();
+      case Kind::Item: return recordkit::ItemFields();
+    }
+    return recordkit::ItemFields();
+  }
+  static recordkit::FieldTable MarkerTable() {
+    size_t n = 0;
+    const TagField* fields = RUMarkerFields(&n);
+    return {fields, n};
+  }
+  static std::string Name(Kind kind, int line) {
+    if (kind == Kind::World) return "the world's record";
+    return std::string(kind == Kind::Room ? "the room" : "the item") + " at line " + std::to_string(line);
+  }
+  // The writer of the system's build, and every build since, writes every field of its records.
+  static bool StatesWriterBuild(const CWorldProp& world) {
+    int build = 0;
+    return RUSafeATOI(world.build, &build) && build >= kWriterBuild;
+  }
+  bool WritesEveryField() const {
+    return damage && (worldSeen ? writerBuild : current && StatesWriterBuild(*current));
+  }
+
+  // The first field the writer writes for the record (a conditional one only when its head says
+  // so) that the block did not hold, or that it held though its head says it is not written (the
+  // head's line lost, say).
+  void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<bool>& held,
+             const std::string& name) {
+    for (size_t i = 0; i < table.count; ++i) {
+      const TagField& f = table.fields[i];
+      if (f.type == corekit::FieldType::Custom || !f.tag) continue;
+      const bool written = !record || corekit::IsFieldWritten(f, record);
+      if (written && !held[i]) {
+        Part(name + " lacks " + f.tag);
+        return;
+      }
+      if (!written && held[i]) {
+        const std::string head = HeadOf(table, f);
+        Part(name + " holds " + f.tag + (head == f.tag ? " at 0" : " while " + head + " is 0"));
+        return;
+      }
+    }
+  }
+
+  // The tag of the field that says whether a conditional one is written.
+  static std::string HeadOf(const recordkit::FieldTable& table, const TagField& conditional) {
+    for (size_t i = 0; i < table.count; ++i)
+      if (table.fields[i].tag && static_cast<int32_t>(table.fields[i].offset) == conditional.onlyIf)
+        return table.fields[i].tag;
+    return "its head";
+  }
+
+  void MarkerUnclosed() {
+    if (markerLine) Part("the go-to marker at line " + std::to_string(markerLine) + " is not closed by its " + RU_MARKER_CLOSE);
+    markerLine = 0;
+  }
+
+  void Part(const std::string& words) {
+    if (!damage) return;
+    if (damage->partRecords++ == 0) damage->firstPart = words;
+  }
+
+  static constexpr int kWriterBuild = 480;
+  recordkit::TagFileDamage* damage;
+  const CWorldProp* current;  // its build, inside the first world block, is the one read so far
+  int opener = 0;
+  std::vector<bool> seen;
+  int markerLine = 0;  // the open marker's [MKJ] line; 0 when none is open
+  std::vector<bool> markerSeen = std::vector<bool>(MarkerTable().count, false);
+  bool worldSeen = false;
+  bool roomSeen = false;
+  bool writerBuild = false;  // the first world block states the writer's build
+};
+
 // Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
-// Returns where the line stopped being read: len, or the start of the segment that failed.
-size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r) {
+// Returns where the line stopped being read: len, or the start of the segment that failed. A
+// segment whose length runs past the line's end takes the rest of the line; *ranPast says so.
+size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, RecordWatch& watch, int lineNumber,
+                 bool* ranPast) {
   size_t pos = 0;
   while (pos < len) {
     const char* tag = line + pos;
@@ -306,7 +441,11 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r) {
     }
     const size_t start = static_cast<size_t>(close - line) + 1;
     const size_t take = std::min(static_cast<size_t>(n), len - start);
-    if (c.known) StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
+    if (take < static_cast<size_t>(n)) *ranPast = true;
+    if (c.known) {
+      StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
+      watch.Read(kind, c, tag, lineNumber);
+    }
     pos = start + take;
   }
   return len;
@@ -408,7 +547,9 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   int blocks = 0;
   int lineNumber = 0;
   bool worldSeen = false;
-  if (damage) *damage = {};
+  bool handOver = true;  // the block being read goes to its callback
+  if (damage) *damage = {.worldFile = damage->worldFile};
+  RecordWatch watch(damage, r.world);
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
@@ -428,6 +569,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
         if (len >= 6 && Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
           inside = true;
           kind = k;
+          handOver = watch.Opened(kind, lineNumber);
           break;
         }
       }
@@ -447,7 +589,8 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       if (damage && (hidden || HoldsTag(buffer + 6, len - 6))) NoteSkipped(*damage, lineNumber);
       // The world block's count of items, before its record starts afresh.
       if (kind == Kind::World && !worldSeen && damage && r.world) damage->itemsStated = r.world->itemCount;
-      if (CallBack(kind, r) != 1) {
+      watch.Closed(kind, r);
+      if (handOver && CallBack(kind, r) != 1) {
         FFSetError(RU_NO_ERROR);
         result = 0;
         break;
@@ -460,8 +603,9 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       inside = false;
       continue;
     }
-    const size_t stop = ParseLine(kind, buffer, len, r);
-    if (damage && (hidden || BeginsWithBlockTag(buffer, len) || DroppedAField(kind, buffer + stop, len - stop)))
+    bool ranPast = false;
+    const size_t stop = ParseLine(kind, buffer, len, r, watch, lineNumber, &ranPast);
+    if (damage && (hidden || ranPast || BeginsWithBlockTag(buffer, len) || DroppedAField(kind, buffer + stop, len - stop)))
       NoteSkipped(*damage, lineNumber);
   }
   if (result >= 0) return result;
@@ -552,6 +696,10 @@ std::string recordkit::DamageCause(const TagFileDamage& damage) {
   if (damage.skippedLines > 0)
     add(std::to_string(damage.skippedLines) + " of its lines could not be read (the first is line " +
         std::to_string(damage.firstSkippedLine) + ")");
+  if (damage.partRecords > 0)
+    add(damage.firstPart + (damage.partRecords > 1 ? " (and " + std::to_string(damage.partRecords - 1) +
+                                                         " more of its records are held in part or out of place)"
+                                                   : ""));
   if (damage.items < damage.itemsStated)
     add(std::to_string(damage.itemsStated - damage.items) + " of its " + std::to_string(damage.itemsStated) +
         " items could not be read");

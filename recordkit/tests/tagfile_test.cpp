@@ -530,6 +530,107 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
 
 // Whatever a text value holds (line breaks, a NUL, brackets, tags), a world or group file reads
 // back as the records written: a line break is written as a space, a NUL ends the value.
+// A world file of the writer's build holds every field of every record, each go-to marker closed
+// by its [MKE], its world record first and a room before any item: a whole line lost inside a
+// record, a marker left open, a length that runs past its line, a head or a room lost, are damage,
+// named with the record and its line. A record out of place goes to no callback. A file of an
+// older build (which wrote fewer fields) is read as it always was, as is a file of rooms read as
+// anything but a world file.
+TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
+  auto whole = [](const char* build) {
+    return Written([build](FILE* f) {
+      Fresh r;
+      std::strcpy(r.world.name, "Whole");
+      std::strcpy(r.world.build, build);
+      r.world.itemCount = 3;
+      r.item.lightOn = 1;  // its light's fields are written after it
+      for (const char* name : {"First", "Second"}) {
+        tagMarkerItem m;
+        r.world.markers->MLInitMarker(&m);
+        std::strcpy(m.name, name);
+        r.world.markers->MLAddMarker(&m);
+      }
+      FFWriteWorldProp(f, &r.world);
+      for (int room = 0; room < 2; ++room) {
+        FFWriteRoomProp(f, &r.room);
+        for (int i = 0; i < 2 - room; ++i) FFWriteItemProp(f, &r.item);
+      }
+    });
+  };
+  const std::string good = whole("480");
+  auto lineOf = [&](size_t at) { return static_cast<int>(std::count(good.begin(), good.begin() + at, '\n')) + 1; };
+  // text without the whole line that holds what (its n-th such line, from 0)
+  auto without = [](const std::string& text, const std::string& what, int n = 0) {
+    size_t at = text.find(what);
+    while (n-- > 0) at = text.find(what, at + 1);
+    const size_t start = text.rfind('\n', at) + 1;
+    return std::string(text).erase(start, text.find('\n', at) + 1 - start);
+  };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    return std::string(good).replace(good.find(from), from.size(), to);
+  };
+  const size_t item = good.find("[ITEM]");
+  const size_t firstMarker = good.find("[MKJ]");
+  const size_t lastMarker = good.rfind("[MKJ]");
+  const size_t room = good.find("\r\n[SECT]");
+  const size_t world = good.find("[LROW]") + 8;
+  const std::string itemLine = good.substr(item + 8, 5);  // the tag that opens an item's first field line
+  const struct {
+    const char* name;
+    std::string text;
+    std::string part;  // how the first record held in part or out of place is named; "" for none
+    bool skipped;      // a line passed over
+    int handed;        // items handed to the callback
+    bool worldFile = true;
+  } cases[] = {
+      {"whole", good, "", false, 3},
+      {"an item's field line lost", without(good, itemLine),
+       "the item at line " + std::to_string(lineOf(item)) + " lacks " + itemLine, false, 3},
+      {"a field line of the world lost", without(good, "[WBG]"), "the world's record lacks [", false, 3},
+      {"a marker's field line lost", without(good, "[MKN]"),
+       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " lacks [MKN]", false, 3},
+      {"a marker's [MKE] lost", without(good, "[MKE]"),
+       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " is not closed by its [MKE]", false, 3},
+      {"the last marker's [MKE] lost", without(good, "[MKE]", 1),
+       "the go-to marker at line " + std::to_string(lineOf(lastMarker)) + " is not closed by its [MKE]", false, 3},
+      {"one byte of [MKE] changed", replaced("[MKE]", "[MKF]"),
+       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " is not closed by its [MKE]", false, 3},
+      {"a conditional group's head lost", replaced("[LOF][1]1", ""), "the item at line " + std::to_string(lineOf(item)) + " holds [LCL] while [LOF] is 0", false, 3},
+      {"a length one digit longer", replaced("[NAM][5]Whole", "[NAM][50]Whole"), "", true, 3},
+      {"a length's ] lost", replaced("[NAM][5]Whole", "[NAM][5Whole"), "", true, 3},
+      {"the head lost", good.substr(room), "the room at line 2 stands before the world's record", false, 0},
+      {"the rooms lost", good.substr(0, world) + good.substr(item - 2),
+       "the item at line " + std::to_string(lineOf(world) + 1) + " stands before any room", false, 1},
+      {"an older build's record without a line", without(whole("384"), "[WBG]"), "", false, 3},
+      {"rooms and items read as no world file", good.substr(room), "", false, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCounts();
+    Fresh r;
+    recordkit::TagFileCallbacks callbacks;
+    callbacks.item = [](void*, CItemProp* i) { return CountItem(i); };
+    recordkit::TagFileDamage damage;
+    damage.worldFile = c.worldFile;
+    FILE* f = Reading(c.text);
+    recordkit::ReadTagFile(f, &r.world, &r.room, &r.item, callbacks, FF_MODE_ALL, &damage);
+    std::fclose(f);
+    EXPECT_EQ(damage.worldFile, c.worldFile) << "the caller's word stays";
+    const std::string cause = recordkit::DamageCause(damage);
+    EXPECT_EQ(damage.firstPart.rfind(c.part, 0), 0u) << damage.firstPart;
+    EXPECT_EQ(damage.partRecords > 0, !c.part.empty()) << cause;
+    EXPECT_EQ(damage.skippedLines > 0, c.skipped) << cause;
+    EXPECT_EQ(damage.Damaged(), !c.part.empty() || c.skipped) << cause;
+    EXPECT_EQ(cause.rfind(damage.firstPart, 0), 0u) << cause;
+    EXPECT_EQ(g_items, c.handed);
+  }
+  recordkit::TagFileDamage two;
+  two.partRecords = 2;
+  two.firstPart = "the item at line 80 lacks [XCO]";
+  EXPECT_EQ(recordkit::DamageCause(two),
+            "the item at line 80 lacks [XCO] (and 1 more of its records are held in part or out of place)");
+}
+
 TEST(TagFile, TextValuesNeverAddOrEndRecords) {
   const std::string values[] = {
       "notes\r\n[METI]\r\n[ITEM]\r\n[INA][4]evil\r\n[METI]\r\n",

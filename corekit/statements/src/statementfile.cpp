@@ -89,8 +89,6 @@ struct RowWriter {
   }
   void Number(float value) {
     char text[400];
-    // "nan" and "inf" would not read back as numbers: they get a sign.
-    if (!std::isfinite(value) && !std::signbit(value)) Add("+");
     corekit::FixedText(text, sizeof text, value, 6);
     float back = 0.0f;
     if (std::isfinite(value) && (!RUSafeATOF(text, &back) || back != value)) {

@@ -30,6 +30,7 @@
 
 namespace {
 
+constexpr int kInfoShown = 2;     // shown in a notice
 constexpr int kInfoFatal = 8;     // shown, then the program ends
 constexpr int kInfoEndNow = 9;    // the statement that ends the program
 constexpr int kWorldLoaded = 1;   // the display record's load type
@@ -158,6 +159,10 @@ bool CTalvoApp::LoadStartWorld() {
   }
   char opened[RU_MAX_PATH + 1] = "";
   if (loaded) display->RDGetRWQFile(opened, sizeof opened);
+  // What the load of the world that starts said (a figure it left out, say) is shown now: the
+  // notices below, and the world's first step, start the catalogue afresh.
+  int said = 0;
+  if (loaded && info->RIGetInfoType(&said) && said == kInfoShown) RAPCheckError();
   // The notices leave the catalogue empty; a failure that ends the start stays pending.
   const DKPendingMessage last = loaded ? DKPendingMessage{} : DKTakePendingMessage(*info);
   for (const DKStartFailure& failure : failed) {

@@ -427,6 +427,28 @@ TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
   }
 }
 
+// A world file that lists the user a second time (an item's id damaged from 20 to 00) starts with
+// the first, here the hall's floor; a notice says so at once, naming the record left out and the
+// one that stands in its place, before the world runs.
+TEST(Desktop, AFigureLeftOutOfTheStartWorldIsNamedInANotice) {
+  const fs::path folder = dktest::FreshFolder("figuretwice");
+  const fs::path mine = dktest::CopyDefaultWorld(folder);
+  std::string bytes = Bytes(mine);
+  const std::size_t id = bytes.rfind("[ITI][2]20", bytes.find("[Hall] Floor"));
+  ASSERT_NE(id, std::string::npos);
+  bytes[id + 8] = '0';
+  std::ofstream(mine, std::ios::binary | std::ios::trunc) << bytes;
+  Desktop desktop(mine.string());
+  ASSERT_TRUE(desktop.started);
+  EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(mine));
+  const std::vector<std::string> notices = desktop.Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("Left out: \" You, The User \"; standing: \"[Hall] Floor\"."), std::string::npos)
+      << notices[0];
+  desktop.Ticks(2);
+  EXPECT_EQ(desktop.Notices().size(), 1u);
+}
+
 // A world file damaged so that whole records are gone (a stray byte before an item's opener, a cut
 // between two records, the world block alone) is named in a notice with what is missing, and the
 // next world starts in its place: given as the argument, the user's desktop world; as the user's

@@ -75,18 +75,30 @@ struct TagFileCallbacks {
 // a damaged file for a smaller one. A line outside a block that holds a block's tag or a field's
 // segment (an opener the reader did not take: one after a stray byte, or in lower case) was passed
 // over, as was a line inside a block that begins with a block's tag other than its closer, or whose
-// fields a failed segment dropped (a stray or lost byte at its start), and any line that holds a
-// tag after a NUL or a CR, or after its opener or closer; text without a tag, and a world tag not
-// known here alone, are no damage. The world block's [ICN] says how many items the file holds: items
-// fewer or more than a count it states are damage.
+// fields a failed segment dropped (a stray or lost byte at its start), or a segment whose length
+// runs past the line's end took, and any line that holds a tag after a NUL or a CR, or after its
+// opener or closer; text without a tag, and a world tag not known here alone, are no damage. The
+// world block's [ICN] says how many items the file holds: items fewer or more than a count it
+// states are damage. A record held in part is damage too: a go-to marker that its [MKE] does not
+// close, and, in a file whose world block states the writer's build (480 or later, which writes
+// every field of every record), a record without one of its fields (a line of it lost), or with a
+// field its head says is not written (the head lost).
 struct TagFileDamage {
+  // Set by the caller, kept by the read: the file is a world file, which opens with its world
+  // record and holds no item before its first room. A record before them is damage, and is not
+  // handed to a callback.
+  bool worldFile = false;
   int skippedLines = 0;      // lines of records passed over
   int firstSkippedLine = 0;  // the first of them, counted from 1
+  int partRecords = 0;       // records held in part or out of place
+  std::string firstPart;     // the first of them, in words: "the item at line 80 lacks [XCO]"
   int itemsStated = 0;       // the first world block's [ICN]; 0 when it says nothing (or no world record was given)
   int rooms = 0;             // room blocks read
   int items = 0;             // item blocks read
   // Items fewer than stated were lost; more were put in by something other than the writer.
-  bool Damaged() const { return skippedLines > 0 || (itemsStated > 0 && items != itemsStated); }
+  bool Damaged() const {
+    return skippedLines > 0 || partRecords > 0 || (itemsStated > 0 && items != itemsStated);
+  }
 };
 
 // What a damaged read missed, in words: "6 of its lines could not be read (the first is line

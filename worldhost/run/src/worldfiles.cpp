@@ -218,20 +218,43 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   return 0;
 }
 
-// Figures that the world file being loaded listed again.
-int g_secondFigures = 0;
+// Figures that the world file being loaded listed again: how many, the first one's title and the
+// title of the record that stands as that figure.
+struct SecondFigures {
+  int count = 0;
+  std::string first;
+  std::string standing;
+  std::string user, sidekin;  // the titles of the records the figures stand as
+} g_secondFigures;
 
 // The load's item callback: a figure listed a second time is left out, and said after the load,
 // so that the rest of the world still loads.
 int AddWorldItem(CItemProp* record) {
-  if (!WHIsSecondFigure(record)) return RAPAddItemCounted(record);
-  ++g_secondFigures;
+  std::string* figure = record->IPIsThisTheUser() ? &g_secondFigures.user
+                        : record->IPIsThisSidekin() ? &g_secondFigures.sidekin
+                                                    : nullptr;
+  if (!WHIsSecondFigure(record)) {
+    const int added = RAPAddItemCounted(record);
+    if (figure && added == 1) *figure = record->title;
+    return added;
+  }
+  if (g_secondFigures.count++ == 0) {
+    g_secondFigures.first = record->title;
+    g_secondFigures.standing = figure ? *figure : "";
+  }
   return 1;
 }
 
+// The notice names the record left out and the one standing in its place (a damaged id may have
+// made any item a figure), so that the user knows what the world lost before saving it.
 void ReportSecondFigures() {
-  if (g_secondFigures == 0) return;
-  WHReport(kMsgBadItem, kTypeShown, kSecondFigures);
+  if (g_secondFigures.count == 0) return;
+  constexpr std::size_t kMostTitle = 60;  // the comment holds the sentence and two titles
+  const auto quoted = [](const std::string& title) { return "\"" + title.substr(0, kMostTitle) + "\""; };
+  std::string said = std::string(kSecondFigures) + " Left out: " + quoted(g_secondFigures.first);
+  if (g_secondFigures.count > 1) said += " and " + std::to_string(g_secondFigures.count - 1) + " more";
+  if (g_secondFigures.standing != g_secondFigures.first) said += "; standing: " + quoted(g_secondFigures.standing);
+  WHReport(kMsgBadItem, kTypeShown, (said + ".").c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
@@ -256,10 +279,11 @@ int LoadWorldFile(const char* path) {
   if (!world) return 2;
   RAPCheckInstallation();
   RAPSeedSplash(LastElement(path).c_str(), 1);
-  g_secondFigures = 0;
+  g_secondFigures = {};
   WHNoteParsedWorld("", "");
   std::string parsed;
   recordkit::TagFileDamage damage;
+  damage.worldFile = true;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);

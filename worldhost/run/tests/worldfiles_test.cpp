@@ -559,6 +559,23 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   // A stray byte before the world block's first field line: its count goes with the line.
   damage("fieldline.rwq", Changed(good, good.find("[MAP]"), good.find("[MAP]"), " "),
          damaged + "1 of its lines could not be read (the first is line 3)");
+  // A length that runs past its line's end, which took the rest of the line with it.
+  damage("overlong.rwq", Changed(good, good.find("[UUF][22]"), good.find("[UUF][22]") + 9, "[UUF][220]"),
+         damaged + "1 of its lines could not be read (the first is line 3)");
+  // Records held in part or out of place, named with their line.
+  auto lineOf = [&](const std::string& text, std::size_t at) {
+    return std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1);
+  };
+  const std::string headless = good.substr(good.find("\r\n[SECT]"));
+  damage("headless.rwq", headless, damaged + "the room at line 2 stands before the world's record");
+  const std::string roomless = good.substr(0, worldEnd) + good.substr(item - 2, itemEnd - item + 2);
+  damage("roomless.rwq", roomless, damaged + "the item at line " + lineOf(roomless, roomless.find("[ITEM]")) + " stands before any room");
+  const std::size_t marker = good.find("[MKE]");
+  damage("markeropen.rwq", Changed(good, marker, marker + 5, "[MKF]"),
+         damaged + "the go-to marker at line " + lineOf(good, good.find("[MKJ]")) + " is not closed by its [MKE]");
+  const std::size_t itemLine = good.find("\r\n", item + 8) + 2;  // an item's second field line
+  damage("linelost.rwq", Changed(good, itemLine, good.find("\r\n", itemLine) + 2, ""),
+         damaged + "the item at line " + lineOf(good, item) + " lacks " + good.substr(itemLine, 5));
   const std::string uncounted = Changed(good.substr(0, worldEnd), good.find("[ICN]"), good.find("[SNO]"), "[ICN][1]0");
   damage("noroom.rwq", uncounted, ": it holds no room");
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
@@ -626,6 +643,54 @@ TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
                               << " bytes long";
 }
 
+// Loads of changed copies of a world, each in an engine started afresh.
+class MutantLoads {
+ public:
+  explicit MutantLoads(const fs::path& folder)
+      : world((folder / "world.rwq").string()), saved((folder / "saved.rwq").string()) {}
+  // What a load of a world file holding bytes saves; empty when it does not load.
+  std::string Saved(const std::string& bytes) {
+    whtest::WriteFile(world, bytes);
+    EXPECT_EQ(engine.Start(), 1);
+    std::string written;
+    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
+    RAPTerminate();
+    return written;
+  }
+
+ private:
+  const std::string world, saved;
+  RunningEngine engine{64, 48, "Mock"};
+};
+
+// The default world with any one of its lines lost, or cut at the start of any line (its head
+// lost), either loads as the original does, saved byte for byte the same, or does not load. The
+// one line the reader cannot tell lost is the world record's first field line: it holds the
+// build number ([UBS]), and a world without one is one of an older build, which wrote fewer fields.
+TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
+  const fs::path folder = whtest::FreshFolder("linelost");
+  const std::string good = whtest::ReadFile(whtest::DefaultWorld());
+  MutantLoads loads(folder);
+  const std::string original = loads.Saved(good);
+  ASSERT_FALSE(original.empty());
+  std::vector<std::string> changed;
+  int lines = 0;
+  for (std::size_t start = 0; start < good.size(); start = good.find('\n', start) + 1, ++lines) {
+    const std::size_t end = good.find('\n', start) + 1;
+    const std::string line = good.substr(start, good.find('\r', start) - start);
+    for (const std::string& bytes : {std::string(good).erase(start, end - start), good.substr(end)}) {
+      const std::string written = loads.Saved(bytes);
+      if (!written.empty() && written != original)
+        changed.push_back((bytes.size() == good.size() - (end - start) ? "lost: " : "head lost up to: ") + line.substr(0, 24));
+    }
+  }
+  EXPECT_EQ(lines, 324);
+  const std::string buildLine = good.substr(good.find("[MAP]"), 24);
+  const auto heads = std::count_if(changed.begin(), changed.end(), [](const std::string& c) { return c[0] == 'h'; });
+  EXPECT_EQ(changed, std::vector<std::string>{"lost: " + buildLine})
+      << changed.size() - heads << " of " << lines << " lines lost and " << heads << " of " << lines << " heads lost loaded changed";
+}
+
 // One byte more or less at the start of any line of the default world's first records (the world
 // block with its markers, the first room, the first item): a stray byte, a lost first byte, a lost
 // line break that leaves the line behind a CR. Each changed world either loads as the original
@@ -633,18 +698,8 @@ TEST(WorldFiles, NoCutOfTheDefaultWorldLoads) {
 TEST(WorldFiles, AByteMoreOrLessAtALineStartNeverLoadsAWorldWithFieldsMissing) {
   const fs::path folder = whtest::FreshFolder("linestarts");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
-  const std::string world = (folder / "world.rwq").string(), saved = (folder / "saved.rwq").string();
-  RunningEngine engine(64, 48, "Mock");
-  // What a load of the world file holding bytes saves; empty when it does not load.
-  auto loadAndSave = [&](const std::string& bytes) {
-    whtest::WriteFile(world, bytes);
-    EXPECT_EQ(engine.Start(), 1);
-    std::string written;
-    if (engine.Load(world) == 1 && RAPSaveWorld(saved.c_str()) == 1) written = whtest::ReadFile(saved);
-    RAPTerminate();
-    return written;
-  };
-  const std::string original = loadAndSave(good);
+  MutantLoads loads(folder);
+  const std::string original = loads.Saved(good);
   ASSERT_FALSE(original.empty());
   std::vector<std::string> changed;
   const std::size_t end = good.find("[ITEM]", good.find("[METI]"));
@@ -658,7 +713,7 @@ TEST(WorldFiles, AByteMoreOrLessAtALineStartNeverLoadsAWorldWithFieldsMissing) {
         {"the line break lost before", std::string(good).erase(start - 1, 1)},
     };
     for (const auto& m : mutations) {
-      const std::string written = loadAndSave(m.bytes);
+      const std::string written = loads.Saved(m.bytes);
       if (!written.empty() && written != original)
         changed.push_back(std::string(m.what) + " \"" + good.substr(start, good.find('\r', start) - start).substr(0, 24) + "\"");
     }
@@ -672,14 +727,23 @@ TEST(WorldFiles, AFigureListedTwiceIsLeftOutAndTheLoadGoesOn) {
   const fs::path folder = whtest::FreshFolder("twofigures");
   auto user = [](CItemProp& item) { item.IPSetToTheUser(8.0f); };
   auto sidekin = [](CItemProp& item) { item.IPSetToSidekin(8.0f); };
+  // An item whose id a flipped bit made the user's (20 to 00).
+  auto floorAsUser = [](CItemProp& item) {
+    item.itemIndex = 0;
+    std::strcpy(item.title, "[Hall] Floor");
+  };
   const struct {
     const char* name;
     std::function<void(WorldWriter&)> write;
+    const char* leftOut;  // what the notice names
   } cases[] = {
-      {"the user twice", [&](WorldWriter& w) { w.Item(user); }},
-      {"the user in a second room", [&](WorldWriter& w) { w.Room("Second"); }},
-      {"the Sidekin twice", [&](WorldWriter& w) { w.Item(sidekin); w.Item(sidekin); w.Item(sidekin); }},
-      {"both, among items", [&](WorldWriter& w) { w.Item(sidekin); w.Item(user); w.Item(sidekin); w.Item(user); }},
+      {"the user twice", [&](WorldWriter& w) { w.Item(user); }, " You, The User \""},
+      {"the user in a second room", [&](WorldWriter& w) { w.Room("Second"); }, " You, The User \""},
+      {"the Sidekin twice", [&](WorldWriter& w) { w.Item(sidekin); w.Item(sidekin); w.Item(sidekin); }, " Sidekin \" and 1 more"},
+      {"both, among items", [&](WorldWriter& w) { w.Item(sidekin); w.Item(user); w.Item(sidekin); w.Item(user); },
+       " You, The User \" and 2 more"},
+      {"an item whose id reads as the user's", [&](WorldWriter& w) { w.Item(floorAsUser); },
+       "[Hall] Floor\"; standing: \" You, The User \"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -696,6 +760,10 @@ TEST(WorldFiles, AFigureListedTwiceIsLeftOutAndTheLoadGoesOn) {
     ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
     EXPECT_EQ(engine.InfoMessage(), 76u);
     EXPECT_EQ(engine.InfoType(), 2);
+    // The notice names what the world lost: the record left out, by its title.
+    char comment[RU_MAX_PATH + 1] = "";
+    engine.Info().RIGetComment(comment);
+    EXPECT_NE(std::string(comment).find("Left out: \"" + std::string(c.leftOut)), std::string::npos) << comment;
     int users = 0, sidekins = 0, things = 0;
     for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next)
       for (CRItem* item = room->items; item; item = item->next) {
