@@ -156,9 +156,11 @@ recordkit::TagFileCallbacks LoadCallbacks() {
   return callbacks;
 }
 
-// Refuses the group file being read as damaged, with the file and the cause; 2 for the reader.
+// Refuses the group file being read as damaged, with the file and the cause, told to the user
+// (whichever way the file came in, nothing came of it); 2 for the reader.
 int RefuseGroupFile(const std::string& cause) {
-  WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(g_blocksRead.path) + ": the group file is damaged: " + cause).c_str());
+  WHReport(corekit::kErrWorldLoad, kTypeShown,
+           (std::string(g_blocksRead.path) + ": the group file is damaged: " + cause).c_str());
   return 2;
 }
 

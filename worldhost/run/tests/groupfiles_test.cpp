@@ -350,6 +350,7 @@ TEST_F(GroupFiles, EveryWayInTakesTheGroupAndRefusesTheSame) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     EXPECT_EQ(way.bring(hostile), 2);
+    EXPECT_EQ(engine.InfoType(), 2) << "the refusal is told";
     EXPECT_EQ(Comment(), hostile + ": the group file is damaged: it holds a world block");
     EXPECT_EQ(Changed(), "");
 
