@@ -177,13 +177,15 @@ bool NamesAnItemHeld(const CItemProp& record, int itemId) {
 // this system writes hold a group item and its members, none naming an item or a room: a record
 // that names one of the world's would replace it, remove it or join its group.
 std::string WhatItNames(const CItemProp& record) {
-  const std::string which = std::string("its item record \"") + record.title + "\" names ";
+  const auto names = [&record](const std::string& what) {
+    return std::string("its item record \"") + record.title + "\" names " + what + " of the world";
+  };
   CRSector* room = nullptr;
-  if (NamesAnItemHeld(record, record.itemIndex)) return which + "item " + std::to_string(record.itemIndex) + " of the world";
+  if (NamesAnItemHeld(record, record.itemIndex)) return names("item " + std::to_string(record.itemIndex));
   if (record.roomIndex != -1 && WHState().world && WHState().world->WOFindRoom(record.roomIndex, &room))
-    return which + "room " + std::to_string(record.roomIndex) + " of the world";
+    return names("room " + std::to_string(record.roomIndex));
   if (record.groupIndex != kMemberOfGroupRead && NamesAnItemHeld(record, record.groupIndex))
-    return which + "item " + std::to_string(record.groupIndex) + " of the world as its group";
+    return names("item " + std::to_string(record.groupIndex)) + " as its group";
   return "";
 }
 
