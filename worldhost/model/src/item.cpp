@@ -51,10 +51,9 @@ bool SamePose(const tagItemPose& a, const tagItemPose& b) {
   return same(a.position, b.position) && same(a.front, b.front) && same(a.up, b.up);
 }
 
-uint64_t NextSerial() {
-  static std::atomic<uint64_t> next{1};
-  return next++;
-}
+std::atomic<uint64_t> g_nextSerial{1};
+
+uint64_t NextSerial() { return g_nextSerial++; }
 
 template <typename T>
 std::unique_ptr<T> Make() {
@@ -64,6 +63,8 @@ std::unique_ptr<T> Make() {
 }  // namespace
 
 CRItem::CRItem() : serial(NextSerial()) {}
+
+uint64_t CRItem::ITNextSerial() { return g_nextSerial.load(); }
 
 CRItem::~CRItem() { ITTerminate(); }
 

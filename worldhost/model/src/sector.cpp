@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
@@ -293,6 +294,32 @@ int CRSector::SEDeleteAllItems() {
       delete item;
     RAPIncrementSplash();  // the splash shows the unloading go by, one step an item
   });
+  return 1;
+}
+
+int CRSector::SEDeleteItemsMadeSince(uint64_t serial) {
+  std::vector<CRItem*> going;
+  for (CRItem** link = &items; *link;) {
+    CRItem* item = *link;
+    if (item->serial < serial || EngineOwned(item)) {
+      link = &item->next;
+      continue;
+    }
+    *link = item->next;
+    item->next = nullptr;
+    going.push_back(item);
+  }
+  if (going.empty()) return 1;
+  lastItem = nullptr;  // the next append walks to the end
+  // A member and its group item may both go: each is unlinked from the other before it is deleted.
+  for (CRItem* item : going) {
+    Forget(item);
+    Unlink(item);
+    itemIds.Release(item->index);
+    item->heldCount.Leave();
+    item->ITRemoveFrame(sceneFrame);
+    delete item;
+  }
   return 1;
 }
 

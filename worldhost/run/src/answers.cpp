@@ -98,12 +98,14 @@ CRSector* RoomWithId(int id) {
 
 int RAPApplyItemAnswer(CItemProp& record) {
   CRWorld* world = WHState().world;
-  CRSector* room = RoomWithId(record.roomIndex);
-  if (!room) room = WHState().currentRoom;
-  if (!world || !room) return kFailed;
+  if (!world || (!RoomWithId(record.roomIndex) && !WHState().currentRoom)) return kFailed;
   world->WOClearSelection();
+  if (RAPAddItemFromRecord(&record) != 1) return kFailed;
+  // The record names what came in, where it came in: a group read from a file lands in a room of
+  // its own choosing.
+  CRSector* room = RoomWithId(record.roomIndex);
   CRItem* item = nullptr;
-  if (RAPAddItemFromRecord(&record) == 1 && room->SEFindItem(record.itemIndex, &item) && item) {
+  if (room && room->SEFindItem(record.itemIndex, &item) && item) {
     world->WOSelect(room, item);
     return kApplied;
   }

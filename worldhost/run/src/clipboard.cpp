@@ -265,7 +265,8 @@ int CRWorld::WOUndoItem(CItemProp* clipboard) {
   if (!WHIsStillItem(*clipboard, m_pastedSerial)) return 0;
   if (m_currentGroup == pasted) WOForgetGroup();
   WOClearSelection();
-  const int result = room->SEDeleteItem(pasted);
+  // An item that stood for a group file was pasted as the group read from it: the group goes whole.
+  const int result = pasted->ITIsGroup() ? room->SEDeleteGroup(pasted) : room->SEDeleteItem(pasted);
   m_pastedSerial = 0;
   WHSetClipState(*clipboard, WO_CLIP_CUT, 0);
   return result;

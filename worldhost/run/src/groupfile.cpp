@@ -6,6 +6,7 @@
 #include "platform/sys/replacefile.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
+#include "recordsin.h"
 #include "vectors.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -15,7 +16,7 @@ using whvec::Minus;
 
 namespace {
 
-enum { kOutOfFrame = 0, kMemberOfGroupRead = 2 };
+enum { kOutOfFrame = 0 };
 
 }  // namespace
 

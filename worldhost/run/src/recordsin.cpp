@@ -45,7 +45,6 @@ constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
 constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
 constexpr int kFirstSlot = 1;          // RAPFindPlace's mode
 constexpr int kJoinFromWizard = 2;
-constexpr int kChildOfGroupRead = 2;  // [IGP] of a member in a group file
 constexpr const char* kNoGroupInFile = ": it holds no group item";
 constexpr const char* kSecondFigure = "The user and the Sidekin stand in the world once each.";
 
@@ -238,6 +237,13 @@ int RAPPutItemFromRecord(CItemProp* record) {
   return 1;
 }
 
+int WHDeleteItemsMadeSince(uint64_t serial) {
+  CRWorld* world = WHState().world;
+  if (!world) return 0;
+  for (CRSector* room = world->WOFirstRoom(); room; room = room->next) room->SEDeleteItemsMadeSince(serial);
+  return 1;
+}
+
 namespace {
 
 // Takes the item out of its room: a group parent with every member.
@@ -267,7 +273,7 @@ int RAPAddItemFromRecord(CItemProp* record) {
     state.groupRoomId = result == 1 ? record->roomIndex : -1;
     return result;
   }
-  if (record->groupIndex == kChildOfGroupRead && record->itemIndex == -1) {  // a member in a group file
+  if (record->groupIndex == kMemberOfGroupRead && record->itemIndex == -1) {  // a member in a group file
     record->groupIndex = state.groupItemId;
     record->roomIndex = state.groupRoomId;
     return RAPPutItemFromRecord(record);
@@ -284,17 +290,24 @@ int RAPAddItemFromRecord(CItemProp* record) {
     copy.IPInitialise();
     copy.IPCopyFrom(record);
     if (state.display) state.display->RDSetRiQFile(copy.shapeFile);
-    RemoveItem(copy.roomIndex, copy.itemIndex);
+    // The group comes in whole and placed, or not at all (a file that cannot be read to its end,
+    // more than the world may take, no group in it); the item the record names, which the group
+    // now stands in for, goes only once it is in.
+    const uint64_t since = CRItem::ITNextSerial();
     int result = RAPReadGroupFile(copy.shapeFile);
-    if (result != 1 && state.groupItemId != -1) {
-      // A group whose file could not be read to its end (damaged, or more than the world may
-      // take) does not stay in part.
-      RemoveItem(state.groupRoomId, state.groupItemId);
-    } else if (result == 1 && state.groupItemId == -1) {
+    if (result == 1 && state.groupItemId == -1) {
       WHSetInfoMessage(kMsgBadItem, (std::string(copy.shapeFile) + kNoGroupInFile).c_str());
       result = 2;
     } else if (result == 1) {
       result = RAPPlaceGroup(&copy);
+    }
+    if (result == 1) {
+      RemoveItem(copy.roomIndex, copy.itemIndex);
+      // The caller finds what came in under the record's ids: the group item.
+      record->itemIndex = state.groupItemId;
+      record->roomIndex = state.groupRoomId;
+    } else {
+      WHDeleteItemsMadeSince(since);
     }
     if (state.display) state.display->RDSetRiQFile(outerFile);
     state.groupItemId = outerGroup;

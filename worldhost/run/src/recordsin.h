@@ -4,20 +4,31 @@
 // Calls answer 1 for success and 2 for failure unless noted.
 #pragma once
 
+#include <cstdint>
+
 class CWorldProp;
 class CRoomProp;
 class CItemProp;
 class CRSector;
 struct D3DVECTOR;
 
+// [IGP] of a member in a group file: a member of the group item read just before it.
+inline constexpr int kMemberOfGroupRead = 2;
+
 int RAPWorldRecordRead(CWorldProp* record);
 int RAPAddRoomFromRecord(CRoomProp* record);
 int RAPAddItemCounted(CItemProp* record);  // adds and advances the splash
-int RAPAddItemFromRecord(CItemProp* record);  // group-aware, for group files
+// Group-aware, for group files. A record that stands for a group file (".riq") reads it: the group
+// comes in whole or not at all, then takes the place of the item the record names, and the
+// record's ids become the group item's.
+int RAPAddItemFromRecord(CItemProp* record);
 int RAPPutItemFromRecord(CItemProp* record);  // replaces the item with the record's id, or adds
 // Refuses (message 76) a record of the user or the Sidekin while that figure already stands in a
 // room: one figure is one item, linked into one room once.
 int RAPAddItemToRoom(CItemProp* record);
+// Deletes the items of every room made since the serial (CRItem::ITNextSerial), figures aside:
+// what a read that failed had added. 0 without a world.
+int WHDeleteItemsMadeSince(uint64_t serial);
 // 1 when the record is the user's or the Sidekin's and that figure already stands in a room.
 int WHIsSecondFigure(const CItemProp* record);
 int RAPAddFigures();  // the user, the Sidekin, and the icons of the room's folder gathered

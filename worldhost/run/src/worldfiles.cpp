@@ -156,11 +156,63 @@ recordkit::TagFileCallbacks LoadCallbacks() {
   return callbacks;
 }
 
+// Refuses the group file being read as damaged, with the file and the cause, told to the user
+// (whichever way the file came in, nothing came of it); 2 for the reader.
+int RefuseGroupFile(const std::string& cause) {
+  WHReport(corekit::kErrWorldLoad, kTypeShown,
+           (std::string(g_blocksRead.path) + ": the group file is damaged: " + cause).c_str());
+  return 2;
+}
+
+// Whether a room of the world holds an item with the id; the user's and the Sidekin's ids always.
+bool NamesAnItemHeld(const CItemProp& record, int itemId) {
+  if (itemId == -1) return false;
+  if (record.IPIsThisTheUser() || record.IPIsThisSidekin()) return true;
+  for (CRSector* room = WHState().world ? WHState().world->WOFirstRoom() : nullptr; room; room = room->next)
+    if (room->SEFindItem(itemId, nullptr)) return true;
+  return false;
+}
+
+// Why an item record of a group file would change what the world holds, or "". The group files
+// this system writes hold a group item and its members, none naming an item or a room: a record
+// that names one of the world's would replace it, remove it or join its group.
+std::string WhatItNames(const CItemProp& record) {
+  const auto names = [&record](const std::string& what) {
+    return std::string("its item record \"") + record.title + "\" names " + what + " of the world";
+  };
+  CRSector* room = nullptr;
+  if (NamesAnItemHeld(record, record.itemIndex)) return names("item " + std::to_string(record.itemIndex));
+  if (record.roomIndex != -1 && WHState().world && WHState().world->WOFindRoom(record.roomIndex, &room))
+    return names("room " + std::to_string(record.roomIndex));
+  if (record.groupIndex != kMemberOfGroupRead && NamesAnItemHeld(record, record.groupIndex))
+    return names("item " + std::to_string(record.groupIndex)) + " as its group";
+  return "";
+}
+
+int AddGroupItem(CItemProp* record) {
+  if (!record) return 2;
+  if (const std::string names = WhatItNames(*record); !names.empty()) return RefuseGroupFile(names);
+  return AddCountedItem(record);
+}
+
+// A group file's callbacks: it adds a group and its members, never a world's record or a room.
+recordkit::TagFileCallbacks GroupCallbacks() {
+  recordkit::TagFileCallbacks callbacks;
+  callbacks.world = [](void*, CWorldProp*) { return RefuseGroupFile("it holds a world block"); };
+  callbacks.room = [](void*, CRoomProp*) { return RefuseGroupFile("it holds a room block"); };
+  callbacks.item = [](void*, CItemProp* record) { return AddGroupItem(record); };
+  return callbacks;
+}
+
+// What a read takes in: a world file (its world record, rooms and items; the read finished
+// afterwards) or a group file (item records only).
+enum class ReadKind { kWorld, kGroup };
+
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
 // when given, gets what the read passed over or missed.
-int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr,
+int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
                 recordkit::TagFileDamage* damage = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
@@ -201,14 +253,23 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   room.RPInitialise();
   item.IPInitialise();
   FFSetError(kMsgNone);
-  const int result = recordkit::ReadTagFile(file.get(), &world, &room, &item, LoadCallbacks(), FF_MODE_ALL, damage);
+  const bool group = kind == ReadKind::kGroup;
+  recordkit::TagFileDamage groupDamage;
+  if (group) damage = &groupDamage;
+  const int result = recordkit::ReadTagFile(file.get(), &world, &room, &item, group ? GroupCallbacks() : LoadCallbacks(),
+                                            FF_MODE_ALL, damage);
   if (!statements.Refusal().empty()) {
     WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + statements.Refusal()).c_str());
     if (WHState().world) WHState().world->WOClearReadBuild();
     return 0;
   }
+  // A group file read in part would leave a group without some of its members.
+  if (result == 1 && group && groupDamage.Damaged()) {
+    RefuseGroupFile(recordkit::DamageCause(groupDamage));
+    return 0;
+  }
   if (result == 1) {
-    if (finish && WHState().world) WHState().world->WOClearReadBuild();
+    if (!group && WHState().world) WHState().world->WOClearReadBuild();
     return 1;
   }
   unsigned int id = kMsgNone;
@@ -287,7 +348,7 @@ int LoadWorldFile(const char* path) {
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed, &damage);
+  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
@@ -551,14 +612,21 @@ int RAPIsDefaultWorldActive() {
   return RSGetUserDesktop(desktop) && WorldName() == desktop ? 1 : 0;
 }
 
-int RAPReadGroupFile(const char* file) { return file && ReadTagFile(file, &RAPAddItemFromRecord, false) ? 1 : 2; }
+int RAPReadGroupFile(const char* file) {
+  if (!file) return 2;
+  // A group comes in whole or not at all: what a read that failed had added goes again.
+  const uint64_t since = CRItem::ITNextSerial();
+  if (ReadTagFile(file, &RAPAddItemFromRecord, ReadKind::kGroup)) return 1;
+  WHDeleteItemsMadeSince(since);
+  return 2;
+}
 
 int RAPReloadThroughTemp(const char* file, int withFigures) {
   bool loaded = false;
   return WHReloadThroughTemp(file, withFigures, &loaded);
 }
 
-int WHReadIntoWorld(const char* path) { return path && ReadTagFile(path, &RAPAddItemCounted, true) ? 1 : 0; }
+int WHReadIntoWorld(const char* path) { return path && ReadTagFile(path, &RAPAddItemCounted, ReadKind::kWorld) ? 1 : 0; }
 
 int WHLoadWorldFile(const char* path) { return LoadWorldFile(path); }
 

@@ -488,15 +488,23 @@ TEST_F(Clipboard, TheGroupFilesOfOneReadShareTheBoundOfOneFile) {
   engine.Info().RIGetComment(comment);
   EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
   EXPECT_EQ(std::string(comment), big + ": the group files read with it hold more than 16 MiB between them");
-  EXPECT_NE(Item("Stand 1"), nullptr) << "the two reads within the bound are placed";
+  EXPECT_EQ(Item("Stand 0"), nullptr) << "a read refused takes out what it had added";
   EXPECT_EQ(Item("Stand 2"), nullptr);
   EXPECT_EQ(RAPReadGroupFile(standsFor("one.riq", 1).c_str()), 1) << engine.InfoMessage();
 }
 
-// A group file whose one item stands for the group file at `names` (a plain item "Leaf" without).
+// A group file of a group item with a member and an item that stands for the group file at
+// `names` (the group item "Leaf" and its member without).
 void WriteGroupNaming(const fs::path& path, const fs::path& names) {
-  WriteGroupFile(path, {names.empty() ? "Leaf" : "Inner"},
-                 [&](CItemProp& record) { RUSafeStrncpy(record.shapeFile, names.c_str(), RK_TEXT - 1); });
+  constexpr int kMember = 2;  // [IGP] of a member in a group file
+  const bool leaf = names.empty();
+  WriteGroupFile(path, leaf ? std::vector<std::string>{"Leaf", "Part"} : std::vector<std::string>{"Group", "Part", "Inner"},
+                 [&](CItemProp& record) {
+                   const std::string title = record.title;
+                   record.isg = title == "Leaf" || title == "Group";
+                   if (title == "Part") record.groupIndex = kMember;
+                   if (title == "Inner") RUSafeStrncpy(record.shapeFile, names.c_str(), RK_TEXT - 1);
+                 });
 }
 
 // Group files that name each other in a ring, however the name is spelt, or that nest deeper than
@@ -533,17 +541,16 @@ TEST_F(Clipboard, GroupFilesThatComeBackToThemselvesOrNestTooDeeplyAreRefused) {
     char comment[RU_MAX_PATH + 1] = "";
     engine.Info().RIGetComment(comment);
     if (c.refused.empty()) {
-      // Read down to its leaf. (The files around it hold no group of their own to place, so the
-      // read fails after the leaf all the same, but not for its depth.)
-      EXPECT_NE(Item("Leaf"), nullptr);
-      EXPECT_EQ(std::string(comment).find(kDeep), std::string::npos) << comment;
+      // Read down to its leaf: each file's group item and member came in (the item standing for
+      // the next file became that file's group item).
+      EXPECT_EQ(result, 1) << comment;
+      EXPECT_EQ(Count(), before + 2 * static_cast<int>(c.files.size()));
       continue;
     }
     EXPECT_EQ(result, 2);
     EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
     EXPECT_EQ(std::string(comment), at(c.refused).string() + ": " + c.cause);
-    EXPECT_EQ(Item("Leaf"), nullptr);
-    EXPECT_LE(Count(), before);
+    EXPECT_EQ(Count(), before) << "what the read had added goes again";
     ASSERT_NE(Item("Lamp"), nullptr);
   }
   // The engine reads group files as before.

@@ -275,6 +275,8 @@ class CRItem {
 
   // Never reused while the process runs: tells this item from a later one that got its id.
   const uint64_t serial;
+  // The serial the next item made will have: every item made from now on has one at least as large.
+  static uint64_t ITNextSerial();
 
   // ---- fields, in the order of the record they mirror (tags in brackets)
   int32_t index;                        // [ITI] 0 the user, 1 the Sidekin

@@ -85,6 +85,9 @@ class CRSector {
   int SEDetachItem(CRItem* item);
   int SEDeleteItem(CRItem* item);
   int SEDeleteAllItems();
+  // Deletes, in one walk, every item made since the serial (CRItem::ITNextSerial) but the user and
+  // the Sidekin: what a read that failed had added. The items left keep their order.
+  int SEDeleteItemsMadeSince(uint64_t serial);
   int SEFindItem(int id, CRItem** out);
   int SEFindItemOfKind(int kind, CRItem** out);
   int SEFindItemByName(const char* name, CRItem** out);
