@@ -44,6 +44,7 @@
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
+#include "throwawayuser.h"
 #include "killedunpack.h"
 #include "unpack/archivewriter.h"
 #include "unpack/unpackjournal.h"
@@ -307,6 +308,69 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
     EXPECT_NE(said.find(c.advice), std::string::npos) << said;
     EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(runtime));
+  }
+}
+
+// The user's cache folder is a link of the user's into another user's folder: the box names that
+// link for the user to remove. It once sent the user to the administrator, who had nothing to mend.
+TEST(Desktop, ALinkOfTheUsersIntoAnotherUsersFolderIsNamedForTheUserToRemove) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a user of the system of its own, which only root can make";
+  const fs::path home = dktest::FreshFolder("linkhome"), theirs = dktest::FreshFolder("theirs");
+  const systest::ThrowawayUser other(theirs.string());
+  ASSERT_TRUE(other.Made()) << "useradd could not make the test's user";
+  ASSERT_EQ(chown(theirs.c_str(), other.Uid(), other.Gid()), 0);
+  fs::create_directory_symlink(theirs, home / ".cache");
+  testsupport::ScopedEnv env;
+  env.Set("TALVO_LOCK_HOME", home.string());
+  Desktop desktop("", false);
+  EXPECT_FALSE(desktop.started);
+  ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+  const std::string& said = desktop.seams.prompter.shown[0].text;
+  EXPECT_NE(said.find("the folder " + fs::canonical(theirs).string() + ", on the way to the folder " +
+                      systest::LockFolderIn(home).string() + " where TALVO keeps its lock files, belongs to another user"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("The link " + (fs::canonical(home) / ".cache").string() + " leads there: remove that link"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("administrator"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(theirs));
+}
+
+// Without a display (Qt's off-screen platform) no box reaches anyone: a start that cannot be the
+// master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
+// nothing. It says why on stderr and ends at once.
+TEST(Desktop, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
+  const struct {
+    const char* what;
+    bool running;  // another master holds the channel, else the lock folder is a link
+    std::string said;
+  } cases[] = {{"a world is running", true, "A world is already running."},
+               {"a lock folder that cannot be used", false, "TALVO cannot start: the folder "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Peer master;
+    testsupport::ScopedEnv env;
+    if (c.running) {
+      const std::string opened = master.Call("open " + dktest::ChannelName());
+      ASSERT_TRUE(opened == "1" || opened == "2");
+      ASSERT_EQ(master.Call("reserve"), "1");
+    } else {
+      const fs::path home = dktest::FreshFolder("nodisplaylock");
+      const fs::path folder = systest::LockFolderIn(home);
+      fs::create_directories(folder.parent_path() / "elsewhere");
+      fs::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
+      env.Set("TALVO_LOCK_HOME", home.string());
+    }
+    platform::ui::TestSeams seams;
+    seams.prompter.reachesUser = false;
+    CTalvoApp app(DKOptions{"", 320, 240});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance());
+    const std::string said = testing::internal::GetCapturedStderr();
+    app.ExitInstance();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(seams.prompter.shown.size(), 0u);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
+#include "scopedenv.h"
 #include "support/playerscratch.h"
 #include "support/testplayer.h"
 #include "talvoview.h"
@@ -205,6 +206,45 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
     }
     EXPECT_TRUE(fs::exists(undo));
     fs::remove(undo);
+  }
+}
+
+// Without a display (Qt's off-screen platform) no box reaches anyone: a start that cannot be the
+// master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
+// nothing. It says why on stderr and ends at once, with 1.
+TEST(Player, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
+  const fs::path folder = lvtest::FreshFolder("nodisplay");
+  const std::string path = lvtest::WriteProject(folder, lvtest::SampleProject());
+  const struct {
+    const char* what;
+    bool running;  // another master holds the channel, else the lock folder is a link
+    std::string said;
+  } cases[] = {{"a world is running", true, "TALVO is already running"},
+               {"a lock folder that cannot be used", false, "TALVO cannot start: the folder "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Peer master;
+    testsupport::ScopedEnv env;
+    if (c.running) {
+      const std::string opened = master.Call("open " + lvtest::ChannelName());
+      ASSERT_TRUE(opened == "1" || opened == "2");
+      ASSERT_EQ(master.Call("reserve"), "1");
+    } else {
+      const fs::path lock = folder / "lockhome" / ".cache/talvo3d/lock";
+      fs::create_directories(folder / "elsewhere");
+      fs::create_directories(lock.parent_path());
+      fs::create_directory_symlink(folder / "elsewhere", lock);
+      env.Set("TALVO_LOCK_HOME", (folder / "lockhome").string());
+    }
+    platform::ui::TestSeams seams;
+    seams.prompter.reachesUser = false;
+    CLumbrixApp app(DKOptions{path, 0, 0});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    RMUSetMenuBase("");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(Captions(seams.prompter), std::vector<std::string>{});
   }
 }
 
