@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -426,6 +427,7 @@ TEST(SharedBlock, ALinkIntoAnotherUsersFolderNeverDecidesWhereTheLockFolderLies)
     EXPECT_EQ(start.Open(), SharedBlock::Opened::NoBlock);
   }
   EXPECT_EQ(Names(open), std::vector<std::string>{});
+  for (const std::string& made : Names(open)) fs::remove_all(open / made);
 
   // The other user's link leads back into the user's folders, and is pointed elsewhere between
   // two starts, with the block's plain name taken.
@@ -490,9 +492,10 @@ TEST(SharedBlock, AnAclThatLetsAnotherUserWriteOnTheWayIsRefused) {
     const fs::path folder = c.home ? users.userHome : cache;
     // Entries in the order the system keeps them: by tag, then by id.
     const uint16_t own = c.home ? kLook : 0;
-    const std::vector<std::array<uint32_t, 3>> entries = {
+    std::vector<std::array<uint32_t, 3>> entries = {
         {kUserObject, kAll, ~0u}, {c.tag, c.allowed, c.id}, {kGroupObject, own, ~0u}, {kMask, c.mask, ~0u},
         {kOther, own, ~0u}};
+    std::sort(entries.begin(), entries.end());
     std::vector<unsigned char> acl = {2, 0, 0, 0};
     for (const auto& [tag, allowed, id] : entries)
       for (const auto [value, bytes] : {std::pair{tag, 2}, std::pair{allowed, 2}, std::pair{id, 4}})
