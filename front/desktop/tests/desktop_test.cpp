@@ -37,6 +37,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "recordkit/itemprop.h"
+#include "refusedstart.h"
 #include "scopedenv.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
@@ -341,27 +342,16 @@ TEST(Desktop, ALinkOfTheUsersIntoAnotherUsersFolderIsNamedForTheUserToRemove) {
 // master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
 // nothing. It says why on stderr and ends at once.
 TEST(Desktop, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
+  using Cause = testsupport::RefusedStart::Cause;
   const struct {
-    const char* what;
-    bool running;  // another master holds the channel, else the lock folder is a link
+    Cause cause;
     std::string said;
-  } cases[] = {{"a world is running", true, "A world is already running."},
-               {"a lock folder that cannot be used", false, "TALVO cannot start: the folder "}};
+  } cases[] = {{Cause::WorldRunning, "A world is already running."},
+               {Cause::LockFolderALink, "TALVO cannot start: the folder "}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Peer master;
-    testsupport::ScopedEnv env;
-    if (c.running) {
-      const std::string opened = master.Call("open " + dktest::ChannelName());
-      ASSERT_TRUE(opened == "1" || opened == "2");
-      ASSERT_EQ(master.Call("reserve"), "1");
-    } else {
-      const fs::path home = dktest::FreshFolder("nodisplaylock");
-      const fs::path folder = systest::LockFolderIn(home);
-      fs::create_directories(folder.parent_path() / "elsewhere");
-      fs::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
-      env.Set("TALVO_LOCK_HOME", home.string());
-    }
+    SCOPED_TRACE(c.said);
+    const testsupport::RefusedStart refused(c.cause, dktest::ChannelName(), dktest::FreshFolder("refused"));
+    ASSERT_TRUE(refused.Ready());
     platform::ui::TestSeams seams;
     seams.prompter.reachesUser = false;
     CTalvoApp app(DKOptions{"", 320, 240});

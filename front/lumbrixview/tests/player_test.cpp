@@ -20,7 +20,7 @@
 #include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
-#include "scopedenv.h"
+#include "refusedstart.h"
 #include "support/playerscratch.h"
 #include "support/testplayer.h"
 #include "talvoview.h"
@@ -213,29 +213,17 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
 // master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
 // nothing. It says why on stderr and ends at once, with 1.
 TEST(Player, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
-  const fs::path folder = lvtest::FreshFolder("nodisplay");
-  const std::string path = lvtest::WriteProject(folder, lvtest::SampleProject());
+  const std::string path = lvtest::WriteProject(lvtest::FreshFolder("nodisplay"), lvtest::SampleProject());
+  using Cause = testsupport::RefusedStart::Cause;
   const struct {
-    const char* what;
-    bool running;  // another master holds the channel, else the lock folder is a link
+    Cause cause;
     std::string said;
-  } cases[] = {{"a world is running", true, "TALVO is already running"},
-               {"a lock folder that cannot be used", false, "TALVO cannot start: the folder "}};
+  } cases[] = {{Cause::WorldRunning, "TALVO is already running"},
+               {Cause::LockFolderALink, "TALVO cannot start: the folder "}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Peer master;
-    testsupport::ScopedEnv env;
-    if (c.running) {
-      const std::string opened = master.Call("open " + lvtest::ChannelName());
-      ASSERT_TRUE(opened == "1" || opened == "2");
-      ASSERT_EQ(master.Call("reserve"), "1");
-    } else {
-      const fs::path lock = folder / "lockhome" / ".cache/talvo3d/lock";
-      fs::create_directories(folder / "elsewhere");
-      fs::create_directories(lock.parent_path());
-      fs::create_directory_symlink(folder / "elsewhere", lock);
-      env.Set("TALVO_LOCK_HOME", (folder / "lockhome").string());
-    }
+    SCOPED_TRACE(c.said);
+    const testsupport::RefusedStart refused(c.cause, lvtest::ChannelName(), lvtest::FreshFolder("refused"));
+    ASSERT_TRUE(refused.Ready());
     platform::ui::TestSeams seams;
     seams.prompter.reachesUser = false;
     CLumbrixApp app(DKOptions{path, 0, 0});

@@ -377,6 +377,7 @@ struct TwoUsers {
   std::filesystem::path userHome = root.path() / "user", otherHome = root.path() / "other";
   systest::ThrowawayUser user{userHome.string()}, other{otherHome.string()};
   TwoUsers() {
+    if (!Made()) return;
     chmod(root.path().c_str(), 0755);
     Folder(userHome, 0755, user);
     Folder(otherHome, 0755, other);
@@ -396,6 +397,16 @@ struct TwoUsers {
   StartEnvironment Start() const { return {user.Uid(), nullptr, nullptr}; }  // in the home of the user's account
 };
 
+// The tests of starts among two users of the system.
+class SharedBlockOfTwoUsers : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of its own, which only root can make";
+    ASSERT_TRUE(users.Made()) << "useradd could not make the test's users";
+  }
+  TwoUsers users;
+};
+
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -411,11 +422,8 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 // that the other user, pointing that link elsewhere between two starts and keeping the block's
 // name taken, made both starts masters. Every folder the way passes through is checked, links
 // included, before anything is made.
-TEST(SharedBlock, ALinkIntoAnotherUsersFolderNeverDecidesWhereTheLockFolderLies) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of its own, which only root can make";
+TEST_F(SharedBlockOfTwoUsers, ALinkIntoAnotherUsersFolderNeverDecidesWhereTheLockFolderLies) {
   namespace fs = std::filesystem;
-  TwoUsers users;
-  ASSERT_TRUE(users.Made()) << "useradd could not make the test's users";
   const std::string name = "pointed-" + std::to_string(getpid());
   const fs::path open = users.otherHome / "open";
   TwoUsers::Folder(open, 0777, users.other);
@@ -457,11 +465,8 @@ TEST(SharedBlock, ALinkIntoAnotherUsersFolderNeverDecidesWhereTheLockFolderLies)
 // refused. The mode shows only the ACL's mask there, which a start once took for the user's own
 // group. An ACL that lets others only read, whose mask keeps them from writing, or that lets only
 // the user's own group write, is taken.
-TEST(SharedBlock, AnAclThatLetsAnotherUserWriteOnTheWayIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of its own, which only root can make";
+TEST_F(SharedBlockOfTwoUsers, AnAclThatLetsAnotherUserWriteOnTheWayIsRefused) {
   namespace fs = std::filesystem;
-  TwoUsers users;
-  ASSERT_TRUE(users.Made()) << "useradd could not make the test's users";
   const std::string name = "acl-" + std::to_string(getpid());
   constexpr uint16_t kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
   constexpr uint16_t kRead = 4, kWrite = 2, kSearch = 1, kAll = kRead | kWrite | kSearch, kLook = kRead | kSearch;
