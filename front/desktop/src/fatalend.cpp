@@ -44,5 +44,6 @@ void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::strin
   std::string told = ProgramString(kClosesString, "TALVO cannot go on and will close.");
   if (!message.empty()) told = message + "\n\n" + told;
   if (!hint.empty()) told += " " + hint;
-  DKTellUser(owner, told, ProgramString(kCaptionString, "TALVO Message"), platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  DKTellUser(owner, told, ProgramString(kCaptionString, "TALVO Message"),
+             platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
 }

@@ -328,7 +328,8 @@ TEST(Desktop, ALinkOfTheUsersIntoAnotherUsersFolderIsNamedForTheUserToRemove) {
   ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
   const std::string& said = desktop.seams.prompter.shown[0].text;
   EXPECT_NE(said.find("the folder " + fs::canonical(theirs).string() + ", on the way to the folder " +
-                      systest::LockFolderIn(home).string() + " where TALVO keeps its lock files, belongs to another user"),
+                      systest::LockFolderIn(home).string() +
+                      " where TALVO keeps its lock files, belongs to another user"),
             std::string::npos)
       << said;
   EXPECT_NE(said.find("The link " + (fs::canonical(home) / ".cache").string() + " leads there: remove that link"),

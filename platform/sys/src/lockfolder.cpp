@@ -179,7 +179,8 @@ class LockWalk {
       const bool inHome = homeNames_ > 0;
       if (inHome) --homeNames_;
       if (name == "..") {
-        if (!Enter(openat(fd_, "..", kStep), where_.substr(0, std::max<size_t>(where_.find_last_of('/'), 1)))) return -1;
+        const std::string parent = where_.substr(0, std::max<size_t>(where_.find_last_of('/'), 1));
+        if (!Enter(openat(fd_, "..", kStep), parent)) return -1;
         continue;
       }
       int next = openat(fd_, name.c_str(), kStep);
