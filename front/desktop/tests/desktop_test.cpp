@@ -880,8 +880,17 @@ TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmModeWhenItsOptionsAreAsked) {
 TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   systest::LockedStore lock(platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine));
   ASSERT_TRUE(lock.Holding());
-  platform::ui::RecordingLauncher launcher;  // the real boxes; nothing started
-  const platform::ui::ScopedSeams realBoxes({nullptr, nullptr, nullptr, &launcher});
+  // The real boxes, shown as where a user sees them (on this platform a start shows none), and
+  // nothing started.
+  class ShownBoxes : public platform::ui::Prompter {
+   public:
+    int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) override {
+      return real->Message(parent, title, text, style);
+    }
+    platform::ui::Prompter* real = platform::ui::CurrentSeams().prompter;
+  } shown;
+  platform::ui::RecordingLauncher launcher;
+  const platform::ui::ScopedSeams realBoxes({&shown, nullptr, nullptr, &launcher});
   CTalvoApp app(DKOptions{"", 320, 240});
   // The box is looked at every few milliseconds: signalled when it shows, and closed here (so the
   // test fails) when it is still open many looks later.
