@@ -15,6 +15,9 @@ std::string LockFolderProblem() {
   const std::string onTheWay = "TALVO cannot start: the folder " + check.folder + ", on the way to the folder " +
                                folder + " where TALVO keeps its lock files, ";
   constexpr const char* kAgain = "; then start TALVO again.";
+  // A link of the user's that led the way there is the user's to remove.
+  const std::string removeLink = "The link " + check.link +
+                                 " leads there: remove that link, or make it lead to a folder of your own";
   switch (check.fault) {
     case LockFolderFault::None: return {};
     case LockFolderFault::NoHome:
@@ -33,9 +36,11 @@ std::string LockFolderProblem() {
     case LockFolderFault::OpenToOthers:
       return named + "may be entered by other users.\n\nMake it yours alone (chmod 700 " + folder + ")" + kAgain;
     case LockFolderFault::WayOthersOwn:
+      if (!check.link.empty()) return onTheWay + "belongs to another user.\n\n" + removeLink + kAgain;
       return onTheWay + "belongs to another user.\n\nAsk the administrator to give it to you or to remove it" +
              kAgain;
     case LockFolderFault::WayOpenToOthers:
+      if (!check.link.empty()) return onTheWay + "may be changed by other users.\n\n" + removeLink + kAgain;
       return onTheWay + "may be changed by other users.\n\nMake it yours alone (chmod go-w " + check.folder +
              "), or ask the administrator if it is not yours" + kAgain;
   }

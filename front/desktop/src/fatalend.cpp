@@ -1,12 +1,10 @@
 #include "fatalend.h"
 
-#include <QCoreApplication>
-#include <cstdio>
-
 #include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
-#include "platform/ui/seams.h"
+#include "platform/ui/ids.h"
+#include "telluser.h"
 
 namespace {
 
@@ -46,10 +44,6 @@ void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::strin
   std::string told = ProgramString(kClosesString, "TALVO cannot go on and will close.");
   if (!message.empty()) told = message + "\n\n" + told;
   if (!hint.empty()) told += " " + hint;
-  const std::string program = QCoreApplication::applicationName().toStdString();
-  std::fprintf(stderr, "%s: %s\n", program.empty() ? "talvo" : program.c_str(), told.c_str());
-  std::fflush(stderr);
-  if (platform::ui::MessageBoxesReachUser())
-    platform::ui::MessageBox(owner, told, ProgramString(kCaptionString, "TALVO Message"),
-                             platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  DKTellUser(owner, told, ProgramString(kCaptionString, "TALVO Message"),
+             platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
 }

@@ -5,14 +5,13 @@
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/settings.h"
-#include "platform/ui/seams.h"
+#include "platform/ui/ids.h"
+#include "telluser.h"
 #include "unpack/unpackjournal.h"
 
 namespace {
 
-void Say(const std::string& text, unsigned icon) {
-  platform::ui::MessageBox(nullptr, text, "TALVO", platform::ui::MB_OK | icon);
-}
+void Say(const std::string& text, unsigned icon) { DKTellUser(nullptr, text, "TALVO", platform::ui::MB_OK | icon); }
 
 }  // namespace
 

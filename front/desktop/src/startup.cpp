@@ -34,6 +34,7 @@
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
+#include "telluser.h"
 #include "worldargument.h"
 #include "worldhost/display.h"
 #include "worldhost/hostobjects.h"
@@ -146,11 +147,12 @@ bool CTalvoApp::InitInstance() {
     // Another desktop (or the presentation player) holds the channel, or there is no channel to
     // hold: say why nothing opens. The holder may not have named itself in the channel yet.
     if (!ChannelOpened()) {
-      platform::ui::MessageBox(nullptr, DKChannelProblem(), "TALVO",
-                               platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+      DKTellUser(nullptr, DKChannelProblem(), "TALVO", platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
     } else {
       info->RISetInfoMessage(kMsgWorldRunning);
-      info->RIDisplayInfo();
+      std::string running;
+      info->RIGetInfoText(running);
+      DKTellUser(nullptr, running, "TALVO Message", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
     }
     return false;
   }

@@ -37,6 +37,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "recordkit/itemprop.h"
+#include "refusedstart.h"
 #include "scopedenv.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
@@ -44,6 +45,7 @@
 #include "talvoapp.h"
 #include "talvodoc.h"
 #include "talvoview.h"
+#include "throwawayuser.h"
 #include "killedunpack.h"
 #include "unpack/archivewriter.h"
 #include "unpack/unpackjournal.h"
@@ -307,6 +309,59 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
     EXPECT_NE(said.find(c.advice), std::string::npos) << said;
     EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(runtime));
+  }
+}
+
+// The user's cache folder is a link of the user's into another user's folder: the box names that
+// link for the user to remove. It once sent the user to the administrator, who had nothing to mend.
+TEST(Desktop, ALinkOfTheUsersIntoAnotherUsersFolderIsNamedForTheUserToRemove) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a user of the system of its own, which only root can make";
+  const fs::path home = dktest::FreshFolder("linkhome"), theirs = dktest::FreshFolder("theirs");
+  const systest::ThrowawayUser other(theirs.string());
+  ASSERT_TRUE(other.Made()) << "useradd could not make the test's user";
+  ASSERT_EQ(chown(theirs.c_str(), other.Uid(), other.Gid()), 0);
+  fs::create_directory_symlink(theirs, home / ".cache");
+  testsupport::ScopedEnv env;
+  env.Set("TALVO_LOCK_HOME", home.string());
+  Desktop desktop("", false);
+  EXPECT_FALSE(desktop.started);
+  ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+  const std::string& said = desktop.seams.prompter.shown[0].text;
+  EXPECT_NE(said.find("the folder " + fs::canonical(theirs).string() + ", on the way to the folder " +
+                      systest::LockFolderIn(home).string() +
+                      " where TALVO keeps its lock files, belongs to another user"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("The link " + (fs::canonical(home) / ".cache").string() + " leads there: remove that link"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("administrator"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(theirs));
+}
+
+// Without a display (Qt's off-screen platform) no box reaches anyone: a start that cannot be the
+// master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
+// nothing. It says why on stderr and ends at once.
+TEST(Desktop, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
+  using Cause = testsupport::RefusedStart::Cause;
+  const struct {
+    Cause cause;
+    std::string said;
+  } cases[] = {{Cause::WorldRunning, "A world is already running."},
+               {Cause::LockFolderALink, "TALVO cannot start: the folder "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const testsupport::RefusedStart refused(c.cause, dktest::ChannelName(), dktest::FreshFolder("refused"));
+    ASSERT_TRUE(refused.Ready());
+    platform::ui::TestSeams seams;
+    seams.prompter.reachesUser = false;
+    CTalvoApp app(DKOptions{"", 320, 240});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance());
+    const std::string said = testing::internal::GetCapturedStderr();
+    app.ExitInstance();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(seams.prompter.shown.size(), 0u);
   }
 }
 
@@ -847,8 +902,17 @@ TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmModeWhenItsOptionsAreAsked) {
 TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   systest::LockedStore lock(platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine));
   ASSERT_TRUE(lock.Holding());
-  platform::ui::RecordingLauncher launcher;  // the real boxes; nothing started
-  const platform::ui::ScopedSeams realBoxes({nullptr, nullptr, nullptr, &launcher});
+  // The real boxes, shown as where a user sees them (on this platform a start shows none), and
+  // nothing started.
+  class ShownBoxes : public platform::ui::Prompter {
+   public:
+    int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) override {
+      return real->Message(parent, title, text, style);
+    }
+    platform::ui::Prompter* real = platform::ui::CurrentSeams().prompter;
+  } shown;
+  platform::ui::RecordingLauncher launcher;
+  const platform::ui::ScopedSeams realBoxes({&shown, nullptr, nullptr, &launcher});
   CTalvoApp app(DKOptions{"", 320, 240});
   // The box is looked at every few milliseconds: signalled when it shows, and closed here (so the
   // test fails) when it is still open many looks later.

@@ -778,7 +778,42 @@ std::vector<pid_t> Running(const std::filesystem::path& program) {
   return found;
 }
 
+// A desktop as StartDesktop starts it, on Qt's off-screen platform, where no box reaches anyone;
+// what it writes to stderr goes into the file said.
+pid_t StartDesktopWithoutDisplay(const std::filesystem::path& said) {
+  const char* const platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform ? platform : "";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int kept = dup(STDERR_FILENO);
+  if (file >= 0) dup2(file, STDERR_FILENO);
+  const pid_t desktop = file >= 0 ? StartDesktop() : -1;
+  dup2(kept, STDERR_FILENO);
+  close(kept);
+  if (file >= 0) close(file);
+  if (platform) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  else unsetenv("QT_QPA_PLATFORM");
+  return desktop;
+}
+
 }  // namespace
+
+// Without a display a second start once waited for ever on its box "A world is already running.",
+// which nobody could see, and said nothing. It says so on stderr and ends at once, with 1; the
+// first desktop runs on.
+TEST_F(RunningDesktop, WithoutADisplayASecondStartSaysAWorldIsRunningOnStderrAndEnds) {
+  const pid_t first = StartDesktop();
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntilRunning(first));
+  const std::filesystem::path said = dktest::FreshFolder("secondstart") / "stderr.txt";
+  const pid_t second = StartDesktopWithoutDisplay(said);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitForExit(second), 1);
+  EXPECT_NE(FileText(said).find("talvo: A world is already running."), std::string::npos) << FileText(said);
+  EXPECT_TRUE(WaitUntilRunning(first));
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(first), 0);
+}
 
 // Nothing to start on, without a display (Qt's off-screen platform): no box could be answered, so
 // the end is told on stderr only and the desktop ends at once, with 20; and the notice naming the
@@ -786,12 +821,7 @@ std::vector<pid_t> Running(const std::filesystem::path& program) {
 TEST_F(RunningDesktop, WithoutADisplayAWorldThatCannotStartEndsAtOnceAndLeavesNoNoticeRunning) {
   const dktest::OwnInstallWorlds install;
   NothingToStartOn(install, "nodisplay");
-  const char* const platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string before = platform ? platform : "";
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const pid_t desktop = StartDesktop();
-  if (platform) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
-  else unsetenv("QT_QPA_PLATFORM");
+  const pid_t desktop = StartDesktopWithoutDisplay(dktest::FreshFolder("nodisplay-stderr") / "stderr.txt");
   ASSERT_GT(desktop, 0);
   EXPECT_EQ(WaitForExit(desktop), 20);
   const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";

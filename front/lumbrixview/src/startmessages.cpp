@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/ui/seams.h"
+#include "platform/ui/ids.h"
+#include "telluser.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ const char* TextOf(LVStartFailure failure) {
 void LVShowStartFailure(LVStartFailure failure, const std::string& text) {
   const std::string caption =
       "TALVO 3D Desktops - Lumbrix CD [" + std::to_string(static_cast<int>(failure)) + "]";
-  platform::ui::MessageBox(nullptr, text.empty() ? TextOf(failure) : text, caption);
+  DKTellUser(nullptr, text.empty() ? TextOf(failure) : text, caption, platform::ui::MB_OK);
 }
 
 void LVShowUnreadableWorld(const std::string& world) {
-  platform::ui::MessageBox(nullptr, "Cannot read file <" + world + ">", "Lumbrix startup error");
+  DKTellUser(nullptr, "Cannot read file <" + world + ">", "Lumbrix startup error", platform::ui::MB_OK);
 }

@@ -20,6 +20,7 @@
 #include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/harness.h"
+#include "refusedstart.h"
 #include "support/playerscratch.h"
 #include "support/testplayer.h"
 #include "talvoview.h"
@@ -205,6 +206,33 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
     }
     EXPECT_TRUE(fs::exists(undo));
     fs::remove(undo);
+  }
+}
+
+// Without a display (Qt's off-screen platform) no box reaches anyone: a start that cannot be the
+// master, or whose lock folder cannot be used, once waited for ever on a box nobody saw and said
+// nothing. It says why on stderr and ends at once, with 1.
+TEST(Player, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
+  const std::string path = lvtest::WriteProject(lvtest::FreshFolder("nodisplay"), lvtest::SampleProject());
+  using Cause = testsupport::RefusedStart::Cause;
+  const struct {
+    Cause cause;
+    std::string said;
+  } cases[] = {{Cause::WorldRunning, "TALVO is already running"},
+               {Cause::LockFolderALink, "TALVO cannot start: the folder "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const testsupport::RefusedStart refused(c.cause, lvtest::ChannelName(), lvtest::FreshFolder("refused"));
+    ASSERT_TRUE(refused.Ready());
+    platform::ui::TestSeams seams;
+    seams.prompter.reachesUser = false;
+    CLumbrixApp app(DKOptions{path, 0, 0});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    RMUSetMenuBase("");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(Captions(seams.prompter), std::vector<std::string>{});
   }
 }
 

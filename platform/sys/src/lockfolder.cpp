@@ -4,12 +4,13 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,21 @@ namespace {
 
 // The lock folder below the user's home.
 constexpr const char* kLockFolderInHome = ".cache/talvo3d/lock";
+
+// A folder's access ACL as the system hands it out: a header, then entries of a tag, the
+// permissions and the id of the user or group named, all little-endian.
+constexpr const char* kAclAttribute = "system.posix_acl_access";
+constexpr uint32_t kAclVersion = 2;
+constexpr size_t kAclHeaderBytes = 4, kAclEntryBytes = 8;
+constexpr size_t kAclMostBytes = kAclHeaderBytes + 1024 * kAclEntryBytes;  // more than any file system keeps
+constexpr unsigned kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08, kAclMask = 0x10;
+constexpr unsigned kAclWrite = 0x02;
+
+uint32_t ReadLittle(const unsigned char* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
 
 // The user as the password database gives it.
 struct Account {
@@ -67,17 +83,6 @@ std::string LockFolderIn(const std::string& home) {
   return (home.back() == '/' ? home : home + "/") + kLockFolderInHome;
 }
 
-// Makes the lock folder and the folders on its way below the home where they are missing, each
-// 0700 (one that exists stays as it is: the caller checks the lock folder's owner and mode). The
-// error of the first that cannot be made, else 0.
-int MakeLockFolder(const std::string& folder) {
-  const size_t belowHome = folder.size() - std::strlen(kLockFolderInHome);
-  for (size_t end = folder.find('/', belowHome);; end = folder.find('/', end + 1)) {
-    if (mkdir(folder.substr(0, end).c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (end == std::string::npos) return 0;
-  }
-}
-
 // Whether only the user may write in a folder of this group: the user's own group, by name and
 // number, that names no other member (the group each user gets for their own).
 bool UsersOwnGroup(gid_t gid) {
@@ -92,103 +97,220 @@ bool UsersOwnGroup(gid_t gid) {
   return true;
 }
 
+// Whether a folder whose mode lets its group write (with an access ACL, its mask) lets anyone but
+// the user and the administrator write in it: its owning group, or a user or group that its ACL
+// names, with write permission that the mask lets through.
+bool GroupsOrAclLetOthersWrite(int fd, const struct stat& st) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);  // the folder is open for its path only
+  std::vector<unsigned char> acl(kAclMostBytes);
+  const ssize_t size = getxattr(self.c_str(), kAclAttribute, acl.data(), acl.size());
+  if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) return !UsersOwnGroup(st.st_gid);
+  if (size < static_cast<ssize_t>(kAclHeaderBytes) || (size - kAclHeaderBytes) % kAclEntryBytes != 0 ||
+      ReadLittle(acl.data(), 4) != kAclVersion)
+    return true;  // what the folder allows cannot be told
+  const auto entries = static_cast<size_t>(size - kAclHeaderBytes) / kAclEntryBytes;
+  auto entry = [&](size_t i) { return acl.data() + kAclHeaderBytes + i * kAclEntryBytes; };
+  unsigned mask = kAclWrite;
+  for (size_t i = 0; i < entries; ++i)
+    if (ReadLittle(entry(i), 2) == kAclMask) mask = ReadLittle(entry(i) + 2, 2);
+  for (size_t i = 0; i < entries; ++i) {
+    const unsigned tag = ReadLittle(entry(i), 2), id = ReadLittle(entry(i) + 4, 4);
+    if (!(ReadLittle(entry(i) + 2, 2) & mask & kAclWrite)) continue;
+    const bool others = (tag == kAclUser && id != geteuid() && id != 0) ||
+                        (tag == kAclGroupObject && !UsersOwnGroup(st.st_gid)) ||
+                        (tag == kAclGroup && !UsersOwnGroup(static_cast<gid_t>(id)));
+    if (others) return true;
+  }
+  return false;
+}
+
 // Whether someone other than the user and the administrator could rename or replace what a folder
-// on the lock folder's way holds, and so move the lock folder aside while a start holds it, for a
-// later start to make another beside it. A shared folder with the sticky bit, such as /tmp, keeps
-// each entry to its owner.
-LockFolderFault WayFolderFault(const struct stat& st) {
+// on the lock folder's way holds, and so move the lock folder aside while a start holds it, or
+// point the way elsewhere between two starts. A shared folder with the sticky bit, such as /tmp,
+// keeps each entry to its owner.
+LockFolderFault WayFolderFault(int fd, const struct stat& st) {
   if (st.st_uid != geteuid() && st.st_uid != 0) return LockFolderFault::WayOthersOwn;
   if (st.st_mode & S_ISVTX) return LockFolderFault::None;
-  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !UsersOwnGroup(st.st_gid)))
+  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && GroupsOrAclLetOthersWrite(fd, st)))
     return LockFolderFault::WayOpenToOthers;
   return LockFolderFault::None;
 }
 
-bool SameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start && path.compare(start, end - start, ".") != 0) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
 
-// The folders above the open lock folder (lockStat its own), walked through "..", so that the walk
-// meets the folders it lies in now, whatever links its name went through: up to the home, or up to
-// the root for a way that leaves the home through a link. The fault of the first that others could
-// change, and how many folders above the lock folder it lies.
-LockFolderFault WayFault(int lockFd, const struct stat& lockStat, const std::string& home, int* above, int* error) {
-  struct stat homeStat {};
-  const bool homeKnown = stat(home.c_str(), &homeStat) == 0;
-  struct stat below = lockStat;
-  constexpr int kMostFolders = 2048;  // far beyond any path the system takes
-  int folder = openat(lockFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (*above = 1; *above <= kMostFolders; ++*above) {
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The walk from the root to the lock folder, one name at a time through descriptors, so that each
+// folder is checked before anything in it is looked at or made, and every folder the way passes
+// through is checked, those that links lead to and the links themselves included: a link on the way
+// is another's to re-point unless the folder it lies in is safe, and the folder it leads to must be
+// safe in its turn.
+class LockWalk {
+ public:
+  LockWalk(const std::string& home, LockFolderCheck* check) : check_(check) {
+    std::vector<std::string> names = Components(home);
+    homeNames_ = names.size();
+    for (const std::string& name : Components(kLockFolderInHome)) names.push_back(name);
+    left_.assign(names.rbegin(), names.rend());
+  }
+  ~LockWalk() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LockWalk(const LockWalk&) = delete;
+  LockWalk& operator=(const LockWalk&) = delete;
+
+  // The lock folder open for reading, or -1 with the check's fault.
+  int Open() {
+    if (!Enter(open("/", kStep), "/")) return -1;
+    while (!left_.empty()) {
+      const std::string name = std::move(left_.back());
+      left_.pop_back();
+      const bool inHome = homeNames_ > 0;
+      if (inHome) --homeNames_;
+      if (name == "..") {
+        const std::string parent = where_.substr(0, std::max<size_t>(where_.find_last_of('/'), 1));
+        if (!Enter(openat(fd_, "..", kStep), parent)) return -1;
+        continue;
+      }
+      int next = openat(fd_, name.c_str(), kStep);
+      // Below the home, a folder still missing is made, private to the user, in a folder found safe.
+      if (next < 0 && errno == ENOENT && !inHome && (mkdirat(fd_, name.c_str(), 0700) == 0 || errno == EEXIST))
+        next = openat(fd_, name.c_str(), kStep);
+      if (next < 0) return NotMade(errno);
+      struct stat st;
+      if (fstat(next, &st) != 0) {
+        const int error = errno;
+        close(next);
+        return NotMade(error);
+      }
+      if (left_.empty()) return OpenLast(next, st);
+      if (S_ISLNK(st.st_mode)) {
+        const bool followed = Follow(next, st, name, inHome);
+        close(next);
+        if (!followed) return -1;
+      } else if (!S_ISDIR(st.st_mode)) {
+        close(next);
+        return NotMade(ENOTDIR);
+      } else if (!Enter(next, Joined(where_, name), &st)) {
+        return -1;
+      }
+    }
+    return NotMade(ENOENT);  // not reached: the lock folder is the last name
+  }
+
+ private:
+  static constexpr int kStep = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  static constexpr int kMostLinks = 40;  // as the system follows at most
+
+  // Makes folder (open, at that path) the one the walk stands in, once it is found safe.
+  bool Enter(int folder, std::string path, const struct stat* known = nullptr) {
     struct stat st;
-    if (folder < 0 || fstat(folder, &st) != 0) {
-      *error = errno;
+    if (folder < 0 || (!known && fstat(folder, &st) != 0)) {
+      NotMade(errno);
       if (folder >= 0) close(folder);
-      return LockFolderFault::NotMade;
+      return false;
     }
-    // The root is its own parent, and was checked one step below.
-    const bool root = SameFolder(st, below);
-    const LockFolderFault fault = root ? LockFolderFault::None : WayFolderFault(st);
-    if (root || fault != LockFolderFault::None || (homeKnown && SameFolder(st, homeStat))) {
+    if (known) st = *known;
+    if (!S_ISDIR(st.st_mode)) {
       close(folder);
-      return fault;
+      NotMade(ENOTDIR);
+      return false;
     }
-    const int parent = openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    close(folder);
-    folder = parent;
-    below = st;
+    if (fd_ >= 0) close(fd_);
+    fd_ = folder;
+    where_ = std::move(path);
+    ownFolder_ = st.st_uid == geteuid();
+    const LockFolderFault fault = WayFolderFault(fd_, st);
+    if (fault == LockFolderFault::None) return true;
+    Fault(fault, where_, ownFolder_);
+    return false;
   }
-  close(folder);
-  *error = ELOOP;
-  return LockFolderFault::NotMade;
-}
 
-// The folder so many folders above the lock folder, as it lies now, for the user to be told.
-std::string FolderAbove(const std::string& folder, int above) {
-  char* real = realpath(folder.c_str(), nullptr);
-  std::string path = real ? real : folder;
-  std::free(real);
-  for (; above > 0 && path.size() > 1; --above) path.erase(std::max<size_t>(path.find_last_of('/'), 1));
-  return path;
-}
-
-// What stands under the lock folder's name when it would not open as the user's alone.
-LockFolderFault NamedFolderFault(const std::string& folder, int* error) {
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0) {
-    if (!*error) *error = errno;
-    return LockFolderFault::NotMade;
+  // Goes on where the link (open, named name in the folder the walk stands in) leads.
+  bool Follow(int link, const struct stat& st, const std::string& name, bool inHome) {
+    const std::string path = Joined(where_, name);
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+      if (ownFolder_) link_ = path;
+      Fault(LockFolderFault::WayOthersOwn, path, false);
+      return false;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ++links_ > kMostLinks ? -1 : readlinkat(link, "", target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+      NotMade(links_ > kMostLinks ? ELOOP : length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG);
+      return false;
+    }
+    target.resize(static_cast<size_t>(length));
+    // A link below the home, in a folder of the user's, is the user's to remove when it leads astray.
+    if (!inHome && ownFolder_) link_ = path;
+    const std::vector<std::string> names = Components(target);
+    left_.insert(left_.end(), names.rbegin(), names.rend());
+    if (inHome) homeNames_ += names.size();
+    return target[0] != '/' || Enter(open("/", kStep), "/");
   }
-  if (!S_ISDIR(st.st_mode)) return LockFolderFault::NotAFolder;
-  if (st.st_uid != geteuid()) return LockFolderFault::OthersOwn;
-  if (st.st_mode & 077) return LockFolderFault::OpenToOthers;
-  return LockFolderFault::NotMade;  // the user's alone, yet it would not open (error says why)
-}
+
+  // The lock folder itself: a folder, not a link, of the user's own that nobody else may enter.
+  int OpenLast(int last, const struct stat& st) {
+    LockFolderFault fault = LockFolderFault::None;
+    if (!S_ISDIR(st.st_mode)) fault = LockFolderFault::NotAFolder;
+    else if (st.st_uid != geteuid()) fault = LockFolderFault::OthersOwn;
+    else if (st.st_mode & 077) fault = LockFolderFault::OpenToOthers;
+    const int folder = fault == LockFolderFault::None ? openat(last, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int error = errno;
+    close(last);
+    if (fault != LockFolderFault::None) {
+      check_->fault = fault;
+      return -1;
+    }
+    return folder >= 0 ? folder : NotMade(error);
+  }
+
+  int NotMade(int error) {
+    check_->fault = LockFolderFault::NotMade;
+    check_->error = error;
+    return -1;
+  }
+
+  // A folder of the user's own is the user's to mend; one of another's is left by removing the link
+  // that led there.
+  void Fault(LockFolderFault fault, const std::string& folder, bool usersOwn) {
+    check_->fault = fault;
+    check_->folder = folder;
+    if (!usersOwn) check_->link = link_;
+  }
+
+  LockFolderCheck* check_;
+  std::vector<std::string> left_;  // the names still to walk, the next one last
+  size_t homeNames_ = 0;           // how many of the next names are the home's own (never made)
+  int fd_ = -1;                    // the folder the walk stands in, found safe
+  std::string where_;              // its path, links resolved
+  bool ownFolder_ = false;         // whether it is the user's
+  int links_ = 0;
+  std::string link_;  // the last link of the user's followed below the home
+};
 
 // The lock folder in the home, made where missing and opened as UserLockFolder takes it; -1 when it
 // is not usable, with what is wrong.
 int OpenLockFolder(const std::string& home, LockFolderCheck* check) {
   *check = {};
-  if (home.empty()) {
+  if (home.empty() || home[0] != '/') {
     check->fault = LockFolderFault::NoHome;
     return -1;
   }
   check->folder = LockFolderIn(home);
-  check->error = MakeLockFolder(check->folder);
-  const int fd = open(check->folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && !check->error) check->error = errno;
-  struct stat st;
-  // A folder of the user's own that nobody else may enter, whoever made the name, on a way that
-  // nobody else may change.
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
-    int above = 0;
-    check->error = 0;
-    check->fault = WayFault(fd, st, home, &above, &check->error);
-    if (check->fault == LockFolderFault::None) return fd;
-    close(fd);
-    if (check->fault != LockFolderFault::NotMade) check->folder = FolderAbove(check->folder, above);
-    return -1;
-  }
-  if (fd >= 0) close(fd);
-  check->fault = NamedFolderFault(check->folder, &check->error);
-  return -1;
+  LockWalk walk(home, check);
+  return walk.Open();
 }
 
 }  // namespace

@@ -6,19 +6,27 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sys/lockfolder.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
+#include "throwawayuser.h"
 
 using platform::sys::SharedBlock;
 
@@ -112,12 +120,16 @@ class UserProcess {
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      if (start.uid != geteuid() && (setgroups(0, nullptr) != 0 || setresgid(start.uid, start.uid, start.uid) != 0 ||
+      // A user of the system with the group the password database gives, a made-up one with its own.
+      const passwd* account = getpwuid(start.uid);
+      const gid_t gid = account ? account->pw_gid : start.uid;
+      if (start.uid != geteuid() && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
                                      setresuid(start.uid, start.uid, start.uid) != 0))
         _exit(10);
       if (start.runtime) setenv("XDG_RUNTIME_DIR", start.runtime, 1);
       else unsetenv("XDG_RUNTIME_DIR");
       if (start.lockHome) setenv("TALVO_LOCK_HOME", start.lockHome, 1);
+      else unsetenv("TALVO_LOCK_HOME");
       SharedBlock block;
       char command = 0;
       while (read(toChild[0], &command, 1) == 1) {
@@ -151,6 +163,11 @@ class UserProcess {
   UserProcess& operator=(const UserProcess&) = delete;
 
   SharedBlock::Opened Open() { return static_cast<SharedBlock::Opened>(Ask('o') - '0'); }
+  // Told one command ('s': a start as the desktop makes it), its answer.
+  char Ask(char command) {
+    Tell(command);
+    return Answer();
+  }
   bool TakeRole() { return Ask('r') == '1'; }
   void Close() { Ask('c'); }
   bool Mark() { return Ask('m') == kMark; }
@@ -170,11 +187,6 @@ class UserProcess {
   static constexpr char kMark = 42;
 
  private:
-  char Ask(char command) {
-    Tell(command);
-    return Answer();
-  }
-
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
 };
@@ -354,6 +366,156 @@ TEST(SharedBlock, AWayToTheLockFolderThatAnotherUserMayChangeIsRefused) {
     EXPECT_FALSE(BlockExists(name));
     SharedBlock::Remove(name);
   }
+}
+
+namespace {
+
+// Two users of the system, the user who starts and another, each with a home of their own (0755)
+// in a scratch folder that both may pass through.
+struct TwoUsers {
+  systest::ScratchFolder root{"talvo_twousers"};
+  std::filesystem::path userHome = root.path() / "user", otherHome = root.path() / "other";
+  systest::ThrowawayUser user{userHome.string()}, other{otherHome.string()};
+  TwoUsers() {
+    if (!Made()) return;
+    chmod(root.path().c_str(), 0755);
+    Folder(userHome, 0755, user);
+    Folder(otherHome, 0755, other);
+  }
+  bool Made() const { return user.Made() && other.Made(); }
+  // A folder of whose with that mode, or a link of whose to target.
+  static void Folder(const std::filesystem::path& path, mode_t mode, const systest::ThrowawayUser& whose) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    ASSERT_EQ(chown(path.c_str(), whose.Uid(), whose.Gid()), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+  static void Link(const std::filesystem::path& path, const std::filesystem::path& target,
+                   const systest::ThrowawayUser& whose) {
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), whose.Uid(), whose.Gid()), 0) << path;
+  }
+  StartEnvironment Start() const { return {user.Uid(), nullptr, nullptr}; }  // in the home of the user's account
+};
+
+// The tests of starts among two users of the system.
+class SharedBlockOfTwoUsers : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of its own, which only root can make";
+    ASSERT_TRUE(users.Made()) << "useradd could not make the test's users";
+  }
+  TwoUsers users;
+};
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+}  // namespace
+
+// The user's cache folder is a link into a folder that another user may change (theirs, or one
+// open to all): what lies beyond is theirs to choose. A start once made its lock folder there and
+// only then found it on a way another user may change; and with a link of the other user's
+// there, leading back into the user's own folders, it never saw the other's folder at all, so
+// that the other user, pointing that link elsewhere between two starts and keeping the block's
+// name taken, made both starts masters. Every folder the way passes through is checked, links
+// included, before anything is made.
+TEST_F(SharedBlockOfTwoUsers, ALinkIntoAnotherUsersFolderNeverDecidesWhereTheLockFolderLies) {
+  namespace fs = std::filesystem;
+  const std::string name = "pointed-" + std::to_string(getpid());
+  const fs::path open = users.otherHome / "open";
+  TwoUsers::Folder(open, 0777, users.other);
+  TwoUsers::Link(users.userHome / ".cache", open, users.user);
+
+  // Nothing beyond the link yet: the start is refused and makes nothing in the other's folder.
+  {
+    UserProcess start(users.Start(), name);
+    EXPECT_EQ(start.Open(), SharedBlock::Opened::NoBlock);
+  }
+  EXPECT_EQ(Names(open), std::vector<std::string>{});
+  for (const std::string& made : Names(open)) fs::remove_all(open / made);
+
+  // The other user's link leads back into the user's folders, and is pointed elsewhere between
+  // two starts, with the block's plain name taken.
+  for (const char* own : {".config", ".local"}) TwoUsers::Folder(users.userHome / own, 0700, users.user);
+  TwoUsers::Link(open / "talvo3d", users.userHome / ".config", users.other);
+  const std::string plain = "/talvo3d-" + std::to_string(users.user.Uid()) + "-" + name;
+  const int planted = shm_open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(planted, 0);
+  EXPECT_EQ(fchown(planted, users.other.Uid(), users.other.Gid()), 0);
+  close(planted);
+  UserProcess first(users.Start(), name), second(users.Start(), name);
+  int masters = first.Ask('s') == '1';
+  ASSERT_EQ(unlink((open / "talvo3d").c_str()), 0);
+  TwoUsers::Link(open / "talvo3d", users.userHome / ".local", users.other);
+  masters += second.Ask('s') == '1';
+  EXPECT_EQ(masters, 0);
+  EXPECT_EQ(Names(open), std::vector<std::string>{"talvo3d"});
+  EXPECT_EQ(Names(users.userHome / ".config"), std::vector<std::string>{});
+  EXPECT_EQ(Names(users.userHome / ".local"), std::vector<std::string>{});
+  first.Close();
+  second.Close();
+  shm_unlink(plain.c_str());
+}
+
+// An access ACL that lets another user (or another user's group) write in the home or the cache
+// folder lets them move the lock folder aside as a mode that lets them would: such a way is
+// refused. The mode shows only the ACL's mask there, which a start once took for the user's own
+// group. An ACL that lets others only read, whose mask keeps them from writing, or that lets only
+// the user's own group write, is taken.
+TEST_F(SharedBlockOfTwoUsers, AnAclThatLetsAnotherUserWriteOnTheWayIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string name = "acl-" + std::to_string(getpid());
+  constexpr uint16_t kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
+  constexpr uint16_t kRead = 4, kWrite = 2, kSearch = 1, kAll = kRead | kWrite | kSearch, kLook = kRead | kSearch;
+  using Opened = SharedBlock::Opened;
+  const struct {
+    const char* what;
+    bool home;  // the ACL on the home, else on the cache folder
+    uint16_t tag;
+    uint32_t id;
+    uint16_t allowed, mask;
+    Opened opened;
+  } cases[] = {
+      {"another user may write in the cache folder", false, kUser, users.other.Uid(), kAll, kAll, Opened::NoBlock},
+      {"another user may write in the home", true, kUser, users.other.Uid(), kAll, kAll, Opened::NoBlock},
+      {"another user's group may write in the cache folder", false, kGroup, users.other.Gid(), kAll, kAll,
+       Opened::NoBlock},
+      {"another user may only look into the cache folder", false, kUser, users.other.Uid(), kLook, kAll,
+       Opened::Created},
+      {"the mask keeps another user from writing in the home", true, kUser, users.other.Uid(), kAll, kLook,
+       Opened::Created},
+      {"the user's own group may write in the cache folder", false, kGroup, users.user.Gid(), kAll, kAll,
+       Opened::Created},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path cache = users.userHome / ".cache";
+    TwoUsers::Folder(cache, 0700, users.user);
+    const fs::path folder = c.home ? users.userHome : cache;
+    // Entries in the order the system keeps them: by tag, then by id.
+    const uint16_t own = c.home ? kLook : 0;
+    std::vector<std::array<uint32_t, 3>> entries = {
+        {kUserObject, kAll, ~0u}, {c.tag, c.allowed, c.id}, {kGroupObject, own, ~0u}, {kMask, c.mask, ~0u},
+        {kOther, own, ~0u}};
+    std::sort(entries.begin(), entries.end());
+    std::vector<unsigned char> acl = {2, 0, 0, 0};
+    for (const auto& [tag, allowed, id] : entries)
+      for (const auto [value, bytes] : {std::pair{tag, 2}, std::pair{allowed, 2}, std::pair{id, 4}})
+        for (int i = 0; i < bytes; ++i) acl.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    {
+      UserProcess start(users.Start(), name);
+      EXPECT_EQ(start.Open(), c.opened);
+    }
+    EXPECT_EQ(removexattr(folder.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(chmod(users.userHome.c_str(), 0755), 0);
+    fs::remove_all(cache);
+  }
+  SharedBlock::Remove(name);
 }
 
 // The lock folder's name is checked and its files are made through one descriptor of the folder:

@@ -1,0 +1,15 @@
+// What the desktop and the presentation player tell their user where they cannot go on (a start
+// that fails, the fatal end): always on stderr, where a user who started the program from a
+// terminal or a script reads it, and in a box where a box reaches someone. Without a display (Qt's
+// "offscreen" or "minimal" platform) no box is shown: nobody could ever answer it, and the program
+// would wait for ever instead of ending with its exit code.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+// Writes "<program>: text" to stderr, then shows text in a box over owner (null: the default
+// owner) with the caption and the MB_ buttons and icon of style, unless no box reaches a user here.
+// The box's answer; the first button's (IDOK) when none was shown.
+int DKTellUser(QWidget* owner, const std::string& text, const std::string& caption, unsigned style);
