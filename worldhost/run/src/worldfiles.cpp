@@ -25,6 +25,7 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
+#include "keptcopy.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
@@ -159,9 +160,10 @@ recordkit::TagFileCallbacks LoadCallbacks() {
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
-// when given, gets what the read passed over or missed.
+// when given, gets what the read passed over or missed; bytesRead, after a read that succeeded,
+// the bytes it parsed.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std::string* parsedSha256 = nullptr,
-                recordkit::TagFileDamage* damage = nullptr) {
+                recordkit::TagFileDamage* damage = nullptr, std::vector<char>* bytesRead = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
@@ -209,6 +211,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, bool finish, std:
   }
   if (result == 1) {
     if (finish && WHState().world) WHState().world->WOClearReadBuild();
+    if (bytesRead) *bytesRead = bytes;
     return 1;
   }
   unsigned int id = kMsgNone;
@@ -229,9 +232,9 @@ int AddWorldItem(CItemProp* record) {
   return 1;
 }
 
-void ReportSecondFigures() {
+void ReportSecondFigures(const char* path) {
   if (g_secondFigures == 0) return;
-  WHReport(kMsgBadItem, kTypeShown, kSecondFigures);
+  WHReport(kMsgBadItem, kTypeShown, (std::string(kSecondFigures) + " " + WHKeptCopyNotice(path)).c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
@@ -259,14 +262,17 @@ int LoadWorldFile(const char* path) {
   g_secondFigures = 0;
   WHNoteParsedWorld("", "");
   std::string parsed;
+  std::vector<char> bytes;
   recordkit::TagFileDamage damage;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed, &damage);
+  const int read = ReadTagFile(path, &AddWorldItem, true, &parsed, &damage, &bytes);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
+  // The user's world file, not a file of the engine's own standing in for the running world.
+  if (WorldName() == path) WHNoteLoadedWorld(path, std::move(bytes));
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -286,7 +292,7 @@ int LoadWorldFile(const char* path) {
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
-  if (result == 1) ReportSecondFigures();
+  if (result == 1) ReportSecondFigures(path);
   return result;
 }
 
@@ -430,7 +436,11 @@ int RAPLoadWorld() {
   return result;
 }
 
-int RAPSaveWorld(const char* name) {
+namespace {
+
+// Writes the running world over the file; keep: the session's first save over an existing file
+// keeps what it held (a file of the engine's own keeps nothing).
+int SaveWorldFile(const char* name, bool keep) {
   WHEngineState& state = WHState();
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
   const std::string target = platform::sys::NativePath(name);
@@ -462,6 +472,9 @@ int RAPSaveWorld(const char* name) {
     WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
     return 2;
   }
+  // What a load could not read whole survives the save: the file is kept before it is replaced,
+  // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
+  if (written && keep) WHKeepBeforeSave(target);
   // The old file is replaced in one step, never deleted first; renamed while still open, so that
   // its lock tells another save that this ".wsv" is no leftover.
   const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;
@@ -475,8 +488,15 @@ int RAPSaveWorld(const char* name) {
   }
   file.reset();
   SyncFolderOf(target);
+  if (keep) WHNoteSaveReplaced(target);
   return 1;
 }
+
+}  // namespace
+
+int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
+
+int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 int RAPSaveWorldWithImage(const char* name) {
   if (RAPSaveWorld(name) != 1) return 2;
@@ -553,7 +573,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   }
   // The name was made as an empty file of this process's own folder; the save makes its own
   // beside it and renames it over.
-  if (RAPSaveWorld(temp) != 1) {
+  if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
     return 2;
   }
@@ -600,7 +620,7 @@ int WHReloadThroughOwnSave() {
     WHReport(kMsgNotSaved, kTypeShown, "");
     return 0;
   }
-  if (RAPSaveWorld(temp) != 1) {
+  if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
     WHReport(kMsgNotSaved, kTypeShown);  // with the save's own cause
     return 0;
