@@ -83,7 +83,8 @@ std::string WHKeptCopyNotice(const std::string& path) {
   const Session& session = TheSession();
   const std::string key = Key(platform::sys::NativePath(path));
   const std::string name = std::filesystem::path(platform::sys::KeptCopyPath(path)).filename().string();
-  if (session.kept.count(key)) return "The file as it was before this session saved it is kept beside it as " + name + ".";
+  if (session.kept.count(key))
+    return "The file as it was before this session's first save over it is kept beside it as " + name + ".";
   if (session.replaced.count(key)) return "";
-  return "When the world is saved, the file as it was loaded is kept beside it as " + name + ".";
+  return "Before the first save over it, the file as it was loaded is kept beside it as " + name + ".";
 }

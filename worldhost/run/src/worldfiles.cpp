@@ -234,7 +234,9 @@ int AddWorldItem(CItemProp* record) {
 
 void ReportSecondFigures(const char* path) {
   if (g_secondFigures == 0) return;
-  WHReport(kMsgBadItem, kTypeShown, (std::string(kSecondFigures) + " " + WHKeptCopyNotice(path)).c_str());
+  std::string told = kSecondFigures;
+  if (const std::string kept = WHKeptCopyNotice(path); !kept.empty()) told += " " + kept;
+  WHReport(kMsgBadItem, kTypeShown, told.c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
