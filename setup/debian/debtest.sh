@@ -18,10 +18,12 @@ dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already;
 
 work=$(mktemp -d)
 setup=""
+# Whatever a failed run leaves in /opt/talvo3d (which was not there before it) goes as well, so that
+# the next run on this machine is not skipped.
 cleanup() {
   if [ -n "$setup" ]; then kill -KILL "$setup" 2>/dev/null || true; fi
   dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
-  rm -rf "$work"
+  rm -rf /opt/talvo3d "$work"
 }
 trap cleanup EXIT
 
