@@ -37,8 +37,9 @@ std::string Key(const std::string& native) {
 }
 
 bool WriteKeptCopy(const std::string& native, const std::vector<char>& bytes, mode_t mode) {
-  platform::sys::ReplaceFile copy;
-  if (!copy.Open(platform::sys::KeptCopyPath(native), false, platform::sys::ReplaceFile::AtLink::ReplaceLink)) return false;
+  using platform::sys::ReplaceFile;
+  ReplaceFile copy;
+  if (!copy.Open(platform::sys::KeptCopyPath(native), false, ReplaceFile::AtLink::ReplaceLink)) return false;
   FILE* file = copy.File();
   if (fchmod(fileno(file), mode & kPermissions) != 0) return false;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
