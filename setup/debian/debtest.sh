@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # debtest.sh DEB MANIFEST: installs the package with dpkg -i, compares the files dpkg -L lists with
 # the manifest, lets the programs make what they make in the install folder (the set-up program run
-# as root among them), removes and purges it (neither may warn, of /opt or anything) and finds
+# as root among them; the film plug-in's channel list and what saves of the worlds leave, planted), removes and purges it (neither may warn, of /opt or anything) and finds
 # nothing of it left. Needs root (CI runs as root); without it, or with a talvo3d package or
 # /opt/talvo3d already on the machine, it skips (77).
 set -euo pipefail
@@ -18,10 +18,12 @@ dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already;
 
 work=$(mktemp -d)
 setup=""
+# Whatever a failed run leaves in /opt/talvo3d (which was not there before it) goes as well, so that
+# the next run on this machine is not skipped.
 cleanup() {
   if [ -n "$setup" ]; then kill -KILL "$setup" 2>/dev/null || true; fi
   dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
-  rm -rf "$work"
+  rm -rf /opt/talvo3d "$work"
 }
 trap cleanup EXIT
 
@@ -60,6 +62,19 @@ setup=""
 # Ended that way in the middle of a later save of the list, it leaves the list's new version beside
 # it; here such a leftover is made sure of.
 : >/opt/talvo3d/.RINSLIST.RDR.talvo-save.Ab12Cd
+# The film plug-in's channel dialog keeps its channel list beside the plug-in, where a save of it
+# ended in the middle leaves the list's new version.
+printf '0\n/root/clip.avi\nClip\n' >/opt/talvo3d/plugins/film_rsi.cfg
+: >/opt/talvo3d/plugins/.film_rsi.cfg.talvo-save.Ef34Gh
+# A world of the package saved as root: its first save keeps the world as it was loaded beside it
+# ("<world>~", through a new version of its own), the save writes the world's picture beside it, and
+# one ended in the middle leaves the world's new version.
+grep -i '\.rwq$' "$work/listed" | while IFS= read -r world; do
+  cp -p "$world" "$world~"
+  : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
+  : >"$world.wsv"
+  [ -e "${world%.*}.bmp" ] || : >"${world%.*}.bmp"
+done
 
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
 if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; exit 1; fi

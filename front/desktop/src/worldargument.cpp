@@ -6,6 +6,7 @@
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 
 DKWorldArgument DKSplitWorldArgument(const std::string& argument) {
@@ -38,6 +39,14 @@ bool SameWorld(const std::string& a, const std::string& b) {
          std::filesystem::equivalent(a, b, ignored);
 }
 
+// A world file that a session saved over has the file as that session loaded it beside it: the way
+// back to the world before the save that damaged it. Only a plain file counts, never a link.
+std::string DKEarlierVersionText(const std::string& world) {
+  const std::string kept = platform::sys::KeptCopyPath(world);
+  if (platform::sys::KindOf(kept) != platform::sys::PathKind::File) return "";
+  return " An earlier version of it is kept as " + kept + ".";
+}
+
 }  // namespace
 
 std::vector<std::string> DKStartWorlds(const std::string& named, const std::string& desktop,
@@ -54,7 +63,7 @@ std::string DKNotStartedText(const DKStartFailure& failure, const std::string& o
   std::string text = failure.cause;
   std::error_code ignored;
   if (!failure.world.empty() && std::filesystem::exists(platform::sys::NativePath(failure.world), ignored))
-    text += " It was left as it was.";
+    text += " It was left as it was." + DKEarlierVersionText(failure.world);
   if (!opened.empty()) {
     const std::string name = std::filesystem::path(opened).filename().string();
     text += " " + (name.empty() ? opened : name) + " opened in its place.";

@@ -29,8 +29,9 @@ struct DKStartFailure {
   std::string comment;
 };
 
-// What the user is told of it: the cause; that the file was left as it was, when there is one; and
-// the world that opened in its place, when one did ("" for none).
+// What the user is told of it: the cause; that the file was left as it was, when there is one, with
+// the earlier version an earlier save kept beside it, when there is one; and the world that opened
+// in its place, when one did ("" for none).
 std::string DKNotStartedText(const DKStartFailure& failure, const std::string& opened);
 
 // What the user can do when no world could start: restore the install's default world.

@@ -71,3 +71,21 @@ TEST(WorldArgument, EachWorldToStartOnIsTriedOnceInTurn) {
     EXPECT_EQ(DKStartWorlds(c.named, c.desktop, installed), c.worlds);
   }
 }
+
+// A world left as it was names the earlier version that a save kept beside it ("<world>~"), the
+// way back to the world before that save; only a plain file there counts.
+TEST(WorldArgument, AWorldLeftAsItWasNamesTheEarlierVersionKeptBesideIt) {
+  const auto folder = dktest::FreshFolder("earlierversion");
+  const std::string world = (folder / "mine.rwq").string(), kept = world + "~";
+  std::ofstream(world) << "damaged";
+  const DKStartFailure failure{world, "The file is damaged.", ""};
+  const std::string earlier = " An earlier version of it is kept as " + kept + ".";
+  EXPECT_EQ(DKNotStartedText(failure, ""), "The file is damaged. It was left as it was.");
+  std::filesystem::create_symlink(folder / "elsewhere", kept);
+  std::ofstream(folder / "elsewhere") << "another file";
+  EXPECT_EQ(DKNotStartedText(failure, "").find("earlier version"), std::string::npos) << "a link counts";
+  std::filesystem::remove(kept);
+  std::ofstream(kept) << "the world as a session loaded it";
+  EXPECT_EQ(DKNotStartedText(failure, ""), "The file is damaged. It was left as it was." + earlier);
+  EXPECT_NE(DKNotStartedText(failure, "/x/desktop480.rwq").find(earlier), std::string::npos);
+}

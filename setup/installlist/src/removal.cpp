@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <strings.h>
 
+#include "corekit/filetypes.h"
 #include "corekit/registry.h"
 #include "corekit/shell.h"
 #include "corekit/texthelp.h"
@@ -14,6 +15,7 @@
 #include "envkit/shortcuts.h"
 #include "installlist/installlist.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/keptcopy.h"
 #include "safefs/safefs.h"
 
 namespace {
@@ -167,7 +169,14 @@ int CRInstallList::ILRemoveEntry(size_t index) {
 }
 
 bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
-  if (entry.tag == "[FIL]") return RemovePath(installFolder, entry.value, false) == Undo::Done;
+  if (entry.tag == "[FIL]") {
+    if (RemovePath(installFolder, entry.value, false) != Undo::Done) return false;
+    // An installed world goes with the copy a save kept of it (run as root it writes there); a
+    // kept copy is only ever taken below the install folder.
+    if (RUFileHasEnding(entry.value.c_str(), ".rwq") && setup::PartsBelow(installFolder, entry.value))
+      RemoveBelow(installFolder, platform::sys::KeptCopyPath(entry.value), false);
+    return true;
+  }
   if (entry.tag == "[REG]") {
     if (!IsProductKey(entry.value)) return false;
     return !RUIsRegKeyReadable(entry.value.c_str()) || RURegDeleteKey(entry.value.c_str());

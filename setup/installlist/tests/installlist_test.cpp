@@ -143,6 +143,37 @@ TEST_F(InstallList, WholeProductRemovesEveryPackage) {
   EXPECT_FALSE(fs::exists(Inst("b")));
 }
 
+// An installed world goes with the copy a save kept of it ("<world>~"), so that its folder goes
+// too; the user's own worlds and their kept copies stay, and a link at a kept copy's name is never
+// followed.
+TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
+  const fs::path outside = root / "outside";
+  Write(outside / "victim", "keep");
+  Write(Inst("worlds/TALVO480/desktop480.rwq"), "the installed world");
+  Write(Inst("worlds/TALVO480/desktop480.rwq~"), "the installed world as a save found it");
+  Write(Inst("worlds/gallery/gallery.RWQ"), "another installed world");
+  fs::create_symlink(outside / "victim", Inst("worlds/gallery/gallery.RWQ~"));
+  Write(Inst("worlds/mine.rwq"), "the user's own world");
+  Write(Inst("worlds/mine.rwq~"), "the user's own world before a save");
+  Write(Inst("bin/notes.txt"), "x");
+  Write(Inst("bin/notes.txt~"), "an editor's copy");
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage("A", "Pack A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds"), "A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds/TALVO480"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/TALVO480/desktop480.rwq"), "A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds/gallery"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/gallery/gallery.RWQ"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("bin/notes.txt"), "A");
+  Remove(list, "A");
+  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480"))) << "the kept copy stayed, and its folder with it";
+  EXPECT_TRUE(fs::is_symlink(Inst("worlds/gallery/gallery.RWQ~")));
+  EXPECT_EQ(Read(outside / "victim"), "keep");
+  EXPECT_EQ(Read(Inst("worlds/mine.rwq~")), "the user's own world before a save");
+  EXPECT_EQ(Read(Inst("bin/notes.txt~")), "an editor's copy") << "only a world's kept copy goes";
+}
+
 TEST_F(InstallList, RemovalKeepsWhatTheSystemDoesNotOwn) {
   const fs::path outside = root / "outside";
   Write(outside / "victim", "keep");

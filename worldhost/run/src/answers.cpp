@@ -192,7 +192,7 @@ int NewRoom(const WHHelperRequest& request) {
     WHSetInfoMessage(kMsgNoTempName);
     return kFailed;
   }
-  if (RAPSaveWorld(undo) != 1) {
+  if (WHSaveWorldAside(undo) != 1) {
     unlink(undo);
     return kFailed;
   }

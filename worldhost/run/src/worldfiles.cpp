@@ -25,6 +25,7 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
+#include "keptcopy.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
@@ -211,9 +212,10 @@ enum class ReadKind { kWorld, kGroup };
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
-// when given, gets what the read passed over or missed.
+// when given, gets what the read passed over or missed; bytesRead, after a read that succeeded,
+// the bytes it parsed.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
-                recordkit::TagFileDamage* damage = nullptr) {
+                recordkit::TagFileDamage* damage = nullptr, std::vector<char>* bytesRead = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
@@ -270,6 +272,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
   }
   if (result == 1) {
     if (!group && WHState().world) WHState().world->WOClearReadBuild();
+    if (bytesRead) *bytesRead = bytes;
     return 1;
   }
   unsigned int id = kMsgNone;
@@ -307,15 +310,18 @@ int AddWorldItem(CItemProp* record) {
 }
 
 // The notice names the record left out and the one standing in its place (a damaged id may have
-// made any item a figure), so that the user knows what the world lost before saving it.
-void ReportSecondFigures() {
+// made any item a figure), so that the user knows what the world lost before saving it, and the
+// copy of the file that the first save keeps.
+void ReportSecondFigures(const char* path) {
   if (g_secondFigures.count == 0) return;
   constexpr std::size_t kMostTitle = 60;  // the comment holds the sentence and two titles
   const auto quoted = [](const std::string& title) { return "\"" + title.substr(0, kMostTitle) + "\""; };
   std::string said = std::string(kSecondFigures) + " Left out: " + quoted(g_secondFigures.first);
   if (g_secondFigures.count > 1) said += " and " + std::to_string(g_secondFigures.count - 1) + " more";
   if (g_secondFigures.standing != g_secondFigures.first) said += "; standing: " + quoted(g_secondFigures.standing);
-  WHReport(kMsgBadItem, kTypeShown, (said + ".").c_str());
+  said += ".";
+  if (const std::string kept = WHKeptCopyNotice(path); !kept.empty()) said += " " + kept;
+  WHReport(kMsgBadItem, kTypeShown, said.c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
@@ -343,15 +349,18 @@ int LoadWorldFile(const char* path) {
   g_secondFigures = {};
   WHNoteParsedWorld("", "");
   std::string parsed;
+  std::vector<char> bytes;
   recordkit::TagFileDamage damage;
   damage.worldFile = true;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage);
+  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &bytes);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
+  // The user's world file, not a file of the engine's own standing in for the running world.
+  if (WorldName() == path) WHNoteLoadedWorld(path, std::move(bytes));
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -371,7 +380,7 @@ int LoadWorldFile(const char* path) {
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
-  if (result == 1) ReportSecondFigures();
+  if (result == 1) ReportSecondFigures(path);
   return result;
 }
 
@@ -515,7 +524,11 @@ int RAPLoadWorld() {
   return result;
 }
 
-int RAPSaveWorld(const char* name) {
+namespace {
+
+// Writes the running world over the file; keep: the session's first save over an existing file
+// keeps what it held (a file of the engine's own keeps nothing).
+int SaveWorldFile(const char* name, bool keep) {
   WHEngineState& state = WHState();
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
   const std::string target = platform::sys::NativePath(name);
@@ -547,6 +560,9 @@ int RAPSaveWorld(const char* name) {
     WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
     return 2;
   }
+  // What a load could not read whole survives the save: the file is kept before it is replaced,
+  // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
+  if (written && keep) WHKeepBeforeSave(target);
   // The old file is replaced in one step, never deleted first; renamed while still open, so that
   // its lock tells another save that this ".wsv" is no leftover.
   const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;
@@ -560,8 +576,15 @@ int RAPSaveWorld(const char* name) {
   }
   file.reset();
   SyncFolderOf(target);
+  if (keep) WHNoteSaveReplaced(target);
   return 1;
 }
+
+}  // namespace
+
+int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
+
+int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 int RAPSaveWorldWithImage(const char* name) {
   if (RAPSaveWorld(name) != 1) return 2;
@@ -645,7 +668,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   }
   // The name was made as an empty file of this process's own folder; the save makes its own
   // beside it and renames it over.
-  if (RAPSaveWorld(temp) != 1) {
+  if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
     return 2;
   }
@@ -692,7 +715,7 @@ int WHReloadThroughOwnSave() {
     WHReport(kMsgNotSaved, kTypeShown, "");
     return 0;
   }
-  if (RAPSaveWorld(temp) != 1) {
+  if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
     WHReport(kMsgNotSaved, kTypeShown);  // with the save's own cause
     return 0;

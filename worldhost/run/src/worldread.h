@@ -1,6 +1,9 @@
 // World-file steps that the helper answers and undo share with the world files' API.
 #pragma once
 
+// Writes the running world to a file of the engine's own (a temporary or an undo file), as
+// RAPSaveWorld does but keeping nothing of what the file held.
+int WHSaveWorldAside(const char* file);
 // Reads a world file into the running world (its rooms and items added, the read finished); 1, or
 // 0 with the reader's message pending.
 int WHReadIntoWorld(const char* path);
