@@ -91,6 +91,7 @@ CRSector::~CRSector() {
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   SETerminate();
 }
@@ -127,6 +128,7 @@ int CRSector::SESetDefaults(int scene) {
   zoneList[0] = '\0';
   ForEachItem(items, [](CRItem* item) { item->heldCount.Leave(); });
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
   sceneFrame = scene;
@@ -206,6 +208,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   while (*link) link = &(*link)->next;
   *link = item;
   lastItem = item;
+  linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
   SEUpdateRunList(item);
@@ -219,6 +222,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   item->next = *link;
   *link = item;
   if (!item->next) lastItem = item;
+  linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
   return 1;
@@ -236,6 +240,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       *link = item->next;
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
+      linkedItems.erase(item);
       itemIds.Release(item->index);
       item->heldCount.Leave();
       return 1;
@@ -282,6 +287,7 @@ int CRSector::SEDeleteAllItems() {
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
@@ -330,8 +336,8 @@ int CRSector::SEFindSelectedItem(CRItem** out) {
 int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
 
 int CRSector::SEHoldsItem(CRItem* item) {
-  // Callers may ask about an item that is gone: the pointer is compared, never followed.
-  return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
+  // Callers may ask about an item that is gone: the pointer is looked up, never followed.
+  return linkedItems.contains(item) ? 1 : 0;
 }
 
 int CRSector::SENewItemId(CRItem* item) {
