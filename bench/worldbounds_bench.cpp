@@ -4,7 +4,8 @@
 // may be, 40 items each playing its own such recording, the largest world of items each naming one
 // statement file as large as a statement file may be (comment lines) under a name of its own, and
 // the largest world of items each playing a recording of its own, as many bytes between them as a
-// world's recordings may hold. A row's figures are the process's own, from its start to its last
+// world's recordings may hold, and a world of one item whose recording copies and pastes it tick
+// after tick, each copy doing the same, until the world is as large as a world may be. A row's figures are the process's own, from its start to its last
 // tick: its processor time (cpu_s) and its peak resident memory (peak_mb). After the table the
 // goals: every such world loads (or is refused) within 5 s of processor time and 300 MB.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr int kNamingItems = 40;
 constexpr int kTicks = 5;
+// The self-pasting world doubles every two ticks: from one item to the bound in 28.
+constexpr int kPastingTicks = 40;
 constexpr double kMostSeconds = 5.0;
 constexpr double kMostMegabytes = 300.0;
 constexpr const char* kLoadOnce = "--load-once";
@@ -46,6 +49,7 @@ enum Case {
   kSpelledStatements,
   kOwnRecordings,
   kSmallRecordings,
+  kSelfPasting,
   kCases
 };
 
@@ -71,7 +75,7 @@ void WriteSparseRecording(const fs::path& path, std::uint64_t size, int command)
 // The case's world file, in a folder of its own with what it names.
 std::string World(Case which) {
   static const char* const kNames[] = {"plainicons", "sharedstatements", "sharedrecording", "spelledstatements",
-                                       "ownrecordings", "smallrecordings"};
+                                       "ownrecordings", "smallrecordings", "selfpasting"};
   worldbench::CaseWorld world(kNames[which]);
   if (!world.file) return world.path.string();
   const fs::path folder = world.path.parent_path();
@@ -98,6 +102,16 @@ std::string World(Case which) {
     return name + "comments.rvc";
   };
   worldbench::WriteHall(world.file.get(), 64.0f, world.grey);
+  if (which == kSelfPasting) {
+    // Commands 48 and 90: copy the item that plays the recording, paste it.
+    std::string pairs;
+    for (int i = 0; i < kPastingTicks; ++i)
+      pairs += "[CM][2]48[MG][1]0[TX][0][RP][1]0\r\n[CM][2]90[MG][1]0[TX][0][RP][1]0\r\n";
+    const fs::path recording = folder / "pairs.rkp";
+    std::ofstream(recording, std::ios::binary) << pairs;
+    worldbench::WriteIcon(world.file.get(), 0, world.grey, 100, Player(folder / "copier.rvc", recording));
+    return world.path.string();
+  }
   // The room is a block of its own; the rest are icons.
   const bool largest = which == kPlainIcons || which == kSpelledStatements || which == kSmallRecordings;
   const int icons = largest ? corekit::kMostWorldBlocks - 1 : kNamingItems;
@@ -116,13 +130,13 @@ std::string World(Case which) {
   return world.path.string();
 }
 
-// In the fresh process: loads the world, runs a few ticks and prints "<loaded> <cpu s> <peak KB>".
-int LoadOnce(const char* world) {
+// In the fresh process: loads the world, runs its ticks and prints "<loaded> <cpu s> <peak KB>".
+int LoadOnce(const char* world, int ticks) {
   int loaded = 0;
   {
     worldbench::Engine engine;
     loaded = engine.Restart(world) && RAPLoadWorld() == 1 ? 1 : 0;
-    for (int i = 0; loaded && i < kTicks; ++i) RAPRunWorld();
+    for (int i = 0; loaded && i < ticks; ++i) RAPRunWorld();
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -133,11 +147,13 @@ int LoadOnce(const char* world) {
 }
 
 void BM_HeaviestWorld(benchmark::State& state) {
-  const std::string world = World(static_cast<Case>(state.range(0)));
+  const auto which = static_cast<Case>(state.range(0));
+  const std::string world = World(which);
+  const std::string ticks = std::to_string(which == kSelfPasting ? kPastingTicks : kTicks);
   double cpu = 0, peak = 0;
   int loads = 0;
   for (auto _ : state) {
-    PipedChild child({"/proc/self/exe", kLoadOnce, world}, STDOUT_FILENO);
+    PipedChild child({"/proc/self/exe", kLoadOnce, world, ticks}, STDOUT_FILENO);
     const std::string line = child.ReadAll();
     const int status = child.Wait();
     int loaded = 0;
@@ -168,7 +184,7 @@ BENCHMARK(BM_HeaviestWorld)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], kLoadOnce) == 0) return LoadOnce(argv[2], std::atoi(argv[3]));
   using goalreport::Goal;
   std::vector<Goal> goals;
   const std::string what[] = {"12,000 plain icons", "40 items, one 1 MiB statement file",
@@ -176,7 +192,8 @@ int main(int argc, char** argv) {
                               "11,999 items, one 1 MiB statement file under as many names",
                               "40 items, a 16 MiB recording each",
                               "11,999 items, a recording each, " +
-                                  std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB between them"};
+                                  std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB between them",
+                              "one item pasting itself, and its copies, to the bound"};
   for (int i = 0; i < kCases; ++i) {
     const std::string run = "BM_HeaviestWorld/" + std::to_string(i);
     goals.push_back({std::string("processor s, ") + what[i], {run, "cpu_s"}, {}, kMostSeconds});

@@ -117,8 +117,8 @@ int CRSound::SOPlaySound() {
   if (!current[0]) return 0;
   int outcome = 1;
   if (enabled == 1)
-    outcome = platform::media::PlaySoundFile(current, currentPriority <= kInterruptAbove,
-                                              corekit::kMostSoundFileBytes) ? 1 : 0;
+    outcome = platform::media::PlaySoundFile(current, currentPriority <= kInterruptAbove, corekit::kMostSoundFileBytes,
+                                              platform::media::SoundFor::World) ? 1 : 0;
   CopyBounded(current, queued, RU_MAX_PATH);
   currentPriority = queuedPriority;
   queued[0] = '\0';

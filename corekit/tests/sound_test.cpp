@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ std::string WriteSparse(const std::string& path, const std::string& head, uint32
   return path;
 }
 
+// The steady clock of the tests: every reading lies far after the one before, so that the budget
+// of a world's decoding (a share of each second) never holds a test back that is not about it.
+double testNow = 0;
+double TimeFlies() { return testNow += 100.0; }
+
 long MostResidentKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -66,11 +72,13 @@ class SoundTest : public ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // no device, but sounds take their real time
+    platform::media::SetSoundClocksForTests(TimeFlies, nullptr);
     sound.SOInitialise();
     sound.SOEnableSound(1);
   }
   void TearDown() override {
     sound.SOClearSound();
+    platform::media::SetSoundClocksForTests(nullptr, nullptr);
     ScratchTest::TearDown();
   }
   // A sound file named after its priority.
@@ -181,6 +189,72 @@ TEST_F(SoundTest, ASoundPlayedAgainFromItsUnchangedFileIsNotDecodedAgain) {
   std::filesystem::rename(Path("other.wav"), path);
   EXPECT_TRUE(Play());
   EXPECT_EQ(platform::media::SoundsDecoded() - before, 3u);
+}
+
+// A file refused once (no wave file, or one past the bounds) is not read again on the next play
+// of a world that plays it on every tick; it is once it changes.
+TEST_F(SoundTest, ARefusedSoundIsNotReadAgainUntilItsFileChanges) {
+  struct Case {
+    const char* what;
+    std::string refused;
+  } cases[] = {
+      {"no wave file", "not a sound"},
+      {"760 bytes at 1 Hz", WaveHead(kHeadAfterRiffSize + 760, 760, 1) + std::string(760, '\x80')},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write("refused.wav", c.refused);
+    const std::uint64_t before = platform::media::SoundFilesRead();
+    for (int tick = 0; tick < 3; ++tick) {
+      sound.SORequestSound(path.c_str(), 120);
+      EXPECT_EQ(sound.SOPlaySound(), 0) << c.what;
+    }
+    EXPECT_EQ(platform::media::SoundFilesRead() - before, 1u) << c.what;
+
+    Write("refused.wav", SilentWave(1));  // written over with a sound
+    sound.SORequestSound(path.c_str(), 120);
+    EXPECT_EQ(sound.SOPlaySound(), 1) << c.what;
+    EXPECT_EQ(platform::media::SoundFilesRead() - before, 2u) << c.what;
+    sound.SOClearSound();
+  }
+}
+
+// Each sound read and decoded takes an eighth of a second of processor time: two fit the budget.
+double EighthEach() {
+  static double processor = 0;
+  return processor += 0.125;
+}
+double Now() { return testNow; }
+
+// A world's sounds read and decode within a budget of processor time, a quarter of each second: a
+// sound past it is skipped (its play step gives 0; it is not refused), one more starts as the
+// budget grows back. Sounds kept from earlier plays, and those the user asks for, are not held to it.
+TEST_F(SoundTest, AWorldsDecodingKeepsToItsBudget) {
+  platform::media::SetSoundClocksForTests(Now, EighthEach);
+  testNow += 100;  // the budget grown back to its most
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i) paths.push_back(Write("s" + std::to_string(i) + ".wav", SilentWave(1)));
+  const std::uint64_t decoded = platform::media::SoundsDecoded();
+  const auto Plays = [&](std::initializer_list<int> sounds) {
+    std::string outcomes;
+    for (int i : sounds) {
+      sound.SORequestSound(paths[static_cast<std::size_t>(i)].c_str(), 130);
+      outcomes += std::to_string(sound.SOPlaySound());
+    }
+    return outcomes;
+  };
+  const auto Decoded = [&] { return platform::media::SoundsDecoded() - decoded; };
+
+  EXPECT_EQ(Plays({0, 1, 2, 3}), "1100");
+  EXPECT_EQ(Decoded(), 2u);
+  EXPECT_EQ(Plays({0}), "1");  // kept
+  EXPECT_TRUE(platform::media::PlaySoundFile(paths[5], false, 1 << 20));  // the user's
+  EXPECT_EQ(Decoded(), 3u);
+
+  testNow += 0.5;  // an eighth grown back: one sound more
+  EXPECT_EQ(Plays({2, 3, 4}), "100");
+  testNow += 10;  // grown back to its most, no further
+  EXPECT_EQ(Plays({3, 4, 6, 7}), "1100");
+  EXPECT_EQ(Decoded(), 6u);
 }
 
 TEST_F(SoundTest, BackgroundList) {

@@ -29,7 +29,8 @@ class CRSound {
   int SOClearSound();
   // Plays the current sound and moves the queued one up. Sounds above priority 100 cut off what is
   // playing; the others are lost while a sound plays. 0 when there was nothing to play or it could
-  // not be played; 1 when it was played, or consumed while sound is off.
+  // not be played (among them a sound past the world's budget of decoding, which is skipped); 1
+  // when it was played, or consumed while sound is off.
   int SOPlaySound();
 
  private:

@@ -21,7 +21,6 @@ int CRDecide::DEInitialise() {
   m_first = nullptr;
   m_playedUnvouched = 0;
   m_vouched = 1;
-  tzset();  // the clock reads local time
   return 1;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "flushsubnormals.h"
+
 namespace platform::media {
 namespace {
 
@@ -37,6 +39,7 @@ bool Put(SDL_AudioStream* stream, const Uint8* from, std::uint64_t bytes) {
 
 bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_AudioSpec& device,
                      DeviceSamples* samples) {
+  const SubnormalsFlushed flushed;
   SDL_AudioSpec wave{};
   Uint8* raw = nullptr;
   Uint32 length = 0;

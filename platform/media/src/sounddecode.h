@@ -24,7 +24,8 @@ struct DeviceSamples {
 };
 
 // The wave file in bytes (released once it is decoded) for the device: false when the decoder or
-// the converter fails, or when what they make would pass what the plan allows.
+// the converter fails, or when what they make would pass what the plan allows. Subnormal samples
+// come out as silence, and as quickly.
 bool DecodeForDevice(std::vector<char>& bytes, const SoundPlan& plan, const SDL_AudioSpec& device,
                      DeviceSamples* samples);
 

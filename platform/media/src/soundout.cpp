@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "decodegate.h"
 #include "heldsounds.h"
 #include "platform/sys/readfile.h"
 #include "sounddecode.h"
@@ -20,6 +22,22 @@ namespace {
 
 constexpr int kChannel = 0;
 
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double SteadySeconds() { return Seconds(CLOCK_MONOTONIC); }
+double ProcessorSeconds() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
+
+struct Clocks {
+  SoundClock steady = SteadySeconds, processor = ProcessorSeconds;
+};
+Clocks& TheClocks() {
+  static Clocks clocks;
+  return clocks;
+}
+
 // The open device, the sound on its one channel and the sounds kept for playing again; closed
 // when the process ends.
 struct Output {
@@ -27,8 +45,9 @@ struct Output {
   SDL_AudioSpec device{};
   DeviceFormat format;
   HeldSounds held;
+  DecodeGate gate;
   std::string name;
-  std::uint64_t decoded = 0;
+  std::uint64_t read = 0, decoded = 0;
 
   bool Open() {
     if (open) return true;
@@ -59,8 +78,9 @@ struct Output {
   }
 
   // The sound of the stored path for the device: kept from an earlier play of the unchanged file,
-  // or read, decoded and converted now when it fits the bounds; null otherwise.
-  Mix_Chunk* Load(std::string_view stored, std::uint64_t maxBytes) {
+  // or read, decoded and converted now when it fits the bounds (and a world's, the budget); null
+  // otherwise.
+  Mix_Chunk* Load(std::string_view stored, std::uint64_t maxBytes, SoundFor whose) {
     // Read here, not by the mixer from the name: a name can stand for a pipe that never opens or a
     // file that never ends, and the mixer reads what it is given to its end.
     const std::unique_ptr<FILE, int (*)(FILE*)> file(platform::sys::OpenRegularFile(stored, platform::sys::kAnySize),
@@ -71,15 +91,30 @@ struct Output {
     const std::uint64_t size = static_cast<std::uint64_t>(version.size);
     if (version.size <= 0 || size > std::min<std::uint64_t>(maxBytes, INT_MAX)) return nullptr;
     if (Mix_Chunk* kept = held.Find(version)) return kept;
-    // The file is read to the size seen (one that grows meanwhile is refused), then decoded.
+    if (gate.Refused(version)) return nullptr;
+    const bool budgeted = whose == SoundFor::World;
+    if (budgeted && !gate.MayStart(TheClocks().steady())) return nullptr;
+    const double start = TheClocks().processor();
+    Mix_Chunk* chunk = Decode(fileno(file.get()), version);
+    if (budgeted) gate.Spend(TheClocks().processor() - start);
+    return chunk;
+  }
+
+  // The open file of this version read to the size seen (one that grows meanwhile is refused),
+  // then decoded; a file that is no sound the output can play is remembered as refused.
+  Mix_Chunk* Decode(int fd, const platform::sys::FileVersion& version) {
+    const std::uint64_t size = static_cast<std::uint64_t>(version.size);
     std::vector<char> bytes;
-    if (!held.MakeRoom(size) || !platform::sys::ReadOpenFile(fileno(file.get()), &bytes, size)) return nullptr;
+    ++read;
+    if (!held.MakeRoom(size) || !platform::sys::ReadOpenFile(fd, &bytes, size)) return nullptr;
     const SoundPlan plan = PlanSound(ClampWaveSizes(bytes), bytes.size(), format);
-    if (!FitsTheBounds(plan) || !held.MakeRoom(plan.peakBytes)) return nullptr;
-    ++decoded;
     DeviceSamples samples;
-    if (!DecodeForDevice(bytes, plan, device, &samples)) return nullptr;
-    return held.Keep(version, std::move(samples));
+    if (FitsTheBounds(plan) && held.MakeRoom(plan.peakBytes)) {
+      ++decoded;
+      if (DecodeForDevice(bytes, plan, device, &samples)) return held.Keep(version, std::move(samples));
+    }
+    gate.Refuse(version);
+    return nullptr;
   }
 
   ~Output() {
@@ -108,12 +143,12 @@ Output& TheOutput() {
 
 }  // namespace
 
-bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes) {
+bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes, SoundFor whose) {
   Output& out = TheOutput();
   if (stored.empty() || !out.Open()) return false;
   if (keepPlaying && out.Playing()) return false;
   out.Stop();
-  Mix_Chunk* chunk = out.Load(stored, maxBytes);
+  Mix_Chunk* chunk = out.Load(stored, maxBytes, whose);
   if (!chunk || Mix_PlayChannel(kChannel, chunk, 0) < 0) return false;
   out.name = stored;
   return true;
@@ -126,6 +161,12 @@ std::string PlayingSound() {
   return out.Playing() ? out.name : std::string();
 }
 
+std::uint64_t SoundFilesRead() { return TheOutput().read; }
+
 std::uint64_t SoundsDecoded() { return TheOutput().decoded; }
+
+void SetSoundClocksForTests(SoundClock steady, SoundClock processor) {
+  TheClocks() = {steady ? steady : SteadySeconds, processor ? processor : ProcessorSeconds};
+}
 
 }  // namespace platform::media

@@ -14,10 +14,12 @@ bool LocalTime(std::tm& out) {
   if (Source()) return Source()(out);
   std::time_t now = std::time(nullptr);
   if (now == static_cast<std::time_t>(-1)) return false;
-  // Every item's statements read the time each frame: convert each second once.
+  // Every item's statements read the time each frame: convert each second once, and look again
+  // at which zone is local (tzset reads the zone file's state) no more often.
   thread_local std::time_t lastTime = static_cast<std::time_t>(-1);
   thread_local std::tm lastLocal{};
   if (now != lastTime) {
+    tzset();
     if (!localtime_r(&now, &lastLocal)) return false;
     lastTime = now;
   }

@@ -92,6 +92,7 @@ CRSector::~CRSector() {
     if (!EngineOwned(item)) delete item;
   });
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   SETerminate();
 }
@@ -128,6 +129,7 @@ int CRSector::SESetDefaults(int scene) {
   zoneList[0] = '\0';
   ForEachItem(items, [](CRItem* item) { item->heldCount.Leave(); });
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   outsidePoint = {0.0f, 0.0f, 0.0f};
   sceneFrame = scene;
@@ -207,6 +209,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   while (*link) link = &(*link)->next;
   *link = item;
   lastItem = item;
+  linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
   SEUpdateRunList(item);
@@ -220,6 +223,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   item->next = *link;
   *link = item;
   if (!item->next) lastItem = item;
+  linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
   return 1;
@@ -237,6 +241,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       *link = item->next;
       item->next = nullptr;
       if (item == lastItem) lastItem = nullptr;
+      linkedItems.erase(item);
       itemIds.Release(item->index);
       item->heldCount.Leave();
       return 1;
@@ -283,6 +288,7 @@ int CRSector::SEDeleteAllItems() {
   CRItem* first = items;
   // The list is emptied first, so that nothing can reach the deleted items through it.
   items = lastItem = nullptr;
+  linkedItems.clear();
   itemIds.Clear();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
@@ -357,8 +363,8 @@ int CRSector::SEFindSelectedItem(CRItem** out) {
 int CRSector::SEFindCeiling(CRItem** out) { return SEFindItemOfKind(IT_KIND_CEILING, out); }
 
 int CRSector::SEHoldsItem(CRItem* item) {
-  // Callers may ask about an item that is gone: the pointer is compared, never followed.
-  return FindFirst(items, nullptr, [item](CRItem* i) { return i == item; });
+  // Callers may ask about an item that is gone: the pointer is looked up, never followed.
+  return linkedItems.contains(item) ? 1 : 0;
 }
 
 int CRSector::SENewItemId(CRItem* item) {

@@ -51,6 +51,7 @@ int CRWorld::WOSetDefaults() {
   m_readingWhole = m_askingAgain = 0;
   m_fullSaidAt.reset();
   m_runList.clear();
+  m_running.clear();
   m_hasFocus = false;
   m_focus = {};
   m_firstLight = &mainLight;
@@ -109,6 +110,7 @@ int CRWorld::WOTerminate() {
     m_driver.reset();  // unloads the driver
   }
   m_runList.clear();
+  m_running.clear();
   if (markers) markers->MLTerminate();
   markers.reset();
   arrangement.CATerminate();
@@ -150,22 +152,18 @@ int CRWorld::WOAdoptDriver(CViewkit* driver) {
 
 int CRWorld::WORunListAdd(CRItem* item, CRSector* room) {
   if (!item || !room) return 0;
-  if (WORunListHolds(item)) return 1;
+  if (!m_running.insert(item).second) return 1;
   m_runList.emplace_back(item, room);
   return 1;
 }
 
 int CRWorld::WORunListRemove(CRItem* item) {
-  return std::erase_if(m_runList, [item](const auto& entry) { return entry.first == item; }) ? 1
-                                                                                              : 0;
+  if (!m_running.erase(item)) return 0;
+  std::erase_if(m_runList, [item](const auto& entry) { return entry.first == item; });
+  return 1;
 }
 
-int CRWorld::WORunListHolds(CRItem* item) {
-  return std::any_of(m_runList.begin(), m_runList.end(),
-                     [item](const auto& entry) { return entry.first == item; })
-             ? 1
-             : 0;
-}
+int CRWorld::WORunListHolds(CRItem* item) { return m_running.contains(item) ? 1 : 0; }
 
 int CRWorld::WOSetFocusPoint(const D3DVECTOR* point) {
   m_hasFocus = point != nullptr;

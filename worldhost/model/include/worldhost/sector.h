@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "corekit/d3dtypes.h"
 #include "corekit/limits.h"
@@ -325,6 +326,9 @@ class CRSector {
   char zoneList[SE_TEXT];        // [BRL]
   CRItem* items;                 // first item; linked through CRItem::next; owned
   CRItem* lastItem = nullptr;    // the list's end when known: appending need not walk the list
+  // The items the list links, so that whether it holds one is known without walking it (a paste
+  // asks on every selection): kept by the operations that link items in and out.
+  std::unordered_set<const CRItem*> linkedItems;
   // The ids the list's items hold, so that a new id is found without walking the list: kept by
   // the operations that link items in and out (an item's id is not changed while it is linked).
   RoomItemIds itemIds;

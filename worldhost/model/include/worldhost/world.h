@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -488,6 +489,9 @@ class CRWorld {
  private:
   CRSector* m_firstRoom = nullptr;
   std::vector<std::pair<CRItem*, CRSector*>> m_runList;
+  // The items m_runList holds, so that whether it holds one is known without walking it: every
+  // tick asks for each of them.
+  std::unordered_set<const CRItem*> m_running;
   bool m_hasFocus = false;
   D3DVECTOR m_focus{};
   CRLight* m_firstLight = nullptr;

@@ -17,12 +17,23 @@ namespace platform::media {
 // conversion for the device would take more than 128 MB, or whose resampling would take more than
 // about half a second, is refused before it is decoded. The sound decoded is kept for playing again
 // while its file stays unchanged (the same file, size and times of change); the sounds kept count
-// toward the same 128 MB, and those played longest ago make room for others.
-bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes);
+// toward the same 128 MB, and those played longest ago make room for others. A file refused once
+// is not read again while it stays the same. A world's sounds share a budget of the processor
+// time that reading and decoding take (a quarter of each second): a sound of a world that would
+// start past it is skipped (false); one the user asked for is not held to it.
+enum class SoundFor { User, World };
+bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxBytes,
+                   SoundFor whose = SoundFor::User);
 
-// How many sound files were decoded since the process started; a sound played again from its
-// unchanged file is not.
+// How many sound files were read, and how many of them decoded, since the process started; a
+// sound played again from its unchanged file is neither, nor is one refused before.
+std::uint64_t SoundFilesRead();
 std::uint64_t SoundsDecoded();
+
+// Test seam: the clocks the budget of a world's sounds reads, in seconds: a steady clock and the
+// processor time of the calling thread. Null puts back the real one.
+using SoundClock = double (*)();
+void SetSoundClocksForTests(SoundClock steady, SoundClock processor);
 
 // Stops the sound that is playing, if any.
 void StopSound();
