@@ -904,10 +904,37 @@ bool FileMenu(pid_t desktop, const std::string& key) {
          WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }) && Xdotool({"key", key});
 }
 
+// File > New world..., with Next on each of the room wizard's seven pages and Finish on the last;
+// whether the desktop applied the wizard's answer.
+bool NewWorldThroughTheWizard(pid_t desktop) {
+  if (!FileMenu(desktop, "w")) return false;
+  for (int page = 1; page <= 7; ++page) {
+    const std::string title = "Room Wizard  [Page " + std::to_string(page) + " of 7]" + (page == 1 ? " " : "");
+    if (!KeysTo(desktop, title, {"Return"})) return false;
+  }
+  return WaitWhileRunning(desktop, [] { return Running(dktest::Home() / "bin" / "spacesmith").empty(); }) &&
+         WaitWhileRunning(desktop, [] { return RequestFilesLeft() == 0; });
+}
+
+// Types the world file's path into the Save As box and presses Return.
+bool SaveAsIn(pid_t desktop, const std::filesystem::path& world) {
+  return KeysTo(desktop, "Save your Talvo world to a file.", {"ctrl+a"}) &&
+         Xdotool({"type", "--delay", "20", world.string()}) && Xdotool({"key", "Return"});
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// The world file holds the room wizard's room (its four walls, floor and ceiling) and names itself.
+void ExpectTheNewRoomIn(const std::filesystem::path& world) {
+  const std::string file = FileText(world);
+  EXPECT_EQ(Occurrences(file, "[SPT][1]1"), 4u) << "walls";
+  EXPECT_EQ(Occurrences(file, "[SPT][1]2"), 1u) << "floors";
+  EXPECT_EQ(Occurrences(file, "[SPT][1]3"), 1u) << "ceilings";
+  EXPECT_NE(file.find("[RWN][" + std::to_string(world.string().size()) + "]" + world.string()), std::string::npos);
 }
 
 }  // namespace
@@ -930,35 +957,21 @@ TEST_F(RunningDesktop, ANewWorldShowsItsRoomAndIsSavedWhereTheUserSays) {
   const std::vector<uint32_t> before = NextStillPicture(desktop, window, kWidth, kHeight, {});
   ASSERT_FALSE(before.empty());
 
-  ASSERT_TRUE(FileMenu(desktop, "w"));
-  // Next on each of the wizard's seven pages, Finish on the last.
-  for (int page = 1; page <= 7; ++page) {
-    SCOPED_TRACE("wizard page " + std::to_string(page));
-    const std::string title = "Room Wizard  [Page " + std::to_string(page) + " of 7]" + (page == 1 ? " " : "");
-    ASSERT_TRUE(KeysTo(desktop, title, {"Return"}));
-  }
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return Running(dktest::Home() / "bin" / "spacesmith").empty(); }));
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return RequestFilesLeft() == 0; })) << "the answer was not applied";
+  ASSERT_TRUE(NewWorldThroughTheWizard(desktop)) << "the answer was not applied";
   EXPECT_GT(Colours(NextStillPicture(desktop, window, kWidth, kHeight, before)), 1u);
   EXPECT_EQ(WindowId("TALVO"), window);
 
   // Saved where the user says, through the Save As box that File > Save opens for a world without a name.
   const std::filesystem::path saved = dktest::FreshFolder("newworld") / "Mine.rwq";
   ASSERT_TRUE(FileMenu(desktop, "s"));
-  ASSERT_TRUE(KeysTo(desktop, "Save your Talvo world to a file.", {"ctrl+a"}));
-  ASSERT_TRUE(Xdotool({"type", "--delay", "20", saved.string()}));
-  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(SaveAsIn(desktop, saved));
   ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
     return std::filesystem::exists(saved) && Running(dktest::Home() / "bin" / "storepanel").empty() &&
            RequestFilesLeft() == 0;
   }));
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
-  const std::string file = FileText(saved);
-  EXPECT_EQ(Occurrences(file, "[SPT][1]1"), 4u) << "walls";
-  EXPECT_EQ(Occurrences(file, "[SPT][1]2"), 1u) << "floors";
-  EXPECT_EQ(Occurrences(file, "[SPT][1]3"), 1u) << "ceilings";
-  EXPECT_NE(file.find("[RWN][" + std::to_string(saved.string().size()) + "]" + saved.string()), std::string::npos);
+  ExpectTheNewRoomIn(saved);
 
   FirstFrameReport again;
   const pid_t restarted = StartDesktop(saved.string(), again.child, /*fullScreen=*/false, size);
@@ -968,4 +981,36 @@ TEST_F(RunningDesktop, ANewWorldShowsItsRoomAndIsSavedWhereTheUserSays) {
   EXPECT_GT(Colours(NextStillPicture(restarted, WindowId("TALVO"), kWidth, kHeight, {})), 1u);
   ASSERT_EQ(kill(restarted, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(restarted), 0);
+}
+
+// With autosave on, a new world (one without a file) is kept where the Save As box says when the
+// user closes the desktop: the end waits for the box's answer. A desktop ended by a signal asks
+// nothing, leaves no box behind and keeps nothing.
+TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path storepanel = dktest::Home() / "bin" / "storepanel";
+  RUSetRegAutosave(1);
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "the window closed");
+    const std::filesystem::path kept = dktest::FreshFolder("keptnewworld") / "Kept.rwq";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
+    if (bySignal) {
+      ASSERT_EQ(kill(desktop, SIGTERM), 0);
+      EXPECT_EQ(WaitForExit(desktop), 0);
+      EXPECT_EQ(Running(storepanel), std::vector<pid_t>{});
+      EXPECT_FALSE(std::filesystem::exists(kept));
+    } else {
+      AskToClose(WindowId("TALVO"));
+      EXPECT_TRUE(SaveAsIn(desktop, kept));
+      EXPECT_EQ(WaitForExit(desktop), 0);
+      ExpectTheNewRoomIn(kept);
+    }
+    for (const pid_t left : Running(storepanel)) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
 }
