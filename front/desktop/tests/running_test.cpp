@@ -916,9 +916,11 @@ bool NewWorldThroughTheWizard(pid_t desktop) {
          WaitWhileRunning(desktop, [] { return RequestFilesLeft() == 0; });
 }
 
+constexpr const char* kSaveAsTitle = "Save your Talvo world to a file.";
+
 // Types the world file's path into the Save As box and presses Return.
 bool SaveAsIn(pid_t desktop, const std::filesystem::path& world) {
-  return KeysTo(desktop, "Save your Talvo world to a file.", {"ctrl+a"}) &&
+  return KeysTo(desktop, kSaveAsTitle, {"ctrl+a"}) &&
          Xdotool({"type", "--delay", "20", world.string()}) && Xdotool({"key", "Return"});
 }
 
@@ -1005,7 +1007,12 @@ TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
       EXPECT_EQ(Running(storepanel), std::vector<pid_t>{});
       EXPECT_FALSE(std::filesystem::exists(kept));
     } else {
-      AskToClose(WindowId("TALVO"));
+      // Asked again while a busy machine may not have taken the request yet.
+      EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+        if (WindowId(kSaveAsTitle) != 0) return true;
+        AskToClose(WindowId("TALVO"));
+        return false;
+      }));
       EXPECT_TRUE(SaveAsIn(desktop, kept));
       EXPECT_EQ(WaitForExit(desktop), 0);
       ExpectTheNewRoomIn(kept);
