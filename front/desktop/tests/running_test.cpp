@@ -986,14 +986,16 @@ TEST_F(RunningDesktop, ANewWorldShowsItsRoomAndIsSavedWhereTheUserSays) {
 }
 
 // With autosave on, a new world (one without a file) is kept where the Save As box says when the
-// user closes the desktop: the end waits for the box's answer. A desktop ended by a signal asks
-// nothing, leaves no box behind and keeps nothing.
+// user closes the desktop: the end waits for the box's answer, which a signal cuts short. A desktop
+// ended by a signal asks nothing, leaves no box behind and keeps nothing.
 TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path storepanel = dktest::Home() / "bin" / "storepanel";
   RUSetRegAutosave(1);
-  for (const bool bySignal : {false, true}) {
-    SCOPED_TRACE(bySignal ? "SIGTERM" : "the window closed");
+  enum class End { kAnswered, kSignalWhileAsking, kSignal };
+  for (const End end : {End::kAnswered, End::kSignalWhileAsking, End::kSignal}) {
+    const bool bySignal = end == End::kSignal;
+    SCOPED_TRACE(bySignal ? "SIGTERM" : end == End::kAnswered ? "the window closed" : "SIGTERM while asking");
     const std::filesystem::path kept = dktest::FreshFolder("keptnewworld") / "Kept.rwq";
     FirstFrameReport report;
     const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
@@ -1013,9 +1015,15 @@ TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
         AskToClose(WindowId("TALVO"));
         return false;
       }));
-      EXPECT_TRUE(SaveAsIn(desktop, kept));
-      EXPECT_EQ(WaitForExit(desktop), 0);
-      ExpectTheNewRoomIn(kept);
+      if (end == End::kSignalWhileAsking) {
+        ASSERT_EQ(kill(desktop, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(desktop), 0);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+      } else {
+        EXPECT_TRUE(SaveAsIn(desktop, kept));
+        EXPECT_EQ(WaitForExit(desktop), 0);
+        ExpectTheNewRoomIn(kept);
+      }
     }
     for (const pid_t left : Running(storepanel)) kill(left, SIGKILL);
   }
