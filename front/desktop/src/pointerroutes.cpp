@@ -52,7 +52,6 @@ int DKGoToMarker(const std::string& name) { return RAPGoToMarker(name.c_str()); 
 
 int DKProcessPickup() { return RAPProcessPickup(); }
 int DKReloadForDisplayChange() { return RAPReloadForDisplayChange(); }
-int DKWaitForSubTasks(int milliseconds) { return RAPWaitForSubTaskCompletion(milliseconds); }
 int DKTerminateUndoFiles() { return RAPTerminateRUD(); }
 int DKAutoWallPaper() { return RAPAutoWallPaper(); }
 int DKReDraw() { return RAPReDraw(); }

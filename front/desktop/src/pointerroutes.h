@@ -30,8 +30,6 @@ int DKGoToMarker(const std::string& name);
 int DKProcessPickup();
 // Reloads the scene after a change of display mode; non-zero when it did.
 int DKReloadForDisplayChange();
-// Waits, stepping milliseconds at a time, until every helper request is answered.
-int DKWaitForSubTasks(int milliseconds);
 // The undo files of the session deleted.
 int DKTerminateUndoFiles();
 // The wallpaper made from the running world, when the user's setting asks for it.

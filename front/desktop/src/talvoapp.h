@@ -119,6 +119,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   const char* ViewName() const override { return "TALVO_EXE"; }
   // Whether closing the document may save the world (when autosave is on).
   bool SavesOnClose() const override { return true; }
+  bool MayAskOnClose() const override { return !endedBySignal; }
   void ContextMenuAtCursor() override;
   int ContextMenuId() const override { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.

@@ -1,20 +1,24 @@
 #include "talvodoc.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
+#include "exitsignals.h"
 #include "pointerroutes.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
 #include "worldhost/modes.h"
+#include "worldhost/wizards.h"
 #include "worldhost/worldfiles.h"
 
 namespace {
 constexpr int kWorldLoaded = 1;        // the display record's load type once the world has loaded
 constexpr int kSaveAsStarted = 2;      // RAPFileSave started the Save As helper
-constexpr int kPickupStepMs = 500;
+constexpr auto kPickupStep = std::chrono::milliseconds(100);  // between looks for the Save As answer
 constexpr int kSaveFailed = 0;         // RAPFileSave's out when the world was not saved
 enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
 enum { kTypeShown = 2 };
@@ -61,10 +65,17 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CTalvoDoc::DeleteContents() {
-  if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive()) {
+  // A world without a file is saved through the Save As box, which nobody may answer after a signal.
+  const bool mayAsk = !owner || owner->MayAskOnClose();
+  if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
     const int result = DKSaveWorld(owner ? owner->Info() : nullptr);
-    if (result == kSaveAsStarted) DKWaitForSubTasks(kPickupStepMs);
+    // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
+    // ends the wait.
+    while (result == kSaveAsStarted && RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {
+      DKProcessPickup();
+      std::this_thread::sleep_for(kPickupStep);
+    }
   }
   RAPTerminate();
 }

@@ -21,6 +21,9 @@ class DKDocumentOwner {
   virtual CTalvoInfo* Info() const = 0;
   virtual CRDisplay* Display() const = 0;
   virtual bool SavesOnClose() const = 0;
+  // Whether someone may be there to answer a box while the document closes (not when a signal
+  // ended the program).
+  virtual bool MayAskOnClose() const { return true; }
 
  protected:
   ~DKDocumentOwner() = default;
@@ -34,6 +37,8 @@ class CTalvoDoc {
   // Always true; the file is never read here.
   bool OnOpenDocument(const std::string& path);
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
+  // A world without a file of its own (a new one) is saved where the Save As box says, and the end
+  // waits for its answer; without anyone to ask, it is not saved.
   void DeleteContents();
 
  private:

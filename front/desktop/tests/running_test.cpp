@@ -2,7 +2,8 @@
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress from the first picture; a damaged world is named and the default one
-// shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close.
+// shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
+// a new world from the room wizard shows its room and is saved where the user says.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -861,4 +862,200 @@ TEST_F(RunningDesktop, ABigWorldsSplashShowsFromTheFirstPicture) {
   EXPECT_EQ(withoutBox, 0) << "of " << painted << " pictures before the world showed";
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+namespace {
+
+// What the screen shows of the window along three rows across it, as the user sees it (a window's
+// own pixels may be older than the screen's); empty when it could not be read.
+std::vector<uint32_t> RowsShown(uint32_t window, int width, int height) {
+  int16_t left = 0, top = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool placed = !xcb_connection_has_error(connection) && [&] {
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, RootWindow(), 0, 0), nullptr);
+    if (!reply) return false;
+    left = reply->dst_x;
+    top = reply->dst_y;
+    std::free(reply);
+    return true;
+  }();
+  xcb_disconnect(connection);
+  std::vector<uint32_t> rows;
+  if (!placed) return rows;
+  for (const int y : {height / 4, height / 2, 3 * height / 4}) {
+    const std::vector<uint32_t> row = WindowRow(RootWindow(), left, top + y, width);
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+  return rows;
+}
+
+size_t Colours(const std::vector<uint32_t>& pixels) { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+
+// Waits until the window shows a picture other than before that holds still for a few looks (a
+// frame presented, not the one before it nor one on the way); that picture, or empty.
+std::vector<uint32_t> NextStillPicture(pid_t desktop, uint32_t window, int width, int height,
+                                       const std::vector<uint32_t>& before) {
+  constexpr int kLooks = 5;
+  std::vector<uint32_t> last;
+  int still = 0;
+  const bool seen = WaitWhileRunning(desktop, [&] {
+    std::vector<uint32_t> now = RowsShown(window, width, height);
+    still = !now.empty() && now == last ? still + 1 : 0;
+    last = std::move(now);
+    return last != before && still >= kLooks;
+  });
+  return seen ? last : std::vector<uint32_t>{};
+}
+
+// The request files the desktop's helpers have not answered yet, or whose answer it has not applied.
+size_t RequestFilesLeft() {
+  size_t left = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dktest::Home() / "temp", ignored))
+    if (entry.path().extension() == ".tmp") ++left;
+  return left;
+}
+
+// Gives the keyboard to the window of that title, once it stands, and presses keys there.
+bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::string>& keys) {
+  uint32_t window = 0;
+  if (!WaitWhileRunning(desktop, [&] { return (window = WindowId(title)) != 0; })) return false;
+  std::vector<std::string> args = {"windowfocus", "--sync", std::to_string(window), "key", "--delay", "100"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return Xdotool(args);
+}
+
+// Opens the desktop's File menu (a right click with Shift, whatever is under the pointer) and
+// chooses the item of that key.
+bool FileMenu(pid_t desktop, const std::string& key) {
+  return Xdotool({"mousemove", "--sync", "320", "240", "keydown", "shift", "click", "3", "keyup", "shift"}) &&
+         WaitWhileRunning(desktop, [] { return OpenMenus() >= 1; }) && Xdotool({"key", "f"}) &&
+         WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }) && Xdotool({"key", key});
+}
+
+// File > New world..., with Next on each of the room wizard's seven pages and Finish on the last;
+// whether the desktop applied the wizard's answer.
+bool NewWorldThroughTheWizard(pid_t desktop) {
+  if (!FileMenu(desktop, "w")) return false;
+  for (int page = 1; page <= 7; ++page) {
+    const std::string title = "Room Wizard  [Page " + std::to_string(page) + " of 7]" + (page == 1 ? " " : "");
+    if (!KeysTo(desktop, title, {"Return"})) return false;
+  }
+  return WaitWhileRunning(desktop, [] { return Running(dktest::Home() / "bin" / "spacesmith").empty(); }) &&
+         WaitWhileRunning(desktop, [] { return RequestFilesLeft() == 0; });
+}
+
+constexpr const char* kSaveAsTitle = "Save your Talvo world to a file.";
+
+// Types the world file's path into the Save As box and presses Return.
+bool SaveAsIn(pid_t desktop, const std::filesystem::path& world) {
+  return KeysTo(desktop, kSaveAsTitle, {"ctrl+a"}) &&
+         Xdotool({"type", "--delay", "20", world.string()}) && Xdotool({"key", "Return"});
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The world file holds the room wizard's room (its four walls, floor and ceiling) and names itself.
+void ExpectTheNewRoomIn(const std::filesystem::path& world) {
+  const std::string file = FileText(world);
+  EXPECT_EQ(Occurrences(file, "[SPT][1]1"), 4u) << "walls";
+  EXPECT_EQ(Occurrences(file, "[SPT][1]2"), 1u) << "floors";
+  EXPECT_EQ(Occurrences(file, "[SPT][1]3"), 1u) << "ceilings";
+  EXPECT_NE(file.find("[RWN][" + std::to_string(world.string().size()) + "]" + world.string()), std::string::npos);
+}
+
+}  // namespace
+
+// File > New world..., with the room wizard's pages left as they are: the new world shows its room
+// (the walls, floor and ceiling drawn, never a screen of one colour). It has no name: File > Save
+// asks for one, and the world saved there holds the room, names its own file and shows it again
+// when the desktop starts on it.
+TEST_F(RunningDesktop, ANewWorldShowsItsRoomAndIsSavedWhereTheUserSays) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  constexpr int kWidth = 640, kHeight = 480;
+  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, size);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const uint32_t window = WindowId("TALVO");  // the title names no world, before or after
+  ASSERT_NE(window, 0u);
+  const std::vector<uint32_t> before = NextStillPicture(desktop, window, kWidth, kHeight, {});
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_TRUE(NewWorldThroughTheWizard(desktop)) << "the answer was not applied";
+  EXPECT_GT(Colours(NextStillPicture(desktop, window, kWidth, kHeight, before)), 1u);
+  EXPECT_EQ(WindowId("TALVO"), window);
+
+  // Saved where the user says, through the Save As box that File > Save opens for a world without a name.
+  const std::filesystem::path saved = dktest::FreshFolder("newworld") / "Mine.rwq";
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  ASSERT_TRUE(SaveAsIn(desktop, saved));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+    return std::filesystem::exists(saved) && Running(dktest::Home() / "bin" / "storepanel").empty() &&
+           RequestFilesLeft() == 0;
+  }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ExpectTheNewRoomIn(saved);
+
+  FirstFrameReport again;
+  const pid_t restarted = StartDesktop(saved.string(), again.child, /*fullScreen=*/false, size);
+  again.CloseChildsEnd();
+  ASSERT_GT(restarted, 0);
+  ASSERT_TRUE(WaitWhileRunning(restarted, [&] { return again.Shown(); }));
+  EXPECT_GT(Colours(NextStillPicture(restarted, WindowId("TALVO"), kWidth, kHeight, {})), 1u);
+  ASSERT_EQ(kill(restarted, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(restarted), 0);
+}
+
+// With autosave on, a new world (one without a file) is kept where the Save As box says when the
+// user closes the desktop: the end waits for the box's answer, which a signal cuts short. A desktop
+// ended by a signal asks nothing, leaves no box behind and keeps nothing.
+TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path storepanel = dktest::Home() / "bin" / "storepanel";
+  RUSetRegAutosave(1);
+  enum class End { kAnswered, kSignalWhileAsking, kSignal };
+  for (const End end : {End::kAnswered, End::kSignalWhileAsking, End::kSignal}) {
+    const bool bySignal = end == End::kSignal;
+    SCOPED_TRACE(bySignal ? "SIGTERM" : end == End::kAnswered ? "the window closed" : "SIGTERM while asking");
+    const std::filesystem::path kept = dktest::FreshFolder("keptnewworld") / "Kept.rwq";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
+    if (bySignal) {
+      ASSERT_EQ(kill(desktop, SIGTERM), 0);
+      EXPECT_EQ(WaitForExit(desktop), 0);
+      EXPECT_EQ(Running(storepanel), std::vector<pid_t>{});
+      EXPECT_FALSE(std::filesystem::exists(kept));
+    } else {
+      // Asked again while a busy machine may not have taken the request yet.
+      EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+        if (WindowId(kSaveAsTitle) != 0) return true;
+        AskToClose(WindowId("TALVO"));
+        return false;
+      }));
+      if (end == End::kSignalWhileAsking) {
+        ASSERT_EQ(kill(desktop, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(desktop), 0);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+      } else {
+        EXPECT_TRUE(SaveAsIn(desktop, kept));
+        EXPECT_EQ(WaitForExit(desktop), 0);
+        ExpectTheNewRoomIn(kept);
+      }
+    }
+    for (const pid_t left : Running(storepanel)) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
 }

@@ -279,8 +279,14 @@ int PlayBack(const WHHelperRequest& request) {
 int SaveAs(const WHHelperRequest& request) {
   CItemProp record;
   if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
-  if (RAPSaveWorldWithImage(record.target) != 1) return kFailed;
+  // The world takes its new name before the save, so that the file names itself ([RWN]) rather
+  // than the world's earlier file, or nothing for a world never saved; a failed save keeps the old.
+  const std::string before = WHWorldName();
   WHSetWorldName(record.target);
+  if (RAPSaveWorldWithImage(record.target) != 1) {
+    WHSetWorldName(before.c_str());
+    return kFailed;
+  }
   return kApplied;
 }
 

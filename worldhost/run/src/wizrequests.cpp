@@ -165,13 +165,16 @@ CRSector* RoomWithId(int id) {
   return room;
 }
 
-// The desktop and slide wizards start from the current room as a desktop room.
+// The desktop and slide wizards start from the current room as a desktop room. Their answer is
+// the one room of a new world: a room not built yet (the engine makes the walls, floor and
+// ceiling of a room without an id), behind no door.
 int DesktopRequest(const Program& program) {
   return Send(program, [](const char* file) {
     CRoomProp record;
     record.RPInitialise();
     record.RPCopyFrom(&WHSnap().room);
     record.RPSeedDesktop();
+    record.roomIndex = record.parentRoom = record.parentDoor = -1;
     record.joinMode = 0;
     record.pit = 1;
     record.ownFloor = 0;

@@ -631,8 +631,10 @@ int RAPFileMakeDefault() {
 int RAPIsCurrentWorldNamed() { return WHIsNamedWorld(WorldName().c_str()) ? 1 : 0; }
 
 int RAPIsDefaultWorldActive() {
+  // A world without a name (a new one) is nobody's desktop world, whatever an empty setting says.
+  const std::string name = WorldName();
   char desktop[RU_MAX_PATH + 1] = "";
-  return RSGetUserDesktop(desktop) && WorldName() == desktop ? 1 : 0;
+  return !name.empty() && RSGetUserDesktop(desktop) && name == desktop ? 1 : 0;
 }
 
 int RAPReadGroupFile(const char* file) {
@@ -674,7 +676,12 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   }
   const std::string given = file;
   const bool undo = RUFileHasEnding(file, ".rud");
-  if (!undo) SetWorldName(given.c_str());
+  // A room with figures added is a new world from a wizard's answer: it has no name until the user
+  // saves it, never that of the answer file, which goes once the answer was applied.
+  if (withFigures)
+    SetWorldName("");
+  else if (!undo)
+    SetWorldName(given.c_str());
   const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,6 +418,79 @@ TEST_F(Helpers, NewRoomAnswerAndItsUndo) {
   EXPECT_EQ(RAPPerformSectorUndo(1), 1);
   EXPECT_EQ(CountRooms(), rooms);
   EXPECT_EQ(RAPGetFirstRUDFile(undo), 2);
+}
+
+// The items of each kind the room holds.
+std::map<int, int> KindsIn(CRSector* room) {
+  std::map<int, int> kinds;
+  for (CRItem* item = room->items; item; item = item->next) ++kinds[item->kind];
+  return kinds;
+}
+
+// File > New world...: the room wizard answers with its pages as they are (the request's record
+// back) from a room that has a door. The answer is a world of one room with its walls, floor and
+// ceiling, the user and the Sidekin in it, and the icons of the room's folder being gathered; it
+// has no name (File > Save asks for one) until it is saved, and the file it was saved to names
+// itself and loads again as it was.
+TEST_F(Helpers, ANewWorldHasItsRoomAndNoNameUntilItIsSaved) {
+  const fs::path folder = whtest::FreshFolder("newworld");
+  const std::string icons = whtest::FreshFolder("newworld-icons").string();
+  CRSector* withDoor = nullptr;
+  for (CRSector* room = WHState().world->WOFirstRoom(); room && !withDoor; room = room->next)
+    if (room->parentRoom != -1) withDoor = room;
+  ASSERT_NE(withDoor, nullptr);
+  withDoor->SEFillRecord(&WHSnap().room);
+  RUSafeStrncpy(WHSnap().room.folder, icons.c_str(), RU_MAX_PATH);
+
+  Answer("--finish");
+  ASSERT_EQ(WIZDesktopWizard(), 1) << engine->InfoMessage();
+  Host().WaitForHelpers();
+  Answer("--cancel");  // the icon gathering the new world starts
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  ASSERT_EQ(CountRooms(), 1);
+  CRSector* room = WHState().currentRoom;
+  ASSERT_NE(room, nullptr);
+  const std::map<int, int> expected{{IT_KIND_WALL, room->sides}, {IT_KIND_FLOOR, 1}, {IT_KIND_CEILING, 1},
+                                    {IT_KIND_USER, 1}, {IT_KIND_SIDEKIN, 1}};
+  EXPECT_GT(room->sides, 2);
+  EXPECT_EQ(KindsIn(room), expected);
+  EXPECT_EQ(room->parentRoom, -1);
+  char name[RU_MAX_PATH + 1] = "";
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(RAPIsCurrentWorldNamed(), 0);
+  ASSERT_EQ(RSSetUserDesktop(""), 1);  // an empty setting is no name either
+  EXPECT_EQ(RAPIsDefaultWorldActive(), 0);
+  ASSERT_FALSE(Host().StartedHelpers().empty());
+  const auto& gatherer = Host().StartedHelpers().back();
+  EXPECT_EQ(fs::path(gatherer.argv[0]).filename(), "iconharvest");
+  Host().WaitForHelpers();
+  EXPECT_EQ(RAPProcessPickup(), 0);
+
+  // Saved: File > Save asks for the name, the world takes it and its file names it.
+  const std::string saved = (folder / "Mine.rwq").string();
+  CItemProp chosen;
+  chosen.IPInitialise();
+  RUSafeStrncpy(chosen.target, saved.c_str(), RU_MAX_PATH);
+  const std::string answer = (folder / "answer.riq").string();
+  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &chosen), 1);
+  Answer("--finish", answer);
+  int out = 0;
+  ASSERT_EQ(RAPFileSave(&out), 1);
+  EXPECT_EQ(out, 2);
+  EXPECT_EQ(fs::path(Host().StartedHelpers().back().argv[0]).filename(), "storepanel");
+  Host().WaitForHelpers();
+  ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(saved, name);
+  CWorldProp record;
+  record.WPInitialise();
+  ASSERT_EQ(FFLoadWorldProp(saved.c_str(), &record), 1);
+  EXPECT_EQ(saved, record.savedAs);
+  record.WPTerminate();
+  ASSERT_EQ(RAPReLoadWorld(), 1) << engine->InfoMessage();
+  ASSERT_EQ(CountRooms(), 1);
+  EXPECT_EQ(KindsIn(WHState().currentRoom), expected);
 }
 
 // Undo with three undo files: undo 1 restores the newest and leaves two, undo 3 (as many as

@@ -30,7 +30,8 @@ int RAPIsCurrentWorldNamed();   // 1 for a world file
 int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;
-// withFigures adds the user and the Sidekin after the load.
+// withFigures adds the user and the Sidekin after the load (and gathers the room's icons): the
+// file is a wizard's room for a new world, which has no name until it is saved.
 int RAPReloadThroughTemp(const char* file, int withFigures);
 // Reads a group file (".riq") into the running world, its records through the group-aware path.
 int RAPReadGroupFile(const char* file);
