@@ -340,8 +340,9 @@ bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
   return false;
 }
 
-// Loads a world file into the engine that RAPInit made.
-int LoadWorldFile(const char* path) {
+// Loads a world file into the engine that RAPInit made. A wizard's answer for a new world is a room
+// record read as a world (the figures are added after it): it has no world record to stand first.
+int LoadWorldFile(const char* path, bool answerRoom = false) {
   CRWorld* world = WHState().world;
   if (!world) return 2;
   RAPCheckInstallation();
@@ -351,7 +352,7 @@ int LoadWorldFile(const char* path) {
   std::string parsed;
   std::vector<char> bytes;
   recordkit::TagFileDamage damage;
-  damage.worldFile = true;
+  damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
@@ -685,7 +686,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {
-    if (LoadWorldFile(given.c_str()) == 1 && (!withFigures || RAPAddFigures() == 1)) {
+    if (LoadWorldFile(given.c_str(), withFigures != 0) == 1 && (!withFigures || RAPAddFigures() == 1)) {
       WHState().world->WOApplyMapView(0);
       WHState().world->WOMapViewToDriver();
       // Reloads run from the host's timer: no question here, only what is known already. An
