@@ -34,6 +34,7 @@
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace fs = std::filesystem;
 
@@ -531,4 +532,29 @@ TEST(LoadBounds, TheUsersStatementFileCountsWithTheWorlds) {
   EXPECT_EQ(std::string(world->userStatementFile), large[0]);
   record.WPTerminate();
   ExpectSavedAndLoadedAgain(engine, folder);
+}
+
+// The reload a display change makes loads the world from its own save: a load that fails (here
+// statement files grown on disk since the world weighed them) leaves no part of the world running
+// for a later save to write over its file, and the failure ends the run naming the world, not the
+// temporary file.
+TEST(LoadBounds, AReloadThroughTheWorldsOwnSaveThatFailsLeavesNoWorldRunning) {
+  const fs::path folder = whtest::FreshFolder("reloadfails");
+  constexpr int kLargest = static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) - 1;
+  std::vector<std::string> files = LargestStatementFiles(folder, "large", kLargest);
+  const std::string grows[] = {whtest::WriteFile(folder / "grows0.rvc", "ON select STOP\r\n"),
+                               whtest::WriteFile(folder / "grows1.rvc", "ON select STOP\r\n")};
+  files.insert(files.end(), std::begin(grows), std::end(grows));
+  const std::string world = WorldNaming(folder, files);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  for (const std::string& file : grows) LargestStatementFile(file);
+
+  EXPECT_EQ(WHReloadThroughOwnSave(), 2);
+  EXPECT_EQ(WHState().world, nullptr);
+  EXPECT_EQ(engine.InfoType(), 8);
+  const std::string comment = Comment(engine);
+  EXPECT_EQ(comment.find(world + ": the statement files its items name hold more than "), 0u) << comment;
+  EXPECT_EQ(comment.find(fs::path(whtest::Home()) / "temp"), std::string::npos) << comment;
 }
