@@ -23,14 +23,14 @@ ELoadBound WHLoadBoundPassed(const tagHeldCount& held) {
   return ELoadBound::kNone;
 }
 
-std::string WHWouldHoldText(ELoadBound bound) {
+std::string WHWouldHoldText(ELoadBound bound, const std::string& world, const std::string& its) {
   switch (bound) {
     case ELoadBound::kBlocks:
-      return "the world would hold " + WHLoadBoundText(bound);
+      return world + " would hold " + WHLoadBoundText(bound);
     case ELoadBound::kRows:
-      return "the world's items would hold " + WHLoadBoundText(bound);
+      return its + " items would hold " + WHLoadBoundText(bound);
     case ELoadBound::kStatementBytes:
-      return "the world would name " + WHLoadBoundText(bound);
+      return world + " would name " + WHLoadBoundText(bound);
     case ELoadBound::kNone:
       break;
   }

@@ -335,18 +335,7 @@ int LoadNamed(const std::string& name) {
 // than a world may hold, more statement rows in its items or more bytes in the statement files it
 // names, as the world counts them.
 std::string LoadRefusalOfWorld(const CRWorld& world) {
-  const ELoadBound past = WHLoadBoundPassed(world.heldCount.Held());
-  switch (past) {
-    case ELoadBound::kBlocks:
-      return "it would hold " + WHLoadBoundText(past);
-    case ELoadBound::kRows:
-      return "its items would hold " + WHLoadBoundText(past);
-    case ELoadBound::kStatementBytes:
-      return "it would name " + WHLoadBoundText(past);
-    case ELoadBound::kNone:
-      break;
-  }
-  return "";
+  return WHWouldHoldText(WHLoadBoundPassed(world.heldCount.Held()), "it", "its");
 }
 
 // Writes the world block, then each room's block with the blocks of its items. A file larger than

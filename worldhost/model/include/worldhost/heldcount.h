@@ -74,5 +74,6 @@ ELoadBound WHLoadBoundPassed(const tagHeldCount& held);
 std::string WHLoadBoundText(ELoadBound bound);
 // Why the running world refuses an addition past the bound: "the world would hold more than 12000
 // rooms and items", "the world's items would hold more than ...", "the world would name statement
-// files of more than ...".
-std::string WHWouldHoldText(ELoadBound bound);
+// files of more than ..."; a save says "it" and "its" for the world.
+std::string WHWouldHoldText(ELoadBound bound, const std::string& world = "the world",
+                            const std::string& its = "the world's");
