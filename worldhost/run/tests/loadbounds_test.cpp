@@ -300,8 +300,9 @@ TEST(LoadBounds, TheFilesAWorldsReplaceRowsLeadToAreReadWithinTheBoundsOfALoad) 
 }
 
 // The world keeps the count of the rows its items hold as they change, in place of counting them
-// at each REPLACE, and so of its rooms and items (a block each), room by room: after each change
-// to the world's rooms, items and statements they are what a walk of the world finds.
+// at each REPLACE, and so of its rooms and items (a block each), room by room, and of the bytes of
+// the statement files they name: after each change to the world's rooms, items and statements
+// they are what a walk of the world finds.
 TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
   const fs::path folder = whtest::FreshFolder("rowcount");
   const std::string three = whtest::WriteFile(folder / "three.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
@@ -395,6 +396,15 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->heldCount.Rows(), counted());
     expectBlocksCounted();
+    // The statement files a load of it reads, each once: the items' own (the user's, the
+    // figure's) and the user's [UEF].
+    CRStatementFileTally files;
+    for (CRSector* room = w->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next)
+        if (const auto file = item->heldCount.OwnStatementFile()) files.Add(*file);
+    if (const auto file = WHWeighStatementFile(w->userStatementFile)) files.Add(*file);
+    EXPECT_EQ(w->heldCount.Held().statementBytes, files.Bytes());
+    EXPECT_GT(files.Bytes(), 0u);
   }
   EXPECT_GT(w->heldCount.Rows(), 0);
 }
