@@ -56,6 +56,13 @@ std::string TokenFolder(const char* path) {
   return folder;
 }
 
+// The file opened, as a load weighs it (see WHWeighStatementFile).
+std::optional<tagStatementFileWeight> WeightOf(const WHOpenedFile& opened) {
+  if (!opened.file || static_cast<std::uint64_t>(opened.version.size) > corekit::kMostStatementFileBytes)
+    return std::nullopt;
+  return tagStatementFileWeight{opened.version, static_cast<std::uint64_t>(opened.version.size)};
+}
+
 // Reads and parses the file (see WHReadStatements).
 WHStatementFile ReadAndParse(const char* path) {
   WHStatementFile read;
@@ -102,6 +109,10 @@ long WHStatementRows(CRDecide* table) {
   return rows;
 }
 
+std::optional<tagStatementFileWeight> WHWeighStatementFile(const char* path) {
+  return WeightOf(WHOpenVersioned(path));
+}
+
 WHStatementReadScope::WHStatementReadScope() = default;
 WHStatementReadScope::~WHStatementReadScope() = default;
 
@@ -113,20 +124,19 @@ WHStatementFile WHReadStatements(const char* path) {
   WHStatementReadScope& scope = *outermost;
   if (!path || !*path || !scope.refusal_.empty()) return {};
   const WHOpenedFile opened = WHOpenVersioned(path);
-  if (!opened.file) return {};
+  const std::optional<tagStatementFileWeight> weight = WeightOf(opened);
+  if (!weight) return {};
   auto [entry, fresh] = scope.files_.try_emplace(opened.version);
   WHStatementReadScope::Parsed& parsed = entry->second;
   if (fresh) {
     std::vector<char> bytes;
-    if (static_cast<std::uint64_t>(opened.version.size) > corekit::kMostStatementFileBytes ||
-        !platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes))
-      return {};
-    if (bytes.size() > corekit::kMostLoadStatementBytes - scope.bytes_) {
+    if (!platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes)) return {};
+    if (bytes.size() > corekit::kMostLoadStatementBytes - scope.read_.Bytes()) {
       scope.refusal_ = "the statement files its items name hold more than " +
                        std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + path + " is one file too many)";
       return {};
     }
-    scope.bytes_ += bytes.size();
+    scope.read_.Add({weight->version, bytes.size()});
     parsed.sha256 = WHSha256(bytes.data(), bytes.size());
     parsed.table = Parse(bytes);
     if (parsed.table) parsed.rows = WHStatementRows(parsed.table.get());

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "loadscope.h"
 #include "platform/sys/readfile.h"
+#include "worldhost/statementtally.h"
 
 class CRDecide;
 
@@ -20,6 +22,9 @@ struct WHStatementFile {
   std::unique_ptr<CRDecide> table;  // nullptr when it cannot be read or parsed
 };
 WHStatementFile WHReadStatements(const char* path);
+// The statement file a path leads to now, as a load weighs it: none when there is none, or when it
+// is larger than a statement file may be (a load reads it as unreadable, weighing nothing).
+std::optional<tagStatementFileWeight> WHWeighStatementFile(const char* path);
 
 // While one lives (the read of a world or group file), a statement file that several items name is
 // read and parsed once, whatever names lead to it (the file is known by its device and inode, with
@@ -53,7 +58,7 @@ class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
   // the read (a file deleted or replaced at its name) can be the next new file's, which is another
   // file for all that.
   std::map<platform::sys::FileVersion, Parsed> files_;
-  std::uint64_t bytes_ = 0;
+  CRStatementFileTally read_;  // the files read, each once
   long rows_ = 0;
   std::string refusal_;
   friend WHStatementFile WHReadStatements(const char* path);

@@ -232,7 +232,13 @@ int CRItem::ITReplaceStatements(const char* path) {
   }
   WHCopyText(statementFile, path);
   ITExpandPathTokensFor(statementFile);
+  ITWeighStatementFile();
   return ITLoadStatements(statementFile);
+}
+
+void CRItem::ITWeighStatementFile() {
+  const std::string figure = ITIsTheUser() ? WHUserFigureStatementFile() : "";
+  heldCount.SetStatementFile(WHWeighStatementFile(ITIsTheUser() ? figure.c_str() : statementFile));
 }
 
 int CRItem::ITSetSize(float newSize) {

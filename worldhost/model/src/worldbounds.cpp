@@ -1,6 +1,7 @@
 // CRWorld: what the world holds, weighed against what a load lets in. Whatever comes into the
 // running world (a paste, a group, a wizard's item or room, a dropped file) must leave a world
 // that its own save could load again; past that it is refused and said.
+#include <cstdint>
 #include <string>
 
 #include "corekit/contentbounds.h"
@@ -18,7 +19,22 @@ enum { kTypeShown = 2 };
 ELoadBound WHLoadBoundPassed(const tagHeldCount& held) {
   if (held.blocks > corekit::kMostWorldBlocks) return ELoadBound::kBlocks;
   if (held.rows > corekit::kMostLoadStatementRows) return ELoadBound::kRows;
+  if (held.statementBytes > corekit::kMostLoadStatementBytes) return ELoadBound::kStatementBytes;
   return ELoadBound::kNone;
+}
+
+std::string WHWouldHoldText(ELoadBound bound, const std::string& world, const std::string& its) {
+  switch (bound) {
+    case ELoadBound::kBlocks:
+      return world + " would hold " + WHLoadBoundText(bound);
+    case ELoadBound::kRows:
+      return its + " items would hold " + WHLoadBoundText(bound);
+    case ELoadBound::kStatementBytes:
+      return world + " would name " + WHLoadBoundText(bound);
+    case ELoadBound::kNone:
+      break;
+  }
+  return "";
 }
 
 std::string WHLoadBoundText(ELoadBound bound) {
@@ -27,6 +43,8 @@ std::string WHLoadBoundText(ELoadBound bound) {
       return "more than " + std::to_string(corekit::kMostWorldBlocks) + " rooms and items";
     case ELoadBound::kRows:
       return "more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
+    case ELoadBound::kStatementBytes:
+      return "statement files of more than " + std::to_string(corekit::kMostLoadStatementBytes) + " bytes";
     case ELoadBound::kNone:
       break;
   }
@@ -43,21 +61,38 @@ int CRWorld::WOSetAskingAgain(int flag) {
   return 1;
 }
 
-int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows) {
+int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows, const CRStatementFileTally* files) {
   if (m_readingWhole) return 1;
   // A room the list does not hold yet comes in with what it holds already; a new one is a block.
-  const tagHeldCount coming = !room ? tagHeldCount{1, 0}
-                              : room->heldCount.CountsIn(&heldCount) ? tagHeldCount{}
-                                                                     : room->heldCount.Held();
+  const bool roomComing = room && !room->heldCount.CountsIn(&heldCount);
+  const tagHeldCount coming = !room ? tagHeldCount{1, 0} : roomComing ? room->heldCount.Held() : tagHeldCount{};
   const tagHeldCount& now = heldCount.Held();
-  const ELoadBound past = WHLoadBoundPassed({now.blocks + coming.blocks + blocks, now.rows + coming.rows + rows});
+  // Each statement file counts once: those the world names already add nothing.
+  const CRStatementFileTally& named = heldCount.StatementFiles();
+  std::uint64_t bytes = now.statementBytes;
+  if (roomComing)
+    room->heldCount.StatementFiles().ForEach([&](const tagStatementFileWeight& file, long) {
+      if (!named.Names(file.version)) bytes += file.bytes;
+    });
+  if (files)
+    files->ForEach([&](const tagStatementFileWeight& file, long) {
+      if (!named.Names(file.version) && !(roomComing && room->heldCount.StatementFiles().Names(file.version)))
+        bytes += file.bytes;
+    });
+  return MayHoldWith({now.blocks + coming.blocks + blocks, now.rows + coming.rows + rows, bytes});
+}
+
+int CRWorld::WOMayHoldAsIs() { return m_readingWhole ? 1 : MayHoldWith(heldCount.Held()); }
+
+int CRWorld::MayHoldWith(const tagHeldCount& after) {
+  const ELoadBound past = WHLoadBoundPassed(after);
   if (past == ELoadBound::kNone) return 1;
-  const std::string cause =
-      (past == ELoadBound::kBlocks ? "the world would hold " : "the world's items would hold ") + WHLoadBoundText(past);
   // Each report is a line of the error log and a notice: statements that ask tick after tick are
   // told once, and again only once the world holds less than it did then.
-  const bool told = m_fullSaidAt && now.blocks >= m_fullSaidAt->blocks && now.rows >= m_fullSaidAt->rows;
-  if (!m_askingAgain || !told) WHReport(corekit::enginemsg::kMsgWorldFull, kTypeShown, cause.c_str());
+  const tagHeldCount& now = heldCount.Held();
+  const bool told = m_fullSaidAt && now.blocks >= m_fullSaidAt->blocks && now.rows >= m_fullSaidAt->rows &&
+                    now.statementBytes >= m_fullSaidAt->statementBytes;
+  if (!m_askingAgain || !told) WHReport(corekit::enginemsg::kMsgWorldFull, kTypeShown, WHWouldHoldText(past).c_str());
   m_fullSaidAt = now;
   return 0;
 }

@@ -148,6 +148,7 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record,
     item->ITAdoptStatements(std::move(handedOver->statements), handedOver->from, handedOver->sha256);
   else if (item->statementFile[0])
     item->statements ? item->ITReplaceStatements(item->statementFile) : item->ITLoadStatements(item->statementFile);
+  item->ITWeighStatementFile();
   if (!item->statements) {
     item->ITCommitPose();
     item->homePose = item->committedPose;
@@ -251,7 +252,7 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   tagHandedStatements handed = std::exchange(pasteStatements, {});
   const CRDecide* const pasted = handed.statements.get();
   if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) ||
-      !WOMayHold(room, 1, item->heldCount.Rows()) ||
+      !WOMayHold(room, 1, item->heldCount.Rows(), &item->heldCount.StatementFiles()) ||
       !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
     // Statements handed over for a replacement go back to the slot, with their origin: the caller

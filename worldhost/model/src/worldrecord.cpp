@@ -1,5 +1,7 @@
 // CRWorld: copying the world property record into the world and back, and expanding the world
 // folder's token in the world's own paths.
+#include <string>
+
 #include "corekit/markers.h"
 #include "corekit/pathtokens.h"
 #include "corekit/ravbuilder.h"
@@ -10,6 +12,7 @@
 #include "engine.h"
 #include "mapfigure.h"
 #include "recordkit/worldprop.h"
+#include "statementread.h"
 #include "texts.h"
 #include "userstatements.h"
 #include "viewkit/viewkit.h"
@@ -90,6 +93,7 @@ void CopyMarkers(CRMarkerList* to, CRMarkerList* from) {
 int CRWorld::WOSetFromRecord(CWorldProp* record) {
   if (!record) return 0;
   m_mapView = record->mapView;
+  const std::string userStatementsBefore = userStatementFile;
   CopyPlainFields(*this, *record, false);
   if (WHHasDriver()) WHDriver().VVSetBackFaces(backFaces);
   unsigned int delay = 0;
@@ -103,6 +107,14 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
   const CRDisplay* display = WHState().display;
   if (display && display->RDGetRWQFile(worldFile, sizeof worldFile) && WHIsNamedWorld(worldFile))
     WOExpandPathTokens(worldFile);
+
+  // The user's statements count as a load of the world reads them; past the bound the user keeps
+  // those the world gave it before.
+  heldCount.SetStatementFile(WHWeighStatementFile(userStatementFile));
+  if (!WOMayHoldAsIs()) {
+    WHCopyText(userStatementFile, userStatementsBefore.c_str());
+    heldCount.SetStatementFile(WHWeighStatementFile(userStatementFile));
+  }
 
   failSafeTexture.CTSetSource(defaultTextureFile);
   failSafeTexture.CTSetIconIndex(defaultIconIndex);

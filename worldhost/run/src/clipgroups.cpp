@@ -26,13 +26,16 @@ std::unique_ptr<CItemProp> Working(const CItemProp& record) {
   return copy;
 }
 
-// Whether the world may take the whole group of the list (a block and the statement rows of each
-// entry) into room: a group comes in whole or not at all.
+// Whether the world may take the whole group of the list (a block, the statement rows and the
+// statement file of each entry) into room: a group comes in whole or not at all.
 bool FitsWhole(CRWorld& world, CRSector* room, const std::vector<tagClipEntry>& list) {
   long rows = 0;
-  for (const tagClipEntry& entry : list)
+  CRStatementFileTally files;
+  for (const tagClipEntry& entry : list) {
     if (entry.statements) rows += WHStatementRows(entry.statements.get());
-  return world.WOMayHold(room, static_cast<long>(list.size()), rows) == 1;
+    if (const auto file = WHWeighStatementFile(entry.record->statementFile)) files.Add(*file);
+  }
+  return world.WOMayHold(room, static_cast<long>(list.size()), rows, &files) == 1;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <string_view>
 
 #include "corekit/commandfifo.h"
@@ -20,6 +22,7 @@
 #include "engine.h"
 #include "film.h"
 #include "report.h"
+#include "texts.h"
 #include "trustcover.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/hosttable.h"
@@ -86,19 +89,38 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
 // Whether the rows all the world's items hold (each its own copy, the figures' too) are within the
 // bound a load keeps: a REPLACE at run time must not take a world past what no load lets in. The
 // world keeps the count as its items' statements change, so this costs nothing of the world's size.
-bool StatementRowsWithinBound(const CRWorld* world) {
-  return !world || world->heldCount.Rows() <= corekit::kMostLoadStatementRows;
-}
+// An item's statements with the file they came from, held aside while a REPLACE is weighed: a
+// REPLACE that would take the world past what a load reads is refused, and the item runs on with
+// what it had (the save writes its old statement file, which the world counted).
+struct HeldAside {
+  CRItem* item;
+  std::string file = item->statementFile;
+  std::string from = item->statementsFrom;
+  std::string sha256 = item->statementsSha256;
+  int32_t trusted = item->statementsTrusted;
+  std::unique_ptr<CRDecide> statements = TakeStatements(item);
 
-// An item whose REPLACE took the world's items past the bound keeps no statements, as one whose file
-// could not be read; the file and the cause are said.
-void RefuseReplacedStatements(CRItem* item, const char* file) {
-  item->statements.reset();
-  item->statementsFrom.clear();
-  item->statementsSha256.clear();
-  const std::string cause = std::string(file) + ": the world's items would hold more than " +
-                            std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
-  WHReport(WH_MSG_STATEMENT_ROWS_REFUSED, 2, cause.c_str());
+  static std::unique_ptr<CRDecide> TakeStatements(CRItem* item) {
+    if (item->statements)
+      if (CRWorld* world = WHState().world) world->WORunListRemove(item);
+    return std::move(item->statements);
+  }
+
+  void PutBack() {
+    WHCopyText(item->statementFile, file.c_str());
+    item->ITWeighStatementFile();
+    item->statements = std::move(statements);
+    item->statementsFrom = from;
+    item->statementsSha256 = sha256;
+    item->statementsTrusted = trusted;
+  }
+};
+
+// The file and the cause of a refused REPLACE are said.
+void SayReplaceRefused(ELoadBound past, const char* file) {
+  const std::string cause = std::string(file) + ": " + WHWouldHoldText(past);
+  WHReport(past == ELoadBound::kRows ? WH_MSG_STATEMENT_ROWS_REFUSED : corekit::enginemsg::kMsgWorldFull, 2,
+           cause.c_str());
 }
 
 // An edit a queue asks for, as statements and recordings may tick after tick: once the world is
@@ -366,8 +388,13 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
       if (EndsWith(text, ".rvc")) {
         // Content chose this file: it runs with the world's trust only as the trust covered it
         // (worldhost/trust.h), which the load checks.
+        HeldAside before{item};
         if (item->ITReplaceStatements(text)) {
-          if (!StatementRowsWithinBound(world)) RefuseReplacedStatements(item, text);
+          if (const ELoadBound past = world ? WHLoadBoundPassed(world->heldCount.Held()) : ELoadBound::kNone;
+              past != ELoadBound::kNone) {
+            before.PutBack();
+            SayReplaceRefused(past, text);
+          }
           SEUpdateRunList(item);
         }
         passValid = 0;

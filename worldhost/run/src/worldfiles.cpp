@@ -21,6 +21,7 @@
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
+#include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
@@ -426,11 +427,10 @@ int LoadNamed(const std::string& name) {
 }
 
 // Why a load would refuse the running world's file, or "": more rooms and items (a block each)
-// than a world may hold or more statement rows in its items, as the world counts them.
+// than a world may hold, more statement rows in its items or more bytes in the statement files it
+// names, as the world counts them.
 std::string LoadRefusalOfWorld(const CRWorld& world) {
-  const ELoadBound past = WHLoadBoundPassed(world.heldCount.Held());
-  if (past == ELoadBound::kNone) return "";
-  return (past == ELoadBound::kBlocks ? "it would hold " : "its items would hold ") + WHLoadBoundText(past);
+  return WHWouldHoldText(WHLoadBoundPassed(world.heldCount.Held()), "it", "its");
 }
 
 // Writes the world block, then each room's block with the blocks of its items. A file larger than
@@ -477,6 +477,30 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
 void KeepTrust(int trusted) {
   WHState().worldTrusted = trusted;
   WHRecheckStatementTrust();
+}
+
+// The pending comment with the world's own name where it names the temporary file that a reload
+// of the running world saved it to: that file is nothing the user knows of.
+std::string CommentAsTheWorld(const std::string& temp, const std::string& world) {
+  std::string comment;
+  if (const CTalvoInfo* info = WHState().info) {
+    char text[4096] = "";
+    if (info->RIGetComment(text)) comment = text;
+  }
+  const std::string shown = world.empty() ? "the world" : world;
+  for (std::size_t at = comment.find(temp); at != std::string::npos; at = comment.find(temp, at + shown.size()))
+    comment.replace(at, temp.size(), shown);
+  return comment;
+}
+
+// A reload of the running world that did not load it whole: what it loaded never runs (its next
+// save would write that part over the world's file), and the failure ends the run.
+void EndUnloadedReload(const std::string& temp, const std::string& world) {
+  const unsigned int message = WHGetInfoMessage();
+  const std::string comment = CommentAsTheWorld(temp, world);
+  RAPTerminate();
+  WHReport(message == kMsgNone ? static_cast<unsigned int>(corekit::kErrWorldLoad) : message, kTypeFatal,
+           comment.c_str());
 }
 
 bool SyncFolderOf(const std::string& path) {
@@ -723,9 +747,10 @@ int WHReloadThroughOwnSave() {
     WHReport(kMsgNotSaved, kTypeShown, "");
     return 0;
   }
+  const std::string name = WorldName();
   if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
-    WHReport(kMsgNotSaved, kTypeShown);  // with the save's own cause
+    WHReport(kMsgNotSaved, kTypeShown, CommentAsTheWorld(temp, name).c_str());  // with the save's own cause
     return 0;
   }
   const int trusted = WHState().worldTrusted;
@@ -733,6 +758,8 @@ int WHReloadThroughOwnSave() {
   if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
     KeepTrust(trusted);
     result = 1;
+  } else {
+    EndUnloadedReload(temp, name);
   }
   unlink(temp);
   return result;

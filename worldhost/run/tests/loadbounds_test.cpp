@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
+#include "recordkit/worldprop.h"
 #include "recordsin.h"
 #include "statementread.h"
 #include "support/enginehome.h"
@@ -28,6 +33,8 @@
 #include "worldhost/lifecycle.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace fs = std::filesystem;
 
@@ -164,8 +171,8 @@ TEST(LoadBounds, AWorldWhoseItemsHoldTooManyStatementRowsIsRefusedWithTheCause) 
 }
 
 // A REPLACE at run time copies the file's rows into its item as a load would: once the world's
-// items would hold more rows than a load lets in, the item keeps none, the file and the cause are
-// said, and the items within the bound keep theirs.
+// items would hold more rows than a load lets in, the REPLACE is refused, the file and the cause
+// are said, and the item runs on with the statements it had (its file is what the save writes).
 TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheRowBoundIsRefused) {
   const fs::path folder = whtest::FreshFolder("replacedrows");
   const std::string big = QuarterOfTheRowBound(folder / "big.rvc");
@@ -183,7 +190,9 @@ TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheRowBoundIsRefused) {
       ASSERT_NE(item->statements, nullptr);
       continue;
     }
-    EXPECT_EQ(item->statements, nullptr);
+    ASSERT_NE(item->statements, nullptr);
+    EXPECT_EQ(WHStatementRows(item->statements.get()), 1);
+    EXPECT_EQ(std::string(item->statementFile), small);
     EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::enginemsg::kMsgStatementRowsRefused));
     char comment[RU_MAX_PATH + 1] = "";
     engine.Info().RIGetComment(comment);
@@ -191,6 +200,12 @@ TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheRowBoundIsRefused) {
                                         std::to_string(corekit::kMostLoadStatementRows) + " statement rows");
   }
   EXPECT_NE(Named("Thing 0")->statements, nullptr);
+  // What the world holds, its save writes and the next load takes back.
+  const std::string saved = (folder / "saved.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1);
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(saved), 1) << engine.InfoMessage();
 }
 
 // A statement file is read once for a load whatever names lead to it (other spellings, a link, a
@@ -285,8 +300,9 @@ TEST(LoadBounds, TheFilesAWorldsReplaceRowsLeadToAreReadWithinTheBoundsOfALoad) 
 }
 
 // The world keeps the count of the rows its items hold as they change, in place of counting them
-// at each REPLACE, and so of its rooms and items (a block each), room by room: after each change
-// to the world's rooms, items and statements they are what a walk of the world finds.
+// at each REPLACE, and so of its rooms and items (a block each), room by room, and of the bytes of
+// the statement files they name: after each change to the world's rooms, items and statements
+// they are what a walk of the world finds.
 TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
   const fs::path folder = whtest::FreshFolder("rowcount");
   const std::string three = whtest::WriteFile(folder / "three.rvc", "ON select STOP\r\nON ping NULL\r\nON deselect STOP\r\n");
@@ -380,6 +396,175 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->heldCount.Rows(), counted());
     expectBlocksCounted();
+    // The statement files a load of it reads, each once: the items' own (the user's, the
+    // figure's) and the user's [UEF].
+    CRStatementFileTally files;
+    for (CRSector* room = w->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next)
+        if (const auto file = item->heldCount.OwnStatementFile()) files.Add(*file);
+    if (const auto file = WHWeighStatementFile(w->userStatementFile)) files.Add(*file);
+    EXPECT_EQ(w->heldCount.Held().statementBytes, files.Bytes());
+    EXPECT_GT(files.Bytes(), 0u);
   }
   EXPECT_GT(w->heldCount.Rows(), 0);
+}
+
+namespace {
+
+// A group file (as the system writes one) of a group item and one member for each statement file,
+// each naming its file; its path.
+std::string GroupNaming(const fs::path& path, const std::vector<std::string>& statements) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  for (std::size_t member = 0; member <= statements.size(); ++member) {
+    CItemProp item;
+    item.IPInitialise();
+    std::snprintf(item.title, sizeof item.title, "%s %zu", path.stem().c_str(), member);
+    item.isg = member == 0;
+    item.groupIndex = member == 0 ? -1 : 2;
+    if (member > 0) std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements[member - 1].c_str());
+    FFWriteItemProp(file.get(), &item);
+  }
+  return path.string();
+}
+
+// That many of the largest statement files, "<stem><i>.rvc"; their paths.
+std::vector<std::string> LargestStatementFiles(const fs::path& folder, const std::string& stem, int count) {
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) files.push_back(LargestStatementFile(folder / (stem + std::to_string(i) + ".rvc")));
+  return files;
+}
+
+std::string Comment(whtest::RunningEngine& engine) {
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  return comment;
+}
+
+// The running world saved and loaded again in the engine started afresh.
+void ExpectSavedAndLoadedAgain(whtest::RunningEngine& engine, const fs::path& folder) {
+  const std::string saved = (folder / "saved.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  EXPECT_EQ(engine.Load(saved), 1) << engine.InfoMessage() << " " << Comment(engine);
+}
+
+const std::string kBytesFull =
+    "the world would name statement files of more than " + std::to_string(corekit::kMostLoadStatementBytes) + " bytes";
+
+}  // namespace
+
+// The statement files the running world names hold a load's bound of bytes between them, each file
+// once: a group file whose statement files would take the world past it is refused with the cause,
+// though each read alone keeps within a load's bound, and the world still saves and loads again.
+TEST(LoadBounds, GroupsReadIntoTheWorldHoldItsBoundOfStatementBytes) {
+  const fs::path folder = whtest::FreshFolder("groupbytes");
+  constexpr int kNine = 9;
+  const std::vector<std::string> firstFiles = LargestStatementFiles(folder, "first", kNine);
+  const std::string first = GroupNaming(folder / "first.riq", firstFiles);
+  const std::string second = GroupNaming(folder / "second.riq", LargestStatementFiles(folder, "second", kNine));
+  const std::string again = GroupNaming(folder / "again.riq", firstFiles);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(WorldNaming(folder, std::vector<std::string>{})), 1) << engine.InfoMessage();
+  const auto insert = [](const std::string& group) {
+    CItemProp record;
+    record.IPInitialise();
+    std::snprintf(record.shapeFile, sizeof record.shapeFile, "%s", group.c_str());
+    std::snprintf(record.title, sizeof record.title, "Group");
+    return RAPAddItemFromRecord(&record);
+  };
+  ASSERT_EQ(insert(first), 1) << Comment(engine);
+  const std::uint64_t held = WHState().world->heldCount.Held().statementBytes;
+  EXPECT_EQ(held, kNine * corekit::kMostStatementFileBytes);
+  EXPECT_EQ(insert(second), 2);
+  EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::enginemsg::kMsgWorldFull));
+  EXPECT_EQ(Comment(engine), kBytesFull);
+  EXPECT_EQ(WHState().world->heldCount.Held().statementBytes, held);
+  // Files the world names already weigh nothing more.
+  EXPECT_EQ(insert(again), 1) << Comment(engine);
+  EXPECT_EQ(WHState().world->heldCount.Held().statementBytes, held);
+  ExpectSavedAndLoadedAgain(engine, folder);
+}
+
+// Items that REPLACE their statements with files of their own take the world's statement files up
+// to the bound and no further: the REPLACE past it is refused with the file and the cause, the item
+// runs on with what it had, and the world saves and loads again.
+TEST(LoadBounds, AReplaceThatWouldTakeTheWorldPastTheBoundOfStatementBytesIsRefused) {
+  const fs::path folder = whtest::FreshFolder("replacedbytes");
+  constexpr int kItems = 20;
+  const std::string small = whtest::WriteFile(folder / "small.rvc", "ON select STOP\r\n");
+  const std::vector<std::string> large = LargestStatementFiles(folder, "own", kItems);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(WorldNaming(folder, small, kItems)), 1) << engine.InfoMessage();
+  int refused = 0;
+  for (int i = 0; i < kItems; ++i) {
+    SCOPED_TRACE(i);
+    CRItem* item = Named("Thing " + std::to_string(i));
+    ASSERT_NE(item, nullptr);
+    engine.Info().RISetInfoMessage(corekit::kNoError);
+    WHState().currentRoom->SEExecute(item, CMD_REPLACE, -1.0f, large[i].c_str(), 0);
+    if (std::string(item->statementFile) == large[i]) continue;
+    ++refused;
+    EXPECT_EQ(std::string(item->statementFile), small);
+    ASSERT_NE(item->statements, nullptr);
+    EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::enginemsg::kMsgWorldFull));
+    EXPECT_EQ(Comment(engine), large[i] + ": " + kBytesFull);
+  }
+  // Sixteen files of the largest size are the bound; the small file takes a few bytes of it.
+  EXPECT_EQ(refused, kItems - static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) + 1);
+  EXPECT_LE(WHState().world->heldCount.Held().statementBytes, corekit::kMostLoadStatementBytes);
+  ExpectSavedAndLoadedAgain(engine, folder);
+}
+
+// The user's statements that a world's record gives it count with the world's: a world answer
+// whose [UEF] would take the world past the bound leaves the user's statements as they were.
+TEST(LoadBounds, TheUsersStatementFileCountsWithTheWorlds) {
+  const fs::path folder = whtest::FreshFolder("userbytes");
+  constexpr auto kFiles = corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes;
+  const std::vector<std::string> large = LargestStatementFiles(folder, "item", static_cast<int>(kFiles));
+  const std::string mine = LargestStatementFile(folder / "mine.rvc");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(WorldNaming(folder, large)), 1) << engine.InfoMessage();
+  CRWorld* world = WHState().world;
+  CWorldProp record;
+  record.WPInitialise();
+  world->WOFillRecord(&record);
+  std::snprintf(record.userStatements, sizeof record.userStatements, "%s", mine.c_str());
+  world->WOSetFromRecord(&record);
+  EXPECT_STREQ(world->userStatementFile, "");
+  EXPECT_EQ(Comment(engine), kBytesFull);
+  // One of the items' files is the user's too: it weighs nothing more.
+  std::snprintf(record.userStatements, sizeof record.userStatements, "%s", large[0].c_str());
+  world->WOSetFromRecord(&record);
+  EXPECT_EQ(std::string(world->userStatementFile), large[0]);
+  record.WPTerminate();
+  ExpectSavedAndLoadedAgain(engine, folder);
+}
+
+// The reload a display change makes loads the world from its own save: a load that fails (here
+// statement files grown on disk since the world weighed them) leaves no part of the world running
+// for a later save to write over its file, and the failure ends the run naming the world, not the
+// temporary file.
+TEST(LoadBounds, AReloadThroughTheWorldsOwnSaveThatFailsLeavesNoWorldRunning) {
+  const fs::path folder = whtest::FreshFolder("reloadfails");
+  constexpr int kLargest = static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) - 1;
+  std::vector<std::string> files = LargestStatementFiles(folder, "large", kLargest);
+  const std::string grows[] = {whtest::WriteFile(folder / "grows0.rvc", "ON select STOP\r\n"),
+                               whtest::WriteFile(folder / "grows1.rvc", "ON select STOP\r\n")};
+  files.insert(files.end(), std::begin(grows), std::end(grows));
+  const std::string world = WorldNaming(folder, files);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  for (const std::string& file : grows) LargestStatementFile(file);
+
+  EXPECT_EQ(WHReloadThroughOwnSave(), 2);
+  EXPECT_EQ(WHState().world, nullptr);
+  EXPECT_EQ(engine.InfoType(), 8);
+  const std::string comment = Comment(engine);
+  EXPECT_EQ(comment.find(world + ": the statement files its items name hold more than "), 0u) << comment;
+  EXPECT_EQ(comment.find(fs::path(whtest::Home()) / "temp"), std::string::npos) << comment;
 }

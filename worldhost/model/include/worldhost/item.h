@@ -134,6 +134,9 @@ class CRItem {
   // parsed from (from and sha256; no file: this item's statement file, its bytes unknown). 0
   // (and none kept) when they cannot.
   int ITAdoptStatements(std::unique_ptr<CRDecide> handed, const std::string& from, const std::string& sha256);
+  // Weighs into the held count the statement file a load of this item reads: its statement file
+  // (for the user, the figure's own: the world's record gives the user its statements).
+  void ITWeighStatementFile();
   int ITSetSize(float size);
 
   // ---- selection

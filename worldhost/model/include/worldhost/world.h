@@ -117,12 +117,16 @@ class CRWorld {
   int WOCountItems(int* count);  // the items of every room
 
   // ---- what the world holds as its file would (worldbounds.cpp; counted in `heldCount`)
-  // Whether `blocks` more blocks holding `rows` more rows may come into room, as far as a load
-  // would let the world in again (corekit/contentbounds.h). A room not in the list yet comes in
-  // with them, its own block and what it holds already; room null stands for a new empty room.
-  // Past the bound: 0, and message 1040 with the cause. While the world is read from its file
-  // (WOSetReadingWhole) always 1: that read holds the file to the bound itself.
-  int WOMayHold(const CRSector* room, long blocks, long rows);
+  // Whether `blocks` more blocks holding `rows` more rows and naming `files` may come into room, as
+  // far as a load would let the world in again (corekit/contentbounds.h). A room not in the list
+  // yet comes in with them, its own block and what it holds already; room null stands for a new
+  // empty room. A statement file the world names already adds nothing. Past the bound: 0, and
+  // message 1040 with the cause. While the world is read from its file (WOSetReadingWhole) always
+  // 1: that read holds the file to the bound itself.
+  int WOMayHold(const CRSector* room, long blocks, long rows, const CRStatementFileTally* files = nullptr);
+  // Whether the world as it holds now may (a change of what it holds already counted in); past the
+  // bound 0, said as WOMayHold says it, for the caller to undo the change.
+  int WOMayHoldAsIs();
   int WOSetReadingWhole(int flag);
   // Statements may ask for the same addition tick after tick: while set, a refusal is said only
   // when none was said yet, or the world holds less now than when one was.
@@ -481,7 +485,8 @@ class CRWorld {
   std::unique_ptr<CRMarkerList> markers;      // the go-to markers
   std::unique_ptr<CRDecide> cutStatements;    // clipboard slot 1
   tagHandedStatements pasteStatements;         // clipboard slot 2
-  CRHeldCount heldCount;                      // its rooms and their items, and the items' rows
+  CRHeldCount heldCount;                      // its rooms and items, their rows and statement files
+                                              // with its own: the user's [UEF]
   float travelDistance = 0.5f;                // scale of movement input
   int readBuild = -1;                         // build number of the world file being read
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
@@ -513,4 +518,5 @@ class CRWorld {
   int m_readingWhole = 0;
   int m_askingAgain = 0;
   std::optional<tagHeldCount> m_fullSaidAt;  // what the world held when a refusal was said last
+  int MayHoldWith(const tagHeldCount& after);  // whether a load lets in after; said when not
 };

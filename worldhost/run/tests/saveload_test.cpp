@@ -1,0 +1,250 @@
+// What a world holds, a save writes and the next load takes back whole, whichever way the world
+// changed: seeded random runs of every door into a world (pastes of items and groups, group files
+// the system wrote read back in, cuts and undos, REPLACE, a wizard's item and the world's record,
+// dropped files, a recording that copies and pastes) with, every few steps, a save and a load in an
+// engine started afresh, which must take back the same rooms, items and statement files. Additions
+// past a load's bounds are refused as they come; the save never is.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "answers.h"
+#include "commands.h"
+#include "corekit/contentbounds.h"
+#include "engine.h"
+#include "recordsin.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/worldprop.h"
+#include "support/enginehome.h"
+#include "support/runningengine.h"
+#include "support/worldwriter.h"
+#include "worldhost/editcalls.h"
+#include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
+#include "worldhost/lifecycle.h"
+#include "worldhost/sector.h"
+#include "worldhost/tick.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSteps = 100;
+constexpr int kStepsBetweenSaves = 10;
+// Statement files of nearly the largest size: seventeen of them take a world past its bound.
+constexpr int kLargeFiles = 30;
+
+constexpr std::size_t kSmallFiles = 4;
+
+// The statement files the runs name: small ones, large ones of comment lines (each of its own
+// size), one that cannot be read, and one that copies and pastes its item from a recording.
+struct Files {
+  std::vector<std::string> statements;
+  std::string texts[3];
+};
+
+Files MakeFiles(const fs::path& folder) {
+  Files files;
+  files.statements.push_back(whtest::WriteFile(folder / "stop.rvc", "ON select STOP\r\n"));
+  files.statements.push_back(whtest::WriteFile(folder / "spin.rvc", "ON select MOVE TURNLEFT BY 0.1 FOR 3\r\n"));
+  files.statements.push_back((folder / "none.rvc").string());
+  std::string pairs;
+  for (int i = 0; i < 3; ++i) pairs += "[CM][2]48[MG][1]0[TX][0][RP][1]0\r\n[CM][2]90[MG][1]0[TX][0][RP][1]0\r\n";
+  const std::string recording = whtest::WriteFile(folder / "pairs.rkp", pairs);
+  files.statements.push_back(
+      whtest::WriteFile(folder / "copier.rvc", "ON select PLAYBACK " + recording + "\r\n"));
+  const std::string comment = "# a comment line weighs its bytes\r\n";
+  for (int i = 0; i < kLargeFiles; ++i) {
+    std::string text = "ON select NULL\r\n";
+    const std::uint64_t size = corekit::kMostStatementFileBytes - i * 1024;
+    while (text.size() + comment.size() <= size) text += comment;
+    files.statements.push_back(whtest::WriteFile(folder / ("large" + std::to_string(i) + ".rvc"), text));
+  }
+  for (int i = 0; i < 3; ++i)
+    files.texts[i] = whtest::WriteFile(folder / ("note" + std::to_string(i) + ".txt"), "a note");
+  return files;
+}
+
+// A hall of a few items, two of them a group.
+std::string Hall(const fs::path& folder, const Files& files) {
+  const fs::path path = folder / "hall.rwq";
+  whtest::WorldWriter writer(path);
+  writer.Room("Hall", 60.0f);
+  const char* names[] = {"Lamp", "Set", "Set part", "Copier"};
+  for (int i = 0; i < 4; ++i)
+    writer.Item([&](CItemProp& item) {
+      std::snprintf(item.title, sizeof item.title, "%s", names[i]);
+      item.isg = i == 1;
+      item.groupIndex = i == 2 ? 101 : -1;
+      const std::string& statements = files.statements[i == 3 ? 3 : 4 + i];
+      std::snprintf(item.statementFile, sizeof item.statementFile, "%s", statements.c_str());
+      item.position = {-2.0f - 2.0f * static_cast<float>(i), 1.0f, 3.0f};
+    });
+  writer.Room("Side", 8.0f);
+  return path.string();
+}
+
+// What a world holds as its file holds it: each room with its items in order, each item with its
+// name and statement file (the figures' statements are the install's), and the user's [UEF].
+std::vector<std::string> Holds(const CRWorld& world) {
+  std::vector<std::string> holds{std::string("[UEF] ") + world.userStatementFile};
+  for (CRSector* room = world.WOFirstRoom(); room; room = room->next) {
+    holds.push_back(std::string("room ") + room->name);
+    for (CRItem* item = room->items; item; item = item->next) {
+      const bool figure = item == WHState().user || item == WHState().sidekin;
+      holds.push_back(std::string("  ") + item->name + (figure ? "" : std::string(" : ") + item->statementFile));
+    }
+  }
+  return holds;
+}
+
+std::string Described(const tagHeldCount& held) {
+  return std::to_string(held.blocks) + " blocks, " + std::to_string(held.rows) + " rows, " +
+         std::to_string(held.statementBytes) + " bytes of statement files";
+}
+
+class SaveLoadRun {
+ public:
+  SaveLoadRun(unsigned seed, const fs::path& folder, const Files& files) : random_(seed), folder_(folder), files_(files) {}
+
+  void Run() {
+    ASSERT_EQ(engine_.Start(), 1);
+    ASSERT_EQ(engine_.Load(Hall(folder_, files_)), 1) << engine_.InfoMessage();
+    for (int step = 1; step <= kSteps; ++step) {
+      const std::string move = Step();
+      trail_ += std::to_string(step) + ": " + move + "\n";
+      if (step % kStepsBetweenSaves == 0 || step == kSteps) {
+        ASSERT_NO_FATAL_FAILURE(SaveAndLoad()) << trail_;
+      }
+    }
+  }
+
+ private:
+  // One change of the world, chosen at random; what it was.
+  std::string Step() {
+    CRWorld* world = WHState().world;
+    CRSector* room = WHState().currentRoom;
+    CRItem* item = AnyItem();
+    // Mostly the large files, so that runs reach the bound.
+    const std::string& statements = files_.statements[Pick(4) == 0 ? Pick(kSmallFiles) : kSmallFiles + Pick(kLargeFiles)];
+    // The moves that name statement files come more often, so that runs reach the bound.
+    constexpr int kMoves[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8, 9, 10};
+    switch (kMoves[Pick(std::size(kMoves))]) {
+      case 0:
+        if (item) world->WORunTimeEdit(2, room, item);
+        return "copy " + Name(item) + ", paste: " + std::to_string(RAPRunTimeEdit(3));
+      case 1:
+        return "paste again: " + std::to_string(RAPRunTimeEdit(3));
+      case 2:
+        if (!item) return "no cut";
+        return "cut " + Name(item) + ": " + std::to_string(world->WORunTimeEdit(1, room, item));
+      case 3:
+        return "undo: " + std::to_string(RAPRunTimeEdit(5));
+      case 4:
+        if (!item) return "no REPLACE";
+        room->SEExecute(item, CMD_REPLACE, -1.0f, statements.c_str(), 0);
+        return "REPLACE " + Name(item) + " with " + statements;
+      case 5: {
+        CItemProp record;
+        record.IPInitialise();
+        std::snprintf(record.title, sizeof record.title, "Answer %d", ++made_);
+        std::snprintf(record.statementFile, sizeof record.statementFile, "%s", statements.c_str());
+        record.scale = 0.5f;
+        return "a wizard's item naming " + statements + ": " + std::to_string(RAPApplyItemAnswer(record));
+      }
+      case 6:
+        return "a dropped file: " + std::to_string(RAPNewItem(files_.texts[Pick(3)].c_str()));
+      case 7: {
+        // A group the system writes to its file, and that file inserted as a new icon.
+        CRItem* group = AnyGroup();
+        if (!group) return "no group to write";
+        const std::string file = (folder_ / ("group" + std::to_string(++made_) + ".riq")).string();
+        if (!room->SEExportGroup(group, file.c_str())) return "group not written";
+        CItemProp record;
+        record.IPInitialise();
+        std::snprintf(record.title, sizeof record.title, "Group %d", made_);
+        std::snprintf(record.shapeFile, sizeof record.shapeFile, "%s", file.c_str());
+        return "group " + Name(group) + " read back: " + std::to_string(RAPAddItemFromRecord(&record));
+      }
+      case 8: {
+        CWorldProp record;
+        record.WPInitialise();
+        world->WOFillRecord(&record);
+        std::snprintf(record.userStatements, sizeof record.userStatements, "%s", statements.c_str());
+        world->WOSetFromRecord(&record);
+        record.WPTerminate();
+        return "the world's record giving the user " + statements;
+      }
+      case 9:
+        for (int tick = 0; tick < 3; ++tick) RAPRunWorld();
+        return "three ticks";
+      default:
+        if (!item) return "no deletion";
+        return "delete " + Name(item) + ": " + std::to_string(world->WORunTimeEdit(4, room, item));
+    }
+  }
+
+  void SaveAndLoad() {
+    CRWorld* world = WHState().world;
+    const std::vector<std::string> held = Holds(*world);
+    const tagHeldCount count = world->heldCount.Held();
+    EXPECT_LE(count.statementBytes, corekit::kMostLoadStatementBytes);
+    const std::string saved = (folder_ / "saved.rwq").string();
+    char comment[RU_MAX_PATH + 1] = "";
+    ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << (engine_.Info().RIGetComment(comment), comment);
+    RAPTerminate();
+    ASSERT_EQ(engine_.Start(), 1);
+    ASSERT_EQ(engine_.Load(saved), 1) << engine_.InfoMessage() << " "
+                                      << (engine_.Info().RIGetComment(comment), comment);
+    EXPECT_EQ(Holds(*WHState().world), held);
+    EXPECT_EQ(Described(WHState().world->heldCount.Held()), Described(count));
+  }
+
+  std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+  // An item of the current room the edits take: no architecture, no figure.
+  CRItem* AnyItem() {
+    std::vector<CRItem*> items;
+    for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+      if (!item->ITIsArchitecture() && item != WHState().user && item != WHState().sidekin) items.push_back(item);
+    return items.empty() ? nullptr : items[Pick(items.size())];
+  }
+
+  CRItem* AnyGroup() {
+    std::vector<CRItem*> groups;
+    for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+      if (item->ITIsGroup()) groups.push_back(item);
+    return groups.empty() ? nullptr : groups[Pick(groups.size())];
+  }
+
+  static std::string Name(const CRItem* item) { return item ? item->name : "nothing"; }
+
+  std::mt19937 random_;
+  fs::path folder_;
+  const Files& files_;
+  whtest::RunningEngine engine_{64, 48, "Mock"};
+  int made_ = 0;
+  std::string trail_;
+};
+
+}  // namespace
+
+// Each seed is a run of its own; a seed that once found a door the rule did not hold for stays:
+// 3 took the world past the bound of statement bytes through REPLACEs and a wizard's items.
+TEST(SaveLoad, WhatAWorldHoldsASaveWritesAndTheNextLoadTakesBack) {
+  const Files files = MakeFiles(whtest::FreshFolder("saveloadfiles"));
+  for (unsigned seed : {1u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SaveLoadRun run(seed, whtest::FreshFolder("saveload" + std::to_string(seed)), files);
+    ASSERT_NO_FATAL_FAILURE(run.Run());
+    RAPTerminate();
+  }
+}
