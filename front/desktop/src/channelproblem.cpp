@@ -36,7 +36,7 @@ std::string LockFolderProblem() {
       return onTheWay + "belongs to another user.\n\nAsk the administrator to give it to you or to remove it" +
              kAgain;
     case LockFolderFault::WayOpenToOthers:
-      return onTheWay + "may be changed by other users.\n\nMake it yours alone (chmod go-w " + check.folder +
+      return onTheWay + "may be changed by other users.\n\nLet only yourself write in it (chmod go-w " + check.folder +
              "), or ask the administrator if it is not yours" + kAgain;
   }
   return {};

@@ -71,3 +71,29 @@ TEST(WorldArgument, EachWorldToStartOnIsTriedOnceInTurn) {
     EXPECT_EQ(DKStartWorlds(c.named, c.desktop, installed), c.worlds);
   }
 }
+
+// The world that opened in place of one that failed is named by its path, and as the install's
+// default world when it is that one: a user's own copy of the default world keeps its file name,
+// and a bare file name would read as if the failed file had opened.
+TEST(WorldArgument, TheWorldOpenedInsteadIsNamedByItsPath) {
+  const auto folder = dktest::FreshFolder("openedinstead");
+  const std::string installed = (folder / "install" / "desktop480.rwq").string();
+  const std::string mine = (folder / "mine" / "desktop480.rwq").string();
+  const std::string hall = (folder / "mine" / "hall.rwq").string();
+  std::filesystem::create_directories(folder / "mine");
+  std::ofstream(mine) << "damaged";
+  const DKStartFailure failure{mine, "The file is damaged.", ""};
+  const struct {
+    std::string opened;
+    std::string said;
+  } cases[] = {
+      {installed, "The file is damaged. It was left as it was. TALVO's default world " + installed +
+                      " opened in its place."},
+      {hall, "The file is damaged. It was left as it was. " + hall + " opened in its place."},
+      {"", "The file is damaged. It was left as it was."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    EXPECT_EQ(DKNotStartedText(failure, c.opened, installed), c.said);
+  }
+}
