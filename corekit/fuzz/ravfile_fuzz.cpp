@@ -9,22 +9,18 @@
 #include <string>
 
 #include "corekit/ravbuilder.h"
+#include "scratchfolder.h"
+
+// The target checks the reader, not the disk: a stored file is not synced (a sync on a disk takes
+// many times as long as the run that stored the file).
+extern "C" int fsync(int) { return 0; }
 
 namespace {
 
-char g_folder[64];
-
-void RemoveFolder() { std::filesystem::remove_all(g_folder); }
-
-// A private folder, in memory when the system offers one: every stored mesh is synced to disk.
-std::string Folder() {
-  if (!g_folder[0]) {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::snprintf(g_folder, sizeof g_folder, "%s/ravfuzz.XXXXXX", base);
-    if (!mkdtemp(g_folder)) std::abort();
-    std::atexit(RemoveFolder);
-  }
-  return g_folder;
+// A private folder for the run's files, removed at exit.
+const std::string& Folder() {
+  static const std::string folder = systest::ProcessScratchFolder("ravfuzz").string();
+  return folder;
 }
 
 }  // namespace

@@ -9,26 +9,18 @@
 #include <string>
 
 #include "corekit/vgen.h"
+#include "scratchfolder.h"
+
+// The target checks the reader, not the disk: a stored file is not synced (a sync on a disk takes
+// many times as long as the run that stored the file).
+extern "C" int fsync(int) { return 0; }
 
 namespace {
 
-// A private folder for the files of one run (in memory where the system offers it: saving a
-// shape syncs it to disk), removed at exit.
-char g_folder[64];
-
-void RemoveFolder() {
-  for (const char* file : {"/in.rsf", "/out.rsf"}) unlink((std::string(g_folder) + file).c_str());
-  rmdir(g_folder);
-}
-
-std::string Folder() {
-  if (!g_folder[0]) {
-    std::snprintf(g_folder, sizeof g_folder, "%s/talvo_rsf_fuzz_XXXXXX",
-                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    if (!mkdtemp(g_folder)) abort();
-    std::atexit(RemoveFolder);
-  }
-  return g_folder;
+// A private folder for the files of one run, removed at exit.
+const std::string& Folder() {
+  static const std::string folder = systest::ProcessScratchFolder("talvo_rsf_fuzz").string();
+  return folder;
 }
 
 // The tessellator's cost grows fast with the number of seed vertices; generation with vertices

@@ -19,7 +19,7 @@ int AlwaysDue(void*) { return 1; }
 
 const RUGuiHooks kDefault = {PrintMessage, NoWindowCanvas, NoImageCanvas, NoClose, NoRead,
                              NoWindowRect, Black,          NoFill,        NoEdge,  NoText,
-                             NoFilmOptions, AlwaysDue};
+                             NoFilmOptions, AlwaysDue,     PrintMessage};
 RUGuiHooks g_hooks = kDefault;
 
 template <typename F>
@@ -46,6 +46,7 @@ void RUSetGuiHooks(const RUGuiHooks* hooks) {
   Take(g_hooks.drawText, hooks->drawText, kDefault.drawText);
   Take(g_hooks.chooseFilmOptions, hooks->chooseFilmOptions, kDefault.chooseFilmOptions);
   Take(g_hooks.windowPaintDue, hooks->windowPaintDue, kDefault.windowPaintDue);
+  Take(g_hooks.showWarning, hooks->showWarning, kDefault.showWarning);
 }
 
 const RUGuiHooks& RUGetGuiHooks() { return g_hooks; }

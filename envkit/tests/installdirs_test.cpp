@@ -30,6 +30,7 @@ class EnvTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
+    DesktopEnv::Get();  // the user's own folders (the wallpaper's) are the tests' desktop's
     home = InstallFolder();
     fs::create_directories(home / "temp");
     fs::permissions(home / "temp", fs::perms::owner_all);

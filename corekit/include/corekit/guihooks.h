@@ -46,6 +46,9 @@ struct RUGuiHooks {
   // Whether a painting of window now would reach the screen at once: 0 while the window shows
   // its paintings at most once a refresh of the screen and has shown one within this refresh.
   int (*windowPaintDue)(void* window);
+
+  // As showMessage, with the warning icon: something the user asked for has failed.
+  void (*showWarning)(const char* caption, const char* text);
 };
 
 // Installs the table. Members left null keep the default: messages go to standard error, and

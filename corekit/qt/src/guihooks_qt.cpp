@@ -40,9 +40,11 @@ QRect ToQRect(const RECT& r) {
 }
 
 // Through the dialogs' seam, like every other message box of the programs.
-void ShowMessage(const char* caption, const char* text) {
-  platform::ui::MessageBox(nullptr, text ? text : "", caption ? caption : "", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+void ShowBox(const char* caption, const char* text, unsigned icon) {
+  platform::ui::MessageBox(nullptr, text ? text : "", caption ? caption : "", platform::ui::MB_OK | icon);
 }
+void ShowMessage(const char* caption, const char* text) { ShowBox(caption, text, platform::ui::MB_ICONINFORMATION); }
+void ShowWarning(const char* caption, const char* text) { ShowBox(caption, text, platform::ui::MB_ICONEXCLAMATION); }
 
 RUCanvas* Begin(QPaintDevice* device, RUCanvas* canvas) {
   if (!canvas->own.begin(device)) {
@@ -158,7 +160,7 @@ const RUGuiHooks kQtHooks = {ShowMessage,    OpenWindowCanvas, OpenImageCanvas,
                              CloseCanvas,    ReadCanvas,       WindowRect,
                              SystemColour,   FillRect,         DrawSunkenEdge,
                              DrawText,       platform::ui::ChooseFilmOptions,
-                             WindowPaintDue};
+                             WindowPaintDue, ShowWarning};
 
 }  // namespace
 

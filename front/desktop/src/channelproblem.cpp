@@ -41,7 +41,7 @@ std::string LockFolderProblem() {
              kAgain;
     case LockFolderFault::WayOpenToOthers:
       if (!check.link.empty()) return onTheWay + "may be changed by other users.\n\n" + removeLink + kAgain;
-      return onTheWay + "may be changed by other users.\n\nMake it yours alone (chmod go-w " + check.folder +
+      return onTheWay + "may be changed by other users.\n\nLet only yourself write in it (chmod go-w " + check.folder +
              "), or ask the administrator if it is not yours" + kAgain;
   }
   return {};

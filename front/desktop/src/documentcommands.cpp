@@ -35,7 +35,7 @@ void OnSaveAs() {
 
 void OnSave() {
   const CTalvoApp* app = CTalvoApp::Instance();
-  DKSaveWorld(app ? app->Info() : nullptr);
+  DKSaveWorld(app ? app->Info() : nullptr, app ? app->Display() : nullptr);
 }
 
 void OnMakeDefault() { RAPFileMakeDefault(); }

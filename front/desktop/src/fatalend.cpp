@@ -1,5 +1,9 @@
 #include "fatalend.h"
 
+#include <QCoreApplication>
+#include <cstdio>
+#include <string_view>
+
 #include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
@@ -18,6 +22,12 @@ std::string ProgramString(int id, const char* otherwise) {
 }
 
 }  // namespace
+
+std::string DKPendingMessage::Told() const {
+  if (comment.empty()) return text;
+  const bool ended = std::string_view(".!?").find(comment.back()) != std::string_view::npos;
+  return text + "\n\n" + comment + (ended ? "" : ".");
+}
 
 DKPendingMessage DKTakePendingMessage(CTalvoInfo& info) {
   DKPendingMessage taken;

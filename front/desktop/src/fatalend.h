@@ -15,8 +15,9 @@ struct DKPendingMessage {
   unsigned int id = 0;
   std::string text;     // the message's text
   std::string comment;  // "" for none
-  // Text and comment on lines of their own, as the user reads them.
-  std::string Told() const { return comment.empty() ? text : text + "\n" + comment; }
+  // Text and comment as the user reads them: the comment (the file and the cause) a paragraph of
+  // its own below the text, ending as a sentence does.
+  std::string Told() const;
 };
 
 // Takes the pending message out of the catalogue, which is reset (nothing pending, message 5,

@@ -13,6 +13,7 @@
 
 #include "corekit/limits.h"
 #include "corekit/splash.h"
+#include "corekit/splashlayer.h"
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
 #include "fatalend.h"
@@ -45,6 +46,8 @@ void CTalvoApp::EndFatally() {
   const std::string told = info ? DKTakePendingMessage(*info).Told() : std::string();
   if (splash) splash->SPEnable(0);
   RAPTerminate();
+  // The load's panel ("Loading ...") would stand behind the box as if the load went on.
+  platform::ui::SplashLayer::Remove(frame.get());
   if (!told.empty() || !fatalHint.empty()) DKTellFatalEnd(frame.get(), told, fatalHint);
   Quit(kDKFatalExitCode);
 }
@@ -166,7 +169,7 @@ bool CTalvoApp::LoadStartWorld() {
   // The notices leave the catalogue empty; a failure that ends the start stays pending.
   const DKPendingMessage last = loaded ? DKPendingMessage{} : DKTakePendingMessage(*info);
   for (const DKStartFailure& failure : failed) {
-    const std::string first = DKNotStartedText(failure, opened);
+    const std::string first = DKNotStartedText(failure, opened, installed);
     const std::string& second = failure.comment.empty() ? failure.world : failure.comment;
     RAPShowNotice(first.c_str(), second.c_str(), RAP_NOTICE_UNTIL_CLOSED);
   }

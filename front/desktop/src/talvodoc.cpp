@@ -7,7 +7,9 @@
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "exitsignals.h"
+#include "envkit/installdirs.h"
 #include "pointerroutes.h"
+#include "worldargument.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
@@ -22,9 +24,22 @@ constexpr auto kPickupStep = std::chrono::milliseconds(100);  // between looks f
 constexpr int kSaveFailed = 0;         // RAPFileSave's out when the world was not saved
 enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
 enum { kTypeShown = 2 };
+constexpr const char* kDefaultWorldHint =
+    "This is TALVO's default world: Save as... keeps the world in a file of your own.";
 }  // namespace
 
-int DKSaveWorld(CTalvoInfo* info) {
+namespace {
+
+// The install's own world is seldom the user's to write: the way to keep it is a file of their own.
+bool IsInstallsDefaultWorld(const CRDisplay* display) {
+  char world[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
+  return display && display->RDGetRWQFile(world, sizeof world) && world[0] && RSGetDefaultWorld(installed) &&
+         DKSameWorld(world, installed);
+}
+
+}  // namespace
+
+int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display) {
   // Nothing an earlier report left stays pending: what the catalogue holds after the save is the
   // save's own.
   if (info) {
@@ -47,6 +62,9 @@ int DKSaveWorld(CTalvoInfo* info) {
     info->RIGetInfoText(text);
     reason = reason.empty() ? text : text + "\n" + reason;
   }
+  // On the reason's line: the notice shows the comment's first line alone.
+  if (IsInstallsDefaultWorld(display))
+    reason += (reason.empty() ? "" : reason.back() == '.' ? " " : ". ") + std::string(kDefaultWorldHint);
   // The comment first, so that the error log's entry for the message carries it.
   info->RISetInfoType(kTypeShown);
   info->RISetComment(reason.c_str());
@@ -69,7 +87,7 @@ void CTalvoDoc::DeleteContents() {
   const bool mayAsk = !owner || owner->MayAskOnClose();
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
-    const int result = DKSaveWorld(owner ? owner->Info() : nullptr);
+    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
     // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
     // ends the wait.
     while (result == kSaveAsStarted && RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {

@@ -11,8 +11,9 @@ class CTalvoInfo;
 // Saves the world as the Save command does (RAPFileSave) and gives back its out value. A save that
 // did not happen says so, once, through the information catalogue (when there is one) in the error
 // log and a notice: "The world could not be saved." with the engine's reason under it when it left
-// one.
-int DKSaveWorld(CTalvoInfo* info);
+// one, and, when the world is the install's default (display: the world's name), that Save As keeps
+// it in a file of the user's.
+int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display);
 
 // What the document asks of the program that owns it: the engine's information catalogue and
 // display state, and whether closing may save the world.

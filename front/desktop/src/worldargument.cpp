@@ -30,14 +30,13 @@ std::string DKUsableWorld(const std::string& world) {
   return world;
 }
 
-namespace {
-
-// The same world under two spellings: one file, or one name once written plainly.
-bool SameWorld(const std::string& a, const std::string& b) {
+bool DKSameWorld(const std::string& a, const std::string& b) {
   std::error_code ignored;
   return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
          std::filesystem::equivalent(a, b, ignored);
 }
+
+namespace {
 
 // A world file that a session saved over has the file as that session loaded it beside it: the way
 // back to the world before the save that damaged it. Only a plain file counts, never a link.
@@ -53,21 +52,21 @@ std::vector<std::string> DKStartWorlds(const std::string& named, const std::stri
                                        const std::string& installed) {
   std::vector<std::string> worlds;
   for (const std::string& world : {named, desktop, installed}) {
-    const auto same = [&](const std::string& earlier) { return SameWorld(earlier, world); };
+    const auto same = [&](const std::string& earlier) { return DKSameWorld(earlier, world); };
     if (!world.empty() && std::none_of(worlds.begin(), worlds.end(), same)) worlds.push_back(world);
   }
   return worlds;
 }
 
-std::string DKNotStartedText(const DKStartFailure& failure, const std::string& opened) {
+std::string DKNotStartedText(const DKStartFailure& failure, const std::string& opened,
+                             const std::string& installed) {
   std::string text = failure.cause;
   std::error_code ignored;
   if (!failure.world.empty() && std::filesystem::exists(platform::sys::NativePath(failure.world), ignored))
     text += " It was left as it was." + DKEarlierVersionText(failure.world);
-  if (!opened.empty()) {
-    const std::string name = std::filesystem::path(opened).filename().string();
-    text += " " + (name.empty() ? opened : name) + " opened in its place.";
-  }
+  if (!opened.empty())
+    text += (!installed.empty() && DKSameWorld(opened, installed) ? " TALVO's default world " : " ") + opened +
+            " opened in its place.";
   return text;
 }
 

@@ -305,6 +305,7 @@ TEST(Commands, AFailedSaveShowsOneMessage) {
   EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
   EXPECT_NE(notices[0].find(temp + ": File exists"), std::string::npos) << notices[0];
   EXPECT_EQ(notices[0].find("totem.rsf"), std::string::npos) << notices[0];
+  EXPECT_EQ(notices[0].find("Save as"), std::string::npos) << notices[0];  // the user's own file
   EXPECT_TRUE(desktop.seams.prompter.shown.empty());
 
   // Once the way is clear the same command saves, with the world's picture, and says nothing.
@@ -314,6 +315,30 @@ TEST(Commands, AFailedSaveShowsOneMessage) {
   desktop.Ticks(2);
   EXPECT_TRUE(desktop.Notices().empty());
   EXPECT_TRUE(fs::exists(fs::path(world).replace_extension(".bmp")));
+}
+
+// The install's default world is seldom the user's to write (an install of root's): a Save that
+// fails there says, besides its cause, that Save As keeps the world in a file of the user's.
+TEST(Commands, AFailedSaveOfTheDefaultWorldPointsToSaveAs) {
+  const dktest::OwnInstallWorlds install;
+  RSSetUserDesktop("");
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  char world[RU_MAX_PATH + 1] = "";
+  desktop.app.Display()->RDGetRWQFile(world, sizeof world);
+  ASSERT_TRUE(fs::equivalent(world, install.world));
+  const std::string temp = fs::path(install.world).concat(".wsv").string();
+  fs::create_directory(temp);  // root may write anywhere: the save is stopped another way
+  ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
+  desktop.Ticks(3);
+  fs::remove(temp);
+  const std::vector<std::string> notices = desktop.Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  // On the cause's line: the notice window shows no line of the comment's but its first.
+  EXPECT_NE(notices[0].find(temp + ": File exists. This is TALVO's default world: Save as... keeps the world in a "
+                                   "file of your own."),
+            std::string::npos)
+      << notices[0];
 }
 
 // The volume control and the display settings start the first installed command of their tables;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/splash.h"
+#include "corekit/splashlayer.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
@@ -163,7 +165,7 @@ TEST(Desktop, AWorldAtRestIsNotDrawnAgainWhateverTheUserDidLast) {
       {"the pointer moved over the view", [&] { mouse(QEvent::MouseMove, Qt::NoButton); }},
       {"a click", [&] { click(Qt::LeftButton); }},
       {"a context menu closed unchosen", [&] { click(Qt::RightButton); }},
-      {"a save", [&] { EXPECT_EQ(DKSaveWorld(desktop.app.Info()), 1); }},
+      {"a save", [&] { EXPECT_EQ(DKSaveWorld(desktop.app.Info(), desktop.app.Display()), 1); }},
   };
   constexpr int kSettleTicks = 5, kRestTicks = 30;
   for (const auto& s : steps) {
@@ -277,7 +279,7 @@ TEST(Desktop, AnUnusableLockFolderIsNamedWithWhatTheUserCanDo) {
          fs::create_directories(folder.parent_path().parent_path());
          fs::permissions(folder.parent_path().parent_path(), fs::perms::all);
        },
-       "may be changed by other users.\n\nMake it yours alone (chmod go-w ", "Remove it", 2},
+       "may be changed by other users.\n\nLet only yourself write in it (chmod go-w ", "Remove it", 2},
       {"a folder on its way of another user's", true,
        [](const fs::path& folder) {
          fs::create_directories(folder.parent_path());
@@ -472,8 +474,10 @@ TEST(Desktop, ADamagedWorldArgumentIsNamedAndTheDefaultWorldStarts) {
     const std::vector<std::string> notices = desktop.Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(world.string()), std::string::npos) << notices[0];
-    EXPECT_NE(notices[0].find("It was left as it was. desktop480.rwq opened in its place."), std::string::npos)
-        << notices[0];
+    char installed[RU_MAX_PATH + 1] = "";
+    ASSERT_TRUE(RSGetDefaultWorld(installed));
+    const std::string opened = std::string("It was left as it was. TALVO's default world ") + installed;
+    EXPECT_NE(notices[0].find(opened + " opened in its place."), std::string::npos) << notices[0];
     int type = -1;
     desktop.app.Info()->RIGetInfoType(&type);
     EXPECT_EQ(type, 0);  // nothing fatal pending
@@ -663,9 +667,18 @@ TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileToRestore) {
   ASSERT_TRUE(RSGetDefaultWorld(installed));
   for (const bool display : {true, false}) {
     SCOPED_TRACE(display ? "a display" : "no display");
-    Desktop desktop;
+    Desktop desktop("", false);
     ASSERT_TRUE(desktop.started);
     desktop.seams.prompter.reachesUser = display;
+    // The load's panel on the window, as the load paints it, and left there when the load fails.
+    const auto splashLayers = [&] {
+      const QList<QWidget*> children = desktop.app.MainFrame()->findChildren<QWidget*>();
+      return std::count_if(children.begin(), children.end(),
+                           [](QWidget* child) { return dynamic_cast<platform::ui::SplashLayer*>(child) != nullptr; });
+    };
+    ASSERT_NE(platform::ui::SplashLayer::Over(desktop.app.MainFrame()), nullptr);
+    desktop.StartWorld();
+    ASSERT_EQ(splashLayers(), 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(desktop.app.OnIdle(2), 0);
     const std::string said = testing::internal::GetCapturedStderr();
@@ -677,6 +690,12 @@ TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileToRestore) {
       const auto& box = desktop.seams.prompter.shown[0];
       EXPECT_NE(box.text.find(installed), std::string::npos) << box.text;
       EXPECT_NE(box.text.find("restore"), std::string::npos) << box.text;
+      // The headline, the cause (the file) as a paragraph and a sentence of its own, then the end.
+      EXPECT_EQ(box.text.rfind(std::string("The file holds a tag that is not known here.\n\n") + installed, 0), 0u)
+          << box.text;
+      EXPECT_NE(box.text.find(".\n\nTALVO cannot go on and will close."), std::string::npos) << box.text;
+      // No load's panel stands behind the box as if the load went on.
+      EXPECT_EQ(splashLayers(), 0);
       EXPECT_EQ(box.style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONSTOP);
       EXPECT_EQ(box.parent, desktop.app.MainFrame());
     } else {
@@ -885,6 +904,9 @@ void ExpectABlockedFilmToLeaveNoFilmMode(bool optionsAsked) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("AVISaveV() - AVIERR_FILEOPEN"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find((blocked / "FilmFootage_0000.avi").string()), std::string::npos) << boxes[0].text;
+  // One of the desktop's messages, and a failure: not the program's file name and an information icon.
+  EXPECT_EQ(boxes[0].title, "TALVO Message");
+  EXPECT_EQ(boxes[0].style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -80,12 +80,38 @@ TEST(WorldArgument, AWorldLeftAsItWasNamesTheEarlierVersionKeptBesideIt) {
   std::ofstream(world) << "damaged";
   const DKStartFailure failure{world, "The file is damaged.", ""};
   const std::string earlier = " An earlier version of it is kept as " + kept + ".";
-  EXPECT_EQ(DKNotStartedText(failure, ""), "The file is damaged. It was left as it was.");
+  EXPECT_EQ(DKNotStartedText(failure, "", ""), "The file is damaged. It was left as it was.");
   std::filesystem::create_symlink(folder / "elsewhere", kept);
   std::ofstream(folder / "elsewhere") << "another file";
-  EXPECT_EQ(DKNotStartedText(failure, "").find("earlier version"), std::string::npos) << "a link counts";
+  EXPECT_EQ(DKNotStartedText(failure, "", "").find("earlier version"), std::string::npos) << "a link counts";
   std::filesystem::remove(kept);
   std::ofstream(kept) << "the world as a session loaded it";
-  EXPECT_EQ(DKNotStartedText(failure, ""), "The file is damaged. It was left as it was." + earlier);
-  EXPECT_NE(DKNotStartedText(failure, "/x/desktop480.rwq").find(earlier), std::string::npos);
+  EXPECT_EQ(DKNotStartedText(failure, "", ""), "The file is damaged. It was left as it was." + earlier);
+  EXPECT_NE(DKNotStartedText(failure, "/x/desktop480.rwq", "").find(earlier), std::string::npos);
+}
+
+// The world that opened in place of one that failed is named by its path, and as the install's
+// default world when it is that one: a user's own copy of the default world keeps its file name,
+// and a bare file name would read as if the failed file had opened.
+TEST(WorldArgument, TheWorldOpenedInsteadIsNamedByItsPath) {
+  const auto folder = dktest::FreshFolder("openedinstead");
+  const std::string installed = (folder / "install" / "desktop480.rwq").string();
+  const std::string mine = (folder / "mine" / "desktop480.rwq").string();
+  const std::string hall = (folder / "mine" / "hall.rwq").string();
+  std::filesystem::create_directories(folder / "mine");
+  std::ofstream(mine) << "damaged";
+  const DKStartFailure failure{mine, "The file is damaged.", ""};
+  const struct {
+    std::string opened;
+    std::string said;
+  } cases[] = {
+      {installed, "The file is damaged. It was left as it was. TALVO's default world " + installed +
+                      " opened in its place."},
+      {hall, "The file is damaged. It was left as it was. " + hall + " opened in its place."},
+      {"", "The file is damaged. It was left as it was."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    EXPECT_EQ(DKNotStartedText(failure, c.opened, installed), c.said);
+  }
 }

@@ -81,6 +81,7 @@ void AnswerUnseen() {
   hooks.showMessage = [](const char* caption, const char* text) {
     std::fprintf(stderr, "Nimbrel: %s: %s\n", caption ? caption : "", text ? text : "");
   };
+  hooks.showWarning = hooks.showMessage;
   hooks.chooseFilmOptions = [](int*) { return 0; };
   RUSetGuiHooks(&hooks);
 }

@@ -13,22 +13,17 @@ extern "C" {
 }
 
 #include "platform/media/avireader.h"
+#include "scratchfolder.h"
 
 namespace {
 
-std::string g_path;  // one scratch file for the run, removed at its end
-
+// One scratch file for the run, in a folder removed at its end.
 const std::string& ScratchFile() {
-  if (g_path.empty()) {
-    char name[] = "/tmp/avireader-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) abort();
-    close(fd);
-    g_path = name;
-    std::atexit([] { unlink(g_path.c_str()); });
+  static const std::string path = [] {
     av_log_set_level(AV_LOG_QUIET);
-  }
-  return g_path;
+    return (systest::ProcessScratchFolder("avireader-fuzz") / "film.avi").string();
+  }();
+  return path;
 }
 
 }  // namespace

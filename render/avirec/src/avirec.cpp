@@ -101,12 +101,15 @@ const char* FailureText(FilmFailure failure) {
   return "AVISaveV() - UNKNOWN AVI ERROR";
 }
 
+// The film fails in the program that records it: its box is one of the desktop's messages.
+constexpr const char* kWarningCaption = "TALVO Message";
+
 void ShowWarning(const FilmWriter& film) {
   const std::string text = FailureText(film.Failure());
   const std::string detail = g_state.filmName + ": " + film.Reason();
   if (g_link.setComment) g_link.setComment((text + " " + detail).c_str());
   const BoxWaits wait;
-  RUGetGuiHooks().showMessage("", (text + "\n" + detail).c_str());
+  RUGetGuiHooks().showWarning(kWarningCaption, (text + "\n" + detail).c_str());
 }
 
 // Completes the open film file; a failure is reported. true when it was written whole.

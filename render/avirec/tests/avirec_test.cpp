@@ -104,7 +104,7 @@ class AviRecTest : public ::testing::Test {
     link.setComment = &SetComment;
     AVISetDriverLink(link);
     RUGuiHooks hooks{};
-    hooks.showMessage = &Warn;
+    hooks.showWarning = &Warn;
     hooks.chooseFilmOptions = &ChooseOptions;
     RUSetGuiHooks(&hooks);
     g_comment.clear();

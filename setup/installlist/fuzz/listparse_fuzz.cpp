@@ -6,12 +6,10 @@
 #include <string>
 
 #include "installlist/installlist.h"
+#include "scratchfolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    char templ[] = "/tmp/installlist_fuzz.XXXXXX";
-    return std::string(mkdtemp(templ));
-  }();
+  static const std::string folder = systest::ProcessScratchFolder("installlist_fuzz").string();
   const std::string path = folder + "/RINSLIST.RDR";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;

@@ -279,8 +279,9 @@ std::set<std::string> g_refusedRecordings;
 
 void RefuseRecording(const char* name) {
   if (!g_refusedRecordings.insert(name).second) return;
-  const std::string cause = std::string(name) + ": the recordings the world plays would hold more than " +
-                            std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB";
+  // The message says what was refused and why; the comment which file, and the figure.
+  const std::string cause =
+      std::string(name) + " would take them past " + std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB";
   WHReport(corekit::enginemsg::kMsgRecordingRefused, kTypeShown, cause.c_str());
 }
 

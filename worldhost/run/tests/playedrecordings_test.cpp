@@ -83,7 +83,7 @@ std::string Comment(whtest::RunningEngine& engine) {
 }
 
 std::string RefusalOf(const std::string& recording) {
-  return recording + ": the recordings the world plays would hold more than " +
+  return recording + " would take them past " +
          std::to_string(corekit::kMostWorldRecordingBytes >> 20) + " MiB";
 }
 
