@@ -17,8 +17,6 @@ namespace {
 constexpr mode_t kPermissions = 0777;
 
 struct Session {
-  std::string loadedPath;          // the world file loaded last, as Key spells it
-  std::vector<char> loadedBytes;   // the bytes its load read, until a save replaced it
   std::set<std::string> replaced;  // files a save of this session replaced
   std::set<std::string> kept;      // files whose kept copy this session wrote
 };
@@ -48,15 +46,6 @@ bool WriteKeptCopy(const std::string& native, const std::vector<char>& bytes, mo
 
 }  // namespace
 
-void WHNoteLoadedWorld(const std::string& path, std::vector<char> bytes) {
-  Session& session = TheSession();
-  const std::string key = Key(platform::sys::NativePath(path));
-  // A file this session saved over keeps the copy of what it held first.
-  if (session.replaced.count(key)) return;
-  session.loadedPath = key;
-  session.loadedBytes = std::move(bytes);
-}
-
 bool WHKeepBeforeSave(const std::string& target) {
   Session& session = TheSession();
   const std::string native = platform::sys::NativePath(target);
@@ -65,10 +54,12 @@ bool WHKeepBeforeSave(const std::string& target) {
   // What the save is about to replace, through a link as the load reads it.
   struct stat st {};
   if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The file as it stands, not the bytes the load read: holding those would cost as much memory as
+  // the world file for the whole session, and a file another program wrote since the load is what
+  // this save would destroy.
   std::vector<char> onDisk;
-  const bool loaded = key == session.loadedPath;
-  if (!loaded && !platform::sys::ReadRegularFile(native, &onDisk)) return false;
-  if (!WriteKeptCopy(native, loaded ? session.loadedBytes : onDisk, st.st_mode)) return false;
+  if (!platform::sys::ReadRegularFile(native, &onDisk)) return false;
+  if (!WriteKeptCopy(native, onDisk, st.st_mode)) return false;
   session.kept.insert(key);
   return true;
 }
@@ -77,7 +68,6 @@ void WHNoteSaveReplaced(const std::string& target) {
   Session& session = TheSession();
   const std::string key = Key(platform::sys::NativePath(target));
   session.replaced.insert(key);
-  if (key == session.loadedPath) std::vector<char>().swap(session.loadedBytes);
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

@@ -1,6 +1,6 @@
 // The copy a session keeps of each world file it saves over: the first save over an existing file
-// keeps the file as the session loaded it (as it stands, for a file the session never loaded)
-// beside it, under the name + "~", the Unix editors' convention. Later saves of the same session
+// keeps the file as it stands, which is what the session loaded unless another program wrote it
+// since, beside it, under the name + "~", the Unix editors' convention. Later saves of the same session
 // leave that copy alone, so that it still holds what was there before the session wrote, however
 // often the world is saved. Damage that a load could not see thus survives the save that would
 // make it final. A session is the process's life: the engine's own restarts (reloads, undo)
@@ -8,11 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-// A world file loaded under the world name, with the bytes the load read: what the first save
-// over it keeps, whatever happens to the file on disk meanwhile.
-void WHNoteLoadedWorld(const std::string& path, std::vector<char> bytes);
 
 // Before a save replaces target: keeps what is there as "<target>~", when no earlier save of the
 // session replaced it. The copy is made new beside it and renamed into place, with the mode of the

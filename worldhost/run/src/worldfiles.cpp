@@ -213,10 +213,9 @@ enum class ReadKind { kWorld, kGroup };
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
-// when given, gets what the read passed over or missed; bytesRead, after a read that succeeded,
-// the bytes it parsed.
+// when given, gets what the read passed over or missed.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
-                recordkit::TagFileDamage* damage = nullptr, std::vector<char>* bytesRead = nullptr) {
+                recordkit::TagFileDamage* damage = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
@@ -273,7 +272,6 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
   }
   if (result == 1) {
     if (!group && WHState().world) WHState().world->WOClearReadBuild();
-    if (bytesRead) *bytesRead = bytes;
     return 1;
   }
   unsigned int id = kMsgNone;
@@ -351,18 +349,15 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   g_secondFigures = {};
   WHNoteParsedWorld("", "");
   std::string parsed;
-  std::vector<char> bytes;
   recordkit::TagFileDamage damage;
   damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &bytes);
+  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
-  // The user's world file, not a file of the engine's own standing in for the running world.
-  if (WorldName() == path) WHNoteLoadedWorld(path, std::move(bytes));
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();

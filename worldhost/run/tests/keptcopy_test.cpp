@@ -54,8 +54,6 @@ TEST(KeptCopy, TheFirstSaveKeepsTheFileAsLoadedAndLaterSavesLeaveItAlone) {
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
-  // Changed on disk after the load: what the session loaded is what is kept.
-  whtest::WriteFile(world, "written meanwhile by someone else");
   ChangeTheWorld();
   int out = -1;
   ASSERT_EQ(RAPFileSave(&out), 1);
@@ -75,6 +73,19 @@ TEST(KeptCopy, TheFirstSaveKeepsTheFileAsLoadedAndLaterSavesLeaveItAlone) {
   // The engine's own saves to its temporary and undo files keep nothing beside them.
   for (const auto& entry : fs::recursive_directory_iterator(whtest::Home() / "temp"))
     EXPECT_NE(entry.path().string().back(), '~') << entry.path();
+}
+
+// A file another program wrote after the load is what the save would destroy: that is what is kept.
+TEST(KeptCopy, AFileWrittenSinceTheLoadIsKeptAsItStands) {
+  const fs::path folder = whtest::FreshFolder("keptwritten");
+  const std::string world = UsersWorld(folder);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  whtest::WriteFile(world, "written meanwhile by someone else");
+  ChangeTheWorld();
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
+  EXPECT_EQ(whtest::ReadFile(world + "~"), "written meanwhile by someone else");
 }
 
 TEST(KeptCopy, ASaveAsOntoAnotherFileKeepsThatFileAndANewFileKeepsNothing) {
