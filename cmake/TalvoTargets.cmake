@@ -66,17 +66,26 @@ endfunction()
 # made: a test works on copies in a folder of its own.
 set(TALVO_BUILD_TREE_FIXTURE talvo_build_tree)
 
-# talvo_keeps_build_tree(<test>...): tests of this folder made with add_test.
+# What every test's environment holds: Mesa keeps no shader cache (it would go into the running
+# user's ~/.cache, outside the test's scratch folder).
+set(TALVO_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)
+
+# talvo_keeps_build_tree(<test>...): tests of this folder made with add_test (they get
+# TALVO_TEST_ENVIRONMENT too).
 function(talvo_keeps_build_tree)
   set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE})
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT ${TALVO_TEST_ENVIRONMENT})
 endfunction()
 
-# talvo_discovered_keep_build_tree(<executable>): the tests CTest discovers in a GoogleTest
-# executable of this folder, once the discovery has listed them.
+# talvo_discovered_keep_build_tree(<executable> [ENVIRONMENT ...]): the tests CTest discovers in a
+# GoogleTest executable of this folder, once the discovery has listed them; their environment is
+# TALVO_TEST_ENVIRONMENT and the one given (set here, not at the discovery, which would be replaced).
 function(talvo_discovered_keep_build_tree exe)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  set(environment ${TALVO_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_build_tree.cmake)
   file(WRITE ${script} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES FIXTURES_REQUIRED "
-                       "${TALVO_BUILD_TREE_FIXTURE})\nendif()\n")
+                       "${TALVO_BUILD_TREE_FIXTURE} ENVIRONMENT \"${environment}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
@@ -94,10 +103,10 @@ function(talvo_tests label)
     TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    # ENVIRONMENT last: an empty one would take the next name as its value.
-    PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE} ENVIRONMENT "${ARG_ENVIRONMENT}")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+  # The environment is set after the discovery: through it, a list would come out as one variable
+  # and the rest taken for properties' names.
+  talvo_discovered_keep_build_tree(${exe} ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
 # talvo_fuzz_library(<name> SOURCES ... LINKS ... INCLUDES ...)
