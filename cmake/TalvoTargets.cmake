@@ -8,6 +8,9 @@ if(XVFB_PROGRAM)
   set(TALVO_OWN_XVFB ${CMAKE_CURRENT_LIST_DIR}/ownxvfb.sh)
 endif()
 
+# TALVO_SCRATCH_HOME: runs a command with its cache and lock folder in a scratch folder of its own.
+set(TALVO_SCRATCH_HOME ${CMAKE_CURRENT_LIST_DIR}/scratchhome.sh)
+
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
 # targets that pack an install (the installer kit, the Debian package) build them first, so that
 # they work in a fresh tree.
@@ -171,7 +174,7 @@ function(talvo_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sys_testsupport benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   if(TALVO_BUILD_TESTS)
-    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    add_test(NAME ${name} COMMAND ${TALVO_SCRATCH_HOME} $<TARGET_FILE:${name}> --benchmark_min_time=0.01)
     set_tests_properties(${name} PROPERTIES LABELS bench)
     talvo_keeps_build_tree(${name})
   endif()
