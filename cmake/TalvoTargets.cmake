@@ -69,9 +69,10 @@ endfunction()
 # made: a test works on copies in a folder of its own.
 set(TALVO_BUILD_TREE_FIXTURE talvo_build_tree)
 
-# What every test's environment holds: Mesa keeps no shader cache (it would go into the running
-# user's ~/.cache, outside the test's scratch folder).
-set(TALVO_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)
+# What every test's environment holds: Mesa keeps no shader cache, and sounds play on no device
+# (the cache and the sound server's client would write into the running user's ~/.cache and
+# ~/.config, outside the test's scratch folder).
+set(TALVO_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy)
 
 # talvo_keeps_build_tree(<test>...): tests of this folder made with add_test (they get
 # TALVO_TEST_ENVIRONMENT too).
