@@ -101,7 +101,8 @@ function(talvo_tests label)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   set(exe ${label}_tests)
-  add_executable(${exe} ${ARG_SOURCES})
+  # testlockhome.cpp: the program's lock folder is a scratch folder of its own.
+  add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/sys/tests/support/testlockhome.cpp)
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} sys_testsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE
     TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
