@@ -8,6 +8,9 @@ if(XVFB_PROGRAM)
   set(TALVO_OWN_XVFB ${CMAKE_CURRENT_LIST_DIR}/ownxvfb.sh)
 endif()
 
+# TALVO_SCRATCH_HOME: runs a command with its cache and lock folder in a scratch folder of its own.
+set(TALVO_SCRATCH_HOME ${CMAKE_CURRENT_LIST_DIR}/scratchhome.sh)
+
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
 # targets that pack an install (the installer kit, the Debian package) build them first, so that
 # they work in a fresh tree.
@@ -66,17 +69,27 @@ endfunction()
 # made: a test works on copies in a folder of its own.
 set(TALVO_BUILD_TREE_FIXTURE talvo_build_tree)
 
-# talvo_keeps_build_tree(<test>...): tests of this folder made with add_test.
+# What every test's environment holds: Mesa keeps no shader cache, and sounds play on no device
+# (the cache and the sound server's client would write into the running user's ~/.cache and
+# ~/.config, outside the test's scratch folder).
+set(TALVO_TEST_ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy)
+
+# talvo_keeps_build_tree(<test>...): tests of this folder made with add_test (they get
+# TALVO_TEST_ENVIRONMENT too).
 function(talvo_keeps_build_tree)
   set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE})
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT ${TALVO_TEST_ENVIRONMENT})
 endfunction()
 
-# talvo_discovered_keep_build_tree(<executable>): the tests CTest discovers in a GoogleTest
-# executable of this folder, once the discovery has listed them.
+# talvo_discovered_keep_build_tree(<executable> [ENVIRONMENT ...]): the tests CTest discovers in a
+# GoogleTest executable of this folder, once the discovery has listed them; their environment is
+# TALVO_TEST_ENVIRONMENT and the one given (set here, not at the discovery, which would be replaced).
 function(talvo_discovered_keep_build_tree exe)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  set(environment ${TALVO_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_build_tree.cmake)
   file(WRITE ${script} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES FIXTURES_REQUIRED "
-                       "${TALVO_BUILD_TREE_FIXTURE})\nendif()\n")
+                       "${TALVO_BUILD_TREE_FIXTURE} ENVIRONMENT \"${environment}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
@@ -88,16 +101,17 @@ function(talvo_tests label)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   set(exe ${label}_tests)
-  add_executable(${exe} ${ARG_SOURCES})
+  # testlockhome.cpp: the program's lock folder is a scratch folder of its own.
+  add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/sys/tests/support/testlockhome.cpp)
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} sys_testsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE
     TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    # ENVIRONMENT last: an empty one would take the next name as its value.
-    PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${TALVO_BUILD_TREE_FIXTURE} ENVIRONMENT "${ARG_ENVIRONMENT}")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+  # The environment is set after the discovery: through it, a list would come out as one variable
+  # and the rest taken for properties' names.
+  talvo_discovered_keep_build_tree(${exe} ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
 # talvo_fuzz_library(<name> SOURCES ... LINKS ... INCLUDES ...)
@@ -162,7 +176,7 @@ function(talvo_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sys_testsupport benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   if(TALVO_BUILD_TESTS)
-    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    add_test(NAME ${name} COMMAND ${TALVO_SCRATCH_HOME} $<TARGET_FILE:${name}> --benchmark_min_time=0.01)
     set_tests_properties(${name} PROPERTIES LABELS bench)
     talvo_keeps_build_tree(${name})
   endif()

@@ -18,6 +18,8 @@ foreach(xdg IN ITEMS DATA CONFIG CACHE STATE)
   string(TOLOWER ${xdg} folder)
   set(ENV{XDG_${xdg}_HOME} ${scratch}/home/${folder})
 endforeach()
+# The lock folder lies in the password file's home whatever HOME says: the run names its own.
+set(ENV{TALVO_LOCK_HOME} ${scratch}/home)
 file(MAKE_DIRECTORY ${scratch}/home)
 
 set(folder ${SHOTS})

@@ -126,6 +126,10 @@ class RunningPlayer : public ::testing::Test {
     platform::sys::UsePresentationSettings(true);
     platform::sys::WriteSettingText(SettingsRoot::CurrentUser, RU_REG_MENU_KEY, "SharedMemory", channel);
     platform::sys::UsePresentationSettings(false);
+    // The player's cache and lock folder are the test's own too; its sounds play on no device.
+    setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
+    setenv("TALVO_LOCK_HOME", scratch.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     // A driver planted in the folder the player is started from, and in a bin below it.
     cwd = scratch / "cwd";

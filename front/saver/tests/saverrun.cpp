@@ -32,6 +32,7 @@ const fs::path& Scratch() {
     setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
     setenv("TALVO_LOCK_HOME", path.c_str(), 1);  // the savers' "already showing" lock
     setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (path / "cache").c_str(), 1);  // a saver's temporary files
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     RSSetStockRGXEntries();
     return path;

@@ -35,6 +35,8 @@ class Environment : public ::testing::Environment {
     setenv("TALVO_MACHINE_SETTINGS", (Scratch() / "machine.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (Scratch() / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Scratch() / "config").c_str(), 1);
+    // What the desktop and the window manager started beside it keep in the user's cache.
+    setenv("XDG_CACHE_HOME", (Scratch() / "cache").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("TALVO_LOCK_HOME", Scratch().c_str(), 1);  // the channel's lock folder
     RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (Home().string() + "/").c_str());

@@ -143,10 +143,14 @@ fs::path MakeDisc() {
   return disc;
 }
 
-// The player's settings and channel are the test's own, in a home of its own; the channel's name.
+// The player's settings, cache, lock folder and channel are the test's own, in a home of its own;
+// its sounds play on no device. The channel's name.
 std::string PlayerSettings(const TempFolder& home) {
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+  setenv("TALVO_LOCK_HOME", home.Path().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   unsetenv("TALVO_USER_SETTINGS");
   unsetenv("TALVO_MACHINE_SETTINGS");
   platform::sys::UsePresentationSettings(true);
