@@ -67,6 +67,8 @@ class DesktopEnv {
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_DIRS", (root / "sys").c_str(), 1);
+    // GIO makes the cache folder when it opens a document, even when it puts nothing in it.
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   }
   ~DesktopEnv() { systest::RemoveScratchFolder(root); }
 };
