@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "answers.h"
 #include "clipboard.h"
+#include "commands.h"
 #include "corekit/contentbounds.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
@@ -308,6 +310,26 @@ TEST_F(GroupFiles, TheSystemsGroupFileLeavesTheRoomsPanelsOut) {
   const int items = Count();
   ASSERT_EQ(AddStandFor(file), 1) << Comment();
   EXPECT_EQ(Count(), items + 2) << "the shelf and its book";
+}
+
+// An undone cut hands the cut item's statements over to the item that comes back; when that item
+// stands for a group file, the group comes in instead, and none of its items takes them.
+TEST_F(GroupFiles, StatementsHandedOverForAnItemStandingForAGroupFileGoToNoneOfTheGroup) {
+  const std::string statements = whtest::WriteFile(At("stop.rvc"), "ON select STOP\r\n");
+  room->SEExecute(Item("Documents"), CMD_REPLACE, -1.0f, statements.c_str(), 0);
+  ASSERT_NE(Item("Documents")->statements, nullptr);
+  ASSERT_EQ(world->WORunTimeEdit(2, room, Item("Documents")), 1);  // the copy holds its statements
+  whtest::CopyStandFor(own);
+  WHSetClipState(WHClipboardRecord(), WO_CLIP_CUT, 1);
+  const uint64_t since = CRItem::ITNextSerial();
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1) << Comment();
+  int came = 0;
+  for (CRItem* item = room->items; item; item = item->next) {
+    if (item->serial < since) continue;
+    ++came;
+    EXPECT_EQ(item->statements, nullptr) << item->name;
+  }
+  EXPECT_EQ(came, 2) << "the shelf and its book";
 }
 
 // Undoing the paste of an item that stood for a group file takes the whole group out again.
