@@ -222,8 +222,9 @@ class SaveLoadRun {
   // at one of the ways a group file comes in. Refused, the world is as a save writes it byte for
   // byte; taken, every room and every item that was there are as they were.
   std::string GroupFileAtAWayIn() {
+    // The ways in by turns, so that each run brings files in at every one.
     const std::vector<whtest::GroupDoor> ways = whtest::GroupDoors(folder_);
-    const whtest::GroupDoor& way = ways[Pick(ways.size())];
+    const whtest::GroupDoor& way = ways[groupFiles_++ % ways.size()];
     bool hostile = true;
     const std::string file = (folder_ / ("file" + std::to_string(++made_) + ".riq")).string();
     const std::string what = WriteGroupFile(file, &hostile);
@@ -364,6 +365,7 @@ class SaveLoadRun {
   const Files& files_;
   whtest::RunningEngine engine_{64, 48, "Mock"};
   int made_ = 0;
+  std::size_t groupFiles_ = 0;  // brought in so far
   std::string trail_;
 };
 
