@@ -99,8 +99,14 @@ CRSector* RoomWithId(int id) {
 int RAPApplyItemAnswer(CItemProp& record) {
   CRWorld* world = WHState().world;
   if (!world || (!RoomWithId(record.roomIndex) && !WHState().currentRoom)) return kFailed;
-  world->WOClearSelection();
+  // The selection goes to what came in; an answer that brings nothing in leaves it as it was. The
+  // item selected may have gone with the add: it is looked up, never followed.
+  CRSector* selectedRoom = nullptr;
+  CRItem* selected = nullptr;
+  world->WOGetSelection(&selectedRoom, &selected);
   if (RAPAddItemFromRecord(&record) != 1) return kFailed;
+  if (selected && selectedRoom && selectedRoom->SEHoldsItem(selected)) selectedRoom->SEDeselectItem(selected);
+  world->WOClearSelection();
   // The record names what came in, where it came in: a group read from a file lands in a room of
   // its own choosing.
   CRSector* room = RoomWithId(record.roomIndex);

@@ -227,7 +227,7 @@ int CRWorld::WOPasteItem() {
   WHResetDragLocation();
   RAPRefreshUserFootprint();
   if (RAPPointBeforeUser(&record.position.x, &record.position.y, &record.position.z, record.scale) != 1) return 0;
-  WOClearSelection();
+  // The answer selects what came in, and leaves the selection as it was when nothing did.
   record.IPInitIndices();
   record.IPSetForceReload(0);
   int result = 0;

@@ -38,10 +38,13 @@ int CRSector::SEChildInGroupFrame(CItemProp* record, const D3DVECTOR* origin, co
 }
 
 int CRSector::SEWriteGroup(CRItem* group, FILE* file) {
-  if (!group || !file) return 0;
+  // A group file holds ordinary items: a wall, floor or ceiling panel is its room's, whatever group
+  // a world file gave it, and a group file holding one is refused as damaged.
+  if (!group || !file || group->ITIsArchitecture()) return 0;
   std::vector<CRItem*> members;
   CRItem* child = nullptr;
-  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child)) members.push_back(child);
+  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
+    if (!child->ITIsArchitecture()) members.push_back(child);
   const tagItemPose frame = group->committedPose;
   CItemProp record;
   record.IPInitialise();

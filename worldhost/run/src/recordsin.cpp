@@ -294,6 +294,8 @@ int RAPAddItemFromRecord(CItemProp* record) {
     // more than the world may take, no group in it); the item the record names, which the group
     // now stands in for, goes only once it is in.
     const uint64_t since = CRItem::ITNextSerial();
+    // Statements handed over for the record's own item (an undone cut) are no item's of the group.
+    if (state.world) state.world->WOTakeClipStatements(WO_CLIP_PASTE_SLOT);
     int result = RAPReadGroupFile(copy.shapeFile);
     if (result == 1 && state.groupItemId == -1) {
       WHSetInfoMessage(kMsgBadItem, (std::string(copy.shapeFile) + kNoGroupInFile).c_str());

@@ -176,33 +176,45 @@ bool NamesAnItemHeld(const CItemProp& record, int itemId) {
 }
 
 // Why an item record of a group file would change what the world holds, or "". The group files
-// this system writes hold a group item and its members, none naming an item or a room: a record
-// that names one of the world's would replace it, remove it or join its group.
-std::string WhatItNames(const CItemProp& record) {
-  const auto names = [&record](const std::string& what) {
-    return std::string("its item record \"") + record.title + "\" names " + what + " of the world";
-  };
+// this system writes hold a group item and its members, ordinary items naming no item or room: a
+// record that names one of the world's would replace it, remove it or join its group, and a wall,
+// floor or ceiling panel would give its room the panel's picture, opening or sky.
+std::string WhyRefused(const CItemProp& record) {
+  const std::string its = std::string("its item record \"") + record.title + "\" ";
+  const auto names = [&its](const std::string& what) { return its + "names " + what + " of the world"; };
   CRSector* room = nullptr;
   if (NamesAnItemHeld(record, record.itemIndex)) return names("item " + std::to_string(record.itemIndex));
   if (record.roomIndex != -1 && WHState().world && WHState().world->WOFindRoom(record.roomIndex, &room))
     return names("room " + std::to_string(record.roomIndex));
   if (record.groupIndex != kMemberOfGroupRead && NamesAnItemHeld(record, record.groupIndex))
     return names("item " + std::to_string(record.groupIndex)) + " as its group";
+  if (record.IPIsThisArchitecture()) {
+    constexpr const char* kPanels[] = {"wall panel", "floor", "ceiling"};
+    return its + "is a room's " + kPanels[record.shapeType - 1];
+  }
   return "";
 }
 
-int AddGroupItem(CItemProp* record) {
+int JudgeGroupItem(const CItemProp* record) {
   if (!record) return 2;
-  if (const std::string names = WhatItNames(*record); !names.empty()) return RefuseGroupFile(names);
-  return AddCountedItem(record);
+  if (const std::string why = WhyRefused(*record); !why.empty()) return RefuseGroupFile(why);
+  return 1;
 }
 
+// A group file is read twice: its records judged all first, and taken only once the whole file
+// was judged sound, so that a file refused anywhere has placed nothing.
+enum class GroupPass { kJudge, kTake };
+
 // A group file's callbacks: it adds a group and its members, never a world's record or a room.
-recordkit::TagFileCallbacks GroupCallbacks() {
+// Ids the read itself gives out are judged again as the items are taken.
+recordkit::TagFileCallbacks GroupCallbacks(GroupPass pass) {
   recordkit::TagFileCallbacks callbacks;
   callbacks.world = [](void*, CWorldProp*) { return RefuseGroupFile("it holds a world block"); };
   callbacks.room = [](void*, CRoomProp*) { return RefuseGroupFile("it holds a room block"); };
-  callbacks.item = [](void*, CItemProp* record) { return AddGroupItem(record); };
+  if (pass == GroupPass::kJudge)
+    callbacks.item = [](void*, CItemProp* record) { return JudgeGroupItem(record); };
+  else
+    callbacks.item = [](void*, CItemProp* record) { return JudgeGroupItem(record) == 1 ? AddCountedItem(record) : 2; };
   return callbacks;
 }
 
@@ -256,18 +268,25 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
   item.IPInitialise();
   FFSetError(kMsgNone);
   const bool group = kind == ReadKind::kGroup;
-  recordkit::TagFileDamage groupDamage;
-  if (group) damage = &groupDamage;
-  const int result = recordkit::ReadTagFile(file.get(), &world, &room, &item, group ? GroupCallbacks() : LoadCallbacks(),
-                                            FF_MODE_ALL, damage);
+  int result = 1;
+  if (group) {
+    // A group file is judged whole before any of it is taken: one read in part, or refused after
+    // some of its items were placed, would have changed the world on its way.
+    recordkit::TagFileDamage groupDamage;
+    result = recordkit::ReadTagFile(file.get(), &world, &room, &item, GroupCallbacks(GroupPass::kJudge), FF_MODE_ALL,
+                                    &groupDamage);
+    if (result == 1 && groupDamage.Damaged()) {
+      RefuseGroupFile(recordkit::DamageCause(groupDamage));
+      return 0;
+    }
+    std::rewind(file.get());
+  }
+  if (result == 1)
+    result = recordkit::ReadTagFile(file.get(), &world, &room, &item,
+                                    group ? GroupCallbacks(GroupPass::kTake) : LoadCallbacks(), FF_MODE_ALL, damage);
   if (!statements.Refusal().empty()) {
     WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + statements.Refusal()).c_str());
     if (WHState().world) WHState().world->WOClearReadBuild();
-    return 0;
-  }
-  // A group file read in part would leave a group without some of its members.
-  if (result == 1 && group && groupDamage.Damaged()) {
-    RefuseGroupFile(recordkit::DamageCause(groupDamage));
     return 0;
   }
   if (result == 1) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "answers.h"
 #include "clipboard.h"
+#include "commands.h"
 #include "corekit/contentbounds.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
@@ -27,6 +29,8 @@
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
 #include "support/enginehome.h"
+#include "support/glsession.h"
+#include "support/groupfiles.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/item.h"
@@ -39,80 +43,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMember = 2;  // [IGP] of a member in a group file
+using whtest::GroupFile;
 constexpr int kDocuments = 100, kHome = 101, kShelf = 102;
-
-// A group file written block by block, as a hand or another program might.
-class GroupFile {
- public:
-  explicit GroupFile(const fs::path& path) : path_(path), file_(std::fopen(path.c_str(), "wb"), &std::fclose) {}
-  // An item record titled so, of scale 1 with no ids, as fill leaves it.
-  GroupFile& Item(const char* title, const std::function<void(CItemProp&)>& fill = {}) {
-    CItemProp record;
-    record.IPInitialise();
-    RUSafeStrncpy(record.title, title, RK_TEXT - 1);
-    record.scale = 1.0f;
-    if (fill) fill(record);
-    FFWriteItemProp(file_.get(), &record);
-    return *this;
-  }
-  // A group item and one member: what the system itself writes.
-  GroupFile& Group(const char* title) {
-    Item(title, [](CItemProp& r) { r.isg = 1; });
-    return Item((std::string(title) + " part").c_str(), [](CItemProp& r) { r.groupIndex = kMember; });
-  }
-  GroupFile& World(const std::function<void(CWorldProp&)>& fill) {
-    CWorldProp record;
-    record.WPInitialise();
-    fill(record);
-    FFWriteWorldProp(file_.get(), &record);
-    return *this;
-  }
-  // A room the world could build: four walls of the picture the world's rooms have beside it.
-  GroupFile& Room(const char* name) {
-    CRoomProp record;
-    record.RPInitialise();
-    RUSafeStrncpy(record.name, name, RK_ROOMNAME - 1);
-    record.walls = 4;
-    record.wallLength = 8.0f;
-    const std::string picture = (path_.parent_path() / "grey.bmp").string();
-    for (char* texture : {record.wallTexture, record.floorTexture, record.ceilingTexture})
-      RUSafeStrncpy(texture, picture.c_str(), RK_TEXT - 1);
-    FFWriteRoomProp(file_.get(), &record);
-    record.RPTerminate();
-    return *this;
-  }
-  GroupFile& Text(const std::string& text) {
-    std::fputs(text.c_str(), file_.get());
-    return *this;
-  }
-  // The file closed, without its last `bytes` bytes (a file cut short inside its last block).
-  std::string Cut(std::uintmax_t bytes) {
-    file_.reset();
-    fs::resize_file(path_, fs::file_size(path_) - bytes);
-    return path_.string();
-  }
-  std::string Close() {
-    file_.reset();
-    return path_.string();
-  }
-
- private:
-  fs::path path_;
-  std::unique_ptr<FILE, int (*)(FILE*)> file_;
-};
-
-// The first line where the saved world differs from the one saved before, or "" when it is the
-// same.
-std::string FirstDifference(const std::string& saved, const std::string& before) {
-  std::size_t line = 1, start = 0;
-  for (std::size_t i = 0; i < std::min(saved.size(), before.size()) && saved[i] == before[i]; ++i)
-    if (saved[i] == '\n') ++line, start = i + 1;
-  if (saved == before) return "";
-  const auto lineAt = [start](const std::string& text) { return text.substr(start, text.find('\n', start) - start); };
-  return "line " + std::to_string(line) + ": \"" + lineAt(before).substr(0, 160) + "\" became \"" +
-         lineAt(saved).substr(0, 160) + "\"";
-}
 
 // A room with the user, "Documents" and "Home" (ids 100, 101) and the group "Shelf" (102) with
 // its member "Book"; the world is named "Mine".
@@ -163,7 +95,7 @@ class GroupFiles : public ::testing::Test {
   std::string Changed() {
     const fs::path path = folder / "saved.rwq";
     EXPECT_EQ(RAPSaveWorld(path.c_str()), 1) << engine.InfoMessage();
-    return FirstDifference(whtest::ReadFile(path), before);
+    return whtest::FirstDifference(whtest::ReadFile(path), before);
   }
   // The world loaded again from its file.
   void Reload() {
@@ -176,28 +108,22 @@ class GroupFiles : public ::testing::Test {
     engine.Info().RIGetComment(comment);
     return comment;
   }
-  // A record that stands for the group file, as a drop of the file makes one.
-  static CItemProp StandFor(const std::string& file, const char* title = "Stand") {
-    CItemProp stand;
-    stand.IPInitialise();
-    RUSafeStrncpy(stand.title, title, RK_TEXT - 1);
-    RUSafeStrncpy(stand.shapeFile, file.c_str(), RK_TEXT - 1);
-    stand.scale = 1.0f;
-    return stand;
-  }
-  // The clipboard holding a copied item that stands for the group file.
-  static void Copied(const std::string& file) {
-    CItemProp& clipboard = WHClipboardRecord();
-    const CItemProp stand = StandFor(file);
-    clipboard.IPInitialise();
-    clipboard.IPCopyFrom(&stand);
-    WHSetClipState(clipboard, WO_CLIP_COPIED, 1);
-  }
   static int AddStandFor(const std::string& file) {
-    CItemProp stand = StandFor(file);
+    CItemProp stand = whtest::StandFor(file);
     return RAPAddItemFromRecord(&stand);
   }
   fs::path At(const std::string& name) const { return folder / name; }
+  // Every way a group file comes in, and a helper's answer giving "Documents" the file.
+  std::vector<whtest::GroupDoor> Ways() {
+    std::vector<whtest::GroupDoor> ways = whtest::GroupDoors(folder);
+    ways.push_back({"a helper's answer giving an item of the world a group file", [this](const std::string& file) {
+                      CItemProp answer = whtest::StandFor(file, "Documents");
+                      Item("Documents")->ITFillRecord(&answer);
+                      RUSafeStrncpy(answer.shapeFile, file.c_str(), RK_TEXT - 1);
+                      return RAPApplyItemAnswer(answer);
+                    }});
+    return ways;
+  }
 
   fs::path folder;
   whtest::RunningEngine engine{64, 48, "Mock"};
@@ -297,57 +223,7 @@ TEST_F(GroupFiles, EveryWayInTakesTheGroupAndRefusesTheSame) {
   const std::string hostile = GroupFile(At("hostile.riq")).Group("G").World([](CWorldProp& w) {
     std::strcpy(w.name, "Hijacked");
   }).Close();
-  struct Way {
-    const char* what;
-    std::function<int(const std::string&)> bring;  // 1 when the way reports the group in
-  };
-  const std::vector<Way> ways = {
-      {"a drop or New Icon of a file of a group file type",
-       [this](const std::string& file) {
-         // A file type whose shape is the group file, as one made for that group would be.
-         if (!WHState().fileTypes) {
-           WHState().fileTypes = new CRFileTypeList;  // the engine's to drop
-           WHState().fileTypes->FLInitialise();
-           WHState().fileTypes->FLPrepare();
-         }
-         auto* type = new CRFileType;
-         type->FTInitialise();
-         type->FTSetFileType("Group");
-         type->FTSetFileEnding(".grp");
-         type->FTSetUnSelectedShape(file.c_str());
-         WHState().fileTypes->FLAddFileType(type);
-         const std::string dropped = whtest::WriteFile(At(fs::path(file).stem().string() + ".grp"), "x");
-         const int result = RAPNewItem(dropped.c_str());
-         // A world block read would have loaded the list again.
-         if (WHState().fileTypes) WHState().fileTypes->FLDeleteFileType("Group");
-         return result;
-       }},
-      {"a helper's answer for a new item",
-       [](const std::string& file) {
-         CItemProp answer = StandFor(file);
-         return RAPApplyItemAnswer(answer);
-       }},
-      {"a helper's answer giving an item of the world a group file",
-       [this](const std::string& file) {
-         CItemProp answer = StandFor(file, "Documents");
-         Item("Documents")->ITFillRecord(&answer);
-         RUSafeStrncpy(answer.shapeFile, file.c_str(), RK_TEXT - 1);
-         return RAPApplyItemAnswer(answer);
-       }},
-      {"a paste of an item standing for a group file",
-       [this](const std::string& file) {
-         Copied(file);
-         return world->WOPasteItem() == 1 ? 1 : 2;
-       }},
-      {"another group file naming it",
-       [this](const std::string& file) {
-         const std::string outer = GroupFile(At("outer.riq")).Group("Outer").Item("Inner", [&](CItemProp& r) {
-           RUSafeStrncpy(r.shapeFile, file.c_str(), RK_TEXT - 1);
-         }).Close();
-         return AddStandFor(outer);
-       }},
-  };
-  for (const Way& way : ways) {
+  for (const whtest::GroupDoor& way : Ways()) {
     SCOPED_TRACE(way.what);
     EXPECT_EQ(way.bring(hostile), 2);
     EXPECT_EQ(engine.InfoType(), 2) << "the refusal is told";
@@ -373,9 +249,92 @@ TEST_F(GroupFiles, EveryWayInTakesTheGroupAndRefusesTheSame) {
   }
 }
 
+// The group files this system writes hold ordinary items: a wall, floor or ceiling panel would give
+// the room it lands in its picture, its opening or its sky. Whichever way such a file comes in it
+// is refused, also when a damaged line at its end would have refused it only after the panel was
+// in, and the world saved afterwards is the world saved before.
+TEST_F(GroupFiles, APanelOfARoomIsRefusedAtEveryWayIn) {
+  const std::string red = whtest::WriteFile(At("red.bmp"), whtest::SolidBmp(0xC03020));
+  constexpr int kWall = 1, kFloor = 2, kCeiling = 3;
+  constexpr int kOpen = 0;  // [FPD]: no collision, the room's opening
+  constexpr int kSky = 2;   // [FUN]: a ceiling always shown, the sky
+  struct Case {
+    const char* what;
+    int kind;
+    std::function<void(CItemProp&)> fill;
+    const char* after = "";  // what follows the panel in the file
+  };
+  const std::vector<Case> cases = {
+      {"a wall panel of another picture", kWall, {}},
+      {"an open floor", kFloor, [](CItemProp& r) { r.footprintDetail = kOpen; }},
+      {"an open ceiling", kCeiling, [](CItemProp& r) { r.footprintDetail = kOpen; }},
+      {"a ceiling that is the sky", kCeiling, [](CItemProp& r) { r.function = kSky; }},
+      {"a wall panel before a damaged line at the end", kWall, {}, "x[INA][4]Lost\r\n"},
+  };
+  const char* kPanels[] = {"", "wall panel", "floor", "ceiling"};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const whtest::GroupDoor& way : Ways()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      const std::string file = GroupFile(At("panel" + std::to_string(n++) + ".riq"))
+                                   .Group("G")
+                                   .Item("Panel",
+                                         [&](CItemProp& r) {
+                                           r.shapeType = c.kind;
+                                           r.groupIndex = whtest::kGroupMember;
+                                           RUSafeStrncpy(r.textureFile, red.c_str(), RK_TEXT - 1);
+                                           if (c.fill) c.fill(r);
+                                         })
+                                   .Text(c.after)
+                                   .Close();
+      EXPECT_EQ(way.bring(file), 2);
+      EXPECT_EQ(Comment(), file + ": the group file is damaged: its item record \"Panel\" is a room's " +
+                               kPanels[c.kind]);
+      if (const std::string changed = Changed(); !changed.empty()) {
+        ADD_FAILURE() << changed;
+        Reload();
+      }
+    }
+  }
+}
+
+// A world file may give a wall a group, whose group file then leaves the wall out: it is the
+// room's, and the file the system writes comes in again.
+TEST_F(GroupFiles, TheSystemsGroupFileLeavesTheRoomsPanelsOut) {
+  CRItem* wall = nullptr;
+  ASSERT_EQ(room->SEFindItemOfKind(IT_KIND_WALL, &wall), 1);
+  wall->groupParentIndex = kShelf;
+  ASSERT_EQ(room->SELinkMember(wall), 1);
+  const std::string file = At("walled.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Shelf"), file.c_str()), 1);
+  const int items = Count();
+  ASSERT_EQ(AddStandFor(file), 1) << Comment();
+  EXPECT_EQ(Count(), items + 2) << "the shelf and its book";
+}
+
+// An undone cut hands the cut item's statements over to the item that comes back; when that item
+// stands for a group file, the group comes in instead, and none of its items takes them.
+TEST_F(GroupFiles, StatementsHandedOverForAnItemStandingForAGroupFileGoToNoneOfTheGroup) {
+  const std::string statements = whtest::WriteFile(At("stop.rvc"), "ON select STOP\r\n");
+  room->SEExecute(Item("Documents"), CMD_REPLACE, -1.0f, statements.c_str(), 0);
+  ASSERT_NE(Item("Documents")->statements, nullptr);
+  ASSERT_EQ(world->WORunTimeEdit(2, room, Item("Documents")), 1);  // the copy holds its statements
+  whtest::CopyStandFor(own);
+  WHSetClipState(WHClipboardRecord(), WO_CLIP_CUT, 1);
+  const uint64_t since = CRItem::ITNextSerial();
+  ASSERT_EQ(world->WORunTimeEdit(5, nullptr, nullptr), 1) << Comment();
+  int came = 0;
+  for (CRItem* item = room->items; item; item = item->next) {
+    if (item->serial < since) continue;
+    ++came;
+    EXPECT_EQ(item->statements, nullptr) << item->name;
+  }
+  EXPECT_EQ(came, 2) << "the shelf and its book";
+}
+
 // Undoing the paste of an item that stood for a group file takes the whole group out again.
 TEST_F(GroupFiles, UndoOfAPastedGroupFileTakesTheGroupOut) {
-  Copied(own);
+  whtest::CopyStandFor(own);
   const int items = Count();
   ASSERT_EQ(world->WORunTimeEdit(3, nullptr, nullptr), 1) << Comment();
   EXPECT_EQ(Count(), items + 2);

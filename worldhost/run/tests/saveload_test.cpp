@@ -1,9 +1,12 @@
 // What a world holds, a save writes and the next load takes back whole, whichever way the world
 // changed: seeded random runs of every door into a world (pastes of items and groups, group files
 // the system wrote read back in, cuts and undos, REPLACE, a wizard's item and the world's record,
-// dropped files, a recording that copies and pastes) with, every few steps, a save and a load in an
-// engine started afresh, which must take back the same rooms, items and statement files. Additions
-// past a load's bounds are refused as they come; the save never is.
+// dropped files, a recording that copies and pastes, group files of every kind, hostile ones among
+// them, at every way a group file comes in) with, every few steps, a save and a load in an engine
+// started afresh, which must take back the same rooms, items and statement files. Additions past a
+// load's bounds are refused as they come; the save never is. A group file refused leaves the world
+// as a save writes it byte for byte; one taken leaves every room and every item that was there as
+// it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,8 @@
 #include "recordkit/itemprop.h"
 #include "recordkit/worldprop.h"
 #include "support/enginehome.h"
+#include "support/glsession.h"
+#include "support/groupfiles.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
@@ -49,6 +55,7 @@ constexpr std::size_t kSmallFiles = 4;
 struct Files {
   std::vector<std::string> statements;
   std::string texts[3];
+  std::string picture;  // one the world's rooms do not show
 };
 
 Files MakeFiles(const fs::path& folder) {
@@ -70,6 +77,7 @@ Files MakeFiles(const fs::path& folder) {
   }
   for (int i = 0; i < 3; ++i)
     files.texts[i] = whtest::WriteFile(folder / ("note" + std::to_string(i) + ".txt"), "a note");
+  files.picture = whtest::WriteFile(folder / "red.bmp", whtest::SolidBmp(0xC03020));
   return files;
 }
 
@@ -136,7 +144,7 @@ class SaveLoadRun {
     // Mostly the large files, so that runs reach the bound.
     const std::string& statements = files_.statements[Pick(4) == 0 ? Pick(kSmallFiles) : kSmallFiles + Pick(kLargeFiles)];
     // The moves that name statement files come more often, so that runs reach the bound.
-    constexpr int kMoves[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8, 9, 10};
+    constexpr int kMoves[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8, 9, 10, 11, 11};
     switch (kMoves[Pick(std::size(kMoves))]) {
       case 0:
         if (item) world->WORunTimeEdit(2, room, item);
@@ -186,6 +194,8 @@ class SaveLoadRun {
       case 9:
         for (int tick = 0; tick < 3; ++tick) RAPRunWorld();
         return "three ticks";
+      case 11:
+        return GroupFileAtAWayIn();
       default:
         if (!item) return "no deletion";
         return "delete " + Name(item) + ": " + std::to_string(world->WORunTimeEdit(4, room, item));
@@ -205,7 +215,130 @@ class SaveLoadRun {
     ASSERT_EQ(engine_.Load(saved), 1) << engine_.InfoMessage() << " "
                                       << (engine_.Info().RIGetComment(comment), comment);
     EXPECT_EQ(Holds(*WHState().world), held);
-    EXPECT_EQ(Described(WHState().world->heldCount.Held()), Described(count));
+    EXPECT_EQ(Described(WHState().world->heldCount.Held()), Described(count)) << trail_;
+  }
+
+  // A group file, the system's own or one of a hand or another program, hostile ones among them,
+  // at one of the ways a group file comes in. Refused, the world is as a save writes it byte for
+  // byte; taken, every room and every item that was there are as they were.
+  std::string GroupFileAtAWayIn() {
+    // The ways in by turns, so that each run brings files in at every one.
+    const std::vector<whtest::GroupDoor> ways = whtest::GroupDoors(folder_);
+    const whtest::GroupDoor& way = ways[groupFiles_++ % ways.size()];
+    bool hostile = true;
+    const std::string file = (folder_ / ("file" + std::to_string(++made_) + ".riq")).string();
+    const std::string what = WriteGroupFile(file, &hostile);
+    const std::string before = Saved("before.rwq");
+    const int result = way.bring(file);
+    const std::string after = Saved("after.rwq");
+    const std::string move = what + " at " + way.what + ": " + std::to_string(result);
+    if (hostile) EXPECT_EQ(result, 2) << trail_ << move;
+    if (result == 1)
+      EXPECT_EQ(Unkept(after, before), "") << trail_ << move;
+    else
+      EXPECT_EQ(whtest::FirstDifference(after, before), "") << trail_ << move;
+    return move;
+  }
+
+  // Writes a group file of a kind chosen at random; what it holds, and whether it is hostile.
+  std::string WriteGroupFile(const std::string& file, bool* hostile) {
+    CRItem* item = AnyItem();
+    CRItem* group = AnyGroup();
+    const auto panel = [this](int kind) {
+      return [this, kind](CItemProp& r) {
+        r.shapeType = kind;
+        r.groupIndex = whtest::kGroupMember;
+        std::snprintf(r.textureFile, sizeof r.textureFile, "%s", files_.picture.c_str());
+        r.footprintDetail = 0;  // no collision: the room's floor or ceiling opening
+        r.function = Pick(2) ? 2 : 0;  // a ceiling always shown: the sky
+      };
+    };
+    whtest::GroupFile writer(file);
+    switch (Pick(9)) {
+      case 0:
+        if (!group || !WHState().currentRoom->SEExportGroup(group, file.c_str())) break;
+        *hostile = false;
+        return "the system's group file of " + Name(group);
+      case 1: {
+        const int kind = 1 + static_cast<int>(Pick(3));
+        writer.Group("G").Item("Panel", panel(kind)).Close();
+        return "a group with a panel of kind " + std::to_string(kind);
+      }
+      case 2: {
+        const int kind = 1 + static_cast<int>(Pick(3));
+        writer.Group("G").Item("Panel", panel(kind)).Text("x[INA][4]Lost\r\n").Close();
+        return "a group with a panel of kind " + std::to_string(kind) + " and a damaged line at its end";
+      }
+      case 3:
+        writer.Group("G").Item("Loose").Text("x[INA][4]Lost\r\n").Close();
+        return "a group and a damaged line at its end";
+      case 4:
+        if (!item) break;
+        writer.Group("G").Item("Replacer", [item](CItemProp& r) { r.itemIndex = item->index; }).Close();
+        return "a group and a record naming " + Name(item);
+      case 5:
+        if (!group) break;
+        writer.Group("G").Item("Joiner", [group](CItemProp& r) { r.groupIndex = group->index; }).Close();
+        return "a group and a member of " + Name(group);
+      case 6:
+        writer.Group("G").World([](CWorldProp& w) { std::snprintf(w.name, sizeof w.name, "Hijacked"); }).Close();
+        return "a group and a world block";
+      case 7:
+        writer.Group("G").Room("Annexe").Close();
+        return "a group and a room block";
+      default:
+        break;
+    }
+    writer.Group("G").Item("Loose").Close();
+    *hostile = false;
+    return "a group and a loose item";
+  }
+
+  // The running world as a save writes it, saved into the run's folder under the name.
+  std::string Saved(const char* name) {
+    const fs::path path = folder_ / name;
+    EXPECT_EQ(RAPSaveWorld(path.c_str()), 1) << trail_;
+    return whtest::ReadFile(path);
+  }
+
+  // What of the rooms and items saved before a save after lost or changed, or "": each room's
+  // block the same, and its items the same and first in it. An answer selects what came in, so
+  // the selection is not compared.
+  static std::string Unkept(const std::string& after, const std::string& before) {
+    const std::vector<std::vector<std::string>> was = Rooms(before), is = Rooms(after);
+    if (is.size() != was.size()) return "rooms " + std::to_string(was.size()) + " became " + std::to_string(is.size());
+    for (std::size_t room = 0; room < was.size(); ++room) {
+      if (is[room].size() < was[room].size()) return "room " + std::to_string(room) + " lost items";
+      for (std::size_t block = 0; block < was[room].size(); ++block)
+        if (is[room][block] != was[room][block])
+          return "room " + std::to_string(room) + ", block " + std::to_string(block) + ": " +
+                 whtest::FirstDifference(is[room][block], was[room][block]);
+    }
+    return "";
+  }
+
+  // The blocks of a saved world, room by room: the room's own, then its items' in order, each
+  // without its selection flag.
+  static std::vector<std::vector<std::string>> Rooms(const std::string& saved) {
+    std::vector<std::vector<std::string>> rooms;
+    std::string* block = nullptr;
+    std::istringstream lines(saved);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("[WORL]", 0) == 0) {
+        block = nullptr;
+      } else if (line.rfind("[SECT]", 0) == 0) {
+        rooms.push_back({""});
+        block = &rooms.back().back();
+      } else if (line.rfind("[ITEM]", 0) == 0 && !rooms.empty()) {
+        rooms.back().push_back("");
+        block = &rooms.back().back();
+      }
+      if (!block) continue;
+      for (const char* flag : {"[SEL][1]1", "[SEL][1]0"})
+        if (const std::size_t at = line.find(flag); at != std::string::npos) line.replace(at, 9, "[SEL]");
+      *block += line + "\n";
+    }
+    return rooms;
   }
 
   std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
@@ -232,6 +365,7 @@ class SaveLoadRun {
   const Files& files_;
   whtest::RunningEngine engine_{64, 48, "Mock"};
   int made_ = 0;
+  std::size_t groupFiles_ = 0;  // brought in so far
   std::string trail_;
 };
 
