@@ -393,7 +393,9 @@ class RecordWatch {
   void RoomLost(const CItemProp& item) {
     if (!damage->worldFile || !roomIdsKnown || item.roomIndex == -1) return;
     if (std::find(roomIds.begin(), roomIds.end(), item.roomIndex) != roomIds.end()) return;
-    Part(Name(Kind::Item, opener) + " names room " + std::to_string(item.roomIndex) + ", and no room before it has that id");
+    const std::string title = item.title[0] ? " \"" + Shown(item.title, std::strlen(item.title)) + "\"" : "";
+    Part("the item" + title + " at line " + std::to_string(opener) + " names room " + std::to_string(item.roomIndex) +
+         ", and no room before it has that id");
   }
   // The writer of the system's build, and every build since, writes every field of its records.
   static bool StatesWriterBuild(const CWorldProp& world) {

@@ -582,9 +582,11 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
        room = good.find("\r\n[SECT]", room + 1)) {
     const std::string roomLost = std::string(good).erase(room, good.find("\r\n[ITEM]", room) - room);
     const std::string id = good.substr(good.find("[RIX][1]", room) + 8, 1);
+    const std::size_t title = roomLost.find("[INA][", room);
+    const std::size_t titleAt = roomLost.find(']', title + 6) + 1;
     damage(("roomlost" + id + ".rwq").c_str(), roomLost,
-           damaged + "the item at line " + lineOf(roomLost, roomLost.find("[ITEM]", room)) + " names room " + id +
-               ", and no room before it has that id");
+           damaged + "the item \"" + roomLost.substr(titleAt, std::stoul(roomLost.substr(title + 6)) ) + "\" at line " +
+               lineOf(roomLost, roomLost.find("[ITEM]", room)) + " names room " + id + ", and no room before it has that id");
   }
   // The world record's first field line lost: with its build ([UBS]) went its item count.
   const std::size_t buildLine = good.find("[MAP]");
