@@ -1,5 +1,7 @@
 #include "corekit/tagfields.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "corekit/segments.h"
@@ -129,6 +131,21 @@ void ReadFieldValue(const TagField& f, void* record, const char* value, size_t l
     else
       At<int32_t>(record, f.offset) = v;
   }
+}
+
+bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
+  if (f.type == FieldType::Text || f.type == FieldType::Custom) return true;
+  // The number readers take a sign or a digit first; from_chars takes no '+' of its own.
+  const char* end = value + len;
+  const char* digits = len > 0 && (value[0] == '+' || value[0] == '-') ? value + 1 : value;
+  if (digits == end || *digits < '0' || *digits > '9') {
+    // After a sign, a float may be an infinity or not-a-number ("+inf", "-nan").
+    if (f.type != FieldType::Float || digits == value || digits == end || *digits == '+' || *digits == '-') return false;
+  }
+  if (f.type != FieldType::Float) return std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; });
+  float number = 0.0f;
+  const auto read = std::from_chars(digits, end, number, std::chars_format::general);
+  return read.ec != std::errc::invalid_argument && read.ptr == end;
 }
 
 TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLetters(26 * 26 * 26, 0) {

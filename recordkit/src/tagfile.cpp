@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -292,14 +293,20 @@ class RecordWatch {
     seen.assign(TableOf(kind).count, false);
     const bool beforeWorld = kind != Kind::World && !worldSeen;
     const bool beforeRoom = kind == Kind::Item && worldSeen && !roomSeen;
-    if (!damage || !damage->worldFile || !(beforeWorld || beforeRoom)) return true;
+    inPlace = !damage->worldFile || !(beforeWorld || beforeRoom);
+    if (inPlace) return true;
     Part(Name(kind, line) + (beforeWorld ? " stands before the world's record" : " stands before any room"));
     return false;
   }
 
-  // A segment of the block being read, with its tag's class.
-  void Read(Kind kind, const TagClass& c, const char* tag, int line) {
+  // A segment of the block being read, with its tag's class and its value. A number field that
+  // holds anything but a number (a cut that left bytes after it, or nothing) lost part of it.
+  void Read(Kind kind, const TagClass& c, const char* tag, const char* value, size_t len, int line) {
     if (!damage) return;
+    if (const TagField* f = c.field ? c.field : c.markerField; f && !corekit::IsWholeFieldValue(*f, value, len)) {
+      const std::string holder = c.field || !markerLine ? Name(kind, opener) : MarkerName(markerLine);
+      Part(holder + " holds \"" + Shown(value, len) + "\" in " + f->tag + ", which is no number");
+    }
     if (c.field) {
       seen[static_cast<size_t>(c.field - TableOf(kind).fields)] = true;
     } else if (c.markerField) {
@@ -309,7 +316,7 @@ class RecordWatch {
       markerLine = line;
       markerSeen.assign(MarkerTable().count, false);
     } else {  // the marker's closer
-      if (markerLine && WritesEveryField()) Lacks(MarkerTable(), nullptr, markerSeen, "the go-to marker at line " + std::to_string(markerLine));
+      if (markerLine && WritesEveryField()) Lacks(MarkerTable(), nullptr, markerSeen, MarkerName(markerLine));
       markerLine = 0;
       markerSeen.assign(MarkerTable().count, false);
     }
@@ -325,8 +332,14 @@ class RecordWatch {
     if (kind == Kind::World) {
       MarkerUnclosed();
       if (!worldSeen) writerBuild = current && StatesWriterBuild(*current);
+      BuildLost();
     }
     if (record && WritesEveryField()) Lacks(TableOf(kind), record, seen, Name(kind, opener));
+    if (kind == Kind::Room) {
+      if (r.room) roomIds.push_back(r.room->roomIndex);
+      roomIdsKnown = roomIdsKnown && r.room;
+    }
+    if (kind == Kind::Item && r.item && inPlace) RoomLost(*r.item);
     worldSeen = worldSeen || kind == Kind::World;
     roomSeen = roomSeen || kind == Kind::Room;
   }
@@ -348,6 +361,41 @@ class RecordWatch {
   static std::string Name(Kind kind, int line) {
     if (kind == Kind::World) return "the world's record";
     return std::string(kind == Kind::Room ? "the room" : "the item") + " at line " + std::to_string(line);
+  }
+  static std::string MarkerName(int line) { return "the go-to marker at line " + std::to_string(line); }
+  // A value as a message shows it: its start, control bytes as "?".
+  static std::string Shown(const char* value, size_t len) {
+    constexpr size_t kMostShown = 24;
+    std::string shown(value, std::min(len, kMostShown));
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, '?');
+    return len > kMostShown ? shown + "..." : shown;
+  }
+
+  // The build's numbers are written together, and [WDM] and [PRY], the fields the world record
+  // gained last, only by builds that state theirs: a record that holds one of them but no [UBS]
+  // lost the line that held it, and is no older build's.
+  void BuildLost() {
+    const auto held = [this](const char* tag) {
+      const TagField* f = Index().world.Find(tag);
+      return f && seen[static_cast<size_t>(f - recordkit::WorldFields().fields)];
+    };
+    if (held("[UBS]")) return;
+    for (const char* tag : {"[UBR]", "[UBF]", "[WDM]", "[PRY]"})
+      if (held(tag)) {
+        Part(Name(Kind::World, opener) + " holds " + tag + " but no [UBS]");
+        return;
+      }
+  }
+
+  // An item of a world file stands in the room its [IPS] names (-1: the room the load is in),
+  // which a room block before it holds: one that names no such room lost its room's block, and
+  // the load would put it into another room.
+  void RoomLost(const CItemProp& item) {
+    if (!damage->worldFile || !roomIdsKnown || item.roomIndex == -1) return;
+    if (std::find(roomIds.begin(), roomIds.end(), item.roomIndex) != roomIds.end()) return;
+    const std::string title = item.title[0] ? " \"" + Shown(item.title, std::strlen(item.title)) + "\"" : "";
+    Part("the item" + title + " at line " + std::to_string(opener) + " names room " + std::to_string(item.roomIndex) +
+         ", and no room before it has that id");
   }
   // The writer of the system's build, and every build since, writes every field of its records.
   static bool StatesWriterBuild(const CWorldProp& world) {
@@ -388,7 +436,7 @@ class RecordWatch {
   }
 
   void MarkerUnclosed() {
-    if (markerLine) Part("the go-to marker at line " + std::to_string(markerLine) + " is not closed by its " + RU_MARKER_CLOSE);
+    if (markerLine) Part(MarkerName(markerLine) + " is not closed by its " + RU_MARKER_CLOSE);
     markerLine = 0;
   }
 
@@ -407,6 +455,9 @@ class RecordWatch {
   bool worldSeen = false;
   bool roomSeen = false;
   bool writerBuild = false;  // the first world block states the writer's build
+  bool inPlace = true;       // the block being read stands where its kind belongs
+  std::vector<int> roomIds;  // the [RIX] of each room block read, as the file gives it
+  bool roomIdsKnown = true;  // every room block was read into a record
 };
 
 // Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
@@ -444,7 +495,7 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, Reco
     if (take < static_cast<size_t>(n)) *ranPast = true;
     if (c.known) {
       StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
-      watch.Read(kind, c, tag, lineNumber);
+      watch.Read(kind, c, tag, line + start, take, lineNumber);
     }
     pos = start + take;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -535,7 +536,10 @@ TEST(TagFile, DamageThatAReadOfEveryBlockPassedOver) {
 // record, a marker left open, a length that runs past its line, a head or a room lost, are damage,
 // named with the record and its line. A record out of place goes to no callback. A file of an
 // older build (which wrote fewer fields) is read as it always was, as is a file of rooms read as
-// anything but a world file.
+// anything but a world file. Whatever the build, a number field that holds no number (trailing
+// bytes, or nothing), an item of a world file whose [IPS] names no room before it (its room's
+// block lost), and a world record without [UBS] that holds fields only builds that write it write
+// (its build's line lost), are damage; the writer's own forms of numbers never are.
 TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
   auto whole = [](const char* build) {
     return Written([build](FILE* f) {
@@ -544,6 +548,11 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
       std::strcpy(r.world.build, build);
       r.world.itemCount = 3;
       r.item.lightOn = 1;  // its light's fields are written after it
+      // Numbers as the writer writes them whatever they hold: signs, infinities, not-a-number.
+      r.item.lightAttenuation = -std::numeric_limits<float>::infinity();
+      r.item.slh = std::numeric_limits<float>::quiet_NaN();
+      r.item.shv = std::numeric_limits<float>::max();
+      r.item.lightColor = -2147483647 - 1;
       for (const char* name : {"First", "Second"}) {
         tagMarkerItem m;
         r.world.markers->MLInitMarker(&m);
@@ -552,6 +561,7 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
       }
       FFWriteWorldProp(f, &r.world);
       for (int room = 0; room < 2; ++room) {
+        r.room.roomIndex = r.item.roomIndex = room + 1;
         FFWriteRoomProp(f, &r.room);
         for (int i = 0; i < 2 - room; ++i) FFWriteItemProp(f, &r.item);
       }
@@ -573,6 +583,7 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
   const size_t firstMarker = good.find("[MKJ]");
   const size_t lastMarker = good.rfind("[MKJ]");
   const size_t room = good.find("\r\n[SECT]");
+  const size_t secondRoom = good.rfind("\r\n[SECT]");
   const size_t world = good.find("[LROW]") + 8;
   const std::string itemLine = good.substr(item + 8, 5);  // the tag that opens an item's first field line
   const struct {
@@ -593,15 +604,27 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
        "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " is not closed by its [MKE]", false, 3},
       {"the last marker's [MKE] lost", without(good, "[MKE]", 1),
        "the go-to marker at line " + std::to_string(lineOf(lastMarker)) + " is not closed by its [MKE]", false, 3},
-      {"one byte of [MKE] changed", replaced("[MKE]", "[MKF]"),
-       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " is not closed by its [MKE]", false, 3},
+      {"one byte of [MKE] changed: its value is no number", replaced("[MKE]", "[MKF]"),
+       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " holds \"dummy\" in [MKF], which is no number", false, 3},
       {"a conditional group's head lost", replaced("[LOF][1]1", ""), "the item at line " + std::to_string(lineOf(item)) + " holds [LCL] while [LOF] is 0", false, 3},
-      {"a length one digit longer", replaced("[NAM][5]Whole", "[NAM][50]Whole"), "", true, 3},
-      {"a length's ] lost", replaced("[NAM][5]Whole", "[NAM][5Whole"), "", true, 3},
+      // The name takes the fields after it, or they are dropped with the rest of the line.
+      {"a length one digit longer", replaced("[NAM][5]Whole", "[NAM][50]Whole"), "the world's record holds [WDM] but no [UBS]", true, 3},
+      {"a length's ] lost", replaced("[NAM][5]Whole", "[NAM][5Whole"), "the world's record holds [WDM] but no [UBS]", true, 3},
       {"the head lost", good.substr(room), "the room at line 2 stands before the world's record", false, 0},
       {"the rooms lost", good.substr(0, world) + good.substr(item - 2),
        "the item at line " + std::to_string(lineOf(world) + 1) + " stands before any room", false, 1},
       {"an older build's record without a line", without(whole("384"), "[WBG]"), "", false, 3},
+      {"a number with a byte after it", replaced("[ICN][1]3", "[ICN][2]3C"),
+       "the world's record holds \"3C\" in [ICN], which is no number", false, 3},
+      {"an empty number", replaced("[ITI][2]-1", "[ITI][0]"),
+       "the item at line " + std::to_string(lineOf(item)) + " holds \"\" in [ITI], which is no number", false, 3},
+      {"a float cut to its sign", replaced("[XCO][8]0.000000", "[XCO][1]-"),
+       "the item at line " + std::to_string(lineOf(item)) + " holds \"-\" in [XCO], which is no number", false, 3},
+      {"a marker's number with a byte after it", replaced("[MKS][2]-1", "[MKS][3]-1x"),
+       "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " holds \"-1x\" in [MKS], which is no number", false, 3},
+      {"the second room's block lost", std::string(good).erase(secondRoom, good.find("\r\n[ITEM]", secondRoom) - secondRoom),
+       "the item at line " + std::to_string(lineOf(secondRoom) + 1) + " names room 2, and no room before it has that id", false, 3},
+      {"the world's build line lost", without(good, "[UBS]"), "the world's record holds [WDM] but no [UBS]", false, 3},
       {"rooms and items read as no world file", good.substr(room), "", false, 3, false},
   };
   for (const auto& c : cases) {
@@ -621,7 +644,7 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
     EXPECT_EQ(damage.partRecords > 0, !c.part.empty()) << cause;
     EXPECT_EQ(damage.skippedLines > 0, c.skipped) << cause;
     EXPECT_EQ(damage.Damaged(), !c.part.empty() || c.skipped) << cause;
-    EXPECT_EQ(cause.rfind(damage.firstPart, 0), 0u) << cause;
+    EXPECT_NE(cause.find(damage.firstPart), std::string::npos) << cause;
     EXPECT_EQ(g_items, c.handed);
   }
   recordkit::TagFileDamage two;

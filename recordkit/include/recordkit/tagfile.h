@@ -82,7 +82,10 @@ struct TagFileCallbacks {
 // states are damage. A record held in part is damage too: a go-to marker that its [MKE] does not
 // close, and, in a file whose world block states the writer's build (480 or later, which writes
 // every field of every record), a record without one of its fields (a line of it lost), or with a
-// field its head says is not written (the head lost).
+// field its head says is not written (the head lost). Whatever the build, a number field that
+// holds anything but one number (bytes after it, or nothing), a world record that holds fields
+// only builds that state their build write ([UBR], [UBF], [WDM], [PRY]) but no [UBS], and, in a
+// world file, an item whose [IPS] names no room read before it (its room's block lost), are damage.
 struct TagFileDamage {
   // Set by the caller, kept by the read: the file is a world file, which opens with its world
   // record and holds no item before its first room. A record before them is damage, and is not

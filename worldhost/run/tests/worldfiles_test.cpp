@@ -572,10 +572,29 @@ TEST(WorldFiles, BadWorldsFailAndTheEngineStartsAgain) {
   damage("roomless.rwq", roomless, damaged + "the item at line " + lineOf(roomless, roomless.find("[ITEM]")) + " stands before any room");
   const std::size_t marker = good.find("[MKE]");
   damage("markeropen.rwq", Changed(good, marker, marker + 5, "[MKF]"),
-         damaged + "the go-to marker at line " + lineOf(good, good.find("[MKJ]")) + " is not closed by its [MKE]");
+         damaged + "the go-to marker at line " + lineOf(good, good.find("[MKJ]")) + " holds \"dummy\" in [MKF], which is no number");
   const std::size_t itemLine = good.find("\r\n", item + 8) + 2;  // an item's second field line
   damage("linelost.rwq", Changed(good, itemLine, good.find("\r\n", itemLine) + 2, ""),
          damaged + "the item at line " + lineOf(good, item) + " lacks " + good.substr(itemLine, 5));
+  // A room's block lost whole: the items after it name a room the file does not hold. The first
+  // room's leaves its items before any room.
+  for (std::size_t room = good.find("\r\n[SECT]", good.find("[TCES]")); room != std::string::npos;
+       room = good.find("\r\n[SECT]", room + 1)) {
+    const std::string roomLost = std::string(good).erase(room, good.find("\r\n[ITEM]", room) - room);
+    const std::string id = good.substr(good.find("[RIX][1]", room) + 8, 1);
+    const std::size_t title = roomLost.find("[INA][", room);
+    const std::size_t titleAt = roomLost.find(']', title + 6) + 1;
+    damage(("roomlost" + id + ".rwq").c_str(), roomLost,
+           damaged + "the item \"" + roomLost.substr(titleAt, std::stoul(roomLost.substr(title + 6)) ) + "\" at line " +
+               lineOf(roomLost, roomLost.find("[ITEM]", room)) + " names room " + id + ", and no room before it has that id");
+  }
+  // The world record's first field line lost: with its build ([UBS]) went its item count.
+  const std::size_t buildLine = good.find("[MAP]");
+  damage("buildlost.rwq", Changed(good, buildLine, good.find("\r\n", buildLine) + 2, ""),
+         damaged + "the world's record holds [WDM] but no [UBS]");
+  // A number that a cut across segments left with a byte after it.
+  damage("numberjunk.rwq", Changed(good, good.find("[WBG][8]"), good.find("[WBG][8]") + 16, "[WBG][8]1419170C"),
+         damaged + "the world's record holds \"1419170C\" in [WBG], which is no number");
   const std::string uncounted = Changed(good.substr(0, worldEnd), good.find("[ICN]"), good.find("[SNO]"), "[ICN][1]0");
   damage("noroom.rwq", uncounted, ": it holds no room");
   const std::string garbage = whtest::WriteFile(folder / "garbage.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02");
@@ -665,8 +684,8 @@ class MutantLoads {
 
 // The default world with any one of its lines lost, or cut at the start of any line (its head
 // lost), either loads as the original does, saved byte for byte the same, or does not load. The
-// one line the reader cannot tell lost is the world record's first field line: it holds the
-// build number ([UBS]), and a world without one is one of an older build, which wrote fewer fields.
+// world record's first field line holds the build number ([UBS]); a record without it that holds
+// fields only builds with one write lost that line, and is no older build's.
 TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
   const fs::path folder = whtest::FreshFolder("linelost");
   const std::string good = whtest::ReadFile(whtest::DefaultWorld());
@@ -685,9 +704,8 @@ TEST(WorldFiles, NoLineLostAndNoHeadLostLoadsAWorldChanged) {
     }
   }
   EXPECT_EQ(lines, 324);
-  const std::string buildLine = good.substr(good.find("[MAP]"), 24);
   const auto heads = std::count_if(changed.begin(), changed.end(), [](const std::string& c) { return c[0] == 'h'; });
-  EXPECT_EQ(changed, std::vector<std::string>{"lost: " + buildLine})
+  EXPECT_EQ(changed, std::vector<std::string>{})
       << changed.size() - heads << " of " << lines << " lines lost and " << heads << " of " << lines << " heads lost loaded changed";
 }
 
