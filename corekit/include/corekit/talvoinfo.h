@@ -45,6 +45,7 @@ class CTalvoInfo {
   int RISetInfoType(int type);  // type 9 can no longer be changed
   int RISetLogFileName(const char* fileName);  // empty: no logging
   int RIGetLogFileName(char* out) const;
+  static constexpr std::size_t kMostComment = 258;  // characters of a comment kept; more are cut
   int RISetComment(const char* text);
   int RIGetComment(char* out) const;
   int RICatComment(const char* text);
@@ -68,7 +69,7 @@ class CTalvoInfo {
   int infoType = 0;
   char logFile[261] = "";
   // The current message id (3 until one is set) and the comment that the error log carries.
-  corekit::ErrorSlot message{"<empty>", 258, 3};
+  corekit::ErrorSlot message{"<empty>", kMostComment, 3};
   CInfoSheet* first = nullptr;
   CInfoSheet* last = nullptr;
   CInfoSheet* walked = nullptr;  // where a walk stands while its id is current

@@ -1,24 +1,57 @@
 #include "keptcopy.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <set>
-#include <system_error>
+#include <optional>
+#include <vector>
 
+#include "corekit/errorids.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
-#include "platform/sys/readfile.h"
-#include "platform/sys/replacefile.h"
+#include "report.h"
+#include "worldnames.h"
+#include "worldhost/messages.h"
 
 namespace {
 
-constexpr mode_t kPermissions = 0777;
+using platform::sys::FileIdentity;
+using platform::sys::KeepOutcome;
+
+constexpr int kTypeShown = 2;
+
+// A name in a folder, the folder known by what it is: every spelling of it (a link to the folder,
+// "..") names the same file.
+struct NameKey {
+  FileIdentity folder;
+  std::string leaf;
+  bool operator==(const NameKey&) const = default;
+};
+
+// What the session knows of a name: the file a load read there, or the file the session's last
+// save put there. One name, one file.
+struct NamedFile {
+  NameKey name;
+  FileIdentity file;
+  uid_t owner = geteuid();
+  bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
+  bool kept = false;   // and it kept the file it replaced as "<name>~"
+};
+
+// What the save under way came to before its rename, for its end.
+struct Pending {
+  NameKey name;
+  bool kept = false;
+  std::string cause;  // why a copy that was due was not kept
+};
 
 struct Session {
-  std::set<std::string> replaced;  // files a save of this session replaced
-  std::set<std::string> kept;      // files whose kept copy this session wrote
+  std::vector<NamedFile> names;
+  std::optional<Pending> pending;
 };
 
 Session& TheSession() {
@@ -26,56 +59,137 @@ Session& TheSession() {
   return session;
 }
 
-// One spelling for one name: absolute, without "." or "..", so that a Save As under another
-// spelling of the loaded file counts as the same file.
-std::string Key(const std::string& native) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(native, ignored);
-  return (absolute.empty() ? std::filesystem::path(native) : absolute).lexically_normal().string();
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool WriteKeptCopy(const std::string& native, const std::vector<char>& bytes, mode_t mode) {
-  using platform::sys::ReplaceFile;
-  ReplaceFile copy;
-  if (!copy.Open(platform::sys::KeptCopyPath(native), false, ReplaceFile::AtLink::ReplaceLink)) return false;
-  FILE* file = copy.File();
-  if (fchmod(fileno(file), mode & kPermissions) != 0) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
-  return copy.Commit();
+std::optional<NameKey> KeyOf(const std::string& native) {
+  const std::filesystem::path path(native);
+  const std::filesystem::path folder = path.parent_path();
+  struct stat st {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return std::nullopt;
+  return NameKey{IdentityOf(st), path.filename().string()};
+}
+
+// The name where the file is, whatever link led to it.
+std::optional<NameKey> ResolvedKeyOf(const std::string& native) {
+  char* real = realpath(native.c_str(), nullptr);
+  const std::optional<NameKey> name = real ? KeyOf(real) : std::nullopt;
+  std::free(real);
+  return name;
+}
+
+NamedFile* At(const NameKey& name) {
+  std::vector<NamedFile>& names = TheSession().names;
+  const auto found = std::find_if(names.begin(), names.end(), [&](const NamedFile& n) { return n.name == name; });
+  return found == names.end() ? nullptr : &*found;
+}
+
+NamedFile& Note(const NamedFile& named) {
+  if (NamedFile* there = At(named.name)) return *there = named;
+  return TheSession().names.emplace_back(named);
+}
+
+// Whose the file a load read is: the owner of the file at path while it is that file, else the
+// user's (whose file alone may then be kept).
+uid_t OwnerOf(const std::string& path, const FileIdentity& file) {
+  struct stat st {};
+  return stat(platform::sys::NativePath(path).c_str(), &st) == 0 && IdentityOf(st) == file ? st.st_uid : geteuid();
+}
+
+std::string CopyName(const std::string& native) {
+  return std::filesystem::path(platform::sys::KeptCopyPath(native)).filename().string();
+}
+
+// What stands at the name in place of the file that was loaded.
+std::string WhatStandsThere(const std::string& native) {
+  struct stat st {};
+  if (lstat(native.c_str(), &st) != 0) return "something else";
+  if (S_ISLNK(st.st_mode)) return st.st_uid == geteuid() ? "a link" : "another user's link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (!S_ISREG(st.st_mode)) return "a pipe or a device";
+  return st.st_uid == geteuid() ? "another file" : "another user's file";
+}
+
+std::string WhyNotKept(const platform::sys::KeepResult& result, const std::string& native) {
+  const std::string copy = CopyName(native);
+  switch (result.outcome) {
+    case KeepOutcome::kGone: return "the file that was loaded is no longer there";
+    case KeepOutcome::kNotAFile:
+    case KeepOutcome::kOtherFile: return WhatStandsThere(native) + " stands in place of the file that was loaded";
+    case KeepOutcome::kCopyReadOnly: return copy + " is marked read-only";
+    case KeepOutcome::kCopyOthers: return copy + " is another user's";
+    case KeepOutcome::kCopyNotAFile: return copy + " is no plain file";
+    case KeepOutcome::kKept: return "";
+    case KeepOutcome::kFailed: break;
+  }
+  return std::strerror(result.error ? result.error : EIO);
+}
+
+// The user hears of it at once: the save itself succeeded, and says nothing more.
+void TellNotKept(const std::string& native, const std::string& cause) {
+  const std::string comment = native + ": it was not kept as " + CopyName(native) + ": " + cause + ".";
+  WHReport(corekit::enginemsg::kMsgNotKept, kTypeShown, comment.c_str());
+  RAPCheckError();
 }
 
 }  // namespace
 
+void WHNoteWorldFileRead(const std::string& path, const FileIdentity& file) {
+  // The engine's own files (temporary and undo files) are no world of the user's.
+  if (!WHIsWorldFileName(path.c_str())) return;
+  const std::optional<NameKey> name = ResolvedKeyOf(platform::sys::NativePath(path));
+  if (!name) return;
+  // Where the session saved already, the copy stays as its first save left it, whatever file a
+  // load finds there now.
+  const NamedFile* there = At(*name);
+  NamedFile read{*name, file, OwnerOf(path, file)};
+  if (there && there->saved) {
+    read.saved = true;
+    read.kept = there->kept;
+  }
+  Note(read);
+}
+
 bool WHKeepBeforeSave(const std::string& target) {
   Session& session = TheSession();
+  session.pending.reset();
   const std::string native = platform::sys::NativePath(target);
-  const std::string key = Key(native);
-  if (session.replaced.count(key)) return false;
-  // What the save is about to replace, through a link as the load reads it.
-  struct stat st {};
-  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // The file as it stands, not the bytes the load read: holding those would cost as much memory as
-  // the world file for the whole session, and a file another program wrote since the load is what
-  // this save would destroy.
-  std::vector<char> onDisk;
-  if (!platform::sys::ReadRegularFile(native, &onDisk)) return false;
-  if (!WriteKeptCopy(native, onDisk, st.st_mode)) return false;
-  session.kept.insert(key);
-  return true;
+  const std::optional<NameKey> name = KeyOf(native);
+  if (!name) return false;
+  Pending& pending = session.pending.emplace(Pending{.name = *name});
+  // A copy is due only for the file a load read at the name before the session saved there; a
+  // later save leaves the copy as the first one left it.
+  const NamedFile* there = At(*name);
+  if (!there || there->saved) return false;
+  const platform::sys::KeepResult result = platform::sys::KeepFileAside(native, there->file, there->owner);
+  pending.kept = result.outcome == KeepOutcome::kKept;
+  pending.cause = WhyNotKept(result, native);
+  return pending.kept;
 }
 
 void WHNoteSaveReplaced(const std::string& target) {
   Session& session = TheSession();
-  const std::string key = Key(platform::sys::NativePath(target));
-  session.replaced.insert(key);
+  const std::string native = platform::sys::NativePath(target);
+  const std::optional<NameKey> name = KeyOf(native);
+  Pending done = session.pending.value_or(Pending{});
+  session.pending.reset();
+  if (!name) return;
+  if (!(done.name == *name)) done = Pending{.name = *name};
+  const NamedFile* there = At(*name);
+  struct stat st {};
+  const bool found = lstat(native.c_str(), &st) == 0;
+  Note({*name, found ? IdentityOf(st) : FileIdentity{}, found ? st.st_uid : geteuid(), true,
+        done.kept || (there && there->kept)});
+  if (!done.cause.empty()) TellNotKept(native, done.cause);
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {
-  const Session& session = TheSession();
-  const std::string key = Key(platform::sys::NativePath(path));
-  const std::string name = std::filesystem::path(platform::sys::KeptCopyPath(path)).filename().string();
-  if (session.kept.count(key))
-    return "The file as it was before this session's first save over it is kept beside it as " + name + ".";
-  if (session.replaced.count(key)) return "";
-  return "Before the first save over it, the file as it was loaded is kept beside it as " + name + ".";
+  const std::optional<NameKey> name = ResolvedKeyOf(platform::sys::NativePath(path));
+  const NamedFile* there = name ? At(*name) : nullptr;
+  if (!there) return "";
+  const std::string copy = there->name.leaf + "~";
+  if (!there->saved) return "The first save keeps the file as loaded as " + copy + ".";
+  if (there->kept) return "The file as it was before this session's first save is kept as " + copy + ".";
+  return "";
 }

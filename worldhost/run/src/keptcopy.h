@@ -1,21 +1,31 @@
-// The copy a session keeps of each world file it saves over: the first save over an existing file
-// keeps the file as it stands, which is what the session loaded unless another program wrote it
-// since, beside it, under the name + "~", the Unix editors' convention. Later saves of the same session
-// leave that copy alone, so that it still holds what was there before the session wrote, however
-// often the world is saved. Damage that a load could not see thus survives the save that would
-// make it final. A session is the process's life: the engine's own restarts (reloads, undo)
-// belong to it.
+// The copy a session keeps of each world file it saves over: the first save over a file the
+// session loaded keeps that file beside it, under the name + "~", the Unix editors' convention.
+// Later saves of the same session leave that copy alone, so that it still holds what was there
+// before the session wrote, however often the world is saved. Damage that a load could not see thus
+// survives the save that would make it final. A session is the process's life: the engine's own
+// restarts (reloads, undo) belong to it.
+//
+// The session knows its files by what they are (device and inode), not by how a path spells them:
+// the file a load read, and the file each save put at its name. Only such a file is kept, and only
+// when it still stands at the name as a plain file; anything else there (a file swapped in, another
+// user's file or link, a pipe, a folder) is never kept, nor opened.
 #pragma once
 
 #include <string>
 
-// Before a save replaces target: keeps what is there as "<target>~", when no earlier save of the
-// session replaced it. The copy is made new beside it and renamed into place, with the mode of the
-// file it copies; a link at the name gives way to it, never written through, and anything else but
-// a plain file there (a pipe, a folder) is left alone. False when nothing was kept (nothing there,
-// kept already, or the copy failed); the save goes on all the same.
+#include "platform/sys/readfile.h"
+
+// A load read the world file at path: file is the one its descriptor read.
+void WHNoteWorldFileRead(const std::string& path, const platform::sys::FileIdentity& file);
+
+// Before a save replaces target (a name that no link of another user's led to): keeps what stands
+// there as "<target>~" (platform/sys/keptcopy.h), when it is the file the session loaded and no
+// earlier save of the session replaced it. False when nothing was kept; the save goes on all the
+// same.
 bool WHKeepBeforeSave(const std::string& target);
-// After a save replaced target: the session's later saves leave its kept copy as it is.
+// After a save replaced target: the file now there is the session's, its later saves keep nothing,
+// and when the first save over a loaded file could keep no copy the user is told once, with the
+// file and why.
 void WHNoteSaveReplaced(const std::string& target);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the

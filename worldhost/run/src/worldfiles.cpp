@@ -58,8 +58,8 @@ namespace {
 
 enum { kTypeShown = 2, kTypeFatal = 8 };
 constexpr const char* kBlank = "_blank_";
-constexpr const char* kSecondFigures =
-    "The world file lists the user or the Sidekin more than once: the first one stands in the world.";
+constexpr const char* kSecondFigures = " lists the user or the Sidekin more than once; the first one stands.";
+constexpr std::size_t kMostFigureTitle = 60;
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -225,9 +225,9 @@ enum class ReadKind { kWorld, kGroup };
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
-// when given, gets what the read passed over or missed.
+// when given, gets what the read passed over or missed; readFile, the file the read took its bytes from.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
-                recordkit::TagFileDamage* damage = nullptr) {
+                recordkit::TagFileDamage* damage = nullptr, platform::sys::FileIdentity* readFile = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
@@ -238,6 +238,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     return 0;
   }
   if (!MayReadWithin(path, identity) || !MayTakeBytes(path, bytes.size())) return 0;
+  if (readFile) *readFile = identity;
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
@@ -327,19 +328,23 @@ int AddWorldItem(CItemProp* record) {
   return 1;
 }
 
-// The notice names the record left out and the one standing in its place (a damaged id may have
-// made any item a figure), so that the user knows what the world lost before saving it, and the
-// copy of the file that the first save keeps.
+// The notice names the world file, the record left out and the one standing in its place (a
+// damaged id may have made any item a figure), so that the user knows what the world lost before
+// saving it, and the copy of the file that the first save keeps. The titles take what room the
+// comment has left.
 void ReportSecondFigures(const char* path) {
   if (g_secondFigures.count == 0) return;
-  constexpr std::size_t kMostTitle = 60;  // the comment holds the sentence and two titles
-  const auto quoted = [](const std::string& title) { return "\"" + title.substr(0, kMostTitle) + "\""; };
-  std::string said = std::string(kSecondFigures) + " Left out: " + quoted(g_secondFigures.first);
-  if (g_secondFigures.count > 1) said += " and " + std::to_string(g_secondFigures.count - 1) + " more";
-  if (g_secondFigures.standing != g_secondFigures.first) said += "; standing: " + quoted(g_secondFigures.standing);
-  said += ".";
-  if (const std::string kept = WHKeptCopyNotice(path); !kept.empty()) said += " " + kept;
-  WHReport(kMsgBadItem, kTypeShown, said.c_str());
+  const std::string kept = WHKeptCopyNotice(path);
+  const auto said = [&](std::size_t mostTitle) {
+    const auto quoted = [mostTitle](const std::string& title) { return "\"" + title.substr(0, mostTitle) + "\""; };
+    std::string text = std::string(path) + kSecondFigures + " Left out: " + quoted(g_secondFigures.first);
+    if (g_secondFigures.count > 1) text += " and " + std::to_string(g_secondFigures.count - 1) + " more";
+    if (g_secondFigures.standing != g_secondFigures.first) text += "; standing: " + quoted(g_secondFigures.standing);
+    return text + "." + (kept.empty() ? "" : " " + kept);
+  };
+  std::size_t mostTitle = kMostFigureTitle;
+  while (mostTitle > 0 && said(mostTitle).size() > CTalvoInfo::kMostComment) --mostTitle;
+  WHReport(kMsgBadItem, kTypeShown, said(mostTitle).c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
@@ -373,10 +378,12 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage);
+  platform::sys::FileIdentity file;
+  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &file);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
+  WHNoteWorldFileRead(path, file);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();

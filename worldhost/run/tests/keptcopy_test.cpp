@@ -1,6 +1,8 @@
-// The copy a session keeps of a world file before its first save over it ("mine.rwq~"): the file as
-// the load read it, left alone by later saves; a Save As onto another file keeps that file; a save
-// that cannot keep still saves; nothing at the copy's name is ever written through.
+// The copy a session keeps of a world file before its first save over it ("mine.rwq~"): the file the
+// load read, as it stands, kept as itself (a hard link, never read); left alone by later saves,
+// whatever spelling they reach the file by; never anything else that stands at the name (a file
+// swapped in, a link, a pipe), and nothing at the copy's name that is not the user's to replace.
+// When no copy can be kept the save goes on, and the user is told once, with the file and why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "engine.h"
@@ -24,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using whtest::RunningEngine;
+
+constexpr uid_t kOtherUser = 65534;  // nobody
 
 // The default world copied to a world file of the user's, with the mode given.
 std::string UsersWorld(const fs::path& folder, mode_t mode = 0644) {
@@ -44,6 +49,35 @@ void ChangeTheWorld() {
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The notices the engine showed since it started: the comment line of each.
+std::vector<std::string> Notices(RunningEngine& engine) {
+  std::vector<std::string> comments;
+  for (const auto& started : engine.Host().StartedPrograms())
+    if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox") {
+      const std::string text = whtest::ReadFile(started.argv[1]);
+      comments.push_back(text.substr(text.rfind('\n') + 1));
+    }
+  return comments;
+}
+
+// Only root can make a file or a link of another user's.
+bool MayActAsAnotherUser() { return geteuid() == 0; }
+
+void PlantOthersFile(const std::string& at, const std::string& bytes) {
+  whtest::WriteFile(at, bytes);
+  ASSERT_EQ(chown(at.c_str(), kOtherUser, kOtherUser), 0);
+}
+
+void PlantOthersLink(const std::string& to, const std::string& at) {
+  fs::create_symlink(to, at);
+  ASSERT_EQ(lchown(at.c_str(), kOtherUser, kOtherUser), 0);
 }
 
 TEST(KeptCopy, TheFirstSaveKeepsTheFileAsLoadedAndLaterSavesLeaveItAlone) {
@@ -73,9 +107,11 @@ TEST(KeptCopy, TheFirstSaveKeepsTheFileAsLoadedAndLaterSavesLeaveItAlone) {
   // The engine's own saves to its temporary and undo files keep nothing beside them.
   for (const auto& entry : fs::recursive_directory_iterator(whtest::Home() / "temp"))
     EXPECT_NE(entry.path().string().back(), '~') << entry.path();
+  EXPECT_TRUE(Notices(engine).empty());
 }
 
-// A file another program wrote after the load is what the save would destroy: that is what is kept.
+// A file another program wrote in place after the load is what the save would destroy: that is
+// what is kept.
 TEST(KeptCopy, AFileWrittenSinceTheLoadIsKeptAsItStands) {
   const fs::path folder = whtest::FreshFolder("keptwritten");
   const std::string world = UsersWorld(folder);
@@ -88,45 +124,160 @@ TEST(KeptCopy, AFileWrittenSinceTheLoadIsKeptAsItStands) {
   EXPECT_EQ(whtest::ReadFile(world + "~"), "written meanwhile by someone else");
 }
 
-TEST(KeptCopy, ASaveAsOntoAnotherFileKeepsThatFileAndANewFileKeepsNothing) {
+// The copy is the loaded file itself, never read: a file grown large (here sparse, 200 MiB) costs
+// the save nothing, and keeps its mode and group as the user set them.
+TEST(KeptCopy, TheKeptCopyIsTheLoadedFileItselfNotACopyReadWhole) {
+  const fs::path folder = whtest::FreshFolder("keptsame");
+  const std::string world = UsersWorld(folder, 0604);
+  const ino_t loaded = InodeOf(world);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  constexpr off_t kLarge = off_t{200} << 20;
+  ASSERT_EQ(truncate(world.c_str(), kLarge), 0);
+  ChangeTheWorld();
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
+  EXPECT_EQ(InodeOf(world + "~"), loaded);
+  EXPECT_EQ(fs::file_size(world + "~"), static_cast<std::uintmax_t>(kLarge));
+  EXPECT_EQ(ModeOf(world + "~"), 0604u);
+  EXPECT_NE(InodeOf(world), loaded);
+}
+
+// Only the file the session loaded at a name is owed a copy: a Save As onto another file, or a new
+// one, keeps nothing and says nothing.
+TEST(KeptCopy, ASaveAsOntoAFileTheSessionDidNotLoadKeepsNothing) {
   const fs::path folder = whtest::FreshFolder("keptsaveas");
   const std::string world = UsersWorld(folder);
   const std::string other = whtest::WriteFile(folder / "other.rwq", "another world of the user's");
-  chmod(other.c_str(), 0600);
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
   ASSERT_EQ(RAPSaveWorldWithImage(other.c_str()), 1);
-  EXPECT_EQ(whtest::ReadFile(other + "~"), "another world of the user's");
-  EXPECT_EQ(ModeOf(other + "~"), 0600u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(other + "~")));
   const fs::path fresh = folder / "fresh.rwq";
   ASSERT_EQ(RAPSaveWorld(fresh.c_str()), 1);
   EXPECT_FALSE(fs::exists(fs::symlink_status(fresh.string() + "~")));
   EXPECT_FALSE(fs::exists(world + "~")) << "the loaded file was not saved over";
+  EXPECT_TRUE(Notices(engine).empty());
 }
 
-// Whatever stands at the copy's name: a link gives way to the copy, never written through; a pipe
-// or a folder stays as it is, unopened, and the save goes on without a copy.
+// A Save As that reaches the same file through a link to its folder is a later save of the same
+// file: the copy still holds the file as it was loaded.
+TEST(KeptCopy, ASaveAsThroughALinkToTheFolderLeavesTheCopyAsTheFirstSaveLeftIt) {
+  const fs::path folder = whtest::FreshFolder("keptfolderlink");
+  const std::string world = UsersWorld(folder);
+  const std::string loaded = whtest::ReadFile(world);
+  const fs::path link = whtest::FreshFolder("keptfolderlink-elsewhere") / "worlds";
+  fs::create_directory_symlink(folder, link);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  ChangeTheWorld();
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
+  ChangeTheWorld();
+  ASSERT_EQ(RAPSaveWorldWithImage((link / "mine.rwq").c_str()), 1);
+  EXPECT_TRUE(whtest::ReadFile(world + "~") == loaded) << "the copy is no longer the file as loaded";
+}
+
+struct Planted {
+  const char* name;
+  std::function<void(const std::string&)> plant;  // at the path given
+  bool asAnotherUser;                             // only root can plant it
+};
+
+// What stands in place of the loaded file when the first save comes (another member of a shared
+// folder swapped it): it is never kept (a private file of the user's must not turn up as
+// "mine.rwq~", readable by the folder's group), never opened, and the user hears why the copy the
+// load promised is missing. The save itself goes on wherever it can.
+TEST(KeptCopy, NothingButTheLoadedFileIsKeptAndTheUserHearsWhy) {
+  const fs::path privateFolder = whtest::FreshFolder("keptprivate");
+  const std::string diary = (privateFolder / "diary.txt").string();
+  const auto swapFor = [](const std::function<void(const std::string&)>& put) {
+    return [put](const std::string& at) {
+      fs::remove(at);
+      put(at);
+    };
+  };
+  struct Case {
+    Planted planted;
+    const char* told;  // the cause the user hears
+  };
+  const Case cases[] = {
+      {{"a hard link to a private file of the user's",
+        swapFor([&](const std::string& at) { ASSERT_EQ(link(diary.c_str(), at.c_str()), 0); }), false},
+       "another file stands in place of the file that was loaded"},
+      {{"a pipe", swapFor([](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }), false},
+       "a pipe or a device stands in place of the file that was loaded"},
+      {{"nothing", swapFor([](const std::string&) {}), false}, "the file that was loaded is no longer there"},
+      {{"another user's link to a private file of the user's",
+        swapFor([&](const std::string& at) { PlantOthersLink(diary, at); }), true},
+       "another user's link stands in place of the file that was loaded"},
+      {{"another user's file", swapFor([](const std::string& at) { PlantOthersFile(at, "another user's world"); }),
+        true},
+       "another user's file stands in place of the file that was loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted.name);
+    if (c.planted.asAnotherUser && !MayActAsAnotherUser()) continue;  // said by the skip below
+    whtest::WriteFile(diary, "the user's private notes");
+    chmod(diary.c_str(), 0600);
+    const fs::path folder = whtest::FreshFolder(std::string("keptswapped-") + c.planted.name);
+    const std::string world = UsersWorld(folder, 0660);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    c.planted.plant(world);
+    ChangeTheWorld();
+    const bool saved = RAPSaveWorld(world.c_str()) == 1;
+    EXPECT_EQ(whtest::ReadFile(diary), "the user's private notes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(world + "~"))) << "something not loaded was kept";
+    // Told once, with the file and why, when the save replaced what stood there.
+    const std::vector<std::string> notices = Notices(engine);
+    ASSERT_EQ(notices.size(), saved ? 1u : 0u);
+    if (saved) EXPECT_EQ(notices[0], world + ": it was not kept as mine.rwq~: " + c.told + ".");
+  }
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
+}
+
+// Whatever stands at the copy's name: the user's own link or writable file gives way to the copy,
+// never written through; a pipe, a folder, a file marked read-only, another user's file or link
+// stays as it is, unopened, and the save goes on without a copy, telling the user once why.
 TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
   const fs::path victim = whtest::FreshFolder("keptvictim") / "notes.txt";
-  const struct {
-    const char* name;
-    std::function<void(const std::string&)> plant;
-    bool kept;
-  } cases[] = {
-      {"a link to another file", [&](const std::string& at) { fs::create_symlink(victim, at); }, true},
-      {"a dangling link", [](const std::string& at) { fs::create_symlink("/nonexistent/kept", at); }, true},
-      {"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
-      {"a folder", [](const std::string& at) { fs::create_directory(at); }, false},
+  struct Case {
+    Planted planted;
+    const char* told;  // the cause the user hears; nullptr: the copy is kept
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path folder = whtest::FreshFolder(std::string("keptplanted-") + c.name);
+  const Case cases[] = {
+      {{"a link to another file", [&](const std::string& at) { fs::create_symlink(victim, at); }, false}, nullptr},
+      {{"a dangling link", [](const std::string& at) { fs::create_symlink("/nonexistent/kept", at); }, false},
+       nullptr},
+      {{"an earlier copy", [](const std::string& at) { whtest::WriteFile(at, "an earlier copy"); }, false},
+       nullptr},
+      {{"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false}, "is no plain file"},
+      {{"a folder", [](const std::string& at) { fs::create_directory(at); }, false}, "is no plain file"},
+      {{"a file marked read-only", [](const std::string& at) {
+          whtest::WriteFile(at, "kept by hand");
+          chmod(at.c_str(), 0444);
+        },
+        false},
+       "is marked read-only"},
+      {{"another user's file", [](const std::string& at) { PlantOthersFile(at, "another user's"); }, true},
+       "is another user's"},
+      {{"another user's link", [&](const std::string& at) { PlantOthersLink(victim, at); }, true},
+       "is another user's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted.name);
+    if (c.planted.asAnotherUser && !MayActAsAnotherUser()) continue;  // said by the skip below
+    const fs::path folder = whtest::FreshFolder(std::string("keptplanted-") + c.planted.name);
     const std::string world = UsersWorld(folder);
     const std::string loaded = whtest::ReadFile(world);
     const std::string kept = world + "~";
     whtest::WriteFile(victim, "the user's notes");
-    c.plant(kept);
+    c.planted.plant(kept);
+    struct stat before {};
+    lstat(kept.c_str(), &before);
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
@@ -134,28 +285,52 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     EXPECT_EQ(RAPSaveWorld(world.c_str()), 1);
     EXPECT_NE(whtest::ReadFile(world), loaded) << "not saved";
     EXPECT_EQ(whtest::ReadFile(victim), "the user's notes");
-    EXPECT_EQ(fs::is_regular_file(fs::symlink_status(kept)), c.kept);
-    if (c.kept) EXPECT_TRUE(whtest::ReadFile(kept) == loaded);
     for (const auto& entry : fs::directory_iterator(folder))  // no temporary file left beside them
       EXPECT_TRUE(entry.path() == world || entry.path() == kept) << entry.path();
+    const std::vector<std::string> notices = Notices(engine);
+    if (!c.told) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept)));
+      EXPECT_TRUE(whtest::ReadFile(kept) == loaded);
+      EXPECT_TRUE(notices.empty());
+      continue;
+    }
+    struct stat after {};
+    lstat(kept.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "what stood there was replaced";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "what stood there was written";
+    // Told once: a later save, which would keep nothing anyway, says nothing more.
+    ChangeTheWorld();
+    EXPECT_EQ(RAPSaveWorld(world.c_str()), 1);
+    const std::vector<std::string> told = Notices(engine);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], world + ": it was not kept as mine.rwq~: mine.rwq~ " + c.told + ".");
   }
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
 }
 
-// A world the load took with a figure left out says so, and names the copy its first save keeps.
-TEST(KeptCopy, TheNoticeOfAWorldLoadedWithAFigureLeftOutNamesTheKeptCopy) {
-  const fs::path folder = whtest::FreshFolder("keptnotice");
+// A world the load took with a figure left out says so, naming the world file by its path and the
+// copy its first save keeps; titles long enough to crowd them out are cut instead.
+TEST(KeptCopy, TheNoticeOfAWorldLoadedWithAFigureLeftOutNamesTheFileAndTheKeptCopy) {
+  const fs::path folder = whtest::FreshFolder("keptnotice-in-a-folder-whose-name-takes-room-in-the-notice");
   const fs::path path = folder / "twice.rwq";
   {
     whtest::WorldWriter w(path);
     w.Room();
-    w.Item([](CItemProp& item) { item.IPSetToTheUser(8.0f); });
+    w.Item([](CItemProp& item) {
+      item.IPSetToTheUser(8.0f);
+      std::snprintf(item.title, sizeof item.title, "%s", std::string(70, 'T').c_str());
+    });
   }
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
   char comment[RU_MAX_PATH + 1] = "";
   engine.Info().RIGetComment(comment);
-  EXPECT_NE(std::string(comment).find("kept beside it as twice.rwq~."), std::string::npos) << comment;
+  const std::string said = comment;
+  EXPECT_EQ(said.rfind(path.string() + " lists the user or the Sidekin more than once", 0), 0u) << said;
+  EXPECT_NE(said.find("Left out: \"TTTT"), std::string::npos) << said;
+  const std::string kept = " as twice.rwq~.";
+  EXPECT_EQ(said.size() > kept.size() ? said.substr(said.size() - kept.size()) : said, kept) << said;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 int RAPLoadWorld();
 // Writes the running world: the file name + ".wsv" is made new beside it, written, synced and
 // renamed over the file, so that a failed save leaves the old file as it was. The session's first
-// save over an existing file first keeps it, as the session loaded it, beside it under its name
-// with "~" appended (platform/sys/keptcopy.h); a save that cannot keep it saves all the same.
+// save over a file it loaded first keeps that file beside it under its name with "~" appended
+// (platform/sys/keptcopy.h); a save that cannot keep it saves all the same, and says why.
 int RAPSaveWorld(const char* name);
 // RAPSaveWorld, then the view as a bitmap: the name with a final ".rwq" (any case) replaced by
 // ".bmp", else with ".bmp" appended.
