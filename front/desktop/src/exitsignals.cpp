@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -17,31 +20,36 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_pending = 0;
+volatile sig_atomic_t g_received = 0;  // the first signal that came in this run
 constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kBoxGoneMs = 10;  // how soon a delivery looks again whether the cancelled box has gone
 
-// The topmost open menu or modal box is closed as the user's Escape or Cancel closes it (a box that
-// refuses its Cancel is ended all the same).
-void CancelTopBox() {
-  if (QWidget* popup = QApplication::activePopupWidget()) {
-    popup->close();
-    return;
+// The topmost open menu or modal box; null when none is open.
+QWidget* TopBox() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  return QApplication::activeModalWidget();
+}
+
+bool IsBox(const QWidget& window) {
+  return window.isWindow() && (window.windowType() == Qt::Popup || window.isModal());
+}
+
+// What a box says: its title and, for a message box, its text; nothing for a menu.
+DKUnansweredBox Said(const QWidget& box) {
+  if (box.windowType() == Qt::Popup) return {};
+  DKUnansweredBox said{box.windowTitle().toStdString(), ""};
+  if (const auto* message = qobject_cast<const QMessageBox*>(&box)) {
+    said.text = message->text().toStdString();
+    if (!message->informativeText().isEmpty()) said.text += "\n" + message->informativeText().toStdString();
   }
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return;
-  auto* box = qobject_cast<QDialog*>(modal);
-  if (!box) {
-    modal->close();
-    return;
-  }
-  box->reject();
-  if (box->isVisible()) box->done(QDialog::Rejected);
+  return said;
 }
 
 // Only what is safe in a signal handler: a flag and one byte into the pipe.
-void OnSignal(int) {
+void OnSignal(int signal) {
   const int saved = errno;
   g_pending = 1;
+  if (!g_received) g_received = signal;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
   errno = saved;
@@ -49,8 +57,10 @@ void OnSignal(int) {
 
 }  // namespace
 
-DKExitSignals::DKExitSignals(std::function<void()> handler, std::function<bool()> mainLoop)
-    : onSignal(std::move(handler)), mainLoopRuns(std::move(mainLoop)) {
+DKExitSignals::DKExitSignals(std::function<void()> handler, std::function<bool()> mainLoop,
+                             std::function<void(const DKUnansweredBox&)> unanswered)
+    : onSignal(std::move(handler)), mainLoopRuns(std::move(mainLoop)), onUnanswered(std::move(unanswered)) {
+  g_received = 0;
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
   connect(notifier.get(), &QSocketNotifier::activated, this, [this] {
@@ -58,6 +68,10 @@ DKExitSignals::DKExitSignals(std::function<void()> handler, std::function<bool()
     while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
     g_pending = 0;
+    if (!filtering) {
+      qApp->installEventFilter(this);
+      filtering = true;
+    }
     if (!waiting) Deliver();
   });
   struct sigaction action = {};
@@ -69,6 +83,40 @@ DKExitSignals::DKExitSignals(std::function<void()> handler, std::function<bool()
 
 bool DKExitSignals::Pending() { return g_pending != 0; }
 
+std::string DKExitSignals::Received() {
+  switch (g_received) {
+    case 0: return "";
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(g_received);
+  }
+}
+
+// A box shown after the signal (a failure said while the program ends) would wait for an answer
+// nobody gives: it is cancelled once its own event loop runs.
+bool DKExitSignals::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType() && IsBox(*static_cast<QWidget*>(watched))) {
+    QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+      if (box && box->isVisible()) Cancel(box);
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// A box that refuses its Cancel is ended all the same.
+void DKExitSignals::Cancel(QWidget* box) {
+  const DKUnansweredBox said = Said(*box);
+  auto* dialog = qobject_cast<QDialog*>(box);
+  if (dialog && box->windowType() != Qt::Popup) {
+    dialog->reject();
+    if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+  } else {
+    box->close();
+  }
+  if (onUnanswered && (!said.title.empty() || !said.text.empty())) onUnanswered(said);
+}
+
 // A box or a menu runs an event loop of its own inside the call that opened it (the film's
 // compression options inside the driver's recording call, say). Ending the program in there would
 // end the world and its driver under that call, which then returns into them; so the box is
@@ -78,7 +126,7 @@ void DKExitSignals::Deliver() {
   const int ownLoops = mainLoopRuns && mainLoopRuns() ? 1 : 0;
   waiting = QThread::currentThread()->loopLevel() > ownLoops;
   if (waiting) {
-    CancelTopBox();
+    if (QWidget* box = TopBox()) Cancel(box);
     QTimer::singleShot(kBoxGoneMs, this, &DKExitSignals::Deliver);
     return;
   }
@@ -86,6 +134,7 @@ void DKExitSignals::Deliver() {
 }
 
 DKExitSignals::~DKExitSignals() {
+  if (filtering) qApp->removeEventFilter(this);
   for (int signal : kSignals) ::signal(signal, SIG_DFL);
   notifier.reset();
   for (int& fd : g_pipe) {

@@ -321,7 +321,8 @@ int CTalvoApp::Run() {
         if (frame) frame->close();
         else Quit(0);
       },
-      [this] { return inMainLoop; });
+      [this] { return inMainLoop; },
+      [this](const DKUnansweredBox& box) { DKTellUnanswered(info, DKExitSignals::Received(), box.title, box.text); });
   platform::ui::SplashLayer::SetPaintedHook(&EndIfAskedDuringLoad);
   if (!InitInstance()) {
     ExitInstance();

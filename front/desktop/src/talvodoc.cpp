@@ -7,8 +7,10 @@
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "exitsignals.h"
+#include "fatalend.h"
 #include "envkit/installdirs.h"
 #include "pointerroutes.h"
+#include "telluser.h"
 #include "worldargument.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
@@ -39,7 +41,7 @@ bool IsInstallsDefaultWorld(const CRDisplay* display) {
 
 }  // namespace
 
-int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display) {
+int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told) {
   // Nothing an earlier report left stays pending: what the catalogue holds after the save is the
   // save's own.
   if (info) {
@@ -69,7 +71,8 @@ int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display) {
   info->RISetInfoType(kTypeShown);
   info->RISetComment(reason.c_str());
   info->RISetInfoMessage(kMsgNotSaved);
-  RAPCheckError();
+  if (told == DKSaveFailureTold::kOnStderr) DKTellOnStderr(DKTakePendingMessage(*info).Told());
+  else RAPCheckError();
   return result;
 }
 
@@ -87,7 +90,8 @@ void CTalvoDoc::DeleteContents() {
   const bool mayAsk = !owner || owner->MayAskOnClose();
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
-    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
+    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr,
+                                   mayAsk ? DKSaveFailureTold::kInNotice : DKSaveFailureTold::kOnStderr);
     // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
     // ends the wait.
     while (result == kSaveAsStarted && RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {

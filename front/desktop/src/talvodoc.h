@@ -12,8 +12,10 @@ class CTalvoInfo;
 // did not happen says so, once, through the information catalogue (when there is one) in the error
 // log and a notice: "The world could not be saved." with the engine's reason under it when it left
 // one, and, when the world is the install's default (display: the world's name), that Save As keeps
-// it in a file of the user's.
-int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display);
+// it in a file of the user's. Where nobody is left to read a notice (a signal ends the program),
+// stderr takes its place.
+enum class DKSaveFailureTold { kInNotice, kOnStderr };
+int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told = DKSaveFailureTold::kInNotice);
 
 // What the document asks of the program that owns it: the engine's information catalogue and
 // display state, and whether closing may save the world.

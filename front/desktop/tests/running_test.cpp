@@ -779,19 +779,26 @@ std::vector<pid_t> Running(const std::filesystem::path& program) {
   return found;
 }
 
+// The desktop start() starts, with what it writes to stderr going into the file said.
+pid_t StartDesktopSayingInto(const std::filesystem::path& said, const std::function<pid_t()>& start) {
+  const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0) return -1;
+  const int kept = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  const pid_t desktop = start();
+  dup2(kept, STDERR_FILENO);
+  close(kept);
+  close(file);
+  return desktop;
+}
+
 // A desktop as StartDesktop starts it, on Qt's off-screen platform, where no box reaches anyone;
 // what it writes to stderr goes into the file said.
 pid_t StartDesktopWithoutDisplay(const std::filesystem::path& said) {
   const char* const platform = std::getenv("QT_QPA_PLATFORM");
   const std::string before = platform ? platform : "";
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int kept = dup(STDERR_FILENO);
-  if (file >= 0) dup2(file, STDERR_FILENO);
-  const pid_t desktop = file >= 0 ? StartDesktop() : -1;
-  dup2(kept, STDERR_FILENO);
-  close(kept);
-  if (file >= 0) close(file);
+  const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
   if (platform) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
   else unsetenv("QT_QPA_PLATFORM");
   return desktop;
@@ -1056,6 +1063,79 @@ TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
       }
     }
     for (const pid_t left : Running(storepanel)) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+}
+
+namespace {
+
+std::filesystem::path ErrorLog() {
+  return std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs)) / "TalvoErr.txt";
+}
+
+}  // namespace
+
+// SIGTERM while the fatal end's box waits for OK (nothing to start on): the box closes unanswered
+// and the desktop ends with the fatal end's 20, having said on stderr and in the error log what the
+// box said and that the signal closed it. Full screen under a window manager, as users run it.
+TEST_F(RunningDesktop, ASignalClosesTheFatalEndsBoxAndTheDesktopSaysWhyAndEnds) {
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const dktest::OwnInstallWorlds install;
+  NothingToStartOn(install, "fatalsignal");
+  const std::string logged = FileText(ErrorLog());
+  const std::filesystem::path said = dktest::FreshFolder("fatalsignal-stderr") / "stderr.txt";
+  const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop("", -1, /*fullScreen=*/true); });
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("TALVO Message") != 0; }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 20);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find(install.world.string()), std::string::npos) << told;
+  EXPECT_NE(told.find("TALVO cannot go on and will close."), std::string::npos) << told;
+  EXPECT_NE(told.find("SIGTERM closed the box \"TALVO Message\" unanswered"), std::string::npos) << told;
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  const size_t entry = added.find("TALVO cannot go on and will close.");
+  ASSERT_NE(entry, std::string::npos) << added;
+  EXPECT_NE(added.find("SIGTERM closed the box", entry), std::string::npos) << added;
+  RSSetUserDesktop("");
+}
+
+// SIGTERM with autosave on and a save that fails (a folder where the save writes its temporary
+// file): the end opens no box, neither a notice nor, where the notice program cannot start, a box
+// of its own, and waits for nobody. It says on stderr and in the error log that the world was not
+// saved and why, and ends with 0.
+TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
+  const struct {
+    const char* name;
+    bool notices;  // the notice program is there
+  } cases[] = {{"the notice program there", true}, {"no notice program", false}};
+  RUSetRegAutosave(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.notices) dktest::RemoveProgram("noticebox");
+    const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("signalsave"));
+    const std::filesystem::path blocked = std::filesystem::path(world).concat(".wsv");
+    std::filesystem::create_directory(blocked);
+    const std::string logged = FileText(ErrorLog());
+    const std::filesystem::path said = dktest::FreshFolder("signalsave-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop =
+        StartDesktopSayingInto(said, [&] { return StartDesktop(world.string(), report.child); });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    const std::string told = FileText(said);
+    EXPECT_NE(told.find("The world could not be saved."), std::string::npos) << told;
+    EXPECT_NE(told.find(blocked.string()), std::string::npos) << told;
+    const std::string added = FileText(ErrorLog()).substr(logged.size());
+    const size_t entry = added.find("The world could not be saved.");
+    ASSERT_NE(entry, std::string::npos) << added;
+    EXPECT_NE(added.find(blocked.string(), entry), std::string::npos) << added;
+    EXPECT_EQ(Running(dktest::Home() / "bin" / "noticebox"), std::vector<pid_t>{});
+    if (!c.notices) dktest::RestoreProgram("noticebox");
   }
   RUSetRegAutosave(0);
 }

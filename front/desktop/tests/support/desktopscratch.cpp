@@ -87,6 +87,11 @@ void InstallStandIn(const std::string& program) {
 
 void RemoveProgram(const std::string& program) { fs::remove(Home() / "bin" / program); }
 
+void RestoreProgram(const std::string& program) {
+  RemoveProgram(program);
+  fs::create_symlink(fs::path(TALVO_BINARY_DIR) / "bin" / program, Home() / "bin" / program);
+}
+
 fs::path CopyDefaultWorld(const fs::path& folder) {
   fs::copy(DefaultWorld().parent_path(), folder / "TALVO480", fs::copy_options::recursive);
   return folder / "TALVO480" / DefaultWorld().filename();

@@ -20,6 +20,7 @@ std::filesystem::path FreshFolder(const std::string& name);
 // exits), or none at all.
 void InstallStandIn(const std::string& program);
 void RemoveProgram(const std::string& program);
+void RestoreProgram(const std::string& program);  // the build's program again
 // The default world's folder copied into folder; the copy's world file.
 std::filesystem::path CopyDefaultWorld(const std::filesystem::path& folder);
 
