@@ -95,9 +95,10 @@ left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; don
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 world=/opt/talvo3d/worlds/TALVO480/desktop480.rwq
 cp -p "$world" "$world~"
-cp /opt/talvo3d/worlds/the_star_gallery_480/the_star_gallery_480.rwq "$world"
+sed '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world~" >"$world"  # renamed
 : >"${world%.*}.bmp"
 saved=$(sha256sum <"$world")
+[ "$saved" != "$(sha256sum <"$world~")" ] || { echo "the save changed nothing"; exit 1; }
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 [ "$(sha256sum <"$world")" = "$saved" ] || { echo "installing the package again replaced the saved world"; exit 1; }
 cmp -s "$world.new" /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq ||
