@@ -20,7 +20,8 @@ endfunction()
 
 # talvo_shipped_worlds(<target> <file>...): files that the target makes in the build tree's worlds
 # folder for the install to ship. data/CMakeLists.txt lists them beside them with their digests
-# (worlds/shipped.sha256): a world there is trusted by its place only as it was shipped.
+# (worlds/shipped.sha256): a world there is trusted by its place only as it was shipped. The install
+# places the listed files (setup/shippedworlds), never over one the user changed.
 function(talvo_shipped_worlds target)
   set_property(GLOBAL APPEND PROPERTY TALVO_SHIPPED_WORLD_MAKERS ${target})
   set_property(GLOBAL APPEND PROPERTY TALVO_SHIPPED_WORLD_FILES ${ARGN})

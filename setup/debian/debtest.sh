@@ -35,9 +35,11 @@ for file in FWW01.bmp FWF01.bmp FWC01.bmp DOR01.bmp HIT01.wav STP01.wav reductio
   grep -qx "/opt/talvo3d/media/$file" "$work/listed" || { echo "not in the package: media/$file"; exit 1; }
 done
 [ -x /opt/talvo3d/bin/talvo ]
-# The demo presentation the first-run wizard offers and the player shows.
+# The demo presentation the first-run wizard offers and the player shows: in the package, and placed
+# in the install's worlds folder.
 for file in the_star_gallery_480.rwq the_star_gallery_480.rmu; do
-  grep -qx "/opt/talvo3d/worlds/the_star_gallery_480/$file" "$work/listed" || { echo "not in the package: $file"; exit 1; }
+  grep -qx "/usr/share/talvo3d/worlds/the_star_gallery_480/$file" "$work/listed" || { echo "not in the package: $file"; exit 1; }
+  [ -f "/opt/talvo3d/worlds/the_star_gallery_480/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 
@@ -69,7 +71,7 @@ printf '0\n/root/clip.avi\nClip\n' >/opt/talvo3d/plugins/film_rsi.cfg
 # A world of the package saved as root: its first save keeps the world as it was loaded beside it
 # ("<world>~", through a new version of its own), the save writes the world's picture beside it, and
 # one ended in the middle leaves the world's new version.
-grep -i '\.rwq$' "$work/listed" | while IFS= read -r world; do
+find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
   cp -p "$world" "$world~"
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
   : >"$world.wsv"
@@ -87,4 +89,29 @@ if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r or
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
 [ -z "$left" ] || { echo "left after dpkg -r and --purge:"; echo "$left"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg -r and --purge:"; find /opt/talvo3d; exit 1; }
-echo "installed, listed as the manifest says, removed without a trace"
+
+# A world the user saved (as root) outlives installing the package again and removing it, which say
+# so; the shipped world lands beside it. The purge takes it.
+dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+world=/opt/talvo3d/worlds/TALVO480/desktop480.rwq
+cp -p "$world" "$world~"
+sed '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world~" >"$world"  # renamed
+: >"${world%.*}.bmp"
+saved=$(sha256sum <"$world")
+[ "$saved" != "$(sha256sum <"$world~")" ] || { echo "the save changed nothing"; exit 1; }
+dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+[ "$(sha256sum <"$world")" = "$saved" ] || { echo "installing the package again replaced the saved world"; exit 1; }
+cmp -s "$world.new" /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq ||
+  { echo "installing the package again put no shipped world beside the saved one"; exit 1; }
+grep -qF "Kept $world, changed since it was installed; the shipped one is beside it: $world.new" "$work/install.log" ||
+  { cat "$work/install.log"; echo "installing the package again did not say it kept the saved world"; exit 1; }
+dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+[ "$(sha256sum <"$world")" = "$saved" ] && [ -f "$world~" ] && [ -f "${world%.*}.bmp" ] ||
+  { echo "removing the package took the saved world or what its save made"; exit 1; }
+[ ! -e "$world.new" ] && [ ! -e /opt/talvo3d/worlds/the_star_gallery_480 ] ||
+  { echo "removing the package left its own worlds:"; find /opt/talvo3d; exit 1; }
+grep -qF "Kept $world, changed since it was installed" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "removing the package did not say it kept the saved world"; exit 1; }
+dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+[ ! -e /opt/talvo3d ] || { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
+echo "installed, listed as the manifest says, removed without a trace; a saved world outlived reinstall and removal"

@@ -70,7 +70,9 @@ xargs dpkg-query -L <"$work/here" | while IFS= read -r path; do
   if [ -L "$path" ] || [ -f "$path" ]; then printf '%s\0' "${path#/}"; fi
 done | tar -C / --null --no-recursion -T - -cf - | tar -C "$root" -xf -
 dpkg-deb -x "$deb" "$root"
-# What the packages' scripts and dpkg's triggers would do here: the loader's cache.
+# What the packages' scripts and dpkg's triggers would do here: the shipped worlds in their place
+# (a first install places them as they are), and the loader's cache.
+cp -r "$root/usr/share/talvo3d/worlds" "$root/opt/talvo3d/worlds"
 mkdir -p "$root/etc"
 [ -e "$root/etc/ld.so.conf" ] || echo 'include /etc/ld.so.conf.d/*.conf' >"$root/etc/ld.so.conf"
 ldconfig -r "$root"

@@ -3,7 +3,8 @@
 # manifest the installer kit packs): the install under /opt/talvo3d, its menu entries, MIME type and
 # pictures under /usr/share, its copyright file and changelog under /usr/share/doc/talvo3d, Depends
 # from dpkg-shlibdeps and the packages of the plug-ins, drivers and libraries the programs load at
-# run time.
+# run time. The shipped worlds lie in /usr/share/talvo3d/worlds; the package's scripts place them in
+# /opt/talvo3d/worlds, never over a world the user saved, and its removal leaves the saved ones.
 # Programs, libraries and plug-ins are stripped; their debug symbols go to OUT/debug/.build-id (gdb
 # finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest lists every file the
 # package must hold, one path a line.
@@ -41,6 +42,11 @@ for kind in applications mime/packages pixmaps; do
   fi
 done
 rm -rf "${root:?}$prefix/share"
+# The worlds folder is the user's too (a world saved as root, whose save the package must neither
+# replace nor remove): the package holds the shipped worlds apart, and its scripts place them.
+shipped=/usr/share/talvo3d/worlds
+mkdir -p "$root${shipped%/*}"
+mv "$root$prefix/worlds" "$root$shipped"
 sed -i "s|^Exec=\([^/ ]\)|Exec=$prefix/bin/\1|" "$root"/usr/share/applications/*.desktop
 install -m 0644 "$here/talvo3d.desktop" "$root/usr/share/applications/talvo3d.desktop"
 # The copyright file, and the changelog (whose top entry must name the version packed).
@@ -54,7 +60,7 @@ install -d -m 0755 "$root$doc"
 install -m 0644 "$here/copyright" "$root$doc/copyright"
 gzip -9n <"$here/changelog" >"$root$doc/changelog.gz"
 chmod 0644 "$root$doc/changelog.gz"
-sed -e "s|^$prefix/share/|/usr/share/|" "$work/installed" >"$work/expected"
+sed -e "s|^$prefix/share/|/usr/share/|" -e "s|^$prefix/worlds/|$shipped/|" "$work/installed" >"$work/expected"
 printf '%s\n' /usr/share/applications/talvo3d.desktop "$doc/copyright" "$doc/changelog.gz" >>"$work/expected"
 sort -u "$work/expected" >"$out/talvo3d.manifest"
 
@@ -132,27 +138,62 @@ CONTROL
 # program keeps of what it made for the uninstaller (run as root it writes there), with its lock and
 # the new version a set-up program ended in the middle of a save left beside it, and the film
 # plug-in's channel list, which its channel dialog keeps beside it. And what a save of one of the
-# package's worlds made beside it (run as root it writes there): the copy its first save kept of the
-# world ("<world>~"), the world's picture, and what a save ended in the middle of left.
-made_beside_worlds() {
+# package's worlds ended in the middle of left beside it (run as root it writes there). The worlds
+# themselves go before the package's files (prerm), with what saves made beside them, but for those
+# the user changed, which stay until the package is purged.
+interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
     folder=${world%/*} name=${world##*/}
-    printf "  rm -f '%s~' '%s.bmp' '%s.wsv' '%s/.%s~.talvo-save.'*\n" "$world" "${world%.*}" "$world" "$folder" "$name"
+    printf "  rm -f '%s.wsv' '%s/.%s~.talvo-save.'*\n" "$world" "$folder" "$name"
   done
 }
+held=$prefix/.worlds-held
+cat >"$control/preinst" <<PREINST
+#!/bin/sh
+set -e
+# An upgrade from a package that held the worlds in $prefix/worlds itself would remove them, saved
+# ones too: the folder waits aside until the new version places its worlds.
+if [ "\$1" = upgrade ] && [ -d $prefix/worlds ] && [ ! -e $held ]; then
+  mv $prefix/worlds $held
+fi
+PREINST
+cat >"$control/postinst" <<POSTINST
+#!/bin/sh
+set -e
+if [ "\$1" = configure ]; then
+  if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
+  $prefix/bin/installworlds place $shipped $prefix/worlds
+fi
+POSTINST
+cat >"$control/prerm" <<PRERM
+#!/bin/sh
+set -e
+if [ "\$1" = remove ]; then
+  $prefix/bin/installworlds remove $prefix/worlds || true
+fi
+PRERM
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
+if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
+  if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
+fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
-$(made_beside_worlds)
+$(interrupted_saves)
+  if [ -d $prefix/worlds ]; then find $prefix/worlds -depth -type d -empty -delete; fi
+fi
+if [ "\$1" = purge ]; then
+  rm -rf $prefix/worlds $held
+fi
+if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true
 fi
 POSTRM
-chmod 0755 "$control/postrm"
+chmod 0755 "$control/preinst" "$control/postinst" "$control/prerm" "$control/postrm"
 (cd "$root" && find opt usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$control/md5sums"
 
 # The archive, put together as dpkg-deb would, but for one entry: /opt itself belongs to the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <strings.h>
 
@@ -168,8 +169,24 @@ int CRInstallList::ILRemoveEntry(size_t index) {
   return 0;
 }
 
+bool CRInstallList::IsUsersWorld(const std::string& path) {
+  const auto parts = setup::PartsBelow(installFolder, path);
+  const auto name = parts ? setup::WorldNameBelowInstall(*parts) : std::nullopt;
+  if (!name) return false;
+  const std::filesystem::path worlds = std::filesystem::path(installFolder) / setup::kWorldsFolder;
+  if (!worldRecord) worldRecord = setup::ReadWorldRecord(worlds);
+  return setup::ChangedByUser(worlds, *worldRecord, *name);
+}
+
 bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
   if (entry.tag == "[FIL]") {
+    if (IsUsersWorld(entry.value)) {
+      // The user's world stays with what its saves made beside it; the shipped version an install
+      // put beside it goes.
+      Note("Kept (changed since it was installed): [FIL] " + entry.value);
+      RemoveBelow(installFolder, platform::sys::NativePath(entry.value) + std::string(setup::kBesideShippedEnding), false);
+      return true;
+    }
     if (RemovePath(installFolder, entry.value, false) != Undo::Done) return false;
     // An installed world goes with the copy a save kept of it (run as root it writes there); a
     // kept copy is only ever taken below the install folder.

@@ -2,11 +2,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -14,6 +16,7 @@
 #include "envkit/saversettings.h"
 #include "installlist/installlist.h"
 #include "platform/sys/desktop.h"
+#include "shippedworlds/shippedworlds.h"
 #include "setupscratch.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +38,12 @@ class InstallList : public SetupScratch {
     list.ILSetSelection(index);
     ASSERT_EQ(list.ILRemoveSelectedPackage(), 1) << key;
   }
-
+  // Records the worlds folder's files as an install does, as they are now.
+  void RecordWorlds(const std::vector<std::string>& names) {
+    std::string record;
+    for (const std::string& name : names) record += setup::FileDigest(Inst("worlds/" + name)) + "  " + name + "\n";
+    Write(Inst("worlds/shipped.sha256"), record);
+  }
 };
 
 int LiveEntries(const CRInstallList& list) {
@@ -90,6 +98,7 @@ TEST_F(InstallList, RemovalUndoesWhatNoOtherPackageNeeds) {
   Write(Inst("worlds/deep/w.rwq"), "x");
   Write(Inst("base.txt"), "x");
   Write(Inst("sub/s.txt"), "x");
+  RecordWorlds({"deep/w.rwq"});
   CRInstallList list;
   list.ILSetInstallFolder(Inst());
   list.ILAppendPackage("A", "Pack A");
@@ -100,6 +109,7 @@ TEST_F(InstallList, RemovalUndoesWhatNoOtherPackageNeeds) {
   list.ILAppendEntry(IL_DIR, Inst("worlds"), "A");  // listed before what it holds
   list.ILAppendEntry(IL_DIR, Inst("worlds/deep"), "A");
   list.ILAppendEntry(IL_FIL, Inst("worlds/deep/w.rwq"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/shipped.sha256"), "A");
   list.ILAppendEntry(IL_FIL, Inst("bin/a.dat"), "A");
   list.ILAppendEntry(IL_NAM, "SUB", "A");
   list.ILAppendEntry(IL_FIL, Inst("sub/s.txt"), "SUB");
@@ -157,6 +167,7 @@ TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
   Write(Inst("worlds/mine.rwq~"), "the user's own world before a save");
   Write(Inst("bin/notes.txt"), "x");
   Write(Inst("bin/notes.txt~"), "an editor's copy");
+  RecordWorlds({"TALVO480/desktop480.rwq", "gallery/gallery.RWQ"});
   CRInstallList list;
   list.ILSetInstallFolder(Inst());
   list.ILAppendPackage("A", "Pack A");
@@ -172,6 +183,48 @@ TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
   EXPECT_EQ(Read(outside / "victim"), "keep");
   EXPECT_EQ(Read(Inst("worlds/mine.rwq~")), "the user's own world before a save");
   EXPECT_EQ(Read(Inst("bin/notes.txt~")), "an editor's copy") << "only a world's kept copy goes";
+}
+
+// A world the user saved over differs from what the install recorded: it stays, with its kept copy
+// and picture, and says so; the shipped version an install put beside it goes. Without a record of
+// a world (an install older than the record), it is the user's too. The record may be listed, and
+// so removed, before the worlds it names.
+TEST_F(InstallList, RemovalLeavesTheWorldsTheUserChanged) {
+  Write(Inst("worlds/TALVO480/desktop480.rwq"), "the installed world");
+  Write(Inst("worlds/TALVO480/desktop480.rss"), "the installed saver settings");
+  Write(Inst("worlds/the_star_gallery_480/the_star_gallery_480.rwq"), "the installed demo");
+  RecordWorlds({"TALVO480/desktop480.rwq", "TALVO480/desktop480.rss", "the_star_gallery_480/the_star_gallery_480.rwq"});
+  Write(Inst("worlds/unrecorded/old.rwq"), "installed before worlds were recorded");
+  Write(Inst("worlds/TALVO480/desktop480.rwq"), "the user's saved world");
+  Write(Inst("worlds/TALVO480/desktop480.rwq~"), "the installed world");
+  Write(Inst("worlds/TALVO480/desktop480.bmp"), "its picture");
+  Write(Inst("worlds/TALVO480/desktop480.rwq.new"), "a newer shipped world");
+  Write(Inst("worlds/the_star_gallery_480/the_star_gallery_480.rwq"), "the user's saved demo");
+  CRInstallList list;
+  list.ILSetInstallFolder(Inst());
+  list.ILAppendPackage("A", "Pack A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds"), "A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds/TALVO480"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/TALVO480/desktop480.rss"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/TALVO480/desktop480.rwq"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/shipped.sha256"), "A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds/the_star_gallery_480"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/the_star_gallery_480/the_star_gallery_480.rwq"), "A");
+  list.ILAppendEntry(IL_DIR, Inst("worlds/unrecorded"), "A");
+  list.ILAppendEntry(IL_FIL, Inst("worlds/unrecorded/old.rwq"), "A");
+  Remove(list, "A");
+  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480/desktop480.rss"))) << "as installed: it goes";
+  EXPECT_FALSE(fs::exists(Inst("worlds/shipped.sha256")));
+  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480/desktop480.rwq.new")));
+  EXPECT_EQ(Read(Inst("worlds/TALVO480/desktop480.rwq")), "the user's saved world");
+  EXPECT_EQ(Read(Inst("worlds/TALVO480/desktop480.rwq~")), "the installed world");
+  EXPECT_EQ(Read(Inst("worlds/TALVO480/desktop480.bmp")), "its picture");
+  EXPECT_EQ(Read(Inst("worlds/the_star_gallery_480/the_star_gallery_480.rwq")), "the user's saved demo");
+  EXPECT_EQ(Read(Inst("worlds/unrecorded/old.rwq")), "installed before worlds were recorded");
+  const std::vector<std::string>& notes = list.ILNotes();
+  for (const char* kept : {"TALVO480/desktop480.rwq", "the_star_gallery_480/the_star_gallery_480.rwq", "unrecorded/old.rwq"})
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "Kept (changed since it was installed): [FIL] " + Inst("worlds/") + kept),
+              notes.end()) << kept;
 }
 
 TEST_F(InstallList, RemovalKeepsWhatTheSystemDoesNotOwn) {

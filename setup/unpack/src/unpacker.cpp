@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "corekit/sha256.h"
 #include "safefs/safefs.h"
+#include "shippedworlds/shippedworlds.h"
 #include "unpack/unpackchange.h"
 #include "unpack/unpackjournal.h"
 #include "unpack/recordreader.h"
@@ -43,7 +45,8 @@ struct Failure {
 class Run {
  public:
   Run(UnpackUi& ui, const std::string& target, bool replaceExisting)
-      : ui_(ui), target_(target), replace_(replaceExisting), root_(OpenFolder(target)) {}
+      : ui_(ui), target_(target), replace_(replaceExisting), root_(OpenFolder(target)),
+        worldRecord_(ReadWorldRecord(fs::path(target) / kWorldsFolder)) {}
 
   bool Ready() const { return root_.Valid(); }
   // Every change of the run goes into the target's journal before it is made.
@@ -60,6 +63,8 @@ class Run {
   std::optional<std::vector<std::string>> Checked(const std::string& value) const;
   std::optional<Failure> WriteContents(int fd, uint64_t size, FILE* archive, const std::string& shown);
   void ClearLeftovers(int folder);
+  std::optional<Failure> KeepUsersWorld(std::vector<std::string>& parts, uint64_t size, FILE* archive,
+                                        const std::string& value);
 
   UnpackUi& ui_;
   std::string target_;
@@ -69,7 +74,43 @@ class Run {
   // What the run has changed, each recorded once made (the journal says it before).
   std::vector<UnpackChange> changes_;
   std::vector<std::pair<dev_t, ino_t>> cleared_;
+  // What the install recorded of its worlds before this run changed any.
+  WorldDigests worldRecord_;
 };
+
+// The digest of the next size bytes of the archive, which is left where it was.
+std::optional<std::string> DigestAhead(FILE* archive, uint64_t size) {
+  const long start = std::ftell(archive);
+  if (start < 0) return std::nullopt;
+  corekit::Sha256 digest;
+  std::vector<char> buffer(kCopyChunk);
+  while (size > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size, buffer.size()));
+    if (std::fread(buffer.data(), 1, want, archive) != want) return std::nullopt;
+    digest.Add(buffer.data(), want);
+    size -= want;
+  }
+  if (std::fseek(archive, start, SEEK_SET) != 0) return std::nullopt;
+  return digest.Hex();
+}
+
+// A shipped world the user changed stays; the one of the archive lands beside it, under its name
+// with ".new" appended (parts then name that file).
+std::optional<Failure> Run::KeepUsersWorld(std::vector<std::string>& parts, uint64_t size, FILE* archive,
+                                           const std::string& value) {
+  const std::optional<std::string> name = WorldNameBelowInstall(parts);
+  if (!name) return std::nullopt;
+  const fs::path worlds = fs::path(target_) / kWorldsFolder;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(worlds / *name, error))) return std::nullopt;
+  const std::optional<std::string> shipped = DigestAhead(archive, size);
+  if (!shipped) return Failure{"Failed to create file: " + value, InstallerBox::CannotRead};
+  if (!ChangedByUser(worlds, worldRecord_, *name, *shipped)) return std::nullopt;
+  parts.back() += kBesideShippedEnding;
+  ui_.Log("Kept " + value + ", changed since it was installed; the shipped one is beside it: " + value +
+          std::string(kBesideShippedEnding));
+  return std::nullopt;
+}
 
 // What a run killed in this folder left without a journal: its half-written files go, and the
 // contents it replaced come back, so that a folder never keeps a mix of two versions. Once per
@@ -138,6 +179,8 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   auto parts = Checked(value);
   if (!parts) return Failure{"Refused file name in archive: " + value, InstallerBox::CannotRead};
   if (size > left) return Failure{"File larger than the rest of the archive: " + value, InstallerBox::CannotRead};
+  if (replace_)
+    if (auto failed = KeepUsersWorld(*parts, size, archive, value)) return failed;
   const std::string name = parts->back();
   std::span<const std::string> parents(parts->data(), parts->size() - 1);
   UniqueFd parent = OpenBelow(root_.Get(), parents);

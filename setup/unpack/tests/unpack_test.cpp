@@ -25,6 +25,7 @@
 #include "unpack/unpackchange.h"
 #include "unpack/unpackjournal.h"
 #include "unpack/unpacker.h"
+#include "shippedworlds/shippedworlds.h"
 #include "scratchfolder.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,56 @@ TEST_F(Unpacking, AnUpgradeReplacesFilesOnlyInTheRegisteredInstall) {
   FakeUi again;
   EXPECT_FALSE(setup::Unpack(archive, Target(), again, {(root / "parent").string()}));
   EXPECT_EQ(Snapshot(root / "parent/sibling"), (std::map<std::string, std::string>{{"file", "canary"}}));
+}
+
+// An upgrade keeps the worlds the user changed since they were installed (a saved world): the
+// archive's version lands beside each under its name with ".new", said in the log. A world as
+// installed is replaced; one without a record counts as changed unless it equals the archive's. A
+// cancelled upgrade leaves no ".new" behind.
+TEST_F(Unpacking, AnUpgradeKeepsTheWorldsTheUserChanged) {
+  const std::string registered = (root / "parent/target").string();
+  const fs::path worlds = root / "parent/target/worlds";
+  auto put = [](const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  const std::string upgrade = Dir("worlds") + Dir("worlds/TALVO480") +
+                              File("worlds/TALVO480/desktop480.rwq", "new world") +
+                              File("worlds\\TALVO480\\desktop480.rss", "new settings") +
+                              File("worlds/old.rwq", "new old") + File("worlds/same.rwq", "same") +
+                              File("worlds/shipped.sha256", "new record\n");
+  for (int cancelAt : {7, -1}) {
+    SCOPED_TRACE(cancelAt);
+    fs::remove_all(registered);
+    put(worlds / "TALVO480/desktop480.rwq", "installed world");
+    put(worlds / "TALVO480/desktop480.rss", "installed settings");
+    put(worlds / "shipped.sha256", setup::FileDigest(worlds / "TALVO480/desktop480.rwq") + "  TALVO480/desktop480.rwq\n" +
+                                       setup::FileDigest(worlds / "TALVO480/desktop480.rss") + "  TALVO480/desktop480.rss\n");
+    put(worlds / "TALVO480/desktop480.rwq", "saved world");
+    put(worlds / "old.rwq", "installed before worlds were recorded");
+    put(worlds / "same.rwq", "same");
+    const auto before = Snapshot(registered);
+    FakeUi ui;
+    ui.cancelAt = cancelAt;
+    const bool ended = setup::Unpack(ArchiveOf(upgrade + kEnd), Target(), ui, {registered});
+    if (cancelAt > 0) {
+      EXPECT_FALSE(ended);
+      EXPECT_EQ(Snapshot(registered), before);
+      continue;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Snapshot(worlds), (std::map<std::string, std::string>{
+                                    {"TALVO480", "<dir>"},
+                                    {"TALVO480/desktop480.rwq", "saved world"},
+                                    {"TALVO480/desktop480.rwq.new", "new world"},
+                                    {"TALVO480/desktop480.rss", "new settings"},
+                                    {"old.rwq", "installed before worlds were recorded"},
+                                    {"old.rwq.new", "new old"},
+                                    {"same.rwq", "same"},
+                                    {"shipped.sha256", "new record\n"}}));
+    EXPECT_TRUE(ui.Logged("Kept worlds/TALVO480/desktop480.rwq, changed since it was installed; the shipped one is "
+                          "beside it: worlds/TALVO480/desktop480.rwq.new"));
+  }
 }
 
 // An upgrade that does not reach its end record leaves the registered install as it was: files it

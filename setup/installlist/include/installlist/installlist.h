@@ -9,11 +9,15 @@
 //
 // Removal touches only what the system owns: files and folders below the install folder (walked
 // without following links), the system's own desktop links and screen saver, and the product's
-// settings keys of this user and install. Anything else stays and is noted (ILNotes).
+// settings keys of this user and install. Anything else stays and is noted (ILNotes), and so does a
+// world in the install's worlds folder that the user changed since it was installed (a saved world).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "shippedworlds/shippedworlds.h"
 
 // Kinds of entries by their number; 4 and 5 are the line tags "[UBY]" and "[TYP]".
 enum InstallEntryKind { IL_FIL = 0, IL_REG = 1, IL_DIR = 2, IL_NAM = 3, IL_OCX = 6 };
@@ -96,6 +100,8 @@ class CRInstallList {
  private:
   int CountLive(const tagInstallEntry& like) const;
   bool UndoEntry(const tagInstallEntry& entry);
+  // Whether a file below the install folder is a world of its worlds folder the user changed.
+  bool IsUsersWorld(const std::string& path);
   void RemovePackageKey(const std::string& key);
   void Note(std::string line) { notes.push_back(std::move(line)); }
 
@@ -108,6 +114,9 @@ class CRInstallList {
   size_t entryWalk = 0;
   size_t current = SIZE_MAX;  // the entry ILHasEntry found
   std::vector<std::string> notes;
+  // The worlds folder's record of what was installed, read once: a removal may take it before the
+  // worlds it names.
+  std::optional<setup::WorldDigests> worldRecord;
 };
 
 // The installer's merge of the pack's list ("temp/RINSLIST.RDR") into the main list of the install

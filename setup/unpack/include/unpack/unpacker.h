@@ -4,9 +4,10 @@
 // at most 255 bytes, at most 260 characters joined to the target) and walked from the target's
 // descriptor without following links. A file is written to a new temporary file beside its place
 // and renamed there when complete; outside the registered install folder an existing name stops
-// the unpacking. Only a final "[CHK]" record is success; a failed or cancelled run removes what
-// it created and puts back the files it replaced, whose old contents wait under a hidden name
-// until the end record. Every change goes into the target's journal first (unpackjournal.h), so
+// the unpacking. Inside it, a world of the worlds folder that the user changed since it was
+// installed stays, and the archive's version lands beside it (shippedworlds.h). Only a final
+// "[CHK]" record is success; a failed or cancelled run removes what it created and puts back the
+// files it replaced, whose old contents wait under a hidden name until the end record. Every change goes into the target's journal first (unpackjournal.h), so
 // that a run killed midway is undone by whoever uses the folder next; a run first repairs what a
 // killed one left in its target.
 #pragma once

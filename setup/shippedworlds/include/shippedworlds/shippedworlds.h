@@ -1,0 +1,64 @@
+// The worlds an install ships, and what the user made of them since. Every install records the
+// digest of each file it places in its worlds folder in "shipped.sha256" there ("<SHA-256>  <path
+// in the worlds folder>" a line, as sha256sum writes them). A file there whose content differs from
+// its record is the user's (a saved world): no install, update or removal replaces or deletes it.
+// A newer shipped version lands beside it, under its name with ".new" appended, which the desktop
+// never opens by itself (it opens worlds ending in ".rwq" only).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace setup {
+
+inline constexpr std::string_view kWorldsFolder = "worlds";  // in the install folder
+inline constexpr std::string_view kShippedWorldList = "shipped.sha256";
+inline constexpr std::string_view kBesideShippedEnding = ".new";
+
+// The record of a worlds folder: digest by path in the folder ("/" between parts). Empty when the
+// folder has none.
+using WorldDigests = std::map<std::string, std::string>;
+WorldDigests ReadWorldRecord(const std::filesystem::path& worldsFolder);
+
+// The name in the worlds folder of a file given by its parts below the install folder; nothing for
+// a file elsewhere and for the record itself.
+std::optional<std::string> WorldNameBelowInstall(const std::vector<std::string>& parts);
+
+// The SHA-256 of a plain file's content in lower-case hexadecimal; "" when it is no plain file or
+// cannot be read.
+std::string FileDigest(const std::filesystem::path& file);
+
+// Whether the file `name` of the worlds folder holds what the user made: it is there and differs
+// from what the record says was installed. Without a record of it, it counts as the user's unless
+// it equals `shipped` (the digest of the version being installed; "" when there is none).
+bool ChangedByUser(const std::filesystem::path& worldsFolder, const WorldDigests& record,
+                   const std::string& name, const std::string& shipped = {});
+
+// What placing or removing the shipped worlds did.
+struct WorldsOutcome {
+  std::vector<std::filesystem::path> placed;  // files written, the record included
+  std::vector<std::filesystem::path> kept;    // the user's worlds left as they are
+  std::string failure;                        // empty when every step succeeded
+};
+
+// Places the worlds the record of `from` names into `to`: each where it is missing or as it was
+// installed; beside a changed one, under its name with ".new" appended. `to`'s record becomes
+// `from`'s. Reports each step on `say`, naming the files.
+WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 std::vector<std::string>* say);
+
+// Removes the worlds the record of `folder` names that are as installed, with what saves made
+// beside them (the kept copy "<world>~" and the picture "<world without ending>.bmp"), the ".new"
+// versions placed beside changed ones, and the record. The user's worlds stay, with what saves made
+// beside them, each said on `say`.
+WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
+
+// What a save makes beside a world and goes with it: its kept copy, and for a world file its
+// picture.
+std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
+
+}  // namespace setup

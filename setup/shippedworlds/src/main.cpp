@@ -1,0 +1,35 @@
+// installworlds place FROM TO: installs the shipped worlds of FROM into the worlds folder TO without
+// replacing one the user changed (its newer version lands beside it). Each file it writes or finds
+// up to date is named on a line "-- Installing: PATH" or "-- Up-to-date: PATH", as CMake's install
+// says it.
+// installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed.
+#include <cstdio>
+#include <string_view>
+
+#include "shippedworlds/shippedworlds.h"
+
+namespace {
+
+int Finish(const setup::WorldsOutcome& outcome, const std::vector<std::string>& said) {
+  for (const std::string& line : said) std::printf("-- %s\n", line.c_str());
+  std::fflush(stdout);
+  if (outcome.failure.empty()) return 0;
+  std::fprintf(stderr, "installworlds: %s\n", outcome.failure.c_str());
+  return 1;
+}
+
+int Usage() {
+  std::fputs("usage: installworlds place FROM TO\n       installworlds remove FOLDER\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string_view verb = argv[1];
+  std::vector<std::string> said;
+  if (verb == "remove" && argc == 3) return Finish(setup::RemoveShippedWorlds(argv[2], &said), said);
+  if (verb == "place" && argc == 4) return Finish(setup::PlaceShippedWorlds(argv[2], argv[3], &said), said);
+  return Usage();
+}

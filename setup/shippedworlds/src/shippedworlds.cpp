@@ -1,0 +1,170 @@
+#include "shippedworlds/shippedworlds.h"
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "corekit/sha256.h"
+#include "platform/sys/keptcopy.h"
+#include "platform/sys/readfile.h"
+#include "platform/sys/replacefile.h"
+
+namespace fs = std::filesystem;
+
+namespace setup {
+
+namespace {
+
+constexpr std::uint64_t kMostRecordBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kDigestDigits = 64;
+constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr std::string_view kWorldEnding = ".rwq";
+
+using File = std::unique_ptr<FILE, decltype(&std::fclose)>;
+
+File OpenPlain(const fs::path& path) {
+  return File(platform::sys::OpenRegularFile(path.string(), platform::sys::kAnySize), &std::fclose);
+}
+
+// Copies a plain file over another (or to a new one) in one rename.
+bool CopyOver(const fs::path& from, const fs::path& to) {
+  File in = OpenPlain(from);
+  platform::sys::ReplaceFile out;
+  if (!in || !out.Open(to.string(), false)) return false;
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    if (got > 0 && std::fwrite(buffer.data(), 1, got, out.File()) != got) return false;
+    if (got < buffer.size()) break;
+  }
+  return !std::ferror(in.get()) && out.Commit();
+}
+
+bool RemoveFile(const fs::path& path) {
+  std::error_code error;
+  fs::remove(path, error);
+  return !error;
+}
+
+std::string Beside(const fs::path& file, std::string_view ending) { return file.string() + std::string(ending); }
+
+}  // namespace
+
+WorldDigests ReadWorldRecord(const fs::path& worldsFolder) {
+  WorldDigests digests;
+  std::vector<char> bytes;
+  if (!platform::sys::ReadRegularFile((worldsFolder / kShippedWorldList).string(), &bytes, kMostRecordBytes))
+    return digests;
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() <= kDigestDigits + 2 || line[kDigestDigits] != ' ') continue;
+    const std::string name = line.substr(kDigestDigits + 2);  // after the space and the text/binary mark
+    const fs::path relative(name);
+    if (relative.is_absolute() || name.find("..") != std::string::npos) continue;
+    digests[name] = line.substr(0, kDigestDigits);
+  }
+  return digests;
+}
+
+std::optional<std::string> WorldNameBelowInstall(const std::vector<std::string>& parts) {
+  if (parts.size() < 2 || parts.front() != kWorldsFolder) return std::nullopt;
+  std::string name;
+  for (size_t i = 1; i < parts.size(); ++i) name += (i > 1 ? "/" : "") + parts[i];
+  if (name == kShippedWorldList) return std::nullopt;
+  return name;
+}
+
+std::string FileDigest(const fs::path& file) {
+  File in = OpenPlain(file);
+  if (!in) return {};
+  corekit::Sha256 digest;
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    digest.Add(buffer.data(), got);
+    if (got < buffer.size()) break;
+  }
+  return std::ferror(in.get()) ? std::string() : digest.Hex();
+}
+
+bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, const std::string& name,
+                   const std::string& shipped) {
+  const fs::path file = worldsFolder / name;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(file, error))) return false;
+  const std::string now = FileDigest(file);
+  if (now.empty()) return true;  // what cannot be read is not ours to replace
+  const auto recorded = record.find(name);
+  if (recorded != record.end() && now == recorded->second) return false;
+  return now != shipped;
+}
+
+std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
+  std::vector<fs::path> made{platform::sys::KeptCopyPath(world.string())};
+  if (world.extension() == kWorldEnding) made.push_back(fs::path(world).replace_extension(".bmp"));
+  return made;
+}
+
+WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::vector<std::string>* say) {
+  WorldsOutcome outcome;
+  const WorldDigests shipped = ReadWorldRecord(from);
+  if (shipped.empty()) {
+    outcome.failure = "No list of shipped worlds: " + (from / kShippedWorldList).string();
+    return outcome;
+  }
+  const WorldDigests installed = ReadWorldRecord(to);
+  for (const auto& [name, digest] : shipped) {
+    const fs::path source = from / name;
+    fs::path target = to / name;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (ChangedByUser(to, installed, name, digest)) {
+      outcome.kept.push_back(target);
+      target = Beside(target, kBesideShippedEnding);
+      say->push_back("Kept " + outcome.kept.back().string() + ", changed since it was installed; the shipped one is beside it: " +
+                     target.string());
+    } else if (FileDigest(target) == digest) {
+      outcome.placed.push_back(target);
+      say->push_back("Up-to-date: " + target.string());
+      continue;
+    }
+    if (!CopyOver(source, target)) {
+      outcome.failure = "Cannot install " + source.string() + " as " + target.string();
+      return outcome;
+    }
+    outcome.placed.push_back(target);
+    say->push_back("Installing: " + target.string());
+  }
+  // The record goes last: until then a new install compares with what the last one left.
+  const fs::path record = to / kShippedWorldList;
+  if (!CopyOver(from / kShippedWorldList, record)) {
+    outcome.failure = "Cannot install " + record.string();
+    return outcome;
+  }
+  outcome.placed.push_back(record);
+  say->push_back("Installing: " + record.string());
+  return outcome;
+}
+
+WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::string>* say) {
+  WorldsOutcome outcome;
+  const WorldDigests installed = ReadWorldRecord(folder);
+  for (const auto& [name, digest] : installed) {
+    const fs::path world = folder / name;
+    std::vector<fs::path> gone{Beside(world, kBesideShippedEnding)};
+    if (ChangedByUser(folder, installed, name)) {
+      outcome.kept.push_back(world);
+      say->push_back("Kept " + world.string() + ", changed since it was installed, with what its saves made beside it");
+    } else {
+      gone.push_back(world);
+      for (const fs::path& made : MadeBesideWorld(world)) gone.push_back(made);
+    }
+    for (const fs::path& file : gone)
+      if (!RemoveFile(file)) outcome.failure = "Cannot remove " + file.string();
+  }
+  if (!RemoveFile(folder / kShippedWorldList)) outcome.failure = "Cannot remove " + (folder / kShippedWorldList).string();
+  return outcome;
+}
+
+}  // namespace setup
