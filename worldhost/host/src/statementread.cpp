@@ -66,8 +66,12 @@ std::optional<tagStatementFileWeight> WeightOf(const WHOpenedFile& opened) {
 // Reads and parses the file (see WHReadStatements).
 WHStatementFile ReadAndParse(const char* path) {
   WHStatementFile read;
+  const WHOpenedFile opened = WHOpenVersioned(path);
+  const std::optional<tagStatementFileWeight> weight = WeightOf(opened);
   std::vector<char> bytes;
-  if (!WHReadFileBytes(path, &bytes, corekit::kMostStatementFileBytes)) return read;
+  if (!weight || !platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes))
+    return read;
+  read.weight = weight;
   read.sha256 = WHSha256(bytes.data(), bytes.size());
   read.table = Parse(bytes);
   if (read.table) Expand(read.table.get(), TokenFolder(path).c_str());
@@ -113,6 +117,11 @@ std::optional<tagStatementFileWeight> WHWeighStatementFile(const char* path) {
   return WeightOf(WHOpenVersioned(path));
 }
 
+tagStatementsWeighed WHWeighStatements(const char* path) {
+  const WHStatementFile read = ReadAndParse(path);
+  return {read.weight, read.table ? WHStatementRows(read.table.get()) : 0};
+}
+
 WHStatementReadScope::WHStatementReadScope() = default;
 WHStatementReadScope::~WHStatementReadScope() = default;
 
@@ -141,7 +150,7 @@ WHStatementFile WHReadStatements(const char* path) {
     parsed.table = Parse(bytes);
     if (parsed.table) parsed.rows = WHStatementRows(parsed.table.get());
   }
-  if (!parsed.table) return {parsed.sha256, nullptr};
+  if (!parsed.table) return {parsed.sha256, nullptr, weight};
   if (parsed.rows > corekit::kMostLoadStatementRows - scope.rows_) {
     scope.refusal_ = "the statements its items name hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
                      " rows (" + path + " is one file too many)";
@@ -156,7 +165,7 @@ WHStatementFile WHReadStatements(const char* path) {
     if (!expanded) return {};
     Expand(expanded.get(), folder.c_str());
   }
-  WHStatementFile copy{parsed.sha256, CopyOf(expanded.get())};
+  WHStatementFile copy{parsed.sha256, CopyOf(expanded.get()), weight};
   if (copy.table) scope.rows_ += parsed.rows;
   return copy;
 }

@@ -20,11 +20,22 @@ class CRDecide;
 struct WHStatementFile {
   std::string sha256;               // "" when the file cannot be read
   std::unique_ptr<CRDecide> table;  // nullptr when it cannot be read or parsed
+  // The file as the read weighed it (see WHWeighStatementFile), parsed or not: the one look at it
+  // that the read took serves to weigh it too.
+  std::optional<tagStatementFileWeight> weight;
 };
 WHStatementFile WHReadStatements(const char* path);
 // The statement file a path leads to now, as a load weighs it: none when there is none, or when it
 // is larger than a statement file may be (a load reads it as unreadable, weighing nothing).
 std::optional<tagStatementFileWeight> WHWeighStatementFile(const char* path);
+// A statement file weighed whole, as a load of a world naming it once would count it: its bytes
+// (as above) and the rows an item reading it holds. Read for itself, outside any load's read, so
+// that weighing it counts nothing towards that read.
+struct tagStatementsWeighed {
+  std::optional<tagStatementFileWeight> file;
+  long rows = 0;
+};
+tagStatementsWeighed WHWeighStatements(const char* path);
 
 // While one lives (the read of a world or group file), a statement file that several items name is
 // read and parsed once, whatever names lead to it (the file is known by its device and inode, with

@@ -170,6 +170,7 @@ int CRItem::ITSetToTheUser(const char* shapePath) {
     WHCopyText(statementFile, path.c_str());
   else
     statementFile[0] = '\0';
+  ITWeighStatementFile();
   return 1;
 }
 
@@ -183,23 +184,35 @@ int CRItem::ITSetToSidekin(const char* shapePath) {
 
 // ------------------------------------------------------------------------------------ statements
 
-int CRItem::ITLoadStatements(const char* path) {
-  statements.reset();
-  statementsFrom.clear();
-  statementsSha256.clear();
-  statementsTrusted = 1;
-  WHStatementFile read = WHReadStatements(path);
+namespace {
+
+void DropStatements(CRItem& item) {
+  item.statements.reset();
+  item.statementsFrom.clear();
+  item.statementsSha256.clear();
+  item.statementsTrusted = 1;
+}
+
+// The statements read from path become the item's; 0 when there are none to take.
+int TakeStatements(CRItem& item, WHStatementFile read, const char* path) {
   if (!read.table) return 0;
-  statements = std::move(read.table);
-  statements->DESetItemScaleFactor(size);
-  if (!ITAttachStatementQueues()) {
-    statements.reset();
+  item.statements = std::move(read.table);
+  item.statements->DESetItemScaleFactor(item.size);
+  if (!item.ITAttachStatementQueues()) {
+    item.statements.reset();
     return 0;
   }
-  statementsFrom = path;
-  statementsSha256 = std::move(read.sha256);
-  WHCheckLoadedStatements(this);
+  item.statementsFrom = path;
+  item.statementsSha256 = std::move(read.sha256);
+  WHCheckLoadedStatements(&item);
   return 1;
+}
+
+}  // namespace
+
+int CRItem::ITLoadStatements(const char* path) {
+  DropStatements(*this);
+  return TakeStatements(*this, WHReadStatements(path), path);
 }
 
 int CRItem::ITAttachStatementQueues() {
@@ -230,15 +243,28 @@ int CRItem::ITReplaceStatements(const char* path) {
     if (CRWorld* world = WHState().world) world->WORunListRemove(this);
     statements.reset();
   }
+  DropStatements(*this);
   WHCopyText(statementFile, path);
   ITExpandPathTokensFor(statementFile);
-  ITWeighStatementFile();
-  return ITLoadStatements(statementFile);
+  WHStatementFile read = WHReadStatements(statementFile);
+  // The read weighed the file as it read it: it is not looked at again.
+  if (ITIsTheUser())
+    ITWeighStatementFile();
+  else
+    heldCount.SetStatementFile(read.weight);
+  return TakeStatements(*this, std::move(read), statementFile);
 }
 
 void CRItem::ITWeighStatementFile() {
-  const std::string figure = ITIsTheUser() ? WHUserFigureStatementFile() : "";
-  heldCount.SetStatementFile(WHWeighStatementFile(ITIsTheUser() ? figure.c_str() : statementFile));
+  if (!ITIsTheUser()) {
+    heldCount.SetStatementFile(WHWeighStatementFile(statementFile));
+    return;
+  }
+  // The user counts as a load of its save makes it: with the figure's own statements, whatever it
+  // runs now (the world's [UEF] counts with the world, a film's counts nowhere: no save writes it).
+  const tagStatementsWeighed figure = WHWeighStatements(WHUserFigureStatementFile().c_str());
+  heldCount.SetStatementFile(figure.file);
+  heldCount.SetRows(figure.rows);
 }
 
 int CRItem::ITSetSize(float newSize) {

@@ -47,8 +47,9 @@ CRItemStatements::operator std::unique_ptr<CRDecide>() && {
 }
 
 void CRItemStatements::Changed() {
-  // The engine never changes the rows of a table an item holds: it gives the item another.
-  owner_->heldCount.SetRows(table_ ? WHStatementRows(table_.get()) : 0);
+  // The engine never changes the rows of a table an item holds: it gives the item another. The
+  // user's rows are those its save gives it (CRItem::ITWeighStatementFile), not those it runs.
+  if (!owner_->ITIsTheUser()) owner_->heldCount.SetRows(table_ ? WHStatementRows(table_.get()) : 0);
   owner_->ITRunStateChanged();
 }
 

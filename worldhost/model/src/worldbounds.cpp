@@ -2,11 +2,13 @@
 // running world (a paste, a group, a wizard's item or room, a dropped file) must leave a world
 // that its own save could load again; past that it is refused and said.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "report.h"
+#include "statementread.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 
@@ -83,6 +85,18 @@ int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows, const CRSta
 }
 
 int CRWorld::WOMayHoldAsIs() { return m_readingWhole ? 1 : MayHoldWith(heldCount.Held()); }
+
+int CRWorld::WOMayNameOwnStatements(const char* path) {
+  const std::optional<tagStatementFileWeight> namedFile = heldCount.OwnStatementFile();
+  const long namedRows = heldCount.OwnRows();
+  const tagStatementsWeighed file = WHWeighStatements(path);
+  heldCount.SetStatementFile(file.file);
+  heldCount.SetRows(file.rows);
+  if (WOMayHoldAsIs()) return 1;
+  heldCount.SetStatementFile(namedFile);
+  heldCount.SetRows(namedRows);
+  return 0;
+}
 
 int CRWorld::MayHoldWith(const tagHeldCount& after) {
   const ELoadBound past = WHLoadBoundPassed(after);

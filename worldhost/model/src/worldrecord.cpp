@@ -110,11 +110,7 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
 
   // The user's statements count as a load of the world reads them; past the bound the user keeps
   // those the world gave it before.
-  heldCount.SetStatementFile(WHWeighStatementFile(userStatementFile));
-  if (!WOMayHoldAsIs()) {
-    WHCopyText(userStatementFile, userStatementsBefore.c_str());
-    heldCount.SetStatementFile(WHWeighStatementFile(userStatementFile));
-  }
+  if (!WOMayNameOwnStatements(userStatementFile)) WHCopyText(userStatementFile, userStatementsBefore.c_str());
 
   failSafeTexture.CTSetSource(defaultTextureFile);
   failSafeTexture.CTSetIconIndex(defaultIconIndex);

@@ -21,6 +21,7 @@
 #include "corekit/footprint.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
+#include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
@@ -514,11 +515,37 @@ std::string CommentAsTheWorld(const std::string& temp, const std::string& world)
   return comment;
 }
 
+// Why a load of the running world's save would refuse the statement files the world names as they
+// are on disk now (grown since the world weighed them), or "". They are read as that load reads
+// them, within one bound of rows and bytes: each item's own (the user's, the figure's) and, for
+// the user, the world's [UEF].
+std::string StatementRefusalNow(CRWorld& world) {
+  const WHStatementReadScope read;
+  for (CRSector* room = world.WOFirstRoom(); room; room = room->next)
+    for (CRItem* item = room->items; item; item = item->next) {
+      if (item->statementFile[0]) WHReadStatements(item->statementFile);
+      if (item->ITIsTheUser() && world.userStatementFile[0]) WHReadStatements(world.userStatementFile);
+    }
+  return read.Refusal();
+}
+
+// The save of a reload that failed, kept under a world file's name beside it: its path (the
+// temporary name itself when no other could be had).
+std::string KeepUnloadedSave(const std::string& temp) {
+  const std::size_t dot = temp.find_last_of('.');
+  const std::string kept = temp.substr(0, dot == std::string::npos ? temp.size() : dot) + ".rwq";
+  if (link(temp.c_str(), kept.c_str()) != 0) return temp;
+  unlink(temp.c_str());
+  return kept;
+}
+
 // A reload of the running world that did not load it whole: what it loaded never runs (its next
-// save would write that part over the world's file), and the failure ends the run.
+// save would write that part over the world's file), and the failure ends the run. The save it
+// loaded from holds the session's world: it is kept, and the message says where.
 void EndUnloadedReload(const std::string& temp, const std::string& world) {
   const unsigned int message = WHGetInfoMessage();
-  const std::string comment = CommentAsTheWorld(temp, world);
+  std::string comment = CommentAsTheWorld(temp, world);
+  comment += (comment.empty() ? "" : " ") + std::string("The world as it ran is saved in ") + KeepUnloadedSave(temp) + ".";
   RAPTerminate();
   WHReport(message == kMsgNone ? static_cast<unsigned int>(corekit::kErrWorldLoad) : message, kTypeFatal,
            comment.c_str());
@@ -762,26 +789,31 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
 }
 
 int WHReloadThroughOwnSave() {
+  const std::string name = WorldName();
+  // The world closes only for a save that loads: statement files grown on disk since the world
+  // weighed them would have the load refuse it, and the session's changes would be lost with it.
+  if (CRWorld* world = WHState().world)
+    if (const std::string refusal = StatementRefusalNow(*world); !refusal.empty()) {
+      WHReport(corekit::kErrWorldLoad, kTypeShown, ((name.empty() ? "the world" : name) + ": " + refusal).c_str());
+      return 0;
+    }
   char temp[RU_MAX_PATH + 1] = "";
   // RSGetTempName made the file; the save makes its own beside it and renames it over.
   if (!RSGetTempName(temp)) {
     WHReport(kMsgNotSaved, kTypeShown, "");
     return 0;
   }
-  const std::string name = WorldName();
   if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
     WHReport(kMsgNotSaved, kTypeShown, CommentAsTheWorld(temp, name).c_str());  // with the save's own cause
     return 0;
   }
   const int trusted = WHState().worldTrusted;
-  int result = 2;
   if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
     KeepTrust(trusted);
-    result = 1;
-  } else {
-    EndUnloadedReload(temp, name);
+    unlink(temp);
+    return 1;
   }
-  unlink(temp);
-  return result;
+  EndUnloadedReload(temp, name);
+  return 2;
 }

@@ -15,6 +15,7 @@ int WHLoadWorldFile(const char* path);
 int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);
 // The running world saved to a temporary file and loaded from it after RAPTerminate and RAPInit
 // (for a change of display mode); its name and trust stay, the file is deleted. 1 reloaded; 0 when
-// the save failed (message 86, shown, and the world runs on untouched); 2 when the fresh engine or
-// the load failed.
+// the save failed (message 86, shown) or its statement files have grown on disk past what a load
+// reads (message 5053, shown, with the world and the cause): the world runs on untouched; 2 when
+// the fresh engine or the load failed (fatal), the save then kept where the message says.
 int WHReloadThroughOwnSave();

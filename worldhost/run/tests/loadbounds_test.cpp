@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "helperstate.h"
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/contentbounds.h"
@@ -325,7 +326,9 @@ TEST(LoadBounds, TheWorldsCountOfStatementRowsFollowsEveryChange) {
     long rows = 0;
     for (CRSector* room = WHState().world->WOFirstRoom(); room; room = room->next)
       for (CRItem* item = room->items; item; item = item->next)
-        if (item->statements) rows += WHStatementRows(item->statements.get());
+        // The user counts as a load of the world's save gives it statements: the figure's own and
+        // the world's [UEF], neither of them here.
+        if (item->statements && !item->ITIsTheUser()) rows += WHStatementRows(item->statements.get());
     return rows;
   };
   CRWorld* w = nullptr;
@@ -544,26 +547,92 @@ TEST(LoadBounds, TheUsersStatementFileCountsWithTheWorlds) {
   ExpectSavedAndLoadedAgain(engine, folder);
 }
 
-// The reload a display change makes loads the world from its own save: a load that fails (here
-// statement files grown on disk since the world weighed them) leaves no part of the world running
-// for a later save to write over its file, and the failure ends the run naming the world, not the
-// temporary file.
-TEST(LoadBounds, AReloadThroughTheWorldsOwnSaveThatFailsLeavesNoWorldRunning) {
+namespace {
+
+// A statement file of that many rows; its path.
+std::string RowsFile(const fs::path& path, long rows) {
+  std::string text;
+  for (long i = 0; i < rows; ++i) text += "ON select NULL\r\n";
+  return whtest::WriteFile(path, text);
+}
+
+}  // namespace
+
+// The user's statement file that a world answer sets ([UEF]) counts with the world's as a load of
+// it reads it, its rows as its bytes: through either answer, a file that would take the world's
+// rows past the bound is refused with the cause and the world names the one it named before; one
+// that fits is taken, and the world saves and loads again.
+TEST(LoadBounds, TheUsersStatementFileThatAnAnswerSetsCountsItsRows) {
+  const fs::path folder = whtest::FreshFolder("userrows");
+  constexpr long kItemRows = corekit::kMostLoadStatementRows - 10;
+  const std::string quarter = RowsFile(folder / "quarter.rvc", kItemRows / 4);
+  const std::string rest = RowsFile(folder / "rest.rvc", kItemRows - 3 * (kItemRows / 4));
+  const std::string twenty = RowsFile(folder / "twenty.rvc", 20);
+  const std::string ten = RowsFile(folder / "ten.rvc", 10);
+  const std::string world = WorldNaming(folder, std::vector<std::string>{quarter, quarter, quarter, rest});
+  const std::string kRowsFull = "the world's items would hold more than " +
+                                std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
+  for (const char* task : {"REALMSMITH", "CONTRLDIALOG"}) {
+    SCOPED_TRACE(task);
+    whtest::RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    const auto answer = [&](const std::string& userStatements) {
+      CWorldProp record;
+      record.WPInitialise();
+      WHState().world->WOFillRecord(&record);
+      std::snprintf(record.userStatements, sizeof record.userStatements, "%s", userStatements.c_str());
+      const std::string file = (folder / "answer.rwq").string();
+      std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+      ASSERT_TRUE(out && FFWriteWorldProp(out.get(), &record));
+      out.reset();
+      record.WPTerminate();
+      engine.Info().RISetInfoMessage(corekit::kNoError);
+      WHHelperRequest request;
+      request.file = file;
+      request.task = task;
+      ASSERT_EQ(WHApplyAnswer(request), 1) << engine.InfoMessage();
+    };
+    answer(twenty);
+    EXPECT_STREQ(WHState().world->userStatementFile, "");
+    EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::enginemsg::kMsgWorldFull));
+    EXPECT_EQ(Comment(engine), kRowsFull);
+    answer(ten);
+    EXPECT_EQ(std::string(WHState().world->userStatementFile), ten);
+    EXPECT_EQ(WHState().world->heldCount.Rows(), corekit::kMostLoadStatementRows);
+    ExpectSavedAndLoadedAgain(engine, folder);
+    EXPECT_EQ(std::string(WHState().world->userStatementFile), ten);
+    RAPTerminate();
+  }
+}
+
+// The reload a display change makes loads the world from its own save: when the statement files it
+// names have grown on disk since the world weighed them, so that the load would refuse it, the
+// reload is refused before the world is closed, said with the world's name and the cause, and the
+// world runs on with what the session changed and never saved (here a cut item).
+TEST(LoadBounds, AReloadThroughTheWorldsOwnSaveThatWouldFailLeavesTheWorldRunning) {
   const fs::path folder = whtest::FreshFolder("reloadfails");
   constexpr int kLargest = static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) - 1;
   std::vector<std::string> files = LargestStatementFiles(folder, "large", kLargest);
   const std::string grows[] = {whtest::WriteFile(folder / "grows0.rvc", "ON select STOP\r\n"),
                                whtest::WriteFile(folder / "grows1.rvc", "ON select STOP\r\n")};
   files.insert(files.end(), std::begin(grows), std::end(grows));
+  files.push_back(files.front());  // cut, it leaves the files the world names as they were
+  const std::string cut = "Thing " + std::to_string(files.size() - 1);
   const std::string world = WorldNaming(folder, files);
   whtest::RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  CRWorld* running = WHState().world;
+  ASSERT_EQ(running->WORunTimeEdit(1, WHState().currentRoom, Named(cut)), 1);
+  ASSERT_EQ(Named(cut), nullptr);
   for (const std::string& file : grows) LargestStatementFile(file);
 
-  EXPECT_EQ(WHReloadThroughOwnSave(), 2);
-  EXPECT_EQ(WHState().world, nullptr);
-  EXPECT_EQ(engine.InfoType(), 8);
+  EXPECT_EQ(WHReloadThroughOwnSave(), 0);
+  EXPECT_EQ(WHState().world, running);
+  EXPECT_EQ(Named(cut), nullptr);
+  EXPECT_NE(Named("Thing 0"), nullptr);
+  EXPECT_EQ(engine.InfoType(), 2);
   const std::string comment = Comment(engine);
   EXPECT_EQ(comment.find(world + ": the statement files its items name hold more than "), 0u) << comment;
   EXPECT_EQ(comment.find(fs::path(whtest::Home()) / "temp"), std::string::npos) << comment;

@@ -31,6 +31,7 @@ class CRHeldCount {
   // Its own and all that counts in it.
   const tagHeldCount& Held() const { return held_; }
   long Rows() const { return held_.rows; }
+  long OwnRows() const { return ownRows_; }
   const CRStatementFileTally& StatementFiles() const { return files_; }
   // Its own rows are now rows (an item's statements changed); its totals follow.
   void SetRows(long rows) {

@@ -135,7 +135,8 @@ class CRItem {
   // (and none kept) when they cannot.
   int ITAdoptStatements(std::unique_ptr<CRDecide> handed, const std::string& from, const std::string& sha256);
   // Weighs into the held count the statement file a load of this item reads: its statement file
-  // (for the user, the figure's own: the world's record gives the user its statements).
+  // (for the user, the figure's own, its rows too: the world's record gives the user its
+  // statements, and counts them with the world's).
   void ITWeighStatementFile();
   int ITSetSize(float size);
 

@@ -127,6 +127,11 @@ class CRWorld {
   // Whether the world as it holds now may (a change of what it holds already counted in); past the
   // bound 0, said as WOMayHold says it, for the caller to undo the change.
   int WOMayHoldAsIs();
+  // Whether the world may name path as its own statement file (its record's [UEF], which a load
+  // reads for the user): weighed as a load weighs it, its bytes and its rows count with the world's
+  // in place of the file's it named. Past the bound 0, said as WOMayHold says it, and the world
+  // counts the file it named before (the caller keeps that name).
+  int WOMayNameOwnStatements(const char* path);
   int WOSetReadingWhole(int flag);
   // Statements may ask for the same addition tick after tick: while set, a refusal is said only
   // when none was said yet, or the world holds less now than when one was.
