@@ -9,6 +9,8 @@
 #include "exitsignals.h"
 #include "fatalend.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/savetarget.h"
 #include "pointerroutes.h"
 #include "telluser.h"
 #include "worldargument.h"
@@ -26,17 +28,30 @@ constexpr auto kPickupStep = std::chrono::milliseconds(100);  // between looks f
 constexpr int kSaveFailed = 0;         // RAPFileSave's out when the world was not saved
 enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
 enum { kTypeShown = 2 };
-constexpr const char* kDefaultWorldHint =
-    "This is TALVO's default world: Save as... keeps the world in a file of your own.";
+constexpr const char* kSaveAsHint = "Save as... keeps the world in a file of your own.";
+constexpr const char* kDefaultWorldHint = "This is TALVO's default world: ";
 }  // namespace
 
 namespace {
 
-// The install's own world is seldom the user's to write: the way to keep it is a file of their own.
-bool IsInstallsDefaultWorld(const CRDisplay* display) {
+// Where the world's own file cannot take the save, the way to keep the world is a file of the
+// user's: the install's own world is seldom theirs to write, and a world marked read-only stays as
+// it is. Empty for any other world.
+std::string SaveAsOffer(const CRDisplay* display) {
   char world[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
-  return display && display->RDGetRWQFile(world, sizeof world) && world[0] && RSGetDefaultWorld(installed) &&
-         DKSameWorld(world, installed);
+  if (!display || !display->RDGetRWQFile(world, sizeof world) || !world[0]) return "";
+  if (RSGetDefaultWorld(installed) && DKSameWorld(world, installed)) return std::string(kDefaultWorldHint) + kSaveAsHint;
+  using Refusal = platform::sys::SaveTarget::Refusal;
+  if (platform::sys::PlanSave(platform::sys::NativePath(world)).refusal == Refusal::kReadOnly) return kSaveAsHint;
+  return "";
+}
+
+// Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait.
+void AwaitSaveAs() {
+  while (RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {
+    DKProcessPickup();
+    std::this_thread::sleep_for(kPickupStep);
+  }
 }
 
 }  // namespace
@@ -65,8 +80,8 @@ int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold to
     reason = reason.empty() ? text : text + "\n" + reason;
   }
   // On the reason's line: the notice shows the comment's first line alone.
-  if (IsInstallsDefaultWorld(display))
-    reason += (reason.empty() ? "" : reason.back() == '.' ? " " : ". ") + std::string(kDefaultWorldHint);
+  if (const std::string offer = SaveAsOffer(display); !offer.empty())
+    reason += (reason.empty() ? "" : reason.back() == '.' ? " " : ". ") + offer;
   // The comment first, so that the error log's entry for the message carries it.
   info->RISetInfoType(kTypeShown);
   info->RISetComment(reason.c_str());
@@ -90,14 +105,14 @@ void CTalvoDoc::DeleteContents() {
   const bool mayAsk = !owner || owner->MayAskOnClose();
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
-    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr,
+    const CRDisplay* display = owner ? owner->Display() : nullptr;
+    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, display,
                                    mayAsk ? DKSaveFailureTold::kInNotice : DKSaveFailureTold::kOnStderr);
     // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
-    // ends the wait.
-    while (result == kSaveAsStarted && RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {
-      DKProcessPickup();
-      std::this_thread::sleep_for(kPickupStep);
-    }
+    // ends the wait. A world its file cannot take is offered the box as the notice said.
+    if (result == kSaveAsStarted || (result == kSaveFailed && mayAsk && !DKExitSignals::Pending() &&
+                                     !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1))
+      AwaitSaveAs();
   }
   RAPTerminate();
 }

@@ -11,9 +11,9 @@ class CTalvoInfo;
 // Saves the world as the Save command does (RAPFileSave) and gives back its out value. A save that
 // did not happen says so, once, through the information catalogue (when there is one) in the error
 // log and a notice: "The world could not be saved." with the engine's reason under it when it left
-// one, and, when the world is the install's default (display: the world's name), that Save As keeps
-// it in a file of the user's. Where nobody is left to read a notice (a signal ends the program),
-// stderr takes its place.
+// one, and, when the world is the install's default or marked read-only (display: the world's
+// name), that Save As keeps it in a file of the user's. Where nobody is left to read a notice (a
+// signal ends the program), stderr takes its place.
 enum class DKSaveFailureTold { kInNotice, kOnStderr };
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told = DKSaveFailureTold::kInNotice);
 
@@ -41,7 +41,8 @@ class CTalvoDoc {
   bool OnOpenDocument(const std::string& path);
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
   // A world without a file of its own (a new one) is saved where the Save As box says, and the end
-  // waits for its answer; without anyone to ask, it is not saved.
+  // waits for its answer; without anyone to ask, it is not saved. A world whose file cannot take the
+  // save (marked read-only, the install's own) is offered the Save As box after the notice says so.
   void DeleteContents();
 
  private:

@@ -3,6 +3,7 @@
 // it starts with its arguments). Then the commands that must fail with one message, the
 // accelerators, and the menus as the user sees them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -339,6 +340,27 @@ TEST(Commands, AFailedSaveOfTheDefaultWorldPointsToSaveAs) {
                                    "file of your own."),
             std::string::npos)
       << notices[0];
+}
+
+// A world the user marked read-only stays as it is: Save says so, naming the file, and points to
+// Save As; no picture is written beside it.
+TEST(Commands, AReadOnlyWorldIsNotReplacedAndTheSavePointsToSaveAs) {
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("readonlyworld"));
+  Desktop desktop(world.string());
+  ASSERT_TRUE(desktop.started);
+  ASSERT_EQ(chmod(world.c_str(), 0444), 0);
+  const auto before = fs::last_write_time(world);
+  ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
+  desktop.Ticks(3);
+  const std::vector<std::string> notices = desktop.Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find(world.string() + ": the file is read-only. Save as... keeps the world in a file of your own."),
+            std::string::npos)
+      << notices[0];
+  EXPECT_EQ(fs::last_write_time(world), before);
+  EXPECT_EQ(fs::status(world).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(fs::exists(fs::path(world).replace_extension(".bmp")));
 }
 
 // The volume control and the display settings start the first installed command of their tables;

@@ -8,28 +8,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
+#include "platform/sys/savetarget.h"
+#include "pathparts.h"
 #include "regularfd.h"
 
 namespace platform::sys {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The new version of "name" is written to ".name.talvo-save.XXXXXX" beside it, locked while its
 // save runs, so that one left by a save that never finished (the process was killed) is known.
@@ -78,12 +68,6 @@ timespec Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return now;
-}
-
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 bool CopyInto(FILE* to, const std::string& from) {
@@ -155,17 +139,11 @@ FILE* OpenForAppending(std::string_view stored) {
 bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink) {
   Abandon();
   if (stored.empty()) return false;
-  target = NativePath(stored);
-  char resolved[PATH_MAX];
-  struct stat st;
-  const bool link = lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  if (link && atLink == AtLink::ReplaceTarget && realpath(target.c_str(), resolved)) target = resolved;
-  // A link that gives way counts as no file: the new one starts empty, with a new file's mode.
-  const bool exists = !(link && atLink == AtLink::ReplaceLink) && stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  const SaveTarget plan = PlanSave(NativePath(stored), atLink == AtLink::ReplaceTarget);
+  target = plan.file;
+  if (!plan.Allowed()) return false;
   if (!WriteFence::Admits(target)) return false;
-  // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
-  if (exists && (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0)) return false;
+  const bool exists = plan.exists;
 
   RemoveStaleTemps(FolderOf(target), NameOf(target), Now());
   temp = FolderOf(target) + "/" + TempPrefix(NameOf(target)) + std::string(kTempRandom, 'X');
@@ -175,8 +153,8 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink)
     return false;
   }
   flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
-  fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
-  file = fdopen(fd, "w+b");
+  // Private from its first byte until it has the old file's group, then the old file's mode.
+  file = TakeOverMode(fd, plan) ? fdopen(fd, "w+b") : nullptr;
   if (!file) {
     close(fd);
     Abandon();

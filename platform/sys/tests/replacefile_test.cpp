@@ -1,5 +1,6 @@
 #include "platform/sys/replacefile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "fileowners.h"
 #include "scratchfolder.h"
 
 namespace fs = std::filesystem;
@@ -196,4 +199,92 @@ TEST_F(ReplaceFileTest, TheNextSaveRemovesWhatAnInterruptedSaveLeft) {
   EXPECT_EQ(Entries(), 4u);  // the running save's copy stays for it
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(Read(dir / ".world.rwq.backup"), "mine");
+}
+
+// The new version keeps the old file's permission bits and group; a new file takes 0666 less the
+// umask.
+TEST_F(ReplaceFileTest, TheNewVersionKeepsTheOldFilesModeAndGroup) {
+  const std::optional<gid_t> second = systest::SecondGroup();
+  const struct {
+    const char* name;
+    std::optional<mode_t> bits;  // none: no file there before
+    std::optional<gid_t> group;
+  } cases[] = {{"private.rwq", 0600, {}}, {"team.rwq", 0640, second}, {"shared.rwq", 0664, {}}, {"new.rwq", {}, {}}};
+  const mode_t mask = umask(027);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / c.name;
+    gid_t group = getegid();
+    if (c.bits) {
+      Write(file, "old");
+      ASSERT_EQ(chmod(file.c_str(), *c.bits), 0);
+      if (c.group && chown(file.c_str(), uid_t(-1), *c.group) == 0) group = *c.group;
+    }
+    platform::sys::ReplaceFile r;
+    ASSERT_TRUE(r.Open(file.string(), false));
+    std::fputs("new", r.File());
+    ASSERT_TRUE(r.Commit());
+    EXPECT_EQ(Read(file), "new");
+    const systest::FileMode now = systest::ModeOf(file);
+    EXPECT_EQ(now.bits, c.bits.value_or(0640)) << std::oct << now.bits;
+    EXPECT_EQ(now.group, group);
+  }
+  umask(mask);
+  if (!second) GTEST_SKIP() << "the user has no second group: a group other than their own was not tried";
+}
+
+// A file of a group the saving user is not in: the new version, which cannot have that group,
+// loses the group's bits rather than giving them to the user's own group.
+TEST_F(ReplaceFileTest, WithoutTheOldGroupTheGroupsBitsGo) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of a group its user is not in";
+  const fs::path file = dir / "team.rwq";
+  Write(file, "old");
+  ASSERT_EQ(chown(dir.c_str(), systest::kNobody, systest::kNobody), 0);
+  ASSERT_EQ(chown(file.c_str(), systest::kNobody, 4242), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(systest::kNobody) != 0 || setuid(systest::kNobody) != 0) _exit(2);
+    platform::sys::ReplaceFile r;
+    _exit(r.Open(file.string(), false) && std::fputs("new", r.File()) >= 0 && r.Commit() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read(file), "new");
+  const systest::FileMode now = systest::ModeOf(file.string());
+  EXPECT_EQ(now.bits, 0600u) << std::oct << now.bits;
+  EXPECT_EQ(now.group, systest::kNobody);
+}
+
+// A chain of the user's own links leads the save to the file at its end, and every link stays; a
+// link of another user anywhere in the chain refuses the save and what it names stays as it was.
+TEST_F(ReplaceFileTest, OnlyTheUsersOwnLinksAreFollowed) {
+  const fs::path file = dir / "world.rwq";
+  const fs::path first = dir / "first.rwq", second = dir / "second.rwq";
+  Write(file, "old");
+  fs::create_symlink("world.rwq", second);  // relative: beside the link
+  fs::create_symlink(second, first);
+  {
+    platform::sys::ReplaceFile r;
+    ASSERT_TRUE(r.Open(first.string(), false));
+    std::fputs("new", r.File());
+    ASSERT_TRUE(r.Commit());
+  }
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_TRUE(fs::is_symlink(first));
+  EXPECT_TRUE(fs::is_symlink(second));
+
+  if (!systest::GiveLinkToAnotherUser(second.string()))
+    GTEST_SKIP() << "only root can make a link that belongs to another user";
+  for (const fs::path& name : {first, second}) {
+    SCOPED_TRACE(name.string());
+    platform::sys::ReplaceFile r;
+    EXPECT_FALSE(r.Open(name.string(), false));
+    EXPECT_EQ(Read(file), "new");
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+  EXPECT_EQ(Entries(), 3u);  // no copy left behind
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/savetarget.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "report.h"
@@ -600,24 +602,36 @@ int RAPLoadWorld() {
 namespace {
 
 // Writes the running world over the file; keep: the session's first save over an existing file
-// keeps what it held (a file of the engine's own keeps nothing).
-int SaveWorldFile(const char* name, bool keep) {
+// keeps what it held (a file of the engine's own keeps nothing). savedAs: the file written, which
+// a link of the user's own at the name leads to.
+int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
   WHEngineState& state = WHState();
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
-  const std::string target = platform::sys::NativePath(name);
+  // The file the name leads to, and the mode and group the new one takes over; a world marked
+  // read-only, or named through another user's link, is not replaced.
+  const platform::sys::SaveTarget plan = platform::sys::PlanSave(platform::sys::NativePath(name));
+  const std::string& target = plan.file;
   const std::string temp = target + ".wsv";
+  if (!plan.Allowed()) {
+    WHSetInfoMessage(kMsgNotSaved, plan.Reason().c_str());
+    return 2;
+  }
   // No file that the next load would refuse takes the old one's place.
   if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
     WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
     return 2;
   }
   // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
-  // is anything but an interrupted save's leftover, is never written through.
-  const int fd = platform::sys::OpenSaveTemp(temp, 0644);
-  FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
+  // is anything but an interrupted save's leftover, is never written through. It is no wider than
+  // the world from its first byte.
+  const int fd = platform::sys::OpenSaveTemp(temp, platform::sys::kSaveFileMode);
+  FilePtr file(fd >= 0 && platform::sys::TakeOverMode(fd, plan) ? fdopen(fd, "wb") : nullptr, &std::fclose);
   if (!file) {
     const int error = errno;
-    if (fd >= 0) close(fd);
+    if (fd >= 0) {
+      unlink(temp.c_str());
+      close(fd);
+    }
     // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
     // world file they saved.
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? temp : target, error).c_str());
@@ -650,6 +664,7 @@ int SaveWorldFile(const char* name, bool keep) {
   file.reset();
   SyncFolderOf(target);
   if (keep) WHNoteSaveReplaced(target);
+  if (savedAs) *savedAs = target;
   return 1;
 }
 
@@ -660,12 +675,22 @@ int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
 int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 int RAPSaveWorldWithImage(const char* name) {
-  if (RAPSaveWorld(name) != 1) return 2;
-  std::string image = name;
-  if (WHIsWorldFileName(name)) image.resize(image.size() - 4);
+  std::string saved;
+  if (SaveWorldFile(name, true, &saved) != 1) return 2;
+  // The picture goes beside the file the world was saved into.
+  std::string image = saved;
+  if (WHIsWorldFileName(saved.c_str())) image.resize(image.size() - 4);
   image += ".bmp";
   CRWorld* world = WHState().world;
-  return world && world->WOSaveImage(image.c_str(), 1) ? 1 : 2;
+  if (!world) return 2;
+  // A new picture shows no more of the world than the world file does: it is made first with the
+  // world's group and mode, and the writer keeps those. A link at its name gives way to it.
+  struct stat at;
+  if (lstat(image.c_str(), &at) == 0 && S_ISLNK(at.st_mode)) unlink(image.c_str());
+  const bool made = platform::sys::MakeEmptyLike(image, platform::sys::PlanSave(saved));
+  if (world->WOSaveImage(image.c_str(), 1)) return 1;
+  if (made) unlink(image.c_str());
+  return 2;
 }
 
 int RAPReLoadWorld() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "corekit/footprint.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "fileowners.h"
 #include "engine.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/replacefile.h"
@@ -488,6 +490,77 @@ TEST(WorldFiles, TheImageReplacesALinkAtItsNameNeverWritesThroughIt) {
   EXPECT_TRUE(whtest::ReadFile(victim) == "the user's notes") << "the file the link named was written";
   EXPECT_FALSE(fs::is_symlink(folder / "world.bmp"));
   EXPECT_EQ(whtest::ReadFile(folder / "world.bmp").substr(0, 2), "BM");
+}
+
+// A save (and the picture beside it) keeps what the user set on the world file: its permission
+// bits and group; a world marked read-only is not replaced, and says so; a link of the user's own
+// leads the save to the file it names and stays a link; another user's link is not followed.
+TEST(WorldFiles, ASaveKeepsTheWorldFilesModeGroupAndLink) {
+  const fs::path folder = whtest::FreshFolder("savemodes");
+  const fs::path worlds = folder / "worlds", links = folder / "links";
+  fs::create_directories(worlds);
+  fs::create_directories(links);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
+  const std::optional<gid_t> second = systest::SecondGroup();
+  enum class Link { None, Own, Others };
+  const struct {
+    const char* name;
+    mode_t bits;
+    std::optional<gid_t> group;
+    Link link;
+    const char* refusal;  // the comment's cause after the file's name; none: the save succeeds
+  } cases[] = {
+      {"private", 0600, {}, Link::None, nullptr},
+      {"team", 0640, second, Link::None, nullptr},
+      {"locked", 0444, {}, Link::None, ": the file is read-only"},
+      {"linked", 0600, {}, Link::Own, nullptr},
+      {"others", 0600, {}, Link::Others, ": the link belongs to another user and is not followed"},
+  };
+  const mode_t mask = umask(022);
+  bool skipped = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string world = whtest::WriteFile(worlds / (std::string(c.name) + ".rwq"), "the old world");
+    ASSERT_EQ(chmod(world.c_str(), c.bits), 0);
+    gid_t group = getegid();
+    if (c.group && chown(world.c_str(), uid_t(-1), *c.group) == 0) group = *c.group;
+    std::string named = world;
+    if (c.link != Link::None) {
+      named = (links / (std::string(c.name) + ".rwq")).string();
+      fs::create_symlink(world, named);
+      if (c.link == Link::Others && !systest::GiveLinkToAnotherUser(named)) {
+        skipped = true;
+        continue;
+      }
+    }
+    engine.Info().RISetInfoMessage(5);
+    EXPECT_EQ(RAPSaveWorldWithImage(named.c_str()), c.refusal ? 2 : 1);
+    EXPECT_EQ(fs::is_symlink(named), c.link != Link::None);
+    const fs::path image = worlds / (std::string(c.name) + ".bmp");
+    if (c.refusal) {
+      EXPECT_EQ(engine.InfoMessage(), 86u);
+      char comment[RU_MAX_PATH + 1] = "";
+      engine.Info().RIGetComment(comment);
+      EXPECT_EQ(std::string(comment), named + c.refusal);
+      EXPECT_EQ(whtest::ReadFile(world), "the old world");
+      EXPECT_FALSE(fs::exists(image));
+    } else {
+      EXPECT_NE(whtest::ReadFile(world), "the old world");
+      EXPECT_FALSE(fs::exists(links / (std::string(c.name) + ".bmp")));
+      for (const std::string& file : {world, image.string()}) {
+        const systest::FileMode now = systest::ModeOf(file);
+        EXPECT_EQ(now.bits, c.bits) << file << std::oct << " " << now.bits;
+        EXPECT_EQ(now.group, group) << file;
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(worlds))
+      EXPECT_EQ(entry.path().string().find(".wsv"), std::string::npos) << "left behind: " << entry.path();
+  }
+  umask(mask);
+  if (skipped) GTEST_SKIP() << "only root can make a link that belongs to another user";
+  if (!second) GTEST_SKIP() << "the user has no second group: a group other than their own was not tried";
 }
 
 TEST(WorldFiles, MakeDefaultWithoutAWorldNameFails) {

@@ -20,16 +20,18 @@ class ReplaceFile {
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
   // What a link at the stored path gives way to: the file it names (a document saved through a
-  // link), or the link itself, replaced by the new file (an answer handed back to whoever named
-  // the path, which must never reach wherever the link points).
+  // link of the user's own; a link of another user refuses), or the link itself, replaced by the
+  // new file (an answer handed back to whoever named the path, which must never reach wherever the
+  // link points). Where the save writes is decided as for every save (PlanSave).
   enum class AtLink { ReplaceTarget, ReplaceLink };
   // Starts the new version of a stored path; with keepContent it begins as a copy of the current
-  // file (when there is one), for appending. False for anything but a plain file (or a link, as
-  // atLink says), for a file without write permission (read-only) and for a file outside a write
-  // fence standing on this thread.
+  // file (when there is one), for appending. The new version takes the old file's group and
+  // permission bits and is private until it has them. False for anything but a plain file (or a
+  // link, as atLink says), for a file without write permission (read-only) and for a file outside
+  // a write fence standing on this thread.
   bool Open(std::string_view stored, bool keepContent, AtLink atLink = AtLink::ReplaceTarget);
   FILE* File() const { return file; }
-  // Flushes, syncs and renames the new version over the file, which keeps its permissions.
+  // Flushes, syncs and renames the new version over the file.
   // False, with the file untouched and errno telling why, when any step failed.
   bool Commit();
   // Drops the new version; errno stays as the failure that led here left it.
