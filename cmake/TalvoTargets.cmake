@@ -8,7 +8,8 @@ if(XVFB_PROGRAM)
   set(TALVO_OWN_XVFB ${CMAKE_CURRENT_LIST_DIR}/ownxvfb.sh)
 endif()
 
-# TALVO_SCRATCH_HOME: runs a command with its cache and lock folder in a scratch folder of its own.
+# TALVO_SCRATCH_HOME: runs a command with its cache, lock and runtime folder in a scratch folder of its
+# own.
 set(TALVO_SCRATCH_HOME ${CMAKE_CURRENT_LIST_DIR}/scratchhome.sh)
 
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
