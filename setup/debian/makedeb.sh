@@ -128,16 +128,18 @@ Description: Talvo 3D desktop
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs), the settings store's side files, the install list the set-up
-# program keeps of what it made for the uninstaller (run as root it writes there), with its lock and
-# the new version a set-up program ended in the middle of a save left beside it, and the film
-# plug-in's channel list, which its channel dialog keeps beside it. And what a save of one of the
-# package's worlds made beside it (run as root it writes there): the copy its first save kept of the
-# world ("<world>~"), the world's picture, and what a save ended in the middle of left.
+# (request and undo files, logs), the settings store's side files (its rollback journal, which a
+# write cut short leaves), the install list the set-up program keeps of what it made for the
+# uninstaller (run as root it writes there), with its lock and the new version a set-up program
+# ended in the middle of a save left beside it, and the film plug-in's channel list, which its
+# channel dialog keeps beside it. And what a save of one of the package's worlds made beside it (run
+# as root it writes there): the copy its first save kept of the world ("<world>~"), the world's
+# picture, and what a save ended in the middle of left (of the kept copy or of the picture).
 made_beside_worlds() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
-    folder=${world%/*} name=${world##*/}
-    printf "  rm -f '%s~' '%s.bmp' '%s.wsv' '%s/.%s~.talvo-save.'*\n" "$world" "${world%.*}" "$world" "$folder" "$name"
+    folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
+    printf "  rm -f '%s~' '%s' '%s.wsv' '%s/.%s~.talvo-save.'* '%s/.%s.talvo-save.'*\n" \
+      "$world" "$picture" "$world" "$folder" "$name" "$folder" "${picture##*/}"
   done
 }
 cat >"$control/postrm" <<POSTRM
@@ -145,7 +147,7 @@ cat >"$control/postrm" <<POSTRM
 set -e
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
-  rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
+  rm -f $prefix/machine-settings.db-journal $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
 $(made_beside_worlds)
