@@ -8,7 +8,8 @@ if(XVFB_PROGRAM)
   set(TALVO_OWN_XVFB ${CMAKE_CURRENT_LIST_DIR}/ownxvfb.sh)
 endif()
 
-# TALVO_SCRATCH_HOME: runs a command with its cache and lock folder in a scratch folder of its own.
+# TALVO_SCRATCH_HOME: runs a command with its cache, lock and runtime folder in a scratch folder of its
+# own.
 set(TALVO_SCRATCH_HOME ${CMAKE_CURRENT_LIST_DIR}/scratchhome.sh)
 
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
@@ -65,6 +66,11 @@ function(talvo_program name)
   talvo_packed(${name})
 endfunction()
 
+# The bound on listing a GoogleTest program's cases, in seconds. Listing loads the program and its
+# libraries (and may start an X server): seconds on a loaded machine, where CMake's default bound
+# (5 s) fails the run; this one is only for a program that hangs, as CTest's own for each test.
+set(TALVO_DISCOVERY_TIMEOUT 600)
+
 # The fixture every test requires. Its cleanup test (data/CMakeLists.txt) runs after all of them
 # and checks that the build tree's shipped folders (worlds, media, help) hold exactly what the build
 # made: a test works on copies in a folder of its own.
@@ -109,7 +115,8 @@ function(talvo_tests label)
     TALVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TALVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${TALVO_DISCOVERY_TIMEOUT}
+                       PROPERTIES LABELS ${label})
   # The environment is set after the discovery: through it, a list would come out as one variable
   # and the rest taken for properties' names.
   talvo_discovered_keep_build_tree(${exe} ENVIRONMENT ${ARG_ENVIRONMENT})

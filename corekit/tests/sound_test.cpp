@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,9 +101,11 @@ class SoundTest : public ScratchTest {
   }
   // In a child of its own, where the device is open and a real sound plays: whether the sound at
   // name.path plays (else is refused, as `plays` says) and grows the process by less than mostKiB.
+  // Only a name that is no regular file (which a reader could wait on for ever) bounds its time.
   void ExpectPlayedWithin(const systest::NotAFile& name, bool plays, long mostKiB) {
     const std::string real = Wave(120);
-    systest::ExpectTurnedAwayPromptly(name, [&] {
+    const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(name.path));
+    (regular ? systest::ExpectInChildWithinMemory : systest::ExpectTurnedAwayPromptly)(name, [&] {
       sound.SORequestSound(real.c_str(), 120);
       if (sound.SOPlaySound() != 1) return false;
       const long before = MostResidentKiB();
@@ -374,7 +377,7 @@ TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
   const std::string a = WriteSparse(Path("a.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
   const std::string b = WriteSparse(Path("b.wav"), WaveHead(kHeadAfterRiffSize + kData, kData, 44100), kData);
   const std::string real = Wave(120);
-  systest::ExpectTurnedAwayPromptly({"two large sounds in turn", a}, [&] {
+  systest::ExpectInChildWithinMemory({"two large sounds in turn", a}, [&] {
     sound.SORequestSound(real.c_str(), 120);
     if (sound.SOPlaySound() != 1) return false;
     const long before = MostResidentKiB();
@@ -392,11 +395,14 @@ TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
   });
 }
 
-// Sounds of many sizes come and go, each making room for the next: what the sounds let go and what
-// their decoding freed go back to the system, never held by the process beside the sounds kept.
+// Sounds of many sizes come and go, each making room for the next: the sounds kept never hold more
+// than the room, and what the sounds let go and what their decoding freed go back to the system,
+// never held by the process beside the sounds kept. What it proves is bound by the work done: the
+// sounds decoded come to many times the room.
 TEST_F(SoundTest, SoundsComingAndGoingStayWithinTheRoomForSounds) {
-  constexpr long kRoomKiB = 128 << 10;
-  constexpr uint32_t kSounds = 100, kLeast = 64u << 10, kMost = 4u << 20;
+  constexpr std::uint64_t kRoom = std::uint64_t{128} << 20;
+  constexpr long kRoomKiB = kRoom >> 10;
+  constexpr uint32_t kSounds = 100, kRounds = 3, kLeast = 64u << 10, kMost = 4u << 20;
   std::vector<std::string> paths;
   for (uint32_t i = 0; i < kSounds; ++i) {
     // 8-bit mono at the device's rate, of sizes in a scattered order: four times as much for it.
@@ -405,19 +411,25 @@ TEST_F(SoundTest, SoundsComingAndGoingStayWithinTheRoomForSounds) {
                                 WaveHead(kHeadAfterRiffSize + data, data, 44100), data));
   }
   const std::string real = Wave(120);
-  systest::ExpectTurnedAwayPromptly({"sounds of many sizes in turn", paths[0]}, [&] {
+  systest::ExpectInChildWithinMemory({"sounds of many sizes in turn", paths[0]}, [&] {
     sound.SORequestSound(real.c_str(), 120);
     if (sound.SOPlaySound() != 1) return false;
     const long before = MostResidentKiB();
+    const std::uint64_t decodedBefore = platform::media::SoundBytesDecoded();
     bool played = true;
-    for (int round = 0; round < 3; ++round)
+    std::uint64_t mostHeld = 0;
+    for (uint32_t round = 0; round < kRounds; ++round)
       for (const std::string& path : paths) {
         sound.SORequestSound(path.c_str(), 130);
         played = sound.SOPlaySound() == 1 && played;
+        mostHeld = std::max(mostHeld, platform::media::SoundBytesHeld());
       }
     const long grown = MostResidentKiB() - before;
-    std::fprintf(stderr, "played %d, grew by %ld KiB\n", played, grown);
-    return played && grown < kRoomKiB;
+    const std::uint64_t decoded = platform::media::SoundBytesDecoded() - decodedBefore;
+    std::fprintf(stderr, "played %d, decoded %llu MiB, held at most %llu MiB, grew by %ld KiB\n", played,
+                 static_cast<unsigned long long>(decoded >> 20), static_cast<unsigned long long>(mostHeld >> 20),
+                 grown);
+    return played && decoded >= 8 * kRoom && mostHeld <= kRoom && grown < kRoomKiB;
   });
 }
 

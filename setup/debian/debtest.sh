@@ -47,7 +47,8 @@ grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.
 mkdir -p /opt/talvo3d/temp/undo
 echo log >/opt/talvo3d/temp/Normaliz.txt
 echo undo >/opt/talvo3d/temp/undo/room.rud
-: >/opt/talvo3d/machine-settings.db-wal
+# The machine-wide store keeps a rollback journal, which a write cut short leaves beside it.
+: >/opt/talvo3d/machine-settings.db-journal
 # The set-up program run as root keeps its install list, and the list's lock, in the install folder:
 # its first page records the user's settings keys there. It is ended once the list is written.
 mkdir -p "$work/home"
@@ -70,12 +71,15 @@ printf '0\n/root/clip.avi\nClip\n' >/opt/talvo3d/plugins/film_rsi.cfg
 : >/opt/talvo3d/plugins/.film_rsi.cfg.talvo-save.Ef34Gh
 # A world of the package saved as root: its first save keeps the world as it was loaded beside it
 # ("<world>~", through a new version of its own), the save writes the world's picture beside it, and
-# one ended in the middle leaves the world's new version.
+# one ended in the middle leaves the world's new version, or the picture's, or the kept copy's link.
 find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
   cp -p "$world" "$world~"
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
+  : >"$(dirname "$world")/.$(basename "$world")~.talvo-keep.Qr90St"
   : >"$world.wsv"
   [ -e "${world%.*}.bmp" ] || : >"${world%.*}.bmp"
+  picture=${world%.*}.bmp
+  : >"$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"
 done
 
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.

@@ -134,17 +134,20 @@ Description: Talvo 3D desktop
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs), the settings store's side files, the install list the set-up
-# program keeps of what it made for the uninstaller (run as root it writes there), with its lock and
-# the new version a set-up program ended in the middle of a save left beside it, and the film
-# plug-in's channel list, which its channel dialog keeps beside it. And what a save of one of the
-# package's worlds ended in the middle of left beside it (run as root it writes there). The worlds
+# (request and undo files, logs), the settings store's side files (its rollback journal, which a
+# write cut short leaves), the install list the set-up program keeps of what it made for the
+# uninstaller (run as root it writes there), with its lock and the new version a set-up program
+# ended in the middle of a save left beside it, and the film plug-in's channel list, which its
+# channel dialog keeps beside it. And what a save of one of the package's worlds ended in the middle
+# of left beside it (run as root it writes there: the world's, its picture's or its kept copy's new
+# version, or the kept copy's link). The worlds
 # themselves go before the package's files (prerm), with what saves made beside them, but for those
 # the user changed, which stay until the package is purged.
 interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
-    folder=${world%/*} name=${world##*/}
-    printf "  rm -f '%s.wsv' '%s/.%s~.talvo-save.'*\n" "$world" "$folder" "$name"
+    folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
+    printf "  rm -f '%s.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*\n" \
+      "$world" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
   done
 }
 held=$prefix/.worlds-held
@@ -180,7 +183,7 @@ if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
-  rm -f $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
+  rm -f $prefix/machine-settings.db-journal $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
 $(interrupted_saves)

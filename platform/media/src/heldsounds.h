@@ -31,6 +31,8 @@ class HeldSounds {
   Mix_Chunk* Keep(const platform::sys::FileVersion& version, DeviceSamples samples);
   // Lets go of every sound; any of them playing stops.
   void Clear();
+  // What the sounds kept hold.
+  std::uint64_t Bytes() const { return bytes_; }
 
  private:
   struct Held {

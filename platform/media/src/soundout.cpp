@@ -47,7 +47,7 @@ struct Output {
   HeldSounds held;
   DecodeGate gate;
   std::string name;
-  std::uint64_t read = 0, decoded = 0;
+  std::uint64_t read = 0, decoded = 0, bytesDecoded = 0;
 
   bool Open() {
     if (open) return true;
@@ -111,7 +111,10 @@ struct Output {
     DeviceSamples samples;
     if (FitsTheBounds(plan) && held.MakeRoom(plan.peakBytes)) {
       ++decoded;
-      if (DecodeForDevice(bytes, plan, device, &samples)) return held.Keep(version, std::move(samples));
+      if (DecodeForDevice(bytes, plan, device, &samples)) {
+        bytesDecoded += samples.bytes;
+        return held.Keep(version, std::move(samples));
+      }
     }
     gate.Refuse(version);
     return nullptr;
@@ -164,6 +167,10 @@ std::string PlayingSound() {
 std::uint64_t SoundFilesRead() { return TheOutput().read; }
 
 std::uint64_t SoundsDecoded() { return TheOutput().decoded; }
+
+std::uint64_t SoundBytesDecoded() { return TheOutput().bytesDecoded; }
+
+std::uint64_t SoundBytesHeld() { return TheOutput().held.Bytes(); }
 
 void SetSoundClocksForTests(SoundClock steady, SoundClock processor) {
   TheClocks() = {steady ? steady : SteadySeconds, processor ? processor : ProcessorSeconds};

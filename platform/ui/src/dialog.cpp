@@ -45,6 +45,10 @@ void Dialog::EndDialog(int result) {
 
 void Dialog::SetTimer(int id, int milliseconds) {
   KillTimer(id);
+  if (detail::TimersStepByHand()) {
+    timers_[id] = kSteppedByHand;
+    return;
+  }
   int qtId = startTimer(milliseconds);
   if (qtId) timers_[id] = qtId;
 }
@@ -52,7 +56,7 @@ void Dialog::SetTimer(int id, int milliseconds) {
 void Dialog::KillTimer(int id) {
   auto found = timers_.find(id);
   if (found == timers_.end()) return;
-  killTimer(found->second);
+  if (found->second != kSteppedByHand) killTimer(found->second);
   timers_.erase(found);
 }
 

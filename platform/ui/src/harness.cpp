@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <cstdlib>
+#include <utility>
 
 #include "modalhook.h"
 
@@ -21,6 +22,7 @@ ModalHook& Hook() {
   static ModalHook hook;
   return hook;
 }
+bool g_timersByHand = false;
 }  // namespace
 
 ModalHook SetModalHook(ModalHook hook) {
@@ -34,6 +36,10 @@ void BeforeModal(QDialog& window) {
   ModalHook hook = Hook();
   QTimer::singleShot(0, &window, [hook, &window] { hook(window); });
 }
+
+bool SetTimersStepByHand(bool byHand) { return std::exchange(g_timersByHand, byHand); }
+
+bool TimersStepByHand() { return g_timersByHand; }
 
 }  // namespace detail
 
@@ -175,9 +181,13 @@ void Driver::Settle() { QCoreApplication::processEvents(); }
 
 ScriptedRuns::ScriptedRuns() {
   previous_ = detail::SetModalHook([this](QDialog& window) { Drive(window); });
+  timersByHandBefore_ = detail::SetTimersStepByHand(true);
 }
 
-ScriptedRuns::~ScriptedRuns() { detail::SetModalHook(std::move(previous_)); }
+ScriptedRuns::~ScriptedRuns() {
+  detail::SetTimersStepByHand(timersByHandBefore_);
+  detail::SetModalHook(std::move(previous_));
+}
 
 ScriptedRuns& ScriptedRuns::Then(Script script) {
   scripts_.push_back(std::move(script));

@@ -59,18 +59,27 @@ inline void CapMemoryAtUsePlus(rlim_t extra) {
   setrlimit(RLIMIT_AS, &memory);
 }
 
-// Runs turnsAway in a forked child and expects it to return true within the bound. A test that
-// needs a view or a rendering context opens it inside turnsAway, so that it is the child's own.
-inline void ExpectTurnedAwayPromptly(const NotAFile& name, const std::function<bool()>& turnsAway) {
+// Runs check in a forked child whose address space is bounded, and expects it to return true: for
+// a check of the memory that work takes, bounded by the work it does, never by the time it takes.
+// A check that needs a view or a rendering context opens it inside, so that it is the child's own.
+inline void ExpectInChildWithinMemory(const NotAFile& name, const std::function<bool()>& check) {
   const auto bounded = [&] {
-    constexpr unsigned kSeconds = 60;            // far beyond a refusal, which takes no time
     constexpr rlim_t kMemory = rlim_t{6} << 30;  // far beyond a test, far below the machine
-    alarm(kSeconds);
     const rlimit memory{kMemory, kMemory};
     setrlimit(RLIMIT_AS, &memory);
-    return turnsAway();
+    return check();
   };
   EXPECT_EXIT(_exit(bounded() ? 0 : 1), testing::ExitedWithCode(0), "") << name.what << ": " << name.path;
+}
+
+// As ExpectInChildWithinMemory, with a bound on the child's time as well, for a reader that could
+// block in open or read a device for ever.
+inline void ExpectTurnedAwayPromptly(const NotAFile& name, const std::function<bool()>& turnsAway) {
+  ExpectInChildWithinMemory(name, [&] {
+    constexpr unsigned kSeconds = 60;  // far beyond a refusal, which takes no time
+    alarm(kSeconds);
+    return turnsAway();
+  });
 }
 
 }  // namespace systest

@@ -215,7 +215,8 @@ TEST_F(DialogTest, ListsAndCombosKeepTheirRows) {
   EXPECT_EQ(dialog.FindExact(1112, "Circle"), 1);
 }
 
-// A dialog that closes itself after a count of ticks, as a notice does.
+// A dialog that closes itself after a count of ticks, as a notice does. Its timer is due at once
+// and again on every pass of the event loop, were it run by the clock.
 class Countdown : public Dialog {
  public:
   explicit Countdown(int ticks) : Dialog(102, "Countdown", {{Kind::Label, 1002, ""}}), left(ticks) {}
@@ -223,7 +224,7 @@ class Countdown : public Dialog {
   int ticks = 0;
 
  protected:
-  void OnInitDialog() override { SetTimer(7, 250); }
+  void OnInitDialog() override { SetTimer(7, 0); }
   void OnTimer(int id) override {
     ++ticks;
     if (left < 0) return;

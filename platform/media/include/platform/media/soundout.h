@@ -29,6 +29,10 @@ bool PlaySoundFile(std::string_view stored, bool keepPlaying, std::uint64_t maxB
 // sound played again from its unchanged file is neither, nor is one refused before.
 std::uint64_t SoundFilesRead();
 std::uint64_t SoundsDecoded();
+// The bytes the sounds decoded since the process started came to for the device, and the bytes the
+// sounds kept for playing again hold now.
+std::uint64_t SoundBytesDecoded();
+std::uint64_t SoundBytesHeld();
 
 // Test seam: the clocks the budget of a world's sounds reads, in seconds: a steady clock and the
 // processor time of the calling thread. Null puts back the real one.

@@ -64,7 +64,8 @@ class Dialog : public QDialog, public ControlSet {
   bool initialised_ = false;
   bool ended_ = false;
   bool inTimer_ = false;
-  std::map<int, int> timers_;  // our id -> Qt's
+  static constexpr int kSteppedByHand = 0;  // Qt's id of a timer it does not run (none has 0)
+  std::map<int, int> timers_;               // our id -> Qt's
 };
 
 }  // namespace platform::ui

@@ -71,8 +71,9 @@ class Driver {
 };
 
 // While it lives, every modal run of a Dialog or a PropertySheet is handed to the next script once
-// it shows. A run without a script left, and a window that its script leaves open, is cancelled
-// and noted, so a test never hangs.
+// it shows, and the dialogs' timers tick only when a Driver ticks them (Driver::Tick), never by the
+// clock. A run without a script left, and a window that its script leaves open, is cancelled and
+// noted, so a test never hangs.
 class ScriptedRuns {
  public:
   using Script = std::function<void(Driver&)>;
@@ -92,6 +93,7 @@ class ScriptedRuns {
   std::vector<std::string> unscripted_;
   std::vector<std::string> leftOpen_;
   std::function<void(QDialog&)> previous_;
+  bool timersByHandBefore_ = false;
 };
 
 // Message boxes answered from a script; each one shown is recorded. Without a scripted answer the
