@@ -11,6 +11,7 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/savetarget.h"
+#include "platform/ui/ids.h"
 #include "pointerroutes.h"
 #include "telluser.h"
 #include "worldargument.h"
@@ -111,8 +112,17 @@ void CTalvoDoc::DeleteContents() {
     // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
     // ends the wait. A world its file cannot take is offered the box as the notice said.
     if (result == kSaveAsStarted || (result == kSaveFailed && mayAsk && !DKExitSignals::Pending() &&
-                                     !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1))
+                                     !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1)) {
       AwaitSaveAs();
+      // A file chosen in the box that did not take the world: no notice outlives the end, so the
+      // end's own box says why.
+      if (CTalvoInfo* info = owner ? owner->Info() : nullptr) {
+        int pending = 0;
+        if (info->RIGetInfoType(&pending) && pending != 0)
+          DKTellUser(nullptr, DKTakePendingMessage(*info).Told(), "TALVO Message",
+                     platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+      }
+    }
   }
   RAPTerminate();
 }

@@ -45,7 +45,7 @@ using namespace corekit::enginemsg;
 
 namespace {
 
-enum { kTypeNone = 0, kTypeFatal = 8 };
+enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
 constexpr int kApplied = 1, kFailed = 2;
 constexpr float kIconSize = 0.75f;  // of gathered icons
 
@@ -291,6 +291,8 @@ int SaveAs(const WHHelperRequest& request) {
   WHSetWorldName(record.target);
   if (RAPSaveWorldWithImage(record.target) != 1) {
     WHSetWorldName(before.c_str());
+    // The user chose the file and hears why it did not take the world (read-only, a full disk).
+    WHKeepPendingFailure(kTypeShown);
     return kFailed;
   }
   return kApplied;
