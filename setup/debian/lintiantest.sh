@@ -6,7 +6,10 @@
 set -euo pipefail
 deb=$1
 command -v lintian >/dev/null || { echo "skipped: lintian is not installed"; exit 77; }
-if ! lintian --no-cfg --fail-on error --suppress-tags dir-or-file-in-opt "$deb"; then
+# lintian leaves the stores of its checks (mldbm-*) in TMPDIR: it gets a folder of its own, removed.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintian.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+if ! TMPDIR=$scratch lintian --no-cfg --fail-on error --suppress-tags dir-or-file-in-opt "$deb"; then
   echo "lintian reports errors (E: lines above)"
   exit 1
 fi

@@ -502,8 +502,9 @@ TEST(Desktop, AFigureLeftOutOfTheStartWorldIsNamedInANotice) {
   EXPECT_EQ(fs::canonical(WorldName(*desktop.app.Display())), fs::canonical(mine));
   const std::vector<std::string> notices = desktop.Notices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find("Left out: \" You, The User \"; standing: \"[Hall] Floor\"."), std::string::npos)
-      << notices[0];
+  // The titles take what room the world's path leaves them (a long TMPDIR cuts them shorter).
+  EXPECT_NE(notices[0].find("Left out: \" You"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("; standing: \"[Hall]"), std::string::npos) << notices[0];
   desktop.Ticks(2);
   EXPECT_EQ(desktop.Notices().size(), 1u);
 }

@@ -346,8 +346,14 @@ void ReportSecondFigures(const char* path) {
     return text + "." + (kept.empty() ? "" : " " + kept);
   };
   std::size_t mostTitle = kMostFigureTitle;
-  while (mostTitle > 0 && said(mostTitle).size() > CTalvoInfo::kMostComment) --mostTitle;
-  WHReport(kMsgBadItem, kTypeShown, said(mostTitle).c_str());
+  while (mostTitle > 1 && said(mostTitle).size() > CTalvoInfo::kMostComment) --mostTitle;
+  std::string text = said(mostTitle);
+  // A path that leaves no room for the titles: the file and its kept copy come first, then what
+  // the notice is about.
+  const std::string keptSaid = kept.empty() ? "" : " " + kept;
+  if (text.size() > CTalvoInfo::kMostComment) text = std::string(path) + kSecondFigures + keptSaid;
+  if (text.size() > CTalvoInfo::kMostComment) text = std::string(path) + keptSaid;
+  WHReport(kMsgBadItem, kTypeShown, text.c_str());
 }
 
 // Whether a world file read whole: a damaged one (lines of its records passed over, items fewer

@@ -309,28 +309,44 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
 }
 
 // A world the load took with a figure left out says so, naming the world file by its path and the
-// copy its first save keeps; titles long enough to crowd them out are cut instead.
+// copy its first save keeps; titles long enough to crowd them out are cut instead, and where the
+// path leaves no room for them they go, never the file or its copy.
 TEST(KeptCopy, TheNoticeOfAWorldLoadedWithAFigureLeftOutNamesTheFileAndTheKeptCopy) {
-  const fs::path folder = whtest::FreshFolder("keptnotice-in-a-folder-whose-name-takes-room-in-the-notice");
-  const fs::path path = folder / "twice.rwq";
-  {
-    whtest::WorldWriter w(path);
-    w.Room();
-    w.Item([](CItemProp& item) {
-      item.IPSetToTheUser(8.0f);
-      std::snprintf(item.title, sizeof item.title, "%s", std::string(70, 'T').c_str());
-    });
+  const fs::path base = whtest::FreshFolder("keptnotice");
+  constexpr std::size_t kLongPath = 190;  // of the world file: room for the kept copy's words only
+  const std::size_t fill = kLongPath - (base.string().size() + std::string("/x/twice.rwq").size()) + 1;
+  if (base.string().size() + 40 > kLongPath) GTEST_SKIP() << "TMPDIR's path is too long for this test";
+  const struct {
+    const char* what;
+    fs::path folder;
+    bool titles;  // whether the notice still has room for the titles
+  } cases[] = {
+      {"a short path", base / "short", true},
+      {"a path that crowds out the titles", base / std::string(fill, 'f'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    const fs::path path = c.folder / "twice.rwq";
+    {
+      whtest::WorldWriter w(path);
+      w.Room();
+      w.Item([](CItemProp& item) {
+        item.IPSetToTheUser(8.0f);
+        std::snprintf(item.title, sizeof item.title, "%s", std::string(70, 'T').c_str());
+      });
+    }
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
+    char comment[RU_MAX_PATH + 1] = "";
+    engine.Info().RIGetComment(comment);
+    const std::string said = comment;
+    EXPECT_EQ(said.rfind(path.string() + " ", 0), 0u) << said;
+    EXPECT_EQ(said.find("Left out: \"TTTT") != std::string::npos, c.titles) << said;
+    const std::string kept = " as twice.rwq~.";
+    EXPECT_EQ(said.size() > kept.size() ? said.substr(said.size() - kept.size()) : said, kept) << said;
   }
-  RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
-  char comment[RU_MAX_PATH + 1] = "";
-  engine.Info().RIGetComment(comment);
-  const std::string said = comment;
-  EXPECT_EQ(said.rfind(path.string() + " lists the user or the Sidekin more than once", 0), 0u) << said;
-  EXPECT_NE(said.find("Left out: \"TTTT"), std::string::npos) << said;
-  const std::string kept = " as twice.rwq~.";
-  EXPECT_EQ(said.size() > kept.size() ? said.substr(said.size() - kept.size()) : said, kept) << said;
 }
 
 }  // namespace
