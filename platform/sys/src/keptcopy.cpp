@@ -130,12 +130,7 @@ KeepResult KeepFileAside(const std::string& path, const FileIdentity& file, uid_
     unlink(temp.c_str());
     return Failed(error);
   }
-  const std::filesystem::path where = std::filesystem::path(copy).parent_path();
-  const int folder = open(where.empty() ? "." : where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);  // makes the rename itself durable
-    close(folder);
-  }
+  SyncFolderOf(copy);
   return Outcome(KeepOutcome::kKept);
 }
 

@@ -124,6 +124,14 @@ bool WriteFence::Admits(const std::string& file) {
   return true;
 }
 
+bool SyncFolderOf(const std::string& native) {
+  const int dir = open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool ok = fsync(dir) == 0;
+  close(dir);
+  return ok;
+}
+
 FILE* OpenForAppending(std::string_view stored) {
   if (stored.empty()) return nullptr;
   const std::string path = NativePath(stored);
@@ -177,11 +185,7 @@ bool ReplaceFile::Commit() {
   file = nullptr;
   if (ok) {
     temp.clear();
-    int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-      fsync(dir);  // makes the rename itself durable
-      close(dir);
-    }
+    SyncFolderOf(target);
     return true;
   }
   Abandon();

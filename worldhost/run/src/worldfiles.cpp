@@ -559,15 +559,6 @@ void EndUnloadedReload(const std::string& temp, const std::string& world) {
            comment.c_str());
 }
 
-bool SyncFolderOf(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
-
 }  // namespace
 
 int RAPLoadWorld() {
@@ -668,7 +659,7 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
     return 2;
   }
   file.reset();
-  SyncFolderOf(target);
+  platform::sys::SyncFolderOf(target);
   if (keep) WHNoteSaveReplaced(target);
   if (savedAs) *savedAs = target;
   return 1;

@@ -50,6 +50,9 @@ class ReplaceFile {
 // first; anything else there refuses the save. The descriptor, or -1 with errno set.
 int OpenSaveTemp(const std::string& path, mode_t mode);
 
+// Makes a rename into a file's folder durable (syncs the folder); false when it could not.
+bool SyncFolderOf(const std::string& native);
+
 // A file that grows by appending (a log), opened for appending and made when missing. A link at
 // its name gives way to a new, empty file, as with AtLink::ReplaceLink, never written through;
 // anything else that is no regular file (a pipe, a device, a folder) is refused, never waited for.
