@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "corekit/sha256.h"
+#include "corekit/shippedlist.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -15,8 +15,6 @@ namespace setup {
 
 namespace {
 
-constexpr std::uint64_t kMostRecordBytes = std::uint64_t{1} << 20;
-constexpr std::size_t kDigestDigits = 64;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 constexpr std::string_view kWorldEnding = ".rwq";
 
@@ -50,22 +48,7 @@ std::string Beside(const fs::path& file, std::string_view ending) { return file.
 
 }  // namespace
 
-WorldDigests ReadWorldRecord(const fs::path& worldsFolder) {
-  WorldDigests digests;
-  std::vector<char> bytes;
-  if (!platform::sys::ReadRegularFile((worldsFolder / kShippedWorldList).string(), &bytes, kMostRecordBytes))
-    return digests;
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() <= kDigestDigits + 2 || line[kDigestDigits] != ' ') continue;
-    const std::string name = line.substr(kDigestDigits + 2);  // after the space and the text/binary mark
-    const fs::path relative(name);
-    if (relative.is_absolute() || name.find("..") != std::string::npos) continue;
-    digests[name] = line.substr(0, kDigestDigits);
-  }
-  return digests;
-}
+WorldDigests ReadWorldRecord(const fs::path& worldsFolder) { return corekit::ReadShippedWorldList(worldsFolder.string()); }
 
 std::optional<std::string> WorldNameBelowInstall(const std::vector<std::string>& parts) {
   if (parts.size() < 2 || parts.front() != kWorldsFolder) return std::nullopt;

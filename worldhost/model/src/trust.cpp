@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
+#include "corekit/shippedlist.h"
 #include "corekit/recordedinput.h"
 #include "corekit/registry.h"
 #include "corekit/statementrow.h"
@@ -43,10 +43,6 @@ constexpr const char* kQuestion =
 // any world, a bound for a hostile one.
 constexpr std::size_t kMostStatementFiles = 1024;
 constexpr int kTypeShown = 2;  // the info type of a failure the host shows
-// The list of the shipped worlds' files with their digests, in the worlds folder.
-constexpr const char* kShippedList = "shipped.sha256";
-constexpr std::uint64_t kMostShippedListBytes = std::uint64_t{1} << 20;
-constexpr std::size_t kDigestDigits = 64;
 
 std::string Canonical(const char* path) {
   std::error_code error;
@@ -63,21 +59,11 @@ std::string WorldsRoot() {
   return root;
 }
 
-// The digests of what the install shipped in its worlds folder, by path: the build lists every file
-// it puts there, one "<SHA-256>  <path in the worlds folder>" a line (as sha256sum writes them).
-// Empty without a list.
+// The digests of what the install shipped in its worlds folder, by full path.
 std::map<std::string, std::string> ShippedDigests(const std::string& root) {
   std::map<std::string, std::string> digests;
-  std::vector<char> bytes;
-  if (root.empty() || !platform::sys::ReadRegularFile(root + "/" + kShippedList, &bytes, kMostShippedListBytes))
-    return digests;
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() <= kDigestDigits + 2 || line[kDigestDigits] != ' ') continue;
-    const std::size_t name = kDigestDigits + 2;  // after the space and the text/binary mark
-    digests[root + "/" + line.substr(name)] = line.substr(0, kDigestDigits);
-  }
+  if (root.empty()) return digests;
+  for (const auto& [name, digest] : corekit::ReadShippedWorldList(root)) digests[root + "/" + name] = digest;
   return digests;
 }
 

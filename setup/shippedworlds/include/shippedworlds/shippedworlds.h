@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "corekit/shippedlist.h"
+
 namespace setup {
 
 inline constexpr std::string_view kWorldsFolder = "worlds";  // in the install folder
-inline constexpr std::string_view kShippedWorldList = "shipped.sha256";
+inline constexpr std::string_view kShippedWorldList = corekit::kShippedWorldList;
 inline constexpr std::string_view kBesideShippedEnding = ".new";
 
 // The record of a worlds folder: digest by path in the folder ("/" between parts). Empty when the
