@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "corekit/segments.h"
@@ -137,15 +138,17 @@ bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
   if (f.type == FieldType::Text || f.type == FieldType::Custom) return true;
   // The number readers take a sign or a digit first; from_chars takes no '+' of its own.
   const char* end = value + len;
-  const char* digits = len > 0 && (value[0] == '+' || value[0] == '-') ? value + 1 : value;
-  if (digits == end || *digits < '0' || *digits > '9') {
-    // After a sign, a float may be an infinity or not-a-number ("+inf", "-nan").
-    if (f.type != FieldType::Float || digits == value || digits == end || *digits == '+' || *digits == '-') return false;
-  }
-  if (f.type != FieldType::Float) return std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; });
+  const bool sign = len > 0 && (value[0] == '+' || value[0] == '-');
+  const char* digits = sign ? value + 1 : value;
+  if (digits == end || *digits == '+' || *digits == '-') return false;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (f.type != FieldType::Float) return std::all_of(digits, end, isDigit);
   float number = 0.0f;
   const auto read = std::from_chars(digits, end, number, std::chars_format::general);
-  return read.ec != std::errc::invalid_argument && read.ptr == end;
+  if (read.ec == std::errc::invalid_argument || read.ptr != end) return false;
+  // After a sign a float may be an infinity or not-a-number ("+inf", "-nan"), and without one too,
+  // as the C library writes them ("inf", "nan"): files written so read as they always have.
+  return sign || isDigit(*digits) || !std::isfinite(number);
 }
 
 TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLetters(26 * 26 * 26, 0) {

@@ -620,6 +620,17 @@ TEST(TagFile, RecordsHeldInPartOrOutOfPlace) {
        "the item at line " + std::to_string(lineOf(item)) + " holds \"\" in [ITI], which is no number", false, 3},
       {"a float cut to its sign", replaced("[XCO][8]0.000000", "[XCO][1]-"),
        "the item at line " + std::to_string(lineOf(item)) + " holds \"-\" in [XCO], which is no number", false, 3},
+      // How the C library writes an infinity or not-a-number, as the writer did before it gave them a sign.
+      {"an infinity and a not-a-number without a sign",
+       [&] {
+         std::string text = replaced("[XCO][8]0.000000", "[XCO][3]inf");
+         return text.replace(text.find("[ZCO][8]1.000000"), 16, "[ZCO][3]nan");
+       }(),
+       "", false, 3},
+      {"a float of letters", replaced("[XCO][8]0.000000", "[XCO][3]ink"),
+       "the item at line " + std::to_string(lineOf(item)) + " holds \"ink\" in [XCO], which is no number", false, 3},
+      {"a float with no digit before its point", replaced("[XCO][8]0.000000", "[XCO][2].5"),
+       "the item at line " + std::to_string(lineOf(item)) + " holds \".5\" in [XCO], which is no number", false, 3},
       {"a marker's number with a byte after it", replaced("[MKS][2]-1", "[MKS][3]-1x"),
        "the go-to marker at line " + std::to_string(lineOf(firstMarker)) + " holds \"-1x\" in [MKS], which is no number", false, 3},
       {"the second room's block lost", std::string(good).erase(secondRoom, good.find("\r\n[ITEM]", secondRoom) - secondRoom),

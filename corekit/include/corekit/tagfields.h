@@ -44,8 +44,9 @@ int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
 void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
 // Whether ReadFieldValue takes the whole value: a text always; a number field's value only when it
-// is one number and nothing else ("12", "-3.500000", "+inf", as the writer writes them), not
-// when it is empty or has bytes after the number, of which the read would keep only the start.
+// is one number and nothing else ("12", "-3.500000", "+inf", as the writer writes them, and "inf"
+// or "nan" as the C library writes them, which read as 0), not when it is empty or has bytes after
+// the number, of which the read would keep only the start.
 bool IsWholeFieldValue(const TagField& field, const char* value, size_t len);
 
 // Finds a table's field by the five characters of a tag, in one step for tags of three capital

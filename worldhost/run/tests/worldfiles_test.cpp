@@ -235,6 +235,40 @@ TEST(WorldFiles, SaveLoadSaveIsByteIdentical) {
   EXPECT_FALSE(fs::exists(saved + ".wsv"));
 }
 
+// A world saved while the writer put infinities and not-a-number down as the C library writes them
+// ("inf", "-inf", "nan", "-nan") loads as it always did: the number reader takes a value without a
+// sign or digit first as 0, and one with a sign as what it says.
+TEST(WorldFiles, InfinitiesAndNotANumberAsTheCLibraryWritesThemLoad) {
+  const fs::path folder = whtest::FreshFolder("cinfinities");
+  const fs::path path = folder / "old.rwq";
+  WorldWriter writer(path);
+  writer.Room();
+  writer.Item([](CItemProp& i) {
+    std::strcpy(i.title, "Lamp");
+    i.lightOn = 1;
+  });
+  writer.Close();
+  std::string text = whtest::ReadFile(path);
+  const auto put = [&text](const std::string& tag, const std::string& value) {
+    const std::size_t at = text.find(tag);
+    ASSERT_NE(at, std::string::npos) << tag;
+    const std::size_t valueAt = text.find(']', at + 5) + 1;
+    const std::size_t end = valueAt + std::stoul(text.substr(at + 6, valueAt - at - 7));
+    text.replace(at, end - at, tag + "[" + std::to_string(value.size()) + "]" + value);
+  };
+  put("[XCO]", "inf");
+  put("[LAT]", "-inf");
+  put("[SLH]", "nan");
+  put("[SHV]", "-nan");
+  whtest::WriteFile(path, text);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(path.string()), 1) << engine.InfoMessage();
+  CRItem* lamp = nullptr;
+  ASSERT_EQ(WHState().currentRoom->SEFindItemByName("Lamp", &lamp), 1);
+  EXPECT_EQ(lamp->pose.position.x, 0.0f);
+}
+
 // The shipped default world and every world the engine saves state how many items they hold
 // ([ICN]), the item blocks that follow: a load takes fewer as damage.
 TEST(WorldFiles, TheDefaultWorldAndEverySavedWorldStateTheItemsTheyHold) {
