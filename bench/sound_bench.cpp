@@ -206,7 +206,9 @@ BENCHMARK(BM_FirstPlay)
     ->Iterations(goalreport::Work(3));
 
 void BM_PlayAgain(benchmark::State& state) {
-  const std::string path = WriteSound(TheFolder().root, Sounds()[0], 0);
+  // Written once for every run of this benchmark: a file written again is a new version of the
+  // sound, read and decoded anew, and the decoding budget soon refuses it.
+  static const std::string path = WriteSound(TheFolder().root, Sounds()[0], 200);
   CRSound sound;
   sound.SOInitialise();
   sound.SOEnableSound(1);
