@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,13 +196,32 @@ std::string WhyRefused(const CItemProp& record) {
     constexpr const char* kPanels[] = {"wall panel", "floor", "ceiling"};
     return its + "is a room's " + kPanels[record.shapeType - 1];
   }
+  // An item is an icon, or a shape when it names a shape file; the figures' kinds are the figures'.
+  if (!record.shapeFile[0] && record.shapeType != IT_KIND_ICON && record.shapeType != IT_KIND_SHAPE)
+    return its + "is of kind " + std::to_string(record.shapeType) + ", which no item of a group file is";
   return "";
 }
 
-int JudgeGroupItem(const CItemProp* record) {
+// The ids the records of the group file being judged gave themselves, with their titles.
+using FileIds = std::map<int, std::string>;
+
+// Judges a record of the group file; with ids (the whole-file judgement), also against the ids
+// the file's records before it gave themselves, which are the world's once those are taken: a
+// second item of one id, or a group named by its id, would be refused only then.
+int JudgeGroupItem(const CItemProp* record, FileIds* ids = nullptr) {
   if (!record) return 2;
   if (const std::string why = WhyRefused(*record); !why.empty()) return RefuseGroupFile(why);
-  return 1;
+  if (!ids) return 1;
+  const std::string its = std::string("its item record \"") + record->title + "\" ";
+  const auto group = ids->find(record->groupIndex);
+  if (group != ids->end() && record->groupIndex != kMemberOfGroupRead)
+    return RefuseGroupFile(its + "names item " + std::to_string(group->first) +
+                           " as its group, the id its item record \"" + group->second + "\" has");
+  if (record->itemIndex == -1) return 1;
+  const auto [earlier, first] = ids->emplace(record->itemIndex, record->title);
+  if (first) return 1;
+  return RefuseGroupFile("its item records \"" + earlier->second + "\" and \"" + record->title +
+                         "\" both have the id " + std::to_string(record->itemIndex));
 }
 
 // A group file is read twice: its records judged all first, and taken only once the whole file
@@ -210,12 +230,14 @@ enum class GroupPass { kJudge, kTake };
 
 // A group file's callbacks: it adds a group and its members, never a world's record or a room.
 // Ids the read itself gives out are judged again as the items are taken.
-recordkit::TagFileCallbacks GroupCallbacks(GroupPass pass) {
+// ids: the judgement's record of the ids the file's records give themselves.
+recordkit::TagFileCallbacks GroupCallbacks(GroupPass pass, FileIds* ids = nullptr) {
   recordkit::TagFileCallbacks callbacks;
   callbacks.world = [](void*, CWorldProp*) { return RefuseGroupFile("it holds a world block"); };
   callbacks.room = [](void*, CRoomProp*) { return RefuseGroupFile("it holds a room block"); };
+  callbacks.context = ids;
   if (pass == GroupPass::kJudge)
-    callbacks.item = [](void*, CItemProp* record) { return JudgeGroupItem(record); };
+    callbacks.item = [](void* ids, CItemProp* record) { return JudgeGroupItem(record, static_cast<FileIds*>(ids)); };
   else
     callbacks.item = [](void*, CItemProp* record) { return JudgeGroupItem(record) == 1 ? AddCountedItem(record) : 2; };
   return callbacks;
@@ -277,8 +299,9 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     // A group file is judged whole before any of it is taken: one read in part, or refused after
     // some of its items were placed, would have changed the world on its way.
     recordkit::TagFileDamage groupDamage;
-    result = recordkit::ReadTagFile(file.get(), &world, &room, &item, GroupCallbacks(GroupPass::kJudge), FF_MODE_ALL,
-                                    &groupDamage);
+    FileIds ids;
+    result = recordkit::ReadTagFile(file.get(), &world, &room, &item, GroupCallbacks(GroupPass::kJudge, &ids),
+                                    FF_MODE_ALL, &groupDamage);
     if (result == 1 && groupDamage.Damaged()) {
       RefuseGroupFile(recordkit::DamageCause(groupDamage));
       return 0;

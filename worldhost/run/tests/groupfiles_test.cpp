@@ -19,6 +19,7 @@
 #include "clipboard.h"
 #include "commands.h"
 #include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/filetype.h"
@@ -296,6 +297,59 @@ TEST_F(GroupFiles, APanelOfARoomIsRefusedAtEveryWayIn) {
       }
     }
   }
+}
+
+// What no group file of the system holds is refused, at every way in, before any of the file is
+// placed, and the refusal names the file and what it holds: an item of a kind no item of a world
+// is made as (the figures' kinds among them), two records that give themselves one id, and a
+// record that joins the group of an id a record before it gave itself.
+TEST_F(GroupFiles, AFileOfOddKindsOrClashingIdsIsRefusedNamingWhy) {
+  const std::string kDamaged = ": the group file is damaged: ";
+  struct Case {
+    std::string what;
+    std::function<GroupFile&(GroupFile&)> fill;
+    std::string cause;
+  };
+  std::vector<Case> cases;
+  for (const int kind : {4, 5, 6, 7, 8, 10, -1, 255})
+    cases.push_back({"kind " + std::to_string(kind),
+                     [kind](GroupFile& f) -> GroupFile& {
+                       return f.Item("Odd", [kind](CItemProp& r) {
+                         r.shapeType = kind;
+                         r.groupIndex = whtest::kGroupMember;
+                       });
+                     },
+                     kDamaged + "its item record \"Odd\" is of kind " + std::to_string(kind) +
+                         ", which no item of a group file is"});
+  const auto id500 = [](CItemProp& r) { r.itemIndex = 500; };
+  cases.push_back({"two records of id 500",
+                   [&](GroupFile& f) -> GroupFile& { return f.Item("First", id500).Item("Second", id500); },
+                   kDamaged + "its item records \"First\" and \"Second\" both have the id 500"});
+  cases.push_back({"a record naming the id of one before it as its group",
+                   [&](GroupFile& f) -> GroupFile& {
+                     return f.Item("Own", id500).Item("Joiner", [](CItemProp& r) { r.groupIndex = 500; });
+                   },
+                   kDamaged + "its item record \"Joiner\" names item 500 as its group, the id its item record "
+                              "\"Own\" has"});
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const whtest::GroupDoor& way : Ways()) {
+      SCOPED_TRACE(c.what + ", " + way.what);
+      GroupFile group(At("odd" + std::to_string(n++) + ".riq"));
+      const std::string file = c.fill(group.Group("G")).Close();
+      EXPECT_EQ(way.bring(file), 2);
+      EXPECT_EQ(engine.InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
+      EXPECT_EQ(Comment(), file + c.cause);
+      if (const std::string changed = Changed(); !changed.empty()) {
+        ADD_FAILURE() << changed;
+        Reload();
+      }
+    }
+  }
+  // Refused whole before any of it was taken: no item was made for it.
+  const uint64_t since = CRItem::ITNextSerial();
+  EXPECT_EQ(AddStandFor(GroupFile(At("clash.riq")).Group("G").Item("A", id500).Item("B", id500).Close()), 2);
+  EXPECT_EQ(CRItem::ITNextSerial(), since);
 }
 
 // A world file may give a wall a group, whose group file then leaves the wall out: it is the
