@@ -3,7 +3,8 @@
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
-// a new world from the room wizard shows its room and is saved where the user says.
+// a new world from the room wizard shows its room and is saved where the user says; a picture that
+// cannot be written beside a saved world is told as such.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -1138,4 +1139,67 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
     if (!c.notices) dktest::RestoreProgram("noticebox");
   }
   RUSetRegAutosave(0);
+}
+
+namespace {
+
+// Whether a notice standing on the screen says every one of parts.
+bool ANoticeSays(std::initializer_list<std::string> parts) {
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) {
+    const std::string cmdline = FileText("/proc/" + std::to_string(notice) + "/cmdline");
+    const size_t first = cmdline.find('\0');
+    if (first == std::string::npos || first + 1 >= cmdline.size()) continue;
+    const std::string file = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+    const std::string text = FileText(file);
+    if (std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return text.find(part) != std::string::npos; }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// File > Save where the world's picture cannot be written beside it (a folder, or a picture marked
+// read-only, at its name, or a file size limit with room for the world but not the picture): the
+// world file is replaced all the same, and the notice says the world was saved and why its picture
+// was not, never that the world could not be saved.
+TEST_F(RunningDesktop, APictureThatCannotBeWrittenIsToldAndTheWorldIsSaved) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  enum class At { kFolder, kReadOnly, kNoRoom };
+  for (const At at : {At::kFolder, At::kReadOnly, At::kNoRoom}) {
+    SCOPED_TRACE(at == At::kFolder ? "a folder at the picture's name"
+                 : at == At::kReadOnly ? "a picture marked read-only" : "room for the world but not the picture");
+    const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("picturenotwritten"));
+    const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+    std::filesystem::remove(picture);
+    if (at == At::kFolder) {
+      std::filesystem::create_directory(picture);
+    } else if (at == At::kReadOnly) {
+      std::ofstream(picture) << "an old picture";
+      std::filesystem::permissions(picture, std::filesystem::perms::owner_read);
+    }
+    struct stat was {};
+    ASSERT_EQ(stat(world.c_str(), &was), 0);
+    const std::string logged = FileText(ErrorLog());
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    if (at == At::kNoRoom) {
+      // The saved world is about as large as the file it came from; its picture is several times that.
+      const rlimit limit{static_cast<rlim_t>(was.st_size) * 2, RLIM_INFINITY};
+      ASSERT_EQ(prlimit(desktop, RLIMIT_FSIZE, &limit, nullptr), 0);
+    }
+    ASSERT_TRUE(FileMenu(desktop, "s"));
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      return ANoticeSays({"The world was saved, but its picture could not be written.", picture.string()});
+    })) << FileText(ErrorLog()).substr(logged.size());
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(world.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
+    EXPECT_EQ(FileText(ErrorLog()).substr(logged.size()).find("The world could not be saved."), std::string::npos);
+  }
 }
