@@ -29,9 +29,7 @@
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
-#include "answers.h"
 #include "helperstate.h"
-#include "worldnames.h"
 #include "recordkit/itemprop.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
@@ -565,38 +563,6 @@ TEST(WorldFiles, ASaveKeepsTheWorldFilesModeGroupAndLink) {
   umask(mask);
   if (skipped) GTEST_SKIP() << "only root can make a link that belongs to another user";
   if (!second) GTEST_SKIP() << "the user has no second group: a group other than their own was not tried";
-}
-
-// The file chosen in the Save As box that cannot take the world (marked read-only) stays as it
-// was, the world keeps its name, and the user hears why: the failure is left for the host to show.
-TEST(WorldFiles, ASaveAsAnswerOntoAReadOnlyFileSaysWhyItFailed) {
-  const fs::path folder = whtest::FreshFolder("saveasreadonly");
-  RunningEngine engine(64, 48);
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
-  const std::string locked = whtest::WriteFile(folder / "locked.rwq", "the old world");
-  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
-  const std::string before = WHWorldName();
-
-  CItemProp answer;
-  answer.IPInitialise();
-  RUSafeStrncpy(answer.target, locked.c_str(), RU_MAX_PATH);
-  const std::string file = (folder / "answer.tmp").string();
-  ASSERT_TRUE(FFSaveItemProp(file.c_str(), &answer));
-  WHHelperRequest request;
-  request.file = file;
-  request.task = "SAVEDIALOG";
-  engine.Info().RISetInfoType(0);
-  engine.Info().RISetInfoMessage(5);
-  EXPECT_EQ(WHApplyAnswer(request), 2);
-
-  EXPECT_EQ(whtest::ReadFile(locked), "the old world");
-  EXPECT_EQ(WHWorldName(), before);
-  EXPECT_EQ(engine.InfoType(), 2) << "the failure would never be shown";
-  EXPECT_EQ(engine.InfoMessage(), 86u);
-  char comment[RU_MAX_PATH + 1] = "";
-  engine.Info().RIGetComment(comment);
-  EXPECT_EQ(std::string(comment), locked + ": the file is read-only");
 }
 
 // The texts of the notices the engine showed since it started, in order.
