@@ -4,8 +4,8 @@
 // a load shows its progress from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
 // a new world from the room wizard shows its room and is saved where the user says; a Save As that
-// cannot take the world is told and asked again; a picture that cannot be written beside a saved
-// world is told as such.
+// cannot take the world is told and asked again; a signal while the end's Save As box asks says the
+// world was not saved; a picture that cannot be written beside a saved world is told as such.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -1246,6 +1246,46 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
     EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
     EXPECT_EQ(FileText(world), before);
     EXPECT_FALSE(std::filesystem::exists(blocked));
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+}
+
+// SIGTERM while the end's Save As box asks where to keep the world (a new world, and a world marked
+// read-only): the desktop ends with 0 and says on stderr and in the error log that the world was not
+// saved, and that the signal ended the asking.
+TEST_F(RunningDesktop, ASignalWhileTheEndsSaveAsBoxAsksSaysTheWorldWasNotSaved) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  RUSetRegAutosave(1);
+  for (const bool newWorld : {true, false}) {
+    SCOPED_TRACE(newWorld ? "a new world" : "a world marked read-only");
+    std::string world;
+    if (!newWorld) {
+      world = dktest::CopyDefaultWorld(dktest::FreshFolder("signalsaveas")).string();
+      std::filesystem::permissions(world, std::filesystem::perms::owner_read);
+    }
+    const std::string logged = FileText(ErrorLog());
+    const std::filesystem::path said = dktest::FreshFolder("signalsaveas-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktopSayingInto(
+        said, [&] { return StartDesktop(world, report.child, /*fullScreen=*/false, "640x480"); });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    if (newWorld) ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+      if (WindowId(kSaveAsTitle) != 0) return true;
+      AskToClose(WindowId("TALVO"));
+      return false;
+    }));
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    const std::string told = FileText(said);
+    EXPECT_NE(told.find("The world was not saved."), std::string::npos) << told;
+    EXPECT_NE(told.find("SIGTERM"), std::string::npos) << told;
+    if (!newWorld) EXPECT_NE(told.find(world), std::string::npos) << told;
+    const std::string added = FileText(ErrorLog()).substr(logged.size());
+    EXPECT_NE(added.find("The world was not saved."), std::string::npos) << added;
     for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   }
   RUSetRegAutosave(0);
