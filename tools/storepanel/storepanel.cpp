@@ -7,6 +7,8 @@
 #include "common/handback.h"
 #include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/savetarget.h"
 #include "platform/ui/seams.h"
 #include "recordkit/itemprop.h"
 
@@ -69,6 +71,10 @@ std::string Refusal(const std::string& path) {
     return path + "\nThe path is too long. Choose a shorter name or folder.";
   if (QFileInfo(QString::fromStdString(path)).isDir())
     return path + "\nA folder has this name. Choose another name.";
+  // A file the save would refuse (marked read-only, another user's link) is told here, while the
+  // user can still choose another, not after the box has gone.
+  if (const platform::sys::SaveTarget plan = platform::sys::PlanSave(platform::sys::NativePath(path)); !plan.Allowed())
+    return plan.Reason() + ".\nNothing can be saved there. Choose another name.";
   return {};
 }
 

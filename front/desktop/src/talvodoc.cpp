@@ -31,6 +31,7 @@ enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
 enum { kTypeShown = 2 };
 constexpr const char* kSaveAsHint = "Save as... keeps the world in a file of your own.";
 constexpr const char* kDefaultWorldHint = "This is TALVO's default world: ";
+constexpr const char* kSaveAsBox = "Save As";  // the helper's box that asks where to keep the world
 }  // namespace
 
 namespace {
@@ -47,12 +48,24 @@ std::string SaveAsOffer(const CRDisplay* display) {
   return "";
 }
 
-// Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait.
-void AwaitSaveAs() {
+// Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. Whether the
+// answer came (false: the signal came first).
+bool AwaitSaveAs() {
   while (RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {
     DKProcessPickup();
     std::this_thread::sleep_for(kPickupStep);
   }
+  return RAPCountOutstandingHelpers() == 0;
+}
+
+// A signal ended the program before the Save As box had an answer (or kept it from asking): the
+// world goes unsaved, which is said on stderr and in the error log, as the desktop's own boxes are
+// when a signal closes them.
+void TellNotSavedAtSignal(CTalvoInfo* info, const CRDisplay* display) {
+  char world[RU_MAX_PATH + 1] = "";
+  if (RAPIsCurrentWorldNamed() && display) display->RDGetRWQFile(world, sizeof world);
+  const std::string which = world[0] ? std::string(world) : "The world has no file of its own yet.";
+  DKTellUnanswered(info, DKExitSignals::Received(), kSaveAsBox, "The world was not saved.\n\n" + which);
 }
 
 }  // namespace
@@ -104,6 +117,8 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 void CTalvoDoc::DeleteContents() {
   // A world without a file is saved through the Save As box, which nobody may answer after a signal.
   const bool mayAsk = !owner || owner->MayAskOnClose();
+  if (!mayAsk && !RAPIsCurrentWorldNamed() && (!owner || owner->SavesOnClose()) && RAPIsAutosaveActive())
+    TellNotSavedAtSignal(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
     // A save that fails here says so like the Save command: the world's changes are about to go.
     const CRDisplay* display = owner ? owner->Display() : nullptr;
@@ -113,7 +128,7 @@ void CTalvoDoc::DeleteContents() {
     // ends the wait. A world its file cannot take is offered the box as the notice said.
     if (result == kSaveAsStarted || (result == kSaveFailed && mayAsk && !DKExitSignals::Pending() &&
                                      !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1)) {
-      AwaitSaveAs();
+      if (!AwaitSaveAs()) TellNotSavedAtSignal(owner ? owner->Info() : nullptr, display);
       // A file chosen in the box that did not take the world: no notice outlives the end, so the
       // end's own box says why.
       if (CTalvoInfo* info = owner ? owner->Info() : nullptr) {

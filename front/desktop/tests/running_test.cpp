@@ -3,7 +3,9 @@
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
-// a new world from the room wizard shows its room and is saved where the user says.
+// a new world from the room wizard shows its room and is saved where the user says; a Save As that
+// cannot take the world is told and asked again; a signal while the end's Save As box asks says the
+// world was not saved; a picture that cannot be written beside a saved world is told as such.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/tagfile.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
 #include "worldbench.h"
@@ -1138,4 +1142,196 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
     if (!c.notices) dktest::RestoreProgram("noticebox");
   }
   RUSetRegAutosave(0);
+}
+
+namespace {
+
+// The target the running Save As box was started on: what its request file held; "" when not
+// exactly one box runs.
+std::string OfferedTarget() {
+  const std::vector<pid_t> boxes = Running(dktest::Home() / "bin" / "storepanel");
+  if (boxes.size() != 1) return "";
+  const std::string cmdline = FileText("/proc/" + std::to_string(boxes[0]) + "/cmdline");
+  const size_t first = cmdline.find('\0');
+  if (first == std::string::npos || first + 1 >= cmdline.size()) return "";
+  const std::string request = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+  CItemProp record;
+  record.IPInitialise();
+  return FFLoadItemProp(request.c_str(), &record) ? record.target : "";
+}
+
+// Whether a notice standing on the screen says every one of parts.
+bool ANoticeSays(std::initializer_list<std::string> parts) {
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) {
+    const std::string cmdline = FileText("/proc/" + std::to_string(notice) + "/cmdline");
+    const size_t first = cmdline.find('\0');
+    if (first == std::string::npos || first + 1 >= cmdline.size()) continue;
+    const std::string file = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+    const std::string text = FileText(file);
+    if (std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return text.find(part) != std::string::npos; }))
+      return true;
+  }
+  return false;
+}
+
+std::string NamesItself(const std::filesystem::path& world) {
+  return "[RWN][" + std::to_string(world.string().size()) + "]" + world.string();
+}
+
+}  // namespace
+
+// A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
+// the window closed). The box offers another file than the world's own; choosing the read-only file
+// all the same is refused in the box, which asks again; a file the save then fails on (a folder
+// where it writes its temporary file) is told at once in a notice with the cause, and the box asks
+// again; the next file takes the world. The read-only file stays as it was.
+TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "at the end" : "while the world runs");
+    const std::filesystem::path folder = dktest::FreshFolder("readonlysaveas");
+    const std::filesystem::path world = dktest::CopyDefaultWorld(folder);
+    std::filesystem::permissions(world, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+    const std::string before = FileText(world);
+    const std::filesystem::path blocked = folder / "Blocked.rwq", kept = folder / "Kept.rwq";
+    std::filesystem::create_directory(std::filesystem::path(blocked).concat(".wsv"));
+    RUSetRegAutosave(atTheEnd ? 1 : 0);
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    if (atTheEnd) {
+      // Asked again while a busy machine may not have taken the request yet.
+      ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+        if (WindowId(kSaveAsTitle) != 0) return true;
+        AskToClose(WindowId("TALVO"));
+        return false;
+      }));
+    } else {
+      ASSERT_TRUE(FileMenu(desktop, "a"));
+      ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; }));
+    }
+    const std::string offered = OfferedTarget();
+    EXPECT_FALSE(offered.empty());
+    EXPECT_NE(std::filesystem::path(offered), world) << "the box offers the file the save refuses";
+
+    // The read-only file, chosen all the same: the box says why and asks again.
+    ASSERT_TRUE(SaveAsIn(desktop, world));
+    ASSERT_TRUE(KeysTo(desktop, "Talvo", {"Return"}));
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("Talvo") == 0 && WindowId(kSaveAsTitle) != 0; }))
+        << "no box asks again";
+
+    // A file the save fails on: told with its cause, and asked again.
+    const std::string logged = FileText(ErrorLog());
+    ASSERT_TRUE(SaveAsIn(desktop, blocked));
+    const std::string cause = std::filesystem::path(blocked).concat(".wsv").string();
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      return ANoticeSays({"The world could not be saved.", cause});
+    })) << FileText(ErrorLog()).substr(logged.size());
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
+
+    ASSERT_TRUE(SaveAsIn(desktop, kept));
+    if (atTheEnd) {
+      EXPECT_EQ(WaitForExit(desktop), 0);
+    } else {
+      // The notice of the failure stands meanwhile, with its file.
+      ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+        return std::filesystem::exists(kept) && Running(dktest::Home() / "bin" / "storepanel").empty();
+      }));
+      ASSERT_EQ(kill(desktop, SIGTERM), 0);
+      EXPECT_EQ(WaitForExit(desktop), 0);
+    }
+    EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
+    EXPECT_EQ(FileText(world), before);
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+}
+
+// SIGTERM while the end's Save As box asks where to keep the world (a new world, and a world marked
+// read-only): the desktop ends with 0 and says on stderr and in the error log that the world was not
+// saved, and that the signal ended the asking.
+TEST_F(RunningDesktop, ASignalWhileTheEndsSaveAsBoxAsksSaysTheWorldWasNotSaved) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  RUSetRegAutosave(1);
+  for (const bool newWorld : {true, false}) {
+    SCOPED_TRACE(newWorld ? "a new world" : "a world marked read-only");
+    std::string world;
+    if (!newWorld) {
+      world = dktest::CopyDefaultWorld(dktest::FreshFolder("signalsaveas")).string();
+      std::filesystem::permissions(world, std::filesystem::perms::owner_read);
+    }
+    const std::string logged = FileText(ErrorLog());
+    const std::filesystem::path said = dktest::FreshFolder("signalsaveas-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktopSayingInto(
+        said, [&] { return StartDesktop(world, report.child, /*fullScreen=*/false, "640x480"); });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    if (newWorld) ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+      if (WindowId(kSaveAsTitle) != 0) return true;
+      AskToClose(WindowId("TALVO"));
+      return false;
+    }));
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    const std::string told = FileText(said);
+    EXPECT_NE(told.find("The world was not saved."), std::string::npos) << told;
+    EXPECT_NE(told.find("SIGTERM"), std::string::npos) << told;
+    if (!newWorld) EXPECT_NE(told.find(world), std::string::npos) << told;
+    const std::string added = FileText(ErrorLog()).substr(logged.size());
+    EXPECT_NE(added.find("The world was not saved."), std::string::npos) << added;
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+}
+
+// File > Save where the world's picture cannot be written beside it (a folder, or a picture marked
+// read-only, at its name, or a file size limit with room for the world but not the picture): the
+// world file is replaced all the same, and the notice says the world was saved and why its picture
+// was not, never that the world could not be saved.
+TEST_F(RunningDesktop, APictureThatCannotBeWrittenIsToldAndTheWorldIsSaved) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  enum class At { kFolder, kReadOnly, kNoRoom };
+  for (const At at : {At::kFolder, At::kReadOnly, At::kNoRoom}) {
+    SCOPED_TRACE(at == At::kFolder ? "a folder at the picture's name"
+                 : at == At::kReadOnly ? "a picture marked read-only" : "room for the world but not the picture");
+    const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("picturenotwritten"));
+    const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+    std::filesystem::remove(picture);
+    if (at == At::kFolder) {
+      std::filesystem::create_directory(picture);
+    } else if (at == At::kReadOnly) {
+      std::ofstream(picture) << "an old picture";
+      std::filesystem::permissions(picture, std::filesystem::perms::owner_read);
+    }
+    struct stat was {};
+    ASSERT_EQ(stat(world.c_str(), &was), 0);
+    const std::string logged = FileText(ErrorLog());
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    if (at == At::kNoRoom) {
+      // The saved world is about as large as the file it came from; its picture is several times that.
+      const rlimit limit{static_cast<rlim_t>(was.st_size) * 2, RLIM_INFINITY};
+      ASSERT_EQ(prlimit(desktop, RLIMIT_FSIZE, &limit, nullptr), 0);
+    }
+    ASSERT_TRUE(FileMenu(desktop, "s"));
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      return ANoticeSays({"The world was saved, but its picture could not be written.", picture.string()});
+    })) << FileText(ErrorLog()).substr(logged.size());
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(world.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
+    EXPECT_EQ(FileText(ErrorLog()).substr(logged.size()).find("The world could not be saved."), std::string::npos);
+  }
 }

@@ -1,6 +1,6 @@
 // storepanel against a fake engine on a real channel: the chosen path comes back with the kind's
-// ending, and what cannot be the target (too long, a line break, a folder, an existing file not to
-// be replaced) returns to the chooser.
+// ending, and what cannot be the target (too long, a line break, a folder, a file the save refuses,
+// an existing file not to be replaced) returns to the chooser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +79,8 @@ TEST_F(StorepanelTest, TheChosenNameComesBackWithTheKindsEnding) {
 
 TEST_F(StorepanelTest, WhatCannotBeTheTargetReturnsToTheChooser) {
   std::filesystem::create_directory(folder / "hall.rwq");
+  WriteAll(folder / "locked.rwq", "a world marked read-only");
+  std::filesystem::permissions(folder / "locked.rwq", std::filesystem::perms::owner_read);
   const std::string longName(258 - folder.Path().size() - 1, 'a');
   ASSERT_EQ((folder / longName).size(), 258u);
   Post("/w/World1.rwq");
@@ -87,14 +89,17 @@ TEST_F(StorepanelTest, WhatCannotBeTheTargetReturnsToTheChooser) {
       .Answer(folder / "bad\rname")
       .Answer(folder / "bad\nname")
       .Answer(folder / "hall")
+      .Answer(folder / "locked")
       .Answer(std::nullopt);
   storepanel::Run({request});
-  ASSERT_EQ(seams.files.asked.size(), 5u);
+  ASSERT_EQ(seams.files.asked.size(), 6u);
   EXPECT_EQ(seams.files.asked[1].initial, folder / longName + ".rwq") << "starts on what was refused";
-  ASSERT_EQ(seams.prompter.shown.size(), 4u);
+  ASSERT_EQ(seams.prompter.shown.size(), 5u) << "a file the save refuses is never offered to be replaced";
   EXPECT_NE(seams.prompter.shown[0].text.find("too long"), std::string::npos);
   EXPECT_NE(seams.prompter.shown[1].text.find("line break"), std::string::npos);
   EXPECT_NE(seams.prompter.shown[3].text.find("folder"), std::string::npos);
+  EXPECT_NE(seams.prompter.shown[4].text.find(folder / "locked.rwq" + ": the file is read-only"), std::string::npos)
+      << seams.prompter.shown[4].text;
   EXPECT_EQ(master.Answer(), "SLAVECANCEL");
   EXPECT_EQ(ReadAll(request), before);
 }

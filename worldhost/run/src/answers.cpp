@@ -45,7 +45,7 @@ using namespace corekit::enginemsg;
 
 namespace {
 
-enum { kTypeNone = 0, kTypeShown = 2, kTypeFatal = 8 };
+enum { kTypeNone = 0, kTypeFatal = 8 };
 constexpr int kApplied = 1, kFailed = 2;
 constexpr float kIconSize = 0.75f;  // of gathered icons
 
@@ -289,13 +289,13 @@ int SaveAs(const WHHelperRequest& request) {
   // than the world's earlier file, or nothing for a world never saved; a failed save keeps the old.
   const std::string before = WHWorldName();
   WHSetWorldName(record.target);
-  if (RAPSaveWorldWithImage(record.target) != 1) {
-    WHSetWorldName(before.c_str());
-    // The user chose the file and hears why it did not take the world (read-only, a full disk).
-    WHKeepPendingFailure(kTypeShown);
-    return kFailed;
-  }
-  return kApplied;
+  if (RAPSaveWorldWithImage(record.target) == 1) return kApplied;
+  WHSetWorldName(before.c_str());
+  // The user chose the file: they hear at once why it did not take the world (read-only, a full
+  // disk), and the box asks again, so that the world can still be kept in another file.
+  WHShowPendingFailure();
+  WIZFileSaveAs();
+  return kFailed;
 }
 
 int ExportGroup(const WHHelperRequest& request) {

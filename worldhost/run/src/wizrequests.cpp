@@ -23,6 +23,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/sys/savetarget.h"
 #include "recordkit/tagfile.h"
 #include "report.h"
 #include "snapshots.h"
@@ -424,15 +425,23 @@ int WIZFileOpen(int kind) {
                                                                                 : Folder(RSGetWorldDir) + kNewWorldName);
 }
 
-// Save As offers the world's own file; a world without one, or one of the install (the default
-// world, which users cannot write and an upgrade replaces), is offered in the user's documents
-// folder, under its own file name.
+// Whether a save may replace the file at a native path (or make it): never one marked read-only.
+bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(native).Allowed(); }
+
+// Save As offers the world's own file; a world without one is offered as a new world in the user's
+// documents folder. A world of the install (the default world, which users cannot write and an
+// upgrade replaces) or one whose file the save refuses (marked read-only) is offered there under its
+// own file name, or as a new world where the save refuses that name too (the world's own file lies
+// in that folder): the box never starts on a file the save would refuse.
 int WIZFileSaveAs() {
   const std::string name = WorldFileName();
-  if (name.empty()) return PathRequest(kSaveAs, UserFile(ShellFolder::Documents, kNewWorldName));
-  if (!WHIsInInstall(platform::sys::NativePath(name))) return PathRequest(kSaveAs, name);
+  const std::string newWorld = UserFile(ShellFolder::Documents, kNewWorldName);
+  if (name.empty()) return PathRequest(kSaveAs, newWorld);
+  const std::string native = platform::sys::NativePath(name);
+  if (!WHIsInInstall(native) && SaveMayReplace(native)) return PathRequest(kSaveAs, name);
   const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
-  return PathRequest(kSaveAs, UserFile(ShellFolder::Documents, fileName.c_str()));
+  const std::string mine = UserFile(ShellFolder::Documents, fileName.c_str());
+  return PathRequest(kSaveAs, SaveMayReplace(mine) ? mine : newWorld);
 }
 
 int WIZExportGroup() { return SelectedItemRequest(kExportGroup, UserFile(ShellFolder::Documents, "Group1.riq"), true); }

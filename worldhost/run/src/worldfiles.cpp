@@ -694,23 +694,51 @@ int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
 
 int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
-int RAPSaveWorldWithImage(const char* name) {
-  std::string saved;
-  if (SaveWorldFile(name, true, &saved) != 1) return 2;
-  // The picture goes beside the file the world was saved into.
-  std::string image = saved;
-  if (WHIsWorldFileName(saved.c_str())) image.resize(image.size() - 4);
-  image += ".bmp";
-  CRWorld* world = WHState().world;
-  if (!world) return 2;
+namespace {
+
+// Why the picture at image was not written: what stands at its name (a folder, a pipe, a picture
+// marked read-only), else the system's word on the write (error), else that the view gave none.
+std::string WhyNoPicture(const std::string& image, int error) {
+  if (const platform::sys::SaveTarget plan = platform::sys::PlanSave(image, false); !plan.Allowed())
+    return plan.Reason();
+  return error ? WHFileFailure(image, error) : image + ": the view could not be captured";
+}
+
+// The picture of the world saved into the file saved, beside it; false (with errno) when it was not
+// written.
+bool SaveWorldPicture(CRWorld& world, const std::string& saved, std::string* image) {
+  *image = saved;
+  if (WHIsWorldFileName(saved.c_str())) image->resize(image->size() - 4);
+  *image += ".bmp";
   // A new picture shows no more of the world than the world file does: it is made first with the
   // world's group and mode, and the writer keeps those. A link at its name gives way to it.
   struct stat at;
-  if (lstat(image.c_str(), &at) == 0 && S_ISLNK(at.st_mode)) unlink(image.c_str());
-  const bool made = platform::sys::MakeEmptyLike(image, platform::sys::PlanSave(saved));
-  if (world->WOSaveImage(image.c_str(), 1)) return 1;
-  if (made) unlink(image.c_str());
-  return 2;
+  if (lstat(image->c_str(), &at) == 0 && S_ISLNK(at.st_mode)) unlink(image->c_str());
+  const bool made = platform::sys::MakeEmptyLike(*image, platform::sys::PlanSave(saved));
+  errno = 0;
+  if (world.WOSaveImage(image->c_str(), 1)) return true;
+  const int error = errno;
+  if (made) unlink(image->c_str());
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+int RAPSaveWorldWithImage(const char* name) {
+  std::string saved;
+  if (SaveWorldFile(name, true, &saved) != 1) return 2;
+  CRWorld* world = WHState().world;
+  if (!world) return 2;
+  // The world's save is its file: the world is saved, whatever becomes of its picture.
+  world->WOSetChanged(0);
+  std::string image;
+  if (!SaveWorldPicture(*world, saved, &image)) {
+    // Told at once, as the file kept before a save is: the world itself was saved.
+    WHReport(kMsgPictureNotWritten, kTypeShown, WhyNoPicture(image, errno).c_str());
+    RAPCheckError();
+  }
+  return 1;
 }
 
 int RAPReLoadWorld() {
@@ -727,7 +755,6 @@ int RAPFileSave(int* out) {
   if (WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
     const int result = RAPSaveWorldWithImage(name.c_str());
     if (out) *out = result == 1 ? 1 : 0;
-    if (result == 1 && WHState().world) WHState().world->WOSetChanged(0);
     return result;
   }
   // Any other world is saved under a name the Save As helper asks for.

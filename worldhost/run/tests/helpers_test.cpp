@@ -20,6 +20,7 @@
 #include "envkit/installdirs.h"
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/savetarget.h"
 #include "recordkit/gather.h"
 #include "recordkit/tagfile.h"
 #include "snapshots.h"
@@ -293,6 +294,49 @@ TEST_F(Helpers, SaveAsAnswers) {
   EXPECT_EQ(engine->InfoMessage(), 1000u);
   engine->Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(saved, name);
+}
+
+// Save As onto a file that cannot take the world (marked read-only): the file and the world's name
+// stay, the user hears why at once in a notice, and the box asks again, starting on a file the
+// save would not refuse (the world's own file is marked read-only too).
+TEST_F(Helpers, ASaveAsAnswerOntoAReadOnlyFileSaysWhyAndAsksAgain) {
+  ASSERT_EQ(engine->Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
+  const fs::path folder = whtest::FreshFolder("saveasreadonly");
+  const std::string locked = whtest::WriteFile(folder / "locked.rwq", "the old world");
+  const std::string own = whtest::WriteFile(folder / "own.rwq", "the world's own file");
+  for (const std::string& file : {locked, own}) ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  engine->Display().RDSetRWQFile(own.c_str());
+  CItemProp record;
+  record.IPInitialise();
+  RUSafeStrncpy(record.target, locked.c_str(), RU_MAX_PATH);
+  const std::string answer = (folder / "answer.riq").string();
+  ASSERT_TRUE(FFSaveItemProp(answer.c_str(), &record));
+  Answer("--finish", answer);
+  ASSERT_EQ(WIZFileSaveAs(), 1);
+  Host().WaitForHelpers();
+  Answer("--leave");  // the box asked again stays open
+  EXPECT_EQ(RAPProcessPickup(), 0);
+
+  EXPECT_EQ(whtest::ReadFile(locked), "the old world");
+  char name[RU_MAX_PATH + 1] = "";
+  engine->Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(own, name);
+  std::string notice;
+  for (const auto& started : Host().StartedPrograms())
+    if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox")
+      notice = whtest::ReadFile(started.argv[1]);
+  EXPECT_NE(notice.find("The world could not be saved."), std::string::npos) << "not shown: " << notice;
+  EXPECT_NE(notice.find(locked + ": the file is read-only"), std::string::npos) << notice;
+  EXPECT_EQ(engine->InfoMessage(), 5u) << "nothing is left pending";
+
+  ASSERT_EQ(RAPCountOutstandingHelpers(), 1) << "the box does not ask again";
+  const std::vector<std::string>& again = Host().StartedHelpers().back().argv;
+  CItemProp offered;
+  offered.IPInitialise();
+  ASSERT_TRUE(FFLoadItemProp(again.back().c_str(), &offered));
+  EXPECT_NE(fs::path(offered.target), fs::path(own)) << "offered the file the save refuses";
+  EXPECT_TRUE(platform::sys::PlanSave(offered.target).Allowed()) << offered.target;
+  Host().WaitForHelpers();
 }
 
 // A world without a file name is saved through the Save As helper: out 2 while it runs, 0 and

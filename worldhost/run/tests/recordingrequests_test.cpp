@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -130,6 +131,16 @@ TEST_F(RecordingRequests, OfferedNamesLieInTheUsersFoldersNotTheInstall) {
          return WIZFileSaveAs();
        },
        ShellFolder::Documents, "World1.rwq"},
+      // A world marked read-only is saved as a world of the user's, under its name.
+      {"SAVEDIALOG",
+       [] {
+         const fs::path locked = whtest::FreshFolder("offerlocked") / "locked.rwq";
+         std::ofstream(locked) << "a world";
+         fs::permissions(locked, fs::perms::owner_read);
+         WHState().display->RDSetRWQFile(locked.c_str());
+         return WIZFileSaveAs();
+       },
+       ShellFolder::Documents, "locked.rwq"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);

@@ -29,9 +29,7 @@
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
-#include "answers.h"
 #include "helperstate.h"
-#include "worldnames.h"
 #include "recordkit/itemprop.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
@@ -601,36 +599,63 @@ TEST(WorldFiles, ASaveKeepsTheWorldFilesModeGroupAndLink) {
   if (!second) GTEST_SKIP() << "the user has no second group: a group other than their own was not tried";
 }
 
-// The file chosen in the Save As box that cannot take the world (marked read-only) stays as it
-// was, the world keeps its name, and the user hears why: the failure is left for the host to show.
-TEST(WorldFiles, ASaveAsAnswerOntoAReadOnlyFileSaysWhyItFailed) {
-  const fs::path folder = whtest::FreshFolder("saveasreadonly");
-  RunningEngine engine(64, 48);
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
-  const std::string locked = whtest::WriteFile(folder / "locked.rwq", "the old world");
-  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
-  const std::string before = WHWorldName();
+// The texts of the notices the engine showed since it started, in order.
+std::vector<std::string> NoticeTexts(RunningEngine& engine) {
+  std::vector<std::string> texts;
+  for (const auto& started : engine.Host().StartedPrograms())
+    if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox")
+      texts.push_back(whtest::ReadFile(started.argv[1]));
+  return texts;
+}
 
-  CItemProp answer;
-  answer.IPInitialise();
-  RUSafeStrncpy(answer.target, locked.c_str(), RU_MAX_PATH);
-  const std::string file = (folder / "answer.tmp").string();
-  ASSERT_TRUE(FFSaveItemProp(file.c_str(), &answer));
-  WHHelperRequest request;
-  request.file = file;
-  request.task = "SAVEDIALOG";
-  engine.Info().RISetInfoType(0);
-  engine.Info().RISetInfoMessage(5);
-  EXPECT_EQ(WHApplyAnswer(request), 2);
-
-  EXPECT_EQ(whtest::ReadFile(locked), "the old world");
-  EXPECT_EQ(WHWorldName(), before);
-  EXPECT_EQ(engine.InfoType(), 2) << "the failure would never be shown";
-  EXPECT_EQ(engine.InfoMessage(), 86u);
-  char comment[RU_MAX_PATH + 1] = "";
-  engine.Info().RIGetComment(comment);
-  EXPECT_EQ(std::string(comment), locked + ": the file is read-only");
+// A picture that cannot be written beside the world (one marked read-only, a folder or a pipe at its
+// name) leaves the world saved: the save answers 1, the world file is replaced and the world marked
+// saved, and the user hears at once that the picture was not written, which and why.
+TEST(WorldFiles, APictureThatCannotBeWrittenLeavesTheWorldSavedAndSaysWhy) {
+  enum class At { kReadOnly, kFolder, kPipe };
+  const struct {
+    const char* name;
+    At at;
+    const char* why;
+  } cases[] = {
+      {"a picture marked read-only", At::kReadOnly, ": the file is read-only"},
+      {"a folder", At::kFolder, ": not a plain file"},
+      {"a pipe", At::kPipe, ": not a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = whtest::FreshFolder("picturenotwritten");
+    const fs::path world = folder / "w.rwq", picture = folder / "w.bmp";
+    fs::copy_file(whtest::DefaultWorld(), world);
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world.string()), 1);
+    switch (c.at) {
+      case At::kReadOnly:
+        whtest::WriteFile(picture, "an old picture");
+        ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
+        break;
+      case At::kFolder: fs::create_directory(picture); break;
+      case At::kPipe: ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0); break;
+    }
+    struct stat was {};
+    ASSERT_EQ(stat(world.c_str(), &was), 0);
+    WHState().world->WOSetChanged(1);
+    int out = -1;
+    EXPECT_EQ(RAPFileSave(&out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(WHState().world->WOIsChanged(), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(world.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
+    const std::vector<std::string> notices = NoticeTexts(engine);
+    ASSERT_FALSE(notices.empty()) << "nothing was said";
+    EXPECT_NE(notices.back().find("The world was saved, but its picture could not be written."), std::string::npos)
+        << notices.back();
+    EXPECT_NE(notices.back().find(picture.string() + c.why), std::string::npos) << notices.back();
+    EXPECT_EQ(engine.InfoType(), 0);
+  }
 }
 
 TEST(WorldFiles, MakeDefaultWithoutAWorldNameFails) {
