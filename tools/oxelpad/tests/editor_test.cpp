@@ -446,9 +446,12 @@ TEST_F(EditorTest, APathTokenStaysInTheRowThroughOpenCancelAndOk) {
   EXPECT_TRUE(seams.files.asked[0].initial.ends_with("/snd/a.wav"));
   EXPECT_EQ(d.Text(E::kText), "?TALVORWQDIR?\\snd\\a.wav");
   d.Click(E::kReplaceRow);
+  // Another row deleted, so that OK writes the file.
+  d.Select(E::kRowList, 1);
+  d.Click(E::kDeleteRow);
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(ReadAll(path), "\r\n" + stored);
+  EXPECT_EQ(ReadAll(path), "\r\nON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" ");
 }
 
 TEST_F(EditorTest, RunBrowsesProgramsAndAChosenPathMustFitTheField) {
