@@ -1,5 +1,6 @@
-// Fuzzes the statement file reader: whatever it accepts must write back to a file that reads back
-// to the same rows, and a table of any shape must survive being clocked.
+// Fuzzes the statement file reader: whatever it accepts must write back, with its comments, to a
+// file that reads back to the same rows and comments, and a table of any shape must survive being clocked.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
@@ -32,6 +34,14 @@ std::string Fields(CRDecide& table) {
   });
 }
 
+// The comments' texts, whatever rows they went with.
+std::vector<std::string> CommentTexts(const DEComments& comments) {
+  std::vector<std::string> texts;
+  for (const DEComment& comment : comments) texts.push_back(comment.text);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 std::tm Now() {
   std::tm t{};
   t.tm_year = 107;
@@ -48,24 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!in) return 0;
   CRDecide table;
   table.DEInitialise();
-  table.DELoadFromFile(in);
+  DEComments comments;
+  table.DELoadFromFile(in, &comments);
   std::fclose(in);
 
+  // Written with its comments, the table reads back the same, and so do the comments.
   char* written = nullptr;
   size_t length = 0;
   FILE* out = open_memstream(&written, &length);
-  table.DEStoreToFile(out);
+  table.DEStoreToFile(out, comments);
   std::fclose(out);
   CRDecide again;
   again.DEInitialise();
+  DEComments back;
   int id = 5;
   if (length > 0) {
-    FILE* back = fmemopen(written, length, "rb");
-    if (!again.DELoadFromFile(back) || again.DEGetErrorID(&id)) std::abort();
-    std::fclose(back);
+    FILE* file = fmemopen(written, length, "rb");
+    if (!again.DELoadFromFile(file, &back) || again.DEGetErrorID(&id)) std::abort();
+    std::fclose(file);
   }
   std::free(written);
   if (Fields(again) != Fields(table)) std::abort();
+  if (length > 0 && CommentTexts(back) != CommentTexts(comments)) std::abort();
 
   // Clock it: recordings are left out, as their names could be any file on this machine.
   CRActionRow* row = nullptr;

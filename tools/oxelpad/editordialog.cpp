@@ -66,11 +66,10 @@ bool IsFolder(const std::string& path) {
 
 // A row whose header was read when reading failed never got its action: it is part of the row
 // that could not be read, not one before it.
-void DropUnfinishedRow(CRDecide& table) {
+void DropUnfinishedRow(CRDecide& table, DEComments& comments) {
   const std::vector<CRActionRow*> rows = RowsOf(table);
   if (rows.empty() || RowAction(*rows.back()) != AR_ACTION_UNSET) return;
-  table.DESetSelectedActionRow(rows.back());
-  table.DEDeleteSelectedActionRow();
+  DeleteRow(table, rows.back(), comments);
 }
 
 }  // namespace
@@ -177,23 +176,31 @@ void EditorDialog::Tell(int titleId, int textId) { MessageBox(this, String(textI
 
 // ---- Files -------------------------------------------------------------------------------------
 
-// Reads the named file into a new table; the file itself is never written here. A file that does
-// not read whole leaves the rows before the one that failed.
+// Reads the named file into a new table, with its comments; the file itself is never written
+// here. A file that does not read whole leaves the rows before the one that failed.
 EditorDialog::LoadResult EditorDialog::Load() {
   if (fileName_.empty()) return LoadResult::NoName;
   auto table = NewTable();
+  DEComments comments;
   LoadResult result = LoadResult::Missing;
   if (Exists(fileName_)) {
     // A pipe or a device named like a statement file is not opened: reading it could block.
     std::unique_ptr<FILE, common::FileCloser> file(
         common::OpenRegularFile(platform::sys::NativePath(fileName_).c_str()));
-    result = file && table->DELoadFromFile(file.get()) ? LoadResult::Loaded : LoadResult::Unreadable;
+    result = file && table->DELoadFromFile(file.get(), &comments) ? LoadResult::Loaded : LoadResult::Unreadable;
   }
-  if (result == LoadResult::Unreadable) DropUnfinishedRow(*table);
+  if (result == LoadResult::Unreadable) DropUnfinishedRow(*table, comments);
   table_ = std::move(table);
+  comments_ = std::move(comments);
   unreadableFile_ = result == LoadResult::Unreadable ? fileName_ : "";
+  if (result == LoadResult::Loaded) KeepAsSaved(fileName_);
+  else saved_ = {};
   return result;
 }
+
+void EditorDialog::KeepAsSaved(const std::string& path) { saved_ = {path, RowTexts(*table_)}; }
+
+bool EditorDialog::HeldBy(const std::string& path) { return path == saved_.file && RowTexts(*table_) == saved_.rows; }
 
 void EditorDialog::LoadAndTell() {
   if (Load() == LoadResult::Unreadable)
@@ -226,6 +233,8 @@ void EditorDialog::Reload() {
 
 void EditorDialog::Clear() {
   table_ = NewTable();
+  // The comments stay, after whatever rows come.
+  for (DEComment& comment : comments_) comment = {comment.text, nullptr, false};
   FillRowList();
   ShowWorkingRow(DefaultWorkingRow());
 }
@@ -245,24 +254,31 @@ bool EditorDialog::ConfirmReplacingUnreadable(const std::string& path) {
 }
 
 bool EditorDialog::Store(const std::string& path) {
-  if (!table_->DEStoreToFile(path.c_str())) {
+  if (!table_->DEStoreToFile(path.c_str(), comments_)) {
     MessageBox(this, WriteFailure(path, errno) + "\n" + String(kStrCannotSave), String(kStrSavingTitle));
     return false;
   }
   if (path == unreadableFile_) unreadableFile_.clear();
+  KeepAsSaved(path);
   return true;
 }
 
 bool EditorDialog::Save() {
   std::string name = Text(kFileName);
+  // The starter reads the file it named: that name is kept as it is.
+  if (!name.empty() && name != starterName_ && !common::EndsWithNoCase(name, kEnding)) name += kEnding;
+  // A file that holds these rows already is left as it is: nothing to write, nothing to check.
+  if (!name.empty() && HeldBy(name)) {
+    fileName_ = name;
+    SetText(kFileName, name);
+    return true;
+  }
   if (!RunChecks()) return false;
   if (name.empty()) {
     const SaveAsResult result = SaveAs();
     if (result == SaveAsResult::Cancelled) Tell(kStrSavingTitle, kStrDidNotSave);
     return result == SaveAsResult::Saved;
   }
-  // The starter reads the file it named: that name is kept as it is.
-  if (name != starterName_ && !common::EndsWithNoCase(name, kEnding)) name += kEnding;
   if (name.size() > kMaxFileName) {
     MessageBox(this, name + "\n" + NameTooLong(kMaxFileName), String(kStrSavingTitle));
     return false;
@@ -435,8 +451,7 @@ void EditorDialog::Apply(RowCommand command) {
 
   int after = selected;
   if (command == RowCommand::Delete) {
-    SelectRowAt(*table_, selected);
-    table_->DEDeleteSelectedActionRow();
+    DeleteRow(*table_, RowsOf(*table_)[selected], comments_);
     after = selected - 1;
   } else {
     WorkingRow working = ReadWorkingRow();
@@ -455,10 +470,13 @@ void EditorDialog::Apply(RowCommand command) {
       if (command == RowCommand::Append) {
         if (table_->DEAppendActionRow(row.get())) row.release();
       } else if (table_->DEInsertActionRow(row.get())) {
-        row.release();
+        const CRActionRow* added = row.release();
         if (command == RowCommand::Replace) {
           CRActionRow* old = nullptr;
-          if (table_->DESelectNextActionRow(&old)) table_->DEDeleteSelectedActionRow();
+          if (table_->DESelectNextActionRow(&old)) {
+            HandOnComments(comments_, old, added);
+            table_->DEDeleteSelectedActionRow();
+          }
         }
       }
     }

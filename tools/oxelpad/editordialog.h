@@ -8,10 +8,9 @@
 #include <string>
 
 #include "corekit/datetime.h"
+#include "corekit/statementtable.h"
 #include "platform/ui/dialog.h"
 #include "workingrow.h"
-
-class CRDecide;
 
 namespace oxelpad {
 
@@ -80,6 +79,9 @@ class EditorDialog : public platform::ui::Dialog {
   bool RunChecks();
   bool ConfirmReplacingUnreadable(const std::string& path);
   bool Store(const std::string& path);  // a failure is told, naming the file and why
+  // What a file holds since the table was read from it whole or written to it.
+  void KeepAsSaved(const std::string& path);
+  bool HeldBy(const std::string& path);
 
   // The row list and the working row.
   void FillRowList();
@@ -96,6 +98,11 @@ class EditorDialog : public platform::ui::Dialog {
   void Tell(int titleId, int textId);
 
   std::unique_ptr<CRDecide> table_;
+  DEComments comments_;  // the file's, put back where they stood when it is written
+  struct {
+    std::string file;
+    std::vector<std::string> rows;
+  } saved_;
   std::string fileName_;
   std::string starterName_;     // saved as given, without an ending added
   std::string unreadableFile_;  // a file that did not read whole: its first save asks

@@ -1,5 +1,7 @@
 #include "tablerows.h"
 
+#include <algorithm>
+
 #include "corekit/limits.h"
 #include "corekit/statementtable.h"
 
@@ -32,6 +34,32 @@ int SelectedIndex(CRDecide& table) {
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i] == selected) return static_cast<int>(i);
   return -1;
+}
+
+std::vector<std::string> RowTexts(CRDecide& table) {
+  std::vector<std::string> texts;
+  char text[DE_MAX_ROW_TEXT + 1];
+  for (CRActionRow* row : RowsOf(table)) texts.push_back(table.DEWriteRow(text, row, 0) ? text : "");
+  return texts;
+}
+
+void DeleteRow(CRDecide& table, CRActionRow* row, DEComments& comments) {
+  const std::vector<CRActionRow*> rows = RowsOf(table);
+  const auto at = std::find(rows.begin(), rows.end(), row);
+  if (at == rows.end()) return;
+  const CRActionRow* next = at + 1 != rows.end() ? *(at + 1) : nullptr;
+  for (DEComment& comment : comments) {
+    if (comment.row != row) continue;
+    comment.row = next;
+    comment.endsRowLine = false;
+  }
+  table.DESetSelectedActionRow(row);
+  table.DEDeleteSelectedActionRow();
+}
+
+void HandOnComments(DEComments& comments, const CRActionRow* from, const CRActionRow* to) {
+  for (DEComment& comment : comments)
+    if (comment.row == from) comment.row = to;
 }
 
 int RowType(const CRActionRow& row) {

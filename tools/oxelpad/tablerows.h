@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-class CRActionRow;
-class CRDecide;
+#include "corekit/statementtable.h"
 
 namespace oxelpad {
 
@@ -17,6 +16,15 @@ bool SelectRowAt(CRDecide& table, int index);
 
 // The index of the selected row, -1 when none is selected.
 int SelectedIndex(CRDecide& table);
+
+// Each row as the file holds it, in order: two tables with the same texts write the same rows.
+std::vector<std::string> RowTexts(CRDecide& table);
+
+// Deletes the row; the comments kept with it go before the row after it (after the last row when
+// there is none), as lines of their own.
+void DeleteRow(CRDecide& table, CRActionRow* row, DEComments& comments);
+// The comments kept with a row that another took the place of go with that one, as they stood.
+void HandOnComments(DEComments& comments, const CRActionRow* from, const CRActionRow* to);
 
 // A row's fields as the checks and the working row read them.
 int RowType(const CRActionRow& row);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
@@ -225,12 +227,29 @@ int CRDecide::ApplyAction(int action, const char* line, int* pos, CRActionRow* r
   }
 }
 
+// Comment lines wait for the row that follows them; a comment that ends a row's line stays with
+// the row whose text the line held last.
+struct CRDecide::CommentKeeper {
+  DEComments& comments;
+  size_t waiting;  // the first comment line that has no row yet
+
+  void Keep(const char* line, int at, const CRActionRow* row) {
+    if (row) comments.push_back({line + at, row, true});
+    else comments.push_back({line, nullptr, false});
+  }
+  void RowAdded(const CRActionRow* row) {
+    for (; waiting < comments.size(); ++waiting)
+      if (!comments[waiting].endsRowLine) comments[waiting].row = row;
+  }
+};
+
 // One line of statements. *row is the row that this reading appended last (actions apply to it);
 // *stop is set at the closing tag. 0 when reading fails.
-int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
+int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop, CommentKeeper* keeper) {
   int pos = 0;
-  for (;;) {
+  for (bool lineStart = true;; lineStart = false) {
     SkipBlanks(line, &pos);
+    if (line[pos] == '#' && keeper) keeper->Keep(line, pos, lineStart ? nullptr : *row);
     if (!line[pos] || line[pos] == '#') return 1;
     DESetComment(line + pos);
 
@@ -261,6 +280,7 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
       else
         DEAddActionRow(added);
       *row = added;
+      if (keeper) keeper->RowAdded(added);
       continue;
     }
 
@@ -281,27 +301,32 @@ int CRDecide::ReadLine(const char* line, CRActionRow** row, bool* stop) {
   }
 }
 
-int CRDecide::ReadStatements(FILE* file) {
+int CRDecide::ReadStatements(FILE* file, CommentKeeper* keeper) {
   std::string line;
   CRActionRow* row = nullptr;
   bool stop = false;
   while (!stop && corekit::ReadTextLine(file, line, kLines)) {
     const char* text = line.c_str();
-    if (text[0] == '#') continue;
-    if (BeginsWithClosingTag(text)) break;
-    if (!ReadLine(text, &row, &stop)) return 0;
+    if (text[0] != '#' && BeginsWithClosingTag(text)) break;
+    if (!ReadLine(text, &row, &stop, keeper)) return 0;
   }
   return 1;
 }
 
-int CRDecide::DELoadFromFile(FILE* file) { return file ? ReadStatements(file) : 0; }
+int CRDecide::DELoadFromFile(FILE* file) { return file ? ReadStatements(file, nullptr) : 0; }
+
+int CRDecide::DELoadFromFile(FILE* file, DEComments* comments) {
+  if (!comments) return DELoadFromFile(file);
+  CommentKeeper keeper{*comments, comments->size()};
+  return file ? ReadStatements(file, &keeper) : 0;
+}
 
 int CRDecide::DELoadFromFile(const char* path) {
   if (!path || !path[0]) return 0;
   FILE* file = platform::sys::OpenRegularFile(path, corekit::kMostStatementFileBytes);
   if (!file) return 0;
   // A file that could not be read to its end (one past the bound) is refused, not taken in part.
-  const int result = ReadStatements(file) && !std::ferror(file) ? 1 : 0;
+  const int result = ReadStatements(file, nullptr) && !std::ferror(file) ? 1 : 0;
   std::fclose(file);
   return result;
 }
@@ -399,20 +424,54 @@ int CRDecide::DEWriteRow(FILE* file, CRActionRow* row) {
   return std::ferror(file) ? 0 : result;
 }
 
-int CRDecide::DEStoreToFile(FILE* file) {
+int CRDecide::DEStoreToFile(FILE* file) { return DEStoreToFile(file, DEComments{}); }
+
+// Each row begins its own line, as files made on Windows have it; a comment line does too, except
+// as the file's first.
+int CRDecide::DEStoreToFile(FILE* file, const DEComments& comments) {
   if (!file || !m_first) return 0;
+  std::unordered_map<const CRActionRow*, std::vector<const DEComment*>> at;
+  for (CRActionRow* row = m_first; row; row = row->m_next) at.try_emplace(row);
+  std::vector<const DEComment*> last;  // after the last row, and those whose row is gone
+  for (const DEComment& comment : comments) {
+    const auto place = comment.row ? at.find(comment.row) : at.end();
+    (place != at.end() ? place->second : last).push_back(&comment);
+  }
+  bool first = true;
+  auto putLine = [&](const DEComment* comment) {
+    if (!first) std::fputs("\r\n", file);
+    std::fputs(comment->text.c_str(), file);
+    first = false;
+  };
   int result = 1;
   // Every row is written; one that cannot be makes the result 0 but loses none of the others.
-  for (CRActionRow* row = m_first; row; row = row->m_next)
-    if (!DEWriteRow(file, row)) result = 0;
-  return result;
+  for (CRActionRow* row = m_first; row; row = row->m_next) {
+    const std::vector<const DEComment*>& kept = at[row];
+    for (const DEComment* comment : kept)
+      if (!comment->endsRowLine) putLine(comment);
+    bool lineFree = DEWriteRow(file, row) != 0;  // the row's line can take a comment
+    if (!lineFree) result = 0;
+    else first = false;
+    // A row that took several lines in its file had a comment at the end of each: the first ends
+    // the row's line now, the others follow it as lines.
+    for (const DEComment* comment : kept) {
+      if (!comment->endsRowLine) continue;
+      if (lineFree) std::fputs(comment->text.c_str(), file);
+      else putLine(comment);
+      lineFree = false;
+    }
+  }
+  for (const DEComment* comment : last) putLine(comment);
+  return std::ferror(file) ? 0 : result;
 }
 
-int CRDecide::DEStoreToFile(const char* path) {
+int CRDecide::DEStoreToFile(const char* path) { return DEStoreToFile(path, DEComments{}); }
+
+int CRDecide::DEStoreToFile(const char* path, const DEComments& comments) {
   if (!path || !path[0]) return 0;
   platform::sys::ReplaceFile out;
   if (!out.Open(path, false)) return 0;
-  int result = DEStoreToFile(out.File());
+  int result = DEStoreToFile(out.File(), comments);
   if (!out.Commit()) return 0;
   return result;
 }

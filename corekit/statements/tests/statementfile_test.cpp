@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "corekit/statementtable.h"
 #include "statementtest.h"
@@ -262,6 +264,37 @@ TEST_F(StatementFile, StoreReplacesTheFileWhole) {
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);  // no leftovers
+}
+
+// A reading that keeps the comments hands each its row; the write puts it back there: a comment
+// line above its row (after the last row when it has none, or its row is gone), a comment that
+// ended a row's line at the end of that row's.
+TEST_F(StatementFile, CommentsAreWrittenBackWhereTheyStood) {
+  const std::string text = "# head\r\nON select # picked\r\nCALL \"a\"\r\n   # indented\r\nIN a RETURN # done\r\n# tail\r\n";
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  ASSERT_NE(in, nullptr);
+  DEComments comments;
+  ASSERT_EQ(table.DELoadFromFile(in, &comments), 1);
+  std::fclose(in);
+  EXPECT_EQ(Describe(table), "ON select CALL \"a\" r-1 i0 b0\nIN <a> RETURN r-1 i0 b0");
+  CRActionRow* first = nullptr;
+  CRActionRow* second = nullptr;
+  table.DESelectFirstActionRow(&first);
+  table.DESelectNextActionRow(&second);
+  const std::vector<std::tuple<std::string, const CRActionRow*, bool>> expected = {
+      {"# head", first, false}, {"# picked", first, true}, {"   # indented", second, false},
+      {"# done", second, true}, {"# tail", nullptr, false}};
+  std::vector<std::tuple<std::string, const CRActionRow*, bool>> read;
+  for (const DEComment& c : comments) read.emplace_back(c.text, c.row, c.endsRowLine);
+  EXPECT_EQ(read, expected);
+
+  const std::string path = Path("kept.rvc");
+  ASSERT_EQ(table.DEStoreToFile(path.c_str(), comments), 1);
+  EXPECT_EQ(Contents(path), "# head\r\nON select CALL \"a\" # picked\r\n   # indented\r\nIN a RETURN # done\r\n# tail");
+  const CRActionRow gone;
+  comments = {{"# first line", first, false}, {"# of a row gone", &gone, true}};
+  ASSERT_EQ(table.DEStoreToFile(path.c_str(), comments), 1);
+  EXPECT_EQ(Contents(path), "# first line\r\nON select CALL \"a\" \r\nIN a RETURN \r\n# of a row gone");
 }
 
 TEST_F(StatementFile, ListOperationsAndCopies) {

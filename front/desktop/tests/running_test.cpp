@@ -1,7 +1,8 @@
 // The desktop program as users start it: real processes on an X display (on an X server of its own), with
 // and without a window manager. A second start says why it ends and leaves the running one alone;
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
-// a load shows its progress from the first picture; a damaged world is named and the default one
+// a load shows its progress from the first picture; a window of a set size shows the world rendered
+// for its size from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
 // a new world from the room wizard shows its room and is saved where the user says; a Save As that
 // cannot take the world is told and asked again; a signal while the end's Save As box asks says the
@@ -17,6 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -186,29 +190,32 @@ uint32_t RootWindow() {
   return root;
 }
 
-// The pixels of a row of a window, as the server holds them (equal values are equal colours); empty
-// when the window could not be read.
-std::vector<uint32_t> WindowRow(uint32_t window, int x, int y, int width) {
+// The pixels of an area of a window, row by row, as the server holds them (0xRRGGBB: equal values
+// are equal colours); empty when the window could not be read.
+std::vector<uint32_t> WindowArea(uint32_t window, int x, int y, int width, int height) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  std::vector<uint32_t> row;
+  std::vector<uint32_t> pixels;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (!xcb_connection_has_error(connection)) {
     if (xcb_get_image_reply_t* reply = xcb_get_image_reply(
             connection,
             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
-                          static_cast<int16_t>(y), static_cast<uint16_t>(width), 1, ~0u),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
             nullptr)) {
       const int length = xcb_get_image_data_length(reply);
-      if (reply->depth >= 24 && length >= 4 * width) {
-        row.resize(static_cast<size_t>(width));
-        std::memcpy(row.data(), xcb_get_image_data(reply), 4 * static_cast<size_t>(width));
-        for (uint32_t& pixel : row) pixel &= 0xFFFFFF;
+      if (reply->depth >= 24 && static_cast<size_t>(length) >= 4 * count) {
+        pixels.resize(count);
+        std::memcpy(pixels.data(), xcb_get_image_data(reply), 4 * count);
+        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
       }
       std::free(reply);
     }
   }
   xcb_disconnect(connection);
-  return row;
+  return pixels;
 }
+
+std::vector<uint32_t> WindowRow(uint32_t window, int x, int y, int width) { return WindowArea(window, x, y, width, 1); }
 
 // Asks a window to close as its title bar's close button does (WM_DELETE_WINDOW).
 void AskToClose(uint32_t window) {
@@ -877,23 +884,28 @@ TEST_F(RunningDesktop, ABigWorldsSplashShowsFromTheFirstPicture) {
 
 namespace {
 
-// What the screen shows of the window along three rows across it, as the user sees it (a window's
-// own pixels may be older than the screen's); empty when it could not be read.
-std::vector<uint32_t> RowsShown(uint32_t window, int width, int height) {
-  int16_t left = 0, top = 0;
+// Where the window's top-left corner is on the screen; false when it could not be asked.
+bool PlaceOnScreen(uint32_t window, int* left, int* top) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool placed = !xcb_connection_has_error(connection) && [&] {
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, RootWindow(), 0, 0), nullptr);
     if (!reply) return false;
-    left = reply->dst_x;
-    top = reply->dst_y;
+    *left = reply->dst_x;
+    *top = reply->dst_y;
     std::free(reply);
     return true;
   }();
   xcb_disconnect(connection);
+  return placed;
+}
+
+// What the screen shows of the window along three rows across it, as the user sees it (a window's
+// own pixels may be older than the screen's); empty when it could not be read.
+std::vector<uint32_t> RowsShown(uint32_t window, int width, int height) {
+  int left = 0, top = 0;
   std::vector<uint32_t> rows;
-  if (!placed) return rows;
+  if (!PlaceOnScreen(window, &left, &top)) return rows;
   for (const int y : {height / 4, height / 2, 3 * height / 4}) {
     const std::vector<uint32_t> row = WindowRow(RootWindow(), left, top + y, width);
     rows.insert(rows.end(), row.begin(), row.end());
@@ -901,17 +913,26 @@ std::vector<uint32_t> RowsShown(uint32_t window, int width, int height) {
   return rows;
 }
 
+// What the screen shows of the whole window, row by row; empty when it could not be read.
+std::vector<uint32_t> PictureShown(uint32_t window, int width, int height) {
+  int left = 0, top = 0;
+  if (!PlaceOnScreen(window, &left, &top)) return {};
+  return WindowArea(RootWindow(), left, top, width, height);
+}
+
 size_t Colours(const std::vector<uint32_t>& pixels) { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
 
 // Waits until the window shows a picture other than before that holds still for a few looks (a
-// frame presented, not the one before it nor one on the way); that picture, or empty.
+// frame presented, not the one before it nor one on the way); that picture (the rows look reads),
+// or empty.
 std::vector<uint32_t> NextStillPicture(pid_t desktop, uint32_t window, int width, int height,
-                                       const std::vector<uint32_t>& before) {
+                                       const std::vector<uint32_t>& before,
+                                       std::vector<uint32_t> (*look)(uint32_t, int, int) = RowsShown) {
   constexpr int kLooks = 5;
   std::vector<uint32_t> last;
   int still = 0;
   const bool seen = WaitWhileRunning(desktop, [&] {
-    std::vector<uint32_t> now = RowsShown(window, width, height);
+    std::vector<uint32_t> now = look(window, width, height);
     still = !now.empty() && now == last ? still + 1 : 0;
     last = std::move(now);
     return last != before && still >= kLooks;
@@ -980,7 +1001,53 @@ void ExpectTheNewRoomIn(const std::filesystem::path& world) {
   EXPECT_NE(file.find("[RWN][" + std::to_string(world.string().size()) + "]" + world.string()), std::string::npos);
 }
 
+// The default world as worldshot renders it for a view of that size, row by row (0xRRGGBB); empty
+// when it could not.
+std::vector<uint32_t> WorldshotPicture(int width, int height) {
+  const std::filesystem::path shot = dktest::FreshFolder("worldshot") / "shot.png";
+  const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/worldshot";
+  if (platform::sys::RunProgramAndWait(program,
+                                       {dktest::DefaultWorld().string(), shot.string(), "--width",
+                                        std::to_string(width), "--height", std::to_string(height)},
+                                       "") != 0)
+    return {};
+  const QImage image = QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_RGB32);
+  if (image.width() != width || image.height() != height) return {};
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+size_t PixelsThatDiffer(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t differ = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) differ += a[i] != b[i];
+  return differ;
+}
+
 }  // namespace
+
+// A window of a set size, smaller than the screen, shows from its first picture on the world as it
+// is rendered for a view of the window's size, not the top-left corner of the whole screen's view.
+TEST_F(RunningDesktop, AWindowShowsTheWorldRenderedForItsSizeFromTheFirstPicture) {
+  constexpr int kWidth = 800, kHeight = 600;
+  const std::vector<uint32_t> expected = WorldshotPicture(kWidth, kHeight);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth * kHeight));
+  FirstFrameReport report;
+  const pid_t desktop =
+      StartDesktop("", report.child, /*fullScreen=*/false, std::to_string(kWidth) + "x" + std::to_string(kHeight));
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const uint32_t window = WindowId("TALVO");
+  ASSERT_NE(window, 0u);
+  const std::vector<uint32_t> shown = NextStillPicture(desktop, window, kWidth, kHeight, {}, PictureShown);
+  EXPECT_EQ(PixelsThatDiffer(shown, expected), 0u) << "of " << kWidth * kHeight;
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
 
 // File > New world..., with the room wizard's pages left as they are: the new world shows its room
 // (the walls, floor and ceiling drawn, never a screen of one colour). It has no name: File > Save

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include "atdialog.h"
 #include "common/browsechooser.h"
@@ -109,10 +113,122 @@ TEST_F(EditorTest, TheCommandLineNamesTheFileAsGiven) {
 
 TEST_F(EditorTest, TheStarterFileIsSavedUnderItsExactName) {
   Driver& d = Open(kTwoRows, "journey");
+  d.Select(E::kRowList, 1);
+  d.Click(E::kDeleteRow);
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
   EXPECT_FALSE(Exists(path + ".rvc"));
-  EXPECT_EQ(ReadAll(path), "\r\nON select STOP \r\nON open STOP ");
+  EXPECT_EQ(ReadAll(path), "\r\nON select STOP ");
+}
+
+// A statement file as people write them: comment lines (one indented), a comment that ends a
+// row's line, LF line ends.
+constexpr char kCommented[] =
+    "# The door of the hall\n"
+    "# opens when picked\n"
+    "ON select CALL \"open\"\n"
+    "IN open MOVE TURNLEFT BY 0.5 FOR 4 # a quarter\n"
+    "  # and then looks up\n"
+    "IN open MOVE LOOKUP BY 0.25\n"
+    "IN open RETURN\n";
+
+struct FileState {
+  std::string bytes;
+  ino_t inode = 0;
+  timespec modified{};
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return {ReadAll(path), st.st_ino, st.st_mtim};
+}
+
+// Presses Return where the keyboard is in the dialog, as the user does; OK is the default button.
+void PressReturn(Driver& d) {
+  QWidget* target = d.Window().focusWidget() ? d.Window().focusWidget() : &d.Window();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
+// "oxelpad -x FILE": what the user does, then Return. Whether the dialog closed.
+bool EditThenReturn(const std::string& file, const std::function<void(Driver&)>& edit) {
+  ScriptedRuns run;
+  run.Then([&](Driver& d) {
+    edit(d);
+    PressReturn(d);
+  });
+  return oxelpad::Run({"-x", file}) == 0 && run.Left() == 0 && run.LeftOpen().empty();
+}
+
+// With the rows as the file holds them (also after a row was replaced by itself, or saved), Return
+// closes the editor and the file is not written at all.
+TEST_F(EditorTest, AnUnchangedFileIsNotWritten) {
+  const struct {
+    const char* how;
+    std::function<void(Driver&)> edit;
+  } cases[] = {
+      {"nothing", [](Driver&) {}},
+      {"a row replaced by itself", [](Driver& d) {
+         ASSERT_TRUE(d.DoubleClick(E::kRowList, 1));
+         d.Select(E::kRowList, 1);
+         d.Click(E::kReplaceRow);
+       }},
+      {"Save", [](Driver& d) { d.Click(E::kSave); }},
+  };
+  path = folder / "door.rvc";
+  WriteAll(path, kCommented);
+  const FileState before = StateOf(path);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    EXPECT_TRUE(EditThenReturn(path, c.edit));
+    const FileState after = StateOf(path);
+    EXPECT_EQ(after.bytes, kCommented);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
+    EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
+  }
+  EXPECT_TRUE(Shown().empty());
+}
+
+// A changed file is written with its comments where they stood: a comment line stays above its
+// row, one that ended a row's line stays at its end, also when the row is changed; those of a
+// deleted row go above the row after it.
+TEST_F(EditorTest, AChangedFileKeepsItsComments) {
+  const std::string head = "# The door of the hall\r\n# opens when picked\r\nON select CALL \"open\" ";
+  const std::string turn = "\r\nIN open MOVE TURNLEFT BY 0.500000 FOR 4 # a quarter";
+  const std::string lookUp = "\r\n  # and then looks up\r\nIN open MOVE LOOKUP BY 0.250000 ";
+  const std::string end = "\r\nIN open RETURN ";
+  const struct {
+    const char* how;
+    std::function<void(Driver&)> edit;
+    std::string written;
+  } cases[] = {
+      {"a row inserted at the top", [](Driver& d) {
+         d.Select(E::kRowList, 0);
+         d.Click(E::kInsertRow);
+       }, "\r\nON collide NULL \r\n" + head + turn + lookUp + end},
+      {"a row changed", [](Driver& d) {
+         ASSERT_TRUE(d.DoubleClick(E::kRowList, 1));
+         d.Type(E::kRepeat, "5");
+         d.Select(E::kRowList, 1);
+         d.Click(E::kReplaceRow);
+       }, head + "\r\nIN open MOVE TURNLEFT BY 0.500000 FOR 6 # a quarter" + lookUp + end},
+      {"the row under a comment deleted", [](Driver& d) {
+         d.Select(E::kRowList, 2);
+         d.Click(E::kDeleteRow);
+       }, head + turn + "\r\n  # and then looks up" + end},
+  };
+  path = folder / "door.rvc";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteAll(path, kCommented);
+    EXPECT_TRUE(EditThenReturn(path, c.edit));
+    EXPECT_EQ(ReadAll(path), c.written);
+  }
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(EditorTest, AFileThatDoesNotExistStartsEmptyAndSaveCreatesIt) {
@@ -330,9 +446,12 @@ TEST_F(EditorTest, APathTokenStaysInTheRowThroughOpenCancelAndOk) {
   EXPECT_TRUE(seams.files.asked[0].initial.ends_with("/snd/a.wav"));
   EXPECT_EQ(d.Text(E::kText), "?TALVORWQDIR?\\snd\\a.wav");
   d.Click(E::kReplaceRow);
+  // Another row deleted, so that OK writes the file.
+  d.Select(E::kRowList, 1);
+  d.Click(E::kDeleteRow);
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(ReadAll(path), "\r\n" + stored);
+  EXPECT_EQ(ReadAll(path), "\r\nON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" ");
 }
 
 TEST_F(EditorTest, RunBrowsesProgramsAndAChosenPathMustFitTheField) {

@@ -179,6 +179,13 @@ int CRWorld::WOStartGraphics() {
   RHView window = nullptr;
   RECT rect{};
   if (!WOGetWindowProps(&window, &colourDepth, &rect)) return 0;
+  // The scene is built for the picture the window shows: its client area as the host says it now
+  // (the whole screen for a window over all of it), the screen where the host cannot say.
+  const RHHostTable& host = RHGetHostTable();
+  int clientWidth = 0, clientHeight = 0;
+  if (host.clientSize && host.clientSize(host.context, window, &clientWidth, &clientHeight) && clientWidth > 0 &&
+      clientHeight > 0)
+    rect = RECT{0, 0, clientWidth, clientHeight};
   char driverFile[RU_MAX_PATH + 1] = "";
   unsigned hardware = 1;
   WOChooseDriver(driverFile, &hardware);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "corekit/datetime.h"
 #include "corekit/errorids.h"
@@ -25,6 +27,16 @@ enum {
   DE_MAX_COMMENT = 63,    // characters of the comment (buffer: 64)
   DE_MAX_ROW_TEXT = 511   // characters of one row as DEWriteRow writes it (buffer: 512)
 };
+
+// A comment of a statement file, kept so that a writer can put it back where it stood: a comment
+// line (its text whole, indent included) goes before its row, or after the last row when row is
+// null; one that ended a row's line (its text from the "#") goes at the end of that row's line.
+struct DEComment {
+  std::string text;
+  const CRActionRow* row = nullptr;
+  bool endsRowLine = false;
+};
+using DEComments = std::vector<DEComment>;
 
 class CRDecide {
  public:
@@ -54,8 +66,14 @@ class CRDecide {
   int DESetDelimitingFileTag(const char* tag);
   int DELoadFromFile(const char* path);
   int DELoadFromFile(FILE* file);  // appends rows; 0 when reading failed (rows read so far stay)
+  // The same, adding the file's comments, in file order, to comments.
+  int DELoadFromFile(FILE* file, DEComments* comments);
   int DEStoreToFile(const char* path);
+  // The rows with these comments where they stood; a comment whose row the table no longer holds
+  // goes after the last row.
+  int DEStoreToFile(const char* path, const DEComments& comments);
   int DEStoreToFile(FILE* file);   // 0 for an empty table or when a row could not be written
+  int DEStoreToFile(FILE* file, const DEComments& comments);
   int DEWriteRow(FILE* file, CRActionRow* row);
   // One row as text (DE_MAX_ROW_TEXT + 1 bytes), with a "%03d: " number prefix when numbering is on.
   int DEWriteRow(char* buffer, CRActionRow* row, int number);
@@ -84,8 +102,9 @@ class CRDecide {
 
  private:
   // Reading.
-  int ReadStatements(FILE* file);
-  int ReadLine(const char* line, CRActionRow** row, bool* stop);
+  struct CommentKeeper;  // the comments a reading keeps, when it keeps them
+  int ReadStatements(FILE* file, CommentKeeper* keeper);
+  int ReadLine(const char* line, CRActionRow** row, bool* stop, CommentKeeper* keeper);
   int ApplyAction(int action, const char* line, int* position, CRActionRow* row);
   bool BeginsWithClosingTag(const char* text) const;
   // Writing: the row's tokens; 0 when the row has no word for its header.

@@ -375,12 +375,13 @@ class CRWorld {
   // Makes the owned parts anew: arrangement, markers, sky and fail-safe textures, the two lights
   // (white and grey, angles 0.4, 0.4, 1.0), the fog, the media folder's figures, the input map.
   int WOBuild();
-  // Chooses and loads the render driver, builds the empty scene in the host's render window and
-  // hands it the lights, the fog and the fail-safe texture ("default.bmp" of the media folder).
+  // Chooses and loads the render driver, builds the empty scene in the host's render window, for
+  // its client area, and hands it the lights, the fog and the fail-safe texture ("default.bmp" of
+  // the media folder).
   int WOStartGraphics();
-  // The render window, the screen's colour depth and the rectangle the driver renders for: the
-  // whole screen, or the window's client area in screensaver mode. 0 without a render window
-  // (message 1017) or a screen mode (1018).
+  // The render window, the screen's colour depth and the screen's rectangle, which a change of the
+  // display is told by: the whole screen, or the window's client area in screensaver mode. 0
+  // without a render window (message 1017) or a screen mode (1018).
   int WOGetWindowProps(RHView* window, int* depth, RECT* rect);
   // The driver file of the chosen driver title and the hardware flag: a preset, else the user's
   // "GLibrary", else the install's, else "DirectX"; "OpenGL" at 8 bits per pixel or fewer.
