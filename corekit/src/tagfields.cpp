@@ -6,11 +6,14 @@
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
+#include "numtext.h"
 #include "textcopy.h"
 
 namespace corekit {
 
 namespace {
+
+constexpr int kFloatDecimals = 6;  // as a float field's segment is written (RUMkFloatSegment)
 
 template <class T>
 T& At(void* record, uint32_t offset) {
@@ -146,6 +149,14 @@ bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
   float number = 0.0f;
   const auto read = std::from_chars(digits, end, number, std::chars_format::general);
   return read.ec != std::errc::invalid_argument && read.ptr == end;
+}
+
+float FloatAsWritten(float value) {
+  char text[400];
+  FixedText(text, sizeof text, value, kFloatDecimals);
+  float read = 0.0f;
+  RUSafeATOF(text, &read);
+  return read;
 }
 
 TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLetters(26 * 26 * 26, 0) {
