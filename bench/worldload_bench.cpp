@@ -5,7 +5,9 @@
 // Beside it the tag-file reader alone on the same file with callbacks that do nothing, the first
 // frame after a load, and a group file of 6,000 items read into a world. After the table the
 // goals: a load of 10,000 icons within 12 times one of 1,000, and a close within the load of the
-// same world.
+// same world. Last, the save of the largest world the bounds let in, whose written file is read back
+// and judged as the next load would (check_ms, beside the rest of the save, bare_ms), with the
+// goal that the check adds at most a fifth to the save.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -163,6 +165,44 @@ void BM_TagFileParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Icons beside the room, its walls, floor and ceiling and the figures: within a few blocks of the
+// most a world may hold.
+constexpr int kLargestWorldIcons = corekit::kMostWorldBlocks - 10;
+
+// The save of the largest world over its own file, timed whole (the written file read back and
+// judged included) and with the check alone beside it.
+void BM_WorldSave(benchmark::State& state) {
+  if (goalreport::Smoke()) {
+    state.SkipWithError("set aside in the brief run: the largest world is saved only in a full run");
+    return;
+  }
+  const std::string world = World(kLargestWorldIcons, false);
+  Engine engine;
+  if (!engine.Restart(world) || RAPLoadWorld() != 1) {
+    state.SkipWithError("the world does not load");
+    return;
+  }
+  const std::string saved = (Scratch() / "saved.rwq").string();
+  double save = 0, check = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (RAPSaveWorld(saved.c_str()) != 1) {
+      state.SkipWithError("the world is not saved");
+      break;
+    }
+    const Clock::time_point written = Clock::now();
+    if (!WHWorldFileRefusal(saved.c_str()).empty()) state.SkipWithError("the saved world would not load");
+    const Clock::time_point judged = Clock::now();
+    save += Milliseconds(written - start);
+    check += Milliseconds(judged - written);
+    state.SetIterationTime(std::chrono::duration<double>(written - start).count());
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["check_ms"] = check / runs;
+  state.counters["bare_ms"] = (save - check) / runs;
+  state.SetItemsProcessed(state.iterations() * kLargestWorldIcons);
+}
+
 void BM_FirstFrame(benchmark::State& state) {
   const std::string world = World(static_cast<int>(state.range(0)), false);
   Engine engine;
@@ -193,6 +233,7 @@ BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
 // Four times the items in a group file take four times as long to read.
 BENCHMARK(BM_GroupRead)->Arg(1500)->Iterations(goalreport::Work(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupRead)->Arg(6000)->Iterations(goalreport::Work(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldSave)->Iterations(goalreport::Work(5))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -208,5 +249,7 @@ int main(int argc, char** argv) {
     goals.push_back({"close / load, 10,000 icons" + which, {big, "close_ms"}, {big, "load_ms"}, 1});
   }
   goals.push_back({"group read 6,000 / 1,500 items", {"BM_GroupRead/6000"}, {"BM_GroupRead/1500"}, 5});
+  goals.push_back({"largest world's save: its check / the rest", {"BM_WorldSave", "check_ms"},
+                   {"BM_WorldSave", "bare_ms"}, 0.2});
   return goalreport::Main(argc, argv, goals);
 }

@@ -7,11 +7,14 @@
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
+#include "numtext.h"
 #include "textcopy.h"
 
 namespace corekit {
 
 namespace {
+
+constexpr int kFloatDecimals = 6;  // as a float field's segment is written (RUMkFloatSegment)
 
 template <class T>
 T& At(void* record, uint32_t offset) {
@@ -149,6 +152,14 @@ bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
   // After a sign a float may be an infinity or not-a-number ("+inf", "-nan"), and without one too,
   // as the C library writes them ("inf", "nan"): files written so read as they always have.
   return sign || isDigit(*digits) || !std::isfinite(number);
+}
+
+float FloatAsWritten(float value) {
+  char text[400];
+  FixedText(text, sizeof text, value, kFloatDecimals);
+  float read = 0.0f;
+  RUSafeATOF(text, &read);
+  return read;
 }
 
 TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLetters(26 * 26 * 26, 0) {

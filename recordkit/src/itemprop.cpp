@@ -150,7 +150,7 @@ int CItemProp::IPIsSelected() const { return selected != 0 ? 1 : 0; }
 int CItemProp::IPIsThisTheUser() const { return itemIndex == 0 ? 1 : 0; }
 int CItemProp::IPIsThisSidekin() const { return itemIndex == 1 ? 1 : 0; }
 int CItemProp::IPIsThisArchitecture() const { return shapeType >= 1 && shapeType <= 3 ? 1 : 0; }
-int CItemProp::IPIsObjectViable() const { return title[0] && scale > 0.0f ? 1 : 0; }
+int CItemProp::IPIsObjectViable() const { return title[0] && corekit::FloatAsWritten(scale) > 0.0f ? 1 : 0; }
 
 int CItemProp::IPSetCOGChanged(int flag) {
   cogChanged = flag;

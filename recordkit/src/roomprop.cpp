@@ -203,8 +203,10 @@ int CRoomProp::RPSeedDesktop() {
 }
 
 int CRoomProp::RPIsObjectViable() const {
-  return name[0] && walls >= 3 && walls <= 64 && wallLength >= 1.0f && wallLength <= 256.0f &&
-                 wallHeight <= 256.0f && ceilingTexture[0] && floorTexture[0] && wallTexture[0]
+  const float length = corekit::FloatAsWritten(wallLength), height = corekit::FloatAsWritten(wallHeight);
+  return name[0] && walls >= kRoomFewestWalls && walls <= kRoomMostWalls && length >= kRoomShortestWall &&
+                 length <= kRoomLongestWall && height <= kRoomHighestWall && ceilingTexture[0] && floorTexture[0] &&
+                 wallTexture[0]
              ? 1
              : 0;
 }

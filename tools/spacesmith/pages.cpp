@@ -130,8 +130,9 @@ CRWShape::CRWShape()
                     {Kind::Button, kDimensions, "D-Context...", SameLine}}) {
   KeepClosedFields();
   BindInt(kWalls, walls, 3, 32);
-  BindFloat(kLength, length, 1.0f, 256.1f);
-  BindFloat(kHeight, height, 0.01f, 256.1f);
+  // The fields take what a world file's room may hold.
+  BindFloat(kLength, length, kRoomShortestWall, kRoomLongestWall);
+  BindFloat(kHeight, height, 0.01f, kRoomHighestWall);
   OnCommand(kProperties, [this] { Properties(); });
   OnCommand(kDimensions, [this] { Dimensions(); });
 }
@@ -153,9 +154,8 @@ void CRWShape::ApplyFieldRule() {
 
 void CRWShape::Properties() {
   if (!UpdateData(true)) return;
-  // The edits take up to 256.1; the options ask for at most 256 of the sizes the user may change.
-  const bool valid = (!IsEnabled(kLength) || (length >= 1.0f && length <= 256.0f)) &&
-                     (!IsEnabled(kHeight) || (height >= 0.01f && height <= 256.0f)) &&
+  const bool valid = (!IsEnabled(kLength) || (length >= kRoomShortestWall && length <= kRoomLongestWall)) &&
+                     (!IsEnabled(kHeight) || (height >= 0.01f && height <= kRoomHighestWall)) &&
                      (!IsEnabled(kWalls) || (walls >= 3 && walls <= 32));
   if (!valid) {
     MessageBox(this, "One or more fields contains invalid data. Please modify.", "Invalid data", MB_OK);

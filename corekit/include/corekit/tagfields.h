@@ -48,6 +48,10 @@ void ReadFieldValue(const TagField& field, void* record, const char* value, size
 // or "nan" as the C library writes them, which read as 0), not when it is empty or has bytes after
 // the number, of which the read would keep only the start.
 bool IsWholeFieldValue(const TagField& field, const char* value, size_t len);
+// What a float field holds once a file holds it: the value as the writer writes it ("%.6f") and
+// the reader reads it back. A value and what it becomes here are written alike, so a record judged
+// by these values is judged as its next load will see it.
+float FloatAsWritten(float value);
 
 // Finds a table's field by the five characters of a tag, in one step for tags of three capital
 // letters (every tag of the system's tables).

@@ -25,7 +25,7 @@ class CItemProp {
   int IPIsThisTheUser() const;
   int IPIsThisSidekin() const;
   int IPIsThisArchitecture() const;
-  int IPIsObjectViable() const;  // has a title and a scale above 0
+  int IPIsObjectViable() const;  // has a title and a scale above 0 as a file holds it (six decimals)
   int IPSetCOGChanged(int flag);
   int IPIsCOGChanged() const;
   int IPSetForceReload(int flag);

@@ -11,6 +11,13 @@
 
 enum { RK_ROOMNAME = 65 };
 
+// What a room may be: its number of walls, its wall length and its wall height (a height may be 0).
+inline constexpr int kRoomFewestWalls = 3;
+inline constexpr int kRoomMostWalls = 64;
+inline constexpr float kRoomShortestWall = 1.0f;
+inline constexpr float kRoomLongestWall = 256.0f;
+inline constexpr float kRoomHighestWall = 256.0f;
+
 class CRoomProp {
  public:
   CRoomProp() {}
@@ -26,6 +33,8 @@ class CRoomProp {
   // A starter room showing the media files of folder.
   int RPSeedProperties(const char* folder);
   int RPSeedDesktop();
+  // A name, the three surfaces' pictures, kRoomFewestWalls to kRoomMostWalls walls, and wall
+  // length and height within their bounds as a file holds them (six decimals).
   int RPIsObjectViable() const;
   int RPIsDirectoryViable() const;
   int RPSetFirstBuild();

@@ -657,7 +657,8 @@ TEST_F(SpacesmithTest, FieldsTheJobClosesNeverBlockAndGoBackAsRead) {
   EXPECT_STREQ(back.wallTexture, "");
   EXPECT_FLOAT_EQ(back.gravity.x, 0.0f);
 
-  // A new room needs every texture and a name; sizes the options cannot take are refused there.
+  // A new room needs every texture and a name; a wall longer than a room's may be is refused by
+  // its field, as by the options.
   FillRoom(room, 1, 1, 0, "");
   room.floorTexture[0] = '\0';
   Post(room);
@@ -670,6 +671,7 @@ TEST_F(SpacesmithTest, FieldsTheJobClosesNeverBlockAndGoBackAsRead) {
     d.Click(ID_WIZNEXT);
     d.Type(kLength, "256.05");
     d.Click(kProperties);  // no dialog
+    d.Type(kLength, "256");
     d.Click(ID_WIZNEXT);
     d.Click(ID_WIZNEXT);
     EXPECT_TRUE(d.Find(kFloorJoined)) << "still on the texture page";
@@ -682,8 +684,8 @@ TEST_F(SpacesmithTest, FieldsTheJobClosesNeverBlockAndGoBackAsRead) {
   ASSERT_EQ(seams.prompter.shown.size(), 3u);
   EXPECT_EQ(seams.prompter.shown[0].text, "You have to give your room a name.");
   EXPECT_EQ(seams.prompter.shown[0].title, "Giving your room a name");
-  EXPECT_EQ(seams.prompter.shown[1].text, "One or more fields contains invalid data. Please modify.");
-  EXPECT_EQ(seams.prompter.shown[1].title, "Invalid data");
+  EXPECT_EQ(seams.prompter.shown[1].text, "Please enter a number from 1 to 256.");
+  EXPECT_EQ(seams.prompter.shown[1].title, "Room Wizard  [Page 3 of 7]");
   EXPECT_EQ(seams.prompter.shown[2].text, "You must specify a texture.");
   EXPECT_EQ(seams.prompter.shown[2].title, "Specifying textures");
 }

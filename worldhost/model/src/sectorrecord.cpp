@@ -40,6 +40,16 @@ void CopySurface(tagRoomFace& face, char (&picture)[RK_TEXT], char (&icon)[RK_IC
   WHCopyField(face.transparentColour, s.transparentColor, toRecord);
 }
 
+// The walls' panel shape between the room's look and the record's fields.
+void CopyPanel(tagRoomPanel& panel, CRoomProp& record, bool toRecord) {
+  WHCopyField(panel.enabled, record.panelEnabled, toRecord);
+  WHCopyField(panel.missingFace, record.panelMissingFace, toRecord);
+  WHCopyField(panel.profileX, record.panelAcross, toRecord);
+  WHCopyField(panel.profileY, record.panelUp, toRecord);
+  WHCopyField(panel.profileZ, record.panelDepth, toRecord);
+  WHCopyField(panel.multiplier, record.panelMultiplier, toRecord);
+}
+
 // The fields that go both ways unchanged.
 void CopyCommon(CRSector& room, CRoomProp& record, bool toRecord) {
   WHCopyField(room.id, record.roomIndex, toRecord);
@@ -83,13 +93,7 @@ void CopyCommon(CRSector& room, CRoomProp& record, bool toRecord) {
   WHCopyField(room.wse, record.wse, toRecord);
   WHCopyField(room.wsh, record.wsh, toRecord);
   WHCopyField(room.zoneList, record.dimensions, toRecord);
-  tagRoomPanel& panel = room.look.wallPanel;
-  WHCopyField(panel.enabled, record.panelEnabled, toRecord);
-  WHCopyField(panel.missingFace, record.panelMissingFace, toRecord);
-  WHCopyField(panel.profileX, record.panelAcross, toRecord);
-  WHCopyField(panel.profileY, record.panelUp, toRecord);
-  WHCopyField(panel.profileZ, record.panelDepth, toRecord);
-  WHCopyField(panel.multiplier, record.panelMultiplier, toRecord);
+  CopyPanel(room.look.wallPanel, record, toRecord);
   WHCopyField(room.customFloor, record.ownFloor, toRecord);
 }
 
@@ -135,6 +139,26 @@ int CRSector::SEFillRecord(CRoomProp* record) {
   record->floorJoin = JoinState(floorOpening, *this, IT_KIND_FLOOR);
   record->ceilingJoin = JoinState(ceilingOpening, *this, IT_KIND_CEILING);
   if (floorFootprint) floorFootprint->FPGetType(&record->footprintType);
+  return 1;
+}
+
+int CRSector::SEKeepBuiltIn(CRoomProp* record) {
+  if (!record) return 0;
+  WHCopyField(sides, record->walls, true);
+  WHCopyField(sideLength, record->wallLength, true);
+  WHCopyField(height, record->wallHeight, true);
+  WHCopyField(position, record->position, true);
+  WHCopyField(direction, record->forward, true);
+  WHCopyField(up, record->up, true);
+  WHCopyField(customFloor, record->ownFloor, true);
+  tagRoomFace* faces = look.face;
+  CopySurface(faces[RAP_SURFACE_CEILING], record->ceilingTexture, record->ceilingIcon, record->ceilingTileAcross,
+              record->ceilingSurface, true);
+  CopySurface(faces[RAP_SURFACE_FLOOR], record->floorTexture, record->floorIcon, record->floorTileAcross,
+              record->floorSurface, true);
+  CopySurface(faces[RAP_SURFACE_WALL], record->wallTexture, record->wallIcon, record->wallTileAcross,
+              record->wallSurface, true);
+  CopyPanel(look.wallPanel, *record, true);
   return 1;
 }
 

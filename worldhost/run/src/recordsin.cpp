@@ -28,10 +28,12 @@
 #include "texts.h"
 #include "trustcover.h"
 #include "wizrequests.h"
+#include "worldread.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
+#include "worldhost/recordrules.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
@@ -44,7 +46,6 @@ enum { kTypeQuiet = 3 };
 constexpr int kDefaultBuild = 384;      // a world file whose [UBS] is no number
 constexpr int kFurtherFileOfDrop = 1;  // the display's drop phase
 constexpr int kFirstSlot = 1;          // RAPFindPlace's mode
-constexpr int kJoinFromWizard = 2;
 constexpr const char* kNoGroupInFile = ": it holds no group item";
 constexpr const char* kSecondFigure = "The user and the Sidekin stand in the world once each.";
 
@@ -70,6 +71,14 @@ bool StandsInARoom(const CRItem* figure) {
   return false;
 }
 
+// A record refused: the message with the file being read (none for a record from elsewhere), the
+// record and the cause; 2.
+int Refuse(unsigned int message, const std::string& record, const std::string& cause) {
+  const char* file = WHFileBeingRead();
+  WHSetInfoMessage(message, ((file ? std::string(file) + ": " : "") + record + ": " + cause).c_str());
+  return 2;
+}
+
 }  // namespace
 
 int RAPWorldRecordRead(CWorldProp* record) {
@@ -89,17 +98,17 @@ int RAPAddRoomFromRecord(CRoomProp* record) {
   WHSetInfoMessage(kMsgNone, "");  // what a failure here reports is its own cause, or none
   CRWorld* world = WHState().world;
   if (!world) return 2;
-  if (!record || !record->RPIsObjectViable()) {
-    WHSetInfoMessage(kMsgBadRoom);
-    return 2;
-  }
-  if (record->joinMode == kJoinFromWizard) {
+  if (!record) return WHSetInfoMessage(kMsgBadRoom), 2;
+  const bool joining = record->joinMode == kRoomJoinAsked;
+  if (const std::string fault = WHRoomRecordFault(*record, joining); !fault.empty())
+    return Refuse(kMsgBadRoom, WHRoomNamed(*record), fault);
+  if (joining) {
     // The room wizard joins the new room to a wall from the list the engine wrote for it; a
     // record naming any other file is not joined, and that file is neither read nor deleted.
-    if (!world->WOIsOwnWallList(record->joinFile)) {
-      WHSetInfoMessage(kMsgFileUnreadable);
-      return 2;
-    }
+    if (!world->WOIsOwnWallList(record->joinFile))
+      return Refuse(kMsgFileUnreadable, WHRoomNamed(*record),
+                    "it asks to be joined to a wall of a list the engine did not write ([JWL] \"" +
+                        std::string(record->joinFile) + "\")");
     if (!world->WOJoinRoom(record)) return 2;
     world->WODeleteWallList(record->joinFile);
     return 1;
@@ -107,7 +116,7 @@ int RAPAddRoomFromRecord(CRoomProp* record) {
   if (world->WOAddRoom(record)) return 1;
   // A step that failed without a report of its own: the room is named, never an earlier cause.
   if (WHGetInfoMessage() == kMsgNone)
-    WHSetInfoMessage(kMsgBadRoom, ("The room \"" + std::string(record->name) + "\" could not be built.").c_str());
+    Refuse(kMsgBadRoom, WHRoomNamed(*record), "it could not be built");
   return 2;
 }
 
@@ -134,7 +143,9 @@ int RAPAddItemToRoom(CItemProp* record) {
     return WHSetInfoMessage(kMsgBadItem, kSecondFigure), 2;
   }
   if (!state.currentRoom && record && record->roomIndex == -1) return WHSetInfoMessage(kMsgNoCurrentRoomForRecord), 2;
-  if (!record || !record->IPIsObjectViable()) return WHSetInfoMessage(kMsgBadItem), 2;
+  if (!record) return WHSetInfoMessage(kMsgBadItem), 2;
+  if (const std::string fault = WHItemRecordFault(*record); !fault.empty())
+    return Refuse(kMsgBadItem, WHItemNamed(*record), fault);
   CRSector* room = RoomOf(record->roomIndex);
   if (!room) room = state.currentRoom;
   if (!room) return WHSetInfoMessage(kMsgNoCurrentRoomForRecord), 2;

@@ -24,6 +24,7 @@
 #include "viewkit/viewkit.h"
 #include "worldhost/display.h"
 #include "worldhost/item.h"
+#include "worldhost/recordrules.h"
 #include "worldhost/sector.h"
 #include "worldhost/surfaces.h"
 #include "worldhost/world.h"
@@ -66,7 +67,10 @@ void SurfaceToRecord(const CRSector& room, int surface, CItemProp* record) {
   text.CTInitialise();
   RAPRoomToTexture(&room.look, &text, surface);
   RAPTextureToItemRecord(&text, record);
+  // A floor or ceiling has no panel shape of its own: it takes a plain panel's, never whatever the
+  // memory held.
   CRCompPanel panel;
+  panel.CPInitialise();
   RAPRoomToPanel(&room.look, &panel, surface);
   RAPPanelToItemRecord(&panel, record);
 }
@@ -297,7 +301,14 @@ int CRWorld::WOAddRoom(CRoomProp* record) {
 
 int CRWorld::WOUpdateRoom(CRoomProp* record) {
   CRSector* room = nullptr;
-  if (!record || !WOFindRoom(record->roomIndex, &room) || !room->SESetFromRecord(record)) return 0;
+  if (!record || !WOFindRoom(record->roomIndex, &room)) return 0;
+  // The room takes only what its next load takes: anything else is refused with its cause.
+  if (const std::string fault = WHRoomRecordFault(*record); !fault.empty()) {
+    WHSetInfoMessage(kMsgBadRoom, (WHRoomNamed(*record) + ": " + fault).c_str());
+    return 0;
+  }
+  // What the room keeps from its build stays: a load builds it again from its walls.
+  if (!room->SEKeepBuiltIn(record) || !room->SESetFromRecord(record)) return 0;
   if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
   if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
   room->SEApplyJoins(record);

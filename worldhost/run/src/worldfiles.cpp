@@ -50,6 +50,7 @@
 #include "worldhost/location.h"
 #include "worldhost/messages.h"
 #include "worldhost/modes.h"
+#include "worldhost/recordrules.h"
 #include "worldhost/sector.h"
 #include "worldhost/trust.h"
 #include "worldhost/world.h"
@@ -104,6 +105,18 @@ int ReadWorldRecord(CWorldProp* record) {
   return result;
 }
 
+// The three records a read of every block fills, each initialised.
+struct BlockRecords {
+  CWorldProp world;
+  CRoomProp room;
+  CItemProp item;
+  BlockRecords() {
+    world.WPInitialise();
+    room.RPInitialise();
+    item.IPInitialise();
+  }
+};
+
 // The rooms and items the read under way has taken, the file it reads and where its items go.
 struct BlocksRead {
   const char* path = nullptr;
@@ -148,6 +161,12 @@ bool MayTakeBytes(const char* path, std::uint64_t size) {
   WHSetInfoMessage(corekit::kErrWorldLoad, cause.c_str());
   return false;
 }
+
+}  // namespace
+
+const char* WHFileBeingRead() { return g_blocksRead.path; }
+
+namespace {
 
 int AddCountedRoom(CRoomProp* record) { return TakeBlock() ? RAPAddRoomFromRecord(record) : 2; }
 int AddCountedItem(CItemProp* record) { return TakeBlock() ? g_blocksRead.item(record) : 2; }
@@ -199,6 +218,8 @@ std::string WhyRefused(const CItemProp& record) {
   // An item is an icon, or a shape when it names a shape file; the figures' kinds are the figures'.
   if (!record.shapeFile[0] && record.shapeType != IT_KIND_ICON && record.shapeType != IT_KIND_SHAPE)
     return its + "is of kind " + std::to_string(record.shapeType) + ", which no item of a group file is";
+  // And what no world file may hold either: judged here, before any of the file is placed.
+  if (const std::string fault = WHItemRecordFault(record); !fault.empty()) return its + "is refused: " + fault;
   return "";
 }
 
@@ -286,12 +307,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
   } const loading(&bytes, path, itemCallback, identity);
   const WHFileCheckScope checks;  // the items' pictures are checked once a path
   const WHStatementReadScope statements;  // and their statement files read once, within one bound
-  CWorldProp world;
-  CRoomProp room;
-  CItemProp item;
-  world.WPInitialise();
-  room.RPInitialise();
-  item.IPInitialise();
+  BlockRecords records;
   FFSetError(kMsgNone);
   const bool group = kind == ReadKind::kGroup;
   int result = 1;
@@ -300,8 +316,8 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     // some of its items were placed, would have changed the world on its way.
     recordkit::TagFileDamage groupDamage;
     FileIds ids;
-    result = recordkit::ReadTagFile(file.get(), &world, &room, &item, GroupCallbacks(GroupPass::kJudge, &ids),
-                                    FF_MODE_ALL, &groupDamage);
+    result = recordkit::ReadTagFile(file.get(), &records.world, &records.room, &records.item,
+                                    GroupCallbacks(GroupPass::kJudge, &ids), FF_MODE_ALL, &groupDamage);
     if (result == 1 && groupDamage.Damaged()) {
       RefuseGroupFile(recordkit::DamageCause(groupDamage));
       return 0;
@@ -309,7 +325,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     std::rewind(file.get());
   }
   if (result == 1)
-    result = recordkit::ReadTagFile(file.get(), &world, &room, &item,
+    result = recordkit::ReadTagFile(file.get(), &records.world, &records.room, &records.item,
                                     group ? GroupCallbacks(GroupPass::kTake) : LoadCallbacks(), FF_MODE_ALL, damage);
   if (!statements.Refusal().empty()) {
     WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + statements.Refusal()).c_str());
@@ -379,18 +395,18 @@ void ReportSecondFigures(const char* path) {
   WHReport(kMsgBadItem, kTypeShown, text.c_str());
 }
 
-// Whether a world file read whole: a damaged one (lines of its records passed over, items fewer
-// than its world block says it holds) or one without a room is refused with that cause, like a
-// file cut inside a block. A world loaded smaller would be saved smaller, over the file.
+// Why a world file read whole is refused all the same, or "": a damaged one (lines of its records
+// passed over, items fewer than its world block says it holds) or one without a room, like a file
+// cut inside a block. A world loaded smaller would be saved smaller, over the file.
+std::string NotWhole(const recordkit::TagFileDamage& damage) {
+  if (damage.Damaged()) return "the file is damaged: " + recordkit::DamageCause(damage);
+  if (damage.rooms == 0) return "it holds no room";
+  return "";
+}
+
 bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
-  std::string cause;
-  if (damage.Damaged()) {
-    cause = "the file is damaged: " + recordkit::DamageCause(damage);
-  } else if (damage.rooms == 0) {
-    cause = "it holds no room";
-  } else {
-    return true;
-  }
+  const std::string cause = NotWhole(damage);
+  if (cause.empty()) return true;
   WHSetInfoMessage(corekit::kErrWorldLoad, (std::string(path) + ": " + cause).c_str());
   return false;
 }
@@ -667,6 +683,15 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
     WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
     return 2;
   }
+  // A file the next load would refuse never takes the old one's place: what was written is read
+  // back as the load reads it and judged by the load's rules.
+  if (written) {
+    if (const std::string refusal = WHWorldFileRefusal(temp.c_str()); !refusal.empty()) {
+      unlink(temp.c_str());
+      WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
+      return 2;
+    }
+  }
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   if (written && keep) WHKeepBeforeSave(target);
@@ -689,6 +714,38 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
 }
 
 }  // namespace
+
+std::string WHWorldFileRefusal(const char* path) {
+  std::vector<char> bytes;
+  FilePtr file(path && WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes) ? WHOpenBytes(bytes) : nullptr,
+               &std::fclose);
+  if (!file) return "it: the file cannot be read back";
+  // The first record refused, named with its cause; the read stops there.
+  struct Judged {
+    std::string fault;
+  } judged;
+  recordkit::TagFileCallbacks callbacks;
+  callbacks.context = &judged;
+  callbacks.world = [](void*, CWorldProp*) { return 1; };
+  callbacks.room = [](void* context, CRoomProp* record) {
+    std::string& fault = static_cast<Judged*>(context)->fault;
+    if (const std::string cause = WHRoomRecordFault(*record); !cause.empty()) fault = WHRoomNamed(*record) + ": " + cause;
+    return fault.empty() ? 1 : 0;
+  };
+  callbacks.item = [](void* context, CItemProp* record) {
+    std::string& fault = static_cast<Judged*>(context)->fault;
+    if (const std::string cause = WHItemRecordFault(*record); !cause.empty()) fault = WHItemNamed(*record) + ": " + cause;
+    return fault.empty() ? 1 : 0;
+  };
+  BlockRecords records;
+  recordkit::TagFileDamage damage;
+  damage.worldFile = true;
+  const int read = recordkit::ReadTagFile(file.get(), &records.world, &records.room, &records.item, callbacks, FF_MODE_ALL, &damage);
+  if (!judged.fault.empty()) return judged.fault;
+  if (read != 1) return "it: the file cannot be read back whole";
+  if (const std::string cause = NotWhole(damage); !cause.empty()) return "it: " + cause;
+  return "";
+}
 
 int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
 

@@ -19,3 +19,6 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);
 // reads (message 5053, shown, with the world and the cause): the world runs on untouched; 2 when
 // the fresh engine or the load failed (fatal), the save then kept where the message says.
 int WHReloadThroughOwnSave();
+// The file the read under way takes its records from (a group file read within a world's while
+// it is read), or null outside a read.
+const char* WHFileBeingRead();

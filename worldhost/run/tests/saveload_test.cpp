@@ -2,8 +2,10 @@
 // changed: seeded random runs of every door into a world (pastes of items and groups, group files
 // the system wrote read back in, cuts and undos, REPLACE, a wizard's item and the world's record,
 // dropped files, a recording that copies and pastes, group files of every kind, hostile ones among
-// them, at every way a group file comes in) with, every few steps, a save and a load in an engine
-// started afresh, which must take back the same rooms, items and statement files. Additions past a
+// them, at every way a group file comes in, answers of the room, item and world editors with values
+// at and past every bound a load holds them to) with, every few steps, a save and a load in an
+// engine started afresh, which must take back the same rooms, items and statement files, and whose
+// own save writes what the first one did. Additions past a
 // load's bounds are refused as they come; the save never is. A group file refused leaves the world
 // as a save writes it byte for byte; one taken leaves every room and every item that was there as
 // it was.
@@ -16,15 +18,18 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answers.h"
+#include "recordkit/roomprop.h"
 #include "commands.h"
 #include "corekit/contentbounds.h"
 #include "engine.h"
 #include "recordsin.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/worldprop.h"
+#include "support/answerfiles.h"
 #include "support/enginehome.h"
 #include "support/glsession.h"
 #include "support/groupfiles.h"
@@ -144,7 +149,7 @@ class SaveLoadRun {
     // Mostly the large files, so that runs reach the bound.
     const std::string& statements = files_.statements[Pick(4) == 0 ? Pick(kSmallFiles) : kSmallFiles + Pick(kLargeFiles)];
     // The moves that name statement files come more often, so that runs reach the bound.
-    constexpr int kMoves[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8, 9, 10, 11, 11};
+    constexpr int kMoves[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8, 9, 10, 11, 11, 12, 12, 13, 13, 14};
     switch (kMoves[Pick(std::size(kMoves))]) {
       case 0:
         if (item) world->WORunTimeEdit(2, room, item);
@@ -196,10 +201,86 @@ class SaveLoadRun {
         return "three ticks";
       case 11:
         return GroupFileAtAWayIn();
+      case 12:
+        return RoomAnswerAtABound();
+      case 13: {
+        // A size at and past the least a file holds above 0.
+        constexpr float kSizes[] = {0.0000004f, 0.0000005f, 0.0000006f, 0.000001f, 1e-9f, 0.0f, -1.0f, 1e10f};
+        CItemProp record;
+        record.IPInitialise();
+        std::snprintf(record.title, sizeof record.title, "Answer %d", ++made_);
+        record.scale = kSizes[Pick(std::size(kSizes))];
+        return "an item answer of size " + std::to_string(record.scale) + ": " + std::to_string(RAPApplyItemAnswer(record));
+      }
+      case 14:
+        return WorldAnswerPastItsRange();
       default:
         if (!item) return "no deletion";
         return "delete " + Name(item) + ": " + std::to_string(world->WORunTimeEdit(4, room, item));
     }
+  }
+
+  // The room editor's answer for the current room with one field at or past a bound of the load.
+  std::string RoomAnswerAtABound() {
+    struct Change {
+      const char* what;
+      void (*change)(CRoomProp&);
+    };
+    static const Change kChanges[] = {
+        {"walls 256 long", [](CRoomProp& r) { r.wallLength = 256.0f; }},
+        {"walls 256.1 long", [](CRoomProp& r) { r.wallLength = 256.1f; }},
+        {"walls 0.9999995 long", [](CRoomProp& r) { r.wallLength = 0.9999995f; }},
+        {"walls 0.5 long", [](CRoomProp& r) { r.wallLength = 0.5f; }},
+        {"walls 256 high", [](CRoomProp& r) { r.wallHeight = 256.0f; }},
+        {"walls 256.0001 high", [](CRoomProp& r) { r.wallHeight = 256.0001f; }},
+        {"2 walls", [](CRoomProp& r) { r.walls = 2; }},
+        {"65 walls", [](CRoomProp& r) { r.walls = 65; }},
+        {"64 walls", [](CRoomProp& r) { r.walls = 64; }},
+        {"no name", [](CRoomProp& r) { r.name[0] = '\0'; }},
+        {"no wall picture", [](CRoomProp& r) { r.wallTexture[0] = '\0'; }},
+        {"a join asked", [](CRoomProp& r) { r.joinMode = 2; }},
+        {"panels 1e10 across", [](CRoomProp& r) { r.panelAcross = 1e10f; }},
+        {"walls tiled 1684285847 times", [](CRoomProp& r) { r.wallTileAcross = 1684285847; }},
+        {"floor tiled 0 times", [](CRoomProp& r) { r.floorTileAcross = 0; }},
+        {"ceiling tiled 0 times", [](CRoomProp& r) { r.ceilingTileAcross = 0; }},
+        {"a sky", [](CRoomProp& r) { r.sky = 1; }},
+        {"eyes 1e30 high", [](CRoomProp& r) { r.elh = 1e30f; }},
+        {"another name", [](CRoomProp& r) { std::snprintf(r.name, sizeof r.name, "Renamed"); }},
+    };
+    const Change& change = kChanges[Pick(std::size(kChanges))];
+    CRoomProp record;
+    record.RPInitialise();
+    WHState().currentRoom->SEFillRecord(&record);
+    change.change(record);
+    const int result = whtest::ApplyRoomAnswer(folder_, record);
+    record.RPTerminate();
+    return std::string("a room answer of ") + change.what + ": " + std::to_string(result);
+  }
+
+  // The world editor's answer with its lights and fog past any sensible range.
+  std::string WorldAnswerPastItsRange() {
+    CWorldProp record;
+    record.WPInitialise();
+    WHState().world->WOFillRecord(&record);
+    constexpr float kValues[] = {1e10f, -1e10f, 0.0000004f, 1e30f, 360.5f};
+    const float value = kValues[Pick(std::size(kValues))];
+    record.sunUpDown = record.sunLeftRight = record.sunForwardsBackwards = value;
+    record.fogStart = record.fogAttenuation = record.fogClipDistance = record.sunAttenuation = value;
+    record.sunColor = record.fogColor = record.background = 1684285847;
+    const int result = whtest::ApplyWorldAnswer(folder_, record);
+    record.WPTerminate();
+    return "a world answer of " + std::to_string(value) + ": " + std::to_string(result);
+  }
+
+  // A saved world as a second save must write it again: without its selection flags (an answer
+  // selects what came in, a load nothing) and the file it names itself as.
+  static std::string AsResaved(std::string saved) {
+    saved = whtest::WithoutSelection(std::move(saved));
+    if (const std::size_t at = saved.find("[RWN]["); at != std::string::npos) {
+      const std::size_t close = saved.find(']', at + 6);
+      saved.erase(at, close + 1 - at + std::stoul(saved.substr(at + 6, close - at - 6)));
+    }
+    return saved;
   }
 
   void SaveAndLoad() {
@@ -216,6 +297,11 @@ class SaveLoadRun {
                                       << (engine_.Info().RIGetComment(comment), comment);
     EXPECT_EQ(Holds(*WHState().world), held);
     EXPECT_EQ(Described(WHState().world->heldCount.Held()), Described(count)) << trail_;
+    // The world loaded is saved as it was: a second save writes what the first did.
+    const std::string again = (folder_ / "again.rwq").string();
+    ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << (engine_.Info().RIGetComment(comment), comment);
+    EXPECT_EQ(whtest::FirstDifference(AsResaved(whtest::ReadFile(again)), AsResaved(whtest::ReadFile(saved))), "")
+        << trail_;
   }
 
   // A group file, the system's own or one of a hand or another program, hostile ones among them,

@@ -160,6 +160,11 @@ class CRSector {
   // (sectorchecks.cpp). The bounds operations answer 0.
   int SEFillRecord(CRoomProp* record);
   int SESetFromRecord(const CRoomProp* record);
+  // Writes into the record what the built room keeps whatever a record says: its shape ([NSI]
+  // [LSI] [HSI], place, facing, [CUF]), which its walls stand to, and its surfaces' looks, which a
+  // load takes from its walls, floor and ceiling again. A changed record applied to the room then
+  // leaves it as its next load builds it.
+  int SEKeepBuiltIn(CRoomProp* record);
   int SEApplyJoins(const CRoomProp* record);
   int SEExpandPathTokens(const char* token, const char* folder);
   int SEExpandPathTokensFor(const char* path);

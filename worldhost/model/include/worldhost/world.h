@@ -424,7 +424,10 @@ class CRWorld {
   // A room from its record: for a new room (id -1) its walls, floor and ceiling are made as items;
   // a room read from a file brings them along. The record's [RIX] becomes the room's id.
   int WOAddRoom(CRoomProp* record);
-  int WOUpdateRoom(CRoomProp* record);  // the existing room with the record's [RIX]
+  // The existing room with the record's [RIX]; 0 also for a record its next load would refuse
+  // (worldhost/recordrules.h), with message 75 and the cause. The room keeps its shape and its
+  // surfaces' looks (CRSector::SEKeepBuiltIn).
+  int WOUpdateRoom(CRoomProp* record);
 
   // ---- joining new rooms to old ones and splitting walls (joins.cpp, joinsteps.cpp, wallsplit.cpp)
   // The wall list for the room wizard: the walls of other rooms that the wall of the record (the

@@ -6,6 +6,8 @@
 // answer 1 for success and 2 for failure.
 #pragma once
 
+#include <string>
+
 // Loads the world the display record names, else the user's desktop world, else the default
 // world "worlds/TALVO480/desktop480.rwq" of the install; a default that loads becomes the name.
 int RAPLoadWorld();
@@ -13,7 +15,13 @@ int RAPLoadWorld();
 // renamed over the file, so that a failed save leaves the old file as it was. The session's first
 // save over a file it loaded first keeps that file beside it under its name with "~" appended
 // (platform/sys/keptcopy.h); a save that cannot keep it saves all the same, and says why.
+// A file whose next load would refuse it (WHWorldFileRefusal) does not replace the world's: the
+// save fails with message 86 naming the record and the cause.
 int RAPSaveWorld(const char* name);
+// What a load would refuse in a world file, or "": its blocks read back as the load reads them,
+// each record judged by the load's rules (worldhost/recordrules.h), the file whole. Named as the
+// record and its cause ("the room \"Hall\": its walls are ..."), or "it: " and the file's fault.
+std::string WHWorldFileRefusal(const char* path);
 // RAPSaveWorld, then the view as a bitmap: the name with a final ".rwq" (any case) replaced by
 // ".bmp", else with ".bmp" appended.
 int RAPSaveWorldWithImage(const char* name);
