@@ -96,11 +96,16 @@ NamedFile* At(const NameKey& name) {
   return found == names.end() ? nullptr : &*found;
 }
 
-void NoteSpelling(const std::string& given, const NameKey& name) {
+Spelling* SpellingOf(const std::string& given) {
   std::vector<Spelling>& spellings = TheSession().spellings;
-  const auto found = std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
-  if (found != spellings.end()) found->name = name;
-  else spellings.push_back({given, name});
+  const auto found =
+      std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
+  return found == spellings.end() ? nullptr : &*found;
+}
+
+void NoteSpelling(const std::string& given, const NameKey& name) {
+  if (Spelling* there = SpellingOf(given)) there->name = name;
+  else TheSession().spellings.push_back({given, name});
 }
 
 // The grant of the file at native while it is file.
@@ -215,12 +220,10 @@ void WHNoteSaveReplaced(const std::string& given, const std::string& target) {
 }
 
 std::optional<platform::sys::KnownFile> WHKnownFile(const std::string& name) {
-  const std::vector<Spelling>& spellings = TheSession().spellings;
-  const std::string given = platform::sys::NativePath(name);
-  const auto found = std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
-  if (found == spellings.end()) return std::nullopt;
-  const NamedFile* there = At(found->name);
-  return platform::sys::KnownFile{found->name.folder, there ? there->grant : std::nullopt};
+  const Spelling* spelled = SpellingOf(platform::sys::NativePath(name));
+  if (!spelled) return std::nullopt;
+  const NamedFile* there = At(spelled->name);
+  return platform::sys::KnownFile{spelled->name.folder, there ? there->grant : std::nullopt};
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {
