@@ -1002,6 +1002,35 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
   }
 }
 
+// In a team folder that others may write, another member swaps a file of theirs, open to all, in
+// for the user's private world after it loaded: closing with autosave on saves the world, and it is
+// as private as it was loaded, its picture too.
+TEST(Desktop, AutosaveKeepsTheWorldAsPrivateAsItWasLoaded) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  constexpr uid_t kOtherUser = 65534;
+  const fs::path team = dktest::FreshFolder("autosaveswapped");
+  ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+  const fs::path world = dktest::CopyDefaultWorld(team);
+  const fs::path image = fs::path(world).replace_extension(".bmp");
+  ASSERT_EQ(chmod(world.c_str(), 0600), 0);
+  RUSetRegAutosave(1);
+  Desktop desktop(world.string());
+  RUSetRegAutosave(0);
+  ASSERT_TRUE(desktop.started);
+  fs::rename(world, fs::path(world).concat(".moved"));
+  std::ofstream(world) << "theirs";
+  ASSERT_EQ(chown(world.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(world.c_str(), 0666), 0);
+  desktop.app.MainFrame()->CloseDocument();
+  std::ifstream saved(world);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}), "theirs");
+  for (const fs::path& file : {world, image}) {
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file << std::oct << " " << (st.st_mode & 07777);
+  }
+}
+
 // Files dropped on the window become items of the current room once the world has loaded; the
 // display record sees the drop's phases and the wait cursor comes and goes.
 TEST(Desktop, ADroppedFileBecomesAnItemOfTheCurrentRoom) {

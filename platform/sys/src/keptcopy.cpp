@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/sys/replacefile.h"
+#include "platform/sys/savetarget.h"
 
 namespace platform::sys {
 
@@ -20,10 +21,6 @@ constexpr mode_t kPermissions = 0777;
 constexpr mode_t kOwnerOnly = 0700;
 constexpr int kLinkTries = 8;  // temporary names taken by someone else meanwhile
 constexpr std::size_t kChunk = 65536;
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
 
 // What a plain file that stands where the kept one should is: that file, or another one.
 KeepOutcome Compared(const struct stat& st, const FileIdentity& file, uid_t owner) {
@@ -97,7 +94,7 @@ KeepResult StreamAside(const std::string& path, const FileIdentity& file, uid_t 
       const int to = fileno(out.File());
       // Read by no one the file itself would not let read it.
       const bool group = fchown(to, static_cast<uid_t>(-1), st.st_gid) == 0;
-      ok = fchmod(to, st.st_mode & (group ? kPermissions : kOwnerOnly)) == 0 && StreamInto(from, out.File()) &&
+      ok = SetModeNoWider(to, st.st_mode & (group ? kPermissions : kOwnerOnly)) && StreamInto(from, out.File()) &&
            out.Commit();
     }
     result = ok ? Outcome(KeepOutcome::kKept) : Failed(errno ? errno : EIO);

@@ -96,7 +96,7 @@ bool ReadRegularFile(std::string_view stored, std::vector<char>* bytes, std::uin
   if (fd < 0) return false;
   struct stat st {};
   bool ok = !identity || fstat(fd, &st) == 0;
-  if (ok && identity) *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  if (ok && identity) *identity = IdentityOf(st);
   ok = ok && ReadOpenFile(fd, bytes, maxBytes);
   close(fd);
   return ok;

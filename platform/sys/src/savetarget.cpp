@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -18,6 +20,9 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel's own limit on a chain of links
 constexpr mode_t kGroupBits = S_IRWXG | S_ISGID;
+// What lets anyone but the owner at a file, or at what the owner may do.
+constexpr mode_t kBeyondOwner = S_IRWXG | S_IRWXO | S_ISUID | S_ISGID;
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 // Where the umask cannot be read, new files are made as a private umask would make them.
 constexpr mode_t kFallbackUmask = 077;
 
@@ -46,9 +51,31 @@ SaveTarget Refuse(SaveTarget plan, SaveTarget::Refusal why, const std::string& n
     case SaveTarget::Refusal::kReadOnly: errno = EACCES; break;
     case SaveTarget::Refusal::kOthersLink: errno = EPERM; break;
     case SaveTarget::Refusal::kLinkUnjudged: errno = ELOOP; break;
+    case SaveTarget::Refusal::kOtherFolder: errno = ESTALE; break;
     default: errno = EINVAL; break;
   }
   return plan;
+}
+
+bool IsFolder(const std::string& path, const FileIdentity& folder) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && IdentityOf(st) == folder;
+}
+
+std::string AccessAclOf(const std::string& path) {
+  const ssize_t size = lgetxattr(path.c_str(), kAccessAcl, nullptr, 0);
+  if (size <= 0) return "";  // none, or a file system without ACLs
+  std::string acl(static_cast<size_t>(size), '\0');
+  const ssize_t n = lgetxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
+  if (n <= 0) return "";
+  acl.resize(static_cast<size_t>(n));
+  return acl;
+}
+
+void Take(SaveTarget& plan, const FileGrant& grant) {
+  plan.mode = grant.mode;
+  plan.group = grant.group;
+  plan.acl = grant.acl;
 }
 
 }  // namespace
@@ -60,11 +87,22 @@ std::string SaveTarget::Reason() const {
     case Refusal::kOthersLink: return refused + ": the link belongs to another user and is not followed";
     case Refusal::kLinkUnjudged: return refused + ": the link cannot be followed";
     case Refusal::kNotAFile: return refused + ": not a plain file";
+    case Refusal::kOtherFolder: return refused + ": not the folder the file was loaded from or saved in";
   }
   return refused;
 }
 
-SaveTarget PlanSave(const std::string& native, bool followLinks) {
+std::optional<FileGrant> GrantOf(const std::string& native) {
+  struct stat before, after;
+  if (lstat(native.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
+  FileGrant grant{IdentityOf(before), before.st_uid, before.st_gid, static_cast<mode_t>(before.st_mode & 07777),
+                  AccessAclOf(native)};
+  // The ACL read is that file's only while the name still holds it.
+  if (lstat(native.c_str(), &after) != 0 || !(IdentityOf(after) == grant.file)) return std::nullopt;
+  return grant;
+}
+
+SaveTarget PlanSave(const std::string& native, bool followLinks, const KnownFile* known) {
   SaveTarget plan;
   plan.file = native;
   struct stat st;
@@ -83,25 +121,53 @@ SaveTarget PlanSave(const std::string& native, bool followLinks) {
     followed = true;
   }
   if (followed) plan.file = Cleaned(plan.file);
-  if (!plan.exists) {
-    plan.mode = NewFileMode();
-    return plan;
+  // A folder link re-pointed since would send the save into a folder the user never chose.
+  if (known && !IsFolder(FolderOf(plan.file), known->folder))
+    return Refuse(plan, SaveTarget::Refusal::kOtherFolder, FolderOf(plan.file));
+  std::optional<FileGrant> there;
+  if (plan.exists) {
+    if (!S_ISREG(st.st_mode)) return Refuse(plan, SaveTarget::Refusal::kNotAFile, plan.file);
+    // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
+    if (!(st.st_mode & S_IWUSR) || access(plan.file.c_str(), W_OK) != 0)
+      return Refuse(plan, SaveTarget::Refusal::kReadOnly, plan.file);
+    there = GrantOf(plan.file);
   }
-  if (!S_ISREG(st.st_mode)) return Refuse(plan, SaveTarget::Refusal::kNotAFile, plan.file);
-  // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
-  if (!(st.st_mode & S_IWUSR) || access(plan.file.c_str(), W_OK) != 0)
-    return Refuse(plan, SaveTarget::Refusal::kReadOnly, plan.file);
-  plan.mode = st.st_mode & 07777;
-  plan.group = st.st_gid;
+  if (known && known->file) {
+    // The known file as it is now (its owner may have changed its mode), or as it was known when
+    // another file, or none, stands in its place. A file another user made after removing it may
+    // have been given its inode: the owner tells them apart.
+    const bool same = there && there->file == known->file->file && there->owner == known->file->owner;
+    Take(plan, same ? *there : *known->file);
+  } else if (there && there->owner == geteuid()) {
+    Take(plan, *there);
+  } else {
+    plan.mode = NewFileMode() & (there ? there->mode : 0777);
+  }
   return plan;
 }
 
 bool TakeOverMode(int fd, const SaveTarget& plan) {
-  mode_t mode = plan.mode;
   struct stat st;
-  if (plan.group != gid_t(-1) && (fstat(fd, &st) != 0 || st.st_gid != plan.group) && fchown(fd, uid_t(-1), plan.group) != 0)
-    mode &= ~kGroupBits;  // not a group of the user's: its members lose what they had
-  return fchmod(fd, mode) == 0;
+  const bool groupHeld = plan.group == gid_t(-1) || (fstat(fd, &st) == 0 && st.st_gid == plan.group) ||
+                         fchown(fd, uid_t(-1), plan.group) == 0;
+  // Not a group of the user's: its members lose what they had.
+  const mode_t mode = groupHeld ? plan.mode : plan.mode & ~kGroupBits;
+  if (!SetModeNoWider(fd, mode)) return false;
+  if (plan.acl.empty()) return true;
+  // The ACL names the old group's entry as the file's group: it holds only where that group does.
+  if (groupHeld && fsetxattr(fd, kAccessAcl, plan.acl.data(), plan.acl.size(), 0) == 0) return true;
+  // Without the ACL its mask would stand as the group's bits, giving the whole group what the ACL
+  // gave a few.
+  return SetModeNoWider(fd, mode & ~kGroupBits);
+}
+
+bool SetModeNoWider(int fd, mode_t mode) {
+  if (fchmod(fd, mode) == 0) return true;
+  const int error = errno;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & kBeyondOwner & ~mode) == 0) return true;
+  errno = error;
+  return false;
 }
 
 bool MakeEmptyLike(const std::string& native, const SaveTarget& plan) {

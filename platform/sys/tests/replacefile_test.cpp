@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "accessacl.h"
+#include "fatmount.h"
 #include "fileowners.h"
 #include "scratchfolder.h"
 
@@ -287,4 +290,57 @@ TEST_F(ReplaceFileTest, OnlyTheUsersOwnLinksAreFollowed) {
     EXPECT_TRUE(fs::is_symlink(name));
   }
   EXPECT_EQ(Entries(), 3u);  // no copy left behind
+}
+
+// Another user's file at the name (swapped in where others may write) decides nothing: the new
+// version gets a new file's mode, no wider than that file's, and the user's own group.
+TEST_F(ReplaceFileTest, AnotherUsersFileGivesTheNewVersionNoWiderAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  const mode_t mask = umask(027);
+  for (const mode_t bits : {mode_t{0666}, mode_t{0600}}) {
+    SCOPED_TRACE(bits);
+    const fs::path file = dir / "theirs.rwq";
+    Write(file, "theirs");
+    ASSERT_EQ(chown(file.c_str(), systest::kNobody, 4242), 0);
+    ASSERT_EQ(chmod(file.c_str(), bits), 0);
+    platform::sys::ReplaceFile r;
+    ASSERT_TRUE(r.Open(file.string(), false));
+    ASSERT_TRUE(r.Commit());
+    const systest::FileMode now = systest::ModeOf(file.string());
+    EXPECT_EQ(now.bits, 0640u & bits) << std::oct << now.bits;
+    EXPECT_EQ(now.group, getegid());
+  }
+  umask(mask);
+}
+
+// An access ACL that lets one user read goes with the new version: without it the mask, which
+// shows as the group's bits, would let the whole group read.
+TEST_F(ReplaceFileTest, TheNewVersionKeepsTheOldFilesAccessAcl) {
+  const fs::path file = dir / "world.rwq";
+  Write(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  if (!systest::GiveReaderAcl(file.string(), systest::kNobody))
+    GTEST_SKIP() << "the scratch folder's file system keeps no ACLs";
+  platform::sys::ReplaceFile r;
+  ASSERT_TRUE(r.Open(file.string(), false));
+  ASSERT_TRUE(r.Commit());
+  EXPECT_TRUE(systest::AccessAclOf(file.string()) == systest::ReaderAcl(systest::kNobody));
+  EXPECT_EQ(systest::ModeOf(file.string()).bits, systest::kModeOfReaderAcl);
+}
+
+// FAT through FUSE refuses to set a mode or a group (ENOSYS); its files show the mount's mode, the
+// owner's alone. Files there are replaced and made all the same.
+TEST_F(ReplaceFileTest, OnAFileSystemWithoutModesASaveGoesOn) {
+  const systest::FatMount stick(dir);
+  if (!stick.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, mkfs.vfat and fusefat)";
+  const fs::path old = stick.Folder() / "old.txt", made = stick.Folder() / "new.txt";
+  Write(old, "old");
+  for (const fs::path& file : {old, made}) {
+    SCOPED_TRACE(file.string());
+    platform::sys::ReplaceFile r;
+    ASSERT_TRUE(r.Open(file.string(), false)) << std::strerror(errno);
+    std::fputs("new", r.File());
+    ASSERT_TRUE(r.Commit()) << std::strerror(errno);
+    EXPECT_EQ(Read(file), "new");
+  }
 }

@@ -1,7 +1,17 @@
 #include "platform/sys/savetarget.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "scratchfolder.h"
+
+namespace fs = std::filesystem;
 
 // The umask is read, never set: a file another thread makes meanwhile gets the user's mask.
 TEST(SaveTarget, TheUmaskIsReadWithoutBeingChanged) {
@@ -13,4 +23,56 @@ TEST(SaveTarget, TheUmaskIsReadWithoutBeingChanged) {
     EXPECT_EQ(umask(mask), mask);  // still the mask set above
   }
   umask(before);
+}
+
+// What the caller knows of the file it loaded there decides: that file's mode as it is now, while
+// it stands at the name; as it was known, once another file of the user's stands there.
+TEST(SaveTarget, TheKnownFileGivesTheModeWhileItOrAnotherStandsThere) {
+  const fs::path dir = systest::MakeScratchFolder("savetarget");
+  const std::string file = (dir / "world.rwq").string();
+  const auto write = [&](mode_t bits) {
+    if (fs::exists(file)) fs::rename(file, file + ".moved");  // still in use: its inode is not given anew
+    std::ofstream(file) << "world";
+    chmod(file.c_str(), bits);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> since;
+    mode_t planned;
+  } cases[] = {
+      {"its owner narrowed it", [&] { chmod(file.c_str(), 0600); }, 0600},
+      {"another file of the user's, open to all", [&] { write(0666); }, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(0640);
+    struct stat folder {};
+    ASSERT_EQ(stat(dir.c_str(), &folder), 0);
+    const platform::sys::KnownFile known{{static_cast<std::uint64_t>(folder.st_dev), folder.st_ino},
+                                         platform::sys::GrantOf(file)};
+    ASSERT_TRUE(known.file);
+    c.since();
+    const platform::sys::SaveTarget plan = platform::sys::PlanSave(file, true, &known);
+    ASSERT_TRUE(plan.Allowed()) << plan.Reason();
+    EXPECT_EQ(plan.mode, c.planned) << std::oct << plan.mode;
+  }
+  fs::remove_all(dir);
+}
+
+// Where an ACL cannot be set, the group gets nothing: its mask would give the group what it gave a few.
+TEST(SaveTarget, WithoutItsAclTheGroupGetsNothing) {
+  const fs::path dir = systest::MakeScratchFolder("savetargetacl");
+  const std::string file = (dir / "new").string();
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  platform::sys::SaveTarget plan;
+  plan.mode = 0640;
+  plan.group = getegid();
+  plan.acl = "no ACL at all";  // refused by every file system
+  EXPECT_TRUE(platform::sys::TakeOverMode(fd, plan));
+  struct stat st {};
+  fstat(fd, &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
+  close(fd);
+  fs::remove_all(dir);
 }

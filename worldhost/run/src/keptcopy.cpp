@@ -20,6 +20,7 @@
 namespace {
 
 using platform::sys::FileIdentity;
+using platform::sys::IdentityOf;
 using platform::sys::KeepOutcome;
 
 constexpr int kTypeShown = 2;
@@ -38,6 +39,7 @@ struct NamedFile {
   NameKey name;
   FileIdentity file;
   uid_t owner = geteuid();
+  std::optional<platform::sys::FileGrant> grant;  // who that file let at it, when it could be seen
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
 };
@@ -49,18 +51,21 @@ struct Pending {
   std::string cause;  // why a copy that was due was not kept
 };
 
+// A world's name as the session was given it (native), and the name in its folder it led to then.
+struct Spelling {
+  std::string given;
+  NameKey name;
+};
+
 struct Session {
   std::vector<NamedFile> names;
+  std::vector<Spelling> spellings;
   std::optional<Pending> pending;
 };
 
 Session& TheSession() {
   static Session session;
   return session;
-}
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::optional<NameKey> KeyOf(const std::string& native) {
@@ -71,18 +76,43 @@ std::optional<NameKey> KeyOf(const std::string& native) {
   return NameKey{IdentityOf(st), path.filename().string()};
 }
 
+// Where the file is, whatever link led to it; empty when it cannot be known.
+std::string RealPath(const std::string& native) {
+  char* real = realpath(native.c_str(), nullptr);
+  const std::string path = real ? real : "";
+  std::free(real);
+  return path;
+}
+
 // The name where the file is, whatever link led to it.
 std::optional<NameKey> ResolvedKeyOf(const std::string& native) {
-  char* real = realpath(native.c_str(), nullptr);
-  const std::optional<NameKey> name = real ? KeyOf(real) : std::nullopt;
-  std::free(real);
-  return name;
+  const std::string real = RealPath(native);
+  return real.empty() ? std::nullopt : KeyOf(real);
 }
 
 NamedFile* At(const NameKey& name) {
   std::vector<NamedFile>& names = TheSession().names;
   const auto found = std::find_if(names.begin(), names.end(), [&](const NamedFile& n) { return n.name == name; });
   return found == names.end() ? nullptr : &*found;
+}
+
+Spelling* SpellingOf(const std::string& given) {
+  std::vector<Spelling>& spellings = TheSession().spellings;
+  const auto found =
+      std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
+  return found == spellings.end() ? nullptr : &*found;
+}
+
+void NoteSpelling(const std::string& given, const NameKey& name) {
+  if (Spelling* there = SpellingOf(given)) there->name = name;
+  else TheSession().spellings.push_back({given, name});
+}
+
+// The grant of the file at native while it is file.
+std::optional<platform::sys::FileGrant> GrantIfStill(const std::string& native, const FileIdentity& file) {
+  std::optional<platform::sys::FileGrant> grant = platform::sys::GrantOf(native);
+  if (grant && !(grant->file == file)) grant.reset();
+  return grant;
 }
 
 NamedFile& Note(const NamedFile& named) {
@@ -138,12 +168,15 @@ void TellNotKept(const std::string& native, const std::string& cause) {
 void WHNoteWorldFileRead(const std::string& path, const FileIdentity& file) {
   // The engine's own files (temporary and undo files) are no world of the user's.
   if (!WHIsWorldFileName(path.c_str())) return;
-  const std::optional<NameKey> name = ResolvedKeyOf(platform::sys::NativePath(path));
+  const std::string native = platform::sys::NativePath(path);
+  const std::string resolved = RealPath(native);
+  const std::optional<NameKey> name = resolved.empty() ? std::nullopt : KeyOf(resolved);
   if (!name) return;
+  NoteSpelling(native, *name);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
   // load finds there now.
   const NamedFile* there = At(*name);
-  NamedFile read{*name, file, OwnerOf(path, file)};
+  NamedFile read{*name, file, OwnerOf(path, file), GrantIfStill(resolved, file)};
   if (there && there->saved) {
     read.saved = true;
     read.kept = there->kept;
@@ -168,20 +201,29 @@ bool WHKeepBeforeSave(const std::string& target) {
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& target) {
+void WHNoteSaveReplaced(const std::string& given, const std::string& target) {
   Session& session = TheSession();
   const std::string native = platform::sys::NativePath(target);
   const std::optional<NameKey> name = KeyOf(native);
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
   if (!name) return;
+  NoteSpelling(platform::sys::NativePath(given), *name);
   if (!(done.name == *name)) done = Pending{.name = *name};
   const NamedFile* there = At(*name);
   struct stat st {};
   const bool found = lstat(native.c_str(), &st) == 0;
-  Note({*name, found ? IdentityOf(st) : FileIdentity{}, found ? st.st_uid : geteuid(), true,
+  const FileIdentity file = found ? IdentityOf(st) : FileIdentity{};
+  Note({*name, file, found ? st.st_uid : geteuid(), found ? GrantIfStill(native, file) : std::nullopt, true,
         done.kept || (there && there->kept)});
   if (!done.cause.empty()) TellNotKept(native, done.cause);
+}
+
+std::optional<platform::sys::KnownFile> WHKnownFile(const std::string& name) {
+  const Spelling* spelled = SpellingOf(platform::sys::NativePath(name));
+  if (!spelled) return std::nullopt;
+  const NamedFile* there = At(spelled->name);
+  return platform::sys::KnownFile{spelled->name.folder, there ? there->grant : std::nullopt};
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

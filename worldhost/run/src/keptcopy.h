@@ -9,11 +9,17 @@
 // the file a load read, and the file each save put at its name. Only such a file is kept, and only
 // when it still stands at the name as a plain file; anything else there (a file swapped in, another
 // user's file or link, a pipe, a folder) is never kept, nor opened.
+//
+// What the session knows of a world's name also decides its saves: the file found there gives the
+// new file its mode, group and ACL, whatever file another user has put at the name since, and a
+// name that now leads into another folder is not saved.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/sys/readfile.h"
+#include "platform/sys/savetarget.h"
 
 // A load read the world file at path: file is the one its descriptor read.
 void WHNoteWorldFileRead(const std::string& path, const platform::sys::FileIdentity& file);
@@ -23,10 +29,14 @@ void WHNoteWorldFileRead(const std::string& path, const platform::sys::FileIdent
 // earlier save of the session replaced it. False when nothing was kept; the save goes on all the
 // same.
 bool WHKeepBeforeSave(const std::string& target);
-// After a save replaced target: the file now there is the session's, its later saves keep nothing,
-// and when the first save over a loaded file could keep no copy the user is told once, with the
-// file and why.
-void WHNoteSaveReplaced(const std::string& target);
+// After a save of name replaced target (the file name led to): the file now there is the session's,
+// its later saves keep nothing, and when the first save over a loaded file could keep no copy the
+// user is told once, with the file and why.
+void WHNoteSaveReplaced(const std::string& name, const std::string& target);
+
+// What the session knows of the world file a save of name replaces: the folder a load or save of
+// that name found it in and the file found there. None for a name it never loaded nor saved.
+std::optional<platform::sys::KnownFile> WHKnownFile(const std::string& name);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the
 // file as it was loaded, or that it was kept already.

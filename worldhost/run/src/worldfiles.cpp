@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -643,9 +644,12 @@ namespace {
 int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
   WHEngineState& state = WHState();
   if (!state.world || !state.currentRoom || !name || !*name) return 2;
-  // The file the name leads to, and the mode and group the new one takes over; a world marked
-  // read-only, or named through another user's link, is not replaced.
-  const platform::sys::SaveTarget plan = platform::sys::PlanSave(platform::sys::NativePath(name));
+  // The file the name leads to, and the mode and group the new one takes over (from the file the
+  // session found there, when it loaded or saved that name); a world marked read-only, named
+  // through another user's link or through a folder link re-pointed since, is not replaced.
+  const std::optional<platform::sys::KnownFile> known = keep ? WHKnownFile(name) : std::nullopt;
+  const platform::sys::SaveTarget plan =
+      platform::sys::PlanSave(platform::sys::NativePath(name), true, known ? &*known : nullptr);
   const std::string& target = plan.file;
   const std::string temp = target + ".wsv";
   if (!plan.Allowed()) {
@@ -708,7 +712,7 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
   }
   file.reset();
   platform::sys::SyncFolderOf(target);
-  if (keep) WHNoteSaveReplaced(target);
+  if (keep) WHNoteSaveReplaced(name, target);
   if (savedAs) *savedAs = target;
   return 1;
 }
@@ -768,9 +772,11 @@ bool SaveWorldPicture(CRWorld& world, const std::string& saved, std::string* ima
   if (WHIsWorldFileName(saved.c_str())) image->resize(image->size() - 4);
   *image += ".bmp";
   // A new picture shows no more of the world than the world file does: it is made first with the
-  // world's group and mode, and the writer keeps those. A link at its name gives way to it.
+  // world's group and mode, and the writer keeps those. A link at its name gives way to it, and
+  // so does another user's file, which would give the writer its mode.
   struct stat at;
-  if (lstat(image->c_str(), &at) == 0 && S_ISLNK(at.st_mode)) unlink(image->c_str());
+  if (lstat(image->c_str(), &at) == 0 && (S_ISLNK(at.st_mode) || (S_ISREG(at.st_mode) && at.st_uid != geteuid())))
+    unlink(image->c_str());
   const bool made = platform::sys::MakeEmptyLike(*image, platform::sys::PlanSave(saved));
   errno = 0;
   if (world.WOSaveImage(image->c_str(), 1)) return true;
