@@ -71,6 +71,11 @@ endfunction()
 # (5 s) fails the run; this one is only for a program that hangs, as CTest's own for each test.
 set(TALVO_DISCOVERY_TIMEOUT 600)
 
+# What CTest takes for a long test's run time, in seconds, where no earlier run on this tree timed it
+# (a clean clone): tests run longest first, so that the minute-long ones (the fuzz targets, the
+# desktop under its X server, the package) start at once rather than last, alone, at the end.
+set(TALVO_LONG_TEST_COST 60)
+
 # The fixture every test requires. Its cleanup test (data/CMakeLists.txt) runs after all of them
 # and checks that the build tree's shipped folders (worlds, media, help) hold exactly what the build
 # made: a test works on copies in a folder of its own.
@@ -169,7 +174,8 @@ function(talvo_fuzzer name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
             $<TARGET_FILE:${name}> ${bound} -seed=1 -max_len=65536 ${work} ${corpus})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz"
+  # A fuzz target runs for a minute or two: started among the first, it does not end the run alone.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" COST ${TALVO_LONG_TEST_COST}
                        FIXTURES_REQUIRED "${name}_dir;${TALVO_BUILD_TREE_FIXTURE}")
   add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")
