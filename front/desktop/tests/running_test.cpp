@@ -3,7 +3,8 @@
 // after the desktop was killed a new one starts, and nothing of the old one is left in shared memory;
 // a load shows its progress from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
-// a new world from the room wizard shows its room and is saved where the user says.
+// a new world from the room wizard shows its room and is saved where the user says; a full disk is
+// named as the folder that is full, and at the end the user can make room and keep the new world.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "corekit/contentbounds.h"
 #include "corekit/registry.h"
 #include "envkit/installdirs.h"
+#include "fullfolder.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
@@ -1138,4 +1140,32 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
     if (!c.notices) dktest::RestoreProgram("noticebox");
   }
   RUSetRegAutosave(0);
+}
+
+namespace {
+
+constexpr const char* kFull = "is full (No space left on device)";
+
+}  // namespace
+
+// A start whose home's disk is full cannot write the channel's lock file there: it says that the
+// folder of the lock files is full, naming it, not that the shared memory is missing, and ends.
+TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {
+  const std::filesystem::path home = dktest::FreshFolder("fullhome");
+  systest::FullFolder full(home);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  const std::string lockHome = std::getenv("TALVO_LOCK_HOME");
+  setenv("TALVO_LOCK_HOME", home.c_str(), 1);
+  const std::filesystem::path said = dktest::FreshFolder("fullhome-stderr") / "stderr.txt";
+  const pid_t desktop = StartDesktopWithoutDisplay(said);
+  setenv("TALVO_LOCK_HOME", lockHome.c_str(), 1);
+  ASSERT_GT(desktop, 0);
+  EXPECT_EQ(WaitForExit(desktop), 1);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find("the folder " + systest::LockFolderIn(home).string() + ", where TALVO keeps its lock files, " +
+                      kFull),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("shared memory"), std::string::npos) << told;
 }
