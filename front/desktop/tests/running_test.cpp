@@ -1146,6 +1146,9 @@ namespace {
 
 constexpr const char* kFull = "is full (No space left on device)";
 
+// The full folder's text as the desktop words it: the temp folder's folder of this process.
+std::string FullTempFolder() { return "The folder " + (dktest::Home() / "temp").string() + "/p"; }
+
 }  // namespace
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
@@ -1168,4 +1171,32 @@ TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {
             std::string::npos)
       << told;
   EXPECT_EQ(told.find("shared memory"), std::string::npos) << told;
+}
+
+// File > Save as... with the temp folder's disk full: the request for the Save As box cannot be
+// written, and the box that says so names the folder that is full, as does the error log's entry;
+// the desktop goes on.
+TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  systest::FullFolder full(dktest::Home() / "temp");
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  full.Fill();
+  ASSERT_EQ(full.Why(), "");
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("TALVO Message") != 0; }));
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  const size_t entry = added.find("The item record could not be written for the helper program.");
+  ASSERT_NE(entry, std::string::npos) << added;
+  EXPECT_NE(added.find(FullTempFolder(), entry), std::string::npos) << added;
+  EXPECT_NE(added.find(kFull, entry), std::string::npos) << added;
+  EXPECT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }
