@@ -55,6 +55,35 @@ void AwaitSaveAs() {
   }
 }
 
+// Whether a failure is pending in the catalogue.
+bool FailurePending(CTalvoInfo* info) {
+  int pending = 0;
+  return info && info->RIGetInfoType(&pending) && pending != 0;
+}
+
+// Says why the new world is not kept yet (the pending failure, which it takes) and asks whether to
+// try again; true for Retry.
+bool AskToTryAgain(CTalvoInfo* info) {
+  const std::string why = info ? DKTakePendingMessage(*info).Told() : std::string();
+  const std::string text = "TALVO is closing, and the new world is not kept." + (why.empty() ? "" : "\n\n" + why) +
+                           "\n\nRetry asks again where to keep it: choose another place, or free some room first "
+                           "where a folder is full. Cancel closes TALVO without keeping the world.";
+  return DKTellUser(nullptr, text, "TALVO Message",
+                    platform::ui::MB_RETRYCANCEL | platform::ui::MB_ICONEXCLAMATION) == platform::ui::IDRETRY;
+}
+
+// A new world at the end is kept where the Save As box says. Where the box cannot open (its request
+// cannot be written, as in a full folder) or the file chosen did not take the world, the user is told
+// why and may mend it and try again, or let the world go. Cancel in the box keeps nothing.
+void KeepNewWorld(CTalvoInfo* info) {
+  for (;;) {
+    const bool asked = WIZFileSaveAs() == 1;  // a box that could not open has said why
+    if (asked) AwaitSaveAs();
+    if (DKExitSignals::Pending() || (asked && !FailurePending(info))) return;
+    if (!AskToTryAgain(info)) return;
+  }
+}
+
 }  // namespace
 
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told) {
@@ -105,6 +134,12 @@ void CTalvoDoc::DeleteContents() {
   // A world without a file is saved through the Save As box, which nobody may answer after a signal.
   const bool mayAsk = !owner || owner->MayAskOnClose();
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
+    // A new world, which only the Save As box can keep: the user gets a way back where it fails.
+    if (mayAsk && !RAPIsCurrentWorldNamed()) {
+      KeepNewWorld(owner ? owner->Info() : nullptr);
+      RAPTerminate();
+      return;
+    }
     // A save that fails here says so like the Save command: the world's changes are about to go.
     const CRDisplay* display = owner ? owner->Display() : nullptr;
     const int result = DKSaveWorld(owner ? owner->Info() : nullptr, display,

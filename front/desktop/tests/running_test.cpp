@@ -1200,3 +1200,45 @@ TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
+
+// Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
+// Save As box cannot be asked for. The desktop says why, naming the full folder, on stderr too, and
+// asks whether to try again: with room made and Retry the box opens and the world is kept there.
+TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  systest::FullFolder full(dktest::Home() / "temp");
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  RUSetRegAutosave(1);
+  const std::filesystem::path kept = dktest::FreshFolder("fullkept") / "Kept.rwq";
+  const std::filesystem::path said = dktest::FreshFolder("fullkept-stderr") / "stderr.txt";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop("", report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
+  full.Fill();
+  ASSERT_EQ(full.Why(), "");
+  // The engine's box that the request could not be written (asked again while a busy machine may
+  // not have taken the close yet), then the end's own, which asks.
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+    if (WindowId("TALVO Message") != 0) return true;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  }));
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
+  })) << FileText(said);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
+  EXPECT_NE(told.find(kFull), std::string::npos) << told;
+  full.Free();
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  EXPECT_TRUE(SaveAsIn(desktop, kept));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ExpectTheNewRoomIn(kept);
+  for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
+}
