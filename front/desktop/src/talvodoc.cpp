@@ -55,10 +55,12 @@ void AwaitSaveAs() {
   }
 }
 
-// Whether a failure is pending in the catalogue.
-bool FailurePending(CTalvoInfo* info) {
-  int pending = 0;
-  return info && info->RIGetInfoType(&pending) && pending != 0;
+// Whether the new world is still without a file after the Save As box's answer, for a reason the
+// catalogue holds: its message, which the world's run after the answer leaves as it was (it takes
+// back only the info type). A box that was cancelled leaves none.
+bool NotKept(CTalvoInfo* info) {
+  unsigned int pending = kMsgNone;
+  return info && !RAPIsCurrentWorldNamed() && info->RIGetInfoMessage(&pending) && pending != kMsgNone;
 }
 
 // Says why the new world is not kept yet (the pending failure, which it takes) and asks whether to
@@ -79,7 +81,7 @@ void KeepNewWorld(CTalvoInfo* info) {
   for (;;) {
     const bool asked = WIZFileSaveAs() == 1;  // a box that could not open has said why
     if (asked) AwaitSaveAs();
-    if (DKExitSignals::Pending() || (asked && !FailurePending(info))) return;
+    if (DKExitSignals::Pending() || (asked && !NotKept(info))) return;
     if (!AskToTryAgain(info)) return;
   }
 }

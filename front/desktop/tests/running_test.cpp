@@ -1149,6 +1149,26 @@ constexpr const char* kFull = "is full (No space left on device)";
 // The full folder's text as the desktop words it: the temp folder's folder of this process.
 std::string FullTempFolder() { return "The folder " + (dktest::Home() / "temp").string() + "/p"; }
 
+// A desktop whose stderr goes into said, with a new world from the room wizard; -1 when it did not
+// get there.
+pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop("", report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  const bool ready = desktop > 0 && WaitWhileRunning(desktop, [&] { return report.Shown(); }) &&
+                     NewWorldThroughTheWizard(desktop);
+  return ready ? desktop : -1;
+}
+
+// Whether the end's box that asks to try again stands, having said on stderr that the new world is
+// not kept.
+bool EndAsksToTryAgain(pid_t desktop, const std::filesystem::path& said) {
+  return WaitWhileRunning(desktop, [&] {
+    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
+  });
+}
+
 }  // namespace
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
@@ -1211,13 +1231,8 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   RUSetRegAutosave(1);
   const std::filesystem::path kept = dktest::FreshFolder("fullkept") / "Kept.rwq";
   const std::filesystem::path said = dktest::FreshFolder("fullkept-stderr") / "stderr.txt";
-  FirstFrameReport report;
-  const pid_t desktop = StartDesktopSayingInto(
-      said, [&] { return StartDesktop("", report.child, /*fullScreen=*/false, "640x480"); });
-  report.CloseChildsEnd();
+  const pid_t desktop = DesktopWithANewWorld(said);
   ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
-  ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
   full.Fill();
   ASSERT_EQ(full.Why(), "");
   // The engine's box that the request could not be written (asked again while a busy machine may
@@ -1228,9 +1243,7 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
     return false;
   }));
   ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
-  ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
-    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
-  })) << FileText(said);
+  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
   const std::string told = FileText(said);
   EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
   EXPECT_NE(told.find(kFull), std::string::npos) << told;
@@ -1239,6 +1252,38 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
+  for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
+}
+
+// The same end with the Save As box open but the place chosen on a full disk: the world is not
+// saved there, and the end says why, naming that folder, and asks again; with Retry the box opens
+// once more and the world is kept in the other place chosen.
+TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path disk = dktest::FreshFolder("fulldisk");
+  systest::FullFolder full(disk);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  RUSetRegAutosave(1);
+  const std::filesystem::path kept = dktest::FreshFolder("otherplace") / "Kept.rwq";
+  const std::filesystem::path said = dktest::FreshFolder("otherplace-stderr") / "stderr.txt";
+  const pid_t desktop = DesktopWithANewWorld(said);
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+    if (WindowId(kSaveAsTitle) != 0) return true;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  }));
+  ASSERT_TRUE(SaveAsIn(desktop, disk / "Kept.rwq"));
+  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find("The folder " + disk.string() + " " + kFull), std::string::npos) << told;
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  EXPECT_TRUE(SaveAsIn(desktop, kept));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ExpectTheNewRoomIn(kept);
+  EXPECT_FALSE(std::filesystem::exists(disk / "Kept.rwq"));
   for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   RUSetRegAutosave(0);
 }
