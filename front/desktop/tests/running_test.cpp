@@ -1221,6 +1221,36 @@ TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
 
+// File > Save as... of the running world into a folder whose disk is full: the world is not saved
+// there, and a notice says so (the error log's entry names the folder that is full); the desktop goes
+// on with the world as it was.
+TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInANotice) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path disk = dktest::FreshFolder("fullsaveas");
+  systest::FullFolder full(disk);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  ASSERT_TRUE(SaveAsIn(desktop, disk / "Mine.rwq"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !Running(notices).empty(); }));
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  const size_t entry = added.find("The world could not be saved.");
+  ASSERT_NE(entry, std::string::npos) << added;
+  EXPECT_NE(added.find("The folder " + disk.string() + " " + kFull, entry), std::string::npos) << added;
+  EXPECT_FALSE(std::filesystem::exists(disk / "Mine.rwq"));
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t left : Running(notices)) kill(left, SIGKILL);
+}
+
 // Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
 // Save As box cannot be asked for. The desktop says why, naming the full folder, on stderr too, and
 // asks whether to try again: with room made and Retry the box opens and the world is kept there.
