@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include <string>
@@ -334,6 +335,16 @@ int SMProbeRunning(int* running, const char* name, int* window) {
     *running = 0;
   }
   SMClose();
+  return 1;
+}
+
+int SMOpenFailure(int* error, char* path, int size) {
+  const platform::sys::SharedBlock::Failure& failure = State().block.LastFailure();
+  if (!failure.error || !error || !path || size <= 0) return 0;
+  *error = failure.error;
+  const size_t n = std::min(failure.path.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(path, failure.path.data(), n);
+  path[n] = '\0';
   return 1;
 }
 

@@ -1,7 +1,11 @@
 #include "channelproblem.h"
 
+#include <climits>
 #include <cstring>
+#include <filesystem>
 
+#include "linkbox/linkbox.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/lockfolder.h"
 
 namespace {
@@ -25,6 +29,9 @@ std::string LockFolderProblem() {
                          "lock files.\n\nAsk the administrator to give your account a home folder") +
              kAgain;
     case LockFolderFault::NotMade:
+      if (platform::sys::IsFullError(check.error))
+        return named + "cannot be made: its disk is full (" + std::strerror(check.error) +
+               ").\n\nFree some room on that disk" + kAgain;
       return named + "cannot be made or opened" +
              (check.error ? std::string(" (") + std::strerror(check.error) + ")" : "") +
              ".\n\nMake sure that the folders on its way are yours and that you may write in them (ask the "
@@ -47,10 +54,31 @@ std::string LockFolderProblem() {
   return {};
 }
 
+// What the system said when the channel's block or its lock file could not be made or written;
+// "" when it said nothing. A full folder is named, for the user to make room there.
+std::string OpenFailureProblem() {
+  int error = 0;
+  char path[PATH_MAX] = "";
+  if (!SMOpenFailure(&error, path, sizeof path)) return {};
+  const std::string folder = platform::sys::LockFolderPlace();
+  const std::string file = path;
+  if (folder.empty() || file.rfind(folder + "/", 0) != 0)
+    return "TALVO cannot start: the shared memory that it shares with its helper programs cannot be made or "
+           "opened (" + platform::sys::FileFailure(file, error) + ").\n\nCheck that " +
+           std::filesystem::path(file).parent_path().string() + " is mounted and has room, then start TALVO again.";
+  const std::string named = "TALVO cannot start: the folder " + folder + ", where TALVO keeps its lock files, ";
+  if (platform::sys::IsFullError(error))
+    return named + "is full (" + std::strerror(error) + "): its lock file " + file +
+           " could not be written.\n\nFree some room on that disk, then start TALVO again.";
+  return named + "does not take its lock file (" + platform::sys::FileFailure(file, error) +
+         ").\n\nMake sure that you may write in it, then start TALVO again.";
+}
+
 }  // namespace
 
 std::string DKChannelProblem() {
   std::string problem = LockFolderProblem();
+  if (problem.empty()) problem = OpenFailureProblem();
   if (!problem.empty()) return problem;
   return "TALVO cannot start: the shared memory that it shares with its helper programs cannot be made or "
          "opened.\n\nCheck that /dev/shm is mounted and has room, then start TALVO again.";

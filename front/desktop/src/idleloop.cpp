@@ -193,6 +193,9 @@ int CTalvoApp::RunTick() {
     RAPSendBPPMesg(1);
   } else if (DKProcessPickup()) {
     result = AfterPickup();
+  } else if (int pending = 0; info && info->RIGetInfoType(&pending) && pending == kInfoShown) {
+    // A failure that an answer left (a file chosen in the Save As box that did not take the
+    // world): shown below, before the world's run takes its type back.
   } else if (!RAPIsWorldActive() || !RAPRunWorld()) {
     result = 0;
   } else if (RAPRunControlTasks()) {

@@ -68,6 +68,38 @@ void TellNotSavedAtSignal(CTalvoInfo* info, const CRDisplay* display) {
   DKTellUnanswered(info, DKExitSignals::Received(), kSaveAsBox, "The world was not saved.\n\n" + which);
 }
 
+// Whether the new world is still without a file after the Save As box's answer, for a reason the
+// catalogue holds: its message, which the world's run after the answer leaves as it was (it takes
+// back only the info type). A box that was cancelled leaves none.
+bool NotKept(CTalvoInfo* info) {
+  unsigned int pending = kMsgNone;
+  return info && !RAPIsCurrentWorldNamed() && info->RIGetInfoMessage(&pending) && pending != kMsgNone;
+}
+
+// Says why the new world is not kept yet (the pending failure, which it takes) and asks whether to
+// try again; true for Retry.
+bool AskToTryAgain(CTalvoInfo* info) {
+  const std::string why = info ? DKTakePendingMessage(*info).Told() : std::string();
+  const std::string text = "TALVO is closing, and the new world is not kept." + (why.empty() ? "" : "\n\n" + why) +
+                           "\n\nRetry asks again where to keep it: choose another place, or free some room first "
+                           "where a folder is full. Cancel closes TALVO without keeping the world.";
+  return DKTellUser(nullptr, text, "TALVO Message",
+                    platform::ui::MB_RETRYCANCEL | platform::ui::MB_ICONEXCLAMATION) == platform::ui::IDRETRY;
+}
+
+// A new world at the end is kept where the Save As box says. Where the box cannot open (its request
+// cannot be written, as in a full folder) or the file chosen did not take the world, the user is told
+// why and may mend it and try again, or let the world go. Cancel in the box keeps nothing.
+void KeepNewWorld(CTalvoInfo* info, const CRDisplay* display) {
+  for (;;) {
+    const bool asked = WIZFileSaveAs() == 1;  // a box that could not open has said why
+    if (asked && !AwaitSaveAs()) return TellNotSavedAtSignal(info, display);
+    if (DKExitSignals::Pending()) return TellNotSavedAtSignal(info, display);
+    if (asked && !NotKept(info)) return;
+    if (!AskToTryAgain(info)) return;
+  }
+}
+
 }  // namespace
 
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told) {
@@ -120,6 +152,12 @@ void CTalvoDoc::DeleteContents() {
   if (!mayAsk && !RAPIsCurrentWorldNamed() && (!owner || owner->SavesOnClose()) && RAPIsAutosaveActive())
     TellNotSavedAtSignal(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
+    // A new world, which only the Save As box can keep: the user gets a way back where it fails.
+    if (mayAsk && !RAPIsCurrentWorldNamed()) {
+      KeepNewWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
+      RAPTerminate();
+      return;
+    }
     // A save that fails here says so like the Save command: the world's changes are about to go.
     const CRDisplay* display = owner ? owner->Display() : nullptr;
     const int result = DKSaveWorld(owner ? owner->Info() : nullptr, display,

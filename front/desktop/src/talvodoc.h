@@ -41,10 +41,11 @@ class CTalvoDoc {
   bool OnOpenDocument(const std::string& path);
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
   // A world without a file of its own (a new one) is saved where the Save As box says, and the end
-  // waits for its answer; without anyone to ask, it is not saved. A world whose file cannot take the
-  // save (marked read-only, the install's own) is offered the Save As box after the notice says so.
-  // A world a signal leaves unsaved (its Save As box unanswered, or never opened) is told on stderr
-  // and in the error log.
+  // waits for its answer; without anyone to ask, it is not saved. Where the box cannot open (a full
+  // temp folder) or the file chosen does not take the world, the user is told why and may try again.
+  // A world whose file cannot take the save (marked read-only, the install's own) is offered the
+  // Save As box after the notice says so. A world a signal leaves unsaved (its Save As box
+  // unanswered, or never opened) is told on stderr and in the error log.
   void DeleteContents();
 
  private:

@@ -6,7 +6,8 @@
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
 // a new world from the room wizard shows its room and is saved where the user says; a Save As that
 // cannot take the world is told and asked again; a signal while the end's Save As box asks says the
-// world was not saved; a picture that cannot be written beside a saved world is told as such.
+// world was not saved; a picture that cannot be written beside a saved world is told as such; a full disk is
+// named as the folder that is full, and at the end the user can make room and keep the new world.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "corekit/contentbounds.h"
 #include "corekit/registry.h"
 #include "envkit/installdirs.h"
+#include "fullfolder.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
@@ -1245,6 +1247,31 @@ std::string NamesItself(const std::filesystem::path& world) {
   return "[RWN][" + std::to_string(world.string().size()) + "]" + world.string();
 }
 
+constexpr const char* kFull = "is full (No space left on device)";
+
+// The full folder's text as the desktop words it: the temp folder's folder of this process.
+std::string FullTempFolder() { return "The folder " + (dktest::Home() / "temp").string() + "/p"; }
+
+// A desktop whose stderr goes into said, with a new world from the room wizard; -1 when it did not
+// get there.
+pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop("", report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  const bool ready = desktop > 0 && WaitWhileRunning(desktop, [&] { return report.Shown(); }) &&
+                     NewWorldThroughTheWizard(desktop);
+  return ready ? desktop : -1;
+}
+
+// Whether the end's box that asks to try again stands, having said on stderr that the new world is
+// not kept.
+bool EndAsksToTryAgain(pid_t desktop, const std::filesystem::path& said) {
+  return WaitWhileRunning(desktop, [&] {
+    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
+  });
+}
+
 }  // namespace
 
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
@@ -1401,4 +1428,151 @@ TEST_F(RunningDesktop, APictureThatCannotBeWrittenIsToldAndTheWorldIsSaved) {
     EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
     EXPECT_EQ(FileText(ErrorLog()).substr(logged.size()).find("The world could not be saved."), std::string::npos);
   }
+}
+
+// A start whose home's disk is full cannot write the channel's lock file there: it says that the
+// folder of the lock files is full, naming it, not that the shared memory is missing, and ends.
+TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {
+  const std::filesystem::path home = dktest::FreshFolder("fullhome");
+  systest::FullFolder full(home);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  const std::string lockHome = std::getenv("TALVO_LOCK_HOME");
+  setenv("TALVO_LOCK_HOME", home.c_str(), 1);
+  const std::filesystem::path said = dktest::FreshFolder("fullhome-stderr") / "stderr.txt";
+  const pid_t desktop = StartDesktopWithoutDisplay(said);
+  setenv("TALVO_LOCK_HOME", lockHome.c_str(), 1);
+  ASSERT_GT(desktop, 0);
+  EXPECT_EQ(WaitForExit(desktop), 1);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find("the folder " + systest::LockFolderIn(home).string() + ", where TALVO keeps its lock files, " +
+                      kFull),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("shared memory"), std::string::npos) << told;
+}
+
+// File > Save as... with the temp folder's disk full: the request for the Save As box cannot be
+// written, and the box that says so names the folder that is full, as does the error log's entry;
+// the desktop goes on.
+TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  systest::FullFolder full(dktest::Home() / "temp");
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  full.Fill();
+  ASSERT_EQ(full.Why(), "");
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("TALVO Message") != 0; }));
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  const size_t entry = added.find("The item record could not be written for the helper program.");
+  ASSERT_NE(entry, std::string::npos) << added;
+  EXPECT_NE(added.find(FullTempFolder(), entry), std::string::npos) << added;
+  EXPECT_NE(added.find(kFull, entry), std::string::npos) << added;
+  EXPECT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+}
+
+// File > Save as... of the running world into a folder whose disk is full: the world is not saved
+// there, and a notice says so (the error log's entry names the folder that is full); the desktop goes
+// on with the world as it was.
+TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInANotice) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path disk = dktest::FreshFolder("fullsaveas");
+  systest::FullFolder full(disk);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  ASSERT_TRUE(SaveAsIn(desktop, disk / "Mine.rwq"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !Running(notices).empty(); }));
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  const size_t entry = added.find("The world could not be saved.");
+  ASSERT_NE(entry, std::string::npos) << added;
+  EXPECT_NE(added.find("The folder " + disk.string() + " " + kFull, entry), std::string::npos) << added;
+  EXPECT_FALSE(std::filesystem::exists(disk / "Mine.rwq"));
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t left : Running(notices)) kill(left, SIGKILL);
+}
+
+// Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
+// Save As box cannot be asked for. The desktop says why, naming the full folder, on stderr too, and
+// asks whether to try again: with room made and Retry the box opens and the world is kept there.
+TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  systest::FullFolder full(dktest::Home() / "temp");
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  RUSetRegAutosave(1);
+  const std::filesystem::path kept = dktest::FreshFolder("fullkept") / "Kept.rwq";
+  const std::filesystem::path said = dktest::FreshFolder("fullkept-stderr") / "stderr.txt";
+  const pid_t desktop = DesktopWithANewWorld(said);
+  ASSERT_GT(desktop, 0);
+  full.Fill();
+  ASSERT_EQ(full.Why(), "");
+  // The engine's box that the request could not be written (asked again while a busy machine may
+  // not have taken the close yet), then the end's own, which asks.
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+    if (WindowId("TALVO Message") != 0) return true;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  }));
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
+  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
+  EXPECT_NE(told.find(kFull), std::string::npos) << told;
+  full.Free();
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  EXPECT_TRUE(SaveAsIn(desktop, kept));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ExpectTheNewRoomIn(kept);
+  for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
+}
+
+// The same end with the Save As box open but the place chosen on a full disk: the world is not
+// saved there, and the end says why, naming that folder, and asks again; with Retry the box opens
+// once more and the world is kept in the other place chosen.
+TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path disk = dktest::FreshFolder("fulldisk");
+  systest::FullFolder full(disk);
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  RUSetRegAutosave(1);
+  const std::filesystem::path kept = dktest::FreshFolder("otherplace") / "Kept.rwq";
+  const std::filesystem::path said = dktest::FreshFolder("otherplace-stderr") / "stderr.txt";
+  const pid_t desktop = DesktopWithANewWorld(said);
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+    if (WindowId(kSaveAsTitle) != 0) return true;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  }));
+  ASSERT_TRUE(SaveAsIn(desktop, disk / "Kept.rwq"));
+  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find("The folder " + disk.string() + " " + kFull), std::string::npos) << told;
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  EXPECT_TRUE(SaveAsIn(desktop, kept));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ExpectTheNewRoomIn(kept);
+  EXPECT_FALSE(std::filesystem::exists(disk / "Kept.rwq"));
+  for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
 }

@@ -111,4 +111,9 @@ void SMSetNameSource(SMNameSource source);
 // Writes the name that master, slaves and probes meet under into out (SM_TEXT_SIZE bytes); 1.
 int SMDefaultMappingName(char* out);
 
+// Why this process's last SMOpen could not open the block: 1 with the system's error (errno) and
+// the file it met, the block's lock file or the block itself, in path (size bytes, always
+// terminated); 0 when it opened, or no error was named.
+int SMOpenFailure(int* error, char* path, int size);
+
 }  // extern "C"

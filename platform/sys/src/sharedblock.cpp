@@ -26,6 +26,9 @@ constexpr off_t kGateByte = 0;   // held exclusively while opening, closing or u
 constexpr off_t kUsersByte = 1;  // held shared by every user of the block
 constexpr off_t kRoleByte = 2;   // held exclusively by the holder of the role
 
+// Where the system keeps the blocks, to name one to the user.
+const std::string kShmFolder = "/dev/shm";
+
 // The hex digits of a block name's random tail.
 constexpr size_t kTailDigits = 16;
 
@@ -195,13 +198,25 @@ SharedBlock::Gate::~Gate() {
 
 SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   Close();
+  failure_ = {};
   if (name.empty() || size == 0) return Opened::NoBlock;
   const int dirFd = OpenUserLockFolder();
-  if (dirFd < 0) return Opened::NoBlock;
+  if (dirFd < 0) {
+    failure_ = {errno, LockFolderPlace()};
+    return Opened::NoBlock;
+  }
   // Cleaners of old files pass by a folder that someone holds a shared lock on: the lock file
   // stays as long as the block is open.
   flock(dirFd, LOCK_SH | LOCK_NB);
   std::string lockFile = LockFileName(name);
+  const std::string lockPath = LockPath(name);
+  // The first failure's errno, taken before the clean-up's calls change it: what the user is told
+  // when the block cannot open.
+  const auto failed = [&](const std::string& path) {
+    const int error = errno;
+    if (!failure_.error) failure_ = {error, path};
+  };
+  const auto failedAtLockFile = [&] { failed(lockPath); };
 
   // Open the lock file and hold its gate. The last user removes the file under the gate, so a
   // process that waited on a file that is gone starts again with a new one.
@@ -210,12 +225,14 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   for (int attempt = 0;; ++attempt) {
     lockFd = attempt == 100 ? -1 : openat(dirFd, lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
+      failedAtLockFile();
       close(dirFd);
       return Opened::NoBlock;
     }
     if (fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         ((st.st_mode & 0777) != 0600 && fchmod(lockFd, 0600) != 0) ||
         !SetLock(lockFd, F_WRLCK, kGateByte, true) || fstat(lockFd, &st) != 0) {
+      failedAtLockFile();
       close(lockFd);
       close(dirFd);
       return Opened::NoBlock;
@@ -238,6 +255,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
       if (fd < 0 && (fd = OpenLivingBlock(candidate, size)) >= 0) systemName = candidate;
     }
     if (fd >= 0 && !RecordName(lockFd, systemName)) {
+      failedAtLockFile();
       close(fd);
       fd = -1;
       mayCreate = false;
@@ -249,6 +267,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
     fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) {
       mayCreate = errno == ENOENT;
+      if (!mayCreate) failed(kShmFolder + systemName);
     } else if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < mapped) {
       close(fd);
       fd = -1;
@@ -258,9 +277,16 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
   if (fd < 0 && mayCreate) {
     fd = CreateBlock(plain, systemName);
     created = fd >= 0;
+    bool made = created;
     // The umask may have taken bits away; the size zero-fills the new block.
-    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(mapped)) != 0 ||
-                    !RecordName(lockFd, systemName))) {
+    if (!created || fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(mapped)) != 0) {
+      failed(kShmFolder + systemName);
+      made = false;
+    } else if (!RecordName(lockFd, systemName)) {
+      failedAtLockFile();
+      made = false;
+    }
+    if (created && !made) {
       close(fd);
       fd = -1;
       shm_unlink(systemName.c_str());
@@ -271,6 +297,7 @@ SharedBlock::Opened SharedBlock::Open(std::string_view name, size_t size) {
     void* view = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (view == MAP_FAILED) {
+      failed(kShmFolder + systemName);
       if (created) shm_unlink(systemName.c_str());
       result = Opened::NoView;
     } else {

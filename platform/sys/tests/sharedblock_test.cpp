@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "fullfolder.h"
 #include "platform/sys/lockfolder.h"
 #include "scratchfolder.h"
 #include "swappedlockfolder.h"
@@ -656,4 +657,27 @@ TEST(SharedBlock, WhatAnotherUserHoldsInSharedPlacesNeverKeepsAStartOut) {
   }
   unsquat(true, true);
   std::filesystem::remove_all(home);
+}
+
+// A home whose disk is full: the lock file is made but cannot be written. The block does not open,
+// and the failure names the lock file and the system's "no space", for the user to be told which
+// folder is full (not to look at the shared memory); once there is room again it opens.
+TEST(SharedBlock, AFullLockFolderIsNamedAsTheFailureAndOpensOnceThereIsRoom) {
+  const systest::ScratchFolder home("talvo_fullhome");
+  systest::FullFolder full(home.path());
+  full.Fill();
+  if (!full.Why().empty()) GTEST_SKIP() << full.Why();
+  const std::string saved = std::getenv("TALVO_LOCK_HOME") ? std::getenv("TALVO_LOCK_HOME") : "";
+  setenv("TALVO_LOCK_HOME", home.path().c_str(), 1);
+  const std::string name = "full-" + std::to_string(getpid());
+  SharedBlock block;
+  EXPECT_EQ(block.Open(name, UserProcess::kSize), SharedBlock::Opened::NoBlock);
+  EXPECT_EQ(block.LastFailure().error, ENOSPC) << std::strerror(block.LastFailure().error);
+  EXPECT_EQ(block.LastFailure().path, SharedBlock::LockPath(name));
+  EXPECT_FALSE(BlockExists(name));
+  full.Free();
+  EXPECT_EQ(block.Open(name, UserProcess::kSize), SharedBlock::Opened::Created);
+  EXPECT_EQ(block.LastFailure().error, 0);
+  block.Close();
+  setenv("TALVO_LOCK_HOME", saved.c_str(), 1);
 }

@@ -1,11 +1,9 @@
 #include "platform/ui/writefailure.h"
 
-#include <cstring>
+#include "platform/sys/filefailure.h"
 
 namespace platform::ui {
 
-std::string WriteFailure(const std::string& path, int error) {
-  return error ? path + ": " + std::strerror(error) : path;
-}
+std::string WriteFailure(const std::string& path, int error) { return platform::sys::FileFailure(path, error); }
 
 }  // namespace platform::ui

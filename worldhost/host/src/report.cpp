@@ -6,6 +6,7 @@
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/filefailure.h"
 #include "worldhost/display.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/messages.h"
@@ -72,7 +73,7 @@ void WHShowPendingFailure() {
   RAPCheckError();
 }
 
-std::string WHFileFailure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string WHFileFailure(const std::string& path, int error) { return platform::sys::FileFailure(path, error); }
 
 std::string WHLoadString(int id) {
   char text[RU_MAX_PATH + 1] = "";

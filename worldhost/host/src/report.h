@@ -23,7 +23,8 @@ void WHReport(unsigned int message, int type, const char* comment);
 void WHKeepPendingFailure(int type);
 // Shows the pending failure at once (WHKeepPendingFailure with type 2, then RAPCheckError).
 void WHShowPendingFailure();
-// A comment naming a file and what the system said about it: "<path>: <errno's text>".
+// A comment naming a file and what the system said about it: "<path>: <errno's text>", or for a
+// full disk the folder that is full (platform::sys::FileFailure).
 std::string WHFileFailure(const std::string& path, int error);
 
 // The host's string id ("" when it has none).

@@ -12,6 +12,7 @@
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/paths.h"
+#include "report.h"
 #include "snapshots.h"
 #include "worldhost/display.h"
 #include "worldhost/hosttable.h"
@@ -47,6 +48,16 @@ void WatchHelpers() {
   }
 }
 
+// Runs the world once after an answer. The run takes the info type back (to none once a frame is
+// shown): a failure that the answer left to be shown (a file chosen in the Save As box that did not
+// take the world) keeps its type, so that the host's next look shows it.
+void RunAfterAnswer() {
+  constexpr int kTypeNone = 0, kTypeShown = 2;
+  const int pending = WHGetInfoType();
+  RAPRunWorld();
+  if (pending == kTypeShown && WHGetInfoType() == kTypeNone) WHSetInfoType(pending);
+}
+
 // Requests still listed run, or ended with an answer that waits in their slot.
 bool AnyOutstanding() { return !WHHelpers().requests.empty(); }
 
@@ -71,7 +82,7 @@ int PickUpOne() {
   RAPLoadFileTypes();
   DeleteFile(request.file);
   WHDeleteWallList(request.wallList);
-  if (state.world && state.currentRoom) RAPRunWorld();
+  if (state.world && state.currentRoom) RunAfterAnswer();
   RAPSendToBack();
   if (state.display) state.display->RDSetCursor(0);
   if (result == 1 && state.currentRoom) WHRefreshSnapshots();

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -96,12 +97,31 @@ std::string UserFile(ShellFolder folder, const char* name) {
 constexpr char kRecordingName[] = "InputRecording1.rkp";
 constexpr char kNewWorldName[] = "World1.rwq";
 
-int Fail(const Program& program, unsigned int message) {
-  WHReport(message, kTypeShown);
+// The pending failure in a box now, with its cause under it when there is one. It stays pending
+// for the caller to read, as shown already: the host's next look for failures (its idle call, which
+// runs while the box waits) does not show it a second time.
+void ShowAtOnce(const std::string& cause) {
+  CTalvoInfo* info = WHState().info;
+  if (!info) return;
+  WHSetInfoType(0);
+  if (cause.empty()) {
+    info->RIDisplayInfo();
+    return;
+  }
+  std::string text;
+  info->RIGetInfoText(text);
+  WHMessageBox(text + "\n" + cause, RH_BUTTONS_OK, "TALVO Message");
+}
+
+// cause: what the system said, as the failure's comment (the error log's entry and the box carry it).
+int Fail(const Program& program, unsigned int message, const std::string& cause = {}) {
+  if (cause.empty())
+    WHReport(message, kTypeShown);
+  else
+    WHReport(message, kTypeShown, cause.c_str());
   // Item requests come from menus and pointer actions with no one to read the result: they show
   // their failure at once.
-  if (program.record == Record::Item)
-    if (CTalvoInfo* info = WHState().info) info->RIDisplayInfo();
+  if (program.record == Record::Item) ShowAtOnce(cause);
   return 0;
 }
 
@@ -124,10 +144,13 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
     WHDeleteWallList(wallList);
     return Fail(program, kMsgNoHelperTempFile);
   }
+  errno = 0;
   if (!write(file)) {
+    // Why, before the clean-up's calls change errno: a full folder is named as such.
+    const std::string cause = errno ? WHFileFailure(file, errno) : std::string();
     DeleteFile(file);
     WHDeleteWallList(wallList);
-    return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten);
+    return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten, cause);
   }
   if (!SMPostRequest(file, program.task)) {
     DeleteFile(file);

@@ -40,6 +40,14 @@ class SharedBlock {
   // Opens (or creates) the block of this user called name, size bytes, mapped for reading and
   // writing. Closes any block this object held before.
   Opened Open(std::string_view name, size_t size);
+  // Why the last Open did not open the block: the system's error (errno) and the file it met, the
+  // block's lock file or the block itself ("/dev/shm/..."); error 0 when it opened, or nothing
+  // failed that the system named.
+  struct Failure {
+    int error = 0;
+    std::string path;
+  };
+  const Failure& LastFailure() const { return failure_; }
   // Unmaps the block and leaves its users; the last user removes it. Also drops the role.
   void Close();
 
@@ -88,6 +96,7 @@ class SharedBlock {
   pid_t owner_ = 0;
   std::string systemName_;
   std::string lockFile_;
+  Failure failure_;
 };
 
 }  // namespace platform::sys

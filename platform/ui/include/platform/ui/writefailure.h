@@ -5,7 +5,8 @@
 
 namespace platform::ui {
 
-// "PATH: CAUSE" with the system's text for error (an errno value); the path alone without one.
+// platform::sys::FileFailure: "PATH: CAUSE" with the system's text for error (an errno value), the
+// folder that is full for a full disk; the path alone without an error.
 std::string WriteFailure(const std::string& path, int error);
 
 }  // namespace platform::ui
