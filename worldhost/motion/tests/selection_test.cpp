@@ -88,8 +88,8 @@ TEST_F(Selection, MembersHandTheirEventsUpAndGroupItemsCopyThemDown) {
 
 // A member stands in one group's list, the one it names, however the ids move: a group item that
 // changed rooms took a new id, and the item later given its old id once took its member as well;
-// deleted, the member stayed in the first group's list and the next walk of it, a tick or the
-// engine's end, read a deleted item.
+// deleted, the member stayed in the first group's list and the next walk of it (a tick's) read a
+// deleted item.
 TEST_F(Selection, AMemberStaysInOneGroupWhenItsGroupItemChangesRooms) {
   CRItem* group = fx.AddBox(room, 1, 1, 2, 2, 1.0f);
   CRItem* member = fx.AddBox(room, 3, 3, 4, 4, 1.0f);
