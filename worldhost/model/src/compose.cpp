@@ -35,8 +35,9 @@ int CRWorld::WOIsChildAt(CRItem* item) { return item && item->ITIsChild() ? 1 : 
 int CRWorld::WOIsGroupAt(CRItem* item) { return item && item->ITIsGroup() ? 1 : 0; }
 
 int CRWorld::WOConvertToChild(CRSector* room, CRItem* item) {
-  if (!m_currentGroup || !room || !item || !m_currentGroup->ITAddChild(item)) return 0;
-  item->ITSetGroupParent(m_currentGroup);
+  // What the question refuses, the call refuses too: the group item or a member of another group
+  // made a member would be deleted with the group from under its list.
+  if (!WOIsConvertibleToChild(room, item) || !JoinGroup(m_currentGroup, item)) return 0;
   return room->SEUpdateRunList(item);
 }
 

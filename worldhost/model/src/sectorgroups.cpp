@@ -33,14 +33,6 @@ std::vector<CRItem*> MembersOf(CRItem* group) {
   return members;
 }
 
-// The member joins the group: in its list, and with it as the member's group item. False when the
-// list cannot take the member.
-bool Join(CRItem* group, CRItem* member) {
-  if (!group->ITAddChild(member)) return false;
-  member->ITSetGroupParent(group);
-  return true;
-}
-
 }  // namespace
 
 int CRSector::SEMoveGroupTo(CRItem* group, const D3DVECTOR* p, const D3DVECTOR* f, const D3DVECTOR* u) {
@@ -87,9 +79,12 @@ int CRSector::SELinkGroup(int itemIndex) {
   if (!SEFindItem(itemIndex, &item) || !item) return 1;
   int result = 1;
   if (item->ITIsGroup()) {
+    // Its former members forget it before it takes those that name it now.
+    for (CRItem* member : MembersOf(item))
+      if (member->groupParent == item) member->groupParent = nullptr;
     item->ITDeleteChildList();
     for (CRItem* member = items; member; member = member->next)
-      if (member != item && member->groupParentIndex == itemIndex && !Join(item, member)) result = 0;
+      if (member != item && member->groupParentIndex == itemIndex && !JoinGroup(item, member)) result = 0;
   }
   SEUpdateRunList(item);
   return result;
@@ -98,7 +93,7 @@ int CRSector::SELinkGroup(int itemIndex) {
 int CRSector::SELinkMember(CRItem* member) {
   CRItem* group = nullptr;
   if (!member || !SEFindItem(member->groupParentIndex, &group) || !group) return 1;
-  const int result = group->ITIsGroup() && group != member && !Join(group, member) ? 0 : 1;
+  const int result = group->ITIsGroup() && group != member && !JoinGroup(group, member) ? 0 : 1;
   SEUpdateRunList(group);
   return result;
 }

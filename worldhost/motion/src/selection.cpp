@@ -123,6 +123,11 @@ int CRWorld::WOMoveItemToRoom(CRSector* from, CRItem* item, int roomId) {
     return 0;
   }
   item->roomIndex = target->id;
+  // The room gave it a new id: its members name that one, so that no item given the old id takes
+  // them as well.
+  CRItem* child = nullptr;
+  for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
+    if (child->groupParent == item) child->ITSetGroupParent(item);
   if (item == m_selectedItem) m_selectedRoom = target;
   if (item->ITIsTheUser()) {
     if (CRSound* sound = WHState().sound)

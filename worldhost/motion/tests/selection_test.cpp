@@ -86,6 +86,39 @@ TEST_F(Selection, MembersHandTheirEventsUpAndGroupItemsCopyThemDown) {
   EXPECT_EQ(Head(child, child->heldQueue.get()), CMD_COLLIDE);
 }
 
+// A member stands in one group's list, the one it names, however the ids move: a group item that
+// changed rooms took a new id, and the item later given its old id once took its member as well;
+// deleted, the member stayed in the first group's list and the next walk of it (a tick's) read a
+// deleted item.
+TEST_F(Selection, AMemberStaysInOneGroupWhenItsGroupItemChangesRooms) {
+  CRItem* group = fx.AddBox(room, 1, 1, 2, 2, 1.0f);
+  CRItem* member = fx.AddBox(room, 3, 3, 4, 4, 1.0f);
+  ASSERT_EQ(world.WOConvertToGroup(room, group), 1);
+  ASSERT_EQ(world.WOConvertToChild(room, member), 1);
+  world.WODeselectGroup();
+  const int oldId = group->index;
+  ASSERT_EQ(world.WOMoveItemToRoom(room, group, 1001), 1);
+  EXPECT_EQ(member->groupParentIndex, group->index) << "the member names its group's new id";
+
+  // An item of the old id becomes a group item and takes what names that id.
+  CRItem* other = fx.AddBox(room, 5, 5, 6, 6, 1.0f);
+  room->SEDetachItem(other);
+  other->index = oldId;
+  room->SEAppendItem(other);
+  other->ITSetGroupFlag(1);
+  ASSERT_EQ(room->SELinkGroup(oldId), 1);
+  // Whoever took it, it is in one list: the one of the group it names.
+  for (CRItem* g : {group, other}) {
+    CRItem* child = nullptr;
+    for (int more = g->ITFirstChild(&child); more; more = g->ITNextChild(&child))
+      EXPECT_EQ(child == member ? member->groupParent : g, g) << g->index;
+  }
+  ASSERT_EQ(room->SEDeleteItem(member), 1);
+  CRItem* child = nullptr;
+  EXPECT_FALSE(group->ITFirstChild(&child) && child) << "a deleted member is left in a group's list";
+  EXPECT_FALSE(other->ITFirstChild(&child) && child) << "a deleted member is left in a group's list";
+}
+
 TEST_F(Selection, AnItemChangingRoomsGetsANewIdButTheUserKeepsItsAndWaitsForTheTicksEnd) {
   CRItem* ball = fx.AddBox(room, 1, 1, 2, 2, 1.0f);
   ball->index = 5;

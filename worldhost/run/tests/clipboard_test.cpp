@@ -577,6 +577,10 @@ TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
   EXPECT_EQ(world->WOIsChildDroppable(box), 1);
   EXPECT_EQ(world->WOIsGroupDroppable(lamp), 0);
   EXPECT_EQ(world->WOIsConvertibleToChild(room, Item("Book")), 0) << "already a member";
+  // Made a member anyway, the group item would delete itself with its members.
+  for (CRItem* refused : {lamp, Item("Book"), Item("Shelf"), wall})
+    EXPECT_EQ(world->WOConvertToChild(room, refused), 0) << refused->name;
+  EXPECT_EQ(Members(lamp), std::vector<CRItem*>{box});
   EXPECT_EQ(world->WOIsChildDroppable(Item("Book")), 0) << "of another group";
 
   // Another group becomes current through its member; the lamp keeps its member and its flag.
