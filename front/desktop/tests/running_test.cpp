@@ -1546,8 +1546,8 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
 }
 
 // The same end with the Save As box open but the place chosen on a full disk: the world is not
-// saved there, and the end says why, naming that folder, and asks again; with Retry the box opens
-// once more and the world is kept in the other place chosen.
+// saved there, a notice says why, naming that folder, and the box asks again, where the world is
+// kept in the other place chosen.
 TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path disk = dktest::FreshFolder("fulldisk");
@@ -1565,10 +1565,9 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
     return false;
   }));
   ASSERT_TRUE(SaveAsIn(desktop, disk / "Kept.rwq"));
-  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
-  const std::string told = FileText(said);
-  EXPECT_NE(told.find("The folder " + disk.string() + " " + kFull), std::string::npos) << told;
-  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return ANoticeSays({"The folder " + disk.string() + " " + kFull}); }))
+      << FileText(ErrorLog());
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
