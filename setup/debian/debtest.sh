@@ -28,6 +28,10 @@ cleanup() {
 trap cleanup EXIT
 
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+# The machine's settings store is made by the install, not shipped: it holds the install's defaults.
+store=/opt/talvo3d/machine-settings.db
+setting() { sqlite3 "$store" "SELECT data FROM vals WHERE name = '$1' COLLATE NOCASE"; }
+[ "$(setting GLibrary)" = OpenGL ] || { echo "the machine's settings hold no render library"; exit 1; }
 dpkg -L talvo3d | while IFS= read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done | sort >"$work/listed"
 diff -u "$manifest" "$work/listed"
 # The media a new room starts from (its surfaces, door and sounds) and the polygon toolkit's grid.
@@ -88,8 +92,14 @@ if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; 
 zcat /usr/share/doc/talvo3d/changelog.gz | head -n 1 | grep -q '^talvo3d (' || { echo "no changelog"; exit 1; }
 
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+# The machine's settings are the machine's state: removing the package keeps them (dpkg then says
+# that the install folder is not empty), the purge takes them.
+[ -f $store ] || { echo "removing the package took the machine's settings"; exit 1; }
 dpkg --purge talvo3d >>"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r or --purge warned"; exit 1; fi
+if grep -i -e 'warning' -e 'not empty' "$work/remove.log" | grep -vF "directory '/opt/talvo3d' not empty"; then
+  echo "dpkg -r or --purge warned"
+  exit 1
+fi
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$manifest")
 [ -z "$left" ] || { echo "left after dpkg -r and --purge:"; echo "$left"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg -r and --purge:"; find /opt/talvo3d; exit 1; }
@@ -103,7 +113,11 @@ sed '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world~" >"$worl
 : >"${world%.*}.bmp"
 saved=$(sha256sum <"$world")
 [ "$saved" != "$(sha256sum <"$world~")" ] || { echo "the save changed nothing"; exit 1; }
+# And what the machine's owner set in its settings outlives installing again.
+sqlite3 "$store" "UPDATE vals SET data = 'Software' WHERE name = 'GLibrary' COLLATE NOCASE"
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+[ "$(setting GLibrary)" = Software ] ||
+  { echo "installing the package again replaced the machine's settings: GLibrary is $(setting GLibrary)"; exit 1; }
 [ "$(sha256sum <"$world")" = "$saved" ] || { echo "installing the package again replaced the saved world"; exit 1; }
 cmp -s "$world.new" /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq ||
   { echo "installing the package again put no shipped world beside the saved one"; exit 1; }
@@ -118,4 +132,5 @@ grep -qF "Kept $world, changed since it was installed" "$work/remove.log" ||
   { cat "$work/remove.log"; echo "removing the package did not say it kept the saved world"; exit 1; }
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
-echo "installed, listed as the manifest says, removed without a trace; a saved world outlived reinstall and removal"
+echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
+     "outlived reinstall and removal"

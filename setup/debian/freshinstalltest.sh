@@ -105,6 +105,9 @@ chroot=$(command -v chroot)
 inroot=(unshare --mount --propagation private -- sh -c
         'root=$1 && shift && mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"'
         sh "$root")
+# And what the package's postinst writes: the machine's settings, with the install's defaults.
+"${inroot[@]}" env -i TALVO_MACHINE_SETTINGS=/opt/talvo3d/machine-settings.db "$chroot" "$root" \
+  /opt/talvo3d/bin/installdefaults
 coproc DESKTOP {
   exec "${inroot[@]}" env -i HOME=/root DISPLAY="$DISPLAY" XAUTHORITY="$xauth" SDL_AUDIODRIVER=dummy \
     TALVO_FIRST_FRAME_FD=3 "$chroot" "$root" /opt/talvo3d/bin/talvo --window 320x240 \

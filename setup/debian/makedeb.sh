@@ -29,9 +29,11 @@ if ! DESTDIR=$root cmake -DBUILD="$build" -DPREFIX="$prefix" -DMANIFEST="$work/i
   cat "$work/install.log" >&2
   exit 1
 fi
-# The files the install rules name, and the settings file the install writes.
+# The files the install rules name. The machine's settings store the install writes is the machine's
+# state, no file of the package: postinst writes its defaults where they are missing, so installing
+# again keeps what the owner set, and the purge removes it.
 { sed -e "s|^$root||" -e "s|/\./|/|g" "$work/install_manifest.txt"; echo; } | grep -v '^$' >"$work/installed"
-echo "$prefix/machine-settings.db" >>"$work/installed"
+rm -f "$root$prefix/machine-settings.db"
 
 # What the desktop reads lives under /usr/share; the caches the install made for its own share go.
 mkdir -p "$root/usr/share"
@@ -134,15 +136,15 @@ Description: Talvo 3D desktop
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
 # What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs), the settings store's side files (its rollback journal, which a
-# write cut short leaves), the install list the set-up program keeps of what it made for the
+# (request and undo files, logs), the install list the set-up program keeps of what it made for the
 # uninstaller (run as root it writes there), with its lock and the new version a set-up program
 # ended in the middle of a save left beside it, and the film plug-in's channel list, which its
 # channel dialog keeps beside it. And what a save of one of the package's worlds ended in the middle
 # of left beside it (run as root it writes there: the world's, its picture's or its kept copy's new
 # version, or the kept copy's link). The worlds
 # themselves go before the package's files (prerm), with what saves made beside them, but for those
-# the user changed, which stay until the package is purged.
+# the user changed, which stay until the package is purged, as the machine's settings do, with the
+# store's rollback journal (which a write cut short leaves, and which the store needs whole).
 interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
     folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
@@ -164,6 +166,7 @@ cat >"$control/postinst" <<POSTINST
 #!/bin/sh
 set -e
 if [ "\$1" = configure ]; then
+  TALVO_MACHINE_SETTINGS=$prefix/machine-settings.db $prefix/bin/installdefaults
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
   $prefix/bin/installworlds place $shipped $prefix/worlds
 fi
@@ -183,7 +186,6 @@ if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
-  rm -f $prefix/machine-settings.db-journal $prefix/machine-settings.db-wal $prefix/machine-settings.db-shm
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
 $(interrupted_saves)
@@ -191,6 +193,8 @@ $(interrupted_saves)
 fi
 if [ "\$1" = purge ]; then
   rm -rf $prefix/worlds $held
+  rm -f $prefix/machine-settings.db $prefix/machine-settings.db-journal $prefix/machine-settings.db-wal \\
+        $prefix/machine-settings.db-shm
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true

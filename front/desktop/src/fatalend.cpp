@@ -50,10 +50,11 @@ void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message) 
   info.RISetInfoType(message.type);
 }
 
-void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint) {
+bool DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint, bool asks) {
   std::string told = ProgramString(kClosesString, "TALVO cannot go on and will close.");
   if (!message.empty()) told = message + "\n\n" + told;
   if (!hint.empty()) told += " " + hint;
-  DKTellUser(owner, told, ProgramString(kCaptionString, "TALVO Message"),
-             platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  return DKTellUser(owner, told, ProgramString(kCaptionString, "TALVO Message"),
+                    (asks ? platform::ui::MB_YESNO : platform::ui::MB_OK) | platform::ui::MB_ICONSTOP) ==
+         platform::ui::IDYES;
 }

@@ -27,6 +27,7 @@ DKPendingMessage DKTakePendingMessage(CTalvoInfo& info);
 void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message);
 
 // Tells the fatal end: the message, that the program closes, and what the user can do about it (a
-// hint, "" for none); written to stderr, and shown in a box over owner that waits for OK, unless no
-// box reaches a user here (no display).
-void DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint);
+// hint, "" for none); written to stderr, and shown in a box over owner that waits for OK (or, when
+// the hint asks a question, for Yes or No), unless no box reaches a user here (no display). Whether
+// the user answered Yes.
+bool DKTellFatalEnd(QWidget* owner, const std::string& message, const std::string& hint, bool asks = false);

@@ -18,9 +18,12 @@
 #include "envkit/installdirs.h"
 #include "fatalend.h"
 #include "mainframe.h"
+#include "platform/ui/ids.h"
+#include "platform/ui/seams.h"
 #include "pointerroutes.h"
 #include "talvoapp.h"
 #include "talvoview.h"
+#include "telluser.h"
 #include "worldhost/display.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
@@ -48,7 +51,17 @@ void CTalvoApp::EndFatally() {
   RAPTerminate();
   // The load's panel ("Loading ...") would stand behind the box as if the load went on.
   platform::ui::SplashLayer::Remove(frame.get());
-  if (!told.empty() || !fatalHint.empty()) DKTellFatalEnd(frame.get(), told, fatalHint);
+  const bool offered = !fatalAdvice.shipped.empty();
+  if ((!told.empty() || !fatalAdvice.text.empty()) && DKTellFatalEnd(frame.get(), told, fatalAdvice.text, offered) &&
+      offered) {
+    const std::string failed = DKPutShippedWorldBack(fatalAdvice);
+    if (failed.empty())
+      DKTellOnStderr("The shipped world is in place of " + fatalAdvice.world + "; the damaged one is kept as " +
+                     fatalAdvice.keptAs + ".");
+    else
+      DKTellUser(frame.get(), "The shipped world could not be put in place: " + failed + ".", "TALVO Message",
+                 platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  }
   Quit(kDKFatalExitCode);
 }
 
@@ -139,7 +152,7 @@ void CTalvoApp::StartWorld() {
 // as it was: the next of them starts in a fresh engine under its own name, so that no save goes to
 // the damaged file unless the user saves there. Each one that failed is named in a notice with its
 // cause once the next has loaded, which the notice names. The last one failing stays fatal, and
-// the end names the install's default world as the file to restore.
+// the end says how to put the install's shipped default world back, or offers to.
 bool CTalvoApp::LoadStartWorld() {
   char named[RU_MAX_PATH + 1] = "", desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
   display->RDGetRWQFile(named, sizeof named);
@@ -168,6 +181,10 @@ bool CTalvoApp::LoadStartWorld() {
   if (loaded && info->RIGetInfoType(&said) && said == kInfoShown) RAPCheckError();
   // The notices leave the catalogue empty; a failure that ends the start stays pending.
   const DKPendingMessage last = loaded ? DKPendingMessage{} : DKTakePendingMessage(*info);
+  // A name on the command line that is no world the desktop opens: said, with the world it opened.
+  const std::string argument = DKSplitWorldArgument(options.argument).world;
+  if (const std::string passed = DKPassedOverText(argument); loaded && !passed.empty())
+    failed.insert(failed.begin(), {"", passed, argument});
   for (const DKStartFailure& failure : failed) {
     const std::string first = DKNotStartedText(failure, opened, installed);
     const std::string& second = failure.comment.empty() ? failure.world : failure.comment;
@@ -176,7 +193,7 @@ bool CTalvoApp::LoadStartWorld() {
   if (!loaded) {
     DKPutBackPendingMessage(*info, last);
     // Not loaded and the engine went on: every world was tried, the last one too.
-    if (!engineFailed && installed[0]) fatalHint = DKRestoreHint(installed);
+    if (!engineFailed && installed[0]) fatalAdvice = DKRestoreHint(installed, platform::ui::MessageBoxesReachUser());
   }
   return loaded;
 }

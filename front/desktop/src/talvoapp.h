@@ -24,6 +24,7 @@
 #include "platform/ui/virtualkeys.h"
 #include "talvodoc.h"
 #include "titletip.h"
+#include "worldargument.h"
 
 class CTalvoInfo;
 class CRDisplay;
@@ -236,7 +237,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int exitCode = 0;
   bool quitting = false;
   bool endingFatally = false;
-  std::string fatalHint;  // what the user can do about a fatal end, told after its message
+  DKRestoreAdvice fatalAdvice;  // what the user can do about a fatal end, told after its message
   bool inMainLoop = false;
   bool endedBySignal = false;
 

@@ -48,6 +48,12 @@ std::string SaveAsOffer(const CRDisplay* display) {
   return "";
 }
 
+// The file the world runs from; "" for a world without one.
+std::string WorldFile(const CRDisplay* display) {
+  char world[RU_MAX_PATH + 1] = "";
+  return display && display->RDGetRWQFile(world, sizeof world) ? world : "";
+}
+
 // Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. Whether the
 // answer came (false: the signal came first).
 bool AwaitSaveAs() {
@@ -166,7 +172,9 @@ void CTalvoDoc::DeleteContents() {
     // ends the wait. A world its file cannot take is offered the box as the notice said.
     if (result == kSaveAsStarted || (result == kSaveFailed && mayAsk && !DKExitSignals::Pending() &&
                                      !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1)) {
+      const std::string before = WorldFile(display);
       if (!AwaitSaveAs()) TellNotSavedAtSignal(owner ? owner->Info() : nullptr, display);
+      DKFollowSavedStartWorld(before, WorldFile(display));
       // A file chosen in the box that did not take the world: no notice outlives the end, so the
       // end's own box says why.
       if (CTalvoInfo* info = owner ? owner->Info() : nullptr) {

@@ -1,11 +1,18 @@
 #include "worldargument.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 
@@ -30,6 +37,12 @@ std::string DKUsableWorld(const std::string& world) {
   return world;
 }
 
+std::string DKPassedOverText(const std::string& world) {
+  if (world.empty() || !DKUsableWorld(world).empty()) return "";
+  if (RUFileHasEnding(world.c_str(), ".rwq")) return world + " cannot be read.";
+  return "\"" + world + "\" is no world file: TALVO starts on a world file (ending in \".rwq\") that it can read.";
+}
+
 bool DKSameWorld(const std::string& a, const std::string& b) {
   std::error_code ignored;
   return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
@@ -47,6 +60,15 @@ std::string DKEarlierVersionText(const std::string& world) {
 }
 
 }  // namespace
+
+void DKFollowSavedStartWorld(const std::string& before, const std::string& after) {
+  if (before.empty() || after.empty() || DKSameWorld(before, after)) return;
+  char desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
+  RSGetUserDesktop(desktop);
+  if (!desktop[0]) RSGetDefaultWorld(installed);
+  const std::string started = desktop[0] ? desktop : installed;
+  if (!started.empty() && DKSameWorld(before, started)) RSSetUserDesktop(after.c_str());
+}
 
 std::vector<std::string> DKStartWorlds(const std::string& named, const std::string& desktop,
                                        const std::string& installed) {
@@ -70,6 +92,63 @@ std::string DKNotStartedText(const DKStartFailure& failure, const std::string& o
   return text;
 }
 
-std::string DKRestoreHint(const std::string& installed) {
-  return "To start it again, restore its default world " + installed + " (installing TALVO again restores it).";
+namespace {
+
+constexpr const char* kShippedEnding = ".new";  // where an install leaves the shipped world beside a changed one
+constexpr const char* kDamagedEnding = ".damaged";
+constexpr int kDamagedNames = 100;  // "<world>.damaged", then "<world>.damaged.2" and on
+
+// A name beside the world that nothing holds yet, for the damaged world to be kept under.
+std::string FreeDamagedName(const std::string& world) {
+  for (int n = 1; n <= kDamagedNames; ++n) {
+    const std::string name = world + kDamagedEnding + (n == 1 ? "" : "." + std::to_string(n));
+    if (platform::sys::KindOf(name) == platform::sys::PathKind::Missing) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
+DKRestoreAdvice DKRestoreHint(const std::string& installed, bool mayAsk) {
+  DKRestoreAdvice advice;
+  advice.world = installed;
+  const std::string shipped = installed + kShippedEnding;
+  const std::string folder = std::filesystem::path(installed).parent_path().string();
+  if (platform::sys::KindOf(installed) == platform::sys::PathKind::Missing) {
+    advice.text = "To start it again, install TALVO again: it puts the shipped default world " + installed +
+                  " in its place.";
+    return advice;
+  }
+  if (platform::sys::KindOf(shipped) != platform::sys::PathKind::File) {
+    advice.text = "To start it again, move its default world " + installed + " out of the way (to " + installed +
+                  kDamagedEnding + ", say), then install TALVO again: it puts the shipped world in its place.";
+    return advice;
+  }
+  const std::string keptAs = FreeDamagedName(installed);
+  const bool mayChange = !keptAs.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+  if (!mayAsk || !mayChange) {
+    advice.text = "The shipped version of its default world " + installed + " is beside it as " + shipped +
+                  ". To start it again, put that file in its place (keeping the damaged one under another name)" +
+                  (mayChange ? "." : ", as the owner of " + folder + ".");
+    return advice;
+  }
+  advice.shipped = shipped;
+  advice.keptAs = keptAs;
+  advice.text = "The shipped version of its default world " + installed + " is beside it as " + shipped +
+                ".\n\nPut the shipped world in its place now? The damaged one is kept as " + keptAs +
+                ", and TALVO starts on the shipped world the next time.";
+  return advice;
+}
+
+std::string DKPutShippedWorldBack(const DKRestoreAdvice& advice) {
+  const std::string& installed = advice.world;
+  const auto moved = [](const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+  };
+  if (advice.shipped.empty() || advice.keptAs.empty()) return "nothing was offered";
+  if (!moved(installed, advice.keptAs)) return installed + " could not be moved to " + advice.keptAs + ": " + std::strerror(errno);
+  if (moved(advice.shipped, installed)) return "";
+  const std::string why = advice.shipped + " could not be moved to " + installed + ": " + std::strerror(errno);
+  moved(advice.keptAs, installed);
+  return why;
 }

@@ -659,8 +659,9 @@ TEST(Desktop, AFatalEngineMessageEndsTheProgramWithCode20) {
 
 // The install's default world damaged, with no world of the user's to start on: nothing is left to
 // open, so the program ends with 20, but only after the user was told in a box that waits for OK,
-// and on stderr, what is wrong and which file to restore. Without a display the box is left out.
-TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileToRestore) {
+// and on stderr, what is wrong, which file, and how to get the shipped one back. Without a display
+// the box is left out.
+TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileAndTheWayBack) {
   const dktest::OwnInstallWorlds install;
   std::ofstream(install.world, std::ios::binary | std::ios::trunc) << kGarbageWorld;
   RSSetUserDesktop("");
@@ -684,13 +685,13 @@ TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileToRestore) {
     EXPECT_EQ(desktop.app.OnIdle(2), 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(installed), std::string::npos) << said;
-    EXPECT_NE(said.find("restore"), std::string::npos) << said;
+    EXPECT_NE(said.find("install TALVO again"), std::string::npos) << said;
     EXPECT_EQ(desktop.Notices(), std::vector<std::string>{});  // no window of another program to vanish
     if (display) {
       ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
       const auto& box = desktop.seams.prompter.shown[0];
       EXPECT_NE(box.text.find(installed), std::string::npos) << box.text;
-      EXPECT_NE(box.text.find("restore"), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find("install TALVO again"), std::string::npos) << box.text;
       // The headline, the cause (the file) as a paragraph and a sentence of its own, then the end.
       EXPECT_EQ(box.text.rfind(std::string("The file holds a tag that is not known here.\n\n") + installed, 0), 0u)
           << box.text;

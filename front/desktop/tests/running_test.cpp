@@ -40,6 +40,7 @@
 
 #include "corekit/contentbounds.h"
 #include "corekit/registry.h"
+#include "envkit/driverlist.h"
 #include "envkit/installdirs.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
@@ -661,6 +662,18 @@ std::string NoticeText(uint32_t box) {
   return FileText(cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1));
 }
 
+// Waits while the desktop runs until its first frame showed and a notice stands whose text holds
+// every one of parts; whether one did. said: what the last notice looked at said.
+bool NoticeSaying(pid_t desktop, FirstFrameReport& report, const std::vector<std::string>& parts, std::string& said) {
+  return WaitWhileRunning(desktop, [&] {
+    const uint32_t box = WindowId("Talvo Message");
+    said = box ? NoticeText(box) : "";
+    return report.Shown() && std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+             return said.find(part) != std::string::npos;
+           });
+  });
+}
+
 // A damaged world to start on, the user's own desktop world (no argument, as the set-up program
 // starts the desktop) or the one given as the argument: a box names the file and what is wrong
 // with it, the error log has the same, and the install's default world runs behind the box. With
@@ -703,11 +716,7 @@ TEST_F(RunningDesktop, ADamagedStartWorldIsNamedKeptAsItWasAndTheDefaultWorldRun
     report.CloseChildsEnd();
     ASSERT_GT(desktop, 0);
     std::string said;
-    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
-      const uint32_t box = WindowId("Talvo Message");
-      said = box ? NoticeText(box) : "";
-      return report.Shown() && said.find(damaged.string()) != std::string::npos && said.find(c.cause) != std::string::npos;
-    })) << "the box said: " << said;
+    EXPECT_TRUE(NoticeSaying(desktop, report, {damaged.string(), c.cause}, said)) << "the box said: " << said;
     EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
       return FileText(log).substr(logged.size()).find(damaged.string()) != std::string::npos;
     })) << FileText(log).substr(logged.size());
@@ -1574,4 +1583,157 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   EXPECT_FALSE(std::filesystem::exists(disk / "Kept.rwq"));
   for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   RUSetRegAutosave(0);
+}
+
+namespace {
+
+// The desktop started on its default world runs it: the world loaded and showed, and the end's
+// autosave wrote the world's picture beside its file.
+void RunsTheDefaultWorld(const std::filesystem::path& world) {
+  const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+  std::filesystem::remove(picture);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << "the desktop ended";
+  if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+}  // namespace
+
+// The install's default world damaged and nothing else to start on: what the end's box advises,
+// followed, brings the desktop back. With the shipped world beside it (an install left it there as
+// "<world>.new"), the box offers to put it in place, keeping the damaged one under the name it says;
+// without, it says to move the damaged one aside and install again, which places the shipped one.
+TEST_F(RunningDesktop, WhatTheEndAdvisesForADamagedDefaultWorldBringsTheDesktopBack) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const dktest::OwnInstallWorlds install;
+  const std::string world = install.world.string(), shipped = world + ".new", damaged = world + ".damaged";
+  const std::string good = FileText(world);
+  const std::string garbage = "[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02";
+  RSSetUserDesktop("");
+  RUSetRegAutosave(1);
+  {
+    SCOPED_TRACE("the shipped world beside the damaged one");
+    std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
+    std::ofstream(shipped, std::ios::binary) << good;
+    const std::filesystem::path said = dktest::FreshFolder("offered-stderr") / "stderr.txt";
+    const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
+    ASSERT_GT(desktop, 0);
+    EXPECT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Yes
+    EXPECT_EQ(WaitForExit(desktop), 20);
+    const std::string told = FileText(said);
+    EXPECT_NE(told.find("The damaged one is kept as " + damaged), std::string::npos) << told;
+    EXPECT_EQ(FileText(world), good);
+    EXPECT_EQ(FileText(damaged), garbage);
+    EXPECT_FALSE(std::filesystem::exists(shipped));
+    RunsTheDefaultWorld(world);
+  }
+  {
+    SCOPED_TRACE("no shipped world beside it");
+    std::filesystem::remove(damaged);
+    std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
+    const std::filesystem::path said = dktest::FreshFolder("advised-stderr") / "stderr.txt";
+    const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
+    ASSERT_GT(desktop, 0);
+    uint32_t box = 0;
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; }));
+    EXPECT_EQ(WaitForExit(desktop, [&] { AskToClose(box); }), 20);
+    const std::string told = FileText(said);
+    EXPECT_NE(told.find("move its default world " + world + " out of the way (to " + damaged +
+                        ", say), then install TALVO again"),
+              std::string::npos)
+        << told;
+    std::filesystem::rename(world, damaged);
+    EXPECT_EQ(platform::sys::RunProgramAndWait((dktest::Home() / "bin" / "installworlds").string(),
+                                               {"place", std::string(TALVO_BINARY_DIR) + "/worlds",
+                                                (dktest::Home() / "worlds").string()},
+                                               ""),
+              0);
+    EXPECT_EQ(FileText(world), good);
+    RunsTheDefaultWorld(world);
+  }
+  RUSetRegAutosave(0);
+}
+
+// With autosave on, the end offers Save As for the install's default world, which is read-only; the
+// file the user keeps it in is the world the next start opens.
+TEST_F(RunningDesktop, TheDefaultWorldKeptThroughTheEndsSaveAsIsWhereTheNextStartOpens) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const dktest::OwnInstallWorlds install;
+  const std::string shipped = FileText(install.world);
+  std::filesystem::permissions(install.world, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+  const std::filesystem::path kept = dktest::FreshFolder("keptdefault") / "Mine.rwq";
+  RSSetUserDesktop("");
+  RUSetRegAutosave(1);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  // Asked again while a busy machine may not have taken the request yet.
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    if (WindowId(kSaveAsTitle) != 0) return true;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  }));
+  EXPECT_TRUE(SaveAsIn(desktop, kept));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+
+  // The next start runs the kept world: the end's autosave saves it there, keeping it as loaded.
+  FirstFrameReport again;
+  const pid_t restarted = StartDesktop("", again.child);
+  again.CloseChildsEnd();
+  ASSERT_GT(restarted, 0);
+  EXPECT_TRUE(WaitWhileRunning(restarted, [&] { return again.Shown(); }));
+  if (kill(restarted, SIGTERM) == 0) EXPECT_EQ(WaitForExit(restarted), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(kept).concat("~"))) << "the next start did not open " << kept;
+  EXPECT_EQ(FileText(install.world), shipped);
+  RUSetRegAutosave(0);
+  RSSetUserDesktop("");
+}
+
+// The render driver the settings choose missing from the install's bin: the end says that the
+// driver did not load, and names its file with the cause.
+TEST_F(RunningDesktop, AMissingRenderDriverIsNamedAtTheEnd) {
+  const std::string driver = "gonedriver.dll";
+  ASSERT_EQ(RSAddRGXEntry("Gone", driver.c_str()), 1);
+  char chosen[RU_MAX_PATH + 1] = "";  // the install's render library
+  ASSERT_EQ(RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", chosen), 1);
+  RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "Gone");
+  const std::filesystem::path said = dktest::FreshFolder("nodriver-stderr") / "stderr.txt";
+  const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
+  uint32_t box = 0;
+  const bool boxShown = desktop > 0 && WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; });
+  const int ended = desktop > 0 ? WaitForExit(desktop, [&] { AskToClose(box); }) : -1;
+  RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", chosen);
+  char file[RU_MAX_PATH + 1] = "";
+  if (RSFindRGXEntry("Gone", file)) RSNullifyCurrentRGXEntry();
+  const std::string told = FileText(said);
+  EXPECT_TRUE(boxShown) << told;
+  EXPECT_EQ(ended, 20);
+  EXPECT_NE(told.find("The render driver could not be loaded."), std::string::npos) << told;
+  EXPECT_NE(told.find("/bin/" + driver + ": cannot open shared object file"), std::string::npos) << told;
+}
+
+// A name on the command line that is no world file (a name the engine's links use, a drive, a
+// folder) opens the default world, and a notice says so, naming what was given.
+TEST_F(RunningDesktop, AnArgumentThatIsNoWorldFileIsSaidAndTheDefaultWorldRuns) {
+  for (const std::string& name : {std::string("_blank_"), std::string("C:"), dktest::FreshFolder("folderworld").string()}) {
+    SCOPED_TRACE(name);
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktop(name, report.child);
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    std::string said;
+    EXPECT_TRUE(NoticeSaying(desktop, report, {"\"" + name + "\" is no world file", "TALVO's default world"}, said))
+        << "the notice said: " << said;
+    if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
 }

@@ -4,10 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/desktopscratch.h"
+
+namespace {
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
 
 TEST(WorldArgument, SplitsTheWorldFromTheExternalCommand) {
   const struct {
@@ -49,6 +59,29 @@ TEST(WorldArgument, OnlyAReadableWorldFileIsUsed) {
   EXPECT_EQ(DKUsableWorld((folder / "missing.rwq").string()), "");
   EXPECT_EQ(DKUsableWorld(folder.string()), "");
   EXPECT_EQ(DKUsableWorld(""), "");
+}
+
+// A name the desktop passes over is said: a world file it cannot read, or a name that is no world
+// file (a folder, a drive, a name the engine's links use); nothing for a taken world or none.
+TEST(WorldArgument, WhatIsPassedOverIsSaid) {
+  const auto folder = dktest::FreshFolder("passedover");
+  const std::string world = (folder / "hall.rwq").string(), missing = (folder / "missing.rwq").string();
+  std::ofstream(world) << "x";
+  const std::string noWorld = "\" is no world file: TALVO starts on a world file (ending in \".rwq\") that it can read.";
+  const struct {
+    std::string name, said;
+  } cases[] = {
+      {world, ""},
+      {"", ""},
+      {missing, missing + " cannot be read."},
+      {folder.string(), "\"" + folder.string() + noWorld},
+      {"_blank_", "\"_blank_" + noWorld},
+      {"C:", "\"C:" + noWorld},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DKPassedOverText(c.name), c.said);
+  }
 }
 
 // After a world that fails to load the next one starts, never the same file again: the user's
@@ -114,4 +147,36 @@ TEST(WorldArgument, TheWorldOpenedInsteadIsNamedByItsPath) {
     SCOPED_TRACE(c.opened);
     EXPECT_EQ(DKNotStartedText(failure, c.opened, installed), c.said);
   }
+}
+
+// The way back to a damaged default world: install again where there is no shipped one beside it;
+// where there is, the offer to swap them keeps the damaged world under a name nothing holds yet,
+// and the swap replaces nothing.
+TEST(WorldArgument, TheWayBackToADamagedDefaultWorld) {
+  const auto folder = dktest::FreshFolder("wayback");
+  const std::string world = (folder / "desktop480.rwq").string();
+  EXPECT_NE(DKRestoreHint(world, true).text.find("install TALVO again"), std::string::npos) << "missing";
+  EXPECT_EQ(DKRestoreHint(world, true).shipped, "");
+  std::ofstream(world) << "damaged";
+  EXPECT_NE(DKRestoreHint(world, true).text.find("move its default world " + world + " out of the way"), std::string::npos);
+  EXPECT_EQ(DKRestoreHint(world, true).shipped, "");
+
+  std::ofstream(world + ".new") << "shipped";
+  std::ofstream(world + ".damaged") << "damaged earlier";
+  EXPECT_EQ(DKRestoreHint(world, false).shipped, "") << "no box may ask";
+  EXPECT_NE(DKRestoreHint(world, false).text.find("beside it as " + world + ".new. To start it again, put that file in its place"),
+            std::string::npos);
+  const DKRestoreAdvice advice = DKRestoreHint(world, true);
+  EXPECT_EQ(advice.shipped, world + ".new");
+  EXPECT_EQ(advice.keptAs, world + ".damaged.2");
+  EXPECT_NE(advice.text.find("The damaged one is kept as " + world + ".damaged.2"), std::string::npos) << advice.text;
+  std::ofstream(world + ".damaged.2") << "in the way since";
+  EXPECT_NE(DKPutShippedWorldBack(advice), "");
+  EXPECT_EQ(Text(world), "damaged");
+  std::filesystem::remove(world + ".damaged.2");
+  EXPECT_EQ(DKPutShippedWorldBack(advice), "");
+  EXPECT_EQ(Text(world), "shipped");
+  EXPECT_EQ(Text(world + ".damaged.2"), "damaged");
+  EXPECT_EQ(Text(world + ".damaged"), "damaged earlier");
+  EXPECT_FALSE(std::filesystem::exists(world + ".new"));
 }

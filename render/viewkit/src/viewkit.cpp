@@ -1,8 +1,10 @@
 #include "viewkit/viewkit.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/sys/modules.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -79,8 +81,8 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
   GVVSetError(corekit::kNoError);
   GVVSetComment("viewkit.dll: Initialising interface... ");
 
-  m_module =
-      platform::sys::LoadModuleFrom(platform::sys::BinFolder(), driver ? driver : "", nullptr);
+  std::string why;
+  m_module = platform::sys::LoadModuleFrom(platform::sys::BinFolder(), driver ? driver : "", &why);
   if (!m_module) {
     GVVSetError(corekit::kErrDriverLoad);
   } else {
@@ -92,14 +94,15 @@ int CViewkit::VVInitialise(const char* driver, HINSTANCE instance, HWND window, 
       platform::sys::FreeModule(m_module);
       m_module = nullptr;
       GVVSetError(corekit::kErrDriverOrdinal);
+      why = platform::sys::NativePath(platform::sys::BinFolder() + "/" + (driver ? driver : ""));
     } else {
       g_operations = VVDriverOperationsOf(*table);
       g_tableModule = m_module;
     }
   }
+  // The comment names the driver's file, and why the system did not load it.
   if (!m_module) {
-    GVVSetComment("viewkit.dll: Could not load graphics interface: ");
-    GVVCatComment(driver);
+    GVVSetComment(why.c_str());
     return 0;
   }
   return Call(&Ops::VVInitialise, instance, window, bitsPerPixel, textureResolution, skyResolution,

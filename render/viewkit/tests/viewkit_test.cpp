@@ -61,8 +61,12 @@ TEST_F(Viewkit, BindingFailuresGiveTheirErrorAndNameTheFile) {
       unsigned int error = 0;
       EXPECT_EQ(GVVGetError(&error), 1);
       EXPECT_EQ(error, c.error);
-      EXPECT_EQ(LoaderComment(),
-                std::string("viewkit.dll: Could not load graphics interface: ") + c.file);
+      // The driver's file in bin, with the system's cause where it did not load.
+      const std::string file = c.file;
+      const std::string named = file.find_first_not_of('.') == std::string::npos ? "no module name" : "/" + file;
+      EXPECT_NE(LoaderComment().find(named), std::string::npos) << LoaderComment();
+      if (c.error == 7000 && !file.empty() && file != "..")
+        EXPECT_NE(LoaderComment().find("cannot open shared object file"), std::string::npos) << LoaderComment();
       EXPECT_FALSE(Loaded(c.file));  // freed again at once
       EXPECT_EQ(loader.VVInitScene(), 0);  // nothing bound
     }

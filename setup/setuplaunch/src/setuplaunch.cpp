@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,9 +46,13 @@ class Installation {
     file_.SetText(1, "");
     file_.SetReboot(0);
     if (file_.Write()) return true;
+    unwritable_ = std::strerror(errno);
     log_.Add("Cannot write the wizard-state file: " + file_.FileName());
     return false;
   }
+  // Why the state file could not be written beside the kit; "" when it could.
+  const std::string& Unwritable() const { return unwritable_; }
+  const std::string& FileName() const { return file_.FileName(); }
   // After a finished install wizard: the target must be a folder the page validated.
   bool ReadBack() {
     if (!file_.Read() || file_.Text(3).empty() || file_.Text(3)[0] != '/') {
@@ -61,7 +67,17 @@ class Installation {
  private:
   ActionLog& log_;
   WizardStateFile file_;
+  std::string unwritable_;
 };
+
+// The wizard-state file lies beside the kit: a kit in a folder the user cannot write cannot run.
+void TellStateUnwritable(const Installation& state) {
+  platform::ui::MessageBox(nullptr,
+                           "Setup cannot write its wizard-state file " + state.FileName() + ": " + state.Unwritable() +
+                               ".\n\nSetup keeps that file beside the installation kit: copy the installation kit "
+                               "into a folder you may write (your home folder, say) and run it from there.",
+                           kInstallerCaption, platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+}
 
 void PartlyInstalled() { ShowInstallerBox(InstallerBox::PartiallyInstalled); }
 
@@ -241,7 +257,8 @@ void RunInstallStates(const std::string& installName, FILE* archive, ActionLog& 
       case kConfirm: current = ConfirmState(state, installName, log); break;
       case kLaunch: current = LaunchState(state, installName, log); break;
       case kLibraryFailure:
-        ShowInstallerBox(InstallerBox::LibraryFailure);
+        if (!state.Unwritable().empty()) TellStateUnwritable(state);
+        else ShowInstallerBox(InstallerBox::LibraryFailure);
         current = kEnd;
         break;
       default: current = kEnd; break;

@@ -107,6 +107,23 @@ TEST_F(SetupLaunch, ADamagedArchiveStopsBeforeAnything) {
   EXPECT_TRUE(Started().empty());
 }
 
+// A kit in a folder the user cannot write: the wizard-state file, which the installer keeps beside
+// the kit, cannot be written (here a folder stands at its name, which stops root too). The box says
+// so, names the file and the way on, and nothing is installed.
+TEST_F(SetupLaunch, AKitWhoseStateFileCannotBeWrittenSaysSoAndWhatToDo) {
+  fs::create_directory(Kit("ISUTalvo.DAT"));
+  EXPECT_EQ(Launch(), 0);
+  EXPECT_TRUE(runs.Unscripted().empty());  // no wizard
+  ASSERT_EQ(seams.prompter.shown.size(), 2u);
+  const std::string& said = seams.prompter.shown[0].text;
+  EXPECT_NE(said.find(Kit("ISUTalvo.DAT")), std::string::npos) << said;
+  EXPECT_NE(said.find("copy the installation kit into a folder you may write"), std::string::npos) << said;
+  EXPECT_EQ(said.find("disk space"), std::string::npos) << said;
+  EXPECT_TRUE(Logged("Cannot write the wizard-state file: " + Kit("ISUTalvo.DAT")));
+  EXPECT_FALSE(fs::exists(DefaultFolder()));
+  EXPECT_TRUE(Started().empty());
+}
+
 // A cancelled unpacking brings the install wizard back at its destination page.
 TEST_F(SetupLaunch, CancelWhileUnpackingComesBackToTheDestinationPage) {
   std::string secondPage;

@@ -102,7 +102,15 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
     fs::path target = to / name;
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
-    if (ChangedByUser(to, installed, name, digest)) {
+    const bool changed = ChangedByUser(to, installed, name, digest);
+    // A shipped version an earlier install left beside a world the user has since deleted or put
+    // back is stale: the world in its place is the shipped one.
+    const fs::path stale = Beside(target, kBesideShippedEnding);
+    if (!changed && fs::is_regular_file(fs::symlink_status(stale, error)) && !RemoveFile(stale)) {
+      outcome.failure = "Cannot remove " + stale.string();
+      return outcome;
+    }
+    if (changed) {
       outcome.kept.push_back(target);
       target = Beside(target, kBesideShippedEnding);
       say->push_back("Kept " + outcome.kept.back().string() + ", changed since it was installed; the shipped one is beside it: " +

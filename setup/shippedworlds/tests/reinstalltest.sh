@@ -62,6 +62,14 @@ install
 [ "$(sha256sum <"$world")" = "$saved" ] || fail "installing over an install without a record replaced the saved world"
 [ -f "$world.new" ] || fail "no shipped world beside the saved one after installing over an older install"
 
+# The user deleted the saved world: installing again places the shipped one where it was, with no
+# copy of it left beside it.
+rm "$world"
+install
+[ "$(sha256sum <"$world")" = "$shipped" ] || fail "installing again did not place the shipped world in place of the deleted one"
+[ ! -e "$world.new" ] || fail "installing again left $world.new beside the shipped world"
+save
+
 # A file as an older version installed it is brought up to date; one as shipped is left as it is.
 rss=$worlds/TALVO480/desktop480.rss
 echo "the saver's settings of an older version" >"$rss"

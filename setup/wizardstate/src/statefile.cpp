@@ -84,7 +84,11 @@ bool WriteStateLines(const std::string& path, const std::vector<std::string>& li
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
+  if (!ok) {
+    const int why = errno;  // for the caller to tell
+    std::remove(temp.c_str());
+    errno = why;
+  }
   return ok;
 }
 

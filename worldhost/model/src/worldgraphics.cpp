@@ -203,8 +203,17 @@ int CRWorld::WOStartGraphics() {
   RHPresentViewFrames(window);
   const CRDisplay* display = WHState().display;
   if (!driver->VVInitialise(driverFile, static_cast<HINSTANCE>(display->RDGetHInstance()), window,
-                            colourDepth, resolution, skyResolution, renderWidth, renderHeight) ||
-      !driver->VVInitScene() ||
+                            colourDepth, resolution, skyResolution, renderWidth, renderHeight)) {
+    // A driver that did not load is the loader's to name: its message, and the file with the cause.
+    unsigned int code = 0;
+    if (GVVGetError(&code)) {
+      GVVGetComment(driverComment);
+      WHSetComment(driverComment);
+      WHSetInfoMessage(code);
+    }
+    return 0;
+  }
+  if (!driver->VVInitScene() ||
       !driver->VVBuildScene(&rect, kSceneZoom, &sceneFrame, static_cast<int>(hardware)))
     return 0;
 

@@ -33,7 +33,8 @@ enum class StateRead { Read, Missing, Failed };
 // The lines of a state file, each cut at its carriage return and line feed: Missing when the file
 // does not exist, Failed when it cannot be read or a line holds more than 260 characters.
 StateRead ReadStateLines(const std::string& path, std::vector<std::string>& lines);
-// Replaces path whole with lines, each followed by a line feed (a new file renamed into place).
+// Replaces path whole with lines, each followed by a line feed (a new file renamed into place);
+// errno says why it failed.
 bool WriteStateLines(const std::string& path, const std::vector<std::string>& lines);
 
 // The front program's view of the file: texts 1 to 5 and the reboot flag.
