@@ -34,8 +34,10 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "corekit/contentbounds.h"
@@ -1238,9 +1240,25 @@ std::string OfferedTarget() {
   return FFLoadItemProp(request.c_str(), &record) ? record.target : "";
 }
 
-// Whether a notice standing on the screen says every one of parts.
-bool ANoticeSays(std::initializer_list<std::string> parts) {
+// When the process started, in clock ticks since boot (0 when it is gone).
+unsigned long long StartedAt(pid_t pid) {
+  const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long ticks = 0;
+  fields >> ticks;
+  return ticks;
+}
+
+// Whether a notice standing on the screen says every one of parts; with above, only one started
+// after that process (a window manager stacks it above that process's window).
+bool ANoticeSays(std::initializer_list<std::string> parts, pid_t above = 0) {
   for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) {
+    if (above && std::pair(StartedAt(notice), notice) < std::pair(StartedAt(above), above)) continue;
     const std::string cmdline = FileText("/proc/" + std::to_string(notice) + "/cmdline");
     const size_t first = cmdline.find('\0');
     if (first == std::string::npos || first + 1 >= cmdline.size()) continue;
@@ -1334,6 +1352,10 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
       return ANoticeSays({"The world could not be saved.", cause});
     })) << FileText(ErrorLog()).substr(logged.size());
     ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
+    const std::vector<pid_t> box = Running(dktest::Home() / "bin" / "storepanel");
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_TRUE(ANoticeSays({"The world could not be saved.", cause}, box.front()))
+        << "the notice opened before the box that asks again, which then stands over it";
 
     ASSERT_TRUE(SaveAsIn(desktop, kept));
     if (atTheEnd) {

@@ -13,6 +13,7 @@
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/recordedinput.h"
+#include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "corekit/splash.h"
 #include "engine.h"
@@ -292,9 +293,19 @@ int SaveAs(const WHHelperRequest& request) {
   if (RAPSaveWorldWithImage(record.target) == 1) return kApplied;
   WHSetWorldName(before.c_str());
   // The user chose the file: they hear at once why it did not take the world (read-only, a full
-  // disk), and the box asks again, so that the world can still be kept in another file.
-  WHShowPendingFailure();
+  // disk), and the box asks again, so that the world can still be kept in another file. The box
+  // opens first and the notice after it: a window manager puts the newer window on top, and a
+  // notice under the box would go unread.
+  unsigned int failure = 0;
+  char cause[CTalvoInfo::kMostComment + 1] = "";
+  CTalvoInfo* const info = WHState().info;
+  if (info) {
+    info->RIGetInfoMessage(&failure);
+    info->RIGetComment(cause);
+  }
   WIZFileSaveAs();
+  if (info) WHSetInfoMessage(failure, cause);
+  WHShowPendingFailure();
   return kFailed;
 }
 
