@@ -173,7 +173,8 @@ struct CRQtHostOps {
     std::erase_if(started, [](const CRQtHost::Started& earlier) {
       return !platform::sys::WatchedProgramRunning(earlier.handle);
     });
-    started.push_back({handle, std::filesystem::path(argv[0]).filename() == kNoticeProgram});
+    const bool notice = std::filesystem::path(argv[0]).filename() == kNoticeProgram;
+    started.push_back({handle, notice, notice && Self(context)->ending});
     return handle;
   }
 
@@ -234,7 +235,8 @@ void CRQtHost::Install(CMainFrame* mainFrame, CTalvoView* renderView) {
 
 void CRQtHost::EndStartedPrograms(Kept kept) {
   for (const Started& program : started)
-    if (!(program.notice && kept == Kept::Notices)) platform::sys::EndWatchedProgram(program.handle);
+    if (!(program.notice && (kept == Kept::Notices || (kept == Kept::NoticesOfTheEnd && program.ofTheEnd))))
+      platform::sys::EndWatchedProgram(program.handle);
   started.clear();
 }
 

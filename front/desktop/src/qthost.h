@@ -23,9 +23,12 @@ class CRQtHost {
   void Forget();  // the windows are gone
   // Asks the install's programs this host started (hints, notices, wizards) that still run to
   // end: their windows go with the desktop. Kept::Notices leaves the notices open, messages the
-  // user may not have read yet.
-  enum class Kept { Nothing, Notices };
+  // user may not have read yet; Kept::NoticesOfTheEnd only those started since NoticesOutliveTheEnd.
+  enum class Kept { Nothing, Notices, NoticesOfTheEnd };
   void EndStartedPrograms(Kept kept = Kept::Nothing);
+  // The notices started from now on tell what the end did (a save, a picture not written): the
+  // desktop's end leaves them for the user to read.
+  void NoticesOutliveTheEnd() { ending = true; }
   // Whether the keep-below hint has been set (it is set once).
   bool KeptBelow() const { return keptBelow; }
 
@@ -34,9 +37,11 @@ class CRQtHost {
   CMainFrame* frame = nullptr;
   CTalvoView* view = nullptr;
   bool keptBelow = false;
+  bool ending = false;  // notices started now are the end's
   struct Started {
-    int handle;   // the watch's
-    bool notice;  // a notice window (noticebox)
+    int handle;     // the watch's
+    bool notice;    // a notice window (noticebox)
+    bool ofTheEnd;  // a notice the end started
   };
   std::vector<Started> started;  // the install's programs started here
 

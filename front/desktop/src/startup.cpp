@@ -252,11 +252,19 @@ bool CTalvoApp::StartChannel() {
   return true;
 }
 
-// A notice kept after a fatal end is for the user to read; where no window reaches a user (no
-// display) nobody could close it, and it would run for ever.
+void CTalvoApp::NoticesOutliveTheEnd() {
+  if (host) host->NoticesOutliveTheEnd();
+}
+
+// A notice kept after a fatal end, or one the end's save started (a picture not written), is for the
+// user to read; where no window reaches a user (no display) nobody could close it, and it would run
+// for ever.
 void CTalvoApp::EndStartedPrograms() {
-  const bool keepNotices = endingFatally && platform::ui::MessageBoxesReachUser();
-  if (host) host->EndStartedPrograms(keepNotices ? CRQtHost::Kept::Notices : CRQtHost::Kept::Nothing);
+  using Kept = CRQtHost::Kept;
+  if (host)
+    host->EndStartedPrograms(!platform::ui::MessageBoxesReachUser() ? Kept::Nothing
+                             : endingFatally                        ? Kept::Notices
+                                                                    : Kept::NoticesOfTheEnd);
 }
 
 int CTalvoApp::ExitInstance() {

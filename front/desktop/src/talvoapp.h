@@ -121,6 +121,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // Whether closing the document may save the world (when autosave is on).
   bool SavesOnClose() const override { return true; }
   bool MayAskOnClose() const override { return !endedBySignal; }
+  void NoticesOutliveTheEnd() override;
   void ContextMenuAtCursor() override;
   int ContextMenuId() const override { return contextMenuId; }
   // Set from a context menu's opening until its marker items have been inserted.

@@ -158,6 +158,8 @@ void CTalvoDoc::DeleteContents() {
   if (!mayAsk && !RAPIsCurrentWorldNamed() && (!owner || owner->SavesOnClose()) && RAPIsAutosaveActive())
     TellNotSavedAtSignal(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
   if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
+    // What the save tells in a notice (a picture it could not write) is read after the end.
+    if (owner && mayAsk) owner->NoticesOutliveTheEnd();
     // A new world, which only the Save As box can keep: the user gets a way back where it fails.
     if (mayAsk && !RAPIsCurrentWorldNamed()) {
       KeepNewWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);

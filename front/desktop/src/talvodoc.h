@@ -27,6 +27,8 @@ class DKDocumentOwner {
   // Whether someone may be there to answer a box while the document closes (not when a signal
   // ended the program).
   virtual bool MayAskOnClose() const { return true; }
+  // What the document's end tells from now on in notices (its save's) outlives the program.
+  virtual void NoticesOutliveTheEnd() {}
 
  protected:
   ~DKDocumentOwner() = default;

@@ -964,11 +964,15 @@ size_t RequestFilesLeft() {
 
 // Gives the keyboard to the window of that title, once it stands, and presses keys there.
 bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::string>& keys) {
-  uint32_t window = 0;
-  if (!WaitWhileRunning(desktop, [&] { return (window = WindowId(title)) != 0; })) return false;
-  std::vector<std::string> args = {"windowfocus", "--sync", std::to_string(window), "key", "--delay", "100"};
-  args.insert(args.end(), keys.begin(), keys.end());
-  return Xdotool(args);
+  // A window is listed from its making, before it is mapped: focusing it fails until then
+  // (BadMatch), and xdotool stops before the keys, so it is asked again.
+  return WaitWhileRunning(desktop, [&] {
+    const uint32_t window = WindowId(title);
+    if (window == 0) return false;
+    std::vector<std::string> args = {"windowfocus", "--sync", std::to_string(window), "key", "--delay", "100"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return Xdotool(args);
+  });
 }
 
 // Opens the desktop's File menu (a right click with Shift, whatever is under the pointer) and
@@ -1459,6 +1463,38 @@ TEST_F(RunningDesktop, APictureThatCannotBeWrittenIsToldAndTheWorldIsSaved) {
     EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
     EXPECT_EQ(FileText(ErrorLog()).substr(logged.size()).find("The world could not be saved."), std::string::npos);
   }
+}
+
+// The same at the end's autosave (the window closed): the world is saved, and the notice that says
+// its picture was not stays for the user to read after the desktop has ended.
+TEST_F(RunningDesktop, APictureTheEndsSaveCannotWriteIsToldAfterTheEnd) {
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("endpicture"));
+  const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+  std::filesystem::remove(picture);
+  std::filesystem::create_directory(picture);
+  struct stat was {};
+  ASSERT_EQ(stat(world.c_str(), &was), 0);
+  RUSetRegAutosave(1);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  // Asked again while a busy machine may not have taken the close yet, until the window is gone.
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
+    const uint32_t window = WindowId("TALVO");
+    if (window == 0) return true;
+    AskToClose(window);
+    return false;
+  }) || Ended(desktop));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  EXPECT_TRUE(ANoticeSays({"The world was saved, but its picture could not be written.", picture.string()}))
+      << "the end's notice went with the desktop";
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  struct stat now {};
+  ASSERT_EQ(stat(world.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
+  RUSetRegAutosave(0);
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
