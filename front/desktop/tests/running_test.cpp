@@ -1360,6 +1360,7 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
     ASSERT_EQ(box.size(), 1u);
     EXPECT_TRUE(ANoticeSays({"The world could not be saved.", cause}, box.front()))
         << "the notice opened before the box that asks again, which then stands over it";
+    ASSERT_TRUE(KeysTo(desktop, "Talvo Message", {"Return"}));  // read, and closed
 
     ASSERT_TRUE(SaveAsIn(desktop, kept));
     if (atTheEnd) {
@@ -1635,6 +1636,7 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return ANoticeSays({"The folder " + disk.string() + " " + kFull}); }))
       << FileText(ErrorLog());
   ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
+  ASSERT_TRUE(KeysTo(desktop, "Talvo Message", {"Return"}));  // the notice, above the box: read, and closed
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
