@@ -86,10 +86,6 @@ void CopyFields(const TagField* fields, size_t count, void* to, const void* from
   }
 }
 
-bool IsFieldWritten(const TagField& field, const void* record) {
-  return field.tag && (field.onlyIf < 0 || At<int>(record, static_cast<uint32_t>(field.onlyIf)) != 0);
-}
-
 int MakeFieldSegment(const TagField& f, const void* record, char* out) {
   int n = 0;
   switch (f.type) {
@@ -154,6 +150,24 @@ bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
   return sign || isDigit(*digits) || !std::isfinite(number);
 }
 
+bool ReadWholeFieldValue(const TagField& f, void* record, const char* value, size_t len) {
+  // The float the writer writes, "-" at most and a digit first, short enough that ReadFieldValue
+  // takes it whole, is read once: what RUSafeATOF stores (0 when out of range) and whether
+  // from_chars took every byte. Anything else goes the two separate ways.
+  constexpr size_t kMostNumberChars = 63;  // ReadFieldValue's cut
+  const bool minus = len > 0 && value[0] == '-';
+  const char* digits = minus ? value + 1 : value;
+  const char* end = value + len;
+  if (f.type != FieldType::Float || len > kMostNumberChars || digits == end || *digits < '0' || *digits > '9') {
+    ReadFieldValue(f, record, value, len);
+    return IsWholeFieldValue(f, value, len);
+  }
+  float number = 0.0f;
+  const auto read = std::from_chars(digits, end, number, std::chars_format::general);
+  At<float>(record, f.offset) = read.ec != std::errc() ? 0.0f : minus ? -number : number;
+  return read.ptr == end;
+}
+
 float FloatAsWritten(float value) {
   char text[400];
   FixedText(text, sizeof text, value, kFloatDecimals);
@@ -173,13 +187,7 @@ TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLette
   }
 }
 
-const TagField* TagIndex::Find(const char* tag5) const {
-  if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
-  int slot = SlotOf(tag5);
-  if (slot >= 0) {
-    uint16_t at = byLetters[static_cast<size_t>(slot)];
-    return at ? &fields[at - 1] : nullptr;
-  }
+const TagField* TagIndex::FindOther(const char* tag5) const {
   for (const TagField* f : others)
     if (std::memcmp(f->tag, tag5, 5) == 0) return f;
   return nullptr;
