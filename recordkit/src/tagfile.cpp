@@ -412,7 +412,7 @@ class RecordWatch {
   // so) that the block did not hold, or that it held though its head says it is not written (the
   // head's line lost, say). name: the record's name in words, made only for a fault.
   template <class Name>
-  void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<bool>& held, const Name& name) {
+  void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<char>& held, const Name& name) {
     for (size_t i = 0; i < table.count; ++i) {
       const TagField& f = table.fields[i];
       if (f.type == corekit::FieldType::Custom || !f.tag) continue;
@@ -451,9 +451,9 @@ class RecordWatch {
   recordkit::TagFileDamage* damage;
   const CWorldProp* current;  // its build, inside the first world block, is the one read so far
   int opener = 0;
-  std::vector<bool> seen;
+  std::vector<char> seen;  // of each field, whether the block held it
   int markerLine = 0;  // the open marker's [MKJ] line; 0 when none is open
-  std::vector<bool> markerSeen = std::vector<bool>(MarkerTable().count, false);
+  std::vector<char> markerSeen = std::vector<char>(MarkerTable().count, false);
   bool worldSeen = false;
   bool roomSeen = false;
   bool writerBuild = false;  // the first world block states the writer's build
@@ -464,14 +464,15 @@ class RecordWatch {
 
 // The length a segment's "[" is followed by, as RUSafeATOI reads it (the line is terminated); a
 // length of plain digits, the writer's, is read here, any length too long as kMaxValueLength + 1.
-int SegmentLength(const char* text) {
+// *after: where the digits end, from where the length's "]" is looked for.
+int SegmentLength(const char* text, const char** after) {
+  *after = text;
+  int n = 0;
   if (text[0] < '0' || text[0] > '9') {
-    int n = 0;
     RUSafeATOI(text, &n);
     return n;
   }
-  int n = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) n = std::min(n * 10 + (*text - '0'), kMaxValueLength + 1);
+  for (; **after >= '0' && **after <= '9'; ++*after) n = std::min(n * 10 + (**after - '0'), kMaxValueLength + 1);
   return n;
 }
 
@@ -480,11 +481,20 @@ int SegmentLength(const char* text) {
 // segment whose length runs past the line's end takes the rest of the line; *ranPast says so.
 size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, RecordWatch& watch, int lineNumber,
                  bool* ranPast) {
+  // A room's or an item's tags are its fields alone: looked up in place.
+  const corekit::TagIndex* fields = kind == Kind::Item ? &Index().item : kind == Kind::Room ? &Index().room : nullptr;
+  const char* end = line + len;
   size_t pos = 0;
   while (pos < len) {
     const char* tag = line + pos;
     const bool isGroup = len - pos >= 5 && tag[0] == '[' && tag[4] == ']';
-    const TagClass c = isGroup ? Classify(kind, tag) : TagClass{};
+    TagClass c;
+    if (isGroup && fields) {
+      c.field = fields->Find(tag);
+      c.known = c.field;
+    } else if (isGroup) {
+      c = Classify(kind, tag);
+    }
     // Rooms and items pass over tags they do not know; a world block accepts only its own.
     if (!c.known && !(isGroup && kind != Kind::World)) {
       FFSetError(FF_ERR_UNKNOWN_TAG);
@@ -494,12 +504,15 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, Reco
       FFSetError(FF_ERR_NO_LENGTH);
       return pos;
     }
-    const int n = SegmentLength(tag + 6);
+    const char* digitsEnd = nullptr;
+    const int n = SegmentLength(tag + 6, &digitsEnd);
     if (n < 0 || n > kMaxValueLength) {
       FFSetError(FF_ERR_BAD_LENGTH);
       return pos;
     }
-    const char* close = static_cast<const char*>(std::memchr(tag + 6, ']', len - pos - 6));
+    const char* close = digitsEnd < end && *digitsEnd == ']'
+                            ? digitsEnd
+                            : static_cast<const char*>(std::memchr(digitsEnd, ']', static_cast<size_t>(end - digitsEnd)));
     if (!close) {
       FFSetError(FF_ERR_NO_LENGTH_END);
       return pos;
