@@ -3,6 +3,7 @@
 #pragma once
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
@@ -20,6 +21,20 @@ size_t FixedText(char* out, size_t size, F value, int decimals) {
   size_t n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - out) : 0;
   if (n < size) out[n] = '\0';
   return n;
+}
+
+// The whole number the digits from p on make, up to end or the first other byte, as RUSafeATOI
+// reads it: past INT_MAX it stays INT_MAX, and a negative one stops at INT_MIN. *stop: where the
+// digits end.
+inline int ClampedDigits(const char* p, const char* end, bool negative, const char** stop) {
+  long long v = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  *stop = p;
+  if (negative) v = -v;
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 }  // namespace corekit

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
@@ -68,7 +70,10 @@ void SetFieldDefaults(const TagField* fields, size_t count, void* record) {
         At<float>(record, f.offset) = static_cast<float>(f.number);
         break;
       case FieldType::Text:
-        CopyBounded(&At<char>(record, f.offset), f.text ? f.text : "", f.width - 1u);
+        if (f.text && f.text[0])
+          CopyBounded(&At<char>(record, f.offset), f.text, f.width - 1u);
+        else
+          At<char>(record, f.offset) = '\0';  // the common default, empty, as the copy makes it
         break;
       case FieldType::Custom:
         break;
@@ -84,10 +89,6 @@ void CopyFields(const TagField* fields, size_t count, void* to, const void* from
     std::memcpy(static_cast<char*>(to) + f.offset, static_cast<const char*>(from) + f.offset,
                 FieldBytes(f));
   }
-}
-
-bool IsFieldWritten(const TagField& field, const void* record) {
-  return field.tag && (field.onlyIf < 0 || At<int>(record, static_cast<uint32_t>(field.onlyIf)) != 0);
 }
 
 int MakeFieldSegment(const TagField& f, const void* record, char* out) {
@@ -154,6 +155,67 @@ bool IsWholeFieldValue(const TagField& f, const char* value, size_t len) {
   return sign || isDigit(*digits) || !std::isfinite(number);
 }
 
+namespace {
+
+// The value of a float written as digits with at most one "." between them, when it can be had
+// exactly with one float division: the digits make a whole number below 2^24 and the decimals
+// are few enough that their power of ten is a float too. Both are then exact, and the division
+// rounds as from_chars does, to the float nearest the decimal. false for anything else.
+bool ExactShortFloat(const char* digits, const char* end, float* value) {
+  constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr uint32_t kMostExact = 1u << 24;
+  uint32_t whole = 0;
+  int decimals = -1;  // none until the "."
+  for (const char* at = digits; at < end; ++at) {
+    if (*at == '.' && decimals < 0 && at + 1 < end) {
+      decimals = 0;
+      continue;
+    }
+    if (*at < '0' || *at > '9') return false;
+    whole = whole * 10 + static_cast<uint32_t>(*at - '0');
+    if (whole > kMostExact || (decimals >= 0 && ++decimals >= static_cast<int>(std::size(kTens)))) return false;
+  }
+  *value = static_cast<float>(whole) / kTens[decimals < 0 ? 0 : decimals];
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFieldValue(const TagField& f, void* record, const char* value, size_t len) {
+  if (f.type == FieldType::Text) {
+    CopySpan(&At<char>(record, f.offset), value, len, f.width - 1u);
+    return true;
+  }
+  // A number as the writer writes it, "-" at most and a digit first, short enough that
+  // ReadFieldValue takes it whole, is read once: what RUSafeATOI or RUSafeATOF stores (a float out
+  // of range as 0) and whether the number took every byte. Anything else goes the two separate ways.
+  constexpr size_t kMostNumberChars = 63;  // ReadFieldValue's cut
+  const bool minus = len > 0 && value[0] == '-';
+  const char* digits = minus ? value + 1 : value;
+  const char* end = value + len;
+  if (f.type == FieldType::Custom || len > kMostNumberChars || digits == end || *digits < '0' || *digits > '9') {
+    ReadFieldValue(f, record, value, len);
+    return IsWholeFieldValue(f, value, len);
+  }
+  if (f.type != FieldType::Float) {
+    const char* stop = nullptr;
+    const int number = ClampedDigits(digits, end, minus, &stop);
+    if (f.type == FieldType::Int)
+      At<int>(record, f.offset) = number;
+    else
+      At<int32_t>(record, f.offset) = number;
+    return stop == end;
+  }
+  float number = 0.0f;
+  if (ExactShortFloat(digits, end, &number)) {
+    At<float>(record, f.offset) = minus ? -number : number;
+    return true;
+  }
+  const auto read = std::from_chars(digits, end, number, std::chars_format::general);
+  At<float>(record, f.offset) = read.ec != std::errc() ? 0.0f : minus ? -number : number;
+  return read.ptr == end;
+}
+
 float FloatAsWritten(float value) {
   char text[400];
   FixedText(text, sizeof text, value, kFloatDecimals);
@@ -173,13 +235,7 @@ TagIndex::TagIndex(const TagField* table, size_t count) : fields(table), byLette
   }
 }
 
-const TagField* TagIndex::Find(const char* tag5) const {
-  if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
-  int slot = SlotOf(tag5);
-  if (slot >= 0) {
-    uint16_t at = byLetters[static_cast<size_t>(slot)];
-    return at ? &fields[at - 1] : nullptr;
-  }
+const TagField* TagIndex::FindOther(const char* tag5) const {
   for (const TagField* f : others)
     if (std::memcmp(f->tag, tag5, 5) == 0) return f;
   return nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
+#include "numtext.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;
@@ -68,16 +69,9 @@ int RUSafeATOI(const char* text, int* value) {
     *value = 0;
     return 0;
   }
-  bool negative = c == '-';
   const char* p = (c == '+' || c == '-') ? text + 1 : text;
-  long long v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    v = v * 10 + (*p - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) v = INT_MAX;
-  *value = static_cast<int>(v);
+  const char* stop = nullptr;
+  *value = corekit::ClampedDigits(p, p + std::strlen(p), c == '-', &stop);
   return 1;
 }
 

@@ -219,27 +219,26 @@ void ReadFloorVertex(CRoomProp* room, const char* value, size_t len) {
 }
 
 // One tagged segment's value, into the record of the block being read (dropped without one).
-void StoreValue(Kind kind, const TagField* field, const TagField* markerField, const Records& r,
-                const char* tag, const char* value, size_t len) {
+// Whether a number field took the value whole, when the store read it: 1 or 0; -1 when it did not.
+int StoreValue(Kind kind, const TagField* field, const TagField* markerField, const Records& r,
+               const char* tag, const char* value, size_t len) {
   LibraryState& state = State();
   switch (kind) {
     case Kind::Item:
-      if (r.item && field) corekit::ReadFieldValue(*field, r.item, value, len);
+      if (r.item && field) return corekit::ReadWholeFieldValue(*field, r.item, value, len) ? 1 : 0;
       break;
     case Kind::Room:
       if (!r.room || !field) break;
-      if (field->type == corekit::FieldType::Custom)
+      if (field->type == corekit::FieldType::Custom) {
         ReadFloorVertex(r.room, value, len);
-      else
-        corekit::ReadFieldValue(*field, r.room, value, len);
-      break;
+        break;
+      }
+      return corekit::ReadWholeFieldValue(*field, r.room, value, len) ? 1 : 0;
     case Kind::World:
       if (!r.world) break;
-      if (field) {
-        corekit::ReadFieldValue(*field, r.world, value, len);
-      } else if (markerField) {
-        corekit::ReadFieldValue(*markerField, &state.marker, value, len);
-      } else if (r.world->markers) {
+      if (field) return corekit::ReadWholeFieldValue(*field, r.world, value, len) ? 1 : 0;
+      if (markerField) return corekit::ReadWholeFieldValue(*markerField, &state.marker, value, len) ? 1 : 0;
+      if (r.world->markers) {
         if (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0)
           r.world->markers->MLInitMarker(&state.marker);
         else
@@ -247,6 +246,7 @@ void StoreValue(Kind kind, const TagField* field, const TagField* markerField, c
       }
       break;
   }
+  return -1;
 }
 
 // What a five-character group "[xxx]" is to a block of a kind: one of its fields, a marker's field
@@ -299,11 +299,13 @@ class RecordWatch {
     return false;
   }
 
-  // A segment of the block being read, with its tag's class and its value. A number field that
-  // holds anything but a number (a cut that left bytes after it, or nothing) lost part of it.
-  void Read(Kind kind, const TagClass& c, const char* tag, const char* value, size_t len, int line) {
+  // A segment of the block being read, with its tag's class and its value; whole: whether its
+  // store took a number whole, -1 when it did not store one. A number field that holds anything
+  // but a number (a cut that left bytes after it, or nothing) lost part of it.
+  void Read(Kind kind, const TagClass& c, const char* tag, const char* value, size_t len, int line, int whole) {
     if (!damage) return;
-    if (const TagField* f = c.field ? c.field : c.markerField; f && !corekit::IsWholeFieldValue(*f, value, len)) {
+    if (const TagField* f = c.field ? c.field : c.markerField;
+        f && !(whole >= 0 ? whole == 1 : corekit::IsWholeFieldValue(*f, value, len))) {
       const std::string holder = c.field || !markerLine ? Name(kind, opener) : MarkerName(markerLine);
       Part(holder + " holds \"" + Shown(value, len) + "\" in " + f->tag + ", which is no number");
     }
@@ -316,7 +318,7 @@ class RecordWatch {
       markerLine = line;
       markerSeen.assign(MarkerTable().count, false);
     } else {  // the marker's closer
-      if (markerLine && WritesEveryField()) Lacks(MarkerTable(), nullptr, markerSeen, MarkerName(markerLine));
+      if (markerLine && WritesEveryField()) Lacks(MarkerTable(), nullptr, markerSeen, [this] { return MarkerName(markerLine); });
       markerLine = 0;
       markerSeen.assign(MarkerTable().count, false);
     }
@@ -334,7 +336,7 @@ class RecordWatch {
       if (!worldSeen) writerBuild = current && StatesWriterBuild(*current);
       BuildLost();
     }
-    if (record && WritesEveryField()) Lacks(TableOf(kind), record, seen, Name(kind, opener));
+    if (record && WritesEveryField()) Lacks(TableOf(kind), record, seen, [this, kind] { return Name(kind, opener); });
     if (kind == Kind::Room) {
       if (r.room) roomIds.push_back(r.room->roomIndex);
       roomIdsKnown = roomIdsKnown && r.room;
@@ -408,20 +410,20 @@ class RecordWatch {
 
   // The first field the writer writes for the record (a conditional one only when its head says
   // so) that the block did not hold, or that it held though its head says it is not written (the
-  // head's line lost, say).
-  void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<bool>& held,
-             const std::string& name) {
+  // head's line lost, say). name: the record's name in words, made only for a fault.
+  template <class Name>
+  void Lacks(const recordkit::FieldTable& table, const void* record, const std::vector<char>& held, const Name& name) {
     for (size_t i = 0; i < table.count; ++i) {
       const TagField& f = table.fields[i];
       if (f.type == corekit::FieldType::Custom || !f.tag) continue;
       const bool written = !record || corekit::IsFieldWritten(f, record);
       if (written && !held[i]) {
-        Part(name + " lacks " + f.tag);
+        Part(name() + " lacks " + f.tag);
         return;
       }
       if (!written && held[i]) {
         const std::string head = HeadOf(table, f);
-        Part(name + " holds " + f.tag + (head == f.tag ? " at 0" : " while " + head + " is 0"));
+        Part(name() + " holds " + f.tag + (head == f.tag ? " at 0" : " while " + head + " is 0"));
         return;
       }
     }
@@ -449,9 +451,9 @@ class RecordWatch {
   recordkit::TagFileDamage* damage;
   const CWorldProp* current;  // its build, inside the first world block, is the one read so far
   int opener = 0;
-  std::vector<bool> seen;
+  std::vector<char> seen;  // of each field, whether the block held it
   int markerLine = 0;  // the open marker's [MKJ] line; 0 when none is open
-  std::vector<bool> markerSeen = std::vector<bool>(MarkerTable().count, false);
+  std::vector<char> markerSeen = std::vector<char>(MarkerTable().count, false);
   bool worldSeen = false;
   bool roomSeen = false;
   bool writerBuild = false;  // the first world block states the writer's build
@@ -460,16 +462,39 @@ class RecordWatch {
   bool roomIdsKnown = true;  // every room block was read into a record
 };
 
+// The length a segment's "[" is followed by, as RUSafeATOI reads it (the line is terminated); a
+// length of plain digits, the writer's, is read here, any length too long as kMaxValueLength + 1.
+// *after: where the digits end, from where the length's "]" is looked for.
+int SegmentLength(const char* text, const char** after) {
+  *after = text;
+  int n = 0;
+  if (text[0] < '0' || text[0] > '9') {
+    RUSafeATOI(text, &n);
+    return n;
+  }
+  for (; **after >= '0' && **after <= '9'; ++*after) n = std::min(n * 10 + (**after - '0'), kMaxValueLength + 1);
+  return n;
+}
+
 // Parses the segments of one line of a block; a bad segment sets its error and drops the rest.
 // Returns where the line stopped being read: len, or the start of the segment that failed. A
 // segment whose length runs past the line's end takes the rest of the line; *ranPast says so.
 size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, RecordWatch& watch, int lineNumber,
                  bool* ranPast) {
+  // A room's or an item's tags are its fields alone: looked up in place.
+  const corekit::TagIndex* fields = kind == Kind::Item ? &Index().item : kind == Kind::Room ? &Index().room : nullptr;
+  const char* end = line + len;
   size_t pos = 0;
   while (pos < len) {
     const char* tag = line + pos;
     const bool isGroup = len - pos >= 5 && tag[0] == '[' && tag[4] == ']';
-    const TagClass c = isGroup ? Classify(kind, tag) : TagClass{};
+    TagClass c;
+    if (isGroup && fields) {
+      c.field = fields->Find(tag);
+      c.known = c.field;
+    } else if (isGroup) {
+      c = Classify(kind, tag);
+    }
     // Rooms and items pass over tags they do not know; a world block accepts only its own.
     if (!c.known && !(isGroup && kind != Kind::World)) {
       FFSetError(FF_ERR_UNKNOWN_TAG);
@@ -479,13 +504,15 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, Reco
       FFSetError(FF_ERR_NO_LENGTH);
       return pos;
     }
-    int n = 0;
-    RUSafeATOI(tag + 6, &n);
+    const char* digitsEnd = nullptr;
+    const int n = SegmentLength(tag + 6, &digitsEnd);
     if (n < 0 || n > kMaxValueLength) {
       FFSetError(FF_ERR_BAD_LENGTH);
       return pos;
     }
-    const char* close = static_cast<const char*>(std::memchr(tag + 6, ']', len - pos - 6));
+    const char* close = digitsEnd < end && *digitsEnd == ']'
+                            ? digitsEnd
+                            : static_cast<const char*>(std::memchr(digitsEnd, ']', static_cast<size_t>(end - digitsEnd)));
     if (!close) {
       FFSetError(FF_ERR_NO_LENGTH_END);
       return pos;
@@ -494,27 +521,36 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, Reco
     const size_t take = std::min(static_cast<size_t>(n), len - start);
     if (take < static_cast<size_t>(n)) *ranPast = true;
     if (c.known) {
-      StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
-      watch.Read(kind, c, tag, line + start, take, lineNumber);
+      const int whole = StoreValue(kind, c.field, c.markerField, r, tag, line + start, take);
+      watch.Read(kind, c, tag, line + start, take, lineNumber, whole);
     }
     pos = start + take;
   }
   return len;
 }
 
-void ResetRecords(const Records& r) {
-  if (r.world) {
+// Starts the records afresh once a block is read: the block's own record, and any the read has not
+// started afresh since the caller gave it. A record the read left as it made it stays so.
+struct FreshRecords {
+  bool world = false;
+  bool room = false;
+  bool item = false;
+};
+
+void ResetRecords(const Records& r, Kind read, FreshRecords& fresh) {
+  if (r.world && (read == Kind::World || !fresh.world)) {
     r.world->WPTerminate();
     r.world->WPInitialise();
   }
-  if (r.room) {
+  if (r.room && (read == Kind::Room || !fresh.room)) {
     r.room->RPTerminate();
     r.room->RPInitialise();
   }
-  if (r.item) {
+  if (r.item && (read == Kind::Item || !fresh.item)) {
     r.item->IPTerminate();
     r.item->IPInitialise();
   }
+  fresh = {true, true, true};
 }
 
 int CallBack(Kind kind, const Records& r) {
@@ -537,7 +573,8 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // Whether text begins with a block's opener or closer, in any letter case.
 bool IsBlockTag(const char* text, size_t len) {
-  if (len < 6) return false;
+  // Every opener and closer is six characters between "[" and "]", which have no case.
+  if (len < 6 || text[0] != '[' || text[5] != ']') return false;
   for (const BlockKind& block : kBlocks)
     if (strncasecmp(text, block.opener, 6) == 0 || strncasecmp(text, block.closer, 6) == 0) return true;
   return false;
@@ -601,6 +638,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   bool handOver = true;  // the block being read goes to its callback
   if (damage) *damage = {.worldFile = damage->worldFile};
   RecordWatch watch(damage, r.world);
+  FreshRecords fresh;
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
@@ -650,7 +688,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
       if (damage && kind == Kind::Room) ++damage->rooms;
       if (damage && kind == Kind::Item) ++damage->items;
       worldSeen = worldSeen || kind == Kind::World;
-      ResetRecords(r);
+      ResetRecords(r, kind, fresh);
       inside = false;
       continue;
     }

@@ -38,7 +38,10 @@ void SetFieldDefaults(const TagField* fields, size_t count, void* record);
 void CopyFields(const TagField* fields, size_t count, void* to, const void* from);
 
 // Whether the field is written at all: it has a tag, and its controlling field is not 0.
-bool IsFieldWritten(const TagField& field, const void* record);
+inline bool IsFieldWritten(const TagField& field, const void* record) {
+  return field.tag &&
+         (field.onlyIf < 0 || *reinterpret_cast<const int*>(static_cast<const char*>(record) + field.onlyIf) != 0);
+}
 // The field's segment at the start of out (kMaxFieldSegment + 1 bytes); its length.
 int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
@@ -48,6 +51,9 @@ void ReadFieldValue(const TagField& field, void* record, const char* value, size
 // or "nan" as the C library writes them, which read as 0), not when it is empty or has bytes after
 // the number, of which the read would keep only the start.
 bool IsWholeFieldValue(const TagField& field, const char* value, size_t len);
+// ReadFieldValue and IsWholeFieldValue in one, for a reader that asks both of every value: a
+// number as the writer writes it is read once, not twice.
+bool ReadWholeFieldValue(const TagField& field, void* record, const char* value, size_t len);
 // What a float field holds once a file holds it: the value as the writer writes it ("%.6f") and
 // the reader reads it back. A value and what it becomes here are written alike, so a record judged
 // by these values is judged as its next load will see it.
@@ -58,9 +64,17 @@ float FloatAsWritten(float value);
 class TagIndex {
  public:
   TagIndex(const TagField* fields, size_t count);
-  const TagField* Find(const char* tag5) const;
+  const TagField* Find(const char* tag5) const {
+    if (tag5[0] != '[' || tag5[4] != ']') return nullptr;
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (!letter(tag5[1]) || !letter(tag5[2]) || !letter(tag5[3])) return FindOther(tag5);
+    const uint16_t at = byLetters[static_cast<size_t>(((tag5[1] - 'A') * 26 + (tag5[2] - 'A')) * 26 + (tag5[3] - 'A'))];
+    return at ? &fields[at - 1] : nullptr;
+  }
 
  private:
+  const TagField* FindOther(const char* tag5) const;
+
   const TagField* fields;
   std::vector<uint16_t> byLetters;     // by the three letters: table position + 1, or 0
   std::vector<const TagField*> others; // tags of other characters

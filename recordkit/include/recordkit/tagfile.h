@@ -51,8 +51,9 @@ int FFWriteRoomProp(FILE* file, CRoomProp* room);
 int FFWriteItemProp(FILE* file, CItemProp* item);
 
 // Reads blocks from an open file. Records and callbacks may be null. In FF_MODE_ALL each finished
-// block goes to the callback of its kind, which returns 1 to go on; then every given record is
-// terminated and initialised again. 1 when at least one block was read and no callback refused;
+// block goes to the callback of its kind, which returns 1 to go on; then its record is terminated
+// and initialised again, as is, after the first block, every given record (the others stay as the
+// read left them, initialised). 1 when at least one block was read and no callback refused;
 // in FF_MODE_ALL a file that ends inside a block fails with FF_ERR_READING.
 int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, CRoomProp* room,
                   FFRoomCallback roomCallback, CItemProp* item, FFItemCallback itemCallback,

@@ -720,10 +720,13 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
 }  // namespace
 
 std::string WHWorldFileRefusal(const char* path) {
-  std::vector<char> bytes;
-  FilePtr file(path && WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes) ? WHOpenBytes(bytes) : nullptr,
-               &std::fclose);
+  // Read straight from the file, within the world's bound, in large pieces: it is judged line by
+  // line and needs no copy of its own (a file past the bound fails the read, as it fails the load).
+  constexpr size_t kReadPiece = size_t{1} << 20;
+  std::vector<char> piece(kReadPiece);
+  FilePtr file(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr, &std::fclose);
   if (!file) return "it: the file cannot be read back";
+  std::setvbuf(file.get(), piece.data(), _IOFBF, piece.size());
   // The first record refused, named with its cause; the read stops there.
   struct Judged {
     std::string fault;

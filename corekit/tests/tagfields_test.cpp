@@ -1,0 +1,57 @@
+#include "corekit/tagfields.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Record {
+  float number;
+  int count;
+  char text[8];
+};
+
+const corekit::TagField kFloat{"[FLO]", corekit::FieldType::Float, 0, 0, offsetof(Record, number), -1, 0, nullptr};
+const corekit::TagField kInt{"[INT]", corekit::FieldType::Int, 0, 0, offsetof(Record, count), -1, 0, nullptr};
+const corekit::TagField kText{"[TXT]", corekit::FieldType::Text, 0, sizeof(Record::text), offsetof(Record, text), -1, 0,
+                              nullptr};
+
+// The one read must store what the two separate ways store, bit for bit, and judge as they judge.
+void ExpectReadAsTheSeparateWays(const corekit::TagField& field, const std::string& value) {
+  Record once{}, twice{};
+  std::memset(&once, 0x5a, sizeof once);
+  std::memset(&twice, 0x5a, sizeof twice);
+  const bool whole = corekit::ReadWholeFieldValue(field, &once, value.data(), value.size());
+  corekit::ReadFieldValue(field, &twice, value.data(), value.size());
+  EXPECT_EQ(whole, corekit::IsWholeFieldValue(field, value.data(), value.size())) << field.tag << " \"" << value << "\"";
+  EXPECT_EQ(std::memcmp(&once, &twice, sizeof once), 0) << field.tag << " \"" << value << "\"";
+}
+
+}  // namespace
+
+TEST(TagFields, OneReadOfAValueStoresAndJudgesAsTheTwoSeparateWays) {
+  const std::vector<std::string> values = {
+      "0.000000", "-0.000000", "1.400000", "-3.500000", "16.777216", "16.777217", "16.777215", "1677721.6",
+      "123456789.000000", "0.1", "1.", "1.2.3", "1e5", "1.5e-3", "+5", "+inf", "-inf", "inf", "nan", "-nan", "",
+      "-", "--5", "+-5", " 5", "5x", "12345678901234567890", "1e40", "-1e40", "1e-50", "0.0000000001",
+      "0.00000000001", std::string(64, '1'), "3." + std::string(61, '3'), "42", "-42", "2147483648", "-2147483649",
+      "9a", "abcdefghij"};
+  for (const corekit::TagField* field : {&kFloat, &kInt, &kText})
+    for (const std::string& value : values) ExpectReadAsTheSeparateWays(*field, value);
+  // Floats as the writer writes them, across the magnitudes a world holds and past the exact ones.
+  std::mt19937 random(97);
+  for (int i = 0; i < 20000; ++i) {
+    const float magnitude = std::pow(10.0f, static_cast<float>(i % 12) - 4.0f);
+    const float number = std::uniform_real_distribution<float>(-magnitude, magnitude)(random);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", number);
+    ExpectReadAsTheSeparateWays(kFloat, text);
+  }
+}
