@@ -629,7 +629,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
     shy11(key);
   }
 
-  std::string line, raw;
+  corekit::WholeLineReader lines;
   bool inside = false;
   Kind kind = Kind::World;
   int blocks = 0;
@@ -642,16 +642,16 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
-  while (result < 0 &&
-         corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split}, damage ? &raw : nullptr)) {
+  while (result < 0 && lines.Next(file)) {
     ++lineNumber;
-    char* buffer = line.data();
-    const size_t len = strnlen(buffer, line.size());
-    buffer[len] = '\0';
+    char* buffer = lines.Line();
+    const size_t len = strnlen(buffer, lines.Cut());
+    // What a NUL or a CR hides from the reader (no tag runs on over the cut, whose byte is a CR or
+    // the line break). Lines are looked over for damage only for a caller that asks what was passed
+    // over: each look scans the line again.
+    const bool hidden = damage && (HoldsTag(buffer + len, lines.Cut() - len) ||
+                                   HoldsTag(lines.After().data(), lines.After().size()));
     if (state.decipher) shy16(buffer, 1);
-    // What a NUL or a CR hides from the reader. Lines are looked over for damage only for a caller
-    // that asks what was passed over: each look scans the line again.
-    const bool hidden = damage && HoldsTag(raw.data() + len, raw.size() - len);
 
     if (!inside) {
       for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
