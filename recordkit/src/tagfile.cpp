@@ -290,7 +290,9 @@ class RecordWatch {
   bool Opened(Kind kind, int line) {
     if (!damage) return true;
     opener = line;
-    seen.assign(TableOf(kind).count, false);
+    const recordkit::FieldTable table = TableOf(kind);
+    blockFields = table.fields;
+    seen.assign(table.count, false);
     const bool beforeWorld = kind != Kind::World && !worldSeen;
     const bool beforeRoom = kind == Kind::Item && worldSeen && !roomSeen;
     inPlace = !damage->worldFile || !(beforeWorld || beforeRoom);
@@ -310,7 +312,7 @@ class RecordWatch {
       Part(holder + " holds \"" + Shown(value, len) + "\" in " + f->tag + ", which is no number");
     }
     if (c.field) {
-      seen[static_cast<size_t>(c.field - TableOf(kind).fields)] = true;
+      seen[static_cast<size_t>(c.field - blockFields)] = true;
     } else if (c.markerField) {
       markerSeen[static_cast<size_t>(c.markerField - MarkerTable().fields)] = true;
     } else if (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0) {
@@ -451,6 +453,7 @@ class RecordWatch {
   recordkit::TagFileDamage* damage;
   const CWorldProp* current;  // its build, inside the first world block, is the one read so far
   int opener = 0;
+  const TagField* blockFields = nullptr;  // the table of the block being read
   std::vector<char> seen;  // of each field, whether the block held it
   int markerLine = 0;  // the open marker's [MKJ] line; 0 when none is open
   std::vector<char> markerSeen = std::vector<char>(MarkerTable().count, false);
