@@ -22,9 +22,9 @@ WholeLineReader::~WholeLineReader() { std::free(data); }
 bool WholeLineReader::Next(FILE* file) {
   const ssize_t got = getline(&data, &capacity, file);
   if (got < 0) return false;
-  const size_t size = static_cast<size_t>(got);
+  size = static_cast<size_t>(got);
   cut = LineCut(data, size);
-  after.assign(data + cut, size - cut);
+  cutByte = data[cut];
   data[cut] = '\0';
   return true;
 }
@@ -35,7 +35,11 @@ bool ReadWholeLine(FILE* file, std::string& line, std::string* raw) {
   thread_local WholeLineReader reader;
   if (!reader.Next(file)) return false;
   line.assign(reader.Line(), reader.Cut());
-  if (raw) *raw = line + reader.After();
+  if (raw) {
+    *raw = line;
+    if (reader.CutByte()) raw->push_back(reader.CutByte());
+    raw->append(reader.Past(), reader.PastSize());
+  }
   return true;
 }
 

@@ -649,11 +649,10 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
     ++lineNumber;
     char* buffer = lines.Line();
     const size_t len = strnlen(buffer, lines.Cut());
-    // What a NUL or a CR hides from the reader (no tag runs on over the cut, whose byte is a CR or
-    // the line break). Lines are looked over for damage only for a caller that asks what was passed
+    // What a NUL or a CR hides from the reader (the cut's own byte, a CR or the line break, is part
+    // of no tag). Lines are looked over for damage only for a caller that asks what was passed
     // over: each look scans the line again.
-    const bool hidden = damage && (HoldsTag(buffer + len, lines.Cut() - len) ||
-                                   HoldsTag(lines.After().data(), lines.After().size()));
+    const bool hidden = damage && (HoldsTag(buffer + len, lines.Cut() - len) || HoldsTag(lines.Past(), lines.PastSize()));
     if (state.decipher) shy16(buffer, 1);
 
     if (!inside) {

@@ -42,17 +42,21 @@ class WholeLineReader {
   // Reads the next line; false at the end of the file when nothing was read.
   bool Next(FILE* file);
   // The line as ReadTextLine reads it, cut at its first CR, without its line break; the reader
-  // may change it, and finds a NUL at Line()[Cut()].
+  // may change it. The cut's own byte, a CR or the LF, becomes the line's NUL at Line()[Cut()].
   char* Line() { return data; }
   size_t Cut() const { return cut; }
-  // The bytes the read consumed past the cut as they stand: what a CR hid, and the line break.
-  const std::string& After() const { return after; }
+  // The byte at the cut as it stood ('\0' when the line ends the file without a break), and the
+  // bytes the read consumed past it as they stand: what a CR hid, and the line break.
+  char CutByte() const { return cutByte; }
+  const char* Past() const { return data + (size > cut ? cut + 1 : size); }
+  size_t PastSize() const { return size > cut ? size - cut - 1 : 0; }
 
  private:
   char* data = nullptr;
   size_t capacity = 0;
+  size_t size = 0;  // the bytes consumed
   size_t cut = 0;
-  std::string after;  // copied: the line's NUL takes the place of the cut's byte
+  char cutByte = '\0';
 };
 
 // The same with the policy spelt out: at most max characters, the rest dropped with dropRest and
