@@ -657,7 +657,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
 
     if (!inside) {
       for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
-        if (len >= 6 && Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
+        if (len >= 6 && Accepts(mode, k) && std::memcmp(buffer, BlockOf(k).opener, 6) == 0) {
           inside = true;
           kind = k;
           handOver = watch.Opened(kind, lineNumber);
@@ -671,7 +671,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
         NoteSkipped(*damage, lineNumber);
       continue;
     }
-    if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
+    if (len >= 6 && std::memcmp(buffer, BlockOf(kind).closer, 6) == 0) {
       if (mode != FF_MODE_ALL) {
         ++blocks;
         result = 1;
