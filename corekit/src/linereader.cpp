@@ -6,21 +6,40 @@
 namespace corekit {
 namespace {
 
-// Whole lines through the C library's own line reader, which scans its buffer at once.
-bool ReadWholeLine(FILE* file, std::string& line, std::string* raw) {
-  thread_local struct Buffer {
-    char* data = nullptr;
-    size_t capacity = 0;
-    ~Buffer() { std::free(data); }
-  } buffer;
-  const ssize_t got = getline(&buffer.data, &buffer.capacity, file);
-  if (got < 0) return false;
-  const size_t size = static_cast<size_t>(got);
-  if (raw) raw->assign(buffer.data, size);
+// Where a whole line of size bytes ends: before its LF and its first CR.
+size_t LineCut(const char* data, size_t size) {
   size_t len = size;
-  if (len && buffer.data[len - 1] == '\n') --len;
-  if (const void* cr = std::memchr(buffer.data, '\r', len)) len = static_cast<size_t>(static_cast<const char*>(cr) - buffer.data);
-  line.assign(buffer.data, len);
+  if (len && data[len - 1] == '\n') --len;
+  if (const void* cr = std::memchr(data, '\r', len)) len = static_cast<size_t>(static_cast<const char*>(cr) - data);
+  return len;
+}
+
+}  // namespace
+
+WholeLineReader::~WholeLineReader() { std::free(data); }
+
+// Whole lines through the C library's own line reader, which scans its buffer at once.
+bool WholeLineReader::Next(FILE* file) {
+  const ssize_t got = getline(&data, &capacity, file);
+  if (got < 0) return false;
+  size = static_cast<size_t>(got);
+  cut = LineCut(data, size);
+  cutByte = data[cut];
+  data[cut] = '\0';
+  return true;
+}
+
+namespace {
+
+bool ReadWholeLine(FILE* file, std::string& line, std::string* raw) {
+  thread_local WholeLineReader reader;
+  if (!reader.Next(file)) return false;
+  line.assign(reader.Line(), reader.Cut());
+  if (raw) {
+    *raw = line;
+    if (reader.CutByte()) raw->push_back(reader.CutByte());
+    raw->append(reader.Past(), reader.PastSize());
+  }
   return true;
 }
 

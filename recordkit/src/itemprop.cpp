@@ -122,14 +122,29 @@ namespace recordkit {
 FieldTable ItemFields() { return {kItemFields, kItemFieldCount}; }
 }  // namespace recordkit
 
-int CItemProp::IPInitialise() {
-  corekit::SetFieldDefaults(kItemFields, kItemFieldCount, this);
-  centreOfGravityPoint = {0.0f, 0.0f, 0.0f};
-  for (View& v : views) {
+namespace {
+
+// A record with every member at its default: the table's fields, and the run-time state below.
+CItemProp MakeDefaults() {
+  CItemProp item;
+  std::memset(static_cast<void*>(&item), 0, sizeof item);  // the text fields' tails, the padding
+  corekit::SetFieldDefaults(kItemFields, kItemFieldCount, &item);
+  item.centreOfGravityPoint = {0.0f, 0.0f, 0.0f};
+  for (CItemProp::View& v : item.views) {
     v.position = {0.0f, 0.0f, 0.0f};
     v.direction = {0.0f, 0.0f, 1.0f};
     v.up = {0.0f, 1.0f, 0.0f};
   }
+  return item;
+}
+
+}  // namespace
+
+int CItemProp::IPInitialise() {
+  // A reader starts a record afresh for every item it reads: one copy of a record made once costs
+  // less than going through the table each time.
+  static const CItemProp defaults = MakeDefaults();
+  *this = defaults;
   return 1;
 }
 

@@ -290,7 +290,9 @@ class RecordWatch {
   bool Opened(Kind kind, int line) {
     if (!damage) return true;
     opener = line;
-    seen.assign(TableOf(kind).count, false);
+    const recordkit::FieldTable table = TableOf(kind);
+    blockFields = table.fields;
+    seen.assign(table.count, false);
     const bool beforeWorld = kind != Kind::World && !worldSeen;
     const bool beforeRoom = kind == Kind::Item && worldSeen && !roomSeen;
     inPlace = !damage->worldFile || !(beforeWorld || beforeRoom);
@@ -310,7 +312,7 @@ class RecordWatch {
       Part(holder + " holds \"" + Shown(value, len) + "\" in " + f->tag + ", which is no number");
     }
     if (c.field) {
-      seen[static_cast<size_t>(c.field - TableOf(kind).fields)] = true;
+      seen[static_cast<size_t>(c.field - blockFields)] = true;
     } else if (c.markerField) {
       markerSeen[static_cast<size_t>(c.markerField - MarkerTable().fields)] = true;
     } else if (std::strncmp(tag, RU_MARKER_OPEN, 5) == 0) {
@@ -451,6 +453,7 @@ class RecordWatch {
   recordkit::TagFileDamage* damage;
   const CWorldProp* current;  // its build, inside the first world block, is the one read so far
   int opener = 0;
+  const TagField* blockFields = nullptr;  // the table of the block being read
   std::vector<char> seen;  // of each field, whether the block held it
   int markerLine = 0;  // the open marker's [MKJ] line; 0 when none is open
   std::vector<char> markerSeen = std::vector<char>(MarkerTable().count, false);
@@ -629,7 +632,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
     shy11(key);
   }
 
-  std::string line, raw;
+  corekit::WholeLineReader lines;
   bool inside = false;
   Kind kind = Kind::World;
   int blocks = 0;
@@ -642,20 +645,19 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   int result = -1;  // decided: 0 or 1
   // Whole lines: a segment longer than a packed line stands alone on its line and comes back
   // whole. The line ends at its first line break (or NUL).
-  while (result < 0 &&
-         corekit::ReadTextLine(file, line, {corekit::kWholeLine, corekit::LongLine::Split}, damage ? &raw : nullptr)) {
+  while (result < 0 && lines.Next(file)) {
     ++lineNumber;
-    char* buffer = line.data();
-    const size_t len = strnlen(buffer, line.size());
-    buffer[len] = '\0';
+    char* buffer = lines.Line();
+    const size_t len = strnlen(buffer, lines.Cut());
+    // What a NUL or a CR hides from the reader (the cut's own byte, a CR or the line break, is part
+    // of no tag). Lines are looked over for damage only for a caller that asks what was passed
+    // over: each look scans the line again.
+    const bool hidden = damage && (HoldsTag(buffer + len, lines.Cut() - len) || HoldsTag(lines.Past(), lines.PastSize()));
     if (state.decipher) shy16(buffer, 1);
-    // What a NUL or a CR hides from the reader. Lines are looked over for damage only for a caller
-    // that asks what was passed over: each look scans the line again.
-    const bool hidden = damage && HoldsTag(raw.data() + len, raw.size() - len);
 
     if (!inside) {
       for (Kind k : {Kind::World, Kind::Room, Kind::Item}) {
-        if (len >= 6 && Accepts(mode, k) && std::strncmp(buffer, BlockOf(k).opener, 6) == 0) {
+        if (len >= 6 && Accepts(mode, k) && std::memcmp(buffer, BlockOf(k).opener, 6) == 0) {
           inside = true;
           kind = k;
           handOver = watch.Opened(kind, lineNumber);
@@ -669,7 +671,7 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
         NoteSkipped(*damage, lineNumber);
       continue;
     }
-    if (len >= 6 && std::strncmp(buffer, BlockOf(kind).closer, 6) == 0) {
+    if (len >= 6 && std::memcmp(buffer, BlockOf(kind).closer, 6) == 0) {
       if (mode != FF_MODE_ALL) {
         ++blocks;
         result = 1;

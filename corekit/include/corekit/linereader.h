@@ -30,6 +30,35 @@ inline constexpr size_t kWholeLine = SIZE_MAX;
 // was read.
 bool ReadTextLine(FILE* file, std::string& line, LinePolicy policy, std::string* raw = nullptr);
 
+// Whole lines read in place, into a buffer the reader keeps from one line to the next: for a reader
+// that looks at every line of a large file once, and at what lies past its cut, with no copy.
+class WholeLineReader {
+ public:
+  WholeLineReader() = default;
+  WholeLineReader(const WholeLineReader&) = delete;
+  WholeLineReader& operator=(const WholeLineReader&) = delete;
+  ~WholeLineReader();
+
+  // Reads the next line; false at the end of the file when nothing was read.
+  bool Next(FILE* file);
+  // The line as ReadTextLine reads it, cut at its first CR, without its line break; the reader
+  // may change it. The cut's own byte, a CR or the LF, becomes the line's NUL at Line()[Cut()].
+  char* Line() { return data; }
+  size_t Cut() const { return cut; }
+  // The byte at the cut as it stood ('\0' when the line ends the file without a break), and the
+  // bytes the read consumed past it as they stand: what a CR hid, and the line break.
+  char CutByte() const { return cutByte; }
+  const char* Past() const { return data + (size > cut ? cut + 1 : size); }
+  size_t PastSize() const { return size > cut ? size - cut - 1 : 0; }
+
+ private:
+  char* data = nullptr;
+  size_t capacity = 0;
+  size_t size = 0;  // the bytes consumed
+  size_t cut = 0;
+  char cutByte = '\0';
+};
+
 // The same with the policy spelt out: at most max characters, the rest dropped with dropRest and
 // read as the next line otherwise.
 inline bool ReadTextLine(FILE* file, std::string& line, size_t max, bool dropRest = false) {
