@@ -36,22 +36,23 @@ constexpr const char* kSaveAsBox = "Save As";  // the helper's box that asks whe
 
 namespace {
 
-// Where the world's own file cannot take the save, the way to keep the world is a file of the
-// user's: the install's own world is seldom theirs to write, and a world marked read-only stays as
-// it is. Empty for any other world.
-std::string SaveAsOffer(const CRDisplay* display) {
-  char world[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
-  if (!display || !display->RDGetRWQFile(world, sizeof world) || !world[0]) return "";
-  if (RSGetDefaultWorld(installed) && DKSameWorld(world, installed)) return std::string(kDefaultWorldHint) + kSaveAsHint;
-  using Refusal = platform::sys::SaveTarget::Refusal;
-  if (platform::sys::PlanSave(platform::sys::NativePath(world)).refusal == Refusal::kReadOnly) return kSaveAsHint;
-  return "";
-}
-
 // The file the world runs from; "" for a world without one.
 std::string WorldFile(const CRDisplay* display) {
   char world[RU_MAX_PATH + 1] = "";
   return display && display->RDGetRWQFile(world, sizeof world) ? world : "";
+}
+
+// Where the world's own file cannot take the save, the way to keep the world is a file of the
+// user's: the install's own world is seldom theirs to write, and a world marked read-only stays as
+// it is. Empty for any other world.
+std::string SaveAsOffer(const CRDisplay* display) {
+  const std::string world = WorldFile(display);
+  if (world.empty()) return "";
+  char installed[RU_MAX_PATH + 1] = "";
+  if (RSGetDefaultWorld(installed) && DKSameWorld(world, installed)) return std::string(kDefaultWorldHint) + kSaveAsHint;
+  using Refusal = platform::sys::SaveTarget::Refusal;
+  if (platform::sys::PlanSave(platform::sys::NativePath(world)).refusal == Refusal::kReadOnly) return kSaveAsHint;
+  return "";
 }
 
 // Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. Whether the
@@ -68,9 +69,8 @@ bool AwaitSaveAs() {
 // world goes unsaved, which is said on stderr and in the error log, as the desktop's own boxes are
 // when a signal closes them.
 void TellNotSavedAtSignal(CTalvoInfo* info, const CRDisplay* display) {
-  char world[RU_MAX_PATH + 1] = "";
-  if (RAPIsCurrentWorldNamed() && display) display->RDGetRWQFile(world, sizeof world);
-  const std::string which = world[0] ? std::string(world) : "The world has no file of its own yet.";
+  const std::string world = RAPIsCurrentWorldNamed() ? WorldFile(display) : "";
+  const std::string which = !world.empty() ? world : "The world has no file of its own yet.";
   DKTellUnanswered(info, DKExitSignals::Received(), kSaveAsBox, "The world was not saved.\n\n" + which);
 }
 
