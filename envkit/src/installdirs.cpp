@@ -1,17 +1,21 @@
 #include "envkit/installdirs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "corekit/datetime.h"
 #include "corekit/errorslot.h"
-#include "corekit/filelists.h"
 #include "corekit/limits.h"
 #include "corekit/pathtokens.h"
 #include "corekit/registry.h"
@@ -73,27 +77,64 @@ bool CreateNew(const std::string& name, int* err) {
   return true;
 }
 
-// Deletes a file (or a link, never its target) that belongs to this user.
-void DeleteOwn(const std::string& path) {
+// A clean-up takes the plain files of this user's in a folder whose names it asks for: the files
+// the engine made and left. Links, folders and other users' files stay, whatever their names.
+bool IsOwnPlainFile(int folder, const char* name) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || st.st_uid != getuid()) return;
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) unlink(path.c_str());
+  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
 }
 
-// Deletes every file of folder whose name matches stem*ending; true when anything matched.
-bool DeleteMatching(const std::string& folder, const char* stem, const char* ending) {
-  std::string pattern = folder + "/" + stem + "*" + ending;
-  CRFindFile find;
-  find.FFInitialise();
-  if (!find.FFSetSearchDirectory(pattern.c_str())) return false;
-  char path[RU_MAX_PATH + 1];
-  bool more = true;
-  do {
-    more = find.FFSelectNextFile() == 1;
-    if (find.FFGetFilePathAndName(path)) DeleteOwn(path);
-  } while (more);
-  return true;
+// Deletes the file name of folder when the clean-up takes it.
+void DeleteOwnFile(const std::string& folder, const char* name) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (IsOwnPlainFile(fd, name)) unlinkat(fd, name, 0);
+  close(fd);
 }
+
+// Deletes what the clean-up takes of folder's files whose names match; true when any name matched.
+template <typename Matches>
+bool DeleteOwnFiles(const std::string& folder, Matches matches) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* list = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!list) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(list))
+    if (matches(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+  for (const std::string& name : names)
+    if (IsOwnPlainFile(dirfd(list), name.c_str())) unlinkat(dirfd(list), name.c_str(), 0);
+  closedir(list);
+  return !names.empty();
+}
+
+// Names stem*ending, compared without case.
+bool DeleteMatching(const std::string& folder, const char* stem, const char* ending) {
+  const std::string pattern = std::string(stem) + "*" + ending;
+  return DeleteOwnFiles(folder, [&pattern](std::string_view name) {
+    return fnmatch(pattern.c_str(), std::string(name).c_str(), FNM_CASEFOLD) == 0;
+  });
+}
+
+// The names the engine gives its own files: stem, so many decimal digits, ending, exactly so. A
+// file of the user's that only looks alike ("Rt notes.tmp") is theirs.
+bool IsEngineName(std::string_view name, std::string_view stem, std::size_t digits, std::string_view ending) {
+  if (name.size() != stem.size() + digits + ending.size() || name.substr(0, stem.size()) != stem ||
+      name.substr(stem.size() + digits) != ending)
+    return false;
+  const std::string_view number = name.substr(stem.size(), digits);
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr char kTempStem[] = "Rt";
+constexpr char kTempEnding[] = ".tmp";
+constexpr std::size_t kTempDigits = 4;  // Rt0000.tmp ... Rt9998.tmp
+constexpr char kUndoStem[] = "World";
+constexpr char kUndoEnding[] = ".rud";
+constexpr std::size_t kUndoDigits = 6;  // the time of day, hhmmss
+constexpr char kRecordingOptions[] = "ravi.dat";
 
 std::string TempFolderForCleanUp() {
   char temp[RU_MAX_PATH + 1];
@@ -105,7 +146,7 @@ int FirstFreeTempName(const std::string& folder, char* out) {
   if (folder.empty() || !out) return 0;
   for (int n = 0; n <= 9998; ++n) {
     char name[16];
-    std::snprintf(name, sizeof name, "/Rt%04d.tmp", n);
+    std::snprintf(name, sizeof name, "/%s%04d%s", kTempStem, n, kTempEnding);
     std::string path = folder + name;
     if (path.size() > RU_MAX_PATH) return 0;
     int err = 0;
@@ -257,7 +298,7 @@ int RSGetRUDName(char* out) {
   std::string folder = SafeTempFolder();
   char stamp[16];
   if (folder.empty() || !out || !RUGetSecondStamp(stamp)) return 0;
-  std::string path = folder + "/World" + stamp + ".rud";
+  std::string path = folder + "/" + kUndoStem + stamp + kUndoEnding;
   int err = 0;
   if (path.size() > RU_MAX_PATH || !CreateNew(path, &err)) return 0;
   return Put(out, path);
@@ -266,10 +307,11 @@ int RSGetRUDName(char* out) {
 int RSDeleteAllTempFiles() {
   std::string folder = TempFolderForCleanUp();
   if (folder.empty()) return 0;
-  bool matched = DeleteMatching(folder, "Rt", ".tmp");
+  const bool matched = DeleteOwnFiles(
+      folder, [](std::string_view name) { return IsEngineName(name, kTempStem, kTempDigits, kTempEnding); });
   // The cached recording options live in the registered install folder's temp.
-  std::string home = MachineHome();
-  if (!home.empty()) DeleteOwn(platform::sys::NativePath(home + "/temp/ravi.dat"));
+  const std::string home = MachineHome();
+  if (!home.empty()) DeleteOwnFile(platform::sys::NativePath(home + "/temp"), kRecordingOptions);
   return matched ? 1 : 0;
 }
 
@@ -283,7 +325,8 @@ int RSDeleteAllLumbrixTempFiles() {
 int RSDeleteAllRUDFiles() {
   std::string folder = TempFolderForCleanUp();
   if (folder.empty()) return 0;
-  return DeleteMatching(folder, "World", ".rud") ? 1 : 0;
+  const auto undoName = [](std::string_view name) { return IsEngineName(name, kUndoStem, kUndoDigits, kUndoEnding); };
+  return DeleteOwnFiles(folder, undoName) ? 1 : 0;
 }
 
 int RSGetProcessTempDir(char* out) {
@@ -299,7 +342,7 @@ int RSGetProcessRUDName(char* out) {
   char stamp[16];
   if (folder.empty() || !out || !RUGetSecondStamp(stamp)) return 0;
   for (int tries = 0; tries < 1000; ++tries) {
-    const std::string path = folder + "/World" + stamp + "-" + std::to_string(++count) + ".rud";
+    const std::string path = folder + "/" + kUndoStem + stamp + "-" + std::to_string(++count) + kUndoEnding;
     int err = 0;
     if (path.size() > RU_MAX_PATH) return 0;
     if (CreateNew(path, &err)) return Put(out, path);
@@ -310,7 +353,7 @@ int RSGetProcessRUDName(char* out) {
 
 int RSDeleteProcessRUDFiles() {
   const std::string folder = ProcessFolder();
-  return !folder.empty() && DeleteMatching(folder, "World", ".rud") ? 1 : 0;
+  return !folder.empty() && DeleteMatching(folder, kUndoStem, kUndoEnding) ? 1 : 0;
 }
 
 int RSRemoveDeadProcessTempDirs() {

@@ -246,28 +246,42 @@ TEST_F(EnvTest, ProcessFolderHoldsUniqueNamesAndOutlivesNoProcess) {
   EXPECT_TRUE(fs::exists(folder + "/Rt0001.tmp"));
 }
 
+// The clean-ups at start take only what the engine made and left: plain files of this user's under
+// the engine's own names, exactly so. A file of the user's that only looks alike, a link, a folder
+// and another user's file stay.
 TEST_F(EnvTest, CleanUpDeletesOnlyItsOwnFiles) {
   Install();
-  for (const char* f : {"Rt0001.tmp", "rt0002.TMP", "Other.tmp", "World120000.rud", "World.txt", "a.rsf", "b.RVC",
-                        "ravi.dat", "keep.rvcx"})
-    std::ofstream(Temp(f)) << "x";
+  const struct {
+    const char* name;
+    bool deleted;
+  } files[] = {
+      {"Rt0001.tmp", true},        {"Rt9998.tmp", true},         {"ravi.dat", true},
+      {"World120000.rud", true},   {"Rt notes.tmp", false},      {"rt0002.TMP", false},
+      {"Rt00001.tmp", false},      {"Rt0001.tmp.rwq", false},    {"Other.tmp", false},
+      {"World tour.rud", false},   {"World12000.rud", false},    {"World.txt", false},
+  };
+  for (const auto& f : files) std::ofstream(Temp(f.name)) << "x";
   std::ofstream(Path("outside.tmp")) << "keep";
   fs::create_symlink(Path("outside.tmp"), Temp("Rt0009.tmp"));
   fs::create_directories(Temp("Rt0100.tmp"));
+  const bool twoUsers = geteuid() == 0;
+  if (twoUsers) {
+    std::ofstream(Temp("Rt0003.tmp")) << "another user's";
+    ASSERT_EQ(chown(Temp("Rt0003.tmp").c_str(), 65534, 65534), 0);
+  }
 
   EXPECT_EQ(RSDeleteAllTempFiles(), 1);
-  for (const char* gone : {"Rt0001.tmp", "rt0002.TMP", "Rt0009.tmp", "ravi.dat"}) EXPECT_FALSE(fs::exists(fs::symlink_status(Temp(gone)))) << gone;
+  EXPECT_EQ(RSDeleteAllRUDFiles(), 1);
+  for (const auto& f : files) EXPECT_EQ(fs::exists(Temp(f.name)), !f.deleted) << f.name;
+  EXPECT_TRUE(fs::is_symlink(Temp("Rt0009.tmp")));
   EXPECT_TRUE(fs::exists(Path("outside.tmp")));
   EXPECT_TRUE(fs::is_directory(Temp("Rt0100.tmp")));
-  EXPECT_TRUE(fs::exists(Temp("Other.tmp")));
-  fs::remove(Temp("Rt0100.tmp"));
-  EXPECT_EQ(RSDeleteAllTempFiles(), 0);
-
-  EXPECT_EQ(RSDeleteAllRUDFiles(), 1);
-  EXPECT_FALSE(fs::exists(Temp("World120000.rud")));
-  EXPECT_TRUE(fs::exists(Temp("World.txt")));
+  if (twoUsers) EXPECT_TRUE(fs::exists(Temp("Rt0003.tmp")));
+  for (const char* left : {"Rt0009.tmp", "Rt0100.tmp", "Rt0003.tmp"}) fs::remove(Temp(left));
+  EXPECT_EQ(RSDeleteAllTempFiles(), 0) << "no name of its own left";
   EXPECT_EQ(RSDeleteAllRUDFiles(), 0);
 
+  for (const char* f : {"a.rsf", "b.RVC", "keep.rvcx"}) std::ofstream(Temp(f)) << "x";
   EXPECT_EQ(RSDeleteAllLumbrixTempFiles(), 1);
   EXPECT_FALSE(fs::exists(Temp("a.rsf")));
   EXPECT_FALSE(fs::exists(Temp("b.RVC")));

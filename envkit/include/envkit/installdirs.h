@@ -30,9 +30,11 @@ int RSGetLoadStringFile(char* out);
 // never get the same one and no one else can put a file or link in their place.
 int RSGetTempName(char* out);  // temp/Rt0000.tmp ... Rt9998.tmp, the first free one
 int RSGetRUDName(char* out);   // temp/Worldhhmmss.rud
-int RSDeleteAllTempFiles();
-int RSDeleteAllLumbrixTempFiles();
-int RSDeleteAllRUDFiles();
+// The clean-ups delete the plain files of this user's that bear the names they take; links,
+// folders and other users' files stay. Each answers 1 when any name of the temp folder matched.
+int RSDeleteAllTempFiles();  // temp/Rt<4 digits>.tmp, exactly so, and the recording options
+int RSDeleteAllLumbrixTempFiles();  // temp/*.rsf and temp/*.rvc (without case)
+int RSDeleteAllRUDFiles();  // temp/World<6 digits>.rud, exactly so
 
 // This process's own folder in the temp folder ("p" + process id + "-" + the process's start
 // time, private to the user), made on demand. The engine keeps its helper request files and its
