@@ -648,6 +648,69 @@ TEST(Desktop, TheTimerFollowsTheEnginesInterval) {
   EXPECT_FALSE(view->IdleGateAllowsTick());  // the timer drives now
 }
 
+// A display change reloads the world from a save of its own; when the reload cannot load that save
+// (here the render library the user chose meanwhile does not start), the program ends. The world as
+// it ran, with what the session changed (the user walked), is kept as a world file of the user's own,
+// which the box names: "<world> as it ran.rwq" beside the world, the next number when that name is
+// taken, in the documents folder for the install's world. The next start leaves every one of them,
+// and one opens as the world it holds.
+TEST(Desktop, AWorldAReloadCouldNotLoadIsKeptWhereTheBoxSaysAndTheNextStartLeavesIt) {
+  const dktest::OwnInstallWorlds install;
+  RSSetUserDesktop("");
+  const fs::path documents = dktest::FreshFolder("documents");
+  const fs::path userDirs = dktest::Scratch() / "config" / "user-dirs.dirs";
+  fs::create_directories(userDirs.parent_path());
+  std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("keptsession"));
+  const fs::path folder = world.parent_path();
+  // Walks the user, changes the display under the running world with another render library
+  // chosen, and lets the tick reload; the stop box that ends the program, and where the user stood.
+  const auto failedReload = [](const std::string& argument, D3DVECTOR* stood) {
+    Desktop desktop(argument);
+    EXPECT_TRUE(desktop.started);
+    CTalvoView* view = desktop.app.View();
+    desktop.app.SetViewFocus(true);
+    const D3DVECTOR from = UserPosition();
+    QTest::keyPress(view, Qt::Key_Up);
+    desktop.Ticks(10);
+    QTest::keyRelease(view, Qt::Key_Up);
+    *stood = UserPosition();
+    EXPECT_GT(std::abs(stood->x - from.x) + std::abs(stood->z - from.z), 0.05f);
+    RUSetRegGraphics("No such library");
+    CRDisplay& display = *desktop.app.Display();
+    int width = 0, height = 0;
+    display.RDGetMostRecentScreen(&width, &height);
+    display.RDSetMostRecentScreen(width + 1, height);
+    desktop.Ticks(1);
+    RUSetRegGraphics("OpenGL");
+    std::string stop;
+    for (const auto& box : desktop.seams.prompter.shown)
+      if ((box.style & platform::ui::MB_ICONMASK) == platform::ui::MB_ICONSTOP) stop = box.text;
+    return stop;
+  };
+  const auto expectKeptAs = [](const std::string& box, const fs::path& kept) {
+    EXPECT_NE(box.find("The world as it ran is saved in " + kept.string() + "."), std::string::npos) << box;
+    EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+  };
+  D3DVECTOR stood{}, ignored{};
+  const fs::path first = folder / "desktop480 as it ran.rwq";
+  expectKeptAs(failedReload(world.string(), &stood), first);
+  const std::string firstBytes = Bytes(first);
+  expectKeptAs(failedReload(world.string(), &ignored), folder / "desktop480 as it ran 2.rwq");
+  EXPECT_EQ(Bytes(first), firstBytes) << "nothing is written over";
+  expectKeptAs(failedReload("", &ignored), documents / "desktop480 as it ran.rwq");
+
+  Desktop next(first.string());
+  ASSERT_TRUE(next.started);
+  EXPECT_EQ(WorldName(*next.app.Display()), first.string());
+  const D3DVECTOR at = UserPosition();
+  EXPECT_NEAR(at.x, stood.x, 0.01f);
+  EXPECT_NEAR(at.z, stood.z, 0.01f);
+  for (const fs::path& kept : {first, folder / "desktop480 as it ran 2.rwq", documents / "desktop480 as it ran.rwq"})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  fs::remove(userDirs);
+}
+
 TEST(Desktop, AFatalEngineMessageEndsTheProgramWithCode20) {
   Desktop desktop;
   ASSERT_TRUE(desktop.started);

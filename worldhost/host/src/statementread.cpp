@@ -123,35 +123,58 @@ tagStatementsWeighed WHWeighStatements(const char* path) {
 }
 
 WHStatementReadScope::WHStatementReadScope() = default;
+WHStatementReadScope::WHStatementReadScope(FilesRead taken) : taken_(std::move(taken)) {}
 WHStatementReadScope::~WHStatementReadScope() = default;
 
 const std::string& WHStatementReadScope::Refusal() const { return (Current() ? Current() : this)->refusal_; }
+
+WHStatementReadScope::FilesRead WHStatementReadScope::Read() const { return (Current() ? Current() : this)->readAt_; }
+
+std::shared_ptr<const WHStatementReadScope::Parsed> WHStatementReadScope::Take(const char* path) {
+  std::shared_ptr<const Parsed>& at = readAt_[path];
+  if (const auto held = taken_.find(path); held != taken_.end()) {
+    at = held->second;
+    if (at) files_.try_emplace(at->version, at);
+    return at;
+  }
+  const WHOpenedFile opened = WHOpenVersioned(path);
+  const std::optional<tagStatementFileWeight> weight = WeightOf(opened);
+  if (!weight) return at = nullptr;
+  auto [entry, fresh] = files_.try_emplace(opened.version);
+  if (fresh) {
+    auto parsed = std::make_shared<Parsed>();
+    std::vector<char> bytes;
+    if (!platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes))
+      return at = nullptr;
+    parsed->version = opened.version;
+    parsed->bytes = bytes.size();
+    parsed->sha256 = WHSha256(bytes.data(), bytes.size());
+    parsed->table = Parse(bytes);
+    if (parsed->table) parsed->rows = WHStatementRows(parsed->table.get());
+    entry->second = std::move(parsed);
+  }
+  return at = entry->second;
+}
 
 WHStatementFile WHReadStatements(const char* path) {
   WHStatementReadScope* const outermost = WHStatementReadScope::Current();
   if (!outermost) return ReadAndParse(path);
   WHStatementReadScope& scope = *outermost;
   if (!path || !*path || !scope.refusal_.empty()) return {};
-  const WHOpenedFile opened = WHOpenVersioned(path);
-  const std::optional<tagStatementFileWeight> weight = WeightOf(opened);
-  if (!weight) return {};
-  auto [entry, fresh] = scope.files_.try_emplace(opened.version);
-  WHStatementReadScope::Parsed& parsed = entry->second;
-  if (fresh) {
-    std::vector<char> bytes;
-    if (!platform::sys::ReadOpenFile(fileno(opened.file.get()), &bytes, corekit::kMostStatementFileBytes)) return {};
-    if (bytes.size() > corekit::kMostLoadStatementBytes - scope.read_.Bytes()) {
+  const std::shared_ptr<const WHStatementReadScope::Parsed> parsed = scope.Take(path);
+  if (!parsed) return {};
+  const tagStatementFileWeight weight{parsed->version, static_cast<std::uint64_t>(parsed->version.size)};
+  // Each file's bytes count once, however many names lead to it.
+  if (!scope.read_.Names(parsed->version)) {
+    if (parsed->bytes > corekit::kMostLoadStatementBytes - scope.read_.Bytes()) {
       scope.refusal_ = "the statement files its items name hold more than " +
                        std::to_string(corekit::kMostLoadStatementBytes) + " bytes (" + path + " is one file too many)";
       return {};
     }
-    scope.read_.Add({weight->version, bytes.size()});
-    parsed.sha256 = WHSha256(bytes.data(), bytes.size());
-    parsed.table = Parse(bytes);
-    if (parsed.table) parsed.rows = WHStatementRows(parsed.table.get());
+    scope.read_.Add({parsed->version, parsed->bytes});
   }
-  if (!parsed.table) return {parsed.sha256, nullptr, weight};
-  if (parsed.rows > corekit::kMostLoadStatementRows - scope.rows_) {
+  if (!parsed->table) return {parsed->sha256, nullptr, weight};
+  if (parsed->rows > corekit::kMostLoadStatementRows - scope.rows_) {
     scope.refusal_ = "the statements its items name hold more than " + std::to_string(corekit::kMostLoadStatementRows) +
                      " rows (" + path + " is one file too many)";
     return {};
@@ -159,13 +182,13 @@ WHStatementFile WHReadStatements(const char* path) {
   // The rows are expanded once for each folder their tokens stand for (a hard link elsewhere has
   // its own), and each item takes a copy of them.
   const std::string folder = TokenFolder(path);
-  std::unique_ptr<CRDecide>& expanded = parsed.expanded[FolderKeyOf(folder)];
+  std::unique_ptr<CRDecide>& expanded = parsed->expanded[FolderKeyOf(folder)];
   if (!expanded) {
-    expanded = CopyOf(parsed.table.get());
+    expanded = CopyOf(parsed->table.get());
     if (!expanded) return {};
     Expand(expanded.get(), folder.c_str());
   }
-  WHStatementFile copy{parsed.sha256, CopyOf(expanded.get()), weight};
-  if (copy.table) scope.rows_ += parsed.rows;
+  WHStatementFile copy{parsed->sha256, CopyOf(expanded.get()), weight};
+  if (copy.table) scope.rows_ += parsed->rows;
   return copy;
 }

@@ -46,29 +46,51 @@ tagStatementsWeighed WHWeighStatements(const char* path);
 // unreadable, and Refusal() says why.
 // Scopes nest: an inner read shares the outermost one's files and counts.
 class WHStatementReadScope : public WHOutermostScope<WHStatementReadScope> {
+  struct Parsed;
+
  public:
+  // The statement files a scope read, each as it was read then (none: it could not be read), by
+  // the path it was read under.
+  using FilesRead = std::map<std::string, std::shared_ptr<const Parsed>>;
+
   // Made and ended where a statement table is a whole type.
   WHStatementReadScope();
+  // As the outermost scope: a read that takes the files of an earlier one by the paths they were
+  // read under, as they were read then, never opening them again (other paths are read as ever),
+  // and counts them afresh. A reload of the running world weighs the files it names before it
+  // closes the world, and its load takes what was weighed: a file written in between (grown past
+  // what a load reads) cannot have the load refuse the world that was weighed whole.
+  explicit WHStatementReadScope(FilesRead taken);
   ~WHStatementReadScope();
 
   // "" while the read's statements are within the bounds; else the file refused and the cause.
   const std::string& Refusal() const;
+  // What the read read so far.
+  FilesRead Read() const;
 
   using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
   using FolderKey = std::pair<FileId, std::string>;  // the folder's file, or its name
 
  private:
   struct Parsed {
+    platform::sys::FileVersion version;  // of the file as it was read
+    std::uint64_t bytes = 0;
     std::string sha256;
     std::unique_ptr<CRDecide> table;  // as parsed, its tokens as on disk
     long rows = 0;
     // The rows with their tokens expanded, by the folder the tokens stand for.
-    std::map<FolderKey, std::unique_ptr<CRDecide>> expanded;
+    mutable std::map<FolderKey, std::unique_ptr<CRDecide>> expanded;
   };
+  // The file at path as this read takes it: the one taken from an earlier read, else the one the
+  // path leads to now, read and parsed once a version; nullptr when it cannot be read.
+  std::shared_ptr<const Parsed> Take(const char* path);
+
   // By the file as it was when it was read, with its size and times then: an inode freed during
   // the read (a file deleted or replaced at its name) can be the next new file's, which is another
   // file for all that.
-  std::map<platform::sys::FileVersion, Parsed> files_;
+  std::map<platform::sys::FileVersion, std::shared_ptr<const Parsed>> files_;
+  FilesRead taken_;  // from an earlier read
+  FilesRead readAt_;
   CRStatementFileTally read_;  // the files read, each once
   long rows_ = 0;
   std::string refusal_;

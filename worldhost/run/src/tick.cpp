@@ -173,6 +173,9 @@ bool WHOnRenderFailure() {
 
 int RAPRunWorld() {
   WHEngineState& state = WHState();
+  // A failure that ended the world (a reload that could not load it again) stands: the host ends
+  // with what it says, where the world as it ran was kept, not with the world's absence.
+  if (!state.world && WHGetInfoType() == kTypeFatal) return 0;
   WHSetInfoType(kTypePending);
   CRWorld* world = state.world;
   if (!world || !state.currentRoom) {

@@ -31,6 +31,7 @@
 #include "envkit/installdirs.h"
 #include "filechecks.h"
 #include "keptcopy.h"
+#include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
@@ -563,40 +564,41 @@ std::string CommentAsTheWorld(const std::string& temp, const std::string& world)
   return comment;
 }
 
-// Why a load of the running world's save would refuse the statement files the world names as they
-// are on disk now (grown since the world weighed them), or "". They are read as that load reads
-// them, within one bound of rows and bytes: each item's own (the user's, the figure's) and, for
-// the user, the world's [UEF].
-std::string StatementRefusalNow(CRWorld& world) {
-  const WHStatementReadScope read;
+// The statement files the running world names, read as a load of its save reads them, within one
+// bound of rows and bytes: each item's own (the user's, the figure's) and, for the user, the world's
+// [UEF]. Why that load would refuse them as they are on disk now (grown since the world weighed
+// them), or "". *read takes what was read, for the load of the save to take as it was read.
+std::string WeighStatementsNow(CRWorld& world, WHStatementReadScope::FilesRead* read) {
+  const WHStatementReadScope weighing;
   for (CRSector* room = world.WOFirstRoom(); room; room = room->next)
     for (CRItem* item = room->items; item; item = item->next) {
       if (item->statementFile[0]) WHReadStatements(item->statementFile);
       if (item->ITIsTheUser() && world.userStatementFile[0]) WHReadStatements(world.userStatementFile);
     }
-  return read.Refusal();
+  *read = weighing.Read();
+  return weighing.Refusal();
 }
 
-// The save of a reload that failed, kept under a world file's name beside it: its path (the
-// temporary name itself when no other could be had).
-std::string KeepUnloadedSave(const std::string& temp) {
-  const std::size_t dot = temp.find_last_of('.');
-  const std::string kept = temp.substr(0, dot == std::string::npos ? temp.size() : dot) + ".rwq";
-  if (link(temp.c_str(), kept.c_str()) != 0) return temp;
-  unlink(temp.c_str());
-  return kept;
+// Loads the running world's own save into the engine that RAPInit made, with the statement files
+// as they were weighed before the world closed: none is opened again, so none that grew meanwhile
+// can have the load refuse the world.
+int LoadOwnSave(const char* save, WHStatementReadScope::FilesRead weighed) {
+  const WHStatementReadScope asWeighed(std::move(weighed));
+  return LoadWorldFile(save);
 }
 
 // A reload of the running world that did not load it whole: what it loaded never runs (its next
 // save would write that part over the world's file), and the failure ends the run. The save it
-// loaded from holds the session's world: it is kept, and the message says where.
+// loaded from holds the session's world: it is kept for the user, and the message says where first.
 void EndUnloadedReload(const std::string& temp, const std::string& world) {
   const unsigned int message = WHGetInfoMessage();
-  std::string comment = CommentAsTheWorld(temp, world);
-  comment += (comment.empty() ? "" : " ") + std::string("The world as it ran is saved in ") + KeepUnloadedSave(temp) + ".";
+  const std::string cause = CommentAsTheWorld(temp, world);
+  const WHKeptSession kept = WHKeepSession(temp, world);
+  if (!kept.path.empty()) unlink(temp.c_str());
+  const std::string text = WHKeptSessionText(kept, temp) + (cause.empty() ? "" : " " + cause);
   RAPTerminate();
   WHReport(message == kMsgNone ? static_cast<unsigned int>(corekit::kErrWorldLoad) : message, kTypeFatal,
-           comment.c_str());
+           text.c_str());
 }
 
 }  // namespace
@@ -893,6 +895,9 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
     SetWorldName("");
   else if (!undo)
     SetWorldName(given.c_str());
+  // The way back is the save: its load takes the statement files as the world names them now.
+  WHStatementReadScope::FilesRead weighed;
+  if (CRWorld* world = WHState().world) WeighStatementsNow(*world, &weighed);
   const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {
@@ -913,7 +918,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
       if (RAPInit() == 1) {
         WHSetInfoType(kTypeFatal);
         WHSetInfoMessage(kMsgNone);
-        if (LoadWorldFile(temp) == 1) {
+        if (LoadOwnSave(temp, std::move(weighed)) == 1) {
           KeepTrust(trusted);
           SetWorldName(previous.c_str());
           WHSetInfoType(0);
@@ -921,6 +926,12 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
         }
       }
     }
+  }
+  if (result != 1) {
+    // Neither world runs: the save holds the session's, and is the user's now.
+    SetWorldName(previous.c_str());
+    EndUnloadedReload(temp, previous);
+    return 2;
   }
   unlink(temp);
   return result;
@@ -930,14 +941,16 @@ int WHReloadThroughOwnSave() {
   const std::string name = WorldName();
   // The world closes only for a save that loads: statement files grown on disk since the world
   // weighed them would have the load refuse it, and the session's changes would be lost with it.
+  WHStatementReadScope::FilesRead weighed;
   if (CRWorld* world = WHState().world)
-    if (const std::string refusal = StatementRefusalNow(*world); !refusal.empty()) {
+    if (const std::string refusal = WeighStatementsNow(*world, &weighed); !refusal.empty()) {
       WHReport(corekit::kErrWorldLoad, kTypeShown, ((name.empty() ? "the world" : name) + ": " + refusal).c_str());
       return 0;
     }
   char temp[RU_MAX_PATH + 1] = "";
-  // RSGetTempName made the file; the save makes its own beside it and renames it over.
-  if (!RSGetTempName(temp)) {
+  // The name was made as an empty file of this process's own folder; the save makes its own
+  // beside it and renames it over.
+  if (!RSGetProcessTempName(temp)) {
     WHReport(kMsgNotSaved, kTypeShown, "");
     return 0;
   }
@@ -947,7 +960,7 @@ int WHReloadThroughOwnSave() {
     return 0;
   }
   const int trusted = WHState().worldTrusted;
-  if (RAPTerminate() && RAPInit() == 1 && LoadWorldFile(temp) == 1) {
+  if (RAPTerminate() && RAPInit() == 1 && LoadOwnSave(temp, std::move(weighed)) == 1) {
     KeepTrust(trusted);
     unlink(temp);
     return 1;

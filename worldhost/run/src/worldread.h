@@ -11,13 +11,17 @@ int WHReadIntoWorld(const char* path);
 // set); 1 or 2.
 int WHLoadWorldFile(const char* path);
 // RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
-// running world's saved copy (loaded false), which also answers 1.
+// running world's saved copy (loaded false), which also answers 1 and takes the statement files as
+// they were weighed before the world closed. When neither loads the answer is 2 (fatal), and the
+// saved copy is kept for the user (keptsession.h) where the message says first.
 int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);
 // The running world saved to a temporary file and loaded from it after RAPTerminate and RAPInit
-// (for a change of display mode); its name and trust stay, the file is deleted. 1 reloaded; 0 when
-// the save failed (message 86, shown) or its statement files have grown on disk past what a load
-// reads (message 5053, shown, with the world and the cause): the world runs on untouched; 2 when
-// the fresh engine or the load failed (fatal), the save then kept where the message says.
+// (for a change of display mode); its name and trust stay, the file is deleted. The load takes the
+// statement files as they were weighed before the world closed. 1 reloaded; 0 when the save failed
+// (message 86, shown) or its statement files have grown on disk past what a load reads (message
+// 5053, shown, with the world and the cause): the world runs on untouched; 2 when the fresh engine
+// or the load failed (fatal), the save then kept for the user (keptsession.h) where the message
+// says first.
 int WHReloadThroughOwnSave();
 // The file the read under way takes its records from (a group file read within a world's while
 // it is read), or null outside a read.

@@ -21,18 +21,22 @@
 #include "corekit/errorids.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "envkit/installdirs.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
 #include "statementread.h"
 #include "support/enginehome.h"
+#include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/item.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/sector.h"
+#include "worldhost/tick.h"
+#include "worldhost/undo.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
 #include "worldread.h"
@@ -606,34 +610,122 @@ TEST(LoadBounds, TheUsersStatementFileThatAnAnswerSetsCountsItsRows) {
   }
 }
 
+namespace {
+
+// A running world (on the mock driver) whose items name statement files a largest file short of
+// what a load reads, and two small ones that grow() takes past that bound; the session has cut an
+// item since the world was loaded (the cut leaves the files the world names as they were).
+struct WorldThatCanGrow {
+  explicit WorldThatCanGrow(const std::string& name) : folder(whtest::FreshFolder(name)) {
+    constexpr int kLargest = static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) - 1;
+    std::vector<std::string> files = LargestStatementFiles(folder, "large", kLargest);
+    for (const char* small : {"grows0.rvc", "grows1.rvc"}) grows.push_back(whtest::WriteFile(folder / small, "ON select STOP\r\n"));
+    files.insert(files.end(), grows.begin(), grows.end());
+    files.push_back(files.front());
+    items = files.size();
+    cut = "Thing " + std::to_string(items - 1);
+    world = WorldNaming(folder, files);
+  }
+  // Starts the engine on the world and cuts the item.
+  void Run() {
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    ASSERT_EQ(WHState().world->WORunTimeEdit(1, WHState().currentRoom, Named(cut)), 1);
+    ASSERT_EQ(Named(cut), nullptr);
+  }
+  void Grow() const {
+    for (const std::string& file : grows) LargestStatementFile(file);
+  }
+  // The world runs as it ran: the cut item gone, every other one there with its statements.
+  void ExpectRunningAsItRan() {
+    EXPECT_NE(engine.InfoType(), 8) << Comment(engine);
+    ASSERT_NE(WHState().currentRoom, nullptr);
+    EXPECT_EQ(Named(cut), nullptr);
+    for (std::size_t i = 0; i < items - 1; ++i) {
+      const CRItem* item = Named("Thing " + std::to_string(i));
+      EXPECT_TRUE(item && item->statements) << "Thing " << i << ": " << Comment(engine);
+    }
+    char name[RD_TEXT] = "";
+    engine.Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_EQ(std::string(name), world);
+  }
+
+  fs::path folder;
+  std::vector<std::string> grows;
+  std::size_t items = 0;  // "Thing 0" ... the last, which the session cut
+  std::string cut, world;
+  whtest::RunningEngine engine{64, 48, "Mock"};
+};
+
+// The world whose statement files the driver's end grows: the end of the world a reload closes,
+// after the reload weighed them and before it loads them again.
+const WorldThatCanGrow* g_growAtTheEnd = nullptr;
+
+void GrowAtTheEnd(int ordinal) {
+  constexpr int kDriverEnd = 2;
+  if (ordinal != kDriverEnd || !g_growAtTheEnd) return;
+  g_growAtTheEnd->Grow();
+  g_growAtTheEnd = nullptr;
+}
+
+// Runs reload() with the world's statement files growing as it closes the world; its answer.
+int ReloadGrowing(const WorldThatCanGrow& world, const std::function<int()>& reload) {
+  g_growAtTheEnd = &world;
+  whtest::LoadedMockDriver().onCall = &GrowAtTheEnd;
+  const int answer = reload();
+  if (WHState().world) whtest::LoadedMockDriver().onCall = nullptr;
+  EXPECT_EQ(g_growAtTheEnd, nullptr) << "the files grew as the world closed";
+  g_growAtTheEnd = nullptr;
+  return answer;
+}
+
+}  // namespace
+
 // The reload a display change makes loads the world from its own save: when the statement files it
 // names have grown on disk since the world weighed them, so that the load would refuse it, the
 // reload is refused before the world is closed, said with the world's name and the cause, and the
 // world runs on with what the session changed and never saved (here a cut item).
 TEST(LoadBounds, AReloadThroughTheWorldsOwnSaveThatWouldFailLeavesTheWorldRunning) {
-  const fs::path folder = whtest::FreshFolder("reloadfails");
-  constexpr int kLargest = static_cast<int>(corekit::kMostLoadStatementBytes / corekit::kMostStatementFileBytes) - 1;
-  std::vector<std::string> files = LargestStatementFiles(folder, "large", kLargest);
-  const std::string grows[] = {whtest::WriteFile(folder / "grows0.rvc", "ON select STOP\r\n"),
-                               whtest::WriteFile(folder / "grows1.rvc", "ON select STOP\r\n")};
-  files.insert(files.end(), std::begin(grows), std::end(grows));
-  files.push_back(files.front());  // cut, it leaves the files the world names as they were
-  const std::string cut = "Thing " + std::to_string(files.size() - 1);
-  const std::string world = WorldNaming(folder, files);
-  whtest::RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
-  CRWorld* running = WHState().world;
-  ASSERT_EQ(running->WORunTimeEdit(1, WHState().currentRoom, Named(cut)), 1);
-  ASSERT_EQ(Named(cut), nullptr);
-  for (const std::string& file : grows) LargestStatementFile(file);
+  WorldThatCanGrow grown("reloadfails");
+  grown.Run();
+  const CRWorld* running = WHState().world;
+  grown.Grow();
 
   EXPECT_EQ(WHReloadThroughOwnSave(), 0);
   EXPECT_EQ(WHState().world, running);
-  EXPECT_EQ(Named(cut), nullptr);
-  EXPECT_NE(Named("Thing 0"), nullptr);
-  EXPECT_EQ(engine.InfoType(), 2);
-  const std::string comment = Comment(engine);
-  EXPECT_EQ(comment.find(world + ": the statement files its items name hold more than "), 0u) << comment;
+  EXPECT_EQ(grown.engine.InfoType(), 2);
+  grown.ExpectRunningAsItRan();
+  const std::string comment = Comment(grown.engine);
+  EXPECT_EQ(comment.find(grown.world + ": the statement files its items name hold more than "), 0u) << comment;
   EXPECT_EQ(comment.find(fs::path(whtest::Home()) / "temp"), std::string::npos) << comment;
+}
+
+// The reload a display change makes weighs the statement files the world names, then closes the
+// world and loads its own save. Statement files that grow in between (here as the driver ends),
+// past what a load reads, once had that load refuse the world, and the program ended. The load
+// takes the files as they were weighed: the world runs on, reloaded under its name, with what the
+// session changed and never saved.
+TEST(LoadBounds, StatementFilesGrowingWhileADisplayChangeReloadsLeaveTheWorldRunning) {
+  WorldThatCanGrow grown("reloadrace");
+  grown.Run();
+  ASSERT_EQ(RAPReloadForDisplayChange(), 0) << "the first look learns the screen";
+  grown.engine.Host().SetScreenMode(64, 48, 16);
+  grown.engine.Host().ScriptAnswers({RH_ANSWER_OK});
+  EXPECT_EQ(ReloadGrowing(grown, [] { return RAPReloadForDisplayChange(); }), 1) << Comment(grown.engine);
+  grown.ExpectRunningAsItRan();
+}
+
+// An undo reloads the world from an undo file, and goes back to the world's own save when that
+// load fails. Here it fails because the statement files grew as the world closed; the way back
+// once read them grown as well and ended the program, the session lost. It takes them as they were
+// weighed: nothing is undone, and the world runs on as it ran.
+TEST(LoadBounds, AnUndoRefusedForStatementFilesGrownMeanwhileGoesBackToTheWorldAsItRan) {
+  WorldThatCanGrow grown("undorace");
+  grown.Run();
+  char undo[RU_MAX_PATH + 1] = "";
+  ASSERT_EQ(RSGetProcessRUDName(undo), 1);
+  ASSERT_EQ(RAPSaveWorld(undo), 1);
+  ASSERT_EQ(RAPAddRUDFile(undo), 1);
+  EXPECT_EQ(ReloadGrowing(grown, [] { return RAPPerformSectorUndo(1); }), 2) << "nothing undone";
+  grown.ExpectRunningAsItRan();
 }

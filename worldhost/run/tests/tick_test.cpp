@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
+#include "corekit/errorids.h"
 #include "corekit/footprint.h"
 #include "corekit/recordedinput.h"
 #include "engine.h"
@@ -117,9 +118,16 @@ TEST_F(Tick, WithoutAWorldOrACurrentRoomTheTickIsFatal) {
   WHState().currentRoom = room;
   CRWorld* world = WHState().world;
   WHState().world = nullptr;
+  fx.Scope().Info().RISetInfoType(0);  // the host read the failure
   EXPECT_EQ(RAPRunWorld(), 0);
   EXPECT_EQ(fx.Scope().InfoType(), 8);
   EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(WH_MSG_NO_WORLD));
+  // A failure that ended the world and is not read yet (a reload that could not load the world
+  // again) stands: the host ends with it.
+  fx.Scope().Info().RISetInfoMessage(corekit::kErrWorldLoad);
+  fx.Scope().Info().RISetInfoType(8);
+  EXPECT_EQ(RAPRunWorld(), 0);
+  EXPECT_EQ(fx.Scope().InfoMessage(), static_cast<unsigned>(corekit::kErrWorldLoad));
   WHState().world = world;
 }
 

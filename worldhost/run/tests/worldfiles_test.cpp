@@ -1007,6 +1007,34 @@ TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
   EXPECT_EQ(engine.InfoMessage(), 77u);
 }
 
+// A reload that closed the world and could then neither load the file asked for nor go back (the
+// render driver chosen meanwhile does not start) ends the program. The world as it ran, which the
+// reload's temporary save alone holds, was deleted with that file; it is kept beside the world's
+// file under a name of its own, given first in the message, and loads as the world it held.
+TEST(WorldFiles, AReloadThatCannotGoBackKeepsTheWorldAsItRanForTheUser) {
+  const fs::path folder = whtest::FreshFolder("reloadnoway");
+  const std::string world = (folder / "hall.rwq").string();
+  fs::copy_file(whtest::DefaultWorld(), world);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1);
+  RUSafeStrncpy(WHState().world->worldName, "as it ran", RU_MAX_PATH);
+  RAPSetGLibrary("No such library", 99);
+  EXPECT_EQ(RAPReloadThroughTemp(world.c_str(), 0), 2);
+  RAPSetGLibrary("Mock", 99);
+  EXPECT_EQ(engine.InfoType(), 8);
+  const fs::path kept = folder / "hall as it ran.rwq";
+  char comment[RU_MAX_PATH + 1] = "";
+  engine.Info().RIGetComment(comment);
+  EXPECT_EQ(std::string(comment).rfind("The world as it ran is saved in " + kept.string() + ".", 0), 0u) << comment;
+  ASSERT_TRUE(fs::is_regular_file(kept));
+  EXPECT_EQ(whtest::ReadFile(world), whtest::ReadFile(whtest::DefaultWorld())) << "the world's file as it was";
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(kept.string()), 1) << engine.InfoMessage();
+  EXPECT_STREQ(WHState().world->worldName, "as it ran");
+}
+
 // ----------------------------------------------------------------- one-room worlds for folders
 
 class FolderWorld : public ::testing::Test {
