@@ -1,5 +1,6 @@
-// The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over its own
-// earlier install. The kit's files are linked into the test's own kit folder, since the
+// The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
+// install: over its own earlier one, and over one the install rules made without it, as
+// scripts/talvo.sh makes it. The kit's files are linked into the test's own kit folder, since the
 // installer writes its wizard-state file beside them.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
+
+constexpr const char* kWorld = "worlds/TALVO480/desktop480.rwq";
 
 class RealKit : public InstallerScratch {
  protected:
@@ -73,6 +76,38 @@ TEST_F(RealKit, RunningTheKitAgainKeepsTheMachinesSettings) {
   EXPECT_EQ(Machine(target, "GLibrary"), "Software");
   EXPECT_EQ(Machine(target, "OwnersNote"), "set by the owner");
   EXPECT_EQ(Machine(target, "Home"), target);
+}
+
+// An install the install rules made (scripts/talvo.sh's own) in the folder the kit proposes: the kit
+// takes it over at the first try, as it upgrades its own, keeping the world the user saved (the
+// shipped one lands beside it), the machine's settings and the user's own files there.
+TEST_F(RealKit, TheKitTakesOverAnInstallTheInstallRulesMade) {
+  const std::string target = DefaultFolder();
+  const int made = std::system((TALVO_CMAKE " -DBUILD=" TALVO_BINARY_DIR " -DPREFIX='" + target + "' -DMANIFEST='" +
+                                (root / "installed.txt").string() + "' -DWORK='" + (root / "script").string() +
+                                "' -P " TALVO_SOURCE_DIR "/setup/installinto.cmake >'" +
+                                (root / "install.log").string() + "' 2>&1")
+                                   .c_str());
+  ASSERT_EQ(made, 0) << Read(root / "install.log");
+  fs::create_directory(target + "temp");
+  ASSERT_TRUE(fs::is_regular_file(target + "README.TXT"));
+  const std::string shipped = Read(target + kWorld);
+  Write(target + kWorld, shipped + "[NAM][5]Saved\r\n");
+  Write(target + "worlds/mine.rwq", "the user's own world");
+  SetMachine(target, "GLibrary", "Software");
+
+  EXPECT_EQ(Install(), 0);
+  EXPECT_TRUE(Said().empty()) << Said()[0];
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
+  EXPECT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_TRUE(Read(target + kWorld) == shipped + "[NAM][5]Saved\r\n") << "the saved world was replaced";
+  EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
+  EXPECT_EQ(Read(target + "worlds/mine.rwq"), "the user's own world");
+  EXPECT_EQ(Machine(target, "GLibrary"), "Software");
+  EXPECT_TRUE(fs::is_regular_file(target + "RINSLIST.RDR"));
+  ASSERT_EQ(Started().size(), 1u);
+  EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
 }
 
 }  // namespace
