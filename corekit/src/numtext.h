@@ -9,18 +9,35 @@
 
 namespace corekit {
 
+// Writes value's text through write, after a '+' for a non-negative "inf" or "nan"; ends it with a
+// NUL when it fits. The length written, 0 when it did not fit.
+template <class F, class Write>
+size_t WithSign(char* out, size_t size, F value, Write write) {
+  size_t sign = 0;
+  if (!std::isfinite(value) && !std::signbit(value) && size > 1) out[sign++] = '+';
+  auto res = write(out + sign, out + size);
+  size_t n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - out) : 0;
+  if (n < size) out[n] = '\0';
+  return n;
+}
+
 // value in fixed-point form with the given decimals, as "%.*f" writes it in the C locale, except
 // that "inf" and "nan" get a sign: the number readers take a number from a digit or a sign only,
 // so a value written without one would read back as 0.
 // Returns the length written; out must hold 400 characters (a float or double at its largest).
 template <class F>
 size_t FixedText(char* out, size_t size, F value, int decimals) {
-  size_t sign = 0;
-  if (!std::isfinite(value) && !std::signbit(value) && size > 1) out[sign++] = '+';
-  auto res = std::to_chars(out + sign, out + size, value, std::chars_format::fixed, decimals);
-  size_t n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - out) : 0;
-  if (n < size) out[n] = '\0';
-  return n;
+  return WithSign(out, size, value, [&](char* first, char* last) {
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+  });
+}
+
+// value in the shortest fixed-point form that reads back as the same value ("0.05", "2", "-1.5"),
+// with FixedText's sign for "inf" and "nan". Same size rule as FixedText.
+template <class F>
+size_t ShortestText(char* out, size_t size, F value) {
+  return WithSign(out, size, value,
+                  [&](char* first, char* last) { return std::to_chars(first, last, value, std::chars_format::fixed); });
 }
 
 // The whole number the digits from p on make, up to end or the first other byte, as RUSafeATOI

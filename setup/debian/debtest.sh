@@ -92,11 +92,11 @@ if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; 
 zcat /usr/share/doc/talvo3d/changelog.gz | head -n 1 | grep -q '^talvo3d (' || { echo "no changelog"; exit 1; }
 
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-# The machine's settings are the machine's state: removing the package keeps them (dpkg then says
-# that the install folder is not empty), the purge takes them.
+# The machine's settings are the machine's state: removing the package keeps them, without a word
+# of it (nor of a folder left not empty), and the purge takes them.
 [ -f $store ] || { echo "removing the package took the machine's settings"; exit 1; }
 dpkg --purge talvo3d >>"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-if grep -i -e 'warning' -e 'not empty' "$work/remove.log" | grep -vF "directory '/opt/talvo3d' not empty"; then
+if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then
   echo "dpkg -r or --purge warned"
   exit 1
 fi
@@ -130,6 +130,7 @@ dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
   { echo "removing the package left its own worlds:"; find /opt/talvo3d; exit 1; }
 grep -qF "Kept $world, changed since it was installed" "$work/remove.log" ||
   { cat "$work/remove.log"; echo "removing the package did not say it kept the saved world"; exit 1; }
+if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r warned, a world saved"; exit 1; fi
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \

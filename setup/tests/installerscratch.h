@@ -1,10 +1,12 @@
 // The installer's scratch for tests of the wizard library and the front program: an installer
 // folder (the kit) and a home of its own, the off-screen application, scripted boxes, choosers and
-// wizard runs, and the program starter replaced by one that records each argument vector.
+// wizard runs, the program starter replaced by one that records each argument vector, and the
+// front program's action log.
 #pragma once
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/ui/harness.h"
 #include "setupscratch.h"
 #include "setupsteps/setupsteps.h"
+#include "unpack/installerwindows.h"
 #include "wizardstate/installplace.h"
 #include "wizardstate/statefile.h"
 
@@ -21,6 +24,12 @@ struct StartedProgram {
   std::string program;
   std::vector<std::string> args;
 };
+
+// What an install's bin/installdefaults holds in these tests, which the settings step runs: the
+// build's own.
+inline std::string InstallDefaultsProgram() {
+  return "#!/bin/sh\nexec '" TALVO_BINARY_DIR "/bin/installdefaults'\n";
+}
 
 class InstallerScratch : public SetupScratch {
  protected:
@@ -34,12 +43,17 @@ class InstallerScratch : public SetupScratch {
     Started().clear();
     previousStarter_ = platform::sys::SetStarterForTests(&Record);
     setup::ResetSetupStepsForTests();
+    log_ = std::make_unique<setup::ActionLog>((root / "action.log").string());
   }
   void TearDown() override {
+    log_.reset();
     platform::sys::SetStarterForTests(previousStarter_);
     setup::ResetSetupStepsForTests();
     SetupScratch::TearDown();
   }
+
+  // The front program's action log, its file in the scratch folder.
+  setup::ActionLog& Log() const { return *log_; }
 
   std::string Kit(const std::string& name = "") const { return (root / "kit" / name).string(); }
   std::string InstallName() const { return Kit(setup::kInstallName); }
@@ -89,4 +103,5 @@ class InstallerScratch : public SetupScratch {
 
  private:
   platform::sys::Starter previousStarter_ = nullptr;
+  std::unique_ptr<setup::ActionLog> log_;
 };

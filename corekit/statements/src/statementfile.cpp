@@ -1,11 +1,10 @@
 // Reading and writing statement files: lines of rows such as
 //   ON select CALL "spin" FOR 2
-//   IN spin MOVE TURNLEFT BY 0.100000 FOR 10
+//   IN spin MOVE TURNLEFT BY 0.1 FOR 10
 // A row may continue over several lines and a line may hold several rows; "#" starts a comment;
-// a line that begins with the closing tag ends the statements.
+// a line that begins with the closing tag ends the statements. The writer puts each row on a line
+// of its own, its words one blank apart, and ends every line with CR LF.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,7 +69,9 @@ int HeaderAt(const char* text) {
   return 0;
 }
 
-// Bounded text assembly for one row.
+constexpr char kLineEnd[] = "\r\n";
+
+// Bounded text assembly for one row: its words one blank apart, none after the last.
 struct RowWriter {
   char* out;
   size_t len = 0;
@@ -80,24 +81,24 @@ struct RowWriter {
     len += n;
     out[len] = '\0';
   }
+  void Blank() {
+    if (len > 0) Add(" ");
+  }
   void Token(const char* text) {
+    if (!text[0]) return;
+    Blank();
     Add(text);
-    Add(" ");
   }
   void Quoted(const char* text) {
+    Blank();
     Add("\"");
     Add(text);
-    Token("\"");
+    Add("\"");
   }
+  // The shortest text that reads back as the same number: 0.05 stays "0.05".
   void Number(float value) {
     char text[400];
-    corekit::FixedText(text, sizeof text, value, 6);
-    float back = 0.0f;
-    if (std::isfinite(value) && (!RUSafeATOF(text, &back) || back != value)) {
-      // Six decimals would lose it: the shortest text that reads back the same.
-      auto res = std::to_chars(text, text + sizeof text - 1, value);
-      *res.ptr = '\0';
-    }
+    corekit::ShortestText(text, sizeof text, value);
     Token(text);
   }
   void Count(int value) {
@@ -356,7 +357,7 @@ int CRDecide::RowText(CRActionRow* row, char* out) {
   const char* keyword = ActionKeyword(action);
   if (action == AR_FOR || action == AR_BY || (action == AR_MOVE && !MotionKeyword(row->m_motion)))
     keyword = nullptr;
-  w.Token(keyword ? keyword : "");
+  if (keyword) w.Token(keyword);
 
   bool wroteMagnitude = false;
   const char* text = row->m_textData;
@@ -412,22 +413,25 @@ int CRDecide::DEWriteRow(char* buffer, CRActionRow* row, int number) {
   return result;
 }
 
-int CRDecide::DEWriteRow(FILE* file, CRActionRow* row) {
-  if (!file || !row) return 0;
+int CRDecide::FileRowText(CRActionRow* row, char* out) {
   // A row without a row type could not be read back, and would make the reader reject every row
   // after it: it is not written.
-  if (!RowKeyword(row->m_rowType)) return 0;
+  return RowKeyword(row->m_rowType) ? RowText(row, out) : 0;
+}
+
+int CRDecide::DEWriteRow(FILE* file, CRActionRow* row) {
+  if (!file || !row) return 0;
   char text[DE_MAX_ROW_TEXT + 1];
-  int result = RowText(row, text);
-  std::fputs("\r\n", file);
+  if (!FileRowText(row, text)) return 0;
   std::fputs(text, file);
-  return std::ferror(file) ? 0 : result;
+  std::fputs(kLineEnd, file);
+  return std::ferror(file) ? 0 : 1;
 }
 
 int CRDecide::DEStoreToFile(FILE* file) { return DEStoreToFile(file, DEComments{}); }
 
-// Each row begins its own line, as files made on Windows have it; a comment line does too, except
-// as the file's first.
+// Each row and each comment line is a line of its own, ended by CR LF as files made on Windows
+// have it; a comment that ended a row's line ends it again, one blank after the row.
 int CRDecide::DEStoreToFile(FILE* file, const DEComments& comments) {
   if (!file || !m_first) return 0;
   std::unordered_map<const CRActionRow*, std::vector<const DEComment*>> at;
@@ -437,11 +441,9 @@ int CRDecide::DEStoreToFile(FILE* file, const DEComments& comments) {
     const auto place = comment.row ? at.find(comment.row) : at.end();
     (place != at.end() ? place->second : last).push_back(&comment);
   }
-  bool first = true;
   auto putLine = [&](const DEComment* comment) {
-    if (!first) std::fputs("\r\n", file);
     std::fputs(comment->text.c_str(), file);
-    first = false;
+    std::fputs(kLineEnd, file);
   };
   int result = 1;
   // Every row is written; one that cannot be makes the result 0 but loses none of the others.
@@ -449,17 +451,20 @@ int CRDecide::DEStoreToFile(FILE* file, const DEComments& comments) {
     const std::vector<const DEComment*>& kept = at[row];
     for (const DEComment* comment : kept)
       if (!comment->endsRowLine) putLine(comment);
-    bool lineFree = DEWriteRow(file, row) != 0;  // the row's line can take a comment
-    if (!lineFree) result = 0;
-    else first = false;
+    char text[DE_MAX_ROW_TEXT + 1];
+    const bool written = FileRowText(row, text) != 0;
+    if (!written) result = 0;
     // A row that took several lines in its file had a comment at the end of each: the first ends
     // the row's line now, the others follow it as lines.
+    bool lineOpen = written;
+    if (written) std::fputs(text, file);
     for (const DEComment* comment : kept) {
       if (!comment->endsRowLine) continue;
-      if (lineFree) std::fputs(comment->text.c_str(), file);
-      else putLine(comment);
-      lineFree = false;
+      if (lineOpen) std::fputs(" ", file);
+      putLine(comment);
+      lineOpen = false;
     }
+    if (lineOpen) std::fputs(kLineEnd, file);
   }
   for (const DEComment* comment : last) putLine(comment);
   return std::ferror(file) ? 0 : result;

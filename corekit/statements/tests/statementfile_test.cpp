@@ -139,21 +139,21 @@ TEST_F(StatementFile, WritesRowsInTheirFileForm) {
   std::string path = Path("out.rvc");
   EXPECT_EQ(table.DEStoreToFile(path.c_str()), 1);
   EXPECT_EQ(Contents(path),
-            "\r\nON select CALL \"spin\" FOR 2 "
-            "\r\nIN spin MOVE TURNLEFT BY 0.100000 FOR 10 "
-            "\r\nON select MOVE AUTOLEVEL "
-            "\r\nAT W2007AA01AAAAAAAA FOG \"dense\" BY 0.000000 "
-            "\r\nON open STOP ");
+            "ON select CALL \"spin\" FOR 2\r\n"
+            "IN spin MOVE TURNLEFT BY 0.1 FOR 10\r\n"
+            "ON select MOVE AUTOLEVEL\r\n"
+            "AT W2007AA01AAAAAAAA FOG \"dense\" BY 0\r\n"
+            "ON open STOP\r\n");
 
   CRActionRow* row = nullptr;
   table.DESelectFirstActionRow(&row);
   char text[DE_MAX_ROW_TEXT + 1];
   table.DEEnableRowNumbering();
   EXPECT_EQ(table.DEWriteRow(text, row, 7), 1);
-  EXPECT_STREQ(text, "007: ON select CALL \"spin\" FOR 2 ");
+  EXPECT_STREQ(text, "007: ON select CALL \"spin\" FOR 2");
   table.DEDisableRowNumbering();
   EXPECT_EQ(table.DEWriteRow(text, row, 7), 1);
-  EXPECT_STREQ(text, "ON select CALL \"spin\" FOR 2 ");
+  EXPECT_STREQ(text, "ON select CALL \"spin\" FOR 2");
 }
 
 TEST_F(StatementFile, EmptyFilesAndBadPaths) {
@@ -242,7 +242,7 @@ TEST_F(StatementFile, RowsOutsideTheFileFormDoNotSpoilTheRest) {
 
   char text[DE_MAX_ROW_TEXT + 1];
   EXPECT_EQ(table.DEWriteRow(text, untyped, 0), 1);  // the listing shows it as it is
-  EXPECT_STREQ(text, "select PLAY \"a.wav\" ");
+  EXPECT_STREQ(text, "select PLAY \"a.wav\"");
 
   std::string path = Path("mixed.rvc");
   EXPECT_EQ(table.DEStoreToFile(path.c_str()), 0);  // one row could not be written...
@@ -260,7 +260,7 @@ TEST_F(StatementFile, StoreReplacesTheFileWhole) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(LoadText(table, "ON open CALL g\nIN g RETURN"), 1);
   EXPECT_EQ(table.DEStoreToFile(path.c_str()), 1);
-  EXPECT_EQ(Contents(path), "\r\nON open CALL \"g\" \r\nIN g RETURN ");
+  EXPECT_EQ(Contents(path), "ON open CALL \"g\"\r\nIN g RETURN\r\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);  // no leftovers
@@ -290,11 +290,11 @@ TEST_F(StatementFile, CommentsAreWrittenBackWhereTheyStood) {
 
   const std::string path = Path("kept.rvc");
   ASSERT_EQ(table.DEStoreToFile(path.c_str(), comments), 1);
-  EXPECT_EQ(Contents(path), "# head\r\nON select CALL \"a\" # picked\r\n   # indented\r\nIN a RETURN # done\r\n# tail");
+  EXPECT_EQ(Contents(path), "# head\r\nON select CALL \"a\" # picked\r\n   # indented\r\nIN a RETURN # done\r\n# tail\r\n");
   const CRActionRow gone;
   comments = {{"# first line", first, false}, {"# of a row gone", &gone, true}};
   ASSERT_EQ(table.DEStoreToFile(path.c_str(), comments), 1);
-  EXPECT_EQ(Contents(path), "# first line\r\nON select CALL \"a\" \r\nIN a RETURN \r\n# of a row gone");
+  EXPECT_EQ(Contents(path), "# first line\r\nON select CALL \"a\"\r\nIN a RETURN\r\n# of a row gone\r\n");
 }
 
 TEST_F(StatementFile, ListOperationsAndCopies) {

@@ -7,6 +7,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DBUILD=${BUILD} -DPREFIX=${STAGE} -DMA
                         -DWORK=${STAGE}-script -P ${INSTALLINTO}
                 COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
 file(REMOVE_RECURSE ${STAGE}-installed.txt ${STAGE}-script)
+# The machine's settings store the install rules wrote is the machine's state, no file of the kit:
+# the settings step writes the install's defaults into its store where they are missing, so that
+# installing again keeps what the owner set. The install list names it all the same, for the
+# uninstaller.
+set(store machine-settings.db)
+file(GLOB stores ${STAGE}/${store}*)
+file(REMOVE ${stores})
 # The product's install list, merged into the install's own when the installation is confirmed: what
 # the uninstaller removes.
 function(segment out tag value)
@@ -14,6 +21,7 @@ function(segment out tag value)
   set(${out} "${tag}[${length}]${value}" PARENT_SCOPE)
 endfunction()
 file(GLOB_RECURSE items LIST_DIRECTORIES true RELATIVE ${STAGE} ${STAGE}/*)
+list(APPEND items ${store})
 list(SORT items)
 segment(name "[NAM]" "FREEWARE")
 segment(title "[TYP]" "Talvo 3D Desktop")

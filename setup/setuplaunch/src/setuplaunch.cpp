@@ -162,6 +162,20 @@ int LaunchState(Installation& state, const std::string& name, ActionLog& log) {
   }
 }
 
+// The install the unpacking upgrades: the registered one, else one the target holds that no
+// installer registered (made by the install rules), which is taken over as the registered one is
+// upgraded: its files replaced, the worlds the user changed and the settings kept.
+UnpackOptions UpgradeOf(const std::string& target, ActionLog& log) {
+  UnpackOptions options;
+  options.existingInstall = RegisteredInstall();
+  if (options.existingInstall.empty() && HoldsInstall(target)) {
+    log.Add("Talvo is installed in " + target +
+            " already: this installation replaces its files, keeping the worlds changed since and the settings.");
+    options.existingInstall = target;
+  }
+  return options;
+}
+
 // The unpacking with the progress dialog and its Cancel.
 bool UnpackWithProgress(FILE* archive, const std::string& target, ActionLog& log, const std::string& title) {
   ProgressDialog progress;
@@ -169,8 +183,7 @@ bool UnpackWithProgress(FILE* archive, const std::string& target, ActionLog& log
   progress.Open();
   progress.raise();
   WindowedUnpackUi ui(log, progress);
-  UnpackOptions options;
-  options.registeredInstall = RegisteredInstall();
+  const UnpackOptions options = UpgradeOf(target, log);
   const bool ok = UnpackOpen(archive, target, ui, options);
   progress.EndDialog(ok ? platform::ui::IDOK : platform::ui::IDCANCEL);
   return ok;

@@ -21,6 +21,7 @@ const std::vector<std::pair<std::string, std::string>> kProduct = {
     {"bin/talvo", std::string("\x7f" "ELF\2\1\1", 7) + std::string(3000, 'x')},
     {"worlds/TALVO480/desktop480.rwq", "[WLD][4]hall\n"},
     {"media/default.bmp", std::string(70000, 'b')},
+    {"bin/installdefaults", InstallDefaultsProgram()},
 };
 
 class SetupLaunch : public InstallerScratch {
@@ -40,10 +41,10 @@ class SetupLaunch : public InstallerScratch {
     setup::LaunchOptions options;
     options.kitFolder = Kit();
     options.unpack = std::move(unpack);
-    return setup::RunSetupLaunch(options, log);
+    return setup::RunSetupLaunch(options, Log());
   }
   bool Logged(const std::string& line) const {
-    return std::find(log.Lines().begin(), log.Lines().end(), line) != log.Lines().end();
+    return std::find(Log().Lines().begin(), Log().Lines().end(), line) != Log().Lines().end();
   }
   static ScriptedRuns::Script Walk(int pages, int last = ID_WIZFINISH) {
     return [pages, last](Driver& d) {
@@ -54,8 +55,6 @@ class SetupLaunch : public InstallerScratch {
   // The install wizard to its destination page, accepting the folder it proposes.
   ScriptedRuns::Script InstallWizard() { return Walk(3, ID_WIZNEXT); }
   ScriptedRuns::Script ConfirmWizard() { return Walk(3); }
-
-  setup::ActionLog log{(root / "action.log").string()};
 };
 
 TEST_F(SetupLaunch, AScriptedFullInstall) {
@@ -79,6 +78,7 @@ TEST_F(SetupLaunch, AScriptedFullInstall) {
   EXPECT_EQ(MachineText(target, RU_REG_MACHINE_KEY, "Home"), target);
   EXPECT_EQ(UserText(setup::kUninstallKey, "DisplayName"), "Talvo 3D Desktop");
   EXPECT_EQ(MachineText(target, setup::kUninstallKey, "Publisher"), "Fennick Limited");
+  EXPECT_EQ(MachineText(target, RU_REG_MACHINE_KEY, "GLibrary"), "OpenGL");  // the install's defaults
 
   ASSERT_EQ(Started().size(), 1u);
   EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");

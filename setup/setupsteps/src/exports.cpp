@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "corekit/registry.h"
 #include "corekit/textfiles.h"
@@ -102,6 +103,38 @@ bool SetBoth(const char* userKey, const char* machineKey, const char* name, cons
   return user && machine;
 }
 
+const char* LaunchErrorText(platform::sys::LaunchError error) {
+  using platform::sys::LaunchError;
+  switch (error) {
+    case LaunchError::NotFound: return "File not found.";
+    case LaunchError::PathNotFound: return "Specified path not found.";
+    case LaunchError::AccessDenied: return "The Operating System has denied access to the program.";
+    case LaunchError::OutOfMemory: return "There is not enough memory to finish.";
+    case LaunchError::NoAssociation: return "There is no application for the file extension.";
+    case LaunchError::AssociationIncomplete: return "The file name association is incomplete or invalid.";
+    default: return "Unidentified problem launching program.";
+  }
+}
+
+// The installation's machine-wide defaults (the render-driver list, the render library), written by
+// its own bin/installdefaults only where they are missing, as the Debian package's postinst does:
+// installing again keeps what the machine's owner set in the installation's store.
+bool WriteInstallDefaults(const std::string& folder) {
+  const std::string program = folder + "bin/installdefaults";
+  StepLog("setupsteps.dll - about to write the installation's default settings with:");
+  StepLog(program);
+  ScopedMachineStore store(folder);
+  platform::sys::LaunchError error = platform::sys::LaunchError::None;
+  const int code = platform::sys::RunProgramAndWait(program, {}, "", &error);
+  if (code == 0) {
+    StepLog("setupsteps.dll - the installation's default settings are written");
+    return true;
+  }
+  StepLog(code < 0 ? std::string("setupsteps.dll - cannot start it: ") + LaunchErrorText(error)
+                   : "setupsteps.dll - it failed, with exit code " + std::to_string(code));
+  return false;
+}
+
 int RegistryStep(int& result, const std::string& name) {
   SheetState state;
   if (ReadSheetState(KitFile(name, ".DAT"), state) != StateRead::Read || g_validatedFolder.empty()) {
@@ -141,8 +174,10 @@ int RegistryStep(int& result, const std::string& name) {
     if (!SetBoth(kUninstallKey, kUninstallKey, v.name, v.data))
       StepLog(std::string("setupsteps.dll - failed to set ") + v.shown + " in Registry",
               std::string(v.name) == "InstallSource");
-  // Without Home nothing finds the installation: that is no success.
-  result = home ? kNext : kQuit;
+  const bool defaults = WriteInstallDefaults(folder);
+  // Without Home nothing finds the installation, and without its defaults it has no render-driver
+  // list: that is no success.
+  result = home && defaults ? kNext : kQuit;
   return 1;
 }
 
@@ -188,19 +223,6 @@ int ConfirmWizard(int& result, const std::string& name) {
   }
   result = kNext;
   return 1;
-}
-
-const char* LaunchErrorText(platform::sys::LaunchError error) {
-  using platform::sys::LaunchError;
-  switch (error) {
-    case LaunchError::NotFound: return "File not found.";
-    case LaunchError::PathNotFound: return "Specified path not found.";
-    case LaunchError::AccessDenied: return "The Operating System has denied access to the program.";
-    case LaunchError::OutOfMemory: return "There is not enough memory to finish.";
-    case LaunchError::NoAssociation: return "There is no application for the file extension.";
-    case LaunchError::AssociationIncomplete: return "The file name association is incomplete or invalid.";
-    default: return "Unidentified problem launching program.";
-  }
 }
 
 int LaunchSetup(int& result, const std::string& name) {

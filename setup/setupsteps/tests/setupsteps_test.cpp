@@ -282,6 +282,8 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   const std::string folder = Inst("talvo/");
   seams.prompter.Answer(IDYES);
   ASSERT_TRUE(OnDestination(folder));
+  Write(folder + "bin/installdefaults", InstallDefaultsProgram());
+  fs::permissions(folder + "bin/installdefaults", fs::perms::owner_all);
   const std::string elsewhere = Inst("elsewhere");
   Write(Kit("ISUTalvo.DAT"), "\nFIRST PAGE\n" + elsewhere + "/\n\n\n");  // line 3 changed, five lines
   int result = 0;
@@ -292,6 +294,7 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   EXPECT_EQ(UserText(setup::kUninstallKey, "DisplayName"), "Talvo 3D Desktop");
   EXPECT_EQ(MachineText(folder, setup::kUninstallKey, "InstallLocation"), folder);
   EXPECT_EQ(MachineText(folder, setup::kUninstallKey, "UninstallPath"), "bin/setupremove");
+  EXPECT_EQ(MachineText(folder, RU_REG_MACHINE_KEY, "GLibrary"), "OpenGL");
 
   EXPECT_EQ(ISULaunchSetup(nullptr, &result, InstallName().c_str()), 1);
   EXPECT_EQ(result, 2);
@@ -299,6 +302,21 @@ TEST_F(SetupSteps, LaterStepsUseTheValidatedFolder) {
   EXPECT_EQ(Started()[0].program, folder + "bin/deskprefs");
   EXPECT_EQ(Started()[0].args, std::vector<std::string>{"SetupWizard"});
   EXPECT_FALSE(fs::exists(elsewhere));
+}
+
+// An install without its defaults program (or with one that fails) is not fully installed.
+TEST_F(SetupSteps, DefaultsThatCannotBeWrittenAnswerQuit) {
+  const std::string folder = Inst("talvo/");
+  seams.prompter.Answer(IDYES);
+  ASSERT_TRUE(OnDestination(folder));
+  int result = 0;
+  EXPECT_EQ(ISURegistryWizard(nullptr, &result, InstallName().c_str()), 1);
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(MachineText(folder, RU_REG_MACHINE_KEY, "Home"), folder);
+  Write(folder + "bin/installdefaults", "#!/bin/sh\nexit 1\n");
+  fs::permissions(folder + "bin/installdefaults", fs::perms::owner_all);
+  EXPECT_EQ(ISURegistryWizard(nullptr, &result, InstallName().c_str()), 1);
+  EXPECT_EQ(result, 3);
 }
 
 TEST_F(SetupSteps, HomeThatCannotBeWrittenAnswersQuit) {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   for (const std::string& note : notes) log.Add(note);
   setup::UnpackOptions options;
   char home[RU_MAX_PATH + 1];
-  if (RSGetTALVOHome(home)) options.registeredInstall = home;
+  if (RSGetTALVOHome(home)) options.existingInstall = home;
   setup::ProgressDialog progress;
   progress.setWindowTitle(QString::fromStdString(config.title));
   progress.Open();

@@ -36,8 +36,8 @@ constexpr size_t kCopyChunk = 64 * 1024;
 struct Failure {
   std::string log;
   InstallerBox box;
-  // What the box says instead of the box's standard text, when that would mislead: a journal in the
-  // way is named, with the way on, and is no matter of disk space.
+  // What the box says instead of the box's standard text, when that would mislead: what stands in the
+  // way (a journal, a file already there) is named, with the way on, and is no matter of disk space.
   std::string text = {};
 };
 
@@ -77,6 +77,16 @@ class Run {
   // What the install recorded of its worlds before this run changed any.
   WorldDigests worldRecord_;
 };
+
+// What stands at a file's place is no matter of disk space, and trying again changes nothing: the
+// box names it and the way on. Inside an install only a link or a folder stands in the way.
+std::string InTheWay(const std::string& path, bool insideInstall) {
+  if (insideInstall)
+    return "Install cannot put a file at " + path + ": a folder or a link is in its place.\n\nMove it out of the "
+           "folder, then try again.";
+  return "Install replaces no file outside a Talvo installation, and " + path +
+         " is there already.\n\nChoose an empty folder, or one that does not exist yet, to install Talvo into.";
+}
 
 // The digest of the next size bytes of the archive, which is left where it was.
 std::optional<std::string> DigestAhead(FILE* archive, uint64_t size) {
@@ -189,7 +199,8 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   struct stat st {};
   bool existed = ::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (existed && (!replace_ || !S_ISREG(st.st_mode)))
-    return Failure{"File already exists: " + value, InstallerBox::CannotCreate};
+    return Failure{"File already exists: " + value, InstallerBox::CannotCreate,
+                   InTheWay((fs::path(target_) / JoinParts(*parts)).string(), replace_)};
 
   if (existed && !journal_.ExistingFile(*parts))
     return Failure{"Failed to create file: " + value, InstallerBox::CannotCreate};
@@ -318,7 +329,7 @@ bool UnpackOpen(FILE* in, const std::string& target, UnpackUi& ui, const UnpackO
   }
   struct stat st {};
   uint64_t total = ::fstat(fileno(in), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  Run run(ui, target, Below(target, options.registeredInstall));
+  Run run(ui, target, Below(target, options.existingInstall));
   std::optional<Failure> failed;
   bool cancelled = false;
   bool ended = false;

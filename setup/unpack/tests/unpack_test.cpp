@@ -174,6 +174,9 @@ TEST_F(Unpacking, HostileArchivesFailWithTheirBoxAndWriteNothing) {
     std::string archive;
     Box box;
     void (*prepare)(const fs::path& target) = nullptr;
+    // What the box says in place of the box's own text, when that would send the user to their disk
+    // space for what trying again never mends: the beginning of it.
+    std::string said = {};
   };
   const Case cases[] = {
       {"backslash parent", File("..\\x", "x") + kEnd, Box::CannotRead},
@@ -198,12 +201,15 @@ TEST_F(Unpacking, HostileArchivesFailWithTheirBoxAndWriteNothing) {
        [](const fs::path& t) {
          fs::create_directory(t / "bin");
          fs::create_symlink("../../sibling/file", t / "bin/talvo");
-       }},
-      {"existing file", Dir("bin") + File("bin/talvo", "new") + kEnd, Box::CannotCreate,
+       },
+       "Install replaces no file outside a Talvo installation, and " + Target() + "bin/talvo is there already."},
+      {"existing file", Dir("bin") + File("bin\\talvo", "new") + kEnd, Box::CannotCreate,
        [](const fs::path& t) {
          fs::create_directory(t / "bin");
          std::ofstream(t / "bin/talvo") << "old";
-       }},
+       },
+       "Install replaces no file outside a Talvo installation, and " + Target() + "bin/talvo is there already.\n\n"
+       "Choose an empty folder, or one that does not exist yet, to install Talvo into."},
       {"folder over a file", Dir("bin") + kEnd, Box::CannotCreate,
        [](const fs::path& t) { std::ofstream(t / "bin") << "file"; }},
   };
@@ -216,8 +222,14 @@ TEST_F(Unpacking, HostileArchivesFailWithTheirBoxAndWriteNothing) {
     const auto before = Snapshot(root / "parent");
     FakeUi ui;
     EXPECT_FALSE(setup::Unpack(ArchiveOf(c.archive), Target(), ui));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0], c.box);
+    if (c.said.empty()) {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0], c.box);
+    } else {
+      EXPECT_TRUE(ui.boxes.empty()) << ::testing::PrintToString(ui.log);
+      ASSERT_EQ(ui.said.size(), 1u);
+      EXPECT_EQ(ui.said[0].rfind(c.said, 0), 0u) << ui.said[0];
+    }
     EXPECT_EQ(Snapshot(root / "parent"), before) << "written outside, left behind, or changed";
     EXPECT_FALSE(fs::exists(unique));
   }
@@ -255,12 +267,16 @@ TEST_F(Unpacking, AnUpgradeReplacesFilesOnlyInTheRegisteredInstall) {
   FakeUi ui;
   ASSERT_TRUE(setup::Unpack(archive, Target(), ui, {(root / "parent/target").string()}));
   EXPECT_EQ(Snapshot(Target() + "bin"), (std::map<std::string, std::string>{{"talvo", "new"}}));
-  // A link stays refused there too.
+  // A link stays refused there too, said as such.
   fs::remove(Target() + "bin/talvo");
   fs::create_symlink("../../sibling/file", Target() + "bin/talvo");
   FakeUi again;
   EXPECT_FALSE(setup::Unpack(archive, Target(), again, {(root / "parent").string()}));
   EXPECT_EQ(Snapshot(root / "parent/sibling"), (std::map<std::string, std::string>{{"file", "canary"}}));
+  ASSERT_EQ(again.said.size(), 1u);
+  EXPECT_EQ(again.said[0], "Install cannot put a file at " + Target() +
+                               "bin/talvo: a folder or a link is in its place.\n\nMove it out of the folder, then try "
+                               "again.");
 }
 
 // An upgrade keeps the worlds the user changed since they were installed (a saved world): the

@@ -4,6 +4,7 @@
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "corekit/shippedlist.h"
 #include "installlist/installlist.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
@@ -12,6 +13,7 @@ namespace setup {
 
 namespace {
 constexpr const char* kMachineStoreVariable = "TALVO_MACHINE_SETTINGS";
+constexpr const char* kDesktopProgram = "bin/talvo";
 }
 
 std::string WithSlash(std::string folder) {
@@ -25,6 +27,14 @@ std::string RegisteredInstall() {
   if (!RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Home", home) || !home[0]) return {};
   const std::string folder = WithSlash(home);
   return platform::sys::KindOf(folder + kInstallListName) == platform::sys::PathKind::File ? folder : std::string();
+}
+
+bool HoldsInstall(const std::string& folder) {
+  using platform::sys::KindOf;
+  using platform::sys::PathKind;
+  const std::string at = WithSlash(folder);
+  return KindOf(at + kDesktopProgram) == PathKind::File &&
+         KindOf(at + "worlds/" + std::string(corekit::kShippedWorldList)) == PathKind::File;
 }
 
 std::string DefaultInstallFolder() {

@@ -34,7 +34,7 @@ using testsupport::ReadAll;
 using testsupport::WriteAll;
 using E = EditorDialog;
 
-constexpr char kTwoRows[] = "\r\nON select STOP \r\nON open STOP ";
+constexpr char kTwoRows[] = "ON select STOP\r\nON open STOP\r\n";
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -56,13 +56,15 @@ class EditorTest : public ::testing::Test {
     return lines;
   }
 
-  int Index(int id, const std::string& text) const {
-    for (int i = 0; i < driver->Count(id); ++i)
-      if (driver->ItemText(id, i) == text) return i;
+  static int Index(Driver& d, int id, const std::string& text) {
+    for (int i = 0; i < d.Count(id); ++i)
+      if (d.ItemText(id, i) == text) return i;
     return -1;
   }
+  int Index(int id, const std::string& text) const { return Index(*driver, id, text); }
 
-  bool SelectText(int id, const std::string& text) { return driver->Select(id, Index(id, text)); }
+  static bool SelectText(Driver& d, int id, const std::string& text) { return d.Select(id, Index(d, id, text)); }
+  bool SelectText(int id, const std::string& text) { return SelectText(*driver, id, text); }
 
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
@@ -118,7 +120,7 @@ TEST_F(EditorTest, TheStarterFileIsSavedUnderItsExactName) {
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
   EXPECT_FALSE(Exists(path + ".rvc"));
-  EXPECT_EQ(ReadAll(path), "\r\nON select STOP ");
+  EXPECT_EQ(ReadAll(path), "ON select STOP\r\n");
 }
 
 // A statement file as people write them: comment lines (one indented), a comment that ends a
@@ -197,10 +199,10 @@ TEST_F(EditorTest, AnUnchangedFileIsNotWritten) {
 // row, one that ended a row's line stays at its end, also when the row is changed; those of a
 // deleted row go above the row after it.
 TEST_F(EditorTest, AChangedFileKeepsItsComments) {
-  const std::string head = "# The door of the hall\r\n# opens when picked\r\nON select CALL \"open\" ";
-  const std::string turn = "\r\nIN open MOVE TURNLEFT BY 0.500000 FOR 4 # a quarter";
-  const std::string lookUp = "\r\n  # and then looks up\r\nIN open MOVE LOOKUP BY 0.250000 ";
-  const std::string end = "\r\nIN open RETURN ";
+  const std::string head = "# The door of the hall\r\n# opens when picked\r\nON select CALL \"open\"\r\n";
+  const std::string turn = "IN open MOVE TURNLEFT BY 0.5 FOR 4 # a quarter\r\n";
+  const std::string lookUp = "  # and then looks up\r\nIN open MOVE LOOKUP BY 0.25\r\n";
+  const std::string end = "IN open RETURN\r\n";
   const struct {
     const char* how;
     std::function<void(Driver&)> edit;
@@ -209,22 +211,66 @@ TEST_F(EditorTest, AChangedFileKeepsItsComments) {
       {"a row inserted at the top", [](Driver& d) {
          d.Select(E::kRowList, 0);
          d.Click(E::kInsertRow);
-       }, "\r\nON collide NULL \r\n" + head + turn + lookUp + end},
+       }, "ON collide NULL\r\n" + head + turn + lookUp + end},
       {"a row changed", [](Driver& d) {
          ASSERT_TRUE(d.DoubleClick(E::kRowList, 1));
          d.Type(E::kRepeat, "5");
          d.Select(E::kRowList, 1);
          d.Click(E::kReplaceRow);
-       }, head + "\r\nIN open MOVE TURNLEFT BY 0.500000 FOR 6 # a quarter" + lookUp + end},
+       }, head + "IN open MOVE TURNLEFT BY 0.5 FOR 6 # a quarter\r\n" + lookUp + end},
       {"the row under a comment deleted", [](Driver& d) {
          d.Select(E::kRowList, 2);
          d.Click(E::kDeleteRow);
-       }, head + turn + "\r\n  # and then looks up" + end},
+       }, head + turn + "  # and then looks up\r\n" + end},
   };
   path = folder / "door.rvc";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     WriteAll(path, kCommented);
+    EXPECT_TRUE(EditThenReturn(path, c.edit));
+    EXPECT_EQ(ReadAll(path), c.written);
+  }
+  EXPECT_TRUE(Shown().empty());
+}
+
+// A changed file is written as its rows were: every line ended by CR LF (the last one too, as it
+// ended in the file), numbers as the user wrote them (in their shortest form, which reads back the
+// same), and no blank after a row's last word.
+TEST_F(EditorTest, AChangedFileIsWrittenLineByLineWithItsNumbersAsWritten) {
+  const auto insertAtTop = [](Driver& d) {
+    d.Select(E::kRowList, 0);
+    d.Click(E::kInsertRow);
+  };
+  const struct {
+    const char* how;
+    std::string file;
+    std::function<void(Driver&)> edit;
+    std::string written;
+  } cases[] = {
+      {"a row inserted above a zoom and a step",
+       "ON open ZOOMIN BY 1\r\nON select CALL \"spin\"\r\nIN spin MOVE TURNLEFT BY 0.05 FOR 10\r\nIN spin RETURN\r\n",
+       insertAtTop,
+       "ON collide NULL\r\nON open ZOOMIN BY 1\r\nON select CALL \"spin\"\r\nIN spin MOVE TURNLEFT BY 0.05 FOR 10\r\n"
+       "IN spin RETURN\r\n"},
+      {"a row deleted from a file of LF lines", "ON select STOP\nON open STOP\n",
+       [](Driver& d) {
+         d.Select(E::kRowList, 1);
+         d.Click(E::kDeleteRow);
+       },
+       "ON select STOP\r\n"},
+      {"a magnitude typed", "ON select STOP\r\n",
+       [](Driver& d) {
+         ASSERT_TRUE(SelectText(d, E::kAction, "ZOOMOUT"));
+         d.Type(E::kMagnitude, "0.05");
+         d.Select(E::kRowList, 0);
+         d.Click(E::kAppendRow);
+       },
+       "ON select STOP\r\nON collide ZOOMOUT BY 0.05\r\n"},
+  };
+  path = folder / "rows.rvc";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteAll(path, c.file);
     EXPECT_TRUE(EditThenReturn(path, c.edit));
     EXPECT_EQ(ReadAll(path), c.written);
   }
@@ -238,7 +284,7 @@ TEST_F(EditorTest, AFileThatDoesNotExistStartsEmptyAndSaveCreatesIt) {
   d.Click(E::kInsertRow);
   d.Click(E::kSave);
   EXPECT_TRUE(Shown().empty());
-  EXPECT_EQ(ReadAll(path), "\r\nON collide NULL ");
+  EXPECT_EQ(ReadAll(path), "ON collide NULL\r\n");
 }
 
 TEST_F(EditorTest, ATypedNameGetsItsEnding) {
@@ -281,7 +327,7 @@ TEST_F(EditorTest, TheActionDecidesWhichFieldsTakeInput) {
 }
 
 TEST_F(EditorTest, RowCommandsGiveTheirMessagesOrChangeTheTable) {
-  const std::string on = "ON collide NULL ";
+  const std::string on = "ON collide NULL";
   const struct {
     const char* what;
     bool filled;
@@ -302,11 +348,11 @@ TEST_F(EditorTest, RowCommandsGiveTheirMessagesOrChangeTheTable) {
       {"append, no selection", true, -1, E::kAppendRow, true, kStrAppendNoSelection, "", -1},
       {"delete, no selection", true, -1, E::kDeleteRow, true, kStrDeleteNoSelection, "", -1},
       {"replace, invalid row", true, 1, E::kReplaceRow, false, kStrRowInvalid, "", 1},
-      {"replace", true, 1, E::kReplaceRow, true, 0, "001: ON select STOP |002: " + on + "|", 1},
-      {"insert", true, 1, E::kInsertRow, true, 0, "001: ON select STOP |002: " + on + "|003: ON open STOP |", 1},
-      {"append", true, 0, E::kAppendRow, true, 0, "001: ON select STOP |002: " + on + "|003: ON open STOP |", 0},
-      {"delete the first", true, 0, E::kDeleteRow, true, 0, "001: ON open STOP |", -1},
-      {"delete the second", true, 1, E::kDeleteRow, true, 0, "001: ON select STOP |", 0},
+      {"replace", true, 1, E::kReplaceRow, true, 0, "001: ON select STOP|002: " + on + "|", 1},
+      {"insert", true, 1, E::kInsertRow, true, 0, "001: ON select STOP|002: " + on + "|003: ON open STOP|", 1},
+      {"append", true, 0, E::kAppendRow, true, 0, "001: ON select STOP|002: " + on + "|003: ON open STOP|", 0},
+      {"delete the first", true, 0, E::kDeleteRow, true, 0, "001: ON open STOP|", -1},
+      {"delete the second", true, 1, E::kDeleteRow, true, 0, "001: ON select STOP|", 0},
   };
   for (const auto& c : cases) {
     seams.prompter.shown.clear();
@@ -350,7 +396,7 @@ TEST_F(EditorTest, EditRowShowsThePickedRowAndOkAsksAboutIt) {
   EXPECT_EQ(seams.prompter.shown.back().text, String(kStrUnappliedRow));
   // Applied again, the row keeps no repeat count; then OK leaves without asking.
   d.Click(E::kReplaceRow);
-  EXPECT_EQ(d.ItemText(E::kRowList, 1), "002: IN spin MOVE TURNLEFT BY 0.500000 ");
+  EXPECT_EQ(d.ItemText(E::kRowList, 1), "002: IN spin MOVE TURNLEFT BY 0.5");
   const size_t asked = seams.prompter.shown.size();
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
@@ -363,7 +409,7 @@ TEST_F(EditorTest, ACallNameIsStoredInLowerCaseAndOffersItsEvent) {
   d.Type(E::kText, "Spin Around");
   d.Click(E::kInsertRow);
   EXPECT_EQ(d.Text(E::kText), "spin_around");
-  EXPECT_EQ(Listed(), "001: ON collide CALL \"spin_around\" |");
+  EXPECT_EQ(Listed(), "001: ON collide CALL \"spin_around\"|");
   d.Select(E::kType, kTypeIn);
   EXPECT_EQ(d.ItemText(E::kEvent, 0), "spin_around");
 }
@@ -393,7 +439,7 @@ TEST_F(EditorTest, AFileThatDoesNotReadWholeIsNeverWrittenWithoutAsking) {
   seams.prompter.Answer(IDYES);
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(ReadAll(path), "\r\nON select CALL \"a\" \r\nIN a NULL \r\nIN a RETURN ");
+  EXPECT_EQ(ReadAll(path), "ON select CALL \"a\"\r\nIN a NULL\r\nIN a RETURN\r\n");
 }
 
 TEST_F(EditorTest, BrowseAndReloadLoadTheNamedFileAndTellWhenItDoesNotReadWhole) {
@@ -414,7 +460,7 @@ TEST_F(EditorTest, BrowseAndReloadLoadTheNamedFileAndTellWhenItDoesNotReadWhole)
   d.Type(E::kFileName, bad);
   d.Click(E::kReload);
   EXPECT_EQ(Shown(), std::vector<std::string>{bad + "\n" + String(kStrCannotRead)});
-  EXPECT_EQ(Listed(), "001: ON select NULL |");
+  EXPECT_EQ(Listed(), "001: ON select NULL|");
   d.Type(E::kFileName, "");
   d.Click(E::kReload);
   EXPECT_EQ(d.Count(E::kRowList), 1) << "an empty name leaves the table as it is";
@@ -428,7 +474,7 @@ TEST_F(EditorTest, BrowseAndReloadLoadTheNamedFileAndTellWhenItDoesNotReadWhole)
 TEST_F(EditorTest, APathTokenStaysInTheRowThroughOpenCancelAndOk) {
   const std::string stored = "ON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" \r\nON open STOP ";
   Open("\r\n" + stored);
-  EXPECT_EQ(driver->ItemText(E::kRowList, 0), "001: ON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" ");
+  EXPECT_EQ(driver->ItemText(E::kRowList, 0), "001: ON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\"");
   driver->Click(IDCANCEL);
   EXPECT_EQ(ReadAll(path), "\r\n" + stored);
 
@@ -451,7 +497,7 @@ TEST_F(EditorTest, APathTokenStaysInTheRowThroughOpenCancelAndOk) {
   d.Click(E::kDeleteRow);
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(ReadAll(path), "\r\nON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\" ");
+  EXPECT_EQ(ReadAll(path), "ON select PLAY \"?TALVORWQDIR?\\snd\\a.wav\"\r\n");
 }
 
 TEST_F(EditorTest, RunBrowsesProgramsAndAChosenPathMustFitTheField) {
@@ -506,7 +552,7 @@ TEST_F(EditorTest, SavingWithoutANameGoesThroughSaveAs) {
   seams.files.Answer(folder / "mine.RVC");
   d.Click(IDOK);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(ReadAll(folder / "mine.RVC"), "\r\nON collide NULL ");
+  EXPECT_EQ(ReadAll(folder / "mine.RVC"), "ON collide NULL\r\n");
 }
 
 // A save past the file size limit is told, naming the file and why; the editor stays open on its
@@ -563,7 +609,7 @@ TEST_F(EditorTest, AtOpensOnTheSelectedPatternAndTakesTheNewOne) {
   EXPECT_EQ(d.Count(E::kEvent), 1);
   EXPECT_EQ(d.ItemText(E::kEvent, d.CurSel(E::kEvent)), "WAAAAAAAAAAAADDDD");
   d.Click(E::kReplaceRow);
-  EXPECT_EQ(d.ItemText(E::kRowList, 0), "001: AT WAAAAAAAAAAAADDDD STOP ");
+  EXPECT_EQ(d.ItemText(E::kRowList, 0), "001: AT WAAAAAAAAAAAADDDD STOP");
 }
 
 TEST_F(EditorTest, HelpOpensTheOnlineHelpWhenTheHelpFileIsKnown) {

@@ -43,28 +43,28 @@ TEST(WorkingRow, BuildsValidRowsAndRefusesTheOthers) {
     WorkingRow working;
     const char* row;
   } cases[] = {
-      {Working(kTypeOn, "select", "MOVE UP", "1.0"), "ON select MOVE UP BY 1.000000 "},
+      {Working(kTypeOn, "select", "MOVE UP", "1.0"), "ON select MOVE UP BY 1"},
       {Working(kTypeOn, "select", "MOVE UP", "1.5"), "invalid"},
       {Working(kTypeOn, "select", "MOVE UP", "-0.1"), "invalid"},
       {Working(kTypeOn, "select", "MOVE UP", "fast"), "invalid"},
-      {Working(kTypeOn, "select", "ZOOMIN", "0"), "ON select ZOOMIN BY 0.000000 "},
-      {Working(kTypeOn, "open", "AVISTART", "1.5", "0", "a.avi"), "ON open AVISTART \"a.avi\" BY 1.500000 "},
+      {Working(kTypeOn, "select", "ZOOMIN", "0"), "ON select ZOOMIN BY 0"},
+      {Working(kTypeOn, "open", "AVISTART", "1.5", "0", "a.avi"), "ON open AVISTART \"a.avi\" BY 1.5"},
       {Working(kTypeOn, "open", "AVISTART", "-0.1", "0", "a.avi"), "invalid"},
-      {Working(kTypeOn, "select", "NULL", "7", "0"), "ON select NULL "},
-      {Working(kTypeOn, "select", "NULL", "0", "5"), "ON select NULL FOR 6 "},
-      {Working(kTypeOn, "select", "NULL", "0", "16000"), "ON select NULL FOR 16001 "},
+      {Working(kTypeOn, "select", "NULL", "7", "0"), "ON select NULL"},
+      {Working(kTypeOn, "select", "NULL", "0", "5"), "ON select NULL FOR 6"},
+      {Working(kTypeOn, "select", "NULL", "0", "16000"), "ON select NULL FOR 16001"},
       {Working(kTypeOn, "select", "NULL", "0", "16001"), "invalid"},
-      {Working(kTypeOn, "select", "NULL", "0", "-4"), "ON select NULL "},
+      {Working(kTypeOn, "select", "NULL", "0", "-4"), "ON select NULL"},
       {Working(kTypeOn, "select", "NULL", "0", "x"), "invalid"},
-      {Working(kTypeOn, "select", "STOP", "0", "x"), "ON select STOP "},  // STOP takes no repeat
-      {Working(kTypeOn, "select", "RUN", "0", "0", ""), "ON select RUN "},
+      {Working(kTypeOn, "select", "STOP", "0", "x"), "ON select STOP"},  // STOP takes no repeat
+      {Working(kTypeOn, "select", "RUN", "0", "0", ""), "ON select RUN"},
       {Working(kTypeOn, "select", "PLAY", "0", "0", ""), "invalid"},
-      {Working(kTypeOn, "select", "PLAY", "0", "2", "/m/a b.wav"), "ON select PLAY \"/m/a b.wav\" FOR 3 "},
+      {Working(kTypeOn, "select", "PLAY", "0", "2", "/m/a b.wav"), "ON select PLAY \"/m/a b.wav\" FOR 3"},
       {Working(kTypeOn, "nothing", "NULL"), "invalid"},
       {Working(kTypeOn, "Select", "NULL"), "invalid"},
       {Working(kTypeAt, "", "NULL"), "invalid"},
-      {Working(kTypeAt, "WAAAAAA0109DDDDDD", "STOP"), "AT WAAAAAA0109DDDDDD STOP "},
-      {Working(kTypeIn, "spin", "RETURN"), "IN spin RETURN "},
+      {Working(kTypeAt, "WAAAAAA0109DDDDDD", "STOP"), "AT WAAAAAA0109DDDDDD STOP"},
+      {Working(kTypeIn, "spin", "RETURN"), "IN spin RETURN"},
       {Working(kTypeNone, "select", "NULL"), "invalid"},
       {Working(kTypeOn, "select", ""), "invalid"},
       {Working(kTypeOn, "select", "MOVE SIDEWAYS"), "invalid"},
@@ -104,8 +104,8 @@ TEST(WorkingRow, RowsShowAsTheyWereComposed) {
   std::string again;
   for (WorkingRow& w : shown) again += Built(w) + "\n";
   EXPECT_EQ(again,
-            "ON select NULL \nON open PLAY \"x.wav\" FOR 6 \nAT MAAAAAAAAAAAAAAAA MOVE TURNLEFT BY 0.250000 \n"
-            "IN spin STOP \nON cut NULL \n");
+            "ON select NULL\nON open PLAY \"x.wav\" FOR 6\nAT MAAAAAAAAAAAAAAAA MOVE TURNLEFT BY 0.25\n"
+            "IN spin STOP\nON cut NULL\n");
 }
 
 TEST(WorkingRow, TheEventListFollowsTheType) {

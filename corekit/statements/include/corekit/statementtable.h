@@ -74,7 +74,7 @@ class CRDecide {
   int DEStoreToFile(const char* path, const DEComments& comments);
   int DEStoreToFile(FILE* file);   // 0 for an empty table or when a row could not be written
   int DEStoreToFile(FILE* file, const DEComments& comments);
-  int DEWriteRow(FILE* file, CRActionRow* row);
+  int DEWriteRow(FILE* file, CRActionRow* row);  // the row as a line of its own, ended by CR LF
   // One row as text (DE_MAX_ROW_TEXT + 1 bytes), with a "%03d: " number prefix when numbering is on.
   int DEWriteRow(char* buffer, CRActionRow* row, int number);
   int DEEnableRowNumbering();
@@ -109,6 +109,8 @@ class CRDecide {
   bool BeginsWithClosingTag(const char* text) const;
   // Writing: the row's tokens; 0 when the row has no word for its header.
   int RowText(CRActionRow* row, char* out);
+  // The same for a file, which holds no row without a row type (0).
+  int FileRowText(CRActionRow* row, char* out);
 
   // Clocking.
   int RunRow(CRActionRow* row);

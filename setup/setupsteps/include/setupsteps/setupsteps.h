@@ -19,8 +19,9 @@ class ActionLog;
 // wizard-state file is written); 3: cancelled. log is the front program's action log (may be null).
 SETUPSTEPS_EXPORT int ISUInstallWizard(void* owner, int* result, const char* installName, setup::ActionLog* log);
 // Writes "Home" and the uninstall entry, per user and in the installation's own machine-wide
-// settings. 2: written; 3: the wizard-state file cannot be read, no folder was validated, or Home
-// could not be written.
+// settings, and the installation's defaults there where they are missing (its bin/installdefaults).
+// 2: written; 3: the wizard-state file cannot be read, no folder was validated, or Home or the
+// defaults could not be written.
 SETUPSTEPS_EXPORT int ISURegistryWizard(void* owner, int* result, const char* installName);
 // Merges the pack's install list, notes the kind in the upgrade log, runs the confirmation pages.
 SETUPSTEPS_EXPORT int ISUConfirmWizard(void* owner, int* result, const char* installName);

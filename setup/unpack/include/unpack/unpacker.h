@@ -3,8 +3,8 @@
 // Every record's path is checked (no empty, absolute, drive, "." or ".." part, no control byte,
 // at most 255 bytes, at most 260 characters joined to the target) and walked from the target's
 // descriptor without following links. A file is written to a new temporary file beside its place
-// and renamed there when complete; outside the registered install folder an existing name stops
-// the unpacking. Inside it, a world of the worlds folder that the user changed since it was
+// and renamed there when complete; outside the install folder it upgrades, an existing name stops
+// the unpacking, said as such. Inside it, a world of the worlds folder that the user changed since it was
 // installed stays, and the archive's version lands beside it (shippedworlds.h). Only a final
 // "[CHK]" record is success; a failed or cancelled run removes what it created and puts back the
 // files it replaced, whose old contents wait under a hidden name until the end record. Every change goes into the target's journal first (unpackjournal.h), so
@@ -35,8 +35,9 @@ class UnpackUi {
 };
 
 struct UnpackOptions {
-  // The registered install folder; existing files are replaced only below it (an upgrade).
-  std::string registeredInstall;
+  // The install folder this unpacking upgrades (the registered one, or an install the target
+  // holds); existing files are replaced only below it.
+  std::string existingInstall;
 };
 
 // The next progress position: plus 4, back to 0 past 100.

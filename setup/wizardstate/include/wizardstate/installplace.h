@@ -13,6 +13,10 @@ constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVers
 
 // The registered folder (ending in '/'), or "" when none is.
 std::string RegisteredInstall();
+// Whether folder holds an installation of Talvo, registered or not (the install rules make one
+// without the installer, as scripts/talvo.sh does): its desktop program and the record of its
+// shipped worlds.
+bool HoldsInstall(const std::string& folder);
 // ${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d/
 std::string DefaultInstallFolder();
 // folder with one final '/'.

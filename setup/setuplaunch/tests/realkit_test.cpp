@@ -1,0 +1,113 @@
+// The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
+// install: over its own earlier one, and over one the install rules made without it, as
+// scripts/talvo.sh makes it. The kit's files are linked into the test's own kit folder, since the
+// installer writes its wizard-state file beside them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "installerscratch.h"
+#include "setuplaunch/setuplaunch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+constexpr const char* kWorld = "worlds/TALVO480/desktop480.rwq";
+
+class RealKit : public InstallerScratch {
+ protected:
+  void SetUp() override {
+    InstallerScratch::SetUp();
+    const char* kit = std::getenv("TALVO_KIT");
+    ASSERT_NE(kit, nullptr) << "TALVO_KIT names no kit";
+    for (const auto& entry : fs::directory_iterator(kit)) {
+      std::error_code linked;
+      fs::create_hard_link(entry.path(), Kit(entry.path().filename().string()), linked);
+      if (linked) fs::copy_file(entry.path(), Kit(entry.path().filename().string()));
+    }
+  }
+
+  // The whole installation with every page accepted as proposed.
+  int Install() {
+    auto walk = [](int pages, int last) {
+      return [pages, last](Driver& d) {
+        for (int page = 1; page < pages; ++page) ASSERT_TRUE(d.Click(ID_WIZNEXT)) << page;
+        d.Click(last);
+      };
+    };
+    runs.Then(walk(3, ID_WIZNEXT)).Then(walk(3, ID_WIZFINISH));
+    setup::LaunchOptions options;
+    options.kitFolder = Kit();
+    return setup::RunSetupLaunch(options, Log());
+  }
+  // What the user sees and may act on; the closing box is shown in every run.
+  std::vector<std::string> Said() const {
+    std::vector<std::string> said = BoxTexts();
+    if (!said.empty() && seams.prompter.shown.back().title == "Setup action log") said.pop_back();
+    return said;
+  }
+  // A value of the install's machine-wide settings, set as its owner would.
+  static void SetMachine(const std::string& folder, const char* name, const char* value) {
+    setup::ScopedMachineStore store(folder);
+    ASSERT_TRUE(RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, name, value));
+  }
+  static std::string Machine(const std::string& folder, const char* name) {
+    return MachineText(folder, RU_REG_MACHINE_KEY, name);
+  }
+};
+
+// Running the kit again keeps what the owner set in the install's machine-wide settings: the
+// render library they chose, and a value of their own.
+TEST_F(RealKit, RunningTheKitAgainKeepsTheMachinesSettings) {
+  ASSERT_EQ(Install(), 0);  // the folder made when asked
+  const std::string target = DefaultFolder();
+  ASSERT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_EQ(Machine(target, "GLibrary"), "OpenGL");  // the install's default
+  SetMachine(target, "GLibrary", "Software");
+  SetMachine(target, "OwnersNote", "set by the owner");
+
+  seams.prompter.shown.clear();
+  ASSERT_EQ(Install(), 0);
+  EXPECT_TRUE(Said().empty()) << Said()[0];
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty());
+  EXPECT_EQ(Machine(target, "GLibrary"), "Software");
+  EXPECT_EQ(Machine(target, "OwnersNote"), "set by the owner");
+  EXPECT_EQ(Machine(target, "Home"), target);
+}
+
+// An install the install rules made (scripts/talvo.sh's own) in the folder the kit proposes: the kit
+// takes it over at the first try, as it upgrades its own, keeping the world the user saved (the
+// shipped one lands beside it), the machine's settings and the user's own files there.
+TEST_F(RealKit, TheKitTakesOverAnInstallTheInstallRulesMade) {
+  const std::string target = DefaultFolder();
+  const int made = std::system((TALVO_CMAKE " -DBUILD=" TALVO_BINARY_DIR " -DPREFIX='" + target + "' -DMANIFEST='" +
+                                (root / "installed.txt").string() + "' -DWORK='" + (root / "script").string() +
+                                "' -P " TALVO_SOURCE_DIR "/setup/installinto.cmake >'" +
+                                (root / "install.log").string() + "' 2>&1")
+                                   .c_str());
+  ASSERT_EQ(made, 0) << Read(root / "install.log");
+  fs::create_directory(target + "temp");
+  ASSERT_TRUE(fs::is_regular_file(target + "README.TXT"));
+  const std::string shipped = Read(target + kWorld);
+  Write(target + kWorld, shipped + "[NAM][5]Saved\r\n");
+  Write(target + "worlds/mine.rwq", "the user's own world");
+  SetMachine(target, "GLibrary", "Software");
+
+  EXPECT_EQ(Install(), 0);
+  EXPECT_TRUE(Said().empty()) << Said()[0];
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
+  EXPECT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_TRUE(Read(target + kWorld) == shipped + "[NAM][5]Saved\r\n") << "the saved world was replaced";
+  EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
+  EXPECT_EQ(Read(target + "worlds/mine.rwq"), "the user's own world");
+  EXPECT_EQ(Machine(target, "GLibrary"), "Software");
+  EXPECT_TRUE(fs::is_regular_file(target + "RINSLIST.RDR"));
+  ASSERT_EQ(Started().size(), 1u);
+  EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
+}
+
+}  // namespace
