@@ -174,6 +174,7 @@ TEST_F(SettingsTest, ThePresentationPlayersFileHoldsEveryRootAndLeavesTheOthersA
 // only: the next call waits again, and gets through when the lock is let go while it waits. A
 // writer's lock leaves reading as it was.
 TEST_F(SettingsTest, AGiveUpCostsThatCallOnly) {
+  if (!systest::WaitsAreVisible()) GTEST_SKIP() << "this system does not show the system call a thread is in";
   using Hold = systest::LockedStore::Hold;
   const struct Case {
     SettingsRoot root;
@@ -230,6 +231,33 @@ TEST_F(SettingsTest, AReaderNeverHoldsUpAWriter) {
     ASSERT_EQ(ReadSettingText(store, kKey, "Home", v), SettingsStatus::Ok);
     EXPECT_EQ(v, "/opt/new/");
   }
+}
+
+// A write of the machine's store puts a new file in its place, which keeps what the store's owner
+// set on the old one: its mode, its group and, written by the administrator, its owner.
+TEST_F(SettingsTest, TheMachinesStoreKeepsItsOwnerModeAndGroup) {
+  const std::string file = SettingsFile(SettingsRoot::LocalMachine);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
+  const std::optional<gid_t> group = systest::SecondGroup();
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  if (group) ASSERT_EQ(chown(file.c_str(), uid_t(-1), *group), 0);
+  const bool others = geteuid() == 0;  // only root can give the store to another user
+  if (others) ASSERT_EQ(chown(file.c_str(), systest::kNobody, gid_t(-1)), 0);
+  const struct stat before = [&] {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st;
+  }();
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, which a reader of the old one never held up
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  std::string v;
+  ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/new/");
 }
 
 // The user's store and its folder are the user's alone, whatever the umask: nobody else can read

@@ -16,9 +16,11 @@ namespace systest {
 
 namespace {
 
+std::string CallFile(pid_t thread) { return "/proc/self/task/" + std::to_string(thread) + "/syscall"; }
+
 // Whether a thread of this process is in a system call that sleeps.
 bool Sleeping(pid_t thread) {
-  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::ifstream call(CallFile(thread));
   long number = -1;
   call >> number;  // "running" while the thread runs
 #ifdef SYS_nanosleep
@@ -69,6 +71,12 @@ LockedStore::~LockedStore() {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+bool WaitsAreVisible() {
+  std::ifstream call(CallFile(gettid()));
+  long number = -1;
+  return static_cast<bool>(call >> number);  // this thread, reading: the number of read
 }
 
 bool WhileItWaits(const std::function<void()>& call, const std::function<void()>& meanwhile) {

@@ -34,5 +34,8 @@ class LockedStore {
 // known without a clock. A call that returns without waiting has meanwhile run after it. True
 // when meanwhile ran while the call waited.
 bool WhileItWaits(const std::function<void()>& call, const std::function<void()>& meanwhile);
+// Whether this system shows the system call a thread is in (/proc/<pid>/task/<tid>/syscall), which
+// WhileItWaits looks at.
+bool WaitsAreVisible();
 
 }  // namespace systest
