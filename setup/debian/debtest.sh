@@ -18,10 +18,12 @@ dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already;
 
 work=$(mktemp -d)
 setup=""
+holder=""
 # Whatever a failed run leaves in /opt/talvo3d (which was not there before it) goes as well, so that
 # the next run on this machine is not skipped.
 cleanup() {
   if [ -n "$setup" ]; then kill -KILL "$setup" 2>/dev/null || true; fi
+  if [ -n "$holder" ]; then kill -KILL "$holder" 2>/dev/null || true; fi
   dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
   rm -rf /opt/talvo3d "$work"
 }
@@ -51,8 +53,10 @@ grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.
 mkdir -p /opt/talvo3d/temp/undo
 echo log >/opt/talvo3d/temp/Normaliz.txt
 echo undo >/opt/talvo3d/temp/undo/room.rud
-# The machine-wide store keeps a rollback journal, which a write cut short leaves beside it.
+# A database tool's write cut short leaves the store's rollback journal beside it; a write of ours
+# cut short, its changed copy.
 : >/opt/talvo3d/machine-settings.db-journal
+: >/opt/talvo3d/.machine-settings.db.talvo-save.Uv12Wx
 # The set-up program run as root keeps its install list, and the list's lock, in the install folder:
 # its first page records the user's settings keys there. It is ended once the list is written.
 mkdir -p "$work/home"
@@ -123,6 +127,44 @@ cmp -s "$world.new" /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq ||
   { echo "installing the package again put no shipped world beside the saved one"; exit 1; }
 grep -qF "Kept $world, changed since it was installed; the shipped one is beside it: $world.new" "$work/install.log" ||
   { cat "$work/install.log"; echo "installing the package again did not say it kept the saved world"; exit 1; }
+
+# Any user may read the machine's settings and keep a read transaction open on them for as long as
+# they like (sqlite3, any database tool), and a program may hold them locked. Installing again once
+# failed in postinst beside either, leaving the package half-configured and the worlds folder gone.
+# Beside a reader it writes the install's defaults (the default render library, taken away here)
+# and ends configured; beside a lock it says on stderr that it could not, and configures the rest.
+configured() { dpkg-query -W -f='${Status}' talvo3d | grep -qx 'install ok installed'; }
+hold() {  # hold SQL: sqlite3 runs SQL on the machine's settings and keeps what it took until released
+  coproc HOLDER { exec sqlite3 "$store"; }
+  holder=$HOLDER_PID
+  echo "$1; SELECT 'held';" >&"${HOLDER[1]}"
+  local answer=""
+  while [ "$answer" != held ] && read -r -t 60 answer <&"${HOLDER[0]}"; do :; done
+  [ "$answer" = held ] || { echo "sqlite3 did not take the machine's settings: $1"; exit 1; }
+}
+release() {
+  exec {HOLDER[1]}>&-
+  wait "$holder" || true
+  holder=""
+}
+sqlite3 "$store" "DELETE FROM vals WHERE name = 'GLibrary' COLLATE NOCASE"
+hold "BEGIN; SELECT count(*) FROM vals"
+dpkg -i "$deb" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "installing the package again beside a reader of the machine's settings failed"; exit 1; }
+[ "$(setting GLibrary)" = OpenGL ] ||
+  { cat "$work/install.log"; echo "installing the package again beside a reader wrote no default render library"; exit 1; }
+release
+sqlite3 "$store" "DELETE FROM vals WHERE name = 'GLibrary' COLLATE NOCASE"
+hold "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"
+dpkg -i "$deb" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "installing the package again beside a lock on the machine's settings failed"; exit 1; }
+release
+configured || { dpkg -s talvo3d; echo "installing the package again beside a lock left it half-configured"; exit 1; }
+[ -f /opt/talvo3d/worlds/the_star_gallery_480/the_star_gallery_480.rwq ] && [ "$(sha256sum <"$world")" = "$saved" ] ||
+  { echo "installing the package again beside a lock left the worlds out of place:"; ls -a /opt/talvo3d; exit 1; }
+grep -qF "talvo3d: the install's default settings were not written into $store" "$work/install.log" ||
+  { cat "$work/install.log"; echo "installing the package again beside a lock did not say what it left undone"; exit 1; }
+[ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 [ "$(sha256sum <"$world")" = "$saved" ] && [ -f "$world~" ] && [ -f "${world%.*}.bmp" ] ||
   { echo "removing the package took the saved world or what its save made"; exit 1; }
@@ -134,4 +176,4 @@ if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r wa
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 [ ! -e /opt/talvo3d ] || { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
-     "outlived reinstall and removal"
+     "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so"

@@ -144,7 +144,9 @@ CONTROL
 # version, or the kept copy's link). The worlds
 # themselves go before the package's files (prerm), with what saves made beside them, but for those
 # the user changed, which stay until the package is purged, as the machine's settings do, with the
-# store's rollback journal (which a write cut short leaves, and which the store needs whole).
+# journal a database tool's write cut short leaves beside them (which the store needs whole). The
+# settings are written by renaming a changed copy over them: what a write cut short leaves of its
+# copy goes with the package.
 interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
     folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
@@ -162,11 +164,17 @@ if [ "\$1" = upgrade ] && [ -d $prefix/worlds ] && [ ! -e $held ]; then
   mv $prefix/worlds $held
 fi
 PREINST
+store=$prefix/machine-settings.db
 cat >"$control/postinst" <<POSTINST
 #!/bin/sh
 set -e
 if [ "\$1" = configure ]; then
-  TALVO_MACHINE_SETTINGS=$prefix/machine-settings.db $prefix/bin/installdefaults
+  # The machine's settings are written beside any reader. A program that holds them locked keeps
+  # the defaults out, never the rest of the configuration: that is said, and the rest goes on.
+  if ! TALVO_MACHINE_SETTINGS=$store $prefix/bin/installdefaults; then
+    echo "talvo3d: the install's default settings were not written into $store; the rest of the" \\
+         "package is configured. Run $prefix/bin/installdefaults as root to write them." >&2
+  fi
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
   $prefix/bin/installworlds place $shipped $prefix/worlds
 fi
@@ -188,13 +196,13 @@ if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
+  rm -f $prefix/.machine-settings.db.talvo-save.*
 $(interrupted_saves)
   if [ -d $prefix/worlds ]; then find $prefix/worlds -depth -type d -empty -delete; fi
 fi
 if [ "\$1" = purge ]; then
   rm -rf $prefix/worlds $held
-  rm -f $prefix/machine-settings.db $prefix/machine-settings.db-journal $prefix/machine-settings.db-wal \\
-        $prefix/machine-settings.db-shm
+  rm -f $store $store-journal $store-wal $store-shm
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true

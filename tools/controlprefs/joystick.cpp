@@ -5,6 +5,7 @@
 
 #include "actions.h"
 #include "calibrate.h"
+#include "common/settingsnotstored.h"
 #include "corekit/registry.h"
 #include "platform/ui/seams.h"
 
@@ -100,8 +101,7 @@ void CRJoystick::ShowTables() {
 
 bool CRJoystick::OnApply() {
   if (!RSSaveJoyBuf(directions_) || !RSSaveJoyTrigger(buttons_) || !RUSetRegJoystickActive(active_ ? 1 : 0))
-    MessageBox(this, "The joystick settings could not be stored in your settings.", kApplyTitle,
-               MB_OK | MB_ICONEXCLAMATION);
+    common::TellSettingsNotStored(this, "The joystick settings could not be stored in your settings.", kApplyTitle);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "actions.h"
+#include "common/settingsnotstored.h"
 #include "platform/ui/seams.h"
 
 namespace controlprefs {
@@ -115,7 +116,7 @@ bool CRKeyBoard::OnApply() {
       return true;
     }
   if (!RSSaveKeyBuf(keys_))
-    MessageBox(this, "The keys could not be stored in your settings.", kApplyTitle, MB_OK | MB_ICONEXCLAMATION);
+    common::TellSettingsNotStored(this, "The keys could not be stored in your settings.", kApplyTitle);
   return true;
 }
 

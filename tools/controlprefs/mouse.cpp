@@ -5,6 +5,7 @@
 
 #include "actions.h"
 #include "calibrate.h"
+#include "common/settingsnotstored.h"
 #include "envkit/inputbindings.h"
 #include "platform/ui/seams.h"
 
@@ -156,8 +157,7 @@ bool CRMouse::OnApply() {
     for (int d = 0; d < 4; ++d) values.emplace_back(kDragNames[d], ChosenCommand(*this, kDragLists[d]));
   for (const auto& [name, value] : values)
     if (!RSSetMouseConfigCmd(name, value)) {
-      MessageBox(this, "The mouse settings could not be stored in your settings.", kApplyTitle,
-                 MB_OK | MB_ICONEXCLAMATION);
+      common::TellSettingsNotStored(this, "The mouse settings could not be stored in your settings.", kApplyTitle);
       break;
     }
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/settingsnotstored.h"
 #include "corekit/registry.h"
 #include "platform/ui/seams.h"
 
@@ -79,8 +80,8 @@ bool CRPerform::OnApply() {
   const bool stored = (pendingTravel_ < 0 || RUSetRegTravelDistance(static_cast<unsigned>(pendingTravel_))) &&
                       (pendingTimer_ < 0 || RUSetRegMainTimer(static_cast<unsigned>(pendingTimer_)));
   if (!stored)
-    MessageBox(this, "The speed settings could not be stored in your settings.", "Apply Speed Changes",
-               MB_OK | MB_ICONEXCLAMATION);
+    common::TellSettingsNotStored(this, "The speed settings could not be stored in your settings.",
+                                  "Apply Speed Changes");
   return true;
 }
 

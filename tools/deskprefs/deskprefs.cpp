@@ -9,6 +9,7 @@
 namespace deskprefs {
 
 const char* const kProgramName = "Talvo Setup";
+const char* const kNotStoredText = "Not all of your settings could be stored.";
 
 RunMode ModeOf(const std::string& word) {
   if (word == "SetupWizard") return {Mode::Wizard, false, "Talvo Setup Wizard"};

@@ -35,6 +35,8 @@ CRFileNameList& TemporaryFiles();
 
 // The caption of the program's message boxes.
 extern const char* const kProgramName;
+// What a box says when the user's choices could not all be stored, before the store and why.
+extern const char* const kNotStoredText;
 
 // Runs the program; the exit code.
 int Run(const std::vector<std::string>& args);

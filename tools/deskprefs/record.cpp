@@ -24,8 +24,8 @@ constexpr std::array<LogicalDesktop, 4> kLogicalDesktops{{
 }};
 
 template <class Setter>
-void ApplyFlag(const std::optional<bool>& flag, Setter set) {
-  if (flag) set(*flag ? 1u : 0u);
+bool ApplyFlag(const std::optional<bool>& flag, Setter set) {
+  return !flag || set(*flag ? 1u : 0u);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ bool IsLogicalDesktop(const std::string& shown) {
   return false;
 }
 
-void ApplyDesktopWorld() {
-  if (Record().desktopWorld) RSSetUserDesktop(StoredWorldName(*Record().desktopWorld).c_str());
+bool ApplyDesktopWorld() {
+  return !Record().desktopWorld || RSSetUserDesktop(StoredWorldName(*Record().desktopWorld).c_str());
 }
 
 void ApplyStartAutomatically() {
@@ -86,27 +86,24 @@ void ApplyScreensaver() {
   }
 }
 
-void ApplyAll() {
+bool ApplyAll() {
   const SettingsRecord& r = Record();
-  ApplyDesktopWorld();
+  if (!ApplyDesktopWorld()) return false;
   ApplyStartAutomatically();
   ApplyScreensaver();
-  ApplyFlag(r.hints, RUSetRegHintNumber);
-  ApplyFlag(r.hardware, RUSetRegUseHardware);
-  ApplyFlag(r.autosave, RUSetRegAutosave);
-  ApplyFlag(r.ignorePlugins, RUSetRegDisablePlugins);
-  ApplyFlag(r.wallpaper, RUSetRegAutoWallPaper);
-  ApplyFlag(r.background, RUSetRegBackgroundRunning);
-  ApplyFlag(r.ignoreDisplayChange, RUSetRegDisableDisplayChange);
-  if (r.resolution) RUSetRegResolution(*r.resolution);
-  if (r.skyResolution) RUSetRegSkyResolution(*r.skyResolution);
-  if (r.renderSize) {
-    RUSetRegRenderWidth(r.renderSize->first);
-    RUSetRegRenderHeight(r.renderSize->second);
-  }
-  if (r.mainTimer) RUSetRegMainTimer(static_cast<unsigned>(*r.mainTimer));
-  if (r.travelDistance) RUSetRegTravelDistance(static_cast<unsigned>(*r.travelDistance));
-  if (r.graphicsLibrary) RUSetRegGraphics(r.graphicsLibrary->c_str());
+  // Each value stops the rest when it is not stored: the store that refused it would refuse (or
+  // keep the user waiting for) every other one too.
+  return ApplyFlag(r.hints, RUSetRegHintNumber) && ApplyFlag(r.hardware, RUSetRegUseHardware) &&
+         ApplyFlag(r.autosave, RUSetRegAutosave) && ApplyFlag(r.ignorePlugins, RUSetRegDisablePlugins) &&
+         ApplyFlag(r.wallpaper, RUSetRegAutoWallPaper) && ApplyFlag(r.background, RUSetRegBackgroundRunning) &&
+         ApplyFlag(r.ignoreDisplayChange, RUSetRegDisableDisplayChange) &&
+         (!r.resolution || RUSetRegResolution(*r.resolution)) &&
+         (!r.skyResolution || RUSetRegSkyResolution(*r.skyResolution)) &&
+         (!r.renderSize ||
+          (RUSetRegRenderWidth(r.renderSize->first) && RUSetRegRenderHeight(r.renderSize->second))) &&
+         (!r.mainTimer || RUSetRegMainTimer(static_cast<unsigned>(*r.mainTimer))) &&
+         (!r.travelDistance || RUSetRegTravelDistance(static_cast<unsigned>(*r.travelDistance))) &&
+         (!r.graphicsLibrary || RUSetRegGraphics(r.graphicsLibrary->c_str()));
 }
 
 }  // namespace deskprefs

@@ -34,10 +34,12 @@ void ResetRecord();
 
 // Applies every set value in a fixed order: desktop world, start automatically, screensaver, the
 // flags, the resolutions, render size, main timer, travel distance, graphics library. The link and
-// saver steps change the system only where it differs from the setting.
-void ApplyAll();
-// The single steps the wizard's last page applies.
-void ApplyDesktopWorld();
+// saver steps change the system only where it differs from the setting, so applying again after a
+// failure is safe. False when a setting could not be stored; the ones after it are then left.
+bool ApplyAll();
+// The single steps the wizard's last page applies; ApplyDesktopWorld is false when the world
+// could not be stored.
+bool ApplyDesktopWorld();
 void ApplyStartAutomatically();
 void ApplyScreensaver();
 

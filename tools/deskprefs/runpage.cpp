@@ -105,8 +105,11 @@ void CRSRun::Start() {
   UpdateData(true);
   char bin[RU_MAX_PATH + 1];
   if (!RSGetBinDir(bin)) return Box(NoSettingsText(), kStartCaption);
-  // The desktop reads the settings when it starts.
-  ApplyAll();
+  // The desktop reads the settings when it starts: it starts once they are stored.
+  if (!ApplyAll()) {
+    TellNotStored();
+    return;
+  }
   switch (common::StartInstalledProgram("talvo", {})) {
     case common::ProgramStart::Started: break;
     case common::ProgramStart::NoInstall: return Box(NoSettingsText(), kStartCaption);

@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "common/about.h"
+#include "common/settingsnotstored.h"
 #include "generalpages.h"
 #include "graphicpage.h"
 #include "platform/ui/seams.h"
@@ -59,11 +60,17 @@ bool SetupPage::OnApply() {
   for (int i = sheet->PageCount() - 1; i >= 0; --i) {
     PropertyPage* page = sheet->Page(i);
     if (page && page->WasShown()) {
-      if (page == this) ApplyAll();
+      // A setting not stored keeps the sheet open with the user's choices, to be tried again.
+      if (page == this && !ApplyAll()) return TellNotStored();
       break;
     }
   }
   return true;
+}
+
+bool SetupPage::TellNotStored() {
+  common::TellSettingsNotStored(this, kNotStoredText, kProgramName);
+  return false;
 }
 
 void SetupPage::Box(const std::string& text, const std::string& caption) {

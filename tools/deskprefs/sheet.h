@@ -46,6 +46,9 @@ class SetupPage : public platform::ui::PropertyPage {
   bool OnApply() override;
   // A box with the program's name as caption, OK only.
   void Box(const std::string& text, const std::string& caption = kProgramName);
+  // Tells the user that the record could not all be stored (naming the store and why); false, for
+  // a page to keep the sheet open with the user's choices.
+  bool TellNotStored();
 };
 
 }  // namespace deskprefs

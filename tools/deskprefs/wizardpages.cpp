@@ -136,7 +136,7 @@ CRSConfirm::CRSConfirm()
 void CRSConfirm::OnSetActive() { SetButtons(PSWIZB_BACK | PSWIZB_FINISH); }
 
 bool CRSConfirm::OnWizardFinish() {
-  ApplyDesktopWorld();
+  if (!ApplyDesktopWorld()) return TellNotStored();
   ApplyStartAutomatically();
   ApplyScreensaver();
   return true;
@@ -155,7 +155,7 @@ CRSReboot::CRSReboot()
 void CRSReboot::OnSetActive() { SetButtons(PSWIZB_BACK | PSWIZB_FINISH); }
 
 bool CRSReboot::OnWizardFinish() {
-  ApplyAll();
+  if (!ApplyAll()) return TellNotStored();
   MessageBox(this, kLogOutText, kProgramName, MB_OK | MB_ICONINFORMATION);
   return true;
 }

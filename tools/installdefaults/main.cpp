@@ -2,21 +2,33 @@
 // choice made later survives a new install: the stock render-driver entries and the render library
 // "GLibrary" = "OpenGL" (the one driver built here) for users who have not chosen one.
 #include <cstdio>
+#include <string>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "envkit/driverlist.h"
+#include "platform/sys/settings.h"
+
+namespace {
+
+// Says on stderr what could not be done, and why when the settings store told.
+int Refuse(const char* what) {
+  const platform::sys::SettingsFailure failure = platform::sys::LastSettingsFailure();
+  const std::string why = failure.file.empty() ? "" : ": " + platform::sys::SettingsFailureText(failure);
+  std::fprintf(stderr, "installdefaults: cannot write %s%s\n", what, why.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main() {
-  if (!RSSetStockRGXEntries()) {
-    std::fprintf(stderr, "installdefaults: cannot write the render-driver list\n");
-    return 1;
-  }
+  // A store another program holds locked is waited for once, not once for every value.
+  if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine) != platform::sys::SettingsStatus::Ok)
+    return Refuse("the machine's settings");
+  if (!RSSetStockRGXEntries()) return Refuse("the render-driver list");
   char library[RU_MAX_PATH + 1] = "";
   if (!RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", library) &&
-      !RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "OpenGL")) {
-    std::fprintf(stderr, "installdefaults: cannot write the default render library\n");
-    return 1;
-  }
+      !RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "OpenGL"))
+    return Refuse("the default render library");
   return 0;
 }

@@ -206,6 +206,26 @@ TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
   }
 }
 
+// Other programs keep a read transaction open on the settings stores: any user may read the
+// machine's store of a per-user install (0644, in a home others may enter), and the user's own
+// database tool may read theirs. The desktop starts all the same, and settings are written beside
+// the readers; the start once ended, saying that the machine's store was locked.
+TEST(Desktop, StoresOtherProgramsReadStopNeitherTheStartNorItsWrites) {
+  using platform::sys::SettingsRoot;
+  using Hold = systest::LockedStore::Hold;
+  systest::LockedStore machine(platform::sys::SettingsFile(SettingsRoot::LocalMachine), Hold::Reads);
+  systest::LockedStore user(platform::sys::SettingsFile(SettingsRoot::CurrentUser), Hold::Reads);
+  ASSERT_TRUE(machine.Holding());
+  ASSERT_TRUE(user.Holding());
+  Desktop desktop("", false);
+  EXPECT_TRUE(desktop.started);
+  EXPECT_TRUE(desktop.seams.prompter.shown.empty()) << desktop.seams.prompter.shown[0].text;
+  EXPECT_EQ(RUSetRegBuildNumber(480), 1);  // as the install's set-up writes the machine's store
+  EXPECT_EQ(RUSetRegTitleTips(1), 1);
+  unsigned stored = 0;
+  EXPECT_TRUE(RUGetRegBuildNumber(&stored) && stored == 480);
+}
+
 // A start that finds the master role taken says so and ends, and leaves the master's temporary and
 // undo files alone, whether or not the master has named itself in the channel yet (it reserves the
 // role first and names itself once its window is up). In between, a losing start once ended

@@ -1,30 +1,51 @@
 #include "platform/sys/settings.h"
 
-#include <dlfcn.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "platform/sys/folders.h"
+#include "platform/sys/replacefile.h"
 
 namespace platform::sys {
 namespace {
 
-// How long a call waits for a store that another program holds locked. Every write of ours is
-// one short transaction, so a lock held longer than this is held on purpose (an open transaction
-// in a database tool, say): the call gives up and the store counts as locked.
-constexpr int kBusyMilliseconds = 3000;
+// How long a call waits for a store that another program holds locked while nothing in it
+// changes. Every write of ours is one short transaction, and while other programs' writes go
+// through the store changes and the call's turn comes; a lock held this long with no change is
+// held on purpose (an open transaction in a database tool, say): the call gives up.
+constexpr auto kStandstill = std::chrono::milliseconds(3000);
 // Between two looks at a locked store: short, so that a writer that waits is not passed over
 // again and again by others that come later.
 constexpr int kBusyPauses[] = {1, 2, 5, 10, 20};
+// A write of the machine's file starts again when another writer replaced the file while it
+// waited for its turn; each new start follows another program's write that went through.
+constexpr int kMostStarts = 1000;
+
+// The user's file and its folder are the user's alone. SQLite gives the files it makes beside a
+// store (its log and the log's index) the store's own mode.
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr const char* kLogSuffix = "-wal";
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm"};
+
+// The format's header keeps the journal mode in two bytes; 1 is the rollback journal, which a
+// copy of the machine's file is put in whatever mode its source was in.
+constexpr size_t kHeaderSize = 100;
+constexpr size_t kWriteVersionByte = 18;
+constexpr size_t kReadVersionByte = 19;
+constexpr unsigned char kRollbackJournal = 1;
 
 // Keys form a tree: a row per root (no parent), a row per key below it. Values hang off a key;
 // deleting a key deletes its sub-keys and values through the cascades.
@@ -71,15 +92,6 @@ std::vector<std::string> SplitKey(std::string_view key) {
   return parts;
 }
 
-// Creates the folder that will hold a new per-user file, private to the user.
-void MakeFolders(const std::string& file) {
-  size_t slash = file.find('/', 1);
-  while (slash != std::string::npos) {
-    mkdir(file.substr(0, slash).c_str(), 0700);
-    slash = file.find('/', slash + 1);
-  }
-}
-
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
@@ -108,38 +120,68 @@ class Statement {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-// One open connection per file and process. A child made by fork opens its own, and a file that was
-// deleted or replaced since it was opened is opened again, so that no write goes to a lost file.
-struct Connection {
-  sqlite3* db = nullptr;
-  pid_t pid = 0;
-  dev_t dev = 0;
-  ino_t ino = 0;
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+struct FreeSqlite {
+  void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
+};
+using SqliteBytes = std::unique_ptr<unsigned char, FreeSqlite>;
+
+// What a waiting call watches: the store's file and its log. A change means that another
+// program's write went through.
+struct Footprint {
+  struct Part {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec changed{};
+    bool operator==(const Part& o) const {
+      return dev == o.dev && ino == o.ino && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+             changed.tv_nsec == o.changed.tv_nsec;
+    }
+  };
+  Part file, log;
+  bool operator==(const Footprint& o) const { return file == o.file && log == o.log; }
 };
 
-// Stores found locked: a call to one waits no more, so that a program that meets a locked store
-// carries on (without it) at once instead of waiting once per setting; the first call that gets
-// through again clears it.
-struct BusyState {
-  bool locked = false;     // a call gave up waiting for this store
-  bool gaveUp = false;     // the call under way did
-  std::chrono::steady_clock::time_point since;
+Footprint::Part PartOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+Footprint FootprintOf(const std::string& file) { return {PartOf(file), PartOf(file + kLogSuffix)}; }
+
+// The wait of the call under way (one call at a time per process). A call waits once: having
+// given up, it meets every further lock with a give-up, and the next call starts afresh.
+struct Wait {
+  std::string file;
+  bool waiting = false;
+  bool gaveUp = false;
+  Footprint seen;
+  std::chrono::steady_clock::time_point still;  // since when the store has not changed
 };
 
 std::mutex g_mutex;  // one store call at a time per process, so transactions never interleave
+Wait* g_wait = nullptr;  // the call under way's, under g_mutex
 bool g_presentation = false;  // every root in the presentation player's file
 constexpr const char* kPresentationFile = "lumbrixview.db";
-std::map<std::string, Connection> g_open;
-std::map<std::string, BusyState> g_busy;
-std::string g_lockedFile;  // the last store a call found locked, for the tests
+SettingsFailure g_failure;
 
-int OnBusy(void* context, int count) {
-  auto* busy = static_cast<BusyState*>(context);
+int OnBusy(void*, int count) {
+  Wait* wait = g_wait;
+  if (!wait || wait->gaveUp) return 0;
   const auto now = std::chrono::steady_clock::now();
-  if (count == 0) busy->since = now;
-  // One wait per call: a call that met the lock once (opening the file, say) does not wait again.
-  if (busy->locked || busy->gaveUp || now - busy->since >= std::chrono::milliseconds(kBusyMilliseconds)) {
-    busy->gaveUp = true;
+  const Footprint footprint = FootprintOf(wait->file);
+  if (!wait->waiting || !(footprint == wait->seen)) {
+    wait->waiting = true;
+    wait->seen = footprint;
+    wait->still = now;
+  } else if (now - wait->still >= kStandstill) {
+    wait->gaveUp = true;
     return 0;
   }
   const size_t last = std::size(kBusyPauses) - 1;
@@ -147,46 +189,107 @@ int OnBusy(void* context, int count) {
   return 1;
 }
 
-sqlite3* Open(const std::string& file, bool create) {
-  struct stat st;
-  bool exists = stat(file.c_str(), &st) == 0;
-  auto it = g_open.find(file);
-  if (it != g_open.end()) {
-    const Connection& c = it->second;
-    if (c.pid == getpid() && exists && c.dev == st.st_dev && c.ino == st.st_ino) return c.db;
-    if (c.pid == getpid()) sqlite3_close_v2(c.db);  // a parent's handle is left alone: it is the parent's
-    g_open.erase(it);
-  }
-  if (!exists && !create) return nullptr;
-  if (!exists) MakeFolders(file);
+Database OpenDatabase(const std::string& file, int flags) {
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_handler(db, OnBusy, &g_busy[file]);
+  const int opened = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+  Database owned(db);
+  if (opened != SQLITE_OK) return nullptr;
+  sqlite3_busy_handler(db, OnBusy, nullptr);
   Exec(db, "PRAGMA foreign_keys=ON");
-  if (!sqlite3_db_readonly(db, "main")) {
-    // The per-user file uses the write-ahead log. The machine-wide file keeps the rollback journal:
-    // users who may not write to the install folder can then still read it.
-    Exec(db, file == SettingsFile(SettingsRoot::CurrentUser) ? "PRAGMA journal_mode=WAL"
-                                                             : "PRAGMA journal_mode=DELETE");
-    if (!Exec(db, "BEGIN IMMEDIATE") || !Exec(db, kSchema) || !Exec(db, "COMMIT")) {
-      Exec(db, "ROLLBACK");
+  return owned;
+}
+
+// One open connection per file and process, kept between calls. A child made by fork opens its
+// own, and a file that was deleted or replaced since it was opened is opened again, so that no
+// call reads or writes a lost file.
+struct Connection {
+  sqlite3* db = nullptr;
+  pid_t pid = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+std::map<std::string, Connection> g_open;
+
+// The kept connection to the file that stands at the name now (st; none when nothing does).
+sqlite3* Kept(const std::string& file, const struct stat* st) {
+  auto it = g_open.find(file);
+  if (it == g_open.end()) return nullptr;
+  const Connection& c = it->second;
+  if (c.pid == getpid() && st && c.dev == st->st_dev && c.ino == st->st_ino) return c.db;
+  if (c.pid == getpid()) sqlite3_close_v2(c.db);  // a parent's handle is left alone: it is the parent's
+  g_open.erase(it);
+  return nullptr;
+}
+
+// Keeps a connection just opened to file; none when the file is gone meanwhile.
+sqlite3* Keep(const std::string& file, Database db) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return nullptr;
+  sqlite3* kept = db.release();
+  g_open[file] = Connection{kept, getpid(), st.st_dev, st.st_ino};
+  return kept;
+}
+
+// Creates the folders that will hold a new per-user file, private to the user.
+void MakeFolders(const std::string& file) {
+  size_t slash = file.find('/', 1);
+  while (slash != std::string::npos) {
+    mkdir(file.substr(0, slash).c_str(), kPrivateFolderMode);
+    slash = file.find('/', slash + 1);
+  }
+}
+
+// Takes from others what an earlier version let them have of a file of the user's (it made the
+// store with the default mode, readable by all): opened once, judged and changed by descriptor.
+void MakePrivate(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+    fchmod(fd, st.st_mode & 07700);
+  close(fd);
+}
+
+// The user's own file (or the presentation player's), written in place in write-ahead-log mode.
+// A new one is made private before SQLite first writes to it.
+sqlite3* OpenPrivate(const std::string& file, bool create) {
+  struct stat st;
+  const bool exists = stat(file.c_str(), &st) == 0;
+  if (sqlite3* db = Kept(file, exists ? &st : nullptr)) return db;
+  if (!exists && !create) return nullptr;
+  if (exists) {
+    MakePrivate(file);
+    for (const char* side : kSideSuffixes) MakePrivate(file + side);
+  } else {
+    MakeFolders(file);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+    if (fd >= 0) close(fd);
+    else if (errno != EEXIST) return nullptr;
+  }
+  Database db = OpenDatabase(file, SQLITE_OPEN_READWRITE);
+  if (!db) return nullptr;
+  if (!sqlite3_db_readonly(db.get(), "main")) {
+    Exec(db.get(), "PRAGMA journal_mode=WAL");
+    if (!Exec(db.get(), "BEGIN IMMEDIATE") || !Exec(db.get(), kSchema) || !Exec(db.get(), "COMMIT")) {
+      Exec(db.get(), "ROLLBACK");
       // A store that another program holds locked gets its tables once it is free again.
-      if (create || g_busy[file].gaveUp) {
-        sqlite3_close(db);
-        return nullptr;
-      }
+      if (create || g_wait->gaveUp) return nullptr;
     }
   }
+  return Keep(file, std::move(db));
+}
+
+// The machine's file as a reader sees it: opened read-only, so that a user who may not write it
+// reads it too, and never in the way of its writers.
+sqlite3* OpenSharedReader(const std::string& file) {
+  struct stat st;
   if (stat(file.c_str(), &st) != 0) {
-    sqlite3_close_v2(db);
+    Kept(file, nullptr);
     return nullptr;
   }
-  g_open[file] = Connection{db, getpid(), st.st_dev, st.st_ino};
-  return db;
+  if (sqlite3* db = Kept(file, &st)) return db;
+  Database db = OpenDatabase(file, SQLITE_OPEN_READONLY);
+  return db ? Keep(file, std::move(db)) : nullptr;
 }
 
 // A transaction that rolls back unless committed.
@@ -196,6 +299,8 @@ class Transaction {
   ~Transaction() {
     if (open_) Exec(db_, "ROLLBACK");
   }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   bool open() const { return open_; }
   bool Commit() {
     open_ = false;
@@ -245,35 +350,121 @@ std::optional<int64_t> MakeKey(sqlite3* db, SettingsRoot root, std::string_view 
   return id;
 }
 
-// One transaction on the file.
+// What a call does to a store: reads it, writes it, or only tries its lock (against reading, or
+// against writing, which a writer's lock shows).
+enum class Use { Read, Write, TryRead, TryWrite };
+
+bool Writes(Use use) { return use == Use::Write || use == Use::TryWrite; }
+
+// A read that takes the store's read lock, as a try of it.
+SettingsStatus ReadsSchema(sqlite3* db) {
+  Statement s(db, "SELECT count(*) FROM sqlite_master");
+  return s.Step() == SQLITE_ROW ? SettingsStatus::Ok : SettingsStatus::NoStore;
+}
+
+// One transaction on the user's file.
 template <class Body>
-SettingsStatus RunInStore(const std::string& file, bool write, Body body) {
-  sqlite3* db = Open(file, write);
-  if (!db) return write ? SettingsStatus::NoStore : SettingsStatus::NoKey;
-  Transaction t(db, write);
+SettingsStatus RunPrivate(const std::string& file, Use use, Body body) {
+  sqlite3* db = OpenPrivate(file, use == Use::Write);
+  if (!db) return use == Use::Write ? SettingsStatus::NoStore : SettingsStatus::NoKey;
+  Transaction t(db, Writes(use));
   if (!t.open()) return SettingsStatus::NoStore;
+  if (use == Use::TryRead) return ReadsSchema(db);
+  if (use == Use::TryWrite) return SettingsStatus::Ok;  // rolled back: nothing to commit
   SettingsStatus status = body(db);
-  if (status == SettingsStatus::Ok && write && !t.Commit()) return SettingsStatus::Failed;
+  if (status == SettingsStatus::Ok && use == Use::Write && !t.Commit()) return SettingsStatus::Failed;
   return status;
+}
+
+// Whether the file a connection has open no longer stands at its name (another writer replaced it).
+bool Replaced(sqlite3* db) {
+  int moved = 1;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+// The body's change made to a copy of the machine's file, held in memory, and that copy put in the
+// file's place. The caller holds the writers' turn on the file as it stands.
+template <class Body>
+SettingsStatus ReplaceWithChanged(sqlite3* current, const std::string& file, Body body) {
+  sqlite3_int64 size = 0;
+  SqliteBytes image(sqlite3_serialize(current, "main", &size, 0));
+  if (!image || size < static_cast<sqlite3_int64>(kHeaderSize)) return SettingsStatus::Failed;
+  image.get()[kWriteVersionByte] = kRollbackJournal;
+  image.get()[kReadVersionByte] = kRollbackJournal;
+  Database copy = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!copy) return SettingsStatus::Failed;
+  if (sqlite3_deserialize(copy.get(), "main", image.release(), size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
+      !Exec(copy.get(), kSchema))
+    return SettingsStatus::Failed;
+  {
+    Transaction t(copy.get(), true);
+    if (!t.open()) return SettingsStatus::Failed;
+    const SettingsStatus status = body(copy.get());
+    if (status != SettingsStatus::Ok) return status;
+    if (!t.Commit()) return SettingsStatus::Failed;
+  }
+  SqliteBytes changed(sqlite3_serialize(copy.get(), "main", &size, 0));
+  if (!changed) return SettingsStatus::Failed;
+  // The file's owner stays its owner when the administrator writes it.
+  struct stat owner;
+  const bool keepOwner = geteuid() == 0 && lstat(file.c_str(), &owner) == 0 && S_ISREG(owner.st_mode);
+  ReplaceFile replacement;
+  if (!replacement.Open(file, false)) return SettingsStatus::NoStore;
+  if (keepOwner && fchown(fileno(replacement.File()), owner.st_uid, owner.st_gid) != 0) return SettingsStatus::NoStore;
+  if (std::fwrite(changed.get(), 1, static_cast<size_t>(size), replacement.File()) != static_cast<size_t>(size) ||
+      !replacement.Commit())
+    return SettingsStatus::NoStore;
+  return SettingsStatus::Ok;
+}
+
+// One transaction on the machine's file. Readers read the file as it stands. A writer takes its
+// turn with a write transaction on that file, which keeps the other writers (ours, and a database
+// tool's) out but lets readers be, and puts a changed copy in its place; a writer that waited for
+// a file since replaced starts again on the new one.
+template <class Body>
+SettingsStatus RunShared(const std::string& file, Use use, Body body) {
+  if (!Writes(use)) {
+    sqlite3* db = OpenSharedReader(file);
+    if (!db) return SettingsStatus::NoKey;
+    Transaction t(db, false);
+    if (!t.open()) return SettingsStatus::NoStore;
+    if (use == Use::TryRead) return ReadsSchema(db);
+    return body(db);  // a store without tables yet has no keys
+  }
+  for (int start = 0; start < kMostStarts; ++start) {
+    if (use == Use::TryWrite && access(file.c_str(), F_OK) != 0) return SettingsStatus::Ok;
+    const int flags = SQLITE_OPEN_READWRITE | (use == Use::Write ? SQLITE_OPEN_CREATE : 0);
+    Database db = OpenDatabase(file, flags);
+    if (!db || sqlite3_db_readonly(db.get(), "main")) return SettingsStatus::NoStore;
+    Transaction turn(db.get(), true);
+    if (!turn.open()) return SettingsStatus::NoStore;
+    if (Replaced(db.get())) continue;
+    if (use == Use::TryWrite) return SettingsStatus::Ok;
+    return ReplaceWithChanged(db.get(), file, body);
+  }
+  return SettingsStatus::Locked;
 }
 
 // Runs body inside one transaction on root's file, under the process lock. A call that gave up
 // waiting for another program's lock reports Locked, whatever the body made of it.
 template <class Body>
-SettingsStatus WithStore(SettingsRoot root, bool write, Body body) {
+SettingsStatus WithStore(SettingsRoot root, Use use, Body body) {
   std::lock_guard<std::mutex> lock(g_mutex);
   const std::string file = SettingsFile(root);
-  BusyState& busy = g_busy[file];
-  busy.gaveUp = false;
-  const SettingsStatus status = RunInStore(file, write, body);
-  if (busy.gaveUp) {
-    busy.locked = true;
-    g_lockedFile = file;
-    return SettingsStatus::Locked;
-  }
-  busy.locked = false;
+  Wait wait;
+  wait.file = file;
+  g_wait = &wait;
+  const bool shared = !g_presentation && !IsUserRoot(root);
+  SettingsStatus status = shared ? RunShared(file, use, body) : RunPrivate(file, use, body);
+  g_wait = nullptr;
+  if (wait.gaveUp) status = SettingsStatus::Locked;
+  if (status == SettingsStatus::NoStore || status == SettingsStatus::Failed || status == SettingsStatus::Locked)
+    g_failure = {file, status};
   return status;
 }
+
+SettingsStatus NoBody(sqlite3*) { return SettingsStatus::Ok; }
 
 }  // namespace
 
@@ -294,7 +485,7 @@ void UsePresentationSettings(bool on) {
 }
 
 SettingsStatus ReadSetting(SettingsRoot root, std::string_view key, std::string_view name, SettingValue& out) {
-  return WithStore(root, false, [&](sqlite3* db) {
+  return WithStore(root, Use::Read, [&](sqlite3* db) {
     std::optional<int64_t> id = FindKey(db, root, key);
     if (!id) return SettingsStatus::NoKey;
     Statement s(db, "SELECT type, data FROM vals WHERE key=?1 AND name=?2");
@@ -314,7 +505,7 @@ SettingsStatus ReadSetting(SettingsRoot root, std::string_view key, std::string_
 }
 
 SettingsStatus WriteSetting(SettingsRoot root, std::string_view key, std::string_view name, const SettingValue& value) {
-  return WithStore(root, true, [&](sqlite3* db) {
+  return WithStore(root, Use::Write, [&](sqlite3* db) {
     std::optional<int64_t> id = MakeKey(db, root, key);
     if (!id) return SettingsStatus::NoStore;
     Statement s(db, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
@@ -346,20 +537,20 @@ SettingsStatus WriteSettingText(SettingsRoot root, std::string_view key, std::st
 }
 
 SettingsStatus CreateSettingsKey(SettingsRoot root, std::string_view key) {
-  return WithStore(root, true, [&](sqlite3* db) {
+  return WithStore(root, Use::Write, [&](sqlite3* db) {
     return MakeKey(db, root, key) ? SettingsStatus::Ok : SettingsStatus::NoStore;
   });
 }
 
 bool SettingsKeyExists(SettingsRoot root, std::string_view key) {
-  return WithStore(root, false, [&](sqlite3* db) {
+  return WithStore(root, Use::Read, [&](sqlite3* db) {
            return FindKey(db, root, key) ? SettingsStatus::Ok : SettingsStatus::NoKey;
          }) == SettingsStatus::Ok;
 }
 
 std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key) {
   std::vector<std::string> names;
-  WithStore(root, false, [&](sqlite3* db) {
+  WithStore(root, Use::Read, [&](sqlite3* db) {
     std::optional<int64_t> id = FindKey(db, root, key);
     if (!id) return SettingsStatus::NoKey;
     Statement s(db, "SELECT name FROM keys WHERE parent=?1 ORDER BY name COLLATE NOCASE");
@@ -372,20 +563,17 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
 }
 
 SettingsStatus CheckSettingsStore(SettingsRoot root) {
-  // A writer's lock (a write transaction another program keeps open) shows only to a write, and a
-  // write meets any other lock too: one empty write on a store this user may write, else a read.
-  if (access(SettingsFile(root).c_str(), W_OK) == 0)
-    return WithStore(root, true, [](sqlite3*) { return SettingsStatus::Ok; });
-  const SettingsStatus status = WithStore(root, false, [&](sqlite3* db) {
-    Statement s(db, "SELECT count(*) FROM keys");
-    return s.Step() == SQLITE_ROW ? SettingsStatus::Ok : SettingsStatus::NoStore;
-  });
+  // A writer's lock (a write transaction another program keeps open) shows only to a writer, and a
+  // writer meets any other lock that keeps it out too: a writer's turn on a store this user may
+  // write, else a read.
+  const bool writable = access(SettingsFile(root).c_str(), W_OK) == 0;
+  const SettingsStatus status = WithStore(root, writable ? Use::TryWrite : Use::TryRead, NoBody);
   return status == SettingsStatus::NoKey ? SettingsStatus::Ok : status;  // no file yet
 }
 
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key) {
   if (SplitKey(key).empty()) return SettingsStatus::Failed;
-  return WithStore(root, true, [&](sqlite3* db) {
+  return WithStore(root, Use::Write, [&](sqlite3* db) {
     std::optional<int64_t> id = FindKey(db, root, key);
     if (!id) return SettingsStatus::NoKey;
     Statement s(db, "DELETE FROM keys WHERE id=?1");
@@ -394,9 +582,14 @@ SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key) {
   });
 }
 
-std::string LockedSettingsFileForTests() {
+SettingsFailure LastSettingsFailure() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_lockedFile;
+  return g_failure;
+}
+
+std::string SettingsFailureText(const SettingsFailure& failure) {
+  return "the settings store " + failure.file +
+         (failure.status == SettingsStatus::Locked ? " is locked by another program" : " cannot be written");
 }
 
 }  // namespace platform::sys

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "fileowners.h"
 #include "lockedstore.h"
 #include "scratchfolder.h"
 
@@ -103,40 +107,44 @@ TEST_F(SettingsTest, AFileDeletedWhileOpenIsMadeAgain) {
   EXPECT_EQ(v, "2");
 }
 
+// Programs that write one store at once, each many values one by one, lose none of them and are
+// never turned away: the user's store, written in place, and the machine's, written by replacing
+// the file. A writer waits as long as the others' writes go through.
 TEST_F(SettingsTest, ConcurrentProcessesLoseNoValue) {
   constexpr int kProcesses = 8;
   constexpr int kWrites = 40;
-  WriteSettingText(SettingsRoot::CurrentUser, kKey, "start", "1");  // the parent holds a connection too
-  pid_t children[kProcesses];
-  for (int p = 0; p < kProcesses; ++p) {
-    children[p] = fork();
-    ASSERT_GE(children[p], 0);
-    if (children[p] == 0) {
-      int failures = 0;
-      for (int i = 0; i < kWrites; ++i) {
-        std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
-        if (WriteSettingText(SettingsRoot::CurrentUser, kKey, name, std::to_string(i)) != SettingsStatus::Ok)
-          ++failures;
+  for (SettingsRoot store : {SettingsRoot::CurrentUser, SettingsRoot::LocalMachine}) {
+    SCOPED_TRACE(SettingsFile(store));
+    WriteSettingText(store, kKey, "start", "1");  // the parent holds a connection too
+    pid_t children[kProcesses];
+    for (int p = 0; p < kProcesses; ++p) {
+      children[p] = fork();
+      ASSERT_GE(children[p], 0);
+      if (children[p] == 0) {
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+          std::string name = "p" + std::to_string(p) + "_" + std::to_string(i);
+          if (WriteSettingText(store, kKey, name, std::to_string(i)) != SettingsStatus::Ok) ++failures;
+        }
+        _exit(failures == 0 ? 0 : 1);
       }
-      _exit(failures == 0 ? 0 : 1);
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  int found = 0;
-  for (int p = 0; p < kProcesses; ++p) {
-    for (int i = 0; i < kWrites; ++i) {
-      std::string v;
-      if (ReadSettingText(SettingsRoot::CurrentUser, kKey, "p" + std::to_string(p) + "_" + std::to_string(i), v) ==
-              SettingsStatus::Ok &&
-          v == std::to_string(i))
-        ++found;
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    int found = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+      for (int i = 0; i < kWrites; ++i) {
+        std::string v;
+        if (ReadSettingText(store, kKey, "p" + std::to_string(p) + "_" + std::to_string(i), v) == SettingsStatus::Ok &&
+            v == std::to_string(i))
+          ++found;
+      }
+    }
+    EXPECT_EQ(found, kProcesses * kWrites);
   }
-  EXPECT_EQ(found, kProcesses * kWrites);
 }
 
 TEST_F(SettingsTest, ThePresentationPlayersFileHoldsEveryRootAndLeavesTheOthersAlone) {
@@ -161,11 +169,12 @@ TEST_F(SettingsTest, ThePresentationPlayersFileHoldsEveryRootAndLeavesTheOthersA
   EXPECT_EQ(v, "/opt/talvo/");
 }
 
-// Another program holds a store locked (a database tool in the middle of a transaction). The
-// first call that meets the lock waits a little, then says Locked and names the store; the calls
-// after it do not wait again, so a program that reads many settings carries on at once; once the
-// lock is let go, the store answers as before. A writer's lock leaves reading as it was.
-TEST_F(SettingsTest, AStoreAnotherProgramHoldsLockedIsNamedAndNotWaitedForAgain) {
+// Another program holds a store locked (a database tool in the middle of a transaction). A call
+// that meets the lock waits a little, then says Locked and names the store; that costs the call
+// only: the next call waits again, and gets through when the lock is let go while it waits. A
+// writer's lock leaves reading as it was.
+TEST_F(SettingsTest, AGiveUpCostsThatCallOnly) {
+  if (!systest::WaitsAreVisible()) GTEST_SKIP() << "this system does not show the system call a thread is in";
   using Hold = systest::LockedStore::Hold;
   const struct Case {
     SettingsRoot root;
@@ -173,6 +182,7 @@ TEST_F(SettingsTest, AStoreAnotherProgramHoldsLockedIsNamedAndNotWaitedForAgain)
     const char* otherFile;  // a store this process has not opened yet: "" for the one in use
   } cases[] = {
       {SettingsRoot::LocalMachine, Hold::Everything, ""},
+      {SettingsRoot::LocalMachine, Hold::Writes, ""},
       {SettingsRoot::CurrentUser, Hold::Writes, ""},
       {SettingsRoot::CurrentUser, Hold::Everything, "locked/user.db"},
   };
@@ -182,29 +192,102 @@ TEST_F(SettingsTest, AStoreAnotherProgramHoldsLockedIsNamedAndNotWaitedForAgain)
     SCOPED_TRACE(file);
     fs::create_directories(fs::path(file).parent_path());
     if (!*c.otherFile) ASSERT_EQ(WriteSettingText(c.root, kKey, "Home", "/opt/talvo/"), SettingsStatus::Ok);
+    std::optional<systest::LockedStore> lock(std::in_place, file, c.hold);
+    ASSERT_TRUE(lock->Holding());
+    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Locked);
+    EXPECT_EQ(LastSettingsFailure().file, file);
+    EXPECT_EQ(LastSettingsFailure().status, SettingsStatus::Locked);
     std::string v;
-    {
-      systest::LockedStore lock(file, c.hold);
-      ASSERT_TRUE(lock.Holding());
-      EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Locked);
-      EXPECT_EQ(LockedSettingsFileForTests(), file);
-      for (int i = 0; i < 20; ++i) {
-        if (c.hold == Hold::Everything) ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Locked) << i;
-        ASSERT_EQ(WriteSettingText(c.root, kKey, "MainTimer", "50"), SettingsStatus::Locked) << i;
-      }
-      if (c.hold == Hold::Writes) {
-        ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Ok);
-        EXPECT_EQ(v, "/opt/talvo/");
-      }
+    if (c.hold == Hold::Writes) {
+      ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Ok);
+      EXPECT_EQ(v, "/opt/talvo/");
     }
-    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Ok);
-    EXPECT_EQ(WriteSettingText(c.root, kKey, "MainTimer", "50"), SettingsStatus::Ok);
+    SettingsStatus status = SettingsStatus::Failed;
+    EXPECT_TRUE(systest::WhileItWaits([&] { status = WriteSettingText(c.root, kKey, "MainTimer", "50"); },
+                                      [&] { lock.reset(); }));
+    EXPECT_EQ(status, SettingsStatus::Ok);
     ASSERT_EQ(ReadSettingText(c.root, kKey, "MainTimer", v), SettingsStatus::Ok);
     EXPECT_EQ(v, "50");
+    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Ok);
   }
   // A store that does not exist yet is no fault.
   setenv("TALVO_USER_SETTINGS", (root / "none" / "user.db").c_str(), 1);
   EXPECT_EQ(CheckSettingsStore(SettingsRoot::CurrentUser), SettingsStatus::Ok);
+}
+
+// Another program reads a store and keeps its read transaction open (any user may read the
+// machine's store, with sqlite3 or any database tool). A write neither waits for it nor is refused,
+// and the store counts as usable.
+TEST_F(SettingsTest, AReaderNeverHoldsUpAWriter) {
+  for (SettingsRoot store : {SettingsRoot::LocalMachine, SettingsRoot::CurrentUser}) {
+    const std::string file = SettingsFile(store);
+    SCOPED_TRACE(file);
+    ASSERT_EQ(WriteSettingText(store, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
+    systest::LockedStore reader(file, systest::LockedStore::Hold::Reads);
+    ASSERT_TRUE(reader.Holding());
+    EXPECT_EQ(CheckSettingsStore(store), SettingsStatus::Ok);
+    EXPECT_EQ(WriteSettingText(store, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
+    std::string v;
+    ASSERT_EQ(ReadSettingText(store, kKey, "Home", v), SettingsStatus::Ok);
+    EXPECT_EQ(v, "/opt/new/");
+  }
+}
+
+// A write of the machine's store puts a new file in its place, which keeps what the store's owner
+// set on the old one: its mode, its group and, written by the administrator, its owner.
+TEST_F(SettingsTest, TheMachinesStoreKeepsItsOwnerModeAndGroup) {
+  const std::string file = SettingsFile(SettingsRoot::LocalMachine);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
+  const std::optional<gid_t> group = systest::SecondGroup();
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  if (group) ASSERT_EQ(chown(file.c_str(), uid_t(-1), *group), 0);
+  const bool others = geteuid() == 0;  // only root can give the store to another user
+  if (others) ASSERT_EQ(chown(file.c_str(), systest::kNobody, gid_t(-1)), 0);
+  const struct stat before = [&] {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st;
+  }();
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, which a reader of the old one never held up
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  std::string v;
+  ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/new/");
+}
+
+// The user's store and its folder are the user's alone, whatever the umask: nobody else can read
+// the settings, nor hold the store with a read transaction. A store that an earlier version left
+// readable by all is made the user's alone when the user owns it; another user's is left as it is.
+TEST_F(SettingsTest, TheUsersStoreIsTheUsersAlone) {
+  const mode_t mask = umask(002);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", "50"), SettingsStatus::Ok);
+  EXPECT_EQ(systest::ModeOf((root / "user").string()).bits, 0700u);
+  for (const char* made : {"user.db", "user.db-wal", "user.db-shm"})
+    if (fs::exists(root / "user" / made)) EXPECT_EQ(systest::ModeOf((root / "user" / made).string()).bits, 0600u) << made;
+
+  const struct {
+    const char* name;
+    bool others;  // another user's store
+  } cases[] = {{"earlier", false}, {"theirs", true}};
+  for (const auto& c : cases) {
+    if (c.others && geteuid() != 0) continue;  // only root can make another user's file
+    SCOPED_TRACE(c.name);
+    const fs::path file = root / c.name / "user.db";
+    fs::create_directories(file.parent_path());
+    systest::LockedStore{file.string(), systest::LockedStore::Hold::Writes};  // makes the file
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    if (c.others) ASSERT_EQ(chown(file.c_str(), systest::kNobody, systest::kNobody), 0);
+    setenv("TALVO_USER_SETTINGS", file.c_str(), 1);
+    std::string v;
+    ReadSettingText(SettingsRoot::CurrentUser, kKey, "MainTimer", v);
+    EXPECT_EQ(systest::ModeOf(file.string()).bits, c.others ? 0644u : 0600u);
+  }
+  umask(mask);
 }
 
 TEST(SettingsFiles, DefaultPlaces) {

@@ -177,7 +177,8 @@ TEST_F(KeyboardTab, AStoreThatRefusesShowsOneBox) {
   Driver& d = Open();
   setenv("TALVO_USER_SETTINGS", (folder / "plain/user.db").c_str(), 1);
   ASSERT_TRUE(d.Click(IDOK));
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"Apply Keyboard Changes: The keys could not be stored in your settings."});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Apply Keyboard Changes: The keys could not be stored in your settings.\n\n"
+                                              "The settings store " + folder / "plain/user.db" + " cannot be written."});
   EXPECT_FALSE(d.IsOpen());
 }
 

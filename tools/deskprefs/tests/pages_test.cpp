@@ -169,6 +169,25 @@ TEST_F(PagesTest, NothingIsAppliedWhileAPageRefuses) {
   EXPECT_EQ(Stored("Desktop"), "_blank_");
 }
 
+// OK with settings that the store will not take (its folder is a plain file here) says so, naming
+// the store, and keeps the sheet open with the user's choices; OK again, once the store takes them,
+// stores them and ends the sheet. They were once lost without a word.
+TEST_F(PagesTest, SettingsTheStoreRefusesAreToldAndTheSheetStays) {
+  Driver& d = Sheet(kOptions);
+  d.Click(CRSGen::kAutosave);
+  testsupport::WriteAll(home / "plain", "not a folder");
+  const std::string refused = home / "plain/user-settings.db";
+  env.Set("TALVO_USER_SETTINGS", refused);
+  d.Click(IDOK);
+  EXPECT_TRUE(d.IsOpen());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Talvo Setup: Not all of your settings could be stored.\n\nThe "
+                                              "settings store " + refused + " cannot be written."});
+  env.Set("TALVO_USER_SETTINGS", home / "user-settings.db");
+  d.Click(IDOK);
+  EXPECT_FALSE(d.IsOpen());
+  EXPECT_EQ(Stored("Autosave"), "1");
+}
+
 // Graphics
 
 TEST_F(PagesTest, GraphicsShowsTheStoredValuesAsTheListsHaveThem) {

@@ -1,18 +1,20 @@
 // A settings file that another process holds locked from construction until destruction, as a
 // database tool in the middle of a transaction would: an exclusive one keeps everybody else from
 // reading or writing it (the file is made when missing), a write transaction keeps them from
-// writing. For tests of what programs do when they meet such a store.
+// writing, a read transaction (of a user who may only read the file) keeps its snapshot of the
+// store. For tests of what programs do when they meet such a store.
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace systest {
 
 class LockedStore {
  public:
-  enum class Hold { Everything, Writes };
+  enum class Hold { Everything, Writes, Reads };
   explicit LockedStore(const std::string& file, Hold hold = Hold::Everything);
   ~LockedStore();  // lets the lock go and reaps the process
   LockedStore(const LockedStore&) = delete;
@@ -26,5 +28,14 @@ class LockedStore {
   int release_ = -1;  // closed to let the lock go
   bool holding_ = false;
 };
+
+// Runs call on a thread of its own and, once that thread sleeps in a wait (for a lock another
+// process holds), runs meanwhile (which lets the lock go, say): what happens while a call waits,
+// known without a clock. A call that returns without waiting has meanwhile run after it. True
+// when meanwhile ran while the call waited.
+bool WhileItWaits(const std::function<void()>& call, const std::function<void()>& meanwhile);
+// Whether this system shows the system call a thread is in (/proc/<pid>/task/<tid>/syscall), which
+// WhileItWaits looks at.
+bool WaitsAreVisible();
 
 }  // namespace systest

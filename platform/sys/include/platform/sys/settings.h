@@ -5,9 +5,16 @@
 //
 // Key paths are names separated by '\'; key and value names compare without case (ASCII). Every
 // call is one transaction, so a value is never half written and concurrent writers lose nothing.
-// A call waits a few seconds for another program's lock on the store; once one gave up (Locked),
-// calls to that store give up at once until one gets through again, so that a program that meets a
-// locked store carries on without it at once and can say which store held it up (SettingsFile).
+//
+// The per-user file is the user's alone (0600, in a folder made 0700), written in place. The
+// machine-wide file is read by every user: a write makes a changed copy beside it and renames it
+// over the file, so that a reader's open transaction (a database tool's, any user's) never holds
+// a writer up; writers take turns on the file as it is, so none loses another's values.
+//
+// A call that meets another program's lock waits for as long as the store keeps changing (the
+// others' writes going through) and gives up (Locked) once it has stood still for a few seconds: a
+// lock held that long is held on purpose (a database tool in the middle of a transaction). The
+// give-up costs that call only; the next call waits again.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +76,16 @@ SettingsStatus CheckSettingsStore(SettingsRoot root);
 // Deletes the key with everything below it. The root itself cannot be deleted (Failed).
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 
-// Test seam: the file of the last store a call found locked; "" while none was. A program names a
-// locked store by the root it called on, with SettingsFile.
-std::string LockedSettingsFileForTests();
+// The last call of this process that could not use its store (NoStore, Failed or Locked): the file
+// and why, so that a program can tell the user which store let a change down. Empty file while
+// none failed.
+struct SettingsFailure {
+  std::string file;
+  SettingsStatus status = SettingsStatus::Ok;
+};
+SettingsFailure LastSettingsFailure();
+// The failure in words, to follow a program's own: "the settings store FILE is locked by another
+// program" or "the settings store FILE cannot be written".
+std::string SettingsFailureText(const SettingsFailure& failure);
 
 }  // namespace platform::sys
