@@ -1661,6 +1661,17 @@ void RunsTheDefaultWorld(const std::filesystem::path& world) {
   EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+// A desktop started with nothing to start on, its end's box closed as it stands (the desktop ends
+// with 20): what it said, on stderr; stderr goes into a fresh folder of that name.
+std::string ClosedEndsBoxSaid(const std::string& name) {
+  const std::filesystem::path said = dktest::FreshFolder(name) / "stderr.txt";
+  const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
+  uint32_t box = 0;
+  EXPECT_TRUE(desktop > 0 && WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; }));
+  EXPECT_EQ(desktop > 0 ? WaitForExit(desktop, [&] { AskToClose(box); }) : -1, 20);
+  return FileText(said);
+}
+
 }  // namespace
 
 // The install's default world damaged and nothing else to start on: what the end's box advises,
@@ -1692,16 +1703,32 @@ TEST_F(RunningDesktop, WhatTheEndAdvisesForADamagedDefaultWorldBringsTheDesktopB
     RunsTheDefaultWorld(world);
   }
   {
+    SCOPED_TRACE("every name for the damaged one taken beside it");
+    std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
+    std::ofstream(shipped, std::ios::binary) << good;
+    const auto nameFor = [&](int n) { return damaged + (n == 1 ? "" : "." + std::to_string(n)); };
+    for (int n = 1; n <= 100; ++n) std::ofstream(nameFor(n)) << "an earlier damaged world";
+    const std::string told = ClosedEndsBoxSaid("nonameleft");
+    EXPECT_NE(told.find("No name is left free beside it to keep the damaged one under: " + damaged + " to " +
+                        nameFor(100) + " are all taken."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("as the owner of"), std::string::npos) << told;
+    // Done as it says: with names freed, the next start offers to put the shipped world in place.
+    for (int n = 1; n <= 100; ++n) std::filesystem::remove(nameFor(n));
+    const std::filesystem::path again = dktest::FreshFolder("nonameleft-again") / "stderr.txt";
+    const pid_t next = StartDesktopSayingInto(again, [] { return StartDesktop(); });
+    ASSERT_GT(next, 0);
+    EXPECT_TRUE(KeysTo(next, "TALVO Message", {"Return"}));  // Yes
+    EXPECT_EQ(WaitForExit(next), 20);
+    EXPECT_EQ(FileText(world), good);
+    std::filesystem::remove(damaged);
+  }
+  {
     SCOPED_TRACE("no shipped world beside it");
     std::filesystem::remove(damaged);
     std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
-    const std::filesystem::path said = dktest::FreshFolder("advised-stderr") / "stderr.txt";
-    const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
-    ASSERT_GT(desktop, 0);
-    uint32_t box = 0;
-    EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; }));
-    EXPECT_EQ(WaitForExit(desktop, [&] { AskToClose(box); }), 20);
-    const std::string told = FileText(said);
+    const std::string told = ClosedEndsBoxSaid("advised");
     EXPECT_NE(told.find("move its default world " + world + " out of the way (to " + damaged +
                         ", say), then install TALVO again"),
               std::string::npos)
