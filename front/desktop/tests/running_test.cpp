@@ -5,10 +5,10 @@
 // for its size from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
 // a new world from the room wizard shows its room and is saved where the user says; a Save As that
-// cannot take the world is told above the box that asks again; a signal while the end's Save As box
-// asks says the world was not saved; a picture that cannot be written beside a saved world is told as
-// such; a full disk is named as the folder that is full, and at the end the user can make room and
-// keep the new world.
+// cannot take the world is told above the box that asks again; a save that fails at the end ends the
+// desktop only on the user's word; a signal while the end's Save As box asks says the world was not
+// saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
+// as the folder that is full, and at the end the user can make room and keep the new world.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@
 #include "corekit/registry.h"
 #include "envkit/driverlist.h"
 #include "envkit/installdirs.h"
+#include "fileowners.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
@@ -1430,14 +1431,6 @@ pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
   return ready ? desktop : -1;
 }
 
-// Whether the end's box that asks to try again stands, having said on stderr that the new world is
-// not kept.
-bool EndAsksToTryAgain(pid_t desktop, const std::filesystem::path& said) {
-  return WaitWhileRunning(desktop, [&] {
-    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
-  });
-}
-
 }  // namespace
 
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
@@ -1718,8 +1711,9 @@ TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInTheBoxThatAsksAgain) {
 }
 
 // Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
-// Save As box cannot be asked for. The desktop says why, naming the full folder, on stderr too, and
-// asks whether to try again: with room made and Retry the box opens and the world is kept there.
+// Save As box cannot be asked for. One box says why, naming the full folder (on stderr too), and
+// offers Save As... again, which, once room was made, opens the box, where the world is kept. It
+// stood as a second box with the same cause after the engine's own.
 TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1731,20 +1725,15 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   ASSERT_GT(desktop, 0);
   full.Fill();
   ASSERT_EQ(full.Why(), "");
-  // The engine's box that the request could not be written (asked again while a busy machine may
-  // not have taken the close yet), then the end's own, which asks.
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
-    if (WindowId("TALVO Message") != 0) return true;
-    AskToClose(WindowId("TALVO"));
-    return false;
-  }));
-  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
-  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
+  ASSERT_TRUE(CloseUntil(desktop, {kEndBox}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find(kFull) != std::string::npos; }))
+      << FileText(said);
   const std::string told = FileText(said);
   EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
-  EXPECT_NE(told.find(kFull), std::string::npos) << told;
   full.Free();
-  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  ASSERT_TRUE(KeysTo(desktop, kEndBox, {"Return"}));  // Save As...
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 || WindowId(kEndBox) != 0; }));
+  ASSERT_EQ(WindowId(kEndBox), 0u) << "a second box: " << FileText(said).substr(told.size());
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
@@ -1778,6 +1767,102 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   ExpectTheNewRoomIn(kept);
   EXPECT_FALSE(std::filesystem::exists(disk / "Kept.rwq"));
   for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
+}
+
+// Shutdown TALVO (the window closed, autosave on) where the save fails for a cause the user can
+// mend: another user's file at the name the save writes first ("<world>.wsv") in a shared folder
+// with the sticky bit, which only its owner may remove; the world's folder moved aside and made
+// again after the load (a restore from a backup). The desktop does not end: its box says why and
+// waits for the user's word, under a window manager. Retry with the cause still there asks again,
+// and once the cause is gone saves the world; Save As... keeps it in another file; End without
+// saving ends with the world's file as it was, and says so. Either ended the desktop in a few
+// seconds with the world saved nowhere.
+TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  enum class Cause { kStrangersFile, kFolderRestored };
+  enum class Answer { kRetry, kSaveAs, kEndWithoutSaving };
+  const struct {
+    const char* name;
+    Cause cause;
+    Answer answer;
+  } cases[] = {
+      {"another user's file in the way, Retry once it is gone", Cause::kStrangersFile, Answer::kRetry},
+      {"another user's file in the way, End without saving", Cause::kStrangersFile, Answer::kEndWithoutSaving},
+      {"the folder moved aside and made again, Save As", Cause::kFolderRestored, Answer::kSaveAs},
+  };
+  RUSetRegAutosave(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cause == Cause::kStrangersFile && geteuid() != 0) {
+      ADD_FAILURE() << "only root can make another user's file";
+      continue;
+    }
+    const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("endsave"));
+    const std::filesystem::path folder = world.parent_path();
+    const std::filesystem::path theirs = std::filesystem::path(world).concat(".wsv");
+    const std::filesystem::path kept = dktest::FreshFolder("endsave-kept") / "Kept.rwq";
+    if (c.cause == Cause::kStrangersFile) {
+      ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+      std::ofstream(theirs) << "theirs";
+      ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
+    }
+    const std::filesystem::path said = dktest::FreshFolder("endsave-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktopSayingInto(
+        said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
+    if (c.cause == Cause::kFolderRestored) {
+      std::filesystem::rename(folder, std::filesystem::path(folder).concat(".moved"));
+      std::filesystem::copy(std::filesystem::path(folder).concat(".moved"), folder,
+                            std::filesystem::copy_options::recursive);
+    }
+    const std::string before = FileText(world);
+    struct stat was {};
+    ASSERT_EQ(stat(world.c_str(), &was), 0);
+
+    ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
+    const auto asks = [&](size_t times) {
+      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing.") >= times; });
+    };
+    ASSERT_TRUE(asks(1)) << FileText(said);
+    EXPECT_NE(FileText(said).find("The world could not be saved."), std::string::npos) << FileText(said);
+    EXPECT_NE(FileText(said).find(folder.string()), std::string::npos) << FileText(said);
+    EXPECT_FALSE(Ended(desktop));
+    switch (c.answer) {
+      case Answer::kRetry:
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
+        ASSERT_TRUE(asks(2)) << "Retry with the cause still there did not ask again: " << FileText(said);
+        std::filesystem::remove(theirs);
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
+        break;
+      case Answer::kSaveAs:
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s"}));
+        ASSERT_TRUE(SaveAsIn(desktop, kept));
+        break;
+      case Answer::kEndWithoutSaving: ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+e"})); break;
+    }
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(world.c_str(), &now), 0);
+    if (c.answer == Answer::kRetry) {
+      EXPECT_NE(now.st_ino, was.st_ino) << "the world was not saved in its file";
+      EXPECT_NE(FileText(world).find(NamesItself(world)), std::string::npos);
+    } else {
+      EXPECT_EQ(now.st_ino, was.st_ino);
+      EXPECT_EQ(FileText(world), before);
+    }
+    if (c.answer == Answer::kSaveAs) EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
+    if (c.answer == Answer::kEndWithoutSaving) {
+      EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
+      EXPECT_EQ(FileText(theirs), "theirs");
+    }
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  }
   RUSetRegAutosave(0);
 }
 
