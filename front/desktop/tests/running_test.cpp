@@ -1776,14 +1776,14 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
 // again after the load (a restore from a backup). The desktop does not end: its box says why and
 // waits for the user's word, under a window manager. Retry with the cause still there asks again,
 // and once the cause is gone saves the world; Save As... keeps it in another file; End without
-// saving ends with the world's file as it was, and says so. Either ended the desktop in a few
-// seconds with the world saved nowhere.
+// saving, or a signal, ends with the world's file as it was, and says so. Either cause ended the
+// desktop in a few seconds with the world saved nowhere.
 TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const WindowManager manager;
   ASSERT_TRUE(manager.Running());
   enum class Cause { kStrangersFile, kFolderRestored };
-  enum class Answer { kRetry, kSaveAs, kEndWithoutSaving };
+  enum class Answer { kRetry, kSaveAs, kEndWithoutSaving, kSignal };
   const struct {
     const char* name;
     Cause cause;
@@ -1792,6 +1792,7 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       {"another user's file in the way, Retry once it is gone", Cause::kStrangersFile, Answer::kRetry},
       {"another user's file in the way, End without saving", Cause::kStrangersFile, Answer::kEndWithoutSaving},
       {"the folder moved aside and made again, Save As", Cause::kFolderRestored, Answer::kSaveAs},
+      {"the folder moved aside and made again, SIGTERM", Cause::kFolderRestored, Answer::kSignal},
   };
   RUSetRegAutosave(1);
   for (const auto& c : cases) {
@@ -1845,6 +1846,7 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
         ASSERT_TRUE(SaveAsIn(desktop, kept));
         break;
       case Answer::kEndWithoutSaving: ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+e"})); break;
+      case Answer::kSignal: ASSERT_EQ(kill(desktop, SIGTERM), 0); break;
     }
     EXPECT_EQ(WaitForExit(desktop), 0);
     struct stat now {};
@@ -1857,10 +1859,12 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       EXPECT_EQ(FileText(world), before);
     }
     if (c.answer == Answer::kSaveAs) EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
-    if (c.answer == Answer::kEndWithoutSaving) {
+    if (c.answer == Answer::kEndWithoutSaving || c.answer == Answer::kSignal)
       EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
-      EXPECT_EQ(FileText(theirs), "theirs");
-    }
+    if (c.answer == Answer::kEndWithoutSaving) EXPECT_EQ(FileText(theirs), "theirs");
+    if (c.answer == Answer::kSignal)
+      EXPECT_NE(FileText(said).find("SIGTERM ended TALVO before the world was saved."), std::string::npos)
+          << FileText(said);
     for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   }
   RUSetRegAutosave(0);
