@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 #include "common/handback.h"
 #include "corekit/filetypes.h"
@@ -19,10 +20,12 @@ namespace {
 constexpr size_t kMaxTarget = 259;  // the target's characters without its terminator
 constexpr char kTitle[] = "Talvo";
 
-// Asks until the user names a path that can be the target, or cancels. A refused or not-to-be-
-// replaced path returns to the chooser, starting on what was chosen.
-std::optional<std::string> AskForPath(const SaveKind& kind, const std::string& target) {
+// Asks until the user names a path that can be the target, or cancels; note: why it asks, said
+// above the chooser ("" for nothing). A refused or not-to-be-replaced path returns to the chooser,
+// starting on what was chosen.
+std::optional<std::string> AskForPath(const SaveKind& kind, const std::string& target, const std::string& note) {
   platform::ui::FileRequest request;
+  request.note = note;
   request.mode = platform::ui::FileRequest::Mode::Save;
   request.title = kind.title;
   request.filters = platform::ui::ParseFilterString(kind.filter);
@@ -49,6 +52,13 @@ std::optional<std::string> AskForPath(const SaveKind& kind, const std::string& t
 }
 
 }  // namespace
+
+std::string NoteOf(const CItemProp& record) {
+  const std::string failure = record.title, cause = record.command;
+  if (cause.empty()) return failure;
+  const bool ended = std::string_view(".!?").find(cause.back()) != std::string_view::npos;
+  return (failure.empty() ? "" : failure + "\n") + cause + (ended ? "" : ".");
+}
 
 const SaveKind& KindOf(const std::string& target) {
   static const SaveKind kGroup{"Talvo Group Files (*.riq)|*.riq||", "Save your Talvo Group to a file.", ".riq"};
@@ -85,7 +95,7 @@ int Run(const std::vector<std::string>& args) {
   record.IPInitialise();
   if (!request.Read(record)) return 0;
   const std::string target = record.target;
-  const std::optional<std::string> path = AskForPath(KindOf(target), target);
+  const std::optional<std::string> path = AskForPath(KindOf(target), target, NoteOf(record));
   if (!path) {
     request.Cancel();
     return 0;

@@ -1,12 +1,19 @@
 // storepanel: the engine's "SAVEDIALOG", "GROUPDIALOG" and "RECORDDIALOG" requests. Reads the item
 // record of the request file, asks for a save path starting on its target, and hands the path back
-// in the target with the kind's ending (or cancels).
+// in the target with the kind's ending (or cancels). A Save As asked again after the file chosen did
+// not take the world says why above the chooser.
 #pragma once
 
 #include <string>
 #include <vector>
 
+class CItemProp;
+
 namespace storepanel {
+
+// Why the request asks (again), as the chooser says it: the failure's text ([INA]) and its cause
+// ([CMD]) on a line of its own, ending as a sentence does; "" when the record says nothing.
+std::string NoteOf(const CItemProp& record);
 
 // What is saved, by the ending of the target: the chooser's filter and title, and the ending
 // every chosen path gets.

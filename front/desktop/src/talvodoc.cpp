@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "corekit/filetypes.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "exitsignals.h"
@@ -24,7 +25,6 @@
 
 namespace {
 constexpr int kWorldLoaded = 1;        // the display record's load type once the world has loaded
-constexpr int kSaveAsStarted = 2;      // RAPFileSave started the Save As helper
 constexpr auto kPickupStep = std::chrono::milliseconds(100);  // between looks for the Save As answer
 constexpr int kSaveFailed = 0;         // RAPFileSave's out when the world was not saved
 enum : unsigned int { kMsgNone = 5, kMsgNotSaved = 86 };
@@ -32,6 +32,8 @@ enum { kTypeShown = 2 };
 constexpr const char* kSaveAsHint = "Save as... keeps the world in a file of your own.";
 constexpr const char* kDefaultWorldHint = "This is TALVO's default world: ";
 constexpr const char* kSaveAsBox = "Save As";  // the helper's box that asks where to keep the world
+constexpr const char* kEndCaption = "TALVO Message";
+constexpr const char* kNotSaved = "The world was not saved.";
 }  // namespace
 
 namespace {
@@ -40,6 +42,13 @@ namespace {
 std::string WorldFile(const CRDisplay* display) {
   char world[RU_MAX_PATH + 1] = "";
   return display && display->RDGetRWQFile(world, sizeof world) ? world : "";
+}
+
+// The world file the save command saves into without asking; "" for a new world and for a world
+// of a folder or a special name, which only the Save As box can keep.
+std::string OwnFile(const CRDisplay* display) {
+  const std::string world = WorldFile(display);
+  return RAPIsCurrentWorldNamed() && RUFileHasEnding(world.c_str(), ".rwq") ? world : "";
 }
 
 // Where the world's own file cannot take the save, the way to keep the world is a file of the
@@ -55,54 +64,107 @@ std::string SaveAsOffer(const CRDisplay* display) {
   return "";
 }
 
-// Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. Whether the
-// answer came (false: the signal came first).
-bool AwaitSaveAs() {
+// What became of a Save As box.
+enum class Asked { kKept, kNotKept, kSignal };
+
+// Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. The box asks
+// again where a file chosen does not take the world: kKept once one did.
+Asked AwaitSaveAs() {
+  bool applied = false;
   while (RAPCountOutstandingHelpers() > 0 && !DKExitSignals::Pending()) {
-    DKProcessPickup();
+    applied = DKProcessPickup() == 1 || applied;
     std::this_thread::sleep_for(kPickupStep);
   }
-  return RAPCountOutstandingHelpers() == 0;
+  if (RAPCountOutstandingHelpers() > 0) return Asked::kSignal;
+  return applied && RAPIsCurrentWorldNamed() ? Asked::kKept : Asked::kNotKept;
+}
+
+// The world that ran: its file, or that it has none.
+std::string WhichWorld(const CRDisplay* display) {
+  const std::string world = RAPIsCurrentWorldNamed() ? WorldFile(display) : "";
+  return !world.empty() ? world : "The world has no file of its own yet.";
 }
 
 // A signal ended the program before the Save As box had an answer (or kept it from asking): the
 // world goes unsaved, which is said on stderr and in the error log, as the desktop's own boxes are
 // when a signal closes them.
 void TellNotSavedAtSignal(CTalvoInfo* info, const CRDisplay* display) {
-  const std::string world = RAPIsCurrentWorldNamed() ? WorldFile(display) : "";
-  const std::string which = !world.empty() ? world : "The world has no file of its own yet.";
-  DKTellUnanswered(info, DKExitSignals::Received(), kSaveAsBox, "The world was not saved.\n\n" + which);
+  DKTellUnanswered(info, DKExitSignals::Received(), kSaveAsBox, std::string(kNotSaved) + "\n\n" + WhichWorld(display));
 }
 
-// Whether the new world is still without a file after the Save As box's answer, for a reason the
-// catalogue holds: its message, which the world's run after the answer leaves as it was (it takes
-// back only the info type). A box that was cancelled leaves none.
-bool NotKept(CTalvoInfo* info) {
-  unsigned int pending = kMsgNone;
-  return info && !RAPIsCurrentWorldNamed() && info->RIGetInfoMessage(&pending) && pending != kMsgNone;
+// The end goes on without the world: said on stderr and in the error log, with why (the user's
+// word, or the signal that closed the end's box).
+void TellEndedUnsaved(CTalvoInfo* info, const CRDisplay* display, const std::string& why) {
+  DKTellAndLog(info, std::string(kNotSaved) + "\n\n" + WhichWorld(display), why);
 }
 
-// Says why the new world is not kept yet (the pending failure, which it takes) and asks whether to
-// try again; true for Retry.
-bool AskToTryAgain(CTalvoInfo* info) {
-  const std::string why = info ? DKTakePendingMessage(*info).Told() : std::string();
-  const std::string text = "TALVO is closing, and the new world is not kept." + (why.empty() ? "" : "\n\n" + why) +
-                           "\n\nRetry asks again where to keep it: choose another place, or free some room first "
-                           "where a folder is full. Cancel closes TALVO without keeping the world.";
-  return DKTellUser(nullptr, text, "TALVO Message",
-                    platform::ui::MB_RETRYCANCEL | platform::ui::MB_ICONEXCLAMATION) == platform::ui::IDRETRY;
+// The Save As box at the end, and its answer applied: a world kept in another file is the next
+// start's where it was the start's. Where the box cannot open, why is left pending.
+Asked SaveAsAtTheEnd(const CRDisplay* display) {
+  const std::string before = WorldFile(display);
+  if (WHRequestSaveAs() != 1) return Asked::kNotKept;
+  const Asked asked = AwaitSaveAs();
+  if (asked == Asked::kKept) DKFollowSavedStartWorld(before, WorldFile(display));
+  return asked;
 }
 
-// A new world at the end is kept where the Save As box says. Where the box cannot open (its request
-// cannot be written, as in a full folder) or the file chosen did not take the world, the user is told
-// why and may mend it and try again, or let the world go. Cancel in the box keeps nothing.
-void KeepNewWorld(CTalvoInfo* info, const CRDisplay* display) {
+// The failure the catalogue holds, as the user reads it; "" when none is pending (it is taken).
+std::string TakeFailure(CTalvoInfo* info) {
+  int pending = 0;
+  if (!info || !info->RIGetInfoType(&pending) || pending == 0) return "";
+  return DKTakePendingMessage(*info).Told();
+}
+
+// Asks how the end goes on with the world not saved (why: the last failure, "" for none):
+// kDKEndSaveAs, IDRETRY (a world with a file of its own: saved there again), kDKEndWithoutSaving, or
+// IDCANCEL when nobody answered.
+int AskHowToGoOn(const std::string& why, bool ownFile) {
+  using platform::ui::BoxButton;
+  const std::string told = why.empty() ? "" : why + "\n\n";
+  if (ownFile)
+    return DKAskUser(nullptr,
+                     told + "TALVO is closing. Save As\u2026 keeps the world in another file; Retry saves it in its "
+                            "own file again once the cause is mended; End without saving closes TALVO, and what "
+                            "changed in the world since it was last saved is lost.",
+                     kEndCaption, platform::ui::MB_ICONEXCLAMATION,
+                     {BoxButton{kDKEndSaveAs, "&Save As\u2026"}, BoxButton{kDKEndRetry, "&Retry"},
+                      BoxButton{kDKEndWithoutSaving, "&End without saving"}});
+  return DKAskUser(nullptr,
+                   told + "TALVO is closing, and the new world is not kept. Save As\u2026 asks where to keep it: "
+                          "choose another place, or free some room first where a folder is full. End without "
+                          "saving closes TALVO, and the new world is lost.",
+                   kEndCaption, platform::ui::MB_ICONEXCLAMATION,
+                   {BoxButton{kDKEndSaveAs, "&Save As\u2026"}, BoxButton{kDKEndWithoutSaving, "&End without saving"}});
+}
+
+// The world is kept before the end: saved in its own file, or, for a new world, where the Save As
+// box says. A save that fails (or a box that cannot open, or is cancelled) is told in one box with
+// its cause, which offers Save As, Retry and End without saving until the world is kept or the
+// user ends without it; a signal meanwhile ends it unsaved, which is said.
+void KeepTheWorld(CTalvoInfo* info, const CRDisplay* display) {
+  const bool ownFile = !OwnFile(display).empty();
+  // The first try is what Retry does for a world with a file of its own, Save As for any other.
+  int next = ownFile ? kDKEndRetry : kDKEndSaveAs;
+  std::string why;  // the last failure told
   for (;;) {
-    const bool asked = WIZFileSaveAs() == 1;  // a box that could not open has said why
-    if (asked && !AwaitSaveAs()) return TellNotSavedAtSignal(info, display);
+    if (next == kDKEndRetry) {
+      if (DKSaveWorld(info, display, DKSaveFailureTold::kByCaller) != kSaveFailed) return;
+      why = TakeFailure(info);
+    } else {
+      const Asked asked = SaveAsAtTheEnd(display);
+      if (asked == Asked::kKept) return;
+      if (asked == Asked::kSignal) return TellNotSavedAtSignal(info, display);
+      if (std::string failure = TakeFailure(info); !failure.empty()) why = std::move(failure);
+    }
     if (DKExitSignals::Pending()) return TellNotSavedAtSignal(info, display);
-    if (asked && !NotKept(info)) return;
-    if (!AskToTryAgain(info)) return;
+    next = AskHowToGoOn(why, ownFile);
+    if (next == kDKEndWithoutSaving) return TellEndedUnsaved(info, display, "End without saving was chosen.");
+    if (next == platform::ui::IDCANCEL) {
+      const std::string signal = DKExitSignals::Received();
+      return TellEndedUnsaved(info, display,
+                              signal.empty() ? "Nobody could be asked how to go on."
+                                             : signal + " ended TALVO before the world was saved.");
+    }
   }
 }
 
@@ -139,7 +201,7 @@ int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold to
   info->RISetComment(reason.c_str());
   info->RISetInfoMessage(kMsgNotSaved);
   if (told == DKSaveFailureTold::kOnStderr) DKTellOnStderr(DKTakePendingMessage(*info).Told());
-  else RAPCheckError();
+  else if (told == DKSaveFailureTold::kInNotice) RAPCheckError();
   return result;
 }
 
@@ -153,38 +215,19 @@ bool CTalvoDoc::OnOpenDocument(const std::string& path) {
 }
 
 void CTalvoDoc::DeleteContents() {
-  // A world without a file is saved through the Save As box, which nobody may answer after a signal.
-  const bool mayAsk = !owner || owner->MayAskOnClose();
-  if (!mayAsk && !RAPIsCurrentWorldNamed() && (!owner || owner->SavesOnClose()) && RAPIsAutosaveActive())
-    TellNotSavedAtSignal(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
-  if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive() && (mayAsk || RAPIsCurrentWorldNamed())) {
-    // What the save tells in a notice (a picture it could not write) is read after the end.
-    if (owner && mayAsk) owner->NoticesOutliveTheEnd();
-    // A new world, which only the Save As box can keep: the user gets a way back where it fails.
-    if (mayAsk && !RAPIsCurrentWorldNamed()) {
-      KeepNewWorld(owner ? owner->Info() : nullptr, owner ? owner->Display() : nullptr);
-      RAPTerminate();
-      return;
-    }
-    // A save that fails here says so like the Save command: the world's changes are about to go.
-    const CRDisplay* display = owner ? owner->Display() : nullptr;
-    const int result = DKSaveWorld(owner ? owner->Info() : nullptr, display,
-                                   mayAsk ? DKSaveFailureTold::kInNotice : DKSaveFailureTold::kOnStderr);
-    // The box's answer is applied before the world ends: Cancel keeps nothing, a signal meanwhile
-    // ends the wait. A world its file cannot take is offered the box as the notice said.
-    if (result == kSaveAsStarted || (result == kSaveFailed && mayAsk && !DKExitSignals::Pending() &&
-                                     !SaveAsOffer(display).empty() && WIZFileSaveAs() == 1)) {
-      const std::string before = WorldFile(display);
-      if (!AwaitSaveAs()) TellNotSavedAtSignal(owner ? owner->Info() : nullptr, display);
-      DKFollowSavedStartWorld(before, WorldFile(display));
-      // A file chosen in the box that did not take the world: no notice outlives the end, so the
-      // end's own box says why.
-      if (CTalvoInfo* info = owner ? owner->Info() : nullptr) {
-        int pending = 0;
-        if (info->RIGetInfoType(&pending) && pending != 0)
-          DKTellUser(nullptr, DKTakePendingMessage(*info).Told(), "TALVO Message",
-                     platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
-      }
+  CTalvoInfo* const info = owner ? owner->Info() : nullptr;
+  const CRDisplay* const display = owner ? owner->Display() : nullptr;
+  if ((!owner || owner->SavesOnClose()) && RAPIsAutosaveActive()) {
+    if (!owner || owner->MayAskOnClose()) {
+      // What the save tells in a notice (a picture it could not write) is read after the end.
+      if (owner) owner->NoticesOutliveTheEnd();
+      KeepTheWorld(info, display);
+    } else if (!OwnFile(display).empty()) {
+      // A signal ended the program: nobody is asked, and a save that fails says why on stderr.
+      DKSaveWorld(info, display, DKSaveFailureTold::kOnStderr);
+    } else {
+      // Only the Save As box could keep it, which nobody may answer after a signal.
+      TellNotSavedAtSignal(info, display);
     }
   }
   RAPTerminate();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/ui/ids.h"
+
 class CRDisplay;
 class CTalvoInfo;
 
@@ -13,9 +15,14 @@ class CTalvoInfo;
 // log and a notice: "The world could not be saved." with the engine's reason under it when it left
 // one, and, when the world is the install's default or marked read-only (display: the world's
 // name), that Save As keeps it in a file of the user's. Where nobody is left to read a notice (a
-// signal ends the program), stderr takes its place.
-enum class DKSaveFailureTold { kInNotice, kOnStderr };
+// signal ends the program), stderr takes its place; a caller that tells it itself (the end's box)
+// finds it pending in the catalogue.
+enum class DKSaveFailureTold { kInNotice, kOnStderr, kByCaller };
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told = DKSaveFailureTold::kInNotice);
+
+// The answers of the end's box for a world not saved: "Save As…", "Retry" (a world with a file of its
+// own) and "End without saving".
+enum DKEndAnswer : int { kDKEndSaveAs = 1001, kDKEndRetry = platform::ui::IDRETRY, kDKEndWithoutSaving = 1002 };
 
 // What the document asks of the program that owns it: the engine's information catalogue and
 // display state, and whether closing may save the world.
@@ -42,12 +49,13 @@ class CTalvoDoc {
   // Always true; the file is never read here.
   bool OnOpenDocument(const std::string& path);
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
-  // A world without a file of its own (a new one) is saved where the Save As box says, and the end
-  // waits for its answer; without anyone to ask, it is not saved. Where the box cannot open (a full
-  // temp folder) or the file chosen does not take the world, the user is told why and may try again.
-  // A world whose file cannot take the save (marked read-only, the install's own) is offered the
-  // Save As box after the notice says so. A world a signal leaves unsaved (its Save As box
-  // unanswered, or never opened) is told on stderr and in the error log.
+  // A world with a file of its own is saved there; a new one where the Save As box says, and the
+  // end waits for its answer. A save that fails, a box that cannot open (a full temp folder) or is
+  // cancelled, is told in one box of the end's own with its cause, which offers "Save As…" (a file
+  // the save can take; the box asks again, saying why, where the file chosen does not take the
+  // world), "Retry" (once the cause is mended) and "End without saving", until the world is kept or
+  // the user ends without it. A signal asks nobody: a world it leaves unsaved (a save that fails, a
+  // box unanswered or never opened) is told on stderr and in the error log.
   void DeleteContents();
 
  private:

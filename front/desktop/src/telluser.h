@@ -7,6 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/ui/seams.h"
 
 class CTalvoInfo;
 class QWidget;
@@ -16,8 +19,17 @@ class QWidget;
 // The box's answer; the first button's (IDOK) when none was shown.
 int DKTellUser(QWidget* owner, const std::string& text, const std::string& caption, unsigned style);
 
+// The same with buttons of the box's own (platform::ui::Prompter::Ask): the id of the button
+// pressed; IDCANCEL when nobody answered (no box reaches a user here, or a signal closed it).
+int DKAskUser(QWidget* owner, const std::string& text, const std::string& caption, unsigned icon,
+              const std::vector<platform::ui::BoxButton>& buttons);
+
 // Writes "<program>: text" to stderr.
 void DKTellOnStderr(const std::string& text);
+
+// Tells text on stderr, then comment there ("" for none), and writes text to info's error log (null:
+// none yet) with comment as the entry's comment.
+void DKTellAndLog(CTalvoInfo* info, const std::string& text, const std::string& comment);
 
 // A box the signal (its name, "SIGTERM") closed unanswered, or that it kept from opening: what it
 // said (title, and text when it had one) on stderr, unless DKTellUser has just written that text

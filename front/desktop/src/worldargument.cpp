@@ -98,12 +98,16 @@ constexpr const char* kShippedEnding = ".new";  // where an install leaves the s
 constexpr const char* kDamagedEnding = ".damaged";
 constexpr int kDamagedNames = 100;  // "<world>.damaged", then "<world>.damaged.2" and on
 
+// The nth name beside the world for a damaged one: "<world>.damaged", then "<world>.damaged.2" on.
+std::string DamagedName(const std::string& world, int n) {
+  return world + kDamagedEnding + (n == 1 ? "" : "." + std::to_string(n));
+}
+
 // A name beside the world that nothing holds yet, for the damaged world to be kept under.
 std::string FreeDamagedName(const std::string& world) {
-  for (int n = 1; n <= kDamagedNames; ++n) {
-    const std::string name = world + kDamagedEnding + (n == 1 ? "" : "." + std::to_string(n));
-    if (platform::sys::KindOf(name) == platform::sys::PathKind::Missing) return name;
-  }
+  for (int n = 1; n <= kDamagedNames; ++n)
+    if (const std::string name = DamagedName(world, n); platform::sys::KindOf(name) == platform::sys::PathKind::Missing)
+      return name;
   return "";
 }
 
@@ -125,11 +129,19 @@ DKRestoreAdvice DKRestoreHint(const std::string& installed, bool mayAsk) {
     return advice;
   }
   const std::string keptAs = FreeDamagedName(installed);
-  const bool mayChange = !keptAs.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
-  if (!mayAsk || !mayChange) {
-    advice.text = "The shipped version of its default world " + installed + " is beside it as " + shipped +
-                  ". To start it again, put that file in its place (keeping the damaged one under another name)" +
-                  (mayChange ? "." : ", as the owner of " + folder + ".");
+  const bool writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+  if (!mayAsk || keptAs.empty() || !writable) {
+    const std::string asOwner = writable ? "" : ", as the owner of " + folder;
+    advice.text = "The shipped version of its default world " + installed + " is beside it as " + shipped + ".";
+    if (keptAs.empty())
+      advice.text += " No name is left free beside it to keep the damaged one under: " + DamagedName(installed, 1) +
+                     " to " + DamagedName(installed, kDamagedNames) +
+                     " are all taken. Move or delete those no longer needed" + asOwner +
+                     ", and TALVO offers to put the shipped world in place when it next starts; or put " + shipped +
+                     " in its place yourself, keeping the damaged one under another name.";
+    else
+      advice.text += " To start it again, put that file in its place (keeping the damaged one under another name)" +
+                     asOwner + ".";
     return advice;
   }
   advice.shipped = shipped;

@@ -1045,7 +1045,8 @@ TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
 }
 
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
-// happen says so in the error log and a notice before the world ends.
+// happen says so in the error log and in the end's box, which asks how to go on (here: End without
+// saving) before the world ends.
 TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
   const std::string log = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt";
   const struct {
@@ -1063,13 +1064,19 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     if (c.blocked) fs::create_directory(temp);
     else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
     desktop.ForgetStarts();
+    desktop.seams.prompter.Answer(kDKEndWithoutSaving);
     std::error_code none;
     const auto logged = fs::file_size(log, none);
     desktop.app.MainFrame()->CloseDocument();
-    const std::vector<std::string> notices = desktop.Notices();
+    EXPECT_TRUE(desktop.Notices().empty());
+    const auto& boxes = desktop.seams.prompter.shown;
     if (c.blocked) {
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].text.find("The world could not be saved."), std::string::npos) << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find(temp.string() + ": File exists"), std::string::npos) << boxes[0].text;
+      std::vector<std::string> buttons;
+      for (const auto& button : boxes[0].buttons) buttons.push_back(button.text);
+      EXPECT_EQ(buttons, (std::vector<std::string>{"&Save As\u2026", "&Retry", "&End without saving"}));
       std::ifstream in(log, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
       const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -1077,9 +1084,10 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
       const size_t entry = added.find("The world could not be saved.");
       ASSERT_NE(entry, std::string::npos) << added;
       EXPECT_NE(added.find(temp.string() + ": File exists", entry), std::string::npos) << added;
+      EXPECT_NE(added.find("The world was not saved.", entry), std::string::npos) << added;
       EXPECT_FALSE(fs::exists(image));
     } else {
-      EXPECT_TRUE(notices.empty());
+      EXPECT_TRUE(boxes.empty());
       EXPECT_TRUE(fs::exists(image));
       EXPECT_FALSE(fs::exists(temp));
     }

@@ -5,9 +5,10 @@
 // for its size from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
 // a new world from the room wizard shows its room and is saved where the user says; a Save As that
-// cannot take the world is told and asked again; a signal while the end's Save As box asks says the
-// world was not saved; a picture that cannot be written beside a saved world is told as such; a full disk is
-// named as the folder that is full, and at the end the user can make room and keep the new world.
+// cannot take the world is told above the box that asks again; a save that fails at the end ends the
+// desktop only on the user's word; a signal while the end's Save As box asks says the world was not
+// saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
+// as the folder that is full, and at the end the user can make room and keep the new world.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QImage>
 #include <QString>
@@ -34,7 +37,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +46,7 @@
 #include "corekit/registry.h"
 #include "envkit/driverlist.h"
 #include "envkit/installdirs.h"
+#include "fileowners.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
@@ -147,6 +150,19 @@ uint32_t WindowId(const std::string& title) {
   return at == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 0));
 }
 
+// The X windows with this title, mapped or not.
+std::vector<uint32_t> WindowsNamed(const std::string& title) {
+  std::vector<uint32_t> windows;
+  if (FILE* pipe = popen((std::string(XWININFO) + " -root -tree 2>/dev/null").c_str(), "r")) {
+    char line[1024];
+    const std::string named = " \"" + title + "\":";
+    while (std::fgets(line, sizeof line, pipe))
+      if (std::strstr(line, named.c_str())) windows.push_back(static_cast<uint32_t>(std::strtoul(line, nullptr, 0)));
+    pclose(pipe);
+  }
+  return windows;
+}
+
 // The X window that has the keyboard; 0 when none could be asked.
 uint32_t FocusedWindow() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -222,6 +238,101 @@ std::vector<uint32_t> WindowArea(uint32_t window, int x, int y, int width, int h
 
 std::vector<uint32_t> WindowRow(uint32_t window, int x, int y, int width) { return WindowArea(window, x, y, width, 1); }
 
+// While it lives, every window keeps a picture of its own beside what the screen shows (the X
+// server's Composite extension, every window of the screen redirected automatically): a window can
+// be read as it draws itself, under whatever stands over it. Made before the windows it reads.
+class OwnPictures {
+ public:
+  OwnPictures() : connection(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(connection)) return;
+    // Composite's requests: QueryVersion (0), then RedirectSubwindows (2) of the root, automatic.
+    static xcb_extension_t composite = {"Composite", 0};
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &composite);
+    if (!extension || !extension->present) return;
+    struct {
+      uint8_t major, minor;
+      uint16_t length;
+      uint32_t clientMajor, clientMinor;
+    } version = {0, 0, 0, 0, 4};
+    iovec parts[4] = {{}, {}, {&version, sizeof version}, {nullptr, 0}};
+    const xcb_protocol_request_t askVersion = {2, &composite, 0, 0};
+    const unsigned asked = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &askVersion);
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_wait_for_reply(connection, asked, &error));
+    if (error) {
+      std::free(error);
+      return;
+    }
+    struct {
+      uint8_t major, minor;
+      uint16_t length;
+      uint32_t window;
+      uint8_t update, pad[3];
+    } redirect = {0, 0, 0, RootOf(connection), 0, {}};
+    parts[2] = {&redirect, sizeof redirect};
+    const xcb_protocol_request_t askRedirect = {2, &composite, 2, 1};
+    const xcb_void_cookie_t done = {xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &askRedirect)};
+    error = xcb_request_check(connection, done);
+    working = error == nullptr;
+    std::free(error);
+  }
+  ~OwnPictures() { xcb_disconnect(connection); }  // the redirection ends with the connection
+  OwnPictures(const OwnPictures&) = delete;
+  OwnPictures& operator=(const OwnPictures&) = delete;
+  bool Working() const { return working; }
+
+ private:
+  static uint32_t RootOf(xcb_connection_t* connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    return screens.rem ? screens.data->root : 0;
+  }
+  xcb_connection_t* connection;
+  bool working = false;
+};
+
+// A window's place on the screen and its size, while it is mapped; false when it is not.
+bool ShownAt(uint32_t window, int* x, int* y, int* width, int* height) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool shown = false;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, RootWindow(), 0, 0), nullptr);
+    if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      *x = place->dst_x, *y = place->dst_y, *width = geometry->width, *height = geometry->height;
+      shown = true;
+    }
+    std::free(attributes);
+    std::free(geometry);
+    std::free(place);
+  }
+  xcb_disconnect(connection);
+  return shown;
+}
+
+// How many of the window's pixels the screen shows otherwise than the window draws them (another
+// window stands over them), out of how many it has; {1, 0} when it cannot be read (not mapped).
+// Needs OwnPictures.
+std::pair<size_t, size_t> PixelsCovered(uint32_t window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!ShownAt(window, &x, &y, &width, &height)) return {1, 0};
+  const std::vector<uint32_t> own = WindowArea(window, 0, 0, width, height);
+  const std::vector<uint32_t> screen = WindowArea(RootWindow(), x, y, width, height);
+  if (own.empty() || own.size() != screen.size()) return {1, 0};
+  size_t covered = 0;
+  for (size_t i = 0; i < own.size(); ++i) covered += own[i] != screen[i];
+  return {covered, own.size()};
+}
+
+// Whether the window stands above every other over its whole area: the screen shows it as it draws
+// itself, but for a few pixels (a text cursor that blinks between the two reads).
+bool StandsOnTop(uint32_t window) {
+  const auto [covered, all] = PixelsCovered(window);
+  return covered * 100 < all;
+}
+
 // Asks a window to close as its title bar's close button does (WM_DELETE_WINDOW).
 void AskToClose(uint32_t window) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -262,7 +373,12 @@ class WindowManager {
       pid = -1;
       return;
     }
-    running = WaitWhileRunning(pid, [] { return WindowProperty(RootWindow(), "_NET_SUPPORTING_WM_CHECK") != 0; });
+    // The root names the manager's check window, which names itself, once it runs; a manager ended
+    // before on this display leaves the root's name behind, of a window gone.
+    running = WaitWhileRunning(pid, [] {
+      const uint32_t check = WindowProperty(RootWindow(), "_NET_SUPPORTING_WM_CHECK");
+      return check != 0 && WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check;
+    });
   }
   ~WindowManager() {
     if (pid <= 0) return;
@@ -372,6 +488,14 @@ struct FirstFrameReport {
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The argument the process was started with (its first after the program); "" for none.
+std::string FirstArgument(pid_t pid) {
+  const std::string cmdline = FileText("/proc/" + std::to_string(pid) + "/cmdline");
+  const size_t first = cmdline.find('\0');
+  if (first == std::string::npos || first + 1 >= cmdline.size()) return "";
+  return cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
 }
 
 // A test that stops half way leaves no desktop running (the channel's files go with the process's
@@ -657,11 +781,7 @@ TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
 // it keeps while it stands; "" when the window is no notice of a running process.
 std::string NoticeText(uint32_t box) {
   const auto pid = static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"));
-  if (pid <= 0) return "";
-  const std::string cmdline = FileText("/proc/" + std::to_string(pid) + "/cmdline");
-  const size_t first = cmdline.find('\0');
-  if (first == std::string::npos || first + 1 >= cmdline.size()) return "";
-  return FileText(cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1));
+  return pid > 0 ? FileText(FirstArgument(pid)) : "";
 }
 
 // Waits while the desktop runs until its first frame showed and a notice stands whose text holds
@@ -975,10 +1095,12 @@ bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::stri
   });
 }
 
-// Opens the desktop's File menu (a right click with Shift, whatever is under the pointer) and
-// chooses the item of that key.
+// Opens the desktop's File menu (a right click with Shift, whatever is under the pointer, in the
+// middle of its 640 x 480 window, wherever a window manager placed that) and chooses the item of
+// that key.
 bool FileMenu(pid_t desktop, const std::string& key) {
-  return Xdotool({"mousemove", "--sync", "320", "240", "keydown", "shift", "click", "3", "keyup", "shift"}) &&
+  return Xdotool({"mousemove", "--window", std::to_string(WindowId("TALVO")), "--sync", "320", "240", "keydown",
+                  "shift", "click", "3", "keyup", "shift"}) &&
          WaitWhileRunning(desktop, [] { return OpenMenus() >= 1; }) && Xdotool({"key", "f"}) &&
          WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }) && Xdotool({"key", key});
 }
@@ -1230,48 +1352,62 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
 
 namespace {
 
-// The target the running Save As box was started on: what its request file held; "" when not
-// exactly one box runs.
-std::string OfferedTarget() {
+// What the running Save As box was started with: its request file's target, and the failure it is
+// to say above its chooser ([INA] and [CMD], one line each; "\n" for none). Empty when not exactly
+// one box runs.
+struct Offered {
+  std::string target;
+  std::string note;
+};
+Offered OfferedRecord() {
   const std::vector<pid_t> boxes = Running(dktest::Home() / "bin" / "storepanel");
-  if (boxes.size() != 1) return "";
-  const std::string cmdline = FileText("/proc/" + std::to_string(boxes[0]) + "/cmdline");
-  const size_t first = cmdline.find('\0');
-  if (first == std::string::npos || first + 1 >= cmdline.size()) return "";
-  const std::string request = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+  if (boxes.size() != 1) return {};
   CItemProp record;
   record.IPInitialise();
-  return FFLoadItemProp(request.c_str(), &record) ? record.target : "";
+  if (!FFLoadItemProp(FirstArgument(boxes[0]).c_str(), &record)) return {};
+  return {record.target, std::string(record.title) + "\n" + record.command};
+}
+std::string OfferedTarget() { return OfferedRecord().target; }
+
+bool SaysAll(const std::string& text, const std::vector<std::string>& parts) {
+  return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return text.find(part) != std::string::npos; });
 }
 
-// When the process started, in clock ticks since boot (0 when it is gone).
-unsigned long long StartedAt(pid_t pid) {
-  const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
-  const size_t name = stat.rfind(')');
-  if (name == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(name + 2));
-  std::string field;
-  for (int i = 3; i < 22 && fields >> field; ++i) {
-  }
-  unsigned long long ticks = 0;
-  fields >> ticks;
-  return ticks;
+// Whether a notice standing on the screen says every one of parts.
+bool ANoticeSays(const std::vector<std::string>& parts) {
+  const std::vector<pid_t> notices = Running(dktest::Home() / "bin" / "noticebox");
+  return std::any_of(notices.begin(), notices.end(),
+                     [&](pid_t notice) { return SaysAll(FileText(FirstArgument(notice)), parts); });
 }
 
-// Whether a notice standing on the screen says every one of parts; with above, only one started
-// after that process (a window manager stacks it above that process's window).
-bool ANoticeSays(std::initializer_list<std::string> parts, pid_t above = 0) {
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) {
-    if (above && std::pair(StartedAt(notice), notice) < std::pair(StartedAt(above), above)) continue;
-    const std::string cmdline = FileText("/proc/" + std::to_string(notice) + "/cmdline");
-    const size_t first = cmdline.find('\0');
-    if (first == std::string::npos || first + 1 >= cmdline.size()) continue;
-    const std::string file = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
-    const std::string text = FileText(file);
-    if (std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return text.find(part) != std::string::npos; }))
+// The window that says every one of parts: a notice, or the Save As box asked to say it above its
+// chooser; 0 while none does.
+uint32_t WindowTelling(const std::vector<std::string>& parts) {
+  for (const uint32_t notice : WindowsNamed("Talvo Message"))
+    if (SaysAll(NoticeText(notice), parts)) return notice;
+  if (const uint32_t box = WindowId(kSaveAsTitle); box && SaysAll(OfferedRecord().note, parts)) return box;
+  return 0;
+}
+
+constexpr const char* kEndBox = "TALVO Message";  // the end's box, when a save fails
+
+// Closes the desktop's window until a window of one of these titles stands (asked again while a
+// busy machine may not have taken the close yet); whether one did.
+bool CloseUntil(pid_t desktop, const std::vector<std::string>& titles) {
+  return WaitWhileRunning(desktop, [&] {
+    if (std::any_of(titles.begin(), titles.end(), [](const std::string& title) { return WindowId(title) != 0; }))
       return true;
-  }
-  return false;
+    AskToClose(WindowId("TALVO"));
+    return false;
+  });
+}
+
+// The end's Save As box for a world its file cannot take: the window closed, and Save As...
+// chosen (the first button: Return) where the end's box asks how to go on; whether it stands.
+bool EndsSaveAsBox(pid_t desktop) {
+  if (!CloseUntil(desktop, {kEndBox, kSaveAsTitle})) return false;
+  if (WindowId(kSaveAsTitle) == 0 && !KeysTo(desktop, kEndBox, {"Return"})) return false;
+  return WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; });
 }
 
 std::string NamesItself(const std::filesystem::path& world) {
@@ -1295,23 +1431,21 @@ pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
   return ready ? desktop : -1;
 }
 
-// Whether the end's box that asks to try again stands, having said on stderr that the new world is
-// not kept.
-bool EndAsksToTryAgain(pid_t desktop, const std::filesystem::path& said) {
-  return WaitWhileRunning(desktop, [&] {
-    return FileText(said).find("the new world is not kept") != std::string::npos && WindowId("TALVO Message") != 0;
-  });
-}
-
 }  // namespace
 
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
-// the window closed). The box offers another file than the world's own; choosing the read-only file
-// all the same is refused in the box, which asks again; a file the save then fails on (a folder
-// where it writes its temporary file) is told at once in a notice with the cause, and the box asks
-// again; the next file takes the world. The read-only file stays as it was.
-TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
+// the window closed, Save As... chosen in the end's box), under a window manager. The box offers
+// another file than the world's own; choosing the read-only file all the same is refused in the box,
+// which asks again; a file the save then fails on (a folder where it writes its temporary file) is
+// told at once with the cause, in a window that stands above every other over its whole area (a
+// notice opened beside the box that asks again stood under it), and the box asks again; the next
+// file takes the world. The read-only file stays as it was.
+TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAboveTheBoxThatAsksAgain) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const OwnPictures pictures;
+  if (!pictures.Working()) GTEST_SKIP() << "the X server keeps no pictures of windows (no Composite)";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
   for (const bool atTheEnd : {false, true}) {
     SCOPED_TRACE(atTheEnd ? "at the end" : "while the world runs");
     const std::filesystem::path folder = dktest::FreshFolder("readonlysaveas");
@@ -1328,12 +1462,7 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
     ASSERT_GT(desktop, 0);
     ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
     if (atTheEnd) {
-      // Asked again while a busy machine may not have taken the request yet.
-      ASSERT_TRUE(WaitWhileRunning(desktop, [] {
-        if (WindowId(kSaveAsTitle) != 0) return true;
-        AskToClose(WindowId("TALVO"));
-        return false;
-      }));
+      ASSERT_TRUE(EndsSaveAsBox(desktop));
     } else {
       ASSERT_TRUE(FileMenu(desktop, "a"));
       ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; }));
@@ -1348,25 +1477,29 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAndTheBoxAsksAgain) {
     ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("Talvo") == 0 && WindowId(kSaveAsTitle) != 0; }))
         << "no box asks again";
 
-    // A file the save fails on: told with its cause, and asked again.
+    // A file the save fails on: told with its cause, above everything, and asked again.
     const std::string logged = FileText(ErrorLog());
     ASSERT_TRUE(SaveAsIn(desktop, blocked));
-    const std::string cause = std::filesystem::path(blocked).concat(".wsv").string();
-    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
-      return ANoticeSays({"The world could not be saved.", cause});
-    })) << FileText(ErrorLog()).substr(logged.size());
-    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
-    const std::vector<pid_t> box = Running(dktest::Home() / "bin" / "storepanel");
-    ASSERT_EQ(box.size(), 1u);
-    EXPECT_TRUE(ANoticeSays({"The world could not be saved.", cause}, box.front()))
-        << "the notice opened before the box that asks again, which then stands over it";
-    ASSERT_TRUE(KeysTo(desktop, "Talvo Message", {"Return"}));  // read, and closed
+    const std::vector<std::string> told = {"The world could not be saved.",
+                                           std::filesystem::path(blocked).concat(".wsv").string()};
+    uint32_t telling = 0;
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+      telling = WindowTelling(told);
+      int x, y, width, height;
+      return telling != 0 && ShownAt(telling, &x, &y, &width, &height) && WindowId(kSaveAsTitle) != 0 &&
+             ShownAt(WindowId(kSaveAsTitle), &x, &y, &width, &height) && OfferedTarget() != "";
+    })) << "no box asks again, or nothing says why: " << FileText(ErrorLog()).substr(logged.size());
+    const auto [covered, all] = PixelsCovered(telling);
+    EXPECT_TRUE(StandsOnTop(telling)) << covered << " of the " << all << " pixels of the window that says why ("
+                                      << (telling == WindowId(kSaveAsTitle) ? "the box" : "a notice")
+                                      << ") are covered";
+    EXPECT_NE(FileText(ErrorLog()).substr(logged.size()).find(told[1]), std::string::npos);
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
 
     ASSERT_TRUE(SaveAsIn(desktop, kept));
     if (atTheEnd) {
       EXPECT_EQ(WaitForExit(desktop), 0);
     } else {
-      // The notice of the failure stands meanwhile, with its file.
       ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
         return std::filesystem::exists(kept) && Running(dktest::Home() / "bin" / "storepanel").empty();
       }));
@@ -1403,11 +1536,7 @@ TEST_F(RunningDesktop, ASignalWhileTheEndsSaveAsBoxAsksSaysTheWorldWasNotSaved) 
     ASSERT_GT(desktop, 0);
     ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
     if (newWorld) ASSERT_TRUE(NewWorldThroughTheWizard(desktop));
-    ASSERT_TRUE(WaitWhileRunning(desktop, [] {
-      if (WindowId(kSaveAsTitle) != 0) return true;
-      AskToClose(WindowId("TALVO"));
-      return false;
-    }));
+    ASSERT_TRUE(EndsSaveAsBox(desktop));
     ASSERT_EQ(kill(desktop, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(desktop), 0);
     const std::string told = FileText(said);
@@ -1549,15 +1678,14 @@ TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
 }
 
 // File > Save as... of the running world into a folder whose disk is full: the world is not saved
-// there, and a notice says so (the error log's entry names the folder that is full); the desktop goes
-// on with the world as it was.
-TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInANotice) {
+// there, and the box that asks again says so, naming the folder that is full, as the error log's
+// entry does; the desktop goes on with the world as it was.
+TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInTheBoxThatAsksAgain) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path disk = dktest::FreshFolder("fullsaveas");
   systest::FullFolder full(disk);
   full.Fill();
   if (!full.Why().empty()) GTEST_SKIP() << full.Why();
-  const std::filesystem::path notices = dktest::Home() / "bin" / "noticebox";
   FirstFrameReport report;
   const pid_t desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
   report.CloseChildsEnd();
@@ -1566,21 +1694,26 @@ TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInANotice) {
   const std::string logged = FileText(ErrorLog());
   ASSERT_TRUE(FileMenu(desktop, "a"));
   ASSERT_TRUE(SaveAsIn(desktop, disk / "Mine.rwq"));
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !Running(notices).empty(); }));
+  const std::string folderFull = "The folder " + disk.string() + " " + kFull;
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    const uint32_t box = WindowId(kSaveAsTitle);
+    return box != 0 && WindowTelling({"The world could not be saved.", folderFull}) == box;
+  }));
   const std::string added = FileText(ErrorLog()).substr(logged.size());
   const size_t entry = added.find("The world could not be saved.");
   ASSERT_NE(entry, std::string::npos) << added;
-  EXPECT_NE(added.find("The folder " + disk.string() + " " + kFull, entry), std::string::npos) << added;
+  EXPECT_NE(added.find(folderFull, entry), std::string::npos) << added;
   EXPECT_FALSE(std::filesystem::exists(disk / "Mine.rwq"));
   EXPECT_FALSE(Ended(desktop));
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
-  for (const pid_t left : Running(notices)) kill(left, SIGKILL);
+  for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
 }
 
 // Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
-// Save As box cannot be asked for. The desktop says why, naming the full folder, on stderr too, and
-// asks whether to try again: with room made and Retry the box opens and the world is kept there.
+// Save As box cannot be asked for. One box says why, naming the full folder (on stderr too), and
+// offers Save As... again, which, once room was made, opens the box, where the world is kept. It
+// stood as a second box with the same cause after the engine's own.
 TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1592,20 +1725,15 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   ASSERT_GT(desktop, 0);
   full.Fill();
   ASSERT_EQ(full.Why(), "");
-  // The engine's box that the request could not be written (asked again while a busy machine may
-  // not have taken the close yet), then the end's own, which asks.
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
-    if (WindowId("TALVO Message") != 0) return true;
-    AskToClose(WindowId("TALVO"));
-    return false;
-  }));
-  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
-  ASSERT_TRUE(EndAsksToTryAgain(desktop, said)) << FileText(said);
+  ASSERT_TRUE(CloseUntil(desktop, {kEndBox}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find(kFull) != std::string::npos; }))
+      << FileText(said);
   const std::string told = FileText(said);
   EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
-  EXPECT_NE(told.find(kFull), std::string::npos) << told;
   full.Free();
-  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // Retry
+  ASSERT_TRUE(KeysTo(desktop, kEndBox, {"Return"}));  // Save As...
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 || WindowId(kEndBox) != 0; }));
+  ASSERT_EQ(WindowId(kEndBox), 0u) << "a second box: " << FileText(said).substr(told.size());
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
@@ -1614,8 +1742,8 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
 }
 
 // The same end with the Save As box open but the place chosen on a full disk: the world is not
-// saved there, a notice says why, naming that folder, and the box asks again, where the world is
-// kept in the other place chosen.
+// saved there, the box asks again, saying why above its chooser, naming that folder, and the world
+// is kept in the other place chosen.
 TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path disk = dktest::FreshFolder("fulldisk");
@@ -1627,21 +1755,118 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   const std::filesystem::path said = dktest::FreshFolder("otherplace-stderr") / "stderr.txt";
   const pid_t desktop = DesktopWithANewWorld(said);
   ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
-    if (WindowId(kSaveAsTitle) != 0) return true;
-    AskToClose(WindowId("TALVO"));
-    return false;
-  }));
+  ASSERT_TRUE(EndsSaveAsBox(desktop));
   ASSERT_TRUE(SaveAsIn(desktop, disk / "Kept.rwq"));
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return ANoticeSays({"The folder " + disk.string() + " " + kFull}); }))
-      << FileText(ErrorLog());
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; })) << "no box asks again";
-  ASSERT_TRUE(KeysTo(desktop, "Talvo Message", {"Return"}));  // the notice, above the box: read, and closed
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return WindowTelling({"The world could not be saved.", "The folder " + disk.string() + " " + kFull}) != 0 &&
+           WindowId(kSaveAsTitle) != 0;
+  })) << FileText(ErrorLog());
+  EXPECT_EQ(Running(dktest::Home() / "bin" / "noticebox"), std::vector<pid_t>{}) << "a notice beside the box";
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ExpectTheNewRoomIn(kept);
   EXPECT_FALSE(std::filesystem::exists(disk / "Kept.rwq"));
   for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  RUSetRegAutosave(0);
+}
+
+// Shutdown TALVO (the window closed, autosave on) where the save fails for a cause the user can
+// mend: another user's file at the name the save writes first ("<world>.wsv") in a shared folder
+// with the sticky bit, which only its owner may remove; the world's folder moved aside and made
+// again after the load (a restore from a backup). The desktop does not end: its box says why and
+// waits for the user's word, under a window manager. Retry with the cause still there asks again,
+// and once the cause is gone saves the world; Save As... keeps it in another file; End without
+// saving, or a signal, ends with the world's file as it was, and says so. Either cause ended the
+// desktop in a few seconds with the world saved nowhere.
+TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  enum class Cause { kStrangersFile, kFolderRestored };
+  enum class Answer { kRetry, kSaveAs, kEndWithoutSaving, kSignal };
+  const struct {
+    const char* name;
+    Cause cause;
+    Answer answer;
+  } cases[] = {
+      {"another user's file in the way, Retry once it is gone", Cause::kStrangersFile, Answer::kRetry},
+      {"another user's file in the way, End without saving", Cause::kStrangersFile, Answer::kEndWithoutSaving},
+      {"the folder moved aside and made again, Save As", Cause::kFolderRestored, Answer::kSaveAs},
+      {"the folder moved aside and made again, SIGTERM", Cause::kFolderRestored, Answer::kSignal},
+  };
+  RUSetRegAutosave(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cause == Cause::kStrangersFile && geteuid() != 0) {
+      ADD_FAILURE() << "only root can make another user's file";
+      continue;
+    }
+    const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("endsave"));
+    const std::filesystem::path folder = world.parent_path();
+    const std::filesystem::path theirs = std::filesystem::path(world).concat(".wsv");
+    const std::filesystem::path kept = dktest::FreshFolder("endsave-kept") / "Kept.rwq";
+    if (c.cause == Cause::kStrangersFile) {
+      ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+      std::ofstream(theirs) << "theirs";
+      ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
+    }
+    const std::filesystem::path said = dktest::FreshFolder("endsave-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktopSayingInto(
+        said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
+    if (c.cause == Cause::kFolderRestored) {
+      std::filesystem::rename(folder, std::filesystem::path(folder).concat(".moved"));
+      std::filesystem::copy(std::filesystem::path(folder).concat(".moved"), folder,
+                            std::filesystem::copy_options::recursive);
+    }
+    const std::string before = FileText(world);
+    struct stat was {};
+    ASSERT_EQ(stat(world.c_str(), &was), 0);
+
+    ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
+    const auto asks = [&](size_t times) {
+      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing.") >= times; });
+    };
+    ASSERT_TRUE(asks(1)) << FileText(said);
+    EXPECT_NE(FileText(said).find("The world could not be saved."), std::string::npos) << FileText(said);
+    EXPECT_NE(FileText(said).find(folder.string()), std::string::npos) << FileText(said);
+    EXPECT_FALSE(Ended(desktop));
+    switch (c.answer) {
+      case Answer::kRetry:
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
+        ASSERT_TRUE(asks(2)) << "Retry with the cause still there did not ask again: " << FileText(said);
+        std::filesystem::remove(theirs);
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
+        break;
+      case Answer::kSaveAs:
+        ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s"}));
+        ASSERT_TRUE(SaveAsIn(desktop, kept));
+        break;
+      case Answer::kEndWithoutSaving: ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+e"})); break;
+      case Answer::kSignal: ASSERT_EQ(kill(desktop, SIGTERM), 0); break;
+    }
+    EXPECT_EQ(WaitForExit(desktop), 0);
+    struct stat now {};
+    ASSERT_EQ(stat(world.c_str(), &now), 0);
+    if (c.answer == Answer::kRetry) {
+      EXPECT_NE(now.st_ino, was.st_ino) << "the world was not saved in its file";
+      EXPECT_NE(FileText(world).find(NamesItself(world)), std::string::npos);
+    } else {
+      EXPECT_EQ(now.st_ino, was.st_ino);
+      EXPECT_EQ(FileText(world), before);
+    }
+    if (c.answer == Answer::kSaveAs) EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
+    if (c.answer == Answer::kEndWithoutSaving || c.answer == Answer::kSignal)
+      EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
+    if (c.answer == Answer::kEndWithoutSaving) EXPECT_EQ(FileText(theirs), "theirs");
+    if (c.answer == Answer::kSignal)
+      EXPECT_NE(FileText(said).find("SIGTERM ended TALVO before the world was saved."), std::string::npos)
+          << FileText(said);
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+  }
   RUSetRegAutosave(0);
 }
 
@@ -1659,6 +1884,17 @@ void RunsTheDefaultWorld(const std::filesystem::path& world) {
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << "the desktop ended";
   if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// A desktop started with nothing to start on, its end's box closed as it stands (the desktop ends
+// with 20): what it said, on stderr; stderr goes into a fresh folder of that name.
+std::string ClosedEndsBoxSaid(const std::string& name) {
+  const std::filesystem::path said = dktest::FreshFolder(name) / "stderr.txt";
+  const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
+  uint32_t box = 0;
+  EXPECT_TRUE(desktop > 0 && WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; }));
+  EXPECT_EQ(desktop > 0 ? WaitForExit(desktop, [&] { AskToClose(box); }) : -1, 20);
+  return FileText(said);
 }
 
 }  // namespace
@@ -1692,16 +1928,32 @@ TEST_F(RunningDesktop, WhatTheEndAdvisesForADamagedDefaultWorldBringsTheDesktopB
     RunsTheDefaultWorld(world);
   }
   {
+    SCOPED_TRACE("every name for the damaged one taken beside it");
+    std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
+    std::ofstream(shipped, std::ios::binary) << good;
+    const auto nameFor = [&](int n) { return damaged + (n == 1 ? "" : "." + std::to_string(n)); };
+    for (int n = 1; n <= 100; ++n) std::ofstream(nameFor(n)) << "an earlier damaged world";
+    const std::string told = ClosedEndsBoxSaid("nonameleft");
+    EXPECT_NE(told.find("No name is left free beside it to keep the damaged one under: " + damaged + " to " +
+                        nameFor(100) + " are all taken."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("as the owner of"), std::string::npos) << told;
+    // Done as it says: with names freed, the next start offers to put the shipped world in place.
+    for (int n = 1; n <= 100; ++n) std::filesystem::remove(nameFor(n));
+    const std::filesystem::path again = dktest::FreshFolder("nonameleft-again") / "stderr.txt";
+    const pid_t next = StartDesktopSayingInto(again, [] { return StartDesktop(); });
+    ASSERT_GT(next, 0);
+    EXPECT_TRUE(KeysTo(next, "TALVO Message", {"Return"}));  // Yes
+    EXPECT_EQ(WaitForExit(next), 20);
+    EXPECT_EQ(FileText(world), good);
+    std::filesystem::remove(damaged);
+  }
+  {
     SCOPED_TRACE("no shipped world beside it");
     std::filesystem::remove(damaged);
     std::ofstream(world, std::ios::binary | std::ios::trunc) << garbage;
-    const std::filesystem::path said = dktest::FreshFolder("advised-stderr") / "stderr.txt";
-    const pid_t desktop = StartDesktopSayingInto(said, [] { return StartDesktop(); });
-    ASSERT_GT(desktop, 0);
-    uint32_t box = 0;
-    EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return (box = WindowId("TALVO Message")) != 0; }));
-    EXPECT_EQ(WaitForExit(desktop, [&] { AskToClose(box); }), 20);
-    const std::string told = FileText(said);
+    const std::string told = ClosedEndsBoxSaid("advised");
     EXPECT_NE(told.find("move its default world " + world + " out of the way (to " + damaged +
                         ", say), then install TALVO again"),
               std::string::npos)
@@ -1734,12 +1986,7 @@ TEST_F(RunningDesktop, TheDefaultWorldKeptThroughTheEndsSaveAsIsWhereTheNextStar
   report.CloseChildsEnd();
   ASSERT_GT(desktop, 0);
   ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
-  // Asked again while a busy machine may not have taken the request yet.
-  EXPECT_TRUE(WaitWhileRunning(desktop, [] {
-    if (WindowId(kSaveAsTitle) != 0) return true;
-    AskToClose(WindowId("TALVO"));
-    return false;
-  }));
+  EXPECT_TRUE(EndsSaveAsBox(desktop));
   EXPECT_TRUE(SaveAsIn(desktop, kept));
   EXPECT_EQ(WaitForExit(desktop), 0);
   ASSERT_TRUE(std::filesystem::exists(kept));

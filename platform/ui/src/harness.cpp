@@ -213,7 +213,7 @@ void ScriptedRuns::Drive(QDialog& window) {
 // Scripted seams
 
 int ScriptedPrompter::Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) {
-  shown.push_back({title, text, style, parent});
+  shown.push_back({title, text, style, parent, {}});
   if (!answers.empty()) {
     int answer = answers.front();
     answers.pop_front();
@@ -226,6 +226,17 @@ int ScriptedPrompter::Message(QWidget* parent, const std::string& title, const s
     case MB_RETRYCANCEL: return IDRETRY;
     default: return IDOK;
   }
+}
+
+int ScriptedPrompter::Ask(QWidget* parent, const std::string& title, const std::string& text, unsigned icon,
+                          const std::vector<BoxButton>& buttons) {
+  shown.push_back({title, text, icon, parent, buttons});
+  if (!answers.empty()) {
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  return buttons.empty() ? IDCANCEL : buttons.front().id;
 }
 
 std::optional<std::string> ScriptedFiles::Choose(QWidget*, const FileRequest& request) {

@@ -3,10 +3,15 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "platform/sys/process.h"
 #include "platform/ui/desktopowner.h"
@@ -17,39 +22,58 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// A button of a Qt box: a standard one, or one in the caller's own words.
+struct Choice {
+  int id;
+  QMessageBox::StandardButton standard = QMessageBox::NoButton;
+  QString text;  // a button of its own
+};
+
+QMessageBox::Icon IconOf(unsigned style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+// Shows the box over the desktop, the first choice the default; the id of the button pressed,
+// nothing when the box was closed without one. Buttons of their own take no role that Escape or
+// the window's close button would press.
+std::optional<int> RunBox(QWidget* parent, const std::string& title, const std::string& text, unsigned style,
+                          const std::vector<Choice>& choices) {
+  QMessageBox box(IconOf(style), Q(title), Q(text), QMessageBox::NoButton, parent);
+  std::vector<QPushButton*> buttons;
+  for (const Choice& c : choices)
+    buttons.push_back(c.standard != QMessageBox::NoButton
+                          ? box.addButton(c.standard)
+                          : box.addButton(c.text, buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+  if (!buttons.empty()) box.setDefaultButton(buttons.front());
+  StandOverDesktop(box);
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return choices[i].id;
+  return std::nullopt;
+}
+
 class QtPrompter final : public Prompter {
  public:
   int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) override {
     using B = QMessageBox::StandardButton;
-    struct Choice {
-      B button;
-      int id;
-    };
     std::vector<Choice> choices;
     switch (style & MB_BUTTONMASK) {
-      case MB_OKCANCEL: choices = {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}; break;
-      case MB_ABORTRETRYIGNORE: choices = {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}; break;
-      case MB_YESNOCANCEL: choices = {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}; break;
-      case MB_YESNO: choices = {{B::Yes, IDYES}, {B::No, IDNO}}; break;
-      case MB_RETRYCANCEL: choices = {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}; break;
-      default: choices = {{B::Ok, IDOK}}; break;
+      case MB_OKCANCEL: choices = {{IDOK, B::Ok, {}}, {IDCANCEL, B::Cancel, {}}}; break;
+      case MB_ABORTRETRYIGNORE:
+        choices = {{IDABORT, B::Abort, {}}, {IDRETRY, B::Retry, {}}, {IDIGNORE, B::Ignore, {}}};
+        break;
+      case MB_YESNOCANCEL: choices = {{IDYES, B::Yes, {}}, {IDNO, B::No, {}}, {IDCANCEL, B::Cancel, {}}}; break;
+      case MB_YESNO: choices = {{IDYES, B::Yes, {}}, {IDNO, B::No, {}}}; break;
+      case MB_RETRYCANCEL: choices = {{IDRETRY, B::Retry, {}}, {IDCANCEL, B::Cancel, {}}}; break;
+      default: choices = {{IDOK, B::Ok, {}}}; break;
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (style & MB_ICONMASK) {
-      case MB_ICONSTOP: icon = QMessageBox::Critical; break;
-      case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-      case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-      case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-      default: break;
-    }
-    QMessageBox box(icon, Q(title), Q(text), QMessageBox::NoButton, parent);
-    for (const Choice& c : choices) box.addButton(c.button);
-    box.setDefaultButton(choices.front().button);
-    StandOverDesktop(box);
-    box.exec();
-    auto* clicked = box.clickedButton();
-    for (const Choice& c : choices)
-      if (clicked == box.button(c.button)) return c.id;
+    if (const std::optional<int> answer = RunBox(parent, title, text, style, choices)) return *answer;
     // Closed without a button: the answer that cancels, else the only one.
     for (const Choice& c : choices)
       if (c.id == IDCANCEL || c.id == IDNO) return c.id;
@@ -62,10 +86,38 @@ class QtPrompter final : public Prompter {
   }
 };
 
+// Puts note in a row of its own above the chooser's rows, in the chooser's own window: nothing
+// another window opens can stand over it. The chooser is Qt's own then, whose rows can take it.
+void ShowNoteAbove(QFileDialog& dialog, const QString& note) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return;
+  struct Cell {
+    QLayoutItem* item;
+    int row, column, rows, columns;
+  };
+  std::vector<Cell> cells;
+  int columns = 1;
+  for (int i = 0; i < grid->count(); ++i) {
+    Cell cell{grid->itemAt(i), 0, 0, 0, 0};
+    grid->getItemPosition(i, &cell.row, &cell.column, &cell.rows, &cell.columns);
+    columns = std::max(columns, cell.column + cell.columns);
+    cells.push_back(cell);
+  }
+  while (grid->count() > 0) grid->takeAt(0);
+  for (const Cell& cell : cells) grid->addItem(cell.item, cell.row + 1, cell.column, cell.rows, cell.columns);
+  auto* label = new QLabel(note, &dialog);
+  label->setObjectName(QStringLiteral("note"));
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grid->addWidget(label, 0, 0, 1, columns);
+}
+
 class QtFileChooser final : public FileChooser {
  public:
   std::optional<std::string> Choose(QWidget* parent, const FileRequest& request) override {
     QFileDialog dialog(parent, Q(request.title));
+    if (!request.note.empty()) ShowNoteAbove(dialog, Q(request.note));
     switch (request.mode) {
       case FileRequest::Mode::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -159,6 +211,13 @@ QWidget* OwnerFor(QWidget* parent) { return parent ? parent : Owner().data(); }
 
 }  // namespace
 
+int Prompter::Ask(QWidget* parent, const std::string& title, const std::string& text, unsigned icon,
+                  const std::vector<BoxButton>& buttons) {
+  std::vector<Choice> choices;
+  for (const BoxButton& b : buttons) choices.push_back({b.id, QMessageBox::NoButton, Q(b.text)});
+  return RunBox(parent, title, text, icon & MB_ICONMASK, choices).value_or(IDCANCEL);
+}
+
 std::vector<FileFilter> ParseFilterString(std::string_view text) {
   QStringList parts = QString::fromUtf8(text.data(), static_cast<int>(text.size())).split('|');
   std::vector<FileFilter> filters;
@@ -193,6 +252,11 @@ std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& reques
 
 std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t initial) {
   return Current().colours->Choose(OwnerFor(parent), initial);
+}
+
+int MessageBox(QWidget* parent, const std::string& text, const std::string& title, unsigned icon,
+               const std::vector<BoxButton>& buttons) {
+  return Current().prompter->Ask(OwnerFor(parent), title, text, icon, buttons);
 }
 
 bool MessageBoxesReachUser() { return Current().prompter->ReachesUser(); }

@@ -23,10 +23,14 @@ class StorepanelTest : public ::testing::Test {
     request = folder / "Rt0003.tmp";
   }
 
-  void Post(const std::string& target, const std::string& word = "SAVEDIALOG") {
+  // failure and cause: why a Save As asks again ([INA] and [CMD]).
+  void Post(const std::string& target, const std::string& word = "SAVEDIALOG", const std::string& failure = "",
+            const std::string& cause = "") {
     CItemProp item;
     item.IPInitialise();
     std::snprintf(item.target, sizeof item.target, "%s", target.c_str());
+    std::snprintf(item.title, sizeof item.title, "%s", failure.c_str());
+    std::snprintf(item.command, sizeof item.command, "%s", cause.c_str());
     ASSERT_TRUE(FFSaveItemProp(request.c_str(), &item));
     ASSERT_TRUE(master.Post(request, word));
   }
@@ -116,6 +120,30 @@ TEST_F(StorepanelTest, AnExistingFileIsReplacedOnlyOnYes) {
   EXPECT_EQ(master.Answer(), "SLAVEFINISH");
   EXPECT_EQ(Target(), folder / "castle.rwq");
   EXPECT_EQ(ReadAll(folder / "castle.rwq"), "old world") << "the engine, not storepanel, replaces it";
+}
+
+// A Save As asked again after the file chosen did not take the world says why above the chooser,
+// the cause on a line of its own, as a sentence; the first asking says nothing.
+TEST_F(StorepanelTest, ABoxAskedAgainSaysWhyAboveTheChooser) {
+  const struct {
+    std::string failure, cause, note;
+  } cases[] = {
+      {"The world could not be saved.", "/w/Blocked.rwq.wsv: File exists",
+       "The world could not be saved.\n/w/Blocked.rwq.wsv: File exists."},
+      {"The world could not be saved.", "The folder /w is full (No space left on device).",
+       "The world could not be saved.\nThe folder /w is full (No space left on device)."},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    std::filesystem::remove(request);
+    seams.files.asked.clear();
+    Post("/w/World1.rwq", "SAVEDIALOG", c.failure, c.cause);
+    storepanel::Run({request});
+    EXPECT_EQ(master.Answer(), "SLAVECANCEL");
+    ASSERT_EQ(seams.files.asked.size(), 1u);
+    EXPECT_EQ(seams.files.asked[0].note, c.note);
+  }
 }
 
 TEST_F(StorepanelTest, AnUnreadableRequestIsCancelledWithoutAChooser) {

@@ -292,20 +292,27 @@ int SaveAs(const WHHelperRequest& request) {
   WHSetWorldName(record.target);
   if (RAPSaveWorldWithImage(record.target) == 1) return kApplied;
   WHSetWorldName(before.c_str());
-  // The user chose the file: they hear at once why it did not take the world (read-only, a full
-  // disk), and the box asks again, so that the world can still be kept in another file. The box
-  // opens first and the notice after it: a window manager puts the newer window on top, and a
-  // notice under the box would go unread.
+  // The user chose the file: the box asks again at once, saying why it did not take the world
+  // (read-only, a full disk), so that the world can still be kept in another file. The box says it
+  // in its own window: a notice would be a window of its own beside the box, which a window manager
+  // may stack over it. The error log has the failure all the same; a notice tells it only where
+  // the box cannot ask again.
+  constexpr int kTypeShown = 2;
   unsigned int failure = 0;
   char cause[CTalvoInfo::kMostComment + 1] = "";
+  std::string text;
   CTalvoInfo* const info = WHState().info;
   if (info) {
+    WHKeepPendingFailure(kTypeShown);  // its entry in the error log
     info->RIGetInfoMessage(&failure);
     info->RIGetComment(cause);
+    info->RIGetInfoText(text);
   }
-  WIZFileSaveAs();
-  if (info) WHSetInfoMessage(failure, cause);
-  WHShowPendingFailure();
+  if (WHAskAgainWhereToSave(text, cause) == 1 || !info) return kFailed;
+  WHSetInfoType(0);  // pending again without a second entry
+  WHSetInfoMessage(failure, cause);
+  WHSetInfoType(kTypeShown);
+  RAPCheckError();
   return kFailed;
 }
 

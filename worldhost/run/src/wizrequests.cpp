@@ -113,15 +113,18 @@ void ShowAtOnce(const std::string& cause) {
   WHMessageBox(text + "\n" + cause, RH_BUTTONS_OK, "TALVO Message");
 }
 
+// Who tells a request's failure: item requests show it at once, unless their caller tells it itself.
+enum class Told { kAtOnce, kByCaller };
+
 // cause: what the system said, as the failure's comment (the error log's entry and the box carry it).
-int Fail(const Program& program, unsigned int message, const std::string& cause = {}) {
+int Fail(const Program& program, unsigned int message, const std::string& cause = {}, Told told = Told::kAtOnce) {
   if (cause.empty())
     WHReport(message, kTypeShown);
   else
     WHReport(message, kTypeShown, cause.c_str());
   // Item requests come from menus and pointer actions with no one to read the result: they show
   // their failure at once.
-  if (program.record == Record::Item) ShowAtOnce(cause);
+  if (program.record == Record::Item && told == Told::kAtOnce) ShowAtOnce(cause);
   return 0;
 }
 
@@ -131,18 +134,18 @@ void DeleteFile(const std::string& path) {
 
 // The common request: write, post, start. wallList is a further file of the request, deleted
 // with it when the request fails.
-int Send(const Program& program, const Writer& write, const std::string& wallList = {}) {
+int Send(const Program& program, const Writer& write, const std::string& wallList = {}, Told told = Told::kAtOnce) {
   WHSetInfoType(kTypeShown);
   WHSetInfoMessage(kMsgNone);
   const std::string bin = Folder(RSGetBinDir);
   if (bin.empty()) {
     WHDeleteWallList(wallList);
-    return Fail(program, kMsgNoBinFolder);
+    return Fail(program, kMsgNoBinFolder, {}, told);
   }
   char file[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessTempName(file)) {
     WHDeleteWallList(wallList);
-    return Fail(program, kMsgNoHelperTempFile);
+    return Fail(program, kMsgNoHelperTempFile, {}, told);
   }
   errno = 0;
   if (!write(file)) {
@@ -150,12 +153,12 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
     const std::string cause = errno ? WHFileFailure(file, errno) : std::string();
     DeleteFile(file);
     WHDeleteWallList(wallList);
-    return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten, cause);
+    return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten, cause, told);
   }
   if (!SMPostRequest(file, program.task)) {
     DeleteFile(file);
     WHDeleteWallList(wallList);
-    return Fail(program, kMsgChannelFull);
+    return Fail(program, kMsgChannelFull, {}, told);
   }
   SMAddPending();
   SMFlush();
@@ -163,14 +166,14 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   const std::string path = bin + program.name;
   if (access(platform::sys::NativePath(path).c_str(), X_OK) != 0) {
     WHWithdrawRequest(request);
-    return Fail(program, kMsgProgramNotFound);
+    return Fail(program, kMsgProgramNotFound, {}, told);
   }
   const char* argv[] = {path.c_str(), file, nullptr};
   const RHHostTable& host = RHGetHostTable();
   request.handle = host.startHelper(host.context, argv, bin.c_str());
   if (request.handle <= 0) {
     WHWithdrawRequest(request);
-    return Fail(program, kMsgCannotStart);
+    return Fail(program, kMsgCannotStart, {}, told);
   }
   WHHelpers().requests.push_back(request);
   WHReport(kMsgNone, 0);  // started: nothing is left pending for the caller's check to show
@@ -228,15 +231,21 @@ int WorldRequest(const Program& program, bool markMenuBase) {
 }
 
 // The item requests on a fresh record that only proposes a path in [TGT].
-int PathRequest(const Program& program, const std::string& proposed) {
-  return Send(program, [&proposed](const char* file) {
-    CItemProp record;
-    record.IPInitialise();
-    WHCopyText(record.target, proposed.c_str());
-    const bool written = FFSaveItemProp(file, &record) == 1;
-    record.IPTerminate();
-    return written;
-  });
+// prepare: fills the rest of the record (nothing by default).
+int PathRequest(const Program& program, const std::string& proposed, Told told = Told::kAtOnce,
+                const std::function<void(CItemProp&)>& prepare = {}) {
+  return Send(
+      program,
+      [&](const char* file) {
+        CItemProp record;
+        record.IPInitialise();
+        WHCopyText(record.target, proposed.c_str());
+        if (prepare) prepare(record);
+        const bool written = FFSaveItemProp(file, &record) == 1;
+        record.IPTerminate();
+        return written;
+      },
+      {}, told);
 }
 
 // The item requests on a copy of the selected item, [TGT] proposed.
@@ -448,6 +457,8 @@ int WIZFileOpen(int kind) {
                                                                                 : Folder(RSGetWorldDir) + kNewWorldName);
 }
 
+namespace {
+
 // Whether a save may replace the file at a native path (or make it): never one marked read-only.
 bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(native).Allowed(); }
 
@@ -456,15 +467,28 @@ bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(
 // upgrade replaces) or one whose file the save refuses (marked read-only) is offered there under its
 // own file name, or as a new world where the save refuses that name too (the world's own file lies
 // in that folder): the box never starts on a file the save would refuse.
-int WIZFileSaveAs() {
+std::string SaveAsOffer() {
   const std::string name = WorldFileName();
   const std::string newWorld = UserFile(ShellFolder::Documents, kNewWorldName);
-  if (name.empty()) return PathRequest(kSaveAs, newWorld);
+  if (name.empty()) return newWorld;
   const std::string native = platform::sys::NativePath(name);
-  if (!WHIsInInstall(native) && SaveMayReplace(native)) return PathRequest(kSaveAs, name);
+  if (!WHIsInInstall(native) && SaveMayReplace(native)) return name;
   const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
   const std::string mine = UserFile(ShellFolder::Documents, fileName.c_str());
-  return PathRequest(kSaveAs, SaveMayReplace(mine) ? mine : newWorld);
+  return SaveMayReplace(mine) ? mine : newWorld;
+}
+
+}  // namespace
+
+int WIZFileSaveAs() { return PathRequest(kSaveAs, SaveAsOffer()); }
+
+int WHRequestSaveAs() { return PathRequest(kSaveAs, SaveAsOffer(), Told::kByCaller); }
+
+int WHAskAgainWhereToSave(const std::string& failure, const std::string& cause) {
+  return PathRequest(kSaveAs, SaveAsOffer(), Told::kAtOnce, [&](CItemProp& record) {
+    WHCopyText(record.title, failure.c_str());
+    WHCopyText(record.command, cause.c_str());
+  });
 }
 
 int WIZExportGroup() { return SelectedItemRequest(kExportGroup, UserFile(ShellFolder::Documents, "Group1.riq"), true); }

@@ -4,7 +4,13 @@
 // the other item requests do: 1 when the helper was started; 0, the message shown at once, when not.
 #pragma once
 
+#include <string>
+
 #include "worldhost/wizards.h"
+
+// "SAVEDIALOG" again after the file chosen did not take the world: storepanel says why above its
+// chooser, from the request record's [INA] (the failure's text) and [CMD] (its cause).
+int WHAskAgainWhereToSave(const std::string& failure, const std::string& cause);
 
 // "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] "InputRecording1.rkp"
 // in the user's documents folder, where the recording save helper offers to keep them).

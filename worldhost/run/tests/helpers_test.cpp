@@ -297,46 +297,65 @@ TEST_F(Helpers, SaveAsAnswers) {
 }
 
 // Save As onto a file that cannot take the world (marked read-only): the file and the world's name
-// stay, the user hears why at once in a notice, and the box asks again, starting on a file the
-// save would not refuse (the world's own file is marked read-only too).
+// stay, and the box asks again at once, starting on a file the save would not refuse (the world's
+// own file is marked read-only too), with why in its request ([INA] the failure, [CMD] its cause),
+// which it says above its chooser: a notice of its own would stand beside the box, and may stand
+// under it. Where the box cannot ask again (its program gone), a notice says why.
 TEST_F(Helpers, ASaveAsAnswerOntoAReadOnlyFileSaysWhyAndAsksAgain) {
   ASSERT_EQ(engine->Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
   const fs::path folder = whtest::FreshFolder("saveasreadonly");
   const std::string locked = whtest::WriteFile(folder / "locked.rwq", "the old world");
   const std::string own = whtest::WriteFile(folder / "own.rwq", "the world's own file");
   for (const std::string& file : {locked, own}) ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  engine->Display().RDSetRWQFile(own.c_str());
-  CItemProp record;
-  record.IPInitialise();
-  RUSafeStrncpy(record.target, locked.c_str(), RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_TRUE(FFSaveItemProp(answer.c_str(), &record));
-  Answer("--finish", answer);
-  ASSERT_EQ(WIZFileSaveAs(), 1);
-  Host().WaitForHelpers();
-  Answer("--leave");  // the box asked again stays open
-  EXPECT_EQ(RAPProcessPickup(), 0);
+  const std::string cause = locked + ": the file is read-only";
+  for (const bool asksAgain : {true, false}) {
+    SCOPED_TRACE(asksAgain ? "the box asks again" : "the box cannot ask again");
+    engine->Display().RDSetRWQFile(own.c_str());
+    CItemProp record;
+    record.IPInitialise();
+    RUSafeStrncpy(record.target, locked.c_str(), RU_MAX_PATH);
+    const std::string answer = (folder / "answer.riq").string();
+    ASSERT_TRUE(FFSaveItemProp(answer.c_str(), &record));
+    Answer("--finish", answer);
+    ASSERT_EQ(WIZFileSaveAs(), 1);
+    Host().WaitForHelpers();
+    Answer("--leave");  // the box asked again stays open
+    const fs::path program = whtest::Home() / "bin" / "storepanel";
+    if (!asksAgain) fs::rename(program, fs::path(program).concat(".gone"));
+    const size_t started = Host().StartedPrograms().size();
+    EXPECT_EQ(RAPProcessPickup(), 0);
+    if (!asksAgain) fs::rename(fs::path(program).concat(".gone"), program);
 
-  EXPECT_EQ(whtest::ReadFile(locked), "the old world");
-  char name[RU_MAX_PATH + 1] = "";
-  engine->Display().RDGetRWQFile(name, sizeof name);
-  EXPECT_EQ(own, name);
-  std::string notice;
-  for (const auto& started : Host().StartedPrograms())
-    if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox")
-      notice = whtest::ReadFile(started.argv[1]);
-  EXPECT_NE(notice.find("The world could not be saved."), std::string::npos) << "not shown: " << notice;
-  EXPECT_NE(notice.find(locked + ": the file is read-only"), std::string::npos) << notice;
-  EXPECT_EQ(engine->InfoMessage(), 5u) << "nothing is left pending";
-
-  ASSERT_EQ(RAPCountOutstandingHelpers(), 1) << "the box does not ask again";
-  const std::vector<std::string>& again = Host().StartedHelpers().back().argv;
-  CItemProp offered;
-  offered.IPInitialise();
-  ASSERT_TRUE(FFLoadItemProp(again.back().c_str(), &offered));
-  EXPECT_NE(fs::path(offered.target), fs::path(own)) << "offered the file the save refuses";
-  EXPECT_TRUE(platform::sys::PlanSave(offered.target).Allowed()) << offered.target;
-  Host().WaitForHelpers();
+    EXPECT_EQ(whtest::ReadFile(locked), "the old world");
+    char name[RU_MAX_PATH + 1] = "";
+    engine->Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_EQ(own, name);
+    std::string notice;
+    for (size_t i = started; i < Host().StartedPrograms().size(); ++i) {
+      const auto& start = Host().StartedPrograms()[i];
+      if (start.argv.size() == 2 && fs::path(start.argv[0]).filename() == "noticebox")
+        notice = whtest::ReadFile(start.argv[1]);
+    }
+    EXPECT_EQ(engine->InfoMessage(), 5u) << "nothing is left pending";
+    if (!asksAgain) {
+      EXPECT_EQ(RAPCountOutstandingHelpers(), 0);
+      EXPECT_NE(notice.find("The world could not be saved."), std::string::npos) << "not shown: " << notice;
+      EXPECT_NE(notice.find(cause), std::string::npos) << notice;
+      continue;
+    }
+    EXPECT_EQ(notice, "") << "a notice beside the box";
+    ASSERT_EQ(RAPCountOutstandingHelpers(), 1) << "the box does not ask again";
+    const std::vector<std::string>& again = Host().StartedHelpers().back().argv;
+    CItemProp offered;
+    offered.IPInitialise();
+    ASSERT_TRUE(FFLoadItemProp(again.back().c_str(), &offered));
+    EXPECT_NE(fs::path(offered.target), fs::path(own)) << "offered the file the save refuses";
+    EXPECT_TRUE(platform::sys::PlanSave(offered.target).Allowed()) << offered.target;
+    EXPECT_STREQ(offered.title, "The world could not be saved.");
+    EXPECT_EQ(offered.command, cause);
+    Host().WaitForHelpers();
+    EXPECT_EQ(RAPProcessPickup(), 0);  // the box left open ends unanswered
+  }
 }
 
 // A world without a file name is saved through the Save As helper: out 2 while it runs, 0 and

@@ -26,6 +26,9 @@ int WIZGlyphsmith(int kind);
 int WIZShapeWizard();                // "GLYPHSMITH" through formsmith: the selected shape item
 int WIZFileOpen(int kind);           // kind 1 "FILEOPENRUN" (open any file), else "OPENDIALOG" (a world)
 int WIZFileSaveAs();                 // "SAVEDIALOG": the world under a new name
+// "SAVEDIALOG" for a caller that tells a failure itself (the desktop's end, in a box of its own): a
+// box that cannot be asked for leaves its message pending, not shown.
+int WHRequestSaveAs();
 int WIZExportGroup();                // "GROUPDIALOG": the selected group into a group file
 
 // ---- plain starts without the channel

@@ -97,20 +97,23 @@ class ScriptedRuns {
 };
 
 // Message boxes answered from a script; each one shown is recorded. Without a scripted answer the
-// first button of the box answers (OK, Yes, Abort or Retry).
+// first button of the box answers (OK, Yes, Abort or Retry; the first of a box's own buttons).
 class ScriptedPrompter : public Prompter {
  public:
   struct Shown {
     std::string title;
     std::string text;
     unsigned style;
-    QWidget* parent = nullptr;  // the window the box stands over
+    QWidget* parent = nullptr;       // the window the box stands over
+    std::vector<BoxButton> buttons;  // a box's own buttons (Ask); none for Message's
   };
   ScriptedPrompter& Answer(int id) {
     answers.push_back(id);
     return *this;
   }
   int Message(QWidget* parent, const std::string& title, const std::string& text, unsigned style) override;
+  int Ask(QWidget* parent, const std::string& title, const std::string& text, unsigned icon,
+          const std::vector<BoxButton>& buttons) override;
   bool ReachesUser() const override { return reachesUser; }
   std::deque<int> answers;
   std::vector<Shown> shown;

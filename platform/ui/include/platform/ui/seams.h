@@ -15,12 +15,24 @@ class QWidget;
 
 namespace platform::ui {
 
+// A button of a box that says in its own words what it does.
+struct BoxButton {
+  int id;            // the box's answer when it is pressed
+  std::string text;  // its label; "&" before the letter that presses it with Alt
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
   // Shows text under title with the buttons and icon of style (MB_...); returns the button's id.
   virtual int Message(QWidget* parent, const std::string& title, const std::string& text,
                       unsigned style) = 0;
+  // Shows text under title with the icon of icon (MB_ICON...) and these buttons, the first the
+  // default; returns the id of the button pressed. Only a button answers: Escape and the window's
+  // close button do nothing, and a box closed all the same (a signal's cancel) answers IDCANCEL.
+  // A Qt box unless replaced.
+  virtual int Ask(QWidget* parent, const std::string& title, const std::string& text, unsigned icon,
+                  const std::vector<BoxButton>& buttons);
   // Whether a box shown here reaches someone who can answer it; on a platform that shows no
   // windows (Qt's "offscreen" or "minimal") a box would wait for ever.
   virtual bool ReachesUser() const { return true; }
@@ -43,6 +55,7 @@ struct FileRequest {
   bool pathMustExist = true;   // the chosen file's folder must exist
   bool promptCreate = false;   // ask before a new file is named (Save)
   bool promptOverwrite = false;
+  std::string note;            // said above the chooser: why it asks (again); "" for nothing
 };
 
 class FileChooser {
@@ -100,6 +113,9 @@ QWidget* DefaultOwner();
 // Shorthands through the current seams; a null parent is the default owner.
 int MessageBox(QWidget* parent, const std::string& text, const std::string& title,
                unsigned style = MB_OK);
+// A box with buttons of its own (see Prompter::Ask).
+int MessageBox(QWidget* parent, const std::string& text, const std::string& title, unsigned icon,
+               const std::vector<BoxButton>& buttons);
 // Whether the message boxes in use reach a user (see Prompter::ReachesUser).
 bool MessageBoxesReachUser();
 std::optional<std::string> ChooseFile(QWidget* parent, const FileRequest& request);
