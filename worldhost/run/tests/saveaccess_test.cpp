@@ -172,6 +172,11 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
         EXPECT_EQ(systest::ModeOf(picture).bits, 0600u) << std::oct << systest::ModeOf(picture).bits;
     }
     EXPECT_GT(raced, 0) << "the member never moved";
+    // Once the member stops, the user's save puts a world of the user's at the name, as private as
+    // the world was loaded.
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(OwnerOf(world), geteuid());
+    EXPECT_EQ(systest::ModeOf(world).bits, 0600u) << std::oct << systest::ModeOf(world).bits;
   }
   umask(mask);
 }
