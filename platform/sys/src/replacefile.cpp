@@ -306,16 +306,14 @@ bool ReplaceFile::Commit() {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
   // Renamed while still open, so that its lock tells other saves that it is no stale copy.
   ok = ok && renameat(folder->Fd(), temp.c_str(), folder->Fd(), leaf.c_str()) == 0;
-  const int error = errno;
-  std::fclose(file);
-  file = nullptr;
   if (ok) {
+    std::fclose(file);
+    file = nullptr;
     temp.clear();
     SyncFolder(*folder);
     return true;
   }
   Abandon();
-  errno = error;
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -19,9 +20,11 @@ inline constexpr std::size_t kRandomPart = 6;
 
 inline std::string RandomName(const std::string& prefix) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}()};
+  // Drawn afresh each time: a forked process must not draw its parent's names.
+  std::uint64_t random = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
   std::string name = prefix;
-  for (std::size_t i = 0; i < kRandomPart; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  for (std::size_t i = 0; i < kRandomPart; ++i, random /= (sizeof kLetters - 1))
+    name += kLetters[random % (sizeof kLetters - 1)];
   return name;
 }
 
