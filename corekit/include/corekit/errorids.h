@@ -125,6 +125,7 @@ inline constexpr int kMsgNoWorldsFolder = 1003;
 inline constexpr int kMsgStartWorldMissing = 1004;       // the user's desktop world is not there
 inline constexpr int kMsgNotKept = 1041;                 // saved, but the file as loaded was not kept
 inline constexpr int kMsgPictureNotWritten = 1042;      // saved, but its picture was not written
+inline constexpr int kMsgKeptAside = 1043;              // saved, and a file found in its place kept beside it
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

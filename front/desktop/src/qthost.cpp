@@ -7,20 +7,35 @@
 #include <QWindow>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
+#include "exitsignals.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "platform/ui/seams.h"
 #include "talvoview.h"
+#include "telluser.h"
 
 namespace {
 constexpr const char* kNoticeProgram = "noticebox";
+
+// What a notice file says: its two texts, after the line of its display time.
+std::string NoticeText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string time, first, second;
+  std::getline(in, time);
+  std::getline(in, first);
+  std::getline(in, second);
+  for (std::string* line : {&first, &second})
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+  return second.empty() ? first : first + "\n" + second;
+}
 }  // namespace
 
 struct CRQtHostOps {
@@ -175,6 +190,9 @@ struct CRQtHostOps {
     });
     const bool notice = std::filesystem::path(argv[0]).filename() == kNoticeProgram;
     started.push_back({handle, notice, notice && Self(context)->ending});
+    // A notice started once a signal ends the program (by the end's save: a file kept, a picture not
+    // written) goes with it: what it says is told on stderr as well, as the end's boxes are.
+    if (notice && argv[1] && !DKExitSignals::Received().empty()) DKTellOnStderr(NoticeText(argv[1]));
     return handle;
   }
 

@@ -10,8 +10,6 @@
 #include "exitsignals.h"
 #include "fatalend.h"
 #include "envkit/installdirs.h"
-#include "platform/sys/paths.h"
-#include "platform/sys/savetarget.h"
 #include "platform/ui/ids.h"
 #include "pointerroutes.h"
 #include "telluser.h"
@@ -52,16 +50,14 @@ std::string OwnFile(const CRDisplay* display) {
 }
 
 // Where the world's own file cannot take the save, the way to keep the world is a file of the
-// user's: the install's own world is seldom theirs to write, and a world marked read-only stays as
-// it is. Empty for any other world.
+// user's: the install's own world is seldom theirs to write, a world marked read-only stays as it
+// is, and one whose folder is gone (or re-pointed) has no file to save to. Empty for any other world.
 std::string SaveAsOffer(const CRDisplay* display) {
   const std::string world = WorldFile(display);
   if (world.empty()) return "";
   char installed[RU_MAX_PATH + 1] = "";
   if (RSGetDefaultWorld(installed) && DKSameWorld(world, installed)) return std::string(kDefaultWorldHint) + kSaveAsHint;
-  using Refusal = platform::sys::SaveTarget::Refusal;
-  if (platform::sys::PlanSave(platform::sys::NativePath(world)).refusal == Refusal::kReadOnly) return kSaveAsHint;
-  return "";
+  return RAPWorldFileRefusesSaves() ? kSaveAsHint : "";
 }
 
 // What became of a Save As box.

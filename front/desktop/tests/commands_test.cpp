@@ -342,25 +342,48 @@ TEST(Commands, AFailedSaveOfTheDefaultWorldPointsToSaveAs) {
       << notices[0];
 }
 
-// A world the user marked read-only stays as it is: Save says so, naming the file, and points to
-// Save As; no picture is written beside it.
-TEST(Commands, AReadOnlyWorldIsNotReplacedAndTheSavePointsToSaveAs) {
-  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("readonlyworld"));
-  Desktop desktop(world.string());
-  ASSERT_TRUE(desktop.started);
-  ASSERT_EQ(chmod(world.c_str(), 0444), 0);
-  const auto before = fs::last_write_time(world);
-  ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
-  desktop.Ticks(3);
-  const std::vector<std::string> notices = desktop.Notices();
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
-  EXPECT_NE(notices[0].find(world.string() + ": the file is read-only. Save as... keeps the world in a file of your own."),
-            std::string::npos)
-      << notices[0];
-  EXPECT_EQ(fs::last_write_time(world), before);
-  EXPECT_EQ(fs::status(world).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_FALSE(fs::exists(fs::path(world).replace_extension(".bmp")));
+// A world the user marked read-only stays as it is, and a world whose folder was deleted or moved
+// away since it loaded has no file to save to: Save says so, naming the file or the folder, and
+// points to Save As; no picture is written beside it.
+TEST(Commands, AWorldItsFileCannotTakeIsNotSavedAndTheSavePointsToSaveAs) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& world)> since;
+    std::function<std::string(const fs::path& world)> cause;
+  } cases[] = {
+      {"marked read-only", [](const fs::path& world) { ASSERT_EQ(chmod(world.c_str(), 0444), 0); },
+       [](const fs::path& world) { return world.string() + ": the file is read-only"; }},
+      {"its folder deleted", [](const fs::path& world) { fs::remove_all(world.parent_path()); },
+       [](const fs::path& world) {
+         return world.parent_path().string() + ": the folder the file was loaded from or saved in was deleted";
+       }},
+      {"its folder moved away",
+       [](const fs::path& world) { fs::rename(world.parent_path(), world.parent_path().string() + ".moved"); },
+       [](const fs::path& world) {
+         return world.parent_path().string() + ": the folder the file was loaded from or saved in was moved away or renamed";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("unsavedworld"));
+    Desktop desktop(world.string());
+    ASSERT_TRUE(desktop.started);
+    c.since(world);
+    std::error_code gone;
+    const auto before = fs::last_write_time(world, gone);
+    ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
+    desktop.Ticks(3);
+    const std::vector<std::string> notices = desktop.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(c.cause(world) + ". Save as... keeps the world in a file of your own."), std::string::npos)
+        << notices[0];
+    EXPECT_FALSE(fs::exists(fs::path(world).replace_extension(".bmp")));
+    if (gone) continue;
+    EXPECT_EQ(fs::last_write_time(world), before);
+    EXPECT_EQ(fs::status(world).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
 }
 
 // The volume control and the display settings start the first installed command of their tables;

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,6 +52,7 @@
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
+#include "racinguser.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
 #include "scratchfolder.h"
@@ -1625,6 +1627,93 @@ TEST_F(RunningDesktop, APictureTheEndsSaveCannotWriteIsToldAfterTheEnd) {
   ASSERT_EQ(stat(world.c_str(), &now), 0);
   EXPECT_NE(now.st_ino, was.st_ino) << "the world file was not replaced";
   RUSetRegAutosave(0);
+}
+
+// A backup put back with mv over the running world is none of the session's: File > Save keeps it
+// beside the world, as itself, under "<world>.~1~" before the world takes its place, and a notice
+// says where. Another one moved in before the end that a signal starts (autosave on) is kept as
+// "<world>.~2~", which stderr says too, not only the error log.
+TEST_F(RunningDesktop, AFileThatTookTheWorldsPlaceIsKeptAndToldAtFileSaveAndAtTheSignalsSave) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path folder = dktest::FreshFolder("movedin");
+  const std::filesystem::path world = dktest::CopyDefaultWorld(folder);
+  const std::string name = world.filename().string();
+  const auto moveIn = [&](const std::string& bytes) {
+    std::ofstream(folder / "backup", std::ios::binary) << bytes;
+    std::filesystem::rename(folder / "backup", world);
+  };
+  RUSetRegAutosave(1);
+  const std::filesystem::path said = dktest::FreshFolder("movedin-stderr") / "stderr.txt";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  moveIn("a backup of the world");
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"The world was saved, and a file found in its place was kept beside it.",
+                        world.string() + ": another file stood in place of the file loaded: it is kept as " + name +
+                            ".~1~."});
+  }));
+  EXPECT_EQ(FileText(world.string() + ".~1~"), "a backup of the world");
+  moveIn("another backup");
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  RUSetRegAutosave(0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  EXPECT_EQ(FileText(world.string() + ".~2~"), "another backup");
+  const std::string told = FileText(said);
+  EXPECT_NE(told.find("The world was saved, and a file found in its place was kept beside it.\n" + world.string() +
+                      ": another file stood in its place, neither loaded nor saved here: it is kept as " + name +
+                      ".~2~."),
+            std::string::npos)
+      << told;
+  EXPECT_NE(FileText(world), "another backup");
+}
+
+// In a team folder that others may write, another member renames a file of theirs, open to all,
+// over the user's private world right after File > Save put it in place. The end that follows
+// (autosave on, a signal) saves the world as private as it was loaded, its picture too; the
+// member's file stays theirs, beside it.
+TEST_F(RunningDesktop, AnotherUsersRenameAfterFileSaveNeverWidensTheWorldAtTheEnd) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("racedsave"));
+  const std::filesystem::path team = world.parent_path();
+  ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+  const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+  ASSERT_EQ(chmod(world.c_str(), 0600), 0);
+  const std::string name = world.filename().string();
+  systest::RacingUser member(
+      team, name, IN_MOVED_TO, [name](int folder) { renameat(folder, ".theirs", folder, name.c_str()); },
+      [](int folder) { systest::MakeFileAt(folder, ".theirs", 0666, "theirs"); });
+  ASSERT_TRUE(member.Ready());
+  RUSetRegAutosave(1);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(member.Arm());
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !std::filesystem::exists(team / ".theirs"); }));
+  EXPECT_TRUE(member.Acted());
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  RUSetRegAutosave(0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  for (const std::filesystem::path& file : {world, picture}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_uid, geteuid()) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file << std::oct << " " << (st.st_mode & 07777);
+  }
+  int theirs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(team))
+    if (entry.is_regular_file() && FileText(entry.path()) == "theirs") ++theirs;
+  EXPECT_EQ(theirs, 1) << "the member's file was not kept beside the world";
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the

@@ -6,12 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
+#include "savenames.h"
 
 namespace platform::sys {
 
@@ -19,8 +18,11 @@ namespace {
 
 constexpr mode_t kPermissions = 0777;
 constexpr mode_t kOwnerOnly = 0700;
-constexpr int kLinkTries = 8;  // temporary names taken by someone else meanwhile
+constexpr int kLinkTries = 8;       // temporary names taken by someone else meanwhile
+constexpr int kMostNumbered = 999;  // "<name>.~N~" names tried before the keep gives up
 constexpr std::size_t kChunk = 65536;
+
+std::string Numbered(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
 
 // What a plain file that stands where the kept one should is: that file, or another one.
 KeepOutcome Compared(const struct stat& st, const FileIdentity& file, uid_t owner) {
@@ -34,28 +36,23 @@ KeepResult Failed(int error) { return {KeepOutcome::kFailed, error}; }
 // What stands at the copy's name, when it decides the keep: the file itself, linked there already,
 // is kept; nothing, the user's own link or the user's own plain file that is not marked read-only
 // gives way (nullopt); anything else refuses the copy.
-std::optional<KeepOutcome> AtCopyName(const std::string& copy, const FileIdentity& file) {
+std::optional<KeepOutcome> AtCopyName(int dir, const std::string& copy, const FileIdentity& file) {
   struct stat st {};
-  if (lstat(copy.c_str(), &st) != 0) return std::nullopt;
+  if (fstatat(dir, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (S_ISREG(st.st_mode) && IdentityOf(st) == file) return KeepOutcome::kKept;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return KeepOutcome::kCopyNotAFile;
   if (st.st_uid != geteuid()) return KeepOutcome::kCopyOthers;
-  if (S_ISREG(st.st_mode) && (!(st.st_mode & S_IWUSR) || access(copy.c_str(), W_OK) != 0))
+  if (S_ISREG(st.st_mode) && (!(st.st_mode & S_IWUSR) || faccessat(dir, copy.c_str(), W_OK, 0) != 0))
     return KeepOutcome::kCopyReadOnly;
   return std::nullopt;
 }
 
-// The file at path linked under a new temporary name beside the copy's; "" with errno set when no
+// The file at leaf linked under a new temporary name beside the copy's; "" with errno set when no
 // link could be made.
-std::string LinkBeside(const std::string& path, const std::string& copy) {
-  const std::filesystem::path name(copy);
+std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy) {
   for (int tries = 0; tries < kLinkTries; ++tries) {
-    std::string temp = (name.parent_path() / ("." + name.filename().string() + ".talvo-keep.XXXXXX")).string();
-    const int fd = mkstemp(temp.data());  // a name of our own, taken over by the link
-    if (fd < 0) return "";
-    close(fd);
-    unlink(temp.c_str());
-    if (link(path.c_str(), temp.c_str()) == 0) return temp;
+    std::string temp = RandomName("." + copy + ".talvo-keep.");
+    if (linkat(dir, leaf.c_str(), dir, temp.c_str(), 0) == 0) return temp;
     if (errno != EEXIST) return "";
   }
   errno = EEXIST;
@@ -64,22 +61,32 @@ std::string LinkBeside(const std::string& path, const std::string& copy) {
 
 // File systems without hard links, or a link refused (a file of another user's under the kernel's
 // protected links, a file at its most links).
-bool LinksRefused(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK; }
+bool LinksRefused(int error) {
+  return error == EPERM || error == ENOTSUP || error == EMLINK || error == ENOSYS;
+}
 
-bool StreamInto(int from, FILE* to) {
+bool StreamInto(int from, int to) {
   char buffer[kChunk];
   for (;;) {
     const ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
-    if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), to) != static_cast<std::size_t>(n)) return false;
+    for (ssize_t at = 0; at < n;) {
+      const ssize_t put = write(to, buffer + at, static_cast<size_t>(n - at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      at += put;
+    }
   }
 }
 
 // The copy written as a new file, chunk by chunk, from the file opened anew: never through a link,
-// never a pipe waited on, and only the file asked for.
-KeepResult StreamAside(const std::string& path, const FileIdentity& file, uid_t owner, const std::string& copy) {
-  const int from = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// never a pipe waited on, and only the file asked for. It is made as every save's new file is, read
+// by no one the file itself would not let read it.
+KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
+                       const std::string& copy) {
+  const int dir = folder.Fd();
+  const int from = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (from < 0) return errno == ELOOP ? Outcome(KeepOutcome::kNotAFile) : Failed(errno);
   struct stat st {};
   KeepResult result = Failed(EIO);
@@ -88,16 +95,24 @@ KeepResult StreamAside(const std::string& path, const FileIdentity& file, uid_t 
   } else if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) {
     result = Outcome(found);
   } else {
-    ReplaceFile out;
-    bool ok = out.Open(copy, false, ReplaceFile::AtLink::ReplaceLink);
-    if (ok) {
-      const int to = fileno(out.File());
-      // Read by no one the file itself would not let read it.
-      const bool group = fchown(to, static_cast<uid_t>(-1), st.st_gid) == 0;
-      ok = SetModeNoWider(to, st.st_mode & (group ? kPermissions : kOwnerOnly)) && StreamInto(from, out.File()) &&
-           out.Commit();
+    SaveTarget plan;
+    plan.mode = st.st_mode & kPermissions;
+    plan.group = st.st_gid;
+    if (const std::optional<FileGrant> grant = GrantOfOpen(from)) plan.acl = grant->acl;
+    std::string temp;
+    const int to = MakeNewFile(folder, "." + copy + ".talvo-keep.", plan, &temp);
+    struct stat made {};
+    // Where the file's group cannot be had, the others lose their access with the group.
+    bool ok = to >= 0 && fstat(to, &made) == 0 &&
+              (made.st_gid == st.st_gid || SetModeNoWider(to, st.st_mode & kOwnerOnly)) && StreamInto(from, to) &&
+              fsync(to) == 0 && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0;
+    const int error = errno;
+    if (to >= 0) {
+      if (!ok) RemoveOwn(dir, temp, to);
+      close(to);
     }
-    result = ok ? Outcome(KeepOutcome::kKept) : Failed(errno ? errno : EIO);
+    if (ok) SyncFolder(folder);
+    result = ok ? Outcome(KeepOutcome::kKept) : Failed(error ? error : EIO);
   }
   close(from);
   return result;
@@ -105,30 +120,71 @@ KeepResult StreamAside(const std::string& path, const FileIdentity& file, uid_t 
 
 }  // namespace
 
-KeepResult KeepFileAside(const std::string& path, const FileIdentity& file, uid_t owner) {
+KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner) {
+  const int dir = folder.Fd();
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
   if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) return Outcome(found);
-  const std::string copy = KeptCopyPath(path);
-  if (!WriteFence::Admits(copy)) return Failed(EACCES);
-  if (const std::optional<KeepOutcome> there = AtCopyName(copy, file)) return Outcome(*there);
-  const std::string temp = LinkBeside(path, copy);
-  if (temp.empty()) return LinksRefused(errno) ? StreamAside(path, file, owner, copy) : Failed(errno);
+  const std::string copy = KeptCopyName(leaf);
+  if (!WriteFence::Admits(folder)) return Failed(EACCES);
+  if (const std::optional<KeepOutcome> there = AtCopyName(dir, copy, file)) return Outcome(*there);
+  const std::string temp = LinkBeside(dir, leaf, copy);
+  if (temp.empty()) return LinksRefused(errno) ? StreamAside(folder, leaf, file, owner, copy) : Failed(errno);
   // The link holds whatever stood at the name when it was made: the file checked, or nothing is kept.
   struct stat linked {};
   const KeepOutcome found =
-      lstat(temp.c_str(), &linked) == 0 ? Compared(linked, file, owner) : KeepOutcome::kOtherFile;
+      fstatat(dir, temp.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 ? Compared(linked, file, owner) : KeepOutcome::kOtherFile;
   if (found != KeepOutcome::kKept) {
-    unlink(temp.c_str());
+    unlinkat(dir, temp.c_str(), 0);
     return Outcome(found);
   }
-  if (rename(temp.c_str(), copy.c_str()) != 0) {
+  if (renameat(dir, temp.c_str(), dir, copy.c_str()) != 0) {
     const int error = errno;
-    unlink(temp.c_str());
+    unlinkat(dir, temp.c_str(), 0);
     return Failed(error);
   }
-  SyncFolderOf(copy);
+  SyncFolder(folder);
   return Outcome(KeepOutcome::kKept);
+}
+
+bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs) {
+  const int dir = folder.Fd();
+  for (int n = 1; n <= kMostNumbered; ++n) {
+    const std::string name = Numbered(leaf, n);
+    if (linkat(dir, leaf.c_str(), dir, name.c_str(), 0) == 0) {
+      *keptAs = name;
+      SyncFolder(folder);
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // No link to be had (FAT, a folder, another user's file under protected links): moved there.
+    if (LinksRefused(errno)) return MoveAside(folder, leaf, leaf, keptAs);
+    return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs) {
+  const int dir = folder.Fd();
+  for (int n = 1; n <= kMostNumbered; ++n) {
+    const std::string name = Numbered(leaf, n);
+    bool moved = renameat2(dir, from.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && errno == EEXIST) continue;
+    if (!moved && RenameUnsupported(errno)) {
+      // No rename that spares a name: what stands at each is looked at first.
+      struct stat st {};
+      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      moved = renameat(dir, from.c_str(), dir, name.c_str()) == 0;
+    }
+    if (!moved) return false;
+    *keptAs = name;
+    SyncFolder(folder);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
 }
 
 }  // namespace platform::sys

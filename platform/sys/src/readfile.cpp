@@ -28,16 +28,18 @@ int OpenRegular(std::string_view stored, std::uint64_t maxBytes) {
 
 // A descriptor whose reads end in an error once they reach past its bound: the size checked at the
 // open says nothing of a file that grows afterwards, or of one of /proc that says it is empty.
+// positioned: it reads at offsets of its own (pread), leaving the descriptor's offset alone.
 struct BoundedReads {
   int fd;
   std::uint64_t most;
   std::uint64_t at = 0;  // the offset the next read starts from
+  bool positioned = false;
 };
 
 ssize_t ReadBounded(void* cookie, char* buffer, size_t size) {
   auto* file = static_cast<BoundedReads*>(cookie);
   ssize_t n;
-  do n = read(file->fd, buffer, size);
+  do n = file->positioned ? pread(file->fd, buffer, size, static_cast<off_t>(file->at)) : read(file->fd, buffer, size);
   while (n < 0 && errno == EINTR);
   if (n <= 0) return n;
   if (file->at + static_cast<std::uint64_t>(n) > file->most) {
@@ -50,6 +52,17 @@ ssize_t ReadBounded(void* cookie, char* buffer, size_t size) {
 
 int SeekBounded(void* cookie, off64_t* offset, int whence) {
   auto* file = static_cast<BoundedReads*>(cookie);
+  if (file->positioned) {
+    // Only from the start or from where the reads are: a stream read back needs no more.
+    const off64_t at = whence == SEEK_SET ? *offset : whence == SEEK_CUR ? static_cast<off64_t>(file->at) + *offset : -1;
+    if (at < 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    *offset = at;
+    file->at = static_cast<std::uint64_t>(at);
+    return 0;
+  }
   const off64_t at = lseek64(file->fd, *offset, whence);
   if (at < 0) return -1;
   *offset = at;
@@ -64,9 +77,9 @@ int CloseBounded(void* cookie) {
   return result;
 }
 
-FILE* BoundedStreamOn(int fd, std::uint64_t maxBytes) {
+FILE* BoundedStreamOn(int fd, std::uint64_t maxBytes, bool positioned = false) {
   if (fd < 0) return nullptr;
-  auto* cookie = new (std::nothrow) BoundedReads{fd, maxBytes};
+  auto* cookie = new (std::nothrow) BoundedReads{fd, maxBytes, 0, positioned};
   FILE* file = cookie ? fopencookie(cookie, "rb", {ReadBounded, nullptr, SeekBounded, CloseBounded}) : nullptr;
   if (!file) {
     delete cookie;
@@ -154,6 +167,10 @@ bool VersionOfOpenFile(int fd, FileVersion* version) {
               static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec,
               st.st_ctim.tv_sec * kNanos + st.st_ctim.tv_nsec};
   return true;
+}
+
+FILE* StreamFromStart(int fd, std::uint64_t maxBytes) {
+  return BoundedStreamOn(fcntl(fd, F_DUPFD_CLOEXEC, 0), maxBytes, /*positioned=*/true);
 }
 
 bool IsReadableRegularFile(std::string_view stored) {

@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/savetarget.h"
 #include "pathparts.h"
+#include "savenames.h"
 #include "regularfd.h"
 
 namespace platform::sys {
@@ -24,7 +27,9 @@ namespace {
 // The new version of "name" is written to ".name.talvo-save.XXXXXX" beside it, locked while its
 // save runs, so that one left by a save that never finished (the process was killed) is known.
 constexpr std::string_view kTempMark = ".talvo-save.";
-constexpr size_t kTempRandom = 6;  // mkstemp's XXXXXX
+constexpr int kNameTries = 100;    // random names taken by someone else meanwhile
+constexpr int kPutTries = 8;       // files that came and went at the name while the new one was put
+constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 std::string TempPrefix(const std::string& name) { return "." + name + std::string(kTempMark); }
 
@@ -35,31 +40,31 @@ bool Before(const timespec& a, const timespec& b) {
 // Removes a save's temporary file that an interrupted save left: a plain file of this user's,
 // older than the save now starting and not locked by a save still running. The age keeps a file
 // that a running save has made but not yet locked.
-bool RemoveIfStale(const std::string& path, const timespec& started) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started) {
+  const int fd = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat now;
-    // Still the same file under that name: unlinking the name removes the stale copy only.
-    if (lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-      removed = unlink(path.c_str()) == 0;
-  }
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && Holds(folder, leaf, fd))
+    removed = unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
   close(fd);
   return removed;
 }
 
-// Removes what interrupted saves of the file left in folder.
-void RemoveStaleTemps(const std::string& folder, const std::string& name, const timespec& started) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
+// Removes what interrupted saves of the file left in the folder.
+void RemoveStaleTemps(const HeldFolder& folder, const std::string& name, const timespec& started) {
+  const int list = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
+  if (!dir) {
+    if (list >= 0) close(list);
+    return;
+  }
   const std::string prefix = TempPrefix(name);
   while (const dirent* entry = readdir(dir)) {
     const std::string_view leaf = entry->d_name;
-    if (leaf.size() != prefix.size() + kTempRandom || leaf.compare(0, prefix.size(), prefix) != 0) continue;
-    RemoveIfStale(folder + "/" + std::string(leaf), started);
+    if (leaf.size() != prefix.size() + kRandomPart || leaf.compare(0, prefix.size(), prefix) != 0) continue;
+    RemoveIfStale(folder.Fd(), std::string(leaf), started);
   }
   closedir(dir);
 }
@@ -70,16 +75,20 @@ timespec Now() {
   return now;
 }
 
-bool CopyInto(FILE* to, const std::string& from) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return errno == ENOENT;
+// The current content of the file at the name, appended to `to`; true when there is none.
+bool CopyInto(FILE* to, int folder, const std::string& leaf) {
+  const int from = KeepIfRegular(openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), kAnySize);
+  if (from < 0) return errno == ENOENT;
   char buffer[65536];
   bool ok = true;
-  size_t n;
-  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    ok = std::fwrite(buffer, 1, n, to) == n;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
+  for (ssize_t n; ok && (n = read(from, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    ok = std::fwrite(buffer, 1, static_cast<size_t>(n), to) == static_cast<size_t>(n);
+  }
+  close(from);
   return ok;
 }
 
@@ -92,18 +101,129 @@ std::string Canonical(const std::string& path) {
   return result;
 }
 
+// What another user renamed over a new file as it was put in place, now at from again: kept
+// under a free name beside the file, so that from is free for the next save.
+void KeepWhatCame(const HeldFolder& folder, const std::string& from, const std::string& to,
+                  const FileIdentity& written, PutResult* result) {
+  struct stat came {};
+  if (fstatat(folder.Fd(), from.c_str(), &came, AT_SYMLINK_NOFOLLOW) != 0 || IdentityOf(came) == written) return;
+  if (MoveAside(folder, from, to, &result->keptAs)) result->keptOwner = came.st_uid;
+}
+
 }  // namespace
 
-int OpenSaveTemp(const std::string& path, mode_t mode) {
+int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf) {
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+    *leaf = RandomName(prefix);
+    fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, kSaveFileMode);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
+  // Private from its first byte until it has the plan's group, ACL and mode.
+  if (TakeOverMode(fd, plan)) return fd;
+  const int error = errno;
+  RemoveOwn(folder.Fd(), *leaf, fd);
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
+
+int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan) {
   const timespec started = Now();
-  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = open(path.c_str(), kFlags, mode);
+  int fd = openat(folder.Fd(), leaf.c_str(), kNewFileFlags, kSaveFileMode);
   if (fd < 0 && errno == EEXIST) {
-    if (RemoveIfStale(path, started)) fd = open(path.c_str(), kFlags, mode);
+    if (RemoveIfStale(folder.Fd(), leaf, started)) fd = openat(folder.Fd(), leaf.c_str(), kNewFileFlags, kSaveFileMode);
     else errno = EEXIST;
   }
-  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
-  return fd;
+  if (fd < 0) return -1;
+  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
+  if (TakeOverMode(fd, plan)) return fd;
+  const int error = errno;
+  RemoveOwn(folder.Fd(), leaf, fd);
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
+                     const FileIdentity& written, const std::function<bool(const struct stat&)>& expected,
+                     AtName unexpected) {
+  const int dir = folder.Fd();
+  const char* fromName = from.c_str();
+  const char* toName = to.c_str();
+  const auto holdsWritten = [&] {
+    struct stat st {};
+    return fstatat(dir, toName, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(st) == written;
+  };
+  PutResult result;
+  for (int tries = 0; tries < kPutTries; ++tries) {
+    if (renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
+      // Another file took the new one's place, renamed over it just before the swap or just after:
+      // what stood at the name goes back, and the file that came is kept beside it.
+      if (!holdsWritten()) {
+        renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE);
+        KeepWhatCame(folder, from, to, written, &result);
+        result.replaced = true;
+        return result;
+      }
+      struct stat old {};
+      if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        result.put = true;  // someone removed it meanwhile
+        return result;
+      }
+      if (S_ISREG(old.st_mode) && expected(old)) {
+        unlinkat(dir, fromName, 0);
+        result.put = true;
+        return result;
+      }
+      if (unexpected == AtName::kLeaveAlone && renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
+        result.leftAlone = true;
+        return result;
+      }
+      // Kept beside the new file, or, where no free name takes it, under the save's own name.
+      result.keptOwner = old.st_uid;
+      if (!MoveAside(folder, from, to, &result.keptAs)) result.keptAs = from;
+      result.put = true;
+      return result;
+    }
+    if (errno == ENOENT) {
+      // Nothing stands at the name (or the new file is gone): it is put there, over nothing.
+      if (renameat2(dir, fromName, dir, toName, RENAME_NOREPLACE) == 0) {
+        if (holdsWritten()) {
+          result.put = true;
+        } else {
+          // Another file took the new one's place: the name holds nothing of the caller's.
+          if (renameat2(dir, toName, dir, fromName, RENAME_NOREPLACE) == 0) KeepWhatCame(folder, from, to, written, &result);
+          result.replaced = true;
+        }
+        return result;
+      }
+      if (errno == EEXIST) continue;  // a file came meanwhile: swapped with, and judged
+      if (!RenameUnsupported(errno)) break;
+    } else if (!RenameUnsupported(errno)) {
+      break;
+    }
+    // No rename that swaps or spares names: what stands there is judged first, then replaced.
+    struct stat there {};
+    if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(there.st_mode) && expected(there))) {
+      if (unexpected == AtName::kLeaveAlone) {
+        result.leftAlone = true;
+        return result;
+      }
+      result.keptOwner = there.st_uid;
+      if (!KeepUnderFreeName(folder, to, &result.keptAs)) break;
+    }
+    if (renameat(dir, fromName, dir, toName) != 0) break;
+    result.put = holdsWritten();
+    result.replaced = !result.put;
+    return result;
+  }
+  result.error = errno ? errno : EBUSY;
+  return result;
 }
 
 WriteFence::WriteFence(std::string_view where) : folder(Canonical(NativePath(where))), outer(g_fence) {
@@ -112,9 +232,15 @@ WriteFence::WriteFence(std::string_view where) : folder(Canonical(NativePath(whe
 
 WriteFence::~WriteFence() { g_fence = outer; }
 
-bool WriteFence::Admits(const std::string& file) {
+bool WriteFence::Admits(const std::string& file) { return !g_fence || AdmitsFolder(Canonical(FolderOf(file))); }
+
+bool WriteFence::Admits(const HeldFolder& held) {
   if (!g_fence) return true;
-  const std::string real = Canonical(FolderOf(file));
+  const std::string where = held.WhereNow();
+  return AdmitsFolder(where.empty() ? Canonical(held.Path()) : where);
+}
+
+bool WriteFence::AdmitsFolder(const std::string& real) {
   for (const WriteFence* f = g_fence; f; f = f->outer) {
     const std::string& root = f->folder;
     const bool inside = !root.empty() && !real.empty() && real.compare(0, root.size(), root) == 0 &&
@@ -125,11 +251,8 @@ bool WriteFence::Admits(const std::string& file) {
 }
 
 bool SyncFolderOf(const std::string& native) {
-  const int dir = open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  const bool ok = fsync(dir) == 0;
-  close(dir);
-  return ok;
+  const std::shared_ptr<const HeldFolder> folder = HeldFolder::Open(FolderOf(native));
+  return folder && SyncFolder(*folder);
 }
 
 FILE* OpenForAppending(std::string_view stored) {
@@ -148,27 +271,30 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink)
   Abandon();
   if (stored.empty()) return false;
   const SaveTarget plan = PlanSave(NativePath(stored), atLink == AtLink::ReplaceTarget);
-  target = plan.file;
   if (!plan.Allowed()) return false;
-  if (!WriteFence::Admits(target)) return false;
-  const bool exists = plan.exists;
-
-  RemoveStaleTemps(FolderOf(target), NameOf(target), Now());
-  temp = FolderOf(target) + "/" + TempPrefix(NameOf(target)) + std::string(kTempRandom, 'X');
-  int fd = mkstemp(temp.data());
+  if (!plan.place.folder) {
+    errno = plan.error;
+    return false;
+  }
+  if (!WriteFence::Admits(*plan.place.folder)) return false;
+  folder = plan.place.folder;
+  leaf = plan.place.leaf;
+  RemoveStaleTemps(*folder, leaf, Now());
+  const int fd = MakeNewFile(*folder, TempPrefix(leaf), plan, &temp);
   if (fd < 0) {
     temp.clear();
     return false;
   }
-  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
-  // Private from its first byte until it has the old file's group, then the old file's mode.
-  file = TakeOverMode(fd, plan) ? fdopen(fd, "w+b") : nullptr;
+  file = fdopen(fd, "w+b");
   if (!file) {
+    const int error = errno;
+    RemoveOwn(folder->Fd(), temp, fd);
     close(fd);
-    Abandon();
+    temp.clear();
+    errno = error;
     return false;
   }
-  if (keepContent && exists && !CopyInto(file, target)) {
+  if (keepContent && plan.exists && !CopyInto(file, folder->Fd(), leaf)) {
     Abandon();
     return false;
   }
@@ -179,30 +305,26 @@ bool ReplaceFile::Commit() {
   if (!file) return false;
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
   // Renamed while still open, so that its lock tells other saves that it is no stale copy.
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  const int error = errno;
-  std::fclose(file);
-  file = nullptr;
+  ok = ok && renameat(folder->Fd(), temp.c_str(), folder->Fd(), leaf.c_str()) == 0;
   if (ok) {
+    std::fclose(file);
+    file = nullptr;
     temp.clear();
-    SyncFolderOf(target);
+    SyncFolder(*folder);
     return true;
   }
   Abandon();
-  errno = error;
   return false;
 }
 
 void ReplaceFile::Abandon() {
   const int error = errno;  // the cause of the failure that brought the save here
   if (file) {
+    RemoveOwn(folder->Fd(), temp, fileno(file));
     std::fclose(file);
     file = nullptr;
   }
-  if (!temp.empty()) {
-    unlink(temp.c_str());
-    temp.clear();
-  }
+  temp.clear();
   errno = error;
 }
 

@@ -26,50 +26,40 @@ constexpr const char* kAccessAcl = "system.posix_acl_access";
 // Where the umask cannot be read, new files are made as a private umask would make them.
 constexpr mode_t kFallbackUmask = 077;
 
-// The folder's canonical path with the name: the file a chain of links ended at, named cleanly.
-std::string Cleaned(const std::string& path) {
-  char* real = realpath(FolderOf(path).c_str(), nullptr);
-  if (!real) return path;
-  std::string folder = real;
-  std::free(real);
-  return (folder == "/" ? "" : folder) + "/" + NameOf(path);
-}
-
-std::string ReadLink(const std::string& link) {
+// The link's target, as a path: beside the link when it is relative.
+std::string ReadLinkAt(int folder, const std::string& leaf, const std::string& linkPath) {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+  const ssize_t n = readlinkat(folder, leaf.c_str(), buffer, sizeof buffer);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return "";
   const std::string to(buffer, static_cast<size_t>(n));
-  return to.front() == '/' ? to : FolderOf(link) + "/" + to;
+  return to.front() == '/' ? to : FolderOf(linkPath) + "/" + to;
 }
 
-// A refusal, with errno telling the system's nearest word for it.
-SaveTarget Refuse(SaveTarget plan, SaveTarget::Refusal why, const std::string& name) {
-  plan.refusal = why;
-  plan.refused = name;
-  switch (why) {
-    case SaveTarget::Refusal::kReadOnly: errno = EACCES; break;
-    case SaveTarget::Refusal::kOthersLink: errno = EPERM; break;
-    case SaveTarget::Refusal::kLinkUnjudged: errno = ELOOP; break;
-    case SaveTarget::Refusal::kOtherFolder: errno = ESTALE; break;
-    default: errno = EINVAL; break;
+// The access ACL of an open file; empty when it has none (or its file system keeps none). A
+// descriptor that only names the file is read through its entry in /proc.
+std::string AccessAclOf(int fd) {
+  std::string acl(256, '\0');
+  ssize_t n = fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+  if (n < 0 && errno == ERANGE) {
+    const ssize_t size = fgetxattr(fd, kAccessAcl, nullptr, 0);
+    if (size <= 0) return "";
+    acl.resize(static_cast<size_t>(size));
+    n = fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+  } else if (n < 0 && errno == EBADF) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = getxattr(proc.c_str(), kAccessAcl, nullptr, 0);
+    if (size <= 0) return "";
+    acl.resize(static_cast<size_t>(size));
+    n = getxattr(proc.c_str(), kAccessAcl, acl.data(), acl.size());
   }
-  return plan;
-}
-
-bool IsFolder(const std::string& path, const FileIdentity& folder) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && IdentityOf(st) == folder;
-}
-
-std::string AccessAclOf(const std::string& path) {
-  const ssize_t size = lgetxattr(path.c_str(), kAccessAcl, nullptr, 0);
-  if (size <= 0) return "";  // none, or a file system without ACLs
-  std::string acl(static_cast<size_t>(size), '\0');
-  const ssize_t n = lgetxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
   if (n <= 0) return "";
   acl.resize(static_cast<size_t>(n));
   return acl;
+}
+
+// Removes an access ACL the file has; false when one stays.
+bool DropAccessAcl(int fd) {
+  return fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
 }
 
 void Take(SaveTarget& plan, const FileGrant& grant) {
@@ -88,61 +78,113 @@ std::string SaveTarget::Reason() const {
     case Refusal::kLinkUnjudged: return refused + ": the link cannot be followed";
     case Refusal::kNotAFile: return refused + ": not a plain file";
     case Refusal::kOtherFolder: return refused + ": not the folder the file was loaded from or saved in";
+    case Refusal::kFolderDeleted: return refused + ": the folder the file was loaded from or saved in was deleted";
+    case Refusal::kFolderMoved:
+      return refused + ": the folder the file was loaded from or saved in was moved away or renamed";
   }
   return refused;
 }
 
-std::optional<FileGrant> GrantOf(const std::string& native) {
-  struct stat before, after;
-  if (lstat(native.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
-  FileGrant grant{IdentityOf(before), before.st_uid, before.st_gid, static_cast<mode_t>(before.st_mode & 07777),
-                  AccessAclOf(native)};
-  // The ACL read is that file's only while the name still holds it.
-  if (lstat(native.c_str(), &after) != 0 || !(IdentityOf(after) == grant.file)) return std::nullopt;
+void SaveTarget::Refuse(Refusal why, const std::string& name) {
+  refusal = why;
+  refused = name;
+  switch (why) {
+    case Refusal::kReadOnly: errno = EACCES; break;
+    case Refusal::kOthersLink: errno = EPERM; break;
+    case Refusal::kLinkUnjudged: errno = ELOOP; break;
+    case Refusal::kOtherFolder: errno = ESTALE; break;
+    case Refusal::kFolderDeleted:
+    case Refusal::kFolderMoved: errno = ENOENT; break;
+    default: errno = EINVAL; break;
+  }
+}
+
+std::optional<FileGrant> GrantOfOpen(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileGrant{IdentityOf(st), st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), AccessAclOf(fd)};
+}
+
+std::optional<FileGrant> GrantAt(int folder, const std::string& leaf) {
+  const int fd = openat(folder, leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<FileGrant> grant = GrantOfOpen(fd);
+  close(fd);
   return grant;
 }
 
-SaveTarget PlanSave(const std::string& native, bool followLinks, const KnownFile* known) {
+SaveTarget ResolveSave(const std::string& native, bool followLinks) {
   SaveTarget plan;
   plan.file = native;
-  struct stat st;
+  std::string path = native;
   bool followed = false;
   for (int hops = 0;; ++hops) {
-    if (lstat(plan.file.c_str(), &st) != 0) break;  // nothing there (or nothing to be known): a new file
-    if (!S_ISLNK(st.st_mode)) {
-      plan.exists = true;
-      break;
+    std::shared_ptr<const HeldFolder> folder = HeldFolder::Open(FolderOf(path));
+    if (!folder) {
+      plan.error = errno;
+      plan.file = path;
+      return plan;
     }
-    if (!followLinks) break;  // the link gives way to the new file
-    if (st.st_uid != geteuid()) return Refuse(plan, SaveTarget::Refusal::kOthersLink, plan.file);
-    const std::string next = hops < kMostLinks ? ReadLink(plan.file) : "";
-    if (next.empty()) return Refuse(plan, SaveTarget::Refusal::kLinkUnjudged, plan.file);
-    plan.file = next;
+    const std::string leaf = NameOf(path);
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+      plan.Refuse(SaveTarget::Refusal::kNotAFile, path);
+      return plan;
+    }
+    plan.place = {folder, leaf};
+    struct stat st {};
+    if (fstatat(folder->Fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || !followLinks)
+      break;
+    if (st.st_uid != geteuid()) {
+      plan.Refuse(SaveTarget::Refusal::kOthersLink, path);
+      return plan;
+    }
+    const std::string next = hops < kMostLinks ? ReadLinkAt(folder->Fd(), leaf, path) : "";
+    if (next.empty()) {
+      plan.Refuse(SaveTarget::Refusal::kLinkUnjudged, path);
+      return plan;
+    }
+    path = next;
     followed = true;
   }
-  if (followed) plan.file = Cleaned(plan.file);
-  // A folder link re-pointed since would send the save into a folder the user never chose.
-  if (known && !IsFolder(FolderOf(plan.file), known->folder))
-    return Refuse(plan, SaveTarget::Refusal::kOtherFolder, FolderOf(plan.file));
-  std::optional<FileGrant> there;
-  if (plan.exists) {
-    if (!S_ISREG(st.st_mode)) return Refuse(plan, SaveTarget::Refusal::kNotAFile, plan.file);
-    // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
-    if (!(st.st_mode & S_IWUSR) || access(plan.file.c_str(), W_OK) != 0)
-      return Refuse(plan, SaveTarget::Refusal::kReadOnly, plan.file);
-    there = GrantOf(plan.file);
+  // The file a chain of links ended at, named cleanly.
+  if (followed) {
+    const std::string where = plan.place.folder->WhereNow();
+    plan.file = where.empty() ? path : (where == "/" ? "" : where) + "/" + plan.place.leaf;
   }
-  if (known && known->file) {
+  return plan;
+}
+
+void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known) {
+  if (!plan.Allowed() || !plan.place.folder) return;
+  const int folder = plan.place.folder->Fd();
+  const char* leaf = plan.place.leaf.c_str();
+  struct stat st {};
+  // A link still there was not to be followed: it gives way to the new file.
+  plan.exists = fstatat(folder, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+  if (plan.exists) {
+    if (!S_ISREG(st.st_mode)) return plan.Refuse(SaveTarget::Refusal::kNotAFile, plan.file);
+    // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
+    if (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf, W_OK, 0) != 0)
+      return plan.Refuse(SaveTarget::Refusal::kReadOnly, plan.file);
+    plan.there = GrantAt(folder, plan.place.leaf);
+  }
+  const std::optional<FileGrant>& there = plan.there;
+  if (known) {
     // The known file as it is now (its owner may have changed its mode), or as it was known when
     // another file, or none, stands in its place. A file another user made after removing it may
     // have been given its inode: the owner tells them apart.
-    const bool same = there && there->file == known->file->file && there->owner == known->file->owner;
-    Take(plan, same ? *there : *known->file);
+    const bool same = there && there->file == known->file && there->owner == known->owner;
+    Take(plan, same ? *there : *known);
   } else if (there && there->owner == geteuid()) {
     Take(plan, *there);
   } else {
     plan.mode = NewFileMode() & (there ? there->mode : 0777);
   }
+}
+
+SaveTarget PlanSave(const std::string& native, bool followLinks) {
+  SaveTarget plan = ResolveSave(native, followLinks);
+  PlanGrant(plan);
   return plan;
 }
 
@@ -151,14 +193,15 @@ bool TakeOverMode(int fd, const SaveTarget& plan) {
   const bool groupHeld = plan.group == gid_t(-1) || (fstat(fd, &st) == 0 && st.st_gid == plan.group) ||
                          fchown(fd, uid_t(-1), plan.group) == 0;
   // Not a group of the user's: its members lose what they had.
-  const mode_t mode = groupHeld ? plan.mode : plan.mode & ~kGroupBits;
-  if (!SetModeNoWider(fd, mode)) return false;
-  if (plan.acl.empty()) return true;
+  mode_t mode = groupHeld ? plan.mode : plan.mode & ~kGroupBits;
   // The ACL names the old group's entry as the file's group: it holds only where that group does.
-  if (groupHeld && fsetxattr(fd, kAccessAcl, plan.acl.data(), plan.acl.size(), 0) == 0) return true;
-  // Without the ACL its mask would stand as the group's bits, giving the whole group what the ACL
-  // gave a few.
-  return SetModeNoWider(fd, mode & ~kGroupBits);
+  const bool aclSet =
+      !plan.acl.empty() && groupHeld && fsetxattr(fd, kAccessAcl, plan.acl.data(), plan.acl.size(), 0) == 0;
+  // Without the plan's ACL, the mask of one the file was born with, or of the plan's that could not
+  // be set, would stand as the group's bits: the group, or whom that ACL names, would get what the
+  // plan gave a few or none.
+  if (!aclSet && (!DropAccessAcl(fd) || !plan.acl.empty())) mode &= ~kGroupBits;
+  return SetModeNoWider(fd, mode);
 }
 
 bool SetModeNoWider(int fd, mode_t mode) {
@@ -168,15 +211,6 @@ bool SetModeNoWider(int fd, mode_t mode) {
   if (fstat(fd, &st) == 0 && (st.st_mode & kBeyondOwner & ~mode) == 0) return true;
   errno = error;
   return false;
-}
-
-bool MakeEmptyLike(const std::string& native, const SaveTarget& plan) {
-  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSaveFileMode);
-  if (fd < 0) return false;
-  const bool ok = TakeOverMode(fd, plan);
-  close(fd);
-  if (!ok) unlink(native.c_str());
-  return ok;
 }
 
 mode_t CurrentUmask() {

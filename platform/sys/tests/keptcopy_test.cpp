@@ -47,7 +47,8 @@ TEST(KeptCopy, WhereNoLinkMayBeMadeTheFileIsStreamedIntoACopy) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(100);
-    _exit(static_cast<int>(platform::sys::KeepFileAside(file.string(), identity, 0).outcome));
+    const auto folder = platform::sys::HeldFolder::Open(scratch.path().string());
+    _exit(folder ? static_cast<int>(platform::sys::KeepFileAside(*folder, "world.rwq", identity, 0).outcome) : 99);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

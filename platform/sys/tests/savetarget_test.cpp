@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "scratchfolder.h"
 
@@ -43,16 +44,16 @@ TEST(SaveTarget, TheKnownFileGivesTheModeWhileItOrAnotherStandsThere) {
       {"its owner narrowed it", [&] { chmod(file.c_str(), 0600); }, 0600},
       {"another file of the user's, open to all", [&] { write(0666); }, 0640},
   };
+  const auto folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write(0640);
-    struct stat folder {};
-    ASSERT_EQ(stat(dir.c_str(), &folder), 0);
-    const platform::sys::KnownFile known{{static_cast<std::uint64_t>(folder.st_dev), folder.st_ino},
-                                         platform::sys::GrantOf(file)};
-    ASSERT_TRUE(known.file);
+    const std::optional<platform::sys::FileGrant> known = platform::sys::GrantAt(folder->Fd(), "world.rwq");
+    ASSERT_TRUE(known);
     c.since();
-    const platform::sys::SaveTarget plan = platform::sys::PlanSave(file, true, &known);
+    platform::sys::SaveTarget plan = platform::sys::ResolveSave(file);
+    platform::sys::PlanGrant(plan, known);
     ASSERT_TRUE(plan.Allowed()) << plan.Reason();
     EXPECT_EQ(plan.mode, c.planned) << std::oct << plan.mode;
   }

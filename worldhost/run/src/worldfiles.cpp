@@ -30,7 +30,6 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
-#include "keptcopy.h"
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
@@ -57,6 +56,7 @@
 #include "worldhost/trust.h"
 #include "worldhost/world.h"
 #include "worldnames.h"
+#include "worldplace.h"
 #include "worldread.h"
 
 using namespace corekit::enginemsg;
@@ -270,23 +270,37 @@ recordkit::TagFileCallbacks GroupCallbacks(GroupPass pass, FileIds* ids = nullpt
 // afterwards) or a group file (item records only).
 enum class ReadKind { kWorld, kGroup };
 
+// The bytes of the file at path, or of the file opened already as opened (a load's, through the
+// world's folder), and which file they came from.
+bool ReadFileBytes(const char* path, const WHWorldFileOpened* opened, std::vector<char>* bytes,
+               platform::sys::FileIdentity* identity) {
+  if (!opened || !opened->place.folder) return WHReadFileBytes(path, bytes, corekit::kMostWorldFileBytes, identity);
+  struct stat st {};
+  if (opened->fd < 0) {
+    errno = opened->error;
+    return false;
+  }
+  if (fstat(opened->fd, &st) != 0) return false;
+  *identity = platform::sys::IdentityOf(st);
+  return platform::sys::ReadOpenFile(opened->fd, bytes, corekit::kMostWorldFileBytes);
+}
+
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
 // what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
-// when given, gets what the read passed over or missed; readFile, the file the read took its bytes from.
+// when given, gets what the read passed over or missed; opened, the file opened already in its
+// place, which the read takes its bytes from.
 int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
-                recordkit::TagFileDamage* damage = nullptr, platform::sys::FileIdentity* readFile = nullptr) {
+                recordkit::TagFileDamage* damage = nullptr, const WHWorldFileOpened* opened = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
   errno = 0;
-  FilePtr file(WHReadFileBytes(path, &bytes, corekit::kMostWorldFileBytes, &identity) ? WHOpenBytes(bytes) : nullptr,
-               &std::fclose);
+  FilePtr file(ReadFileBytes(path, opened, &bytes, &identity) ? WHOpenBytes(bytes) : nullptr, &std::fclose);
   if (!file) {
     WHSetInfoMessage(kMsgCannotOpen, WHFileFailure(path, errno ? errno : EIO).c_str());
     return 0;
   }
   if (!MayReadWithin(path, identity) || !MayTakeBytes(path, bytes.size())) return 0;
-  if (readFile) *readFile = identity;
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
@@ -428,12 +442,15 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
   // the figures it adds, may take the world past them once it runs, never the load.
   world->WOSetReadingWhole(1);
-  platform::sys::FileIdentity file;
-  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &file);
+  // A world of the user's is read in its place, the folder held from here on: the session takes
+  // its folder and who may read it from what this load read, never from a name looked up again.
+  WHWorldFileOpened opened;
+  WHOpenWorldFile(path, &opened);
+  const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
-  WHNoteWorldFileRead(path, file);
+  WHNoteWorldFileRead(path, opened);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -640,93 +657,14 @@ int RAPLoadWorld() {
 
 namespace {
 
-// Writes the running world over the file; keep: the session's first save over an existing file
-// keeps what it held (a file of the engine's own keeps nothing). savedAs: the file written, which
-// a link of the user's own at the name leads to.
-int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
-  WHEngineState& state = WHState();
-  if (!state.world || !state.currentRoom || !name || !*name) return 2;
-  // The file the name leads to, and the mode and group the new one takes over (from the file the
-  // session found there, when it loaded or saved that name); a world marked read-only, named
-  // through another user's link or through a folder link re-pointed since, is not replaced.
-  const std::optional<platform::sys::KnownFile> known = keep ? WHKnownFile(name) : std::nullopt;
-  const platform::sys::SaveTarget plan =
-      platform::sys::PlanSave(platform::sys::NativePath(name), true, known ? &*known : nullptr);
-  const std::string& target = plan.file;
-  const std::string temp = target + ".wsv";
-  if (!plan.Allowed()) {
-    WHSetInfoMessage(kMsgNotSaved, plan.Reason().c_str());
-    return 2;
-  }
-  // No file that the next load would refuse takes the old one's place.
-  if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
-    WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
-    return 2;
-  }
-  // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
-  // is anything but an interrupted save's leftover, is never written through. It is no wider than
-  // the world from its first byte.
-  const int fd = platform::sys::OpenSaveTemp(temp, platform::sys::kSaveFileMode);
-  FilePtr file(fd >= 0 && platform::sys::TakeOverMode(fd, plan) ? fdopen(fd, "wb") : nullptr, &std::fclose);
-  if (!file) {
-    const int error = errno;
-    if (fd >= 0) {
-      unlink(temp.c_str());
-      close(fd);
-    }
-    // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
-    // world file they saved.
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? temp : target, error).c_str());
-    return 2;
-  }
-  errno = 0;
-  bool tooLarge = false;
-  const bool written =
-      WriteWorld(file.get(), &tooLarge) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-  if (tooLarge) {
-    unlink(temp.c_str());
-    const std::string cause = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
-    WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
-    return 2;
-  }
-  // A file the next load would refuse never takes the old one's place: what was written is read
-  // back as the load reads it and judged by the load's rules.
-  if (written) {
-    if (const std::string refusal = WHWorldFileRefusal(temp.c_str()); !refusal.empty()) {
-      unlink(temp.c_str());
-      WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
-      return 2;
-    }
-  }
-  // What a load could not read whole survives the save: the file is kept before it is replaced,
-  // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
-  if (written && keep) WHKeepBeforeSave(target);
-  // The old file is replaced in one step, never deleted first; renamed while still open, so that
-  // its lock tells another save that this ".wsv" is no leftover.
-  const bool replaced = written && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!replaced) {
-    // The world file the user saved, with the system's word on what went wrong (a full disk, a
-    // file too large, a rename refused); the half-written ".wsv" goes.
-    const int error = errno ? errno : EIO;
-    unlink(temp.c_str());
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
-    return 2;
-  }
-  file.reset();
-  platform::sys::SyncFolderOf(target);
-  if (keep) WHNoteSaveReplaced(name, target);
-  if (savedAs) *savedAs = target;
-  return 1;
-}
-
-}  // namespace
-
-std::string WHWorldFileRefusal(const char* path) {
-  // Read straight from the file, within the world's bound, in large pieces: it is judged line by
-  // line and needs no copy of its own (a file past the bound fails the read, as it fails the load).
+// What a load would refuse in the world file read from the stream: the first record refused, named
+// with its cause, or the file's own fault; "" for a file the load takes.
+std::string RefusalOf(FILE* stream) {
+  // Read in large pieces: it is judged line by line and needs no copy of its own (a file past the
+  // bound fails the read, as it fails the load).
   constexpr size_t kReadPiece = size_t{1} << 20;
   std::vector<char> piece(kReadPiece);
-  FilePtr file(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr, &std::fclose);
+  FilePtr file(stream, &std::fclose);
   if (!file) return "it: the file cannot be read back";
   std::setvbuf(file.get(), piece.data(), _IOFBF, piece.size());
   // The first record refused, named with its cause; the read stops there.
@@ -756,54 +694,213 @@ std::string WHWorldFileRefusal(const char* path) {
   return "";
 }
 
+// Writes the running world over the file; session: a save of the user's world, which the
+// session's knowledge of its place decides, and which keeps what it must (the engine's own files
+// keep nothing). saved: the save's plan, for the picture beside the world.
+int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) {
+  WHEngineState& state = WHState();
+  if (!state.world || !state.currentRoom || !name || !*name) return 2;
+  // The folder the name leads to, held from here on, and who the new file lets at it (the file
+  // the session found there, when it loaded or saved that name); a world marked read-only, named
+  // through another user's link, or whose folder is gone or re-pointed since, is not replaced.
+  const std::string native = platform::sys::NativePath(name);
+  WHWorldSave save = WHPlanWorldSave(native, session);
+  const platform::sys::SaveTarget& plan = save.plan;
+  const std::string& target = plan.file;
+  if (!plan.Allowed()) {
+    WHSetInfoMessage(kMsgNotSaved, plan.Reason().c_str());
+    return 2;
+  }
+  if (!plan.place.folder) {
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, plan.error).c_str());
+    return 2;
+  }
+  const platform::sys::HeldFolder& folder = *plan.place.folder;
+  const std::string& leaf = plan.place.leaf;
+  // No file that the next load would refuse takes the old one's place.
+  if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
+    return 2;
+  }
+  // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
+  // is anything but an interrupted save's leftover, is never written through. It has the world's
+  // grant before its first byte.
+  const std::string temp = leaf + ".wsv";
+  const int fd = platform::sys::OpenSaveTemp(folder, temp, plan);
+  FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
+  const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, fd); };
+  if (!file) {
+    const int error = errno;
+    if (fd >= 0) {
+      dropTemp();
+      close(fd);
+    }
+    // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
+    // world file they saved.
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? target + ".wsv" : target, error).c_str());
+    return 2;
+  }
+  errno = 0;
+  bool tooLarge = false;
+  const bool written =
+      WriteWorld(file.get(), &tooLarge) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  if (tooLarge) {
+    dropTemp();
+    const std::string cause = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
+    WHSetInfoMessage(kMsgNotSaved, (target + ": " + cause).c_str());
+    return 2;
+  }
+  if (!written) {
+    // The world file the user saved, with the system's word on what went wrong (a full disk, a
+    // file too large); the half-written ".wsv" goes.
+    const int error = errno ? errno : EIO;
+    dropTemp();
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
+    return 2;
+  }
+  // A file the next load would refuse never takes the old one's place: what was written is read
+  // back through the descriptor that wrote it, as the load reads it, and judged by the load's rules.
+  if (const std::string refusal = RefusalOf(platform::sys::StreamFromStart(fd, corekit::kMostWorldFileBytes));
+      !refusal.empty()) {
+    dropTemp();
+    WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
+    return 2;
+  }
+  // What a load could not read whole survives the save: the file is kept before it is replaced,
+  // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
+  WHKeepBeforeSave(save);
+  // The old file is replaced in one step, never deleted first, and only where it is the world's
+  // own; renamed while still open, so that its lock tells another save that this ".wsv" is no
+  // leftover. Afterwards the name must hold the file written.
+  struct stat st {};
+  fstat(fd, &st);
+  const platform::sys::PutResult put = platform::sys::PutInPlace(
+      folder, temp, leaf, platform::sys::IdentityOf(st), save.replaces, platform::sys::AtName::kKeepAside);
+  if (!put.put) {
+    dropTemp();
+    std::string cause = WHFileFailure(target, put.error ? put.error : EIO);
+    if (put.replaced) {
+      cause = target + ": " + (put.keptOwner == geteuid() ? "another file" : "another user's file") +
+              " replaced the save as it was put in place";
+      if (!put.keptAs.empty()) cause += "; it is kept as " + put.keptAs;
+    }
+    WHSetInfoMessage(kMsgNotSaved, cause.c_str());
+    return 2;
+  }
+  platform::sys::SyncFolder(folder);
+  WHNoteSaveReplaced(native, save, fd, put);
+  file.reset();
+  if (saved) *saved = std::move(save);
+  return 1;
+}
+
+}  // namespace
+
+std::string WHWorldFileRefusal(const char* path) {
+  return RefusalOf(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr);
+}
+
 int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
 
 int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 namespace {
 
-// Why the picture at image was not written: what stands at its name (a folder, a pipe, a picture
-// marked read-only), else the system's word on the write (error), else that the view gave none.
-std::string WhyNoPicture(const std::string& image, int error) {
-  if (const platform::sys::SaveTarget plan = platform::sys::PlanSave(image, false); !plan.Allowed())
-    return plan.Reason();
-  return error ? WHFileFailure(image, error) : image + ": the view could not be captured";
+constexpr const char* kNotTheWorlds = ": not this world's picture; it stays as it is";
+
+// Why what stands at the picture's name keeps the picture out, or "": a folder, a pipe or a device;
+// a file or link that is not the world's own picture (which stays as it is); the world's own
+// picture marked read-only.
+std::string PictureInTheWay(const WHWorldSave& save, const std::string& leaf, const std::string& image) {
+  struct stat st {};
+  const int folder = save.plan.place.folder->Fd();
+  if (fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return image + ": not a plain file";
+  if (!S_ISREG(st.st_mode) || !save.replacesPicture(st)) return image + kNotTheWorlds;
+  if (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf.c_str(), W_OK, 0) != 0) return image + ": the file is read-only";
+  return "";
 }
 
-// The picture of the world saved into the file saved, beside it; false (with errno) when it was not
-// written.
-bool SaveWorldPicture(CRWorld& world, const std::string& saved, std::string* image) {
-  *image = saved;
-  if (WHIsWorldFileName(saved.c_str())) image->resize(image->size() - 4);
-  *image += ".bmp";
-  // A new picture shows no more of the world than the world file does: it is made first with the
-  // world's group and mode, and the writer keeps those. A link at its name gives way to it, and
-  // so does another user's file, which would give the writer its mode.
-  struct stat at;
-  if (lstat(image->c_str(), &at) == 0 && (S_ISLNK(at.st_mode) || (S_ISREG(at.st_mode) && at.st_uid != geteuid())))
-    unlink(image->c_str());
-  const bool made = platform::sys::MakeEmptyLike(*image, platform::sys::PlanSave(saved));
+// The view as a BMP, in a private file of this process's own that the driver writes: its bytes,
+// or "" with why into *why.
+bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
+  char temp[RU_MAX_PATH + 1] = "";
+  if (!RSGetProcessTempName(temp)) {
+    *why = "no temporary file could be made for it";
+    return false;
+  }
   errno = 0;
-  if (world.WOSaveImage(image->c_str(), 1)) return true;
+  const bool captured = world.WOSaveImage(temp, 1) && platform::sys::ReadRegularFile(temp, bytes, platform::sys::kAnySize);
   const int error = errno;
-  if (made) unlink(image->c_str());
-  errno = error;
-  return false;
+  unlink(temp);
+  if (!captured) *why = error ? std::strerror(error) : "the view could not be captured";
+  return captured;
+}
+
+// The picture of the world saved, beside it in the world's folder held: made as a new file with
+// the world's grant and renamed into place over nothing or the world's own picture alone. False,
+// with why, when it was not written.
+bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
+  const platform::sys::HeldFolder& folder = *save.plan.place.folder;
+  std::string leaf = save.plan.place.leaf;
+  std::string image = save.plan.file;
+  for (std::string* name : {&leaf, &image}) {
+    if (WHIsWorldFileName(name->c_str())) name->resize(name->size() - 4);
+    *name += ".bmp";
+  }
+  if (*why = PictureInTheWay(save, leaf, image); !why->empty()) return false;
+  std::vector<char> bytes;
+  if (!CaptureView(world, &bytes, why)) {
+    *why = image + ": " + *why;
+    return false;
+  }
+  std::string temp;
+  const int fd = platform::sys::MakeNewFile(folder, "." + leaf + ".talvo-save.", save.plan, &temp);
+  if (fd < 0) {
+    *why = WHFileFailure(image, errno);
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    if (n > 0) at += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  platform::sys::PutResult put;
+  if (ok) {
+    struct stat st {};
+    fstat(fd, &st);
+    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), save.replacesPicture,
+                                    platform::sys::AtName::kLeaveAlone);
+  }
+  if (put.put) {
+    platform::sys::SyncFolder(folder);
+    WHNotePictureWritten(save, fd);
+  } else {
+    const int error = errno;
+    platform::sys::DropNewFile(folder, temp, fd);
+    *why = put.leftAlone  ? image + kNotTheWorlds
+           : put.replaced ? image + ": another user's file replaced it"
+                          : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
+  }
+  close(fd);
+  return put.put;
 }
 
 }  // namespace
 
 int RAPSaveWorldWithImage(const char* name) {
-  std::string saved;
+  WHWorldSave saved;
   if (SaveWorldFile(name, true, &saved) != 1) return 2;
   CRWorld* world = WHState().world;
   if (!world) return 2;
   // The world's save is its file: the world is saved, whatever becomes of its picture.
   world->WOSetChanged(0);
-  std::string image;
-  if (!SaveWorldPicture(*world, saved, &image)) {
+  std::string why;
+  if (!SaveWorldPicture(*world, saved, &why)) {
     // Told at once, as the file kept before a save is: the world itself was saved.
-    WHReport(kMsgPictureNotWritten, kTypeShown, WhyNoPicture(image, errno).c_str());
+    WHReport(kMsgPictureNotWritten, kTypeShown, why.c_str());
     RAPCheckError();
   }
   return 1;
@@ -842,6 +939,19 @@ int RAPFileMakeDefault() {
 }
 
 int RAPIsCurrentWorldNamed() { return WHIsNamedWorld(WorldName().c_str()) ? 1 : 0; }
+
+int RAPWorldFileRefusesSaves() {
+  const std::string name = WorldName();
+  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return 0;
+  using Refusal = platform::sys::SaveTarget::Refusal;
+  switch (WHPlanWorldSave(platform::sys::NativePath(name), true).plan.refusal) {
+    case Refusal::kReadOnly:
+    case Refusal::kOtherFolder:
+    case Refusal::kFolderDeleted:
+    case Refusal::kFolderMoved: return 1;
+    default: return 0;
+  }
+}
 
 int RAPIsDefaultWorldActive() {
   // A world without a name (a new one) is nobody's desktop world, whatever an empty setting says.

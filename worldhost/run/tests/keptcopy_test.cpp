@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,17 +57,6 @@ ino_t InodeOf(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The notices the engine showed since it started: the comment line of each.
-std::vector<std::string> Notices(RunningEngine& engine) {
-  std::vector<std::string> comments;
-  for (const auto& started : engine.Host().StartedPrograms())
-    if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox") {
-      const std::string text = whtest::ReadFile(started.argv[1]);
-      comments.push_back(text.substr(text.rfind('\n') + 1));
-    }
-  return comments;
-}
-
 // Only root can make a file or a link of another user's.
 bool MayActAsAnotherUser() { return geteuid() == 0; }
 
@@ -107,7 +97,7 @@ TEST(KeptCopy, TheFirstSaveKeepsTheFileAsLoadedAndLaterSavesLeaveItAlone) {
   // The engine's own saves to its temporary and undo files keep nothing beside them.
   for (const auto& entry : fs::recursive_directory_iterator(whtest::Home() / "temp"))
     EXPECT_NE(entry.path().string().back(), '~') << entry.path();
-  EXPECT_TRUE(Notices(engine).empty());
+  EXPECT_TRUE(engine.Notices().empty());
 }
 
 // A file another program wrote in place after the load is what the save would destroy: that is
@@ -122,6 +112,48 @@ TEST(KeptCopy, AFileWrittenSinceTheLoadIsKeptAsItStands) {
   ChangeTheWorld();
   ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
   EXPECT_EQ(whtest::ReadFile(world + "~"), "written meanwhile by someone else");
+}
+
+// A file that takes the world's place after the session loaded or saved it (a backup put back with
+// mv, a sync tool's copy, or bytes written into the saved file since) is none of the session's: the
+// save keeps it beside the world as itself, under the first free name of "mine.rwq.~N~", before its
+// own takes the place, and tells the user where.
+TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
+  const fs::path folder = whtest::FreshFolder("keptmovedin");
+  const std::string world = UsersWorld(folder);
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  const struct {
+    const char* what;
+    std::function<void()> since;
+    std::string bytes;  // what stood at the world's name before the save
+    const char* cause;  // the end of what the user is told
+  } cases[] = {
+      {"a backup moved in before the first save",
+       [&] { fs::rename(whtest::WriteFile(folder / "backup1", "backup one"), world); }, "backup one",
+       "another file stood in place of the file loaded: it is kept as mine.rwq.~1~."},
+      {"a backup moved in after a save", [&] { fs::rename(whtest::WriteFile(folder / "backup2", "backup two"), world); },
+       "backup two", "another file stood in its place, neither loaded nor saved here: it is kept as mine.rwq.~2~."},
+      {"the saved file written since", [&] { std::ofstream(world, std::ios::binary | std::ios::in) << "written"; },
+       "", "another file stood in its place, neither loaded nor saved here: it is kept as mine.rwq.~3~."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.since();
+    const std::string standing = whtest::ReadFile(world);
+    const ino_t inode = InodeOf(world);
+    const size_t told = engine.Notices().size();
+    ChangeTheWorld();
+    ASSERT_EQ(RAPSaveWorld(world.c_str()), 1);
+    const std::string kept = world + ".~" + std::to_string(&c - cases + 1) + "~";
+    EXPECT_TRUE(whtest::ReadFile(kept) == standing) << kept << " does not hold what stood there";
+    EXPECT_EQ(InodeOf(kept), inode) << "kept as a copy, not as itself";
+    EXPECT_NE(whtest::ReadFile(world), standing);
+    ASSERT_EQ(engine.Notices().size(), told + 1);
+    EXPECT_EQ(engine.Notices().back(), world + ": " + c.cause);
+  }
+  EXPECT_FALSE(fs::exists(world + "~"));
 }
 
 // The copy is the loaded file itself, never read: a file grown large (here sparse, 200 MiB) costs
@@ -158,7 +190,7 @@ TEST(KeptCopy, ASaveAsOntoAFileTheSessionDidNotLoadKeepsNothing) {
   ASSERT_EQ(RAPSaveWorld(fresh.c_str()), 1);
   EXPECT_FALSE(fs::exists(fs::symlink_status(fresh.string() + "~")));
   EXPECT_FALSE(fs::exists(world + "~")) << "the loaded file was not saved over";
-  EXPECT_TRUE(Notices(engine).empty());
+  EXPECT_TRUE(engine.Notices().empty());
 }
 
 // A Save As that reaches the same file through a link to its folder is a later save of the same
@@ -186,10 +218,12 @@ struct Planted {
 };
 
 // What stands in place of the loaded file when the first save comes (another member of a shared
-// folder swapped it): it is never kept (a private file of the user's must not turn up as
-// "mine.rwq~", readable by the folder's group), never opened, and the user hears why the copy the
-// load promised is missing. The save itself goes on wherever it can.
-TEST(KeptCopy, NothingButTheLoadedFileIsKeptAndTheUserHearsWhy) {
+// folder swapped it): it is never kept as the copy of the file loaded (a private file of the
+// user's must not turn up as "mine.rwq~", readable by the folder's group), never opened, and the
+// user hears why the copy the load promised is missing. A plain file found there is no file of the
+// session's: it is kept as itself, moved aside under "mine.rwq.~1~", and the user hears where. The
+// save itself goes on wherever it can.
+TEST(KeptCopy, NothingButTheLoadedFileIsKeptAsItsCopyAndTheUserHearsWhy) {
   const fs::path privateFolder = whtest::FreshFolder("keptprivate");
   const std::string diary = (privateFolder / "diary.txt").string();
   const auto swapFor = [](const std::function<void(const std::string&)>& put) {
@@ -200,21 +234,24 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAndTheUserHearsWhy) {
   };
   struct Case {
     Planted planted;
-    const char* told;  // the cause the user hears
+    const char* told;  // what the user hears, after the world's path
   };
+  constexpr const char* kKeptAside = " stood in place of the file loaded: it is kept as mine.rwq.~1~.";
+  const std::string anotherFile = std::string("another file") + kKeptAside;
+  const std::string anotherUsersFile = std::string("another user's file") + kKeptAside;
   const Case cases[] = {
       {{"a hard link to a private file of the user's",
         swapFor([&](const std::string& at) { ASSERT_EQ(link(diary.c_str(), at.c_str()), 0); }), false},
-       "another file stands in place of the file that was loaded"},
-      {{"a pipe", swapFor([](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }), false},
-       "a pipe or a device stands in place of the file that was loaded"},
-      {{"nothing", swapFor([](const std::string&) {}), false}, "the file that was loaded is no longer there"},
+       anotherFile.c_str()},
+      {{"a pipe", swapFor([](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }), false}, nullptr},
+      {{"nothing", swapFor([](const std::string&) {}), false},
+       "it was not kept as mine.rwq~: the file that was loaded is no longer there."},
       {{"another user's link to a private file of the user's",
         swapFor([&](const std::string& at) { PlantOthersLink(diary, at); }), true},
-       "another user's link stands in place of the file that was loaded"},
+       nullptr},
       {{"another user's file", swapFor([](const std::string& at) { PlantOthersFile(at, "another user's world"); }),
         true},
-       "another user's file stands in place of the file that was loaded"},
+       anotherUsersFile.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.planted.name);
@@ -228,13 +265,15 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAndTheUserHearsWhy) {
     ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
     c.planted.plant(world);
     ChangeTheWorld();
-    const bool saved = RAPSaveWorld(world.c_str()) == 1;
+    // A pipe, or another user's link, is no file the save replaces.
+    EXPECT_EQ(RAPSaveWorld(world.c_str()), c.told ? 1 : 2);
     EXPECT_EQ(whtest::ReadFile(diary), "the user's private notes");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(world + "~"))) << "something not loaded was kept";
+    EXPECT_EQ(ModeOf(diary), 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(world + "~"))) << "something not loaded was kept as its copy";
     // Told once, with the file and why, when the save replaced what stood there.
-    const std::vector<std::string> notices = Notices(engine);
-    ASSERT_EQ(notices.size(), saved ? 1u : 0u);
-    if (saved) EXPECT_EQ(notices[0], world + ": it was not kept as mine.rwq~: " + c.told + ".");
+    const std::vector<std::string> notices = engine.Notices();
+    ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
+    if (c.told) EXPECT_EQ(notices[0], world + ": " + c.told);
   }
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
 }
@@ -287,7 +326,7 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     EXPECT_EQ(whtest::ReadFile(victim), "the user's notes");
     for (const auto& entry : fs::directory_iterator(folder))  // no temporary file left beside them
       EXPECT_TRUE(entry.path() == world || entry.path() == kept) << entry.path();
-    const std::vector<std::string> notices = Notices(engine);
+    const std::vector<std::string> notices = engine.Notices();
     if (!c.told) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept)));
       EXPECT_TRUE(whtest::ReadFile(kept) == loaded);
@@ -301,7 +340,7 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     // Told once: a later save, which would keep nothing anyway, says nothing more.
     ChangeTheWorld();
     EXPECT_EQ(RAPSaveWorld(world.c_str()), 1);
-    const std::vector<std::string> told = Notices(engine);
+    const std::vector<std::string> told = engine.Notices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], world + ": it was not kept as mine.rwq~: mine.rwq~ " + c.told + ".");
   }

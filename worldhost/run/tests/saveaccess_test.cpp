@@ -1,20 +1,29 @@
-// Who a saved world lets at it. The world as the session loaded it decides, never a file another
-// user put at its name since (in a team folder anyone may write, anyone can swap one in); an access
-// ACL goes with the world; a save of the loaded world goes into the folder it was loaded from; and
-// a file system that keeps no modes (FAT on a memory stick) takes the save.
+// Who a saved world lets at it, and what a save writes over. The world as the session loaded it
+// decides, never a file another user put at its name since (in a team folder anyone may write,
+// anyone can swap one in), however the save spells the world's name and at whatever step of the
+// save the other user moves; an access ACL goes with the world, and a folder's default ACL adds
+// nothing to it; a save of the loaded world goes into the folder it was loaded from, or says that
+// the folder is gone; a file system that keeps no modes (FAT on a memory stick) takes the save,
+// however often the kernel forgets its files; and a picture is written only over the world's own.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "accessacl.h"
+#include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "fatmount.h"
 #include "fileowners.h"
+#include "racinguser.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "worldhost/worldfiles.h"
@@ -25,15 +34,9 @@ namespace fs = std::filesystem;
 using whtest::RunningEngine;
 
 constexpr uid_t kOtherUser = systest::kNobody;
-constexpr unsigned kMsgNotSaved = 86;
+constexpr unsigned kMsgNotSaved = corekit::enginemsg::kMsgNotSaved;
 
 std::string PictureOf(const std::string& world) { return fs::path(world).replace_extension(".bmp").string(); }
-
-std::string CommentOf(RunningEngine& engine) {
-  char comment[RU_MAX_PATH + 1] = "";
-  engine.Info().RIGetComment(comment);
-  return comment;
-}
 
 // File > Save of the running world, as the desktop's menu and its autosave call it.
 int FileSave() {
@@ -42,8 +45,26 @@ int FileSave() {
   return result == 1 && out == 1 ? 1 : 2;
 }
 
+uid_t OwnerOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The other user's file with the bytes, open to all: what a member of a team folder leaves at a name.
+void PlantOthersFile(const std::string& at, const std::string& bytes) {
+  whtest::WriteFile(at, bytes);
+  ASSERT_EQ(chown(at.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(at.c_str(), 0666), 0);
+}
+
 // After the load another member moves the user's world away and leaves a file of their own, open to
-// all, at its name and at its picture's (or leaves nothing there).
+// all, at its name (or leaves nothing there); the save names the world as the session was given it,
+// or spelled otherwise. The member's file is kept beside the world, as it was.
 TEST(SaveAccess, TheWorldAsLoadedDecidesWhoMayReadTheSave) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
   const fs::path team = whtest::FreshFolder("saveaccess");
@@ -52,12 +73,16 @@ TEST(SaveAccess, TheWorldAsLoadedDecidesWhoMayReadTheSave) {
     const char* name;
     mode_t bits;
     std::optional<gid_t> group;
-    bool planted;  // a file of the other member's stands at the names; else nothing does
-  } cases[] = {{"private", 0600, {}, true}, {"team", 0640, gid_t{4242}, true}, {"gone", 0600, {}, false}};
+    bool planted;          // a file of the other member's stands at the world's name; else nothing does
+    const char* spelling;  // how the save names the world's folder before its name: "" as it was loaded
+  } cases[] = {{"private", 0600, {}, true, ""},   {"team", 0640, gid_t{4242}, true, ""},
+               {"gone", 0600, {}, false, ""},     {"dotted", 0600, {}, true, "/./"},
+               {"doubled", 0600, {}, true, "//"}, {"relative", 0640, gid_t{4242}, true, "./"}};
   const mode_t mask = umask(022);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string world = (team / (std::string(c.name) + ".rwq")).string();
+    const std::string leaf = std::string(c.name) + ".rwq";
+    const std::string world = (team / leaf).string();
     fs::copy_file(whtest::DefaultWorld(), world);
     ASSERT_EQ(chmod(world.c_str(), c.bits), 0);
     const gid_t group = c.group.value_or(getegid());
@@ -66,85 +91,300 @@ TEST(SaveAccess, TheWorldAsLoadedDecidesWhoMayReadTheSave) {
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1);
     fs::rename(world, world + ".moved");
-    if (c.planted)
-      for (const std::string& file : {world, PictureOf(world)}) {
-        whtest::WriteFile(file, "theirs");
-        ASSERT_EQ(chown(file.c_str(), kOtherUser, kOtherUser), 0);
-        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-      }
-    ASSERT_EQ(FileSave(), 1) << CommentOf(engine);
+    if (c.planted) PlantOthersFile(world, "theirs");
+    const fs::path here = fs::current_path();
+    std::string named = team.string() + c.spelling + leaf;
+    if (std::string(c.spelling) == "./") fs::current_path(team);
+    if (std::string(c.spelling) == "./") named = c.spelling + leaf;
+    ASSERT_EQ(*c.spelling ? RAPSaveWorldWithImage(named.c_str()) : FileSave(), 1) << engine.Comment();
+    fs::current_path(here);
     for (const std::string& file : {world, PictureOf(world)}) {
       const systest::FileMode now = systest::ModeOf(file);
+      EXPECT_EQ(OwnerOf(file), geteuid()) << file;
       EXPECT_EQ(now.bits, c.bits) << file << std::oct << " " << now.bits;
       EXPECT_EQ(now.group, group) << file;
+    }
+    if (c.planted) {
+      EXPECT_EQ(whtest::ReadFile(world + ".~1~"), "theirs") << "the member's file was not kept";
+      EXPECT_EQ(OwnerOf(world + ".~1~"), kOtherUser);
     }
   }
   umask(mask);
 }
 
-// A world private to its owner but for one member whom its ACL lets read: the saved world and its
-// picture carry the same ACL, never the group's read that its mask shows as.
-TEST(SaveAccess, AnAccessAclGoesWithTheWorld) {
-  const fs::path folder = whtest::FreshFolder("saveacl");
-  const std::string world = (folder / "world.rwq").string();
-  fs::copy_file(whtest::DefaultWorld(), world);
-  ASSERT_EQ(chmod(world.c_str(), 0600), 0);
-  if (!systest::GiveReaderAcl(world, kOtherUser)) GTEST_SKIP() << "the scratch folder's file system keeps no ACLs";
-  RunningEngine engine(64, 48);
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(world), 1);
-  ASSERT_EQ(FileSave(), 1) << CommentOf(engine);
-  for (const std::string& file : {world, PictureOf(world)}) {
-    EXPECT_TRUE(systest::AccessAclOf(file) == systest::ReaderAcl(kOtherUser)) << file << ": the ACL is not the world's";
-    EXPECT_EQ(systest::ModeOf(file).bits, systest::kModeOfReaderAcl) << file;
+// Another member moves at a step of the save: a file of theirs, open to all, renamed over the world
+// right after it was renamed into place, or over its picture as that is made; a world of theirs
+// (whole, or half of one) renamed over the save's new file as it is made. What they put there stays
+// theirs and never becomes the user's: whatever of the user's stands at the world's name or the
+// picture's is as private as the world was loaded, and a whole world; a save whose file another user
+// replaced says so.
+TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  constexpr int kRounds = 6;
+  const std::string whole = whtest::ReadFile(whtest::DefaultWorld());
+  const struct {
+    const char* what;
+    const char* at;  // the name the member moves over, after "private"
+    uint32_t events;
+    std::string theirs;
+    bool beforePut;  // the member moves before the save puts the world in place
+  } cases[] = {
+      {"a file renamed over the saved world", ".rwq", IN_MOVED_TO, "theirs", false},
+      {"a file renamed over the new picture", ".bmp", IN_CREATE | IN_MOVED_TO, "theirs", false},
+      {"a world renamed over the save's new file", ".rwq.wsv", IN_CREATE, whole, true},
+      {"half a world renamed over the save's new file", ".rwq.wsv", IN_CREATE, whole.substr(0, whole.size() / 2),
+       true},
+  };
+  const mode_t mask = umask(022);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path team = whtest::FreshFolder("saverace-" + std::to_string(++n));
+    ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+    const std::string world = (team / "private.rwq").string(), picture = PictureOf(world);
+    fs::copy_file(whtest::DefaultWorld(), world);
+    ASSERT_EQ(chmod(world.c_str(), 0600), 0);
+    const std::string name = std::string("private") + c.at;
+    const std::string theirs = c.theirs;
+    systest::RacingUser member(
+        team, name, c.events, [name](int folder) { renameat(folder, ".theirs", folder, name.c_str()); },
+        [theirs](int folder) { systest::MakeFileAt(folder, ".theirs", 0666, theirs); });
+    ASSERT_TRUE(member.Ready());
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    int raced = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(member.Arm());
+      engine.Info().RISetComment("");
+      const int saved = FileSave();
+      const std::string said = engine.Comment();
+      raced += member.Acted() ? 1 : 0;
+      if (OwnerOf(world) == geteuid()) {
+        EXPECT_EQ(systest::ModeOf(world).bits, 0600u) << std::oct << systest::ModeOf(world).bits;
+        EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
+      } else if (c.beforePut) {
+        EXPECT_EQ(saved, 2) << "the save answered 1 with another user's file at the world's name";
+      }
+      if (saved == 2) EXPECT_NE(said.find("replaced the save"), std::string::npos) << said;
+      if (OwnerOf(picture) == geteuid())
+        EXPECT_EQ(systest::ModeOf(picture).bits, 0600u) << std::oct << systest::ModeOf(picture).bits;
+    }
+    EXPECT_GT(raced, 0) << "the member never moved";
+    // Once the member stops, the user's save puts a world of the user's at the name, as private as
+    // the world was loaded.
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(OwnerOf(world), geteuid());
+    EXPECT_EQ(systest::ModeOf(world).bits, 0600u) << std::oct << systest::ModeOf(world).bits;
   }
+  umask(mask);
 }
 
 // The world was loaded through a folder link (another user's, where that can be made); re-pointed
-// since to another folder, the save refuses and says why, rather than writing into that folder.
+// to another folder since the load, while the load read the world, or right after a save put it in
+// place, no save writes into that folder: the save says why instead.
 TEST(SaveAccess, ASaveOfTheLoadedWorldStaysInTheFolderItCameFrom) {
-  const fs::path team = whtest::FreshFolder("savefolder");
-  const fs::path mine = team / "mine", theirs = team / "theirs", shared = team / "shared";
-  fs::create_directories(mine);
-  fs::create_directories(theirs);
-  fs::copy_file(whtest::DefaultWorld(), mine / "world.rwq");
-  fs::create_symlink(mine, shared);
-  systest::GiveLinkToAnotherUser(shared.string());
-  const std::string named = (shared / "world.rwq").string();
-  RunningEngine engine(64, 48);
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(named), 1);
-  ASSERT_EQ(FileSave(), 1) << CommentOf(engine);  // the folder it came from: saved there
+  const struct {
+    const char* when;
+    uint32_t events;  // of the world's file in its folder that the link's owner answers; 0: none
+    bool firstSaved;  // the first save, before the link changed, goes into the world's folder
+  } cases[] = {{"after the load", 0, true},
+               {"while the load reads the world", IN_CLOSE_NOWRITE, false},
+               {"right after a save renamed the world into place", IN_MOVED_TO, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    if (c.events && geteuid() != 0) continue;  // said by the skip below
+    const fs::path team = whtest::FreshFolder("savefolder-" + std::to_string(++n));
+    ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+    const fs::path mine = team / "mine", theirs = team / "theirs", shared = team / "shared";
+    fs::create_directories(mine);
+    fs::create_directories(theirs);
+    if (geteuid() == 0) ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    fs::copy_file(whtest::DefaultWorld(), mine / "world.rwq");
+    fs::create_symlink(mine, shared);
+    systest::GiveLinkToAnotherUser(shared.string());
+    const auto repoint = [theirs](int folder) {
+      unlinkat(folder, "shared", 0);
+      symlinkat(theirs.c_str(), folder, "shared");
+    };
+    std::optional<systest::RacingUser> owner;
+    if (c.events) {
+      owner.emplace(mine, "world.rwq", c.events, repoint, systest::RacingUser::Move{}, team);
+      ASSERT_TRUE(owner->Ready());
+    }
+    const std::string named = (shared / "world.rwq").string();
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    // The load's own read is the second look at the file, after the one that finds it readable.
+    if (c.events == IN_CLOSE_NOWRITE) ASSERT_TRUE(owner->Arm(1));
+    ASSERT_EQ(engine.Load(named), 1) << engine.Comment();
+    if (c.events == IN_MOVED_TO) ASSERT_TRUE(owner->Arm());
+    if (c.firstSaved) ASSERT_EQ(FileSave(), 1) << engine.Comment();  // the folder it came from: saved there
+    if (owner) EXPECT_TRUE(owner->Acted()) << "the link was not re-pointed";
+    if (!c.events) {
+      fs::remove(shared);
+      fs::create_symlink(theirs, shared);
+      systest::GiveLinkToAnotherUser(shared.string());
+    }
+    engine.Info().RISetInfoMessage(5);
+    EXPECT_EQ(FileSave(), 2);
+    EXPECT_TRUE(fs::is_empty(theirs)) << "the save wrote into the folder the link now names";
+    EXPECT_EQ(engine.InfoMessage(), kMsgNotSaved);
+    EXPECT_EQ(engine.Comment(), shared.string() + ": not the folder the file was loaded from or saved in");
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a link re-pointed by its owner at a step of the load or save needs root";
+}
 
-  fs::remove(shared);
-  fs::create_symlink(theirs, shared);
-  systest::GiveLinkToAnotherUser(shared.string());
-  engine.Info().RISetInfoMessage(5);
-  EXPECT_EQ(FileSave(), 2);
-  EXPECT_FALSE(fs::exists(theirs / "world.rwq"));
-  EXPECT_FALSE(fs::exists(theirs / "world.bmp"));
-  EXPECT_EQ(engine.InfoMessage(), kMsgNotSaved);
-  EXPECT_EQ(CommentOf(engine), shared.string() + ": not the folder the file was loaded from or saved in");
+// The world's folder, deleted or moved away since the world was loaded: the save says that the
+// folder is gone, not that the name leads to another folder.
+TEST(SaveAccess, ASaveOfAWorldWhoseFolderIsGoneSaysSo) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> gone;
+    const char* said;
+  } cases[] = {
+      {"deleted", [](const fs::path& folder) { fs::remove_all(folder); }, "was deleted"},
+      {"moved away", [](const fs::path& folder) { fs::rename(folder, folder.string() + ".moved"); },
+       "was moved away or renamed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = whtest::FreshFolder(std::string("savegone-") + (c.what[0] == 'd' ? "deleted" : "moved"));
+    const std::string world = (folder / "world.rwq").string();
+    fs::copy_file(whtest::DefaultWorld(), world);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    c.gone(folder);
+    EXPECT_EQ(FileSave(), 2);
+    EXPECT_EQ(engine.InfoMessage(), kMsgNotSaved);
+    EXPECT_EQ(engine.Comment(), folder.string() + ": the folder the file was loaded from or saved in " + c.said);
+    EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
+// The world's own access ACL goes with it: a world private to its owner but for one member whom
+// its ACL lets read is saved, with its picture, with the same ACL, never the group's read that its
+// mask shows as. A folder's default ACL, which would let an outsider read every file made in it,
+// gives the saved world and its picture nothing the world did not have.
+TEST(SaveAccess, TheWorldsAccessAclAndNoOtherGoesWithTheWorld) {
+  const struct {
+    const char* what;
+    bool worldAcl;   // the world has the reader ACL
+    bool folderAcl;  // the folder's default ACL names the reader
+  } cases[] = {{"the world's own ACL", true, false}, {"a folder's default ACL the world has not", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = whtest::FreshFolder(std::string("saveacl-") + (c.worldAcl ? "own" : "folder"));
+    const std::string world = (folder / "world.rwq").string();
+    fs::copy_file(whtest::DefaultWorld(), world);
+    ASSERT_EQ(chmod(world.c_str(), c.worldAcl ? 0600 : 0640), 0);
+    if (c.worldAcl && !systest::GiveReaderAcl(world, kOtherUser))
+      GTEST_SKIP() << "the scratch folder's file system keeps no ACLs";
+    if (c.folderAcl) {
+      const std::string acl = systest::ReaderAcl(kOtherUser);
+      ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    }
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    for (const std::string& file : {world, PictureOf(world)}) {
+      EXPECT_TRUE(systest::AccessAclOf(file) == (c.worldAcl ? systest::ReaderAcl(kOtherUser) : ""))
+          << file << ": the ACL is not the world's";
+      EXPECT_EQ(systest::ModeOf(file).bits, c.worldAcl ? systest::kModeOfReaderAcl : 0640u) << file;
+    }
+  }
 }
 
 // FAT keeps no modes: setting one fails ("Function not implemented"), and every file shows the
-// mount's mode, open to its owner only. The world, its picture and its kept copy are saved all the
-// same, and so is a world saved there anew.
+// mount's mode, open to its owner only. Its inode numbers are the FUSE daemon's own, given anew
+// once the kernel forgets a file or folder (as memory pressure makes it). The world, its picture
+// and its kept copy are saved all the same, again after the kernel forgot them, without a copy of
+// anything else; and a world saved there anew.
 TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   const fs::path folder = whtest::FreshFolder("savefat");
   const systest::FatMount stick(folder);
   if (!stick.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, mkfs.vfat and fusefat)";
-  const std::string world = (stick.Folder() / "world.rwq").string();
+  const auto forget = [] { std::ofstream("/proc/sys/vm/drop_caches") << "2\n"; };
+  // Below the file system's root, whose number never changes.
+  const fs::path worlds = stick.Folder() / "worlds";
+  fs::create_directory(worlds);
+  const std::string world = (worlds / "world.rwq").string();
   whtest::WriteFile(world, whtest::ReadFile(whtest::DefaultWorld()));
   RunningEngine engine(64, 48);
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1);
-  EXPECT_EQ(FileSave(), 1) << CommentOf(engine);
+  forget();
+  EXPECT_EQ(FileSave(), 1) << engine.Comment();
   EXPECT_TRUE(fs::exists(PictureOf(world)));
   EXPECT_TRUE(fs::exists(world + "~"));
-  const std::string anew = (stick.Folder() / "copy.rwq").string();
-  EXPECT_EQ(RAPSaveWorld(anew.c_str()), 1) << CommentOf(engine);
+  forget();
+  EXPECT_EQ(FileSave(), 1) << engine.Comment();
+  for (const auto& entry : fs::directory_iterator(worlds))
+    EXPECT_TRUE(entry.path() == world || entry.path() == world + "~" || entry.path() == PictureOf(world))
+        << entry.path() << " was made";
+  EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+  const std::string anew = (worlds / "copy.rwq").string();
+  EXPECT_EQ(RAPSaveWorld(anew.c_str()), 1) << engine.Comment();
   EXPECT_TRUE(whtest::ReadFile(anew) == whtest::ReadFile(world)) << anew << " does not hold the world";
+}
+
+// A world's picture is written over nothing but the world's own picture: one beside it when it was
+// loaded, one this session wrote, or the picture of a world file the save replaced. A file of the
+// user's that shares the name a Save As gives the world (a photo, another world's texture), or one
+// another user put at the picture's name, stays as it is, and the user hears why the picture was not
+// written.
+TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
+  const fs::path folder = whtest::FreshFolder("savepicture");
+  const fs::path pictures = folder / "Pictures", worlds = folder / "worlds";
+  fs::create_directories(pictures);
+  fs::create_directories(worlds);
+  const std::string world = (worlds / "desk.rwq").string();
+  fs::copy_file(whtest::DefaultWorld(), world);
+  const std::string photo(9270, 'p');
+  struct Case {
+    const char* what;
+    std::string saveAs;  // the name the save gives the world
+    std::string standing;  // the picture's name holds this file of the user's before the save
+    bool replaced;         // the save writes the world's picture over it
+  };
+  const Case cases[] = {
+      {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false},
+      {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false},
+      {"the world's picture beside it at the load", world, "the world's picture", true},
+      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true},
+  };
+  whtest::WriteFile(worlds / "other.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  for (const Case& c : cases) whtest::WriteFile(PictureOf(c.saveAs), c.standing);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string picture = PictureOf(c.saveAs);
+    const ino_t before = InodeOf(picture);
+    const size_t told = engine.Notices().size();
+    ASSERT_EQ(RAPSaveWorldWithImage(c.saveAs.c_str()), 1) << engine.Comment();
+    if (c.replaced) {
+      EXPECT_NE(whtest::ReadFile(picture), c.standing);
+      EXPECT_EQ(engine.Notices().size(), told);
+      continue;
+    }
+    EXPECT_TRUE(whtest::ReadFile(picture) == c.standing) << picture << " was written over";
+    EXPECT_EQ(InodeOf(picture), before);
+    ASSERT_EQ(engine.Notices().size(), told + 1);
+    EXPECT_EQ(engine.Notices().back(), picture + ": not this world's picture; it stays as it is");
+  }
+  // Another user's file at the picture's name since the load stays theirs.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  fs::rename(PictureOf(world), PictureOf(world) + ".moved");
+  PlantOthersFile(PictureOf(world), "theirs");
+  ASSERT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
+  EXPECT_EQ(whtest::ReadFile(PictureOf(world)), "theirs");
+  EXPECT_EQ(OwnerOf(PictureOf(world)), kOtherUser);
 }
 
 }  // namespace

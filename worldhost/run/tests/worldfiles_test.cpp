@@ -26,6 +26,7 @@
 #include "engine.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/savetarget.h"
 #include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "recordsin.h"
@@ -429,13 +430,20 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
     const std::string aside = whtest::WriteFile(folder / "aside", "not the world's");
     fs::remove_all(temp);
     int held = -1;
+    // A save's temporary file as the save makes it: in the world's folder, with the world's mode.
+    platform::sys::SaveTarget plan;
+    plan.mode = 0644;
+    const auto makeTemp = [&] {
+      const auto place = platform::sys::HeldFolder::Open(folder.string());
+      return place ? platform::sys::OpenSaveTemp(*place, "w.rwq.wsv", plan) : -1;
+    };
     switch (c.blocker) {
       case Blocker::KilledSave: {
         // A save that had made its file and written half of it when it was killed.
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-          const int fd = platform::sys::OpenSaveTemp(temp, 0644);
+          const int fd = makeTemp();
           if (fd < 0 || write(fd, "[WOR", 4) != 4) _exit(1);
           raise(SIGKILL);
         }
@@ -446,7 +454,7 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
         break;
       }
       case Blocker::RunningSave:
-        held = platform::sys::OpenSaveTemp(temp, 0644);
+        held = makeTemp();
         ASSERT_GE(held, 0);
         break;
       case Blocker::Link: fs::create_symlink(aside, temp); break;
@@ -514,8 +522,9 @@ TEST(WorldFiles, TheImageIsNamedAfterTheWorld) {
   }
 }
 
-// A link planted at the image's name gives way to the image: what it named stays as it was.
-TEST(WorldFiles, TheImageReplacesALinkAtItsNameNeverWritesThroughIt) {
+// A link planted at the image's name is not the world's picture: it stays, what it names stays as
+// it was, and the user hears why the picture was not written.
+TEST(WorldFiles, TheImageNeverReplacesNorWritesThroughALinkAtItsName) {
   const fs::path folder = whtest::FreshFolder("imagelink");
   const std::string victim = whtest::WriteFile(whtest::FreshFolder("imagelink-victim") / "notes.txt", "the user's notes");
   fs::create_symlink(victim, folder / "world.bmp");
@@ -524,8 +533,9 @@ TEST(WorldFiles, TheImageReplacesALinkAtItsNameNeverWritesThroughIt) {
   ASSERT_EQ(engine.Load(whtest::DefaultWorld()), 1);
   ASSERT_EQ(RAPSaveWorldWithImage((folder / "world.rwq").c_str()), 1);
   EXPECT_TRUE(whtest::ReadFile(victim) == "the user's notes") << "the file the link named was written";
-  EXPECT_FALSE(fs::is_symlink(folder / "world.bmp"));
-  EXPECT_EQ(whtest::ReadFile(folder / "world.bmp").substr(0, 2), "BM");
+  EXPECT_TRUE(fs::is_symlink(folder / "world.bmp"));
+  ASSERT_EQ(engine.Notices().size(), 1u);
+  EXPECT_EQ(engine.Notices()[0], (folder / "world.bmp").string() + ": not this world's picture; it stays as it is");
 }
 
 // A save (and the picture beside it) keeps what the user set on the world file: its permission
@@ -627,15 +637,17 @@ TEST(WorldFiles, APictureThatCannotBeWrittenLeavesTheWorldSavedAndSaysWhy) {
     const fs::path folder = whtest::FreshFolder("picturenotwritten");
     const fs::path world = folder / "w.rwq", picture = folder / "w.bmp";
     fs::copy_file(whtest::DefaultWorld(), world);
+    // The world's own picture, beside it when it loads, marked read-only.
+    if (c.at == At::kReadOnly) {
+      whtest::WriteFile(picture, "an old picture");
+      ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
+    }
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world.string()), 1);
     switch (c.at) {
-      case At::kReadOnly:
-        whtest::WriteFile(picture, "an old picture");
-        ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
-        break;
+      case At::kReadOnly: break;
       case At::kFolder: fs::create_directory(picture); break;
       case At::kPipe: ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0); break;
     }

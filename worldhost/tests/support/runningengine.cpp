@@ -73,6 +73,22 @@ unsigned int RunningEngine::InfoMessage() {
   return message;
 }
 
+std::string RunningEngine::Comment() {
+  char comment[RU_MAX_PATH + 1] = "";
+  info_.RIGetComment(comment);
+  return comment;
+}
+
+std::vector<std::string> RunningEngine::Notices() {
+  std::vector<std::string> comments;
+  for (const auto& started : host_.StartedPrograms())
+    if (started.argv.size() == 2 && std::filesystem::path(started.argv[0]).filename() == "noticebox") {
+      const std::string text = ReadFile(started.argv[1]);
+      comments.push_back(text.substr(text.rfind('\n') + 1));
+    }
+  return comments;
+}
+
 int RunningEngine::InfoType() {
   int type = -1;
   info_.RIGetInfoType(&type);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "corekit/talvoinfo.h"
 #include "worldhost/display.h"
@@ -27,6 +28,9 @@ class RunningEngine {
   CRDisplay& Display() { return display_; }
   unsigned int InfoMessage();
   int InfoType();
+  std::string Comment();
+  // The notices the engine showed since it started: the comment line of each.
+  std::vector<std::string> Notices();
 
   // Renders a frame; the colour (0x00RRGGBB) where the world point falls, 0xFFFFFFFF off the view.
   bool Render();

@@ -35,6 +35,10 @@ int RAPFileSave(int* out);
 // there is no world name, and 2 when it cannot be stored.
 int RAPFileMakeDefault();
 int RAPIsCurrentWorldNamed();   // 1 for a world file
+// 1 when the named world's own file takes no save, for a cause only another file mends: it is
+// marked read-only, or its folder was deleted, moved away or re-pointed since the world was loaded
+// or saved there. Save As is the way on. 0 otherwise.
+int RAPWorldFileRefusesSaves();
 int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;

@@ -1,6 +1,11 @@
-// The copy a save keeps of a file before it first replaces it (a session's first save over a
-// world): beside the file, under its name with "~" appended, the Unix editors' convention. Whoever
-// removes the file (an uninstaller) removes its kept copy with it.
+// The copies a save keeps beside a file before it replaces it. The copy of the file a session loaded,
+// kept by its first save over it: beside the file, under its name with "~" appended, the Unix
+// editors' convention. And a file that stood in the place of the one the caller knows there (a
+// backup moved in, another user's file): kept as itself under the first free name of "<name>.~N~",
+// the numbered backups' convention, never over anything. Whoever removes a file (an uninstaller)
+// removes its "~" copy with it; a numbered one is the user's own.
+//
+// Every name is one in a folder held by its descriptor (heldfolder.h): nothing is looked up twice.
 #pragma once
 
 #include <sys/types.h>
@@ -8,12 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 
 namespace platform::sys {
 
 inline std::string KeptCopyPath(std::string_view stored) { return NativePath(stored) + "~"; }
+inline std::string KeptCopyName(const std::string& leaf) { return leaf + "~"; }
 
 // What keeping a file came to.
 enum class KeepOutcome {
@@ -31,14 +38,23 @@ struct KeepResult {
   int error = 0;  // errno of the step that failed, for kFailed
 };
 
-// Keeps the plain file at path, when it is file (the same device and inode, never reached through a
-// link at path) and still owner's (a file another user made at the name may have been given the
-// inode of the one removed), as KeptCopyPath(path). The copy is the file itself: a hard link made under a
-// temporary name beside it and renamed into place, so that it holds the file's bytes without
-// reading them, with the mode, owner and group it has. Where the file system refuses the link, the
-// file is streamed into a new file through ReplaceFile, with its mode and group (group and others
-// lose their access when the group cannot be had). The user's own file or link at the copy's name
-// gives way; anything else there stays as it is, and nothing is kept.
-KeepResult KeepFileAside(const std::string& path, const FileIdentity& file, uid_t owner);
+// Keeps the plain file at leaf in the folder, when it is file (the same device and inode, never
+// reached through a link at leaf) and still owner's (a file another user made at the name may have
+// been given the inode of the one removed), as KeptCopyName(leaf). The copy is the file itself: a
+// hard link made under a temporary name beside it and renamed into place, so that it holds the
+// file's bytes without reading them, with the mode, owner and group it has. Where the file system
+// refuses the link, the file is streamed into a new file with its mode, group and ACL (group and
+// others lose their access when the group cannot be had). The user's own file or link at the
+// copy's name gives way; anything else there stays as it is, and nothing is kept.
+KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner);
+
+// Keeps whatever stands at leaf, as itself, under the first free name of "<leaf>.~N~" (into
+// *keptAs): a hard link, or where the file system refuses one, the file moved there. False, with
+// errno, when it could not be kept.
+bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs);
+
+// Moves what stands at from to the first free name of "<leaf>.~N~" (into *keptAs), never over
+// anything. False, with errno, when it could not be moved.
+bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs);
 
 }  // namespace platform::sys

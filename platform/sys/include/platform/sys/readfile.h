@@ -69,6 +69,12 @@ int OpenRegularAt(int folder, const char* name, std::uint64_t maxBytes = kMostCo
 // no more than maxBytes are ever held however the file grows meanwhile.
 bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes = kMostContentFileBytes);
 
+// A stream that reads the open file fd from its start, bounded as OpenRegularFile's reads are, at
+// offsets of its own (fd's own offset stays where it was): a file a save wrote, read back through
+// the descriptor that wrote it rather than by a name another file may stand at by then. Null, with
+// errno, when no descriptor or memory could be had.
+FILE* StreamFromStart(int fd, std::uint64_t maxBytes = kMostContentFileBytes);
+
 // Whether the stored path names a regular file that this process can open for reading; it never
 // blocks.
 bool IsReadableRegularFile(std::string_view stored);

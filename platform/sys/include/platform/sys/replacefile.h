@@ -1,16 +1,25 @@
 // Replacing a file safely: the new version is written to a temporary file beside it and put in
 // place with one rename, so that a reader or a crash sees either the old file or the whole new
 // one, never a half-written file. A save that never finished leaves its temporary file
-// (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it.
+// (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it. Every step after the
+// name was looked up goes through the folder it was found in (heldfolder.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/sys/heldfolder.h"
+#include "platform/sys/readfile.h"
+
 namespace platform::sys {
+
+struct SaveTarget;
 
 class ReplaceFile {
  public:
@@ -38,17 +47,53 @@ class ReplaceFile {
   void Abandon();
 
  private:
-  std::string target;
-  std::string temp;
+  std::shared_ptr<const HeldFolder> folder;
+  std::string leaf;  // the file replaced, in folder
+  std::string temp;  // the new version, in folder
   FILE* file = nullptr;
 };
 
-// A save's temporary file under a name of its own (a world's "<name>.wsv"), made new, never
-// through a link or a file that is there, with mode (less the umask) and locked while the save
-// runs: keep the descriptor open until the file is renamed into place. A file of that name that
-// an interrupted save left (this user's, older than this save, locked by no save) is removed
-// first; anything else there refuses the save. The descriptor, or -1 with errno set.
-int OpenSaveTemp(const std::string& path, mode_t mode);
+// A new, empty file in the folder under a name of its own (prefix followed by six random
+// characters, into *leaf), made private and given the plan's grant (TakeOverMode) before a byte is
+// written: the one way a save makes a new file. Locked (flock) while its save runs: keep the
+// descriptor open until the file is renamed into place. The descriptor, or -1 with errno set.
+int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf);
+
+// Removes a save's new file from its name in the folder, while the name still holds it (open as
+// fd): another user's file renamed over it stays.
+void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd);
+
+// A save's temporary file under a name of its own in the folder (a world's "<name>.wsv"), made new,
+// never through a link or a file that is there, with the plan's grant as MakeNewFile gives it, and
+// locked while the save runs. A file of that name that an interrupted save left (this user's,
+// older than this save, locked by no save) is removed first; anything else there refuses the save.
+// The descriptor, or -1 with errno set.
+int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan);
+
+// What putting a new file in place came to.
+struct PutResult {
+  bool put = false;        // the new file stands at the name
+  int error = 0;           // errno of the step that failed, when it was not put
+  bool replaced = false;   // another file took the new one's place as it was put (not put)
+  bool leftAlone = false;  // a file not expected there stays, and the new one was not put
+  std::string keptAs;      // the name a file not expected there is kept under, beside it
+  uid_t keptOwner = uid_t(-1);  // whose that file is
+};
+// What becomes of a file that stands at the name, where the caller does not expect it.
+enum class AtName { kKeepAside, kLeaveAlone };
+
+// Renames the new file `from` (the file written, its identity `written`) to `to`, both in the
+// folder, in one step. What stands at `to` goes only where expected(its lstat) accepts it; anything
+// else is kept under the first free name of "<to>.~N~" (AtName::kKeepAside), or stays where it is
+// and the new file is not put (AtName::kLeaveAlone; `from` is then still the caller's). Where the
+// file system swaps two names in one step (RENAME_EXCHANGE), a file that stood at `to` is never
+// lost, even to a rename that races the save: it comes out at `from` and is judged there, and a
+// new file that another one replaced at `from` is never put. Elsewhere (FAT through FUSE) what
+// stands at `to` is judged just before a plain rename. Afterwards `to` must hold the file written:
+// if another file took its place, that is said (replaced).
+PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
+                     const FileIdentity& written, const std::function<bool(const struct stat&)>& expected,
+                     AtName unexpected);
 
 // Makes a rename into a file's folder durable (syncs the folder); false when it could not.
 bool SyncFolderOf(const std::string& native);
@@ -72,8 +117,11 @@ class WriteFence {
 
   // Whether every fence standing on this thread admits the native path of a file.
   static bool Admits(const std::string& file);
+  // Whether every fence standing on this thread admits files in the folder held.
+  static bool Admits(const HeldFolder& folder);
 
  private:
+  static bool AdmitsFolder(const std::string& real);
   std::string folder;  // canonical; empty admits nothing
   const WriteFence* outer;
 };

@@ -3,6 +3,10 @@
 // group and access ACL, a file marked read-only is refused, and a link of the user's own leads the
 // save to the file it names (the link stays a link). A link of another user is never followed.
 //
+// The name is looked up once: the plan holds the folder it found (heldfolder.h) and every later
+// step of the save goes through that folder's descriptor. What the new file takes over is read
+// from a descriptor of the file found there, never from its name again.
+//
 // Who may read the new file is decided by a file the user had a say in: the file the caller knows
 // it loaded or saved there, or a file of the user's own. A file another user put at the name gives
 // nothing: in a folder others may write, anyone can swap a file of theirs in.
@@ -13,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
 
 namespace platform::sys {
@@ -29,52 +34,69 @@ struct FileGrant {
   mode_t mode = 0;
   std::string acl;  // the access ACL as its extended attribute holds it; empty: none
 };
-// The grant of the plain file at a native path (a link there is not followed); none for anything else.
-std::optional<FileGrant> GrantOf(const std::string& native);
-
-// What the caller knows of the file a save replaces: the real folder it loaded or saved it in and,
-// when it could be seen, the file it found there. A save whose name now leads to another folder is
-// refused; the new file takes its grant from that file, never wider.
-struct KnownFile {
-  FileIdentity folder;
-  std::optional<FileGrant> file;
-};
+// The grant of an open plain file, read from its descriptor; none for anything else.
+std::optional<FileGrant> GrantOfOpen(int fd);
+// The grant of the plain file at a name in a folder (a link there is not followed); none for
+// anything else.
+std::optional<FileGrant> GrantAt(int folder, const std::string& leaf);
 
 struct SaveTarget {
-  enum class Refusal { kNone, kReadOnly, kOthersLink, kLinkUnjudged, kNotAFile, kOtherFolder };
+  enum class Refusal {
+    kNone,
+    kReadOnly,
+    kOthersLink,
+    kLinkUnjudged,
+    kNotAFile,
+    kOtherFolder,    // the name leads to another folder than the one the caller holds for it
+    kFolderDeleted,  // the folder the caller holds for the name was deleted
+    kFolderMoved,    // it was moved away or renamed: the name leads to no folder
+  };
 
-  std::string file;         // the native path the save replaces
+  FilePlace place;          // where the save writes: the folder, held, and the name in it
+  std::string file;         // the native path the save replaces, for messages
+  int error = 0;            // why no folder could be held (errno), when place has none
   bool exists = false;      // a file is there now
+  std::optional<FileGrant> there;  // that file's grant, read from its descriptor
   mode_t mode = 0;          // the permission bits the new file gets
   gid_t group = gid_t(-1);  // the old file's group; -1: the new file keeps its own
   std::string acl;          // the access ACL the new file gets; empty: none
   Refusal refusal = Refusal::kNone;
-  std::string refused;      // the file or link the refusal names
+  std::string refused;      // the file, link or folder the refusal names
 
   bool Allowed() const { return refusal == Refusal::kNone; }
   // "<name>: <why>", for a refusal.
   std::string Reason() const;
+  // Refuses the plan, naming what refuses it, with errno set to the system's nearest word for it.
+  void Refuse(Refusal why, const std::string& name);
 };
 
-// Plans a save of a native path. followLinks: a link at the path (and each link it leads to) is
-// followed when it is the user's own; without it, a link at the path gives way to the new file.
-// known: what the caller knows of the file at that name; its grant is the new file's. Without it,
-// the grant of a file of the user's own there is taken; another user's file gives only a limit (a
-// new file's mode, no wider than that file's, and no group or ACL).
-SaveTarget PlanSave(const std::string& native, bool followLinks = true, const KnownFile* known = nullptr);
+// Where a save of a native path writes: the folder its last element stands in, opened once and held
+// by the plan, and that element. followLinks: a link there (and each link it leads to) is followed
+// when it is the user's own; without it, a link there gives way to the new file. A folder that
+// cannot be opened leaves the plan without one, with error set.
+SaveTarget ResolveSave(const std::string& native, bool followLinks = true);
 
-// Gives a file made for the save (with kSaveFileMode) the plan's group, then its mode, then its
-// ACL; where the group or the ACL cannot be set, the group gets nothing. False when the mode could
-// not be set and the file as made is wider than planned.
+// What the new file at the plan's place takes over. known: the grant of the file the caller knows
+// at that place (one it loaded or saved there), which decides whatever file stands there now: that
+// file's grant as it is now while it is the known one, else the known one. Without it, the grant of
+// a file of the user's own there is taken; another user's file gives only a limit (a new file's
+// mode, no wider than that file's, and no group or ACL). Anything but a plain file there, or one
+// marked read-only, refuses the plan.
+void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known = std::nullopt);
+
+// Both steps, for a caller that knows nothing of the place.
+SaveTarget PlanSave(const std::string& native, bool followLinks = true);
+
+// Gives a file made for the save (with kSaveFileMode) the plan's group, its ACL and then its mode.
+// An access ACL the file was born with (a folder's default ACL) gives way to the plan's or goes:
+// the mode would otherwise open its mask to every user it names. Where the group or the ACL cannot
+// be set, the group gets nothing. False when the mode could not be set and the file as made is
+// wider than planned.
 bool TakeOverMode(int fd, const SaveTarget& plan);
 
 // Sets a file's permission bits. A file system that keeps no modes (FAT) refuses to set them: the
 // mode it shows will do when it lets no group or other user at the file beyond mode. False otherwise.
 bool SetModeNoWider(int fd, mode_t mode);
-
-// Makes an empty file at a path where nothing stands, with the plan's group and mode: the file a
-// writer that keeps an existing file's mode then replaces. False when anything stands there.
-bool MakeEmptyLike(const std::string& native, const SaveTarget& plan);
 
 // The process's umask, read without changing it (another thread may be making a file meanwhile).
 mode_t CurrentUmask();

@@ -1,0 +1,48 @@
+// What the savers share of the names they make beside the file they write: their own new files'
+// names (a prefix and six random characters, as mkstemp's, taken with O_EXCL or a link that fails
+// where the name is taken), their removal while the name is still theirs, and which file systems
+// lack the renames that swap or spare a name.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace platform::sys {
+
+inline constexpr std::size_t kRandomPart = 6;
+
+inline std::string RandomName(const std::string& prefix) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // Drawn afresh each time: a forked process must not draw its parent's names.
+  std::uint64_t random = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  std::string name = prefix;
+  for (std::size_t i = 0; i < kRandomPart; ++i, random /= (sizeof kLetters - 1))
+    name += kLetters[random % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Whether the name in the folder holds the file open as fd.
+inline bool Holds(int folder, const std::string& leaf, int fd) {
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && fstatat(folder, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes the name of a file the caller made, only while it still holds that file: another
+// user's file renamed over it stays.
+inline void RemoveOwn(int folder, const std::string& leaf, int fd) {
+  if (Holds(folder, leaf, fd)) unlinkat(folder, leaf.c_str(), 0);
+}
+
+// A renameat2 error that says the file system has no rename that swaps or spares names (FAT
+// through FUSE): the caller falls back to a plain rename.
+inline bool RenameUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+
+}  // namespace platform::sys

@@ -1,0 +1,353 @@
+#include "worldplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corekit/contentbounds.h"
+#include "corekit/errorids.h"
+#include "platform/sys/keptcopy.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/replacefile.h"
+#include "report.h"
+#include "worldnames.h"
+#include "worldhost/messages.h"
+
+namespace {
+
+using platform::sys::FileGrant;
+using platform::sys::FileIdentity;
+using platform::sys::FilePlace;
+using platform::sys::FileVersion;
+using platform::sys::HeldFolder;
+using platform::sys::IdentityOf;
+using platform::sys::KeepOutcome;
+using platform::sys::SaveTarget;
+
+constexpr int kTypeShown = 2;
+constexpr const char* kPictureEnding = ".bmp";
+
+// A descriptor the session holds of a file it read or wrote: the file keeps its number while it is
+// held, even where the file system gives numbers of its own (FAT through FUSE). It only names the
+// file (O_PATH), reached through the descriptor given, never through a name: the file read or
+// written stays closed for every other purpose.
+class Held {
+ public:
+  explicit Held(int fd) : fd_(Reopened(fd)) {}
+  ~Held() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  static int Reopened(int fd) {
+    if (fd < 0) return -1;
+    const int held = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_PATH | O_CLOEXEC);
+    return held >= 0 ? held : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  }
+  int fd_;
+};
+
+// A file the session knows at a place: what it is, whose, and as it was when the session last
+// read or wrote it.
+struct SeenFile {
+  FileIdentity file;
+  uid_t owner = uid_t(-1);
+  FileVersion version;
+  std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
+  std::shared_ptr<const Held> held;
+};
+
+SeenFile Seen(int fd) {
+  SeenFile seen;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return seen;
+  seen.file = IdentityOf(st);
+  seen.owner = st.st_uid;
+  platform::sys::VersionOfOpenFile(fd, &seen.version);
+  seen.grant = platform::sys::GrantOfOpen(fd);
+  seen.held = std::make_shared<const Held>(fd);
+  return seen;
+}
+
+// What the session knows of a place: the file a load read there, or the file its last save put
+// there; and the world's picture beside it. One name, one file.
+struct KnownPlace {
+  FilePlace place;
+  SeenFile file;
+  std::optional<SeenFile> picture;
+  bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
+  bool kept = false;   // and it kept the file it replaced as "<name>~"
+};
+
+// What the save under way came to before its file was put in place, for its end.
+struct Pending {
+  FilePlace place;
+  bool kept = false;
+  std::string cause;  // why a copy that was due was not kept
+};
+
+// A world's name as the session was given it (native), and the place it led to then.
+struct Spelling {
+  std::string given;
+  FilePlace place;
+};
+
+struct Session {
+  std::vector<KnownPlace> places;
+  std::vector<Spelling> spellings;
+  std::optional<Pending> pending;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+KnownPlace* At(const FilePlace& place) {
+  std::vector<KnownPlace>& places = TheSession().places;
+  const auto found =
+      std::find_if(places.begin(), places.end(), [&](const KnownPlace& known) { return known.place.SameAs(place); });
+  return found == places.end() ? nullptr : &*found;
+}
+
+// The folder the session holds already where it is the same folder: one descriptor per folder.
+std::shared_ptr<const HeldFolder> Adopt(std::shared_ptr<const HeldFolder> folder) {
+  for (const KnownPlace& known : TheSession().places)
+    if (known.place.folder->Identity() == folder->Identity()) return known.place.folder;
+  return folder;
+}
+
+const Spelling* SpellingOf(const std::string& given) {
+  const std::vector<Spelling>& spellings = TheSession().spellings;
+  const auto found =
+      std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
+  return found == spellings.end() ? nullptr : &*found;
+}
+
+void NoteSpelling(const std::string& given, const FilePlace& place) {
+  std::vector<Spelling>& spellings = TheSession().spellings;
+  const auto found =
+      std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.given == given; });
+  if (found != spellings.end()) found->place = place;
+  else spellings.push_back({given, place});
+}
+
+void Note(KnownPlace known) {
+  if (KnownPlace* there = At(known.place)) *there = std::move(known);
+  else TheSession().places.push_back(std::move(known));
+}
+
+// The picture's name beside a world file's: its ending replaced by ".bmp", else ".bmp" added.
+std::string PictureLeaf(const std::string& leaf) {
+  const std::string stem = WHIsWorldFileName(leaf.c_str()) ? leaf.substr(0, leaf.size() - 4) : leaf;
+  return stem + kPictureEnding;
+}
+
+// The plain file at the picture's name beside the world, as it stands.
+std::optional<SeenFile> PictureAt(const FilePlace& world) {
+  const int fd = openat(world.folder->Fd(), PictureLeaf(world.leaf).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<SeenFile> seen;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) seen = Seen(fd);
+  close(fd);
+  return seen;
+}
+
+bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == seen.file && st.st_uid == seen.owner; }
+
+// Whether the file holds what the session last saw in it: a write since changes its size or the
+// time it was last written.
+bool Unwritten(const struct stat& st, const FileVersion& seen) {
+  constexpr std::int64_t kNanos = 1000000000;
+  return st.st_size == seen.size && st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec == seen.written;
+}
+
+// The folder part of a native name, as it names it.
+std::string FolderNamed(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string CopyName(const FilePlace& place) { return platform::sys::KeptCopyName(place.leaf); }
+
+// What stands at the name in place of the file that was loaded.
+std::string WhatStandsThere(const FilePlace& place) {
+  struct stat st {};
+  if (fstatat(place.folder->Fd(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "something else";
+  if (S_ISLNK(st.st_mode)) return st.st_uid == geteuid() ? "a link" : "another user's link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (!S_ISREG(st.st_mode)) return "a pipe or a device";
+  return st.st_uid == geteuid() ? "another file" : "another user's file";
+}
+
+std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace& place) {
+  const std::string copy = CopyName(place);
+  switch (result.outcome) {
+    case KeepOutcome::kGone: return "the file that was loaded is no longer there";
+    case KeepOutcome::kNotAFile:
+    case KeepOutcome::kOtherFile: return WhatStandsThere(place) + " stands in place of the file that was loaded";
+    case KeepOutcome::kCopyReadOnly: return copy + " is marked read-only";
+    case KeepOutcome::kCopyOthers: return copy + " is another user's";
+    case KeepOutcome::kCopyNotAFile: return copy + " is no plain file";
+    case KeepOutcome::kKept: return "";
+    case KeepOutcome::kFailed: break;
+  }
+  return std::strerror(result.error ? result.error : EIO);
+}
+
+// The user hears of it at once: the save itself succeeded, and says nothing more.
+void Tell(unsigned int message, const std::string& comment) {
+  WHReport(message, kTypeShown, comment.c_str());
+  RAPCheckError();
+}
+
+}  // namespace
+
+WHWorldFileOpened::~WHWorldFileOpened() {
+  if (fd >= 0) close(fd);
+}
+
+void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
+  // The engine's own files (temporary and undo files) are no world of the user's.
+  if (!WHIsWorldFileName(path.c_str())) return;
+  SaveTarget found = platform::sys::ResolveSave(platform::sys::NativePath(path), true);
+  // Reached through another user's link, or in no folder to be had: read by its name, and known
+  // to no save.
+  if (!found.Allowed() || !found.place.folder) return;
+  found.place.folder = Adopt(found.place.folder);
+  opened->place = found.place;
+  opened->fd = platform::sys::OpenRegularAt(found.place.folder->Fd(), found.place.leaf.c_str(),
+                                            corekit::kMostWorldFileBytes);
+  if (opened->fd < 0) opened->error = errno;
+}
+
+void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
+  if (!opened.place.folder || opened.fd < 0) return;
+  NoteSpelling(platform::sys::NativePath(path), opened.place);
+  KnownPlace read{opened.place, Seen(opened.fd), PictureAt(opened.place)};
+  // Where the session saved already, the copy stays as its first save left it, whatever file a
+  // load finds there now.
+  if (const KnownPlace* there = At(opened.place); there && there->saved) {
+    read.saved = true;
+    read.kept = there->kept;
+  }
+  Note(std::move(read));
+}
+
+WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
+  WHWorldSave save;
+  save.session = session;
+  save.plan = platform::sys::ResolveSave(name, true);
+  SaveTarget& plan = save.plan;
+  save.replaces = save.replacesPicture = [](const struct stat&) { return false; };
+  if (!session) {
+    // The engine's own file, at a name of its own: whatever stands there goes.
+    platform::sys::PlanGrant(plan);
+    save.replaces = [](const struct stat&) { return true; };
+    return save;
+  }
+  // The name the world was loaded or saved under leads to the folder the session holds for it, or
+  // the save says what became of that folder.
+  if (const Spelling* spelled = SpellingOf(name); spelled && plan.Allowed()) {
+    const HeldFolder& held = *spelled->place.folder;
+    const bool nowhere = !plan.place.folder && (plan.error == ENOENT || plan.error == ENOTDIR);
+    if ((plan.place.folder && !(plan.place.folder->Identity() == held.Identity())) || nowhere) {
+      plan.Refuse(held.Deleted() ? SaveTarget::Refusal::kFolderDeleted
+                  : nowhere      ? SaveTarget::Refusal::kFolderMoved
+                                 : SaveTarget::Refusal::kOtherFolder,
+                  FolderNamed(name));
+      return save;
+    }
+  }
+  if (!plan.place.folder) return save;
+  plan.place.folder = Adopt(plan.place.folder);
+  const KnownPlace* known = At(plan.place);
+  platform::sys::PlanGrant(plan, known ? known->file.grant : std::nullopt);
+  if (!plan.Allowed()) return save;
+  if (known) {
+    // The file the session loaded there, as it stands (its first save keeps it as "<name>~"), or
+    // the file its last save wrote, as that save left it.
+    const SeenFile file = known->file;
+    const bool loaded = !known->saved;
+    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file.version)); };
+    if (const std::optional<SeenFile> picture = known->picture)
+      save.replacesPicture = [picture](const struct stat& st) { return Is(st, *picture); };
+    return save;
+  }
+  // A name the session never knew: the file that stood there as the save began (the one the Save
+  // As box asked about), and that world's picture beside it.
+  if (const std::optional<FileGrant> there = plan.there) {
+    save.replaces = [there](const struct stat& st) { return IdentityOf(st) == there->file && st.st_uid == there->owner; };
+    if (const std::optional<SeenFile> picture = PictureAt(plan.place))
+      save.replacesPicture = [picture](const struct stat& st) { return Is(st, *picture); };
+  }
+  return save;
+}
+
+bool WHKeepBeforeSave(const WHWorldSave& save) {
+  Session& session = TheSession();
+  session.pending.reset();
+  const FilePlace& place = save.plan.place;
+  if (!save.session || !place.folder) return false;
+  Pending& pending = session.pending.emplace(Pending{.place = place});
+  // A copy is due only for the file a load read at the name before the session saved there; a
+  // later save leaves the copy as the first one left it.
+  const KnownPlace* there = At(place);
+  if (!there || there->saved) return false;
+  const platform::sys::KeepResult result =
+      platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner);
+  pending.kept = result.outcome == KeepOutcome::kKept;
+  pending.cause = WhyNotKept(result, place);
+  return pending.kept;
+}
+
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put) {
+  Session& session = TheSession();
+  Pending done = session.pending.value_or(Pending{});
+  session.pending.reset();
+  const FilePlace& place = save.plan.place;
+  if (!save.session || !place.folder) return;
+  NoteSpelling(name, place);
+  if (!done.place.SameAs(place)) done = Pending{.place = place};
+  const KnownPlace* there = At(place);
+  KnownPlace written{place, Seen(fd), there ? there->picture : std::nullopt, true, done.kept || (there && there->kept)};
+  Note(std::move(written));
+  const std::string& file = save.plan.file;
+  if (!put.keptAs.empty()) {
+    // Where the first save's copy was due, the file loaded was gone: the one found is said to
+    // stand in its place.
+    const std::string what = put.keptOwner == geteuid() ? "another file" : "another user's file";
+    const std::string where = done.cause.empty() ? " stood in its place, neither loaded nor saved here"
+                                                 : " stood in place of the file loaded";
+    Tell(corekit::enginemsg::kMsgKeptAside, file + ": " + what + where + ": it is kept as " + put.keptAs + ".");
+  } else if (!done.cause.empty()) {
+    Tell(corekit::enginemsg::kMsgNotKept, file + ": it was not kept as " + CopyName(place) + ": " + done.cause + ".");
+  }
+}
+
+void WHNotePictureWritten(const WHWorldSave& save, int fd) {
+  if (!save.session || !save.plan.place.folder) return;
+  if (KnownPlace* there = At(save.plan.place)) there->picture = Seen(fd);
+}
+
+std::string WHKeptCopyNotice(const std::string& path) {
+  const Spelling* spelled = SpellingOf(platform::sys::NativePath(path));
+  const KnownPlace* there = spelled ? At(spelled->place) : nullptr;
+  if (!there) return "";
+  const std::string copy = CopyName(there->place);
+  if (!there->saved) return "The first save keeps the file as loaded as " + copy + ".";
+  if (there->kept) return "The file as it was before this session's first save is kept as " + copy + ".";
+  return "";
+}

@@ -1,0 +1,80 @@
+// The world's place: the folder a session found a world file in, held open by its descriptor for
+// the session's life, the file's name there, and what the session knows of the file that stands at
+// it: the file a load read, then the file each save wrote, known by what they are (device and
+// inode, held open too) and by who they let at them, as their own descriptors showed. A session
+// is the process's life: the engine's own restarts (reloads, undo) belong to it.
+//
+// A world is the same world under any spelling of its path ("DIR/./mine.rwq", "DIR//mine.rwq", a
+// relative one, a link to its folder): the session knows a place by its folder's identity and the
+// name in it. A save resolves its name once, and every later step goes through the folder held:
+// nothing of its grant, folder or target is read from a name again. The name a world was loaded or
+// saved under must still lead to that folder: a folder deleted, moved away or re-pointed since
+// refuses the save with that cause.
+//
+// What a save writes over is the world's own alone. At the world's name: the file the session
+// loaded there (its first save keeps it beside it as "<name>~", the Unix editors' convention; later
+// saves leave that copy alone) or the file its last save wrote; a file of a name the session never
+// knew, the one that stood there when the save began (which the Save As box asked about). Any
+// other file found there (a backup moved in, a sync tool's copy, another user's file, bytes
+// written into the saved file since) is kept beside it as itself, under "<name>.~N~", and the user
+// is told where. At the picture's name: nothing, the picture beside the world when it was loaded,
+// the picture a save wrote, or the picture of a world file the save replaced; anything else there
+// stays as it is and the picture is not written.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/sys/heldfolder.h"
+#include "platform/sys/readfile.h"
+#include "platform/sys/replacefile.h"
+#include "platform/sys/savetarget.h"
+
+// A world file opened for a load through its place: the folder held, the name, and the file's
+// descriptor, which the load reads. No folder for a file whose place is not looked up (one of the
+// engine's own files, or one reached through another user's link); fd -1 then, or with errno when
+// the file at the place could not be opened.
+struct WHWorldFileOpened {
+  platform::sys::FilePlace place;
+  int fd = -1;
+  int error = 0;
+  WHWorldFileOpened() = default;
+  WHWorldFileOpened(const WHWorldFileOpened&) = delete;
+  WHWorldFileOpened& operator=(const WHWorldFileOpened&) = delete;
+  ~WHWorldFileOpened();
+};
+// Opens the world file at path for a load: its folder found once and held, the file opened there.
+void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
+// A load read the world file opened so, as path: the session now knows its place, the file, and
+// the picture beside it.
+void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+
+// A save of a world under a name, planned: where it writes and with whose grant, and what it may
+// write over there.
+struct WHWorldSave {
+  platform::sys::SaveTarget plan;
+  bool session = false;  // a save of the user's world: the session learns from it, and keeps
+  std::function<bool(const struct stat&)> replaces;        // what may go from the world's name
+  std::function<bool(const struct stat&)> replacesPicture;  // what may go from the picture's name
+};
+// Plans the save of a world under name (native). session: a save of the user's world, which the
+// session's knowledge of the place decides; otherwise (the engine's own temporary files) a plain
+// plan of a file that replaces whatever stands at its name.
+WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
+
+// Before the save's file replaces the world's: keeps what stands at the name as "<name>~", when it
+// is the file the session loaded and no earlier save of the session replaced it. False when nothing
+// was kept; the save goes on all the same.
+bool WHKeepBeforeSave(const WHWorldSave& save);
+// After the save put its file (open as fd) in place: the file is now the session's, known by its
+// descriptor, and name leads to it. The user is told, once, when a copy due could not be kept,
+// and of a file found in the world's place, kept where put says.
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put);
+// After a save wrote the world's picture (open as fd) at the picture's name beside the world.
+void WHNotePictureWritten(const WHWorldSave& save, int fd);
+
+// What a notice about the world file loaded from path says of its kept copy: that a save keeps the
+// file as it was loaded, or that it was kept already.
+std::string WHKeptCopyNotice(const std::string& path);
