@@ -35,6 +35,7 @@
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
+#include "worldhost/recordrules.h"
 #include "worldhost/sector.h"
 #include "worldhost/undo.h"
 #include "worldhost/world.h"
@@ -67,15 +68,39 @@ std::string LastElement(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Reads the answer's item record; false with the property library's error as the message.
+// Whether the answer's record holds a text longer than its field: then refused, with message
+// `refused` naming `who` and the text.
+bool RefusedAsCut(const recordkit::TagFileDamage& damage, unsigned int refused, const char* who) {
+  if (!damage.longTextTag) return false;
+  WHSetInfoMessage(refused, (std::string(who) + ": " + WHLongTextFault(damage.longTextTag, damage.longTextMost)).c_str());
+  return true;
+}
+
+// Reads the answer's record (initialised by the caller) as the helper wrote it; false with the
+// property library's error as the message, or with message `refused` naming `who` when a text is
+// longer than its field: kept in part it would name another file, or another room, and past the
+// longest value the reader takes it is dropped with the rest of its line.
+template <class Record>
+bool ReadAnswer(const WHHelperRequest& request, Record& record,
+                int (*load)(const char*, Record*, recordkit::TagFileDamage*), unsigned int refused, const char* who) {
+  FFSetError(kMsgNone);
+  recordkit::TagFileDamage damage;
+  if (!load(request.file.c_str(), &record, &damage)) {
+    unsigned int id = kMsgNone;
+    FFGetError(&id);
+    WHSetInfoMessage(id);
+    return false;
+  }
+  return !RefusedAsCut(damage, refused, who);
+}
+
 bool ReadItem(const WHHelperRequest& request, CItemProp& record) {
   record.IPInitialise();
-  FFSetError(kMsgNone);
-  if (FFLoadItemProp(request.file.c_str(), &record)) return true;
-  unsigned int id = kMsgNone;
-  FFGetError(&id);
-  WHSetInfoMessage(id);
-  return false;
+  return ReadAnswer(request, record, &recordkit::LoadItemProp, kMsgBadItem, "an item");
+}
+
+bool ReadRoom(const WHHelperRequest& request, CRoomProp& record) {
+  return ReadAnswer(request, record, &recordkit::LoadRoomProp, kMsgBadRoom, "a room");
 }
 
 // A file chosen by a helper: an absolute path with the ending the request asked for. Anything
@@ -141,7 +166,7 @@ int RoomSettings(const WHHelperRequest& request) {
   CRWorld* world = WHState().world;
   CRoomProp record;
   record.RPInitialise();
-  const int result = world && FFLoadRoomProp(request.file.c_str(), &record) && world->WOUpdateRoom(&record) == 1
+  const int result = world && ReadRoom(request, record) && world->WOUpdateRoom(&record) == 1
                          ? kApplied
                          : kFailed;
   record.RPTerminate();
@@ -177,20 +202,23 @@ int Controls(const WHHelperRequest& request) {
 }
 
 // The joining wall named by the answer must be the wall list this request wrote.
-bool JoinFileIsOurs(const WHHelperRequest& request) {
-  CRoomProp answer;
-  answer.RPInitialise();
-  bool ours = true;
-  if (FFLoadRoomProp(request.file.c_str(), &answer) && answer.joinMode == 2)
-    ours = !request.wallList.empty() && request.wallList == answer.joinFile;
-  answer.RPTerminate();
-  return ours;
+bool JoinFileIsOurs(const WHHelperRequest& request, const CRoomProp& answer) {
+  return answer.joinMode != 2 || (!request.wallList.empty() && request.wallList == answer.joinFile);
 }
 
 int NewRoom(const WHHelperRequest& request) {
   const std::string remembered = WHWorldName();
   const char* file = request.file.c_str();
-  if (!RUIsFileReadable(file) || !JoinFileIsOurs(request)) {
+  // The new room's record, as the reading of the answer into the world below takes it; one that
+  // cannot be read at all is that reading's to refuse.
+  CRoomProp answer;
+  answer.RPInitialise();
+  recordkit::TagFileDamage damage;
+  const bool read = RUIsFileReadable(file) && recordkit::LoadRoomProp(file, &answer, &damage);
+  const bool ours = !read || JoinFileIsOurs(request, answer);
+  answer.RPTerminate();
+  if (read && RefusedAsCut(damage, kMsgBadRoom, "a room")) return kFailed;
+  if (!RUIsFileReadable(file) || !ours) {
     WHSetInfoMessage(kMsgFileUnreadable);
     return kFailed;
   }

@@ -218,7 +218,7 @@ std::string WhyRefused(const CItemProp& record) {
   }
   // An item is an icon, or a shape when it names a shape file; the figures' kinds are the figures'.
   if (!record.shapeFile[0] && record.shapeType != IT_KIND_ICON && record.shapeType != IT_KIND_SHAPE)
-    return its + "is of kind " + std::to_string(record.shapeType) + ", which no item of a group file is";
+    return its + "is of " + WHItemKindNamed(record) + ", which no item of a group file is";
   // And what no world file may hold either: judged here, before any of the file is placed.
   if (const std::string fault = WHItemRecordFault(record); !fault.empty()) return its + "is refused: " + fault;
   return "";
