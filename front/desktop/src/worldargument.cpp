@@ -34,7 +34,7 @@ DKWorldArgument DKSplitWorldArgument(const std::string& argument) {
 
 std::string DKUsableWorld(const std::string& world) {
   if (world.empty() || !RUFileHasEnding(world.c_str(), ".rwq") || !RUIsFileReadable(world.c_str())) return "";
-  return world;
+  return platform::sys::AbsolutePath(world);
 }
 
 std::string DKPassedOverText(const std::string& world) {

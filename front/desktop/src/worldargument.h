@@ -14,6 +14,7 @@ struct DKWorldArgument {
 DKWorldArgument DKSplitWorldArgument(const std::string& argument);
 
 // The world the engine is told to load: the name when it ends in ".rwq" (any case) and can be read,
+// made absolute against the working folder (the world's folder is where its shapes and a save go),
 // else "" (the engine then loads its default world).
 std::string DKUsableWorld(const std::string& world);
 

@@ -105,13 +105,23 @@ bool ReadRoom(const WHHelperRequest& request, CRoomProp& record) {
 
 // A file chosen by a helper: an absolute path with the ending the request asked for. Anything
 // else is refused before any file is touched.
-bool TargetFits(const CItemProp& record, const char* ending) {
-  const std::string target = record.target;
+bool TargetFits(const std::string& target, const char* ending) {
   if (target.empty() || target.front() != '/' || !RUFileHasEnding(target.c_str(), ending)) {
     WHSetInfoMessage(kMsgCannotOpen);
     return false;
   }
   return true;
+}
+
+// A world file an answer names by a relative name lies beside the running world's file, or, for a
+// world without one (a new world), in the user's documents folder, where Save As offers a new
+// world: never in the folder the engine's process happens to work in.
+std::string BesideTheWorld(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  const std::string world = WHWorldName();
+  if (WHIsNamedWorld(world.c_str()) && WHIsWorldFileName(world.c_str()) && world.front() == '/')
+    return world.substr(0, world.find_last_of('/') + 1) + name;
+  return WHUserFile(platform::sys::ShellFolder::Documents, name.c_str());
 }
 
 CRSector* RoomWithId(int id) {
@@ -190,7 +200,7 @@ int WorldSettings(const WHHelperRequest& request) {
   RAPDropFileTypes();
   RAPLoadFileTypes();
   // An answer without a file name leaves the world's name as it was.
-  if (record.savedAs[0]) WHSetWorldName(record.savedAs);
+  if (record.savedAs[0]) WHSetWorldName(BesideTheWorld(record.savedAs).c_str());
   record.WPTerminate();
   return kApplied;
 }
@@ -301,24 +311,26 @@ int RunFile(const WHHelperRequest& request) {
 
 int OpenWorld(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rwq")) return kFailed;
   return NewWorld(record.target, 0);
 }
 
 int PlayBack(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rkp")) return kFailed;
   return WHPlayRecording(record.target) ? kApplied : kFailed;
 }
 
 int SaveAs(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  if (!ReadItem(request, record)) return kFailed;
+  const std::string target = BesideTheWorld(record.target);
+  if (!TargetFits(target, ".rwq")) return kFailed;
   // The world takes its new name before the save, so that the file names itself ([RWN]) rather
   // than the world's earlier file, or nothing for a world never saved; a failed save keeps the old.
   const std::string before = WHWorldName();
-  WHSetWorldName(record.target);
-  if (RAPSaveWorldWithImage(record.target) == 1) return kApplied;
+  WHSetWorldName(target.c_str());
+  if (RAPSaveWorldWithImage(target.c_str()) == 1) return kApplied;
   WHSetWorldName(before.c_str());
   // The user chose the file: they hear at once why it did not take the world (read-only, a full
   // disk), and the box asks again, so that the world can still be kept in another file. The box
@@ -339,7 +351,7 @@ int SaveAs(const WHHelperRequest& request) {
 
 int ExportGroup(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".riq")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".riq")) return kFailed;
   CRSector* room = RoomWithId(record.roomIndex);
   CRItem* group = nullptr;
   if (!room || !room->SEFindItem(record.itemIndex, &group) || !group) return kFailed;
@@ -351,13 +363,13 @@ int ExportGroup(const WHHelperRequest& request) {
 // chosen file stays as it was.
 int KeepRecording(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rkp")) return kFailed;
   return WHKeepLastRecording(record.target) ? kApplied : kFailed;
 }
 
 int FilmSettings(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".avi")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".avi")) return kFailed;
   return WHStartFilmFromAnswer(record);
 }
 

@@ -4,7 +4,14 @@
 // the other item requests do: 1 when the helper was started; 0, the message shown at once, when not.
 #pragma once
 
+#include <string>
+
+#include "platform/sys/desktop.h"
 #include "worldhost/wizards.h"
+
+// A file the user makes, named for them: in a folder of the user's own (its name alone when the
+// folder is unknown), never in the install, which users cannot write.
+std::string WHUserFile(platform::sys::ShellFolder folder, const char* name);
 
 // "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] "InputRecording1.rkp"
 // in the user's documents folder, where the recording save helper offers to keep them).
