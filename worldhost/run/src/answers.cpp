@@ -16,6 +16,7 @@
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "corekit/splash.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "film.h"
@@ -140,7 +141,8 @@ int RAPApplyItemAnswer(CItemProp& record) {
   CRSector* selectedRoom = nullptr;
   CRItem* selected = nullptr;
   world->WOGetSelection(&selectedRoom, &selected);
-  if (RAPAddItemFromRecord(&record) != 1) return kFailed;
+  WHDoor door;
+  if (RAPAddItemFromRecord(&record) != 1 || !door.Passed()) return kFailed;
   if (selected && selectedRoom && selectedRoom->SEHoldsItem(selected)) selectedRoom->SEDeselectItem(selected);
   world->WOClearSelection();
   // The record names what came in, where it came in: a group read from a file lands in a room of
@@ -256,6 +258,9 @@ int NewRoom(const WHHelperRequest& request) {
     // in this run's temporary folder, which the next start clears away.
     WHSetWorldName(remembered.c_str());
     WHState().world->WOFinishJoin(&added);
+    // A room the world's file cannot take as well goes again with the undo file, as any that
+    // could not be joined.
+    if (added && !WHWorldFitsItsFile()) added = nullptr;
   }
   if (added && (!added->gatherFolder[0] || WIZGatherIcons(added->gatherFolder, added->id))) {
     RAPAddRUDFile(undo);
@@ -432,10 +437,13 @@ int Gathered(const WHHelperRequest& request) {
   constexpr int kFirstSlot = 1;
   if (!room || RAPFindPlace(room, kIconSize, &position, &front, &up, kFirstSlot) != 1) return kFailed;
   RAPSeedSplash(LastElement(request.file).c_str(), 0);
+  // The icons that came in stay only where the world's file can take them all.
+  WHDoor door;
+  bool whole = true;
   do {
-    if (!AddGathered(gather, roomId, position, front, up)) return kFailed;
-  } while (gather.GASelectNext() && RAPFindNextPlace(room, kIconSize, &position, &front, &up) == 1);
-  return kApplied;
+    whole = AddGathered(gather, roomId, position, front, up);
+  } while (whole && gather.GASelectNext() && RAPFindNextPlace(room, kIconSize, &position, &front, &up) == 1);
+  return door.Passed() && whole ? kApplied : kFailed;
 }
 
 }  // namespace

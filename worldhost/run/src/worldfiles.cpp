@@ -27,6 +27,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
@@ -718,6 +719,13 @@ int SaveWorldFile(const char* name, bool keep, std::string* savedAs = nullptr) {
 }
 
 }  // namespace
+
+std::uint64_t WHWrittenWorldBytes() {
+  WHByteCounter counter;
+  bool pastTheBound = false;
+  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound);
+  return counter.Bytes();
+}
 
 std::string WHWorldFileRefusal(const char* path) {
   // Read straight from the file, within the world's bound, in large pieces: it is judged line by
