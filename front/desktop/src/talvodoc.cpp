@@ -37,10 +37,7 @@ constexpr const char* kSaveAsBox = "Save As";  // the helper's box that asks whe
 namespace {
 
 // The file the world runs from; "" for a world without one.
-std::string WorldFile(const CRDisplay* display) {
-  char world[RU_MAX_PATH + 1] = "";
-  return display && display->RDGetRWQFile(world, sizeof world) ? world : "";
-}
+std::string WorldFile(const CRDisplay* display) { return display ? display->RDGetRWQFile() : ""; }
 
 // Where the world's own file cannot take the save, the way to keep the world is a file of the
 // user's: the install's own world is seldom theirs to write, and a world marked read-only stays as

@@ -1837,3 +1837,56 @@ TEST_F(RunningDesktop, AWorldStartedByARelativeNameIsSavedWhereItLies) {
   EXPECT_EQ(written.find("]\\totem.rsf"), std::string::npos) << "its shapes lost their folder";
   EXPECT_NE(written.find((folder / "totem.rsf").string()), std::string::npos);
 }
+
+// A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
+// with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
+// that long does not open: the notice says so, naming the whole path and the world that opened in
+// its place.
+TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
+  const std::filesystem::path folder = dktest::FreshFolder("longpath");
+  std::filesystem::path deep = folder;
+  while (deep.string().size() < 280) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  // The default world beside its files, and the same naming its files where the build keeps them.
+  const std::filesystem::path beside = deep / "beside.rwq", named = deep / "named.rwq";
+  std::filesystem::rename(dktest::CopyDefaultWorld(deep), beside);
+  std::string text = FileText(beside);
+  const std::string token = "?TALVORWQDIR?", where = dktest::DefaultWorld().parent_path().string();
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    // "[XFL][22]?TALVORWQDIR?\\totem.rsf": the segment's length goes with its value.
+    const size_t open = text.rfind('[', at - 1);
+    const size_t end = text.find_first_of("[\r", at + token.size());
+    const std::string value = where + text.substr(at + token.size(), end - at - token.size());
+    const std::string segment = std::to_string(value.size()) + "]" + value;
+    text.replace(open + 1, end - open - 1, segment);
+    at = open + 1 + segment.size();
+  }
+  std::ofstream(named, std::ios::binary) << text;
+
+  FirstFrameReport report;
+  pid_t desktop = StartDesktop(named.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
+      << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+
+  FirstFrameReport again;
+  desktop = StartDesktop(beside.string(), again.child);
+  again.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  std::string said;
+  EXPECT_TRUE(NoticeSaying(desktop, again,
+                           {beside.string() + ": ", "longer than the 260 characters",
+                            "TALVO's default world " + install.world.string() + " opened in its place."},
+                           said))
+      << "the notice said: " << said;
+  if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+}

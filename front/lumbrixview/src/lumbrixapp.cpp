@@ -133,9 +133,7 @@ bool CLumbrixApp::InitInstance() {
 
 void CLumbrixApp::StartWorld() {
   FocusStart();
-  char world[RU_MAX_PATH + 1] = "";
-  display->RDGetRWQFile(world, sizeof world);
-  RAPSetScreenSaverMode(kPresentationMode, world);
+  RAPSetScreenSaverMode(kPresentationMode, display->RDGetRWQFile().c_str());
   if (RAPInit() != 1) return;
   RAPDisableDisplayChange(1);
   if (RAPLoadWorld() != 1) return;

@@ -453,15 +453,16 @@ bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(
 
 // Save As offers the world's own file; a world without one is offered as a new world in the user's
 // documents folder. A world of the install (the default world, which users cannot write and an
-// upgrade replaces) or one whose file the save refuses (marked read-only) is offered there under its
-// own file name, or as a new world where the save refuses that name too (the world's own file lies
-// in that folder): the box never starts on a file the save would refuse.
+// upgrade replaces), one whose file the save refuses (marked read-only) or one whose path is longer
+// than the request's record holds is offered there under its own file name, or as a new world where
+// the save refuses that name too (the world's own file lies in that folder): the box never starts
+// on a file the save would refuse, nor on a name cut short.
 int WIZFileSaveAs() {
   const std::string name = WorldFileName();
   const std::string newWorld = WHUserFile(ShellFolder::Documents, kNewWorldName);
   if (name.empty()) return PathRequest(kSaveAs, newWorld);
   const std::string native = platform::sys::NativePath(name);
-  if (!WHIsInInstall(native) && SaveMayReplace(native)) return PathRequest(kSaveAs, name);
+  if (name.size() < RK_TEXT && !WHIsInInstall(native) && SaveMayReplace(native)) return PathRequest(kSaveAs, name);
   const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
   const std::string mine = WHUserFile(ShellFolder::Documents, fileName.c_str());
   return PathRequest(kSaveAs, SaveMayReplace(mine) ? mine : newWorld);

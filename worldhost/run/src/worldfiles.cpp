@@ -31,6 +31,7 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
+#include "folderpaths.h"
 #include "keptcopy.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
@@ -286,6 +287,12 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     return 0;
   }
   if (!MayReadWithin(path, identity) || !MayTakeBytes(path, bytes.size())) return 0;
+  // Paths the engine could hold only cut would name other files: the file is refused, not taken so.
+  if (const std::string refusal = WHFolderPathsRefusal(path, bytes); !refusal.empty()) {
+    const std::string named = std::string(path) + ": " + refusal;  // the cause comes whole, the path where it fits
+    WHSetInfoMessage(corekit::kErrWorldLoad, (named.size() <= CTalvoInfo::kMostComment ? named : refusal).c_str());
+    return 0;
+  }
   if (readFile) *readFile = identity;
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
@@ -517,8 +524,9 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   worldRecord.WPInitialise();
   world->WOFillRecord(&worldRecord);
   worldRecord.WPSetBuildNumbers(1, 0, 0, 480, -1);
+  // A name longer than the field holds is not written cut: it would name another file.
   const std::string name = WorldName();
-  if (WHIsNamedWorld(name.c_str())) WHCopyText(worldRecord.savedAs, name.c_str());
+  if (WHIsNamedWorld(name.c_str()) && name.size() < sizeof worldRecord.savedAs) WHCopyText(worldRecord.savedAs, name.c_str());
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
   char media[RU_MAX_PATH + 1] = "";
   RSGetMediaDir(media);
