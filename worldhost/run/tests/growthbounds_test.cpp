@@ -84,20 +84,22 @@ std::string Hall(const fs::path& folder, int icons, const std::function<void(wht
 
 void Name(CItemProp& item, const char* name) { RUSafeStrncpy(item.title, name, RK_TEXT - 1); }
 
-// A hall that holds, with a lamp and a group of two ("Set", "Set part"), `room` blocks fewer than
-// the most a world may.
-std::string HallShortOfTheBound(const fs::path& folder, int room) {
-  return Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 3 - room, [](whtest::WorldWriter& w) {
-    w.Item([](CItemProp& item) {
-      Name(item, "Set");
-      item.isg = 1;
-    });
-    w.Item([](CItemProp& item) {
-      Name(item, "Set part");
-      item.groupIndex = 100;
-    });
-    w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+// A group of two ("Set", "Set part", ids 100 and 101) and a lamp, the first items of a hall.
+void SetAndLamp(whtest::WorldWriter& w) {
+  w.Item([](CItemProp& item) {
+    Name(item, "Set");
+    item.isg = 1;
   });
+  w.Item([](CItemProp& item) {
+    Name(item, "Set part");
+    item.groupIndex = 100;
+  });
+  w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+}
+
+// A hall that holds, with a lamp and a group of two, `room` blocks fewer than the most a world may.
+std::string HallShortOfTheBound(const fs::path& folder, int room) {
+  return Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 3 - room, SetAndLamp);
 }
 
 // A group file of a group item and one member ("Pair", "Pair part").
@@ -154,15 +156,7 @@ void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folde
   constexpr std::uint64_t kLeft = 400;  // fewer bytes than the smallest item's block
   const auto written = [&](int icons) {
     const std::string world = Hall(folder, 0, [icons](whtest::WorldWriter& w) {
-      w.Item([](CItemProp& item) {
-        Name(item, "Set");
-        item.isg = 1;
-      });
-      w.Item([](CItemProp& item) {
-        Name(item, "Set part");
-        item.groupIndex = 100;
-      });
-      w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+      SetAndLamp(w);
       for (const char* filler : {"Filler", "Second filler"}) w.Item([filler](CItemProp& item) { Name(item, filler); });
       for (int i = 0; i < icons; ++i)
         w.Item([i](CItemProp& item) {
