@@ -1,5 +1,6 @@
 #include "corekit/pathtokens.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -39,19 +40,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // the result one path of this system: a single '/' where folder and name meet (however the stored
 // path wrote it) and '/' throughout the name. A folder of the old system keeps the stored text.
 void ExpandToken(char* path, size_t tokenLength, const std::string& folder) {
-  const char* rest = path + tokenLength;
-  if (folder.empty() || folder[0] != '/') {
-    ReplacePrefix(path, tokenLength, folder);
-    return;
-  }
-  std::string joined = folder;
-  if (IsSeparator(*rest)) {
-    while (!joined.empty() && IsSeparator(joined.back())) joined.pop_back();
-    joined += '/';
-    while (IsSeparator(*rest)) ++rest;
-  }
-  for (; *rest; ++rest) joined += *rest == '\\' ? '/' : *rest;
-  corekit::CopyBounded(path, joined.c_str(), RU_MAX_PATH);
+  corekit::CopyBounded(path, RUTokenExpanded(path, tokenLength, folder).c_str(), RU_MAX_PATH);
 }
 
 bool StartsWithFolder(const char* path, const std::string& folder) {
@@ -148,6 +137,20 @@ int RUSetNormalisationVariables(const char* windowsDir, const char* systemDir,
   g_long[kPrograms] = programsDir;
   g_long[kHome] = homeDir;
   return 1;
+}
+
+std::string RUTokenExpanded(std::string_view path, size_t tokenLength, const std::string& folder) {
+  const std::string_view stored = path.substr(0, std::min(tokenLength, path.size()));
+  std::string_view rest = path.substr(stored.size());
+  if (folder.empty() || folder[0] != '/') return folder + std::string(rest);
+  std::string joined = folder;
+  if (!rest.empty() && IsSeparator(rest.front())) {
+    while (!joined.empty() && IsSeparator(joined.back())) joined.pop_back();
+    joined += '/';
+    while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+  }
+  for (const char c : rest) joined += c == '\\' ? '/' : c;
+  return joined;
 }
 
 int RUSubstitute4Variable(char* path, const char* token, const char* folder) {

@@ -326,6 +326,13 @@ class RecordWatch {
     }
   }
 
+  // A text value longer than its field holds (len: the value's length as its segment states it).
+  void Text(const TagField& f, size_t len) {
+    if (!damage || damage->longTextTag || f.type != corekit::FieldType::Text || len < f.width) return;
+    damage->longTextTag = f.tag;
+    damage->longTextMost = f.width - 1u;
+  }
+
   // The block closes: a marker left open, or a field its writer always writes and the block lacks,
   // is damage.
   void Closed(Kind kind, const Records& r) {
@@ -509,6 +516,7 @@ size_t ParseLine(Kind kind, const char* line, size_t len, const Records& r, Reco
     }
     const char* digitsEnd = nullptr;
     const int n = SegmentLength(tag + 6, &digitsEnd);
+    if (const TagField* f = c.field ? c.field : c.markerField; f && n >= 0) watch.Text(*f, static_cast<size_t>(n));
     if (n < 0 || n > kMaxValueLength) {
       FFSetError(FF_ERR_BAD_LENGTH);
       return pos;
@@ -708,14 +716,15 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   return blocks > 0 ? 1 : 0;
 }
 
-int LoadFirst(const char* path, unsigned int openError, Records r, int mode) {
+int LoadFirst(const char* path, unsigned int openError, Records r, int mode,
+              recordkit::TagFileDamage* damage = nullptr) {
   FFSetError(RU_NO_ERROR);
   FILE* file = path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr;
   if (!file) {
     FFSetError(openError);
     return 0;
   }
-  int result = ReadBlocks(file, r, mode);
+  int result = ReadBlocks(file, r, mode, damage);
   std::fclose(file);
   return result;
 }
@@ -753,15 +762,9 @@ int FFLoadWorldProp(const char* path, CWorldProp* world) {
                    {world, nullptr, nullptr, {}}, FF_MODE_WORLD);
 }
 
-int FFLoadRoomProp(const char* path, CRoomProp* room) {
-  return LoadFirst(path, FF_ERR_ROOM_LOAD,
-                   {nullptr, room, nullptr, {}}, FF_MODE_ROOM);
-}
+int FFLoadRoomProp(const char* path, CRoomProp* room) { return recordkit::LoadRoomProp(path, room, nullptr); }
 
-int FFLoadItemProp(const char* path, CItemProp* item) {
-  return LoadFirst(path, FF_ERR_ITEM_LOAD,
-                   {nullptr, nullptr, item, {}}, FF_MODE_ITEM);
-}
+int FFLoadItemProp(const char* path, CItemProp* item) { return recordkit::LoadItemProp(path, item, nullptr); }
 
 int FFReadTagFile(FILE* file, CWorldProp* world, FFWorldCallback worldCallback, CRoomProp* room,
                   FFRoomCallback roomCallback, CItemProp* item, FFItemCallback itemCallback,
@@ -779,6 +782,14 @@ int FFReadTagFile(FILE* file, CRoomProp* room, FFRoomCallback roomCallback, CIte
 int recordkit::ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
                            const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage) {
   return ReadBlocks(file, {world, room, item, callbacks}, mode, damage);
+}
+
+int recordkit::LoadRoomProp(const char* path, CRoomProp* room, TagFileDamage* damage) {
+  return LoadFirst(path, FF_ERR_ROOM_LOAD, {nullptr, room, nullptr, {}}, FF_MODE_ROOM, damage);
+}
+
+int recordkit::LoadItemProp(const char* path, CItemProp* item, TagFileDamage* damage) {
+  return LoadFirst(path, FF_ERR_ITEM_LOAD, {nullptr, nullptr, item, {}}, FF_MODE_ITEM, damage);
 }
 
 std::string recordkit::DamageCause(const TagFileDamage& damage) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corekit/talvoinfo.h"
+#include "platform/sys/paths.h"
 #include "pngwrite.h"
 #include "worldhost/display.h"
 #include "worldhost/headlesshost.h"
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
   CRDisplay display;
   display.RDInitialise();
   display.RDSetActiveWin(host.View());
-  if (!display.RDSetRWQFile(o.world.c_str())) {
+  // The world's folder is where its shapes and pictures are looked for: a relative name stands
+  // for the file in the working folder.
+  if (!display.RDSetRWQFile(platform::sys::AbsolutePath(o.world).c_str())) {
     std::fprintf(stderr, "worldshot: the world's name is too long\n");
     return 1;
   }

@@ -2,6 +2,10 @@
 // the Windows folders, so that a world keeps working when it is moved.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #define RU_TOKEN_WORLDDIR "?TALVORWQDIR?"
 #define RU_TOKEN_HOMEDIR "?TALVOHOMEDIR?"
 #define RU_TOKEN_WINDOWSDIR "?WINDOWSDIR?"
@@ -12,6 +16,9 @@ int RUIsVariablised(const char* path);
 int RUSetNormalisationVariables(const char* windowsDir, const char* systemDir,
                                 const char* programsDir, const char* homeDir);
 int RUSubstitute4Variable(char* path, const char* token, const char* folder);
+// The path with its first tokenLength characters (a token) standing for folder, as
+// RUSubstitute4Variable writes it, however long: a path buffer keeps RU_MAX_PATH characters of it.
+std::string RUTokenExpanded(std::string_view path, size_t tokenLength, const std::string& folder);
 // RUSubstitute4Variable for a command line (an item's [CMD]: a program and its arguments): only
 // the program's path, up to the first blank, is expanded and made a clean path of this system;
 // the arguments stay as stored, so that "a\.b" in a pattern keeps its backslash.

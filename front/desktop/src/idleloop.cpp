@@ -154,8 +154,8 @@ void CTalvoApp::StartWorld() {
 // cause once the next has loaded, which the notice names. The last one failing stays fatal, and
 // the end says how to put the install's shipped default world back, or offers to.
 bool CTalvoApp::LoadStartWorld() {
-  char named[RU_MAX_PATH + 1] = "", desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
-  display->RDGetRWQFile(named, sizeof named);
+  const std::string named = display->RDGetRWQFile();
+  char desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
   RSGetUserDesktop(desktop);
   RSGetDefaultWorld(installed);
   const std::vector<std::string> worlds = DKStartWorlds(named, desktop, installed);
@@ -173,8 +173,7 @@ bool CTalvoApp::LoadStartWorld() {
     }
     loaded = RAPLoadWorld() == 1;
   }
-  char opened[RU_MAX_PATH + 1] = "";
-  if (loaded) display->RDGetRWQFile(opened, sizeof opened);
+  const std::string opened = loaded ? display->RDGetRWQFile() : std::string();
   // What the load of the world that starts said (a figure it left out, say) is shown now: the
   // notices below, and the world's first step, start the catalogue afresh.
   int said = 0;
@@ -187,8 +186,7 @@ bool CTalvoApp::LoadStartWorld() {
     failed.insert(failed.begin(), {"", passed, argument});
   for (const DKStartFailure& failure : failed) {
     const std::string first = DKNotStartedText(failure, opened, installed);
-    const std::string& second = failure.comment.empty() ? failure.world : failure.comment;
-    RAPShowNotice(first.c_str(), second.c_str(), RAP_NOTICE_UNTIL_CLOSED);
+    RAPShowNotice(first.c_str(), DKNotStartedDetail(failure).c_str(), RAP_NOTICE_UNTIL_CLOSED);
   }
   if (!loaded) {
     DKPutBackPendingMessage(*info, last);

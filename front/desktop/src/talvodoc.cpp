@@ -37,10 +37,7 @@ constexpr const char* kNotSaved = "The world was not saved.";
 namespace {
 
 // The file the world runs from; "" for a world without one.
-std::string WorldFile(const CRDisplay* display) {
-  char world[RU_MAX_PATH + 1] = "";
-  return display && display->RDGetRWQFile(world, sizeof world) ? world : "";
-}
+std::string WorldFile(const CRDisplay* display) { return display ? display->RDGetRWQFile() : ""; }
 
 // The world file the save command saves into without asking; "" for a new world and for a world
 // of a folder or a special name, which only the Save As box can keep.

@@ -18,23 +18,18 @@
 
 DKWorldArgument DKSplitWorldArgument(const std::string& argument) {
   DKWorldArgument out;
-  char text[RU_MAX_PATH + 1];
-  RUSafeStrncpy(text, argument.c_str(), RU_MAX_PATH);
-  if (!text[0]) return out;
-  char field[RU_MAX_PATH + 1] = "";
-  if (RUCutString(text, ',', 1, field) && field[0]) {
-    out.command = field;
-    out.hasCommand = true;
-  }
-  field[0] = '\0';
-  RUCutString(text, ',', 0, field);
-  out.world = field;
+  const std::size_t comma = argument.find(',');
+  out.world = argument.substr(0, comma);
+  if (comma == std::string::npos) return out;
+  const std::size_t next = argument.find(',', comma + 1);
+  out.command = argument.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+  out.hasCommand = !out.command.empty();
   return out;
 }
 
 std::string DKUsableWorld(const std::string& world) {
   if (world.empty() || !RUFileHasEnding(world.c_str(), ".rwq") || !RUIsFileReadable(world.c_str())) return "";
-  return world;
+  return platform::sys::AbsolutePath(world);
 }
 
 std::string DKPassedOverText(const std::string& world) {
@@ -90,6 +85,12 @@ std::string DKNotStartedText(const DKStartFailure& failure, const std::string& o
     text += (!installed.empty() && DKSameWorld(opened, installed) ? " TALVO's default world " : " ") + opened +
             " opened in its place.";
   return text;
+}
+
+std::string DKNotStartedDetail(const DKStartFailure& failure) {
+  if (failure.comment.empty()) return failure.world;
+  if (failure.world.empty() || failure.comment.find(failure.world) != std::string::npos) return failure.comment;
+  return failure.world + ": " + failure.comment;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The desktop's one argument: a world file, optionally followed by a comma and an external command
-// for the engine ("garden.rwq,GOTO hall"). Only the first 260 characters count.
+// for the engine ("garden.rwq,GOTO hall"). The world's name counts whole, however long its path.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@ struct DKWorldArgument {
 DKWorldArgument DKSplitWorldArgument(const std::string& argument);
 
 // The world the engine is told to load: the name when it ends in ".rwq" (any case) and can be read,
+// made absolute against the working folder (the world's folder is where its shapes and a save go),
 // else "" (the engine then loads its default world).
 std::string DKUsableWorld(const std::string& world);
 
@@ -41,6 +42,11 @@ struct DKStartFailure {
   std::string cause;
   std::string comment;
 };
+
+// The notice's second line: the engine's comment (the file and the cause), led by the world's whole
+// path where the comment does not name it (a comment kept short names only the cause); the world
+// alone without one.
+std::string DKNotStartedDetail(const DKStartFailure& failure);
 
 // What the user is told of it: the cause; that the file was left as it was, when there is one, with
 // the earlier version an earlier save kept beside it, when there is one; and the world that opened

@@ -72,9 +72,9 @@ std::vector<pid_t> g_started;
 
 // A desktop on the world (the default one for ""), in a window of that size (a small one by
 // default) or over the whole screen; with a report descriptor, it is told to write its first frame
-// there.
+// there. It starts in the working folder given, else in the test's.
 pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
-                   const std::string& size = "320x240") {
+                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {}) {
   const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
   std::vector<std::string> args = {program};
   if (!fullScreen) args.insert(args.end(), {"--window", size});
@@ -87,8 +87,13 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
   for (std::string& e : env) envp.push_back(e.data());
   argv.push_back(nullptr);
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   g_started.push_back(pid);
   return pid;
 }
@@ -2132,4 +2137,92 @@ TEST_F(RunningDesktop, AnArgumentThatIsNoWorldFileIsSaidAndTheDefaultWorldRuns) 
     if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
     for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
   }
+}
+
+// A world started by a name relative to the working folder (cd FOLDER; talvo mine.rwq) is the file
+// in that folder: its shapes are those beside it, and File > Save as... offers that file and saves
+// the world there, never into the program's folder.
+TEST_F(RunningDesktop, AWorldStartedByARelativeNameIsSavedWhereItLies) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path folder = dktest::FreshFolder("relativename");
+  const std::filesystem::path world = folder / "mine.rwq";
+  std::filesystem::rename(dktest::CopyDefaultWorld(folder), world);
+  const std::filesystem::path intoBin = dktest::Home() / "bin" / "mine.rwq";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop("mine.rwq", report.child, /*fullScreen=*/false, "640x480", folder);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; }));
+  EXPECT_EQ(OfferedTarget(), world.string());
+  // The file offered, taken as it is (replacing the one that is there).
+  ASSERT_TRUE(KeysTo(desktop, kSaveAsTitle, {"Return"}));
+  const bool saved = WaitWhileRunning(desktop, [&] {
+    if (WindowId("Talvo") != 0) Xdotool({"windowfocus", "--sync", std::to_string(WindowId("Talvo")), "key", "Return"});
+    return Running(dktest::Home() / "bin" / "storepanel").empty() && RequestFilesLeft() == 0 &&
+           (FileText(world).find(NamesItself(world)) != std::string::npos || std::filesystem::exists(intoBin));
+  });
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(std::filesystem::exists(intoBin)) << "saved into the program's folder";
+  const std::string written = FileText(std::filesystem::exists(intoBin) ? intoBin : world);
+  std::filesystem::remove(intoBin);
+  EXPECT_NE(FileText(world).find(NamesItself(world)), std::string::npos) << "not saved where it lies";
+  EXPECT_EQ(written.find("]\\totem.rsf"), std::string::npos) << "its shapes lost their folder";
+  EXPECT_NE(written.find((folder / "totem.rsf").string()), std::string::npos);
+}
+
+// A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
+// with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
+// that long does not open: the notice says so, naming the whole path and the world that opened in
+// its place.
+TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
+  const std::filesystem::path folder = dktest::FreshFolder("longpath");
+  std::filesystem::path deep = folder;
+  while (deep.string().size() < 280) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  // The default world beside its files, and the same naming its files where the build keeps them.
+  const std::filesystem::path beside = deep / "beside.rwq", named = deep / "named.rwq";
+  std::filesystem::rename(dktest::CopyDefaultWorld(deep), beside);
+  std::string text = FileText(beside);
+  const std::string token = "?TALVORWQDIR?", where = dktest::DefaultWorld().parent_path().string();
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    // "[XFL][22]?TALVORWQDIR?\\totem.rsf": the segment's length goes with its value.
+    const size_t open = text.rfind('[', at - 1);
+    const size_t end = text.find_first_of("[\r", at + token.size());
+    const std::string value = where + text.substr(at + token.size(), end - at - token.size());
+    const std::string segment = std::to_string(value.size()) + "]" + value;
+    text.replace(open + 1, end - open - 1, segment);
+    at = open + 1 + segment.size();
+  }
+  std::ofstream(named, std::ios::binary) << text;
+
+  FirstFrameReport report;
+  pid_t desktop = StartDesktop(named.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
+      << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+
+  FirstFrameReport again;
+  desktop = StartDesktop(beside.string(), again.child);
+  again.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  std::string said;
+  EXPECT_TRUE(NoticeSaying(desktop, again,
+                           {beside.string() + ": ", "longer than the 260 characters",
+                            "TALVO's default world " + install.world.string() + " opened in its place."},
+                           said))
+      << "the notice said: " << said;
+  if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
 }

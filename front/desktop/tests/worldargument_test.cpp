@@ -42,11 +42,12 @@ TEST(WorldArgument, SplitsTheWorldFromTheExternalCommand) {
   }
 }
 
-TEST(WorldArgument, OnlyTheFirst260CharactersCount) {
-  const std::string world(250, 'w');
+// A world's path may be longer than 260 characters: none of the argument is cut.
+TEST(WorldArgument, TheWorldsNameCountsWholeHoweverLong) {
+  const std::string world = "/" + std::string(300, 'w') + ".rwq";
   const DKWorldArgument split = DKSplitWorldArgument(world + ",0123456789ABCDEF");
   EXPECT_EQ(split.world, world);
-  EXPECT_EQ(split.command, "012345678");
+  EXPECT_EQ(split.command, "0123456789ABCDEF");
 }
 
 TEST(WorldArgument, OnlyAReadableWorldFileIsUsed) {

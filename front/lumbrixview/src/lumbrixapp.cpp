@@ -16,6 +16,7 @@
 #include "envkit/shortcuts.h"
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
@@ -96,7 +97,8 @@ bool CLumbrixApp::InitInstance() {
   }
 
   AttachHostObjects();
-  display->RDSetRWQFile(world.c_str());
+  // Found beside a project named relative to the working folder, it is the file there.
+  display->RDSetRWQFile(platform::sys::AbsolutePath(world).c_str());
   RAPSetControlTask(-1, "");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
@@ -131,9 +133,7 @@ bool CLumbrixApp::InitInstance() {
 
 void CLumbrixApp::StartWorld() {
   FocusStart();
-  char world[RU_MAX_PATH + 1] = "";
-  display->RDGetRWQFile(world, sizeof world);
-  RAPSetScreenSaverMode(kPresentationMode, world);
+  RAPSetScreenSaverMode(kPresentationMode, display->RDGetRWQFile().c_str());
   if (RAPInit() != 1) return;
   RAPDisableDisplayChange(1);
   if (RAPLoadWorld() != 1) return;

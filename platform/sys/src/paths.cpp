@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace platform::sys {
@@ -30,6 +32,13 @@ std::string FindNoCase(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string AbsolutePath(std::string_view given) {
+  if (given.empty() || given.front() == '/') return std::string(given);
+  std::error_code unknown;
+  const std::filesystem::path folder = std::filesystem::current_path(unknown);
+  return unknown ? std::string(given) : (folder / given).string();
+}
 
 std::string NativePath(std::string_view stored) {
   std::string path(stored);

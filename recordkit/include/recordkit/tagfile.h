@@ -3,6 +3,7 @@
 // [ITEM] ... [METI] for an item; inside a block the record's fields are tagged segments packed
 // into lines. Lines are written with CR LF and read with CR LF or LF.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -99,6 +100,12 @@ struct TagFileDamage {
   int itemsStated = 0;       // the first world block's [ICN]; 0 when it says nothing (or no world record was given)
   int rooms = 0;             // room blocks read
   int items = 0;             // item blocks read
+  // The first text value longer than its field holds: its tag ("[RNA]") and the most characters its
+  // field holds. The field kept what it holds of it, or nothing past the longest value the reader
+  // takes (which drops the rest of its line). No damage by itself: the caller judges whether a
+  // record holding a text in part will do.
+  const char* longTextTag = nullptr;
+  std::size_t longTextMost = 0;
   // Items fewer than stated were lost; more were put in by something other than the writer.
   bool Damaged() const {
     return skippedLines > 0 || partRecords > 0 || (itemsStated > 0 && items != itemsStated);
@@ -112,6 +119,10 @@ std::string DamageCause(const TagFileDamage& damage);
 
 int ReadTagFile(FILE* file, CWorldProp* world, CRoomProp* room, CItemProp* item,
                 const TagFileCallbacks& callbacks, int mode, TagFileDamage* damage = nullptr);
+
+// FFLoadRoomProp and FFLoadItemProp with what the read passed over or missed (see ReadTagFile).
+int LoadRoomProp(const char* path, CRoomProp* room, TagFileDamage* damage);
+int LoadItemProp(const char* path, CItemProp* item, TagFileDamage* damage);
 
 }  // namespace recordkit
 

@@ -92,8 +92,14 @@ int CRDisplay::RDSetCursor(int number) {
   return 1;
 }
 
-int CRDisplay::RDSetRWQFile(const char* text) { return SetText(worldFile, text); }
-int CRDisplay::RDGetRWQFile(char* out, int size) const { return GetText(worldFile, out, size); }
+int CRDisplay::RDSetRWQFile(const char* text) {
+  if (!text) return 0;
+  worldFile = text;
+  return 1;
+}
+int CRDisplay::RDGetRWQFile(char* out, int size) const {
+  return !worldFile.empty() && size > 0 ? WHCopyOut(out, static_cast<size_t>(size), worldFile.c_str()) : 0;
+}
 int CRDisplay::RDSetRiQFile(const char* text) { return SetText(groupFile, text); }
 int CRDisplay::RDGetRiQFile(char* out, int size) const { return GetText(groupFile, out, size); }
 int CRDisplay::RDSetExternalCommand(const char* text) { return SetText(externalCommand, text); }

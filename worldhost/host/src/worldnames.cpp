@@ -45,9 +45,8 @@ bool WHIsNamedWorld(const char* name) {
 }
 
 std::string WHWorldName() {
-  char name[RU_MAX_PATH + 1] = "";
-  if (const CRDisplay* display = WHState().display) display->RDGetRWQFile(name, sizeof name);
-  return name;
+  const CRDisplay* display = WHState().display;
+  return display ? display->RDGetRWQFile() : std::string();
 }
 
 void WHSetWorldName(const char* name) {

@@ -160,7 +160,7 @@ TEST_F(DisplayTest, TextsAreKeptAndHandedOutOnlyWhole) {
   using Setter = int (CRDisplay::*)(const char*);
   using Getter = int (CRDisplay::*)(char*, int) const;
   const std::pair<Setter, Getter> fields[] = {
-      {&CRDisplay::RDSetRWQFile, &CRDisplay::RDGetRWQFile},
+      {&CRDisplay::RDSetRWQFile, static_cast<Getter>(&CRDisplay::RDGetRWQFile)},
       {&CRDisplay::RDSetRiQFile, &CRDisplay::RDGetRiQFile},
       {&CRDisplay::RDSetExternalCommand, &CRDisplay::RDGetExternalCommand},
       {&CRDisplay::RDSetOXELCommand, &CRDisplay::RDGetOXELCommand},
@@ -181,8 +181,19 @@ TEST_F(DisplayTest, TextsAreKeptAndHandedOutOnlyWhole) {
     EXPECT_EQ(std::string(out), t260);
     EXPECT_EQ(out[RD_TEXT], '#');
 
-    EXPECT_EQ((display.*set)(t1000.c_str()), 0);
     EXPECT_EQ((display.*set)(nullptr), 0);
+    ASSERT_EQ((display.*get)(out, RD_TEXT), 1);
+    EXPECT_EQ(std::string(out), t260) << "a refused text leaves the field as it was";
+    if (set == &CRDisplay::RDSetRWQFile) {
+      // A world's path may be longer: it is kept whole, and handed out whole or not at all.
+      ASSERT_EQ((display.*set)(t1000.c_str()), 1);
+      EXPECT_EQ(display.RDGetRWQFile(), t1000);
+      std::memset(out, '#', sizeof out);
+      EXPECT_EQ((display.*get)(out, RD_TEXT), 0);
+      EXPECT_EQ(out[0], '#');
+      continue;
+    }
+    EXPECT_EQ((display.*set)(t1000.c_str()), 0);
     ASSERT_EQ((display.*get)(out, RD_TEXT), 1);
     EXPECT_EQ(std::string(out), t260) << "a refused text leaves the field as it was";
   }

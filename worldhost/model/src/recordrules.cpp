@@ -2,10 +2,12 @@
 #include "worldhost/recordrules.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "corekit/tagfields.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
+#include "worldhost/item.h"
 
 namespace {
 
@@ -17,6 +19,18 @@ std::string Written(float value) {
 }
 
 std::string Bound(float value) { return std::to_string(static_cast<int>(value)); }
+
+// Whether an item is made as the record's kind: every kind of item but the figures', whose records
+// are made the figures whatever kind they say.
+bool IsItemKind(const CItemProp& record) {
+  if (record.IPIsThisTheUser() || record.IPIsThisSidekin() || record.shapeFile[0]) return true;
+  switch (record.shapeType) {
+    case IT_KIND_ICON: case IT_KIND_WALL: case IT_KIND_FLOOR: case IT_KIND_CEILING: case IT_KIND_SHAPE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -45,7 +59,24 @@ std::string WHItemRecordFault(const CItemProp& record) {
   if (!record.title[0]) return "it has no title ([INA])";
   if (!(corekit::FloatAsWritten(record.scale) > 0.0f))
     return "its size ([DSF]) is " + Written(record.scale) + " as a file holds it, where an item's is above 0";
+  if (!IsItemKind(record)) return "it is of " + WHItemKindNamed(record) + ", which no item of a world is";
   return record.IPIsObjectViable() ? "" : "it is no item a world file holds";
+}
+
+std::string WHItemKindNamed(const CItemProp& record) {
+  return "kind " + std::to_string(record.shapeType) + " ([SPT])";
+}
+
+std::string WHLongTextFault(const char* tag, std::size_t most) {
+  // The texts that name a record are said as such.
+  constexpr struct {
+    const char* tag;
+    const char* word;
+  } kNames[] = {{"[RNA]", "name"}, {"[INA]", "title"}, {"[NAM]", "name"}};
+  std::string what = tag;
+  for (const auto& name : kNames)
+    if (std::strcmp(tag, name.tag) == 0) what = std::string(name.word) + " (" + tag + ")";
+  return "its " + what + " is longer than " + std::to_string(most) + " characters";
 }
 
 std::string WHRoomNamed(const CRoomProp& record) {

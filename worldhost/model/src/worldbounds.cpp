@@ -16,12 +16,15 @@ namespace {
 
 enum { kTypeShown = 2 };
 
+std::string MostFileMiB() { return std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB"; }
+
 }  // namespace
 
 ELoadBound WHLoadBoundPassed(const tagHeldCount& held) {
   if (held.blocks > corekit::kMostWorldBlocks) return ELoadBound::kBlocks;
   if (held.rows > corekit::kMostLoadStatementRows) return ELoadBound::kRows;
   if (held.statementBytes > corekit::kMostLoadStatementBytes) return ELoadBound::kStatementBytes;
+  if (held.fileBytes > corekit::kMostWorldFileBytes) return ELoadBound::kFileBytes;
   return ELoadBound::kNone;
 }
 
@@ -33,6 +36,8 @@ std::string WHWouldHoldText(ELoadBound bound, const std::string& world, const st
       return its + " items would hold " + WHLoadBoundText(bound);
     case ELoadBound::kStatementBytes:
       return world + " would name " + WHLoadBoundText(bound);
+    case ELoadBound::kFileBytes:
+      return its + " file would be larger than " + MostFileMiB();
     case ELoadBound::kNone:
       break;
   }
@@ -47,6 +52,8 @@ std::string WHLoadBoundText(ELoadBound bound) {
       return "more than " + std::to_string(corekit::kMostLoadStatementRows) + " statement rows";
     case ELoadBound::kStatementBytes:
       return "statement files of more than " + std::to_string(corekit::kMostLoadStatementBytes) + " bytes";
+    case ELoadBound::kFileBytes:
+      return "a file of more than " + MostFileMiB();
     case ELoadBound::kNone:
       break;
   }
@@ -85,6 +92,13 @@ int CRWorld::WOMayHold(const CRSector* room, long blocks, long rows, const CRSta
 }
 
 int CRWorld::WOMayHoldAsIs() { return m_readingWhole ? 1 : MayHoldWith(heldCount.Held()); }
+
+int CRWorld::WOMayHoldFile(std::uint64_t bytes) {
+  if (m_readingWhole) return 1;
+  tagHeldCount weighed = heldCount.Held();
+  weighed.fileBytes = bytes;
+  return MayHoldWith(weighed);
+}
 
 int CRWorld::WOMayNameOwnStatements(const char* path) {
   const std::optional<tagStatementFileWeight> namedFile = heldCount.OwnStatementFile();

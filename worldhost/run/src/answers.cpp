@@ -16,6 +16,7 @@
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
 #include "corekit/splash.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "film.h"
@@ -35,6 +36,7 @@
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/messages.h"
+#include "worldhost/recordrules.h"
 #include "worldhost/sector.h"
 #include "worldhost/undo.h"
 #include "worldhost/world.h"
@@ -67,26 +69,60 @@ std::string LastElement(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Reads the answer's item record; false with the property library's error as the message.
+// Whether the answer's record holds a text longer than its field: then refused, with message
+// `refused` naming `who` and the text.
+bool RefusedAsCut(const recordkit::TagFileDamage& damage, unsigned int refused, const char* who) {
+  if (!damage.longTextTag) return false;
+  WHSetInfoMessage(refused, (std::string(who) + ": " + WHLongTextFault(damage.longTextTag, damage.longTextMost)).c_str());
+  return true;
+}
+
+// Reads the answer's record (initialised by the caller) as the helper wrote it; false with the
+// property library's error as the message, or with message `refused` naming `who` when a text is
+// longer than its field: kept in part it would name another file, or another room, and past the
+// longest value the reader takes it is dropped with the rest of its line.
+template <class Record>
+bool ReadAnswer(const WHHelperRequest& request, Record& record,
+                int (*load)(const char*, Record*, recordkit::TagFileDamage*), unsigned int refused, const char* who) {
+  FFSetError(kMsgNone);
+  recordkit::TagFileDamage damage;
+  if (!load(request.file.c_str(), &record, &damage)) {
+    unsigned int id = kMsgNone;
+    FFGetError(&id);
+    WHSetInfoMessage(id);
+    return false;
+  }
+  return !RefusedAsCut(damage, refused, who);
+}
+
 bool ReadItem(const WHHelperRequest& request, CItemProp& record) {
   record.IPInitialise();
-  FFSetError(kMsgNone);
-  if (FFLoadItemProp(request.file.c_str(), &record)) return true;
-  unsigned int id = kMsgNone;
-  FFGetError(&id);
-  WHSetInfoMessage(id);
-  return false;
+  return ReadAnswer(request, record, &recordkit::LoadItemProp, kMsgBadItem, "an item");
+}
+
+bool ReadRoom(const WHHelperRequest& request, CRoomProp& record) {
+  return ReadAnswer(request, record, &recordkit::LoadRoomProp, kMsgBadRoom, "a room");
 }
 
 // A file chosen by a helper: an absolute path with the ending the request asked for. Anything
 // else is refused before any file is touched.
-bool TargetFits(const CItemProp& record, const char* ending) {
-  const std::string target = record.target;
+bool TargetFits(const std::string& target, const char* ending) {
   if (target.empty() || target.front() != '/' || !RUFileHasEnding(target.c_str(), ending)) {
     WHSetInfoMessage(kMsgCannotOpen);
     return false;
   }
   return true;
+}
+
+// A world file an answer names by a relative name lies beside the running world's file, or, for a
+// world without one (a new world), in the user's documents folder, where Save As offers a new
+// world: never in the folder the engine's process happens to work in.
+std::string BesideTheWorld(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  const std::string world = WHWorldName();
+  if (WHIsNamedWorld(world.c_str()) && WHIsWorldFileName(world.c_str()) && world.front() == '/')
+    return world.substr(0, world.find_last_of('/') + 1) + name;
+  return WHUserFile(platform::sys::ShellFolder::Documents, name.c_str());
 }
 
 CRSector* RoomWithId(int id) {
@@ -105,7 +141,8 @@ int RAPApplyItemAnswer(CItemProp& record) {
   CRSector* selectedRoom = nullptr;
   CRItem* selected = nullptr;
   world->WOGetSelection(&selectedRoom, &selected);
-  if (RAPAddItemFromRecord(&record) != 1) return kFailed;
+  WHDoor door;
+  if (RAPAddItemFromRecord(&record) != 1 || !door.Passed()) return kFailed;
   if (selected && selectedRoom && selectedRoom->SEHoldsItem(selected)) selectedRoom->SEDeselectItem(selected);
   world->WOClearSelection();
   // The record names what came in, where it came in: a group read from a file lands in a room of
@@ -141,7 +178,7 @@ int RoomSettings(const WHHelperRequest& request) {
   CRWorld* world = WHState().world;
   CRoomProp record;
   record.RPInitialise();
-  const int result = world && FFLoadRoomProp(request.file.c_str(), &record) && world->WOUpdateRoom(&record) == 1
+  const int result = world && ReadRoom(request, record) && world->WOUpdateRoom(&record) == 1
                          ? kApplied
                          : kFailed;
   record.RPTerminate();
@@ -165,7 +202,7 @@ int WorldSettings(const WHHelperRequest& request) {
   RAPDropFileTypes();
   RAPLoadFileTypes();
   // An answer without a file name leaves the world's name as it was.
-  if (record.savedAs[0]) WHSetWorldName(record.savedAs);
+  if (record.savedAs[0]) WHSetWorldName(BesideTheWorld(record.savedAs).c_str());
   record.WPTerminate();
   return kApplied;
 }
@@ -177,20 +214,23 @@ int Controls(const WHHelperRequest& request) {
 }
 
 // The joining wall named by the answer must be the wall list this request wrote.
-bool JoinFileIsOurs(const WHHelperRequest& request) {
-  CRoomProp answer;
-  answer.RPInitialise();
-  bool ours = true;
-  if (FFLoadRoomProp(request.file.c_str(), &answer) && answer.joinMode == 2)
-    ours = !request.wallList.empty() && request.wallList == answer.joinFile;
-  answer.RPTerminate();
-  return ours;
+bool JoinFileIsOurs(const WHHelperRequest& request, const CRoomProp& answer) {
+  return answer.joinMode != 2 || (!request.wallList.empty() && request.wallList == answer.joinFile);
 }
 
 int NewRoom(const WHHelperRequest& request) {
   const std::string remembered = WHWorldName();
   const char* file = request.file.c_str();
-  if (!RUIsFileReadable(file) || !JoinFileIsOurs(request)) {
+  // The new room's record, as the reading of the answer into the world below takes it; one that
+  // cannot be read at all is that reading's to refuse.
+  CRoomProp answer;
+  answer.RPInitialise();
+  recordkit::TagFileDamage damage;
+  const bool read = RUIsFileReadable(file) && recordkit::LoadRoomProp(file, &answer, &damage);
+  const bool ours = !read || JoinFileIsOurs(request, answer);
+  answer.RPTerminate();
+  if (read && RefusedAsCut(damage, kMsgBadRoom, "a room")) return kFailed;
+  if (!RUIsFileReadable(file) || !ours) {
     WHSetInfoMessage(kMsgFileUnreadable);
     return kFailed;
   }
@@ -218,6 +258,9 @@ int NewRoom(const WHHelperRequest& request) {
     // in this run's temporary folder, which the next start clears away.
     WHSetWorldName(remembered.c_str());
     WHState().world->WOFinishJoin(&added);
+    // A room the world's file cannot take as well goes again with the undo file, as any that
+    // could not be joined.
+    if (added && !WHWorldFitsItsFile()) added = nullptr;
   }
   if (added && (!added->gatherFolder[0] || WIZGatherIcons(added->gatherFolder, added->id))) {
     RAPAddRUDFile(undo);
@@ -273,24 +316,26 @@ int RunFile(const WHHelperRequest& request) {
 
 int OpenWorld(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rwq")) return kFailed;
   return NewWorld(record.target, 0);
 }
 
 int PlayBack(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rkp")) return kFailed;
   return WHPlayRecording(record.target) ? kApplied : kFailed;
 }
 
 int SaveAs(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rwq")) return kFailed;
+  if (!ReadItem(request, record)) return kFailed;
+  const std::string target = BesideTheWorld(record.target);
+  if (!TargetFits(target, ".rwq")) return kFailed;
   // The world takes its new name before the save, so that the file names itself ([RWN]) rather
   // than the world's earlier file, or nothing for a world never saved; a failed save keeps the old.
   const std::string before = WHWorldName();
-  WHSetWorldName(record.target);
-  if (RAPSaveWorldWithImage(record.target) == 1) return kApplied;
+  WHSetWorldName(target.c_str());
+  if (RAPSaveWorldWithImage(target.c_str()) == 1) return kApplied;
   WHSetWorldName(before.c_str());
   // The user chose the file: the box asks again at once, saying why it did not take the world
   // (read-only, a full disk), so that the world can still be kept in another file. The box says it
@@ -318,7 +363,7 @@ int SaveAs(const WHHelperRequest& request) {
 
 int ExportGroup(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".riq")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".riq")) return kFailed;
   CRSector* room = RoomWithId(record.roomIndex);
   CRItem* group = nullptr;
   if (!room || !room->SEFindItem(record.itemIndex, &group) || !group) return kFailed;
@@ -330,13 +375,13 @@ int ExportGroup(const WHHelperRequest& request) {
 // chosen file stays as it was.
 int KeepRecording(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".rkp")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".rkp")) return kFailed;
   return WHKeepLastRecording(record.target) ? kApplied : kFailed;
 }
 
 int FilmSettings(const WHHelperRequest& request) {
   CItemProp record;
-  if (!ReadItem(request, record) || !TargetFits(record, ".avi")) return kFailed;
+  if (!ReadItem(request, record) || !TargetFits(record.target, ".avi")) return kFailed;
   return WHStartFilmFromAnswer(record);
 }
 
@@ -399,10 +444,13 @@ int Gathered(const WHHelperRequest& request) {
   constexpr int kFirstSlot = 1;
   if (!room || RAPFindPlace(room, kIconSize, &position, &front, &up, kFirstSlot) != 1) return kFailed;
   RAPSeedSplash(LastElement(request.file).c_str(), 0);
+  // The icons that came in stay only where the world's file can take them all.
+  WHDoor door;
+  bool whole = true;
   do {
-    if (!AddGathered(gather, roomId, position, front, up)) return kFailed;
-  } while (gather.GASelectNext() && RAPFindNextPlace(room, kIconSize, &position, &front, &up) == 1);
-  return kApplied;
+    whole = AddGathered(gather, roomId, position, front, up);
+  } while (whole && gather.GASelectNext() && RAPFindNextPlace(room, kIconSize, &position, &front, &up) == 1);
+  return door.Passed() && whole ? kApplied : kFailed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "clipboard.h"
 #include "corekit/statementtable.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "recordsin.h"
 #include "statementread.h"
@@ -75,6 +76,7 @@ int CRWorld::WOPasteGroup() {
   if (!engine.currentRoom || !m_clipboardList || m_clipboardList->empty()) return 0;
   if (!FitsWhole(*this, engine.currentRoom, *m_clipboardList)) return 0;
   CItemProp& first = *m_clipboardList->front().record;
+  const CItemProp taken = first;  // what a paste the world's file cannot take leaves on the clipboard
   // The group frame is the pose the group item had when it was taken.
   const D3DVECTOR origin = first.position, front = first.forward, up = first.up;
   std::unique_ptr<CItemProp> working = Working(first);
@@ -87,6 +89,7 @@ int CRWorld::WOPasteGroup() {
 
   WOClearSelection();
   WOPasteStatements(m_clipboardList->front().statements.get());
+  WHDoor door;
   if (RAPAddItemFromRecord(working.get()) != 1) return 0;
   WHAdvanceClipCounter(first);
   WHSetClipState(first, WO_CLIP_PASTED, 0);
@@ -112,6 +115,11 @@ int CRWorld::WOPasteGroup() {
   }
   if (result) result = RAPPlaceGroup(working.get()) == 1 ? 1 : 0;
   WHResetDragLocation();
+  if (result && !door.Passed()) {
+    first = taken;
+    m_pastedSerial = 0;
+    return 0;
+  }
   return result;
 }
 
@@ -122,7 +130,11 @@ int CRWorld::WOUndoGroup() {
     case WO_CLIP_CUT: case WO_CLIP_DELETED:
       // A group the world has no room for stays on the clipboard, for an undo once it has.
       if (WHState().currentRoom && !FitsWhole(*this, WHState().currentRoom, *m_clipboardList)) return 0;
-      WORestoreCutGroup();
+      {
+        WHDoor door;
+        WORestoreCutGroup();
+        if (!door.Passed()) return 0;
+      }
       WOClearClipboardList();
       return 1;
     case WO_CLIP_RESTORED:

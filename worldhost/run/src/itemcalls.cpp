@@ -9,6 +9,7 @@
 #include "corekit/commandfifo.h"
 #include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/filetypelist.h"
 #include "recordkit/itemprop.h"
@@ -63,7 +64,8 @@ int RAPNewItem(const char* path) {
         RAPPlaceNewItem(&record) != 1)
       return kFailed;
   }
-  return RAPAddItemFromRecord(&record);
+  WHDoor door;
+  return RAPAddItemFromRecord(&record) == 1 && door.Passed() ? 1 : kFailed;
 }
 
 int RAPPingUser() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
@@ -15,6 +16,7 @@
 #include "corekit/splash.h"
 #include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
@@ -168,6 +170,7 @@ int RAPAddItemToRoom(CItemProp* record) {
   }
   if (record->centreOfGravity) world->WOSetFocusPoint(&record->position);
   if (!world->WOAddItem(room, record)) return 2;
+  if (CRItem* added = nullptr; room->SEFindItem(record->itemIndex, &added) && added) WHDoor::NoteMade(*room, *added);
   WHSetInfoType(0);
   return 1;
 }
@@ -214,7 +217,13 @@ int RAPPutItemFromRecord(CItemProp* record) {
       if (!room->SEDetachItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
       added = RAPAddItemToRoom(record);
       CRItem* replacement = nullptr;
-      const bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
+      bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
+      // The replacement stays only where the world's file can take it in the old item's place.
+      if (replaced && !WHWorldFitsItsFile()) {
+        if (handsOver) world->pasteStatements.statements = std::move(replacement->statements);
+        room->SEDeleteItem(replacement);
+        replaced = false;
+      }
       room->SEInsertItemBefore(existing, following);  // at the end when `following` is gone
       if (!replaced) {
         if (!rebuild) existing->statements = std::exchange(world->pasteStatements, {}).statements;
@@ -257,19 +266,30 @@ int WHDeleteItemsMadeSince(uint64_t serial) {
 
 namespace {
 
+// The item with the id in its room, with every member when it is a group parent, the parent last;
+// none when there is no such item.
+std::vector<CRItem*> ItemWithMembers(CRSector* room, int itemId) {
+  CRItem* item = nullptr;
+  if (!room || !room->SEFindItem(itemId, &item) || !item) return {};
+  std::vector<CRItem*> items;
+  if (item->isGroup)
+    for (CRItem* member = room->items; member; member = member->next)
+      if (member != item && member->groupParentIndex == item->index) items.push_back(member);
+  items.push_back(item);
+  return items;
+}
+
+// The bytes of their blocks in the world's file.
+std::uint64_t WrittenBytesOf(const std::vector<CRItem*>& items) {
+  std::uint64_t bytes = 0;
+  for (CRItem* item : items) bytes += WHWrittenItemBytes(*item);
+  return bytes;
+}
+
 // Takes the item out of its room: a group parent with every member.
 void RemoveItem(int roomId, int itemId) {
   CRSector* room = RoomOf(roomId);
-  CRItem* item = nullptr;
-  if (!room || !room->SEFindItem(itemId, &item) || !item) return;
-  if (item->isGroup) {
-    for (CRItem* member = room->items; member;) {
-      CRItem* next = member->next;
-      if (member != item && member->groupParentIndex == item->index) room->SEDeleteItem(member);
-      member = next;
-    }
-  }
-  room->SEDeleteItem(item);
+  for (CRItem* item : ItemWithMembers(room, itemId)) room->SEDeleteItem(item);
 }
 
 }  // namespace
@@ -314,6 +334,10 @@ int RAPAddItemFromRecord(CItemProp* record) {
     } else if (result == 1) {
       result = RAPPlaceGroup(&copy);
     }
+    // The group stays only where the world's file can take it in place of the item it stands in for.
+    if (const std::vector<CRItem*> leaving = ItemWithMembers(RoomOf(copy.roomIndex), copy.itemIndex);
+        result == 1 && !leaving.empty() && !WHWorldFitsItsFile(WrittenBytesOf(leaving)))
+      result = 2;
     if (result == 1) {
       RemoveItem(copy.roomIndex, copy.itemIndex);
       // The caller finds what came in under the record's ids: the group item.

@@ -11,6 +11,7 @@
 #include "corekit/commandfifo.h"
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "film.h"
 #include "inputitem.h"
@@ -28,6 +29,7 @@
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
+#include "worldnames.h"
 
 namespace {
 
@@ -179,13 +181,12 @@ int RAPRunWorld() {
   WHSetInfoType(kTypePending);
   CRWorld* world = state.world;
   if (!world || !state.currentRoom) {
-    char name[RU_MAX_PATH + 1] = "";
-    if (state.display) state.display->RDGetRWQFile(name, sizeof name);
-    WHReport(world ? WH_MSG_NO_CURRENT_ROOM : WH_MSG_NO_WORLD, kTypeFatal, name);
+    WHReport(world ? WH_MSG_NO_CURRENT_ROOM : WH_MSG_NO_WORLD, kTypeFatal, WHWorldName().c_str());
     return 0;
   }
   TakeExternalCommand(state.display, state.user);
   int result = 0;
+  const WHWeighingKept weighing;  // statements may paste item after item
   if (world->WOStep()) {
     if (state.displayActive) {
       world->WOAnimationClick();

@@ -38,6 +38,13 @@
 using namespace corekit::enginemsg;
 using platform::sys::ShellFolder;
 
+// The name offered for a file the user makes; root's files in the install would also stop the
+// package's removal.
+std::string WHUserFile(ShellFolder folder, const char* name) {
+  const std::string path = platform::sys::ShellFolderPath(folder);
+  return path.empty() ? std::string(name) : path + "/" + name;
+}
+
 namespace {
 
 enum { kTypeShown = 2 };
@@ -85,13 +92,6 @@ std::string Folder(int (*get)(char*)) {
   std::string text = folder;
   if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
   return text;
-}
-
-// The name offered for a file the user makes: in a folder of the user's own, never in the install,
-// which users cannot write (and where root's files would stop the package's removal).
-std::string UserFile(ShellFolder folder, const char* name) {
-  const std::string path = platform::sys::ShellFolderPath(folder);
-  return path.empty() ? std::string(name) : path + "/" + name;
 }
 
 constexpr char kRecordingName[] = "InputRecording1.rkp";
@@ -464,17 +464,18 @@ bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(
 
 // Save As offers the world's own file; a world without one is offered as a new world in the user's
 // documents folder. A world of the install (the default world, which users cannot write and an
-// upgrade replaces) or one whose file the save refuses (marked read-only) is offered there under its
-// own file name, or as a new world where the save refuses that name too (the world's own file lies
-// in that folder): the box never starts on a file the save would refuse.
+// upgrade replaces), one whose file the save refuses (marked read-only) or one whose path is longer
+// than the request's record holds is offered there under its own file name, or as a new world where
+// the save refuses that name too (the world's own file lies in that folder): the box never starts
+// on a file the save would refuse, nor on a name cut short.
 std::string SaveAsOffer() {
   const std::string name = WorldFileName();
-  const std::string newWorld = UserFile(ShellFolder::Documents, kNewWorldName);
+  const std::string newWorld = WHUserFile(ShellFolder::Documents, kNewWorldName);
   if (name.empty()) return newWorld;
   const std::string native = platform::sys::NativePath(name);
-  if (!WHIsInInstall(native) && SaveMayReplace(native)) return name;
+  if (name.size() < RK_TEXT && !WHIsInInstall(native) && SaveMayReplace(native)) return name;
   const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
-  const std::string mine = UserFile(ShellFolder::Documents, fileName.c_str());
+  const std::string mine = WHUserFile(ShellFolder::Documents, fileName.c_str());
   return SaveMayReplace(mine) ? mine : newWorld;
 }
 
@@ -491,17 +492,17 @@ int WHAskAgainWhereToSave(const std::string& failure, const std::string& cause) 
   });
 }
 
-int WIZExportGroup() { return SelectedItemRequest(kExportGroup, UserFile(ShellFolder::Documents, "Group1.riq"), true); }
+int WIZExportGroup() { return SelectedItemRequest(kExportGroup, WHUserFile(ShellFolder::Documents, "Group1.riq"), true); }
 
-int WHRequestPlayBackFile() { return PathRequest(kPlayBack, UserFile(ShellFolder::Documents, kRecordingName)); }
+int WHRequestPlayBackFile() { return PathRequest(kPlayBack, WHUserFile(ShellFolder::Documents, kRecordingName)); }
 
 int WHRequestRecordingFile() {
-  return SelectedItemRequest(kRecording, UserFile(ShellFolder::Documents, kRecordingName), false);
+  return SelectedItemRequest(kRecording, WHUserFile(ShellFolder::Documents, kRecordingName), false);
 }
 
 int WHRequestFilmSettings(const WHFilmRequest& settings) {
   const std::string file =
-      settings.file && *settings.file ? settings.file : UserFile(ShellFolder::Films, "FilmFootage.avi");
+      settings.file && *settings.file ? settings.file : WHUserFile(ShellFolder::Films, "FilmFootage.avi");
   return SelectedItemRequest(kFilm, file, false, [&settings](CItemProp& record) {
     record.shapeType = settings.frameLimit;
     record.wtp = settings.width;

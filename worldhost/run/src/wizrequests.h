@@ -6,11 +6,16 @@
 
 #include <string>
 
+#include "platform/sys/desktop.h"
 #include "worldhost/wizards.h"
 
 // "SAVEDIALOG" again after the file chosen did not take the world: storepanel says why above its
 // chooser, from the request record's [INA] (the failure's text) and [CMD] (its cause).
 int WHAskAgainWhereToSave(const std::string& failure, const std::string& cause);
+
+// A file the user makes, named for them: in a folder of the user's own (its name alone when the
+// folder is unknown), never in the install, which users cannot write.
+std::string WHUserFile(platform::sys::ShellFolder folder, const char* name);
 
 // "PLABAKDIALOG": pickpanel chooses an input recording to play back ([TGT] "InputRecording1.rkp"
 // in the user's documents folder, where the recording save helper offers to keep them).

@@ -27,9 +27,11 @@
 #include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
+#include "folderpaths.h"
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
@@ -219,7 +221,7 @@ std::string WhyRefused(const CItemProp& record) {
   }
   // An item is an icon, or a shape when it names a shape file; the figures' kinds are the figures'.
   if (!record.shapeFile[0] && record.shapeType != IT_KIND_ICON && record.shapeType != IT_KIND_SHAPE)
-    return its + "is of kind " + std::to_string(record.shapeType) + ", which no item of a group file is";
+    return its + "is of " + WHItemKindNamed(record) + ", which no item of a group file is";
   // And what no world file may hold either: judged here, before any of the file is placed.
   if (const std::string fault = WHItemRecordFault(record); !fault.empty()) return its + "is refused: " + fault;
   return "";
@@ -301,6 +303,12 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     return 0;
   }
   if (!MayReadWithin(path, identity) || !MayTakeBytes(path, bytes.size())) return 0;
+  // Paths the engine could hold only cut would name other files: the file is refused, not taken so.
+  if (const std::string refusal = WHFolderPathsRefusal(path, bytes); !refusal.empty()) {
+    const std::string named = std::string(path) + ": " + refusal;  // the cause comes whole, the path where it fits
+    WHSetInfoMessage(corekit::kErrWorldLoad, (named.size() <= CTalvoInfo::kMostComment ? named : refusal).c_str());
+    return 0;
+  }
   if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
@@ -534,8 +542,9 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   worldRecord.WPInitialise();
   world->WOFillRecord(&worldRecord);
   worldRecord.WPSetBuildNumbers(1, 0, 0, 480, -1);
+  // A name longer than the field holds is not written cut: it would name another file.
   const std::string name = WorldName();
-  if (WHIsNamedWorld(name.c_str())) WHCopyText(worldRecord.savedAs, name.c_str());
+  if (WHIsNamedWorld(name.c_str()) && name.size() < sizeof worldRecord.savedAs) WHCopyText(worldRecord.savedAs, name.c_str());
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
   char media[RU_MAX_PATH + 1] = "";
   RSGetMediaDir(media);
@@ -795,6 +804,13 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
 }
 
 }  // namespace
+
+std::uint64_t WHWrittenWorldBytes() {
+  WHByteCounter counter;
+  bool pastTheBound = false;
+  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound);
+  return counter.Bytes();
+}
 
 std::string WHWorldFileRefusal(const char* path) {
   return RefusalOf(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr);

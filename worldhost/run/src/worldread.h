@@ -1,9 +1,14 @@
 // World-file steps that the helper answers and undo share with the world files' API.
 #pragma once
 
+#include <cstdint>
+
 // Writes the running world to a file of the engine's own (a temporary or an undo file), as
 // RAPSaveWorld does but keeping nothing of what the file held.
 int WHSaveWorldAside(const char* file);
+// The bytes of the running world's file as a save would write it now, counted as they are written
+// and never kept; the count stops just past the most a load reads. 0 without a world.
+std::uint64_t WHWrittenWorldBytes();
 // Reads a world file into the running world (its rooms and items added, the read finished); 1, or
 // 0 with the reader's message pending.
 int WHReadIntoWorld(const char* path);

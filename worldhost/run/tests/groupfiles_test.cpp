@@ -320,7 +320,7 @@ TEST_F(GroupFiles, AFileOfOddKindsOrClashingIdsIsRefusedNamingWhy) {
                        });
                      },
                      kDamaged + "its item record \"Odd\" is of kind " + std::to_string(kind) +
-                         ", which no item of a group file is"});
+                         " ([SPT]), which no item of a group file is"});
   const auto id500 = [](CItemProp& r) { r.itemIndex = 500; };
   cases.push_back({"two records of id 500",
                    [&](GroupFile& f) -> GroupFile& { return f.Item("First", id500).Item("Second", id500); },

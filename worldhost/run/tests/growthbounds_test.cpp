@@ -5,11 +5,14 @@
 // saved: the old file stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "answers.h"
 #include "corekit/contentbounds.h"
@@ -22,6 +25,7 @@
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "support/enginehome.h"
+#include "support/groupfiles.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
@@ -32,6 +36,7 @@
 #include "worldhost/tick.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace fs = std::filesystem;
 
@@ -79,20 +84,22 @@ std::string Hall(const fs::path& folder, int icons, const std::function<void(wht
 
 void Name(CItemProp& item, const char* name) { RUSafeStrncpy(item.title, name, RK_TEXT - 1); }
 
-// A hall that holds, with a lamp and a group of two ("Set", "Set part"), `room` blocks fewer than
-// the most a world may.
-std::string HallShortOfTheBound(const fs::path& folder, int room) {
-  return Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 3 - room, [](whtest::WorldWriter& w) {
-    w.Item([](CItemProp& item) {
-      Name(item, "Set");
-      item.isg = 1;
-    });
-    w.Item([](CItemProp& item) {
-      Name(item, "Set part");
-      item.groupIndex = 100;
-    });
-    w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+// A group of two ("Set", "Set part", ids 100 and 101) and a lamp, the first items of a hall.
+void SetAndLamp(whtest::WorldWriter& w) {
+  w.Item([](CItemProp& item) {
+    Name(item, "Set");
+    item.isg = 1;
   });
+  w.Item([](CItemProp& item) {
+    Name(item, "Set part");
+    item.groupIndex = 100;
+  });
+  w.Item([](CItemProp& item) { Name(item, "Lamp"); });
+}
+
+// A hall that holds, with a lamp and a group of two, `room` blocks fewer than the most a world may.
+std::string HallShortOfTheBound(const fs::path& folder, int room) {
+  return Hall(folder, corekit::kMostWorldBlocks - kHallBlocks - 3 - room, SetAndLamp);
 }
 
 // A group file of a group item and one member ("Pair", "Pair part").
@@ -116,6 +123,74 @@ int InsertGroup(const std::string& group) {
   record.IPInitialise();
   RUSafeStrncpy(record.shapeFile, group.c_str(), RK_TEXT - 1);
   return RAPAddItemFromRecord(&record);
+}
+
+// Texts of an item made as long as a file's field holds them: its block takes a few kilobytes.
+void LongTexts(CItemProp& item, char letter) {
+  const std::string text(RK_TEXT - 1, letter);
+  for (char* field : {item.title, item.target, item.workingFolder, item.command, item.collisionSound,
+                      item.selectionSound, item.openingSound, item.deletionSound, item.wsh})
+    RUSafeStrncpy(field, text.c_str(), RK_TEXT - 1);
+}
+
+// A group file of a group item and `members` members, their texts long.
+std::string LargeGroupFile(const fs::path& folder, int members) {
+  const std::string group = (folder / "large.riq").string();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(group.c_str(), "wb"), &std::fclose);
+  for (int member = 0; member <= members; ++member) {
+    CItemProp item;
+    item.IPInitialise();
+    LongTexts(item, 'g');
+    item.isg = member == 0;
+    item.groupIndex = member == 0 ? -1 : 2;
+    FFWriteItemProp(file.get(), &item);
+  }
+  return group;
+}
+
+// Loads into engine a hall whose file, as its save writes it, leaves fewer bytes below the bound
+// than anything a door brings: the lamp and the group of HallShortOfTheBound, icons of long texts
+// standing in one place, and a "Filler" whose texts make up the rest.
+void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folder) {
+  constexpr std::uint64_t kMost = corekit::kMostWorldFileBytes;
+  constexpr std::uint64_t kLeft = 400;  // fewer bytes than the smallest item's block
+  const auto written = [&](int icons) {
+    const std::string world = Hall(folder, 0, [icons](whtest::WorldWriter& w) {
+      SetAndLamp(w);
+      for (const char* filler : {"Filler", "Second filler"}) w.Item([filler](CItemProp& item) { Name(item, filler); });
+      for (int i = 0; i < icons; ++i)
+        w.Item([i](CItemProp& item) {
+          LongTexts(item, 'b');
+          item.itemIndex = 10000 + i;  // each block as long as the next
+        });
+    });
+    RAPTerminate();
+    EXPECT_EQ(engine.Start(), 1);
+    EXPECT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    return WHWrittenWorldBytes();
+  };
+  const std::uint64_t bare = written(0), each = (written(100) - bare) / 100;
+  std::uint64_t bytes = written(static_cast<int>((kMost - bare - 2 * kLeft) / each));
+  std::vector<char*> texts;  // what the fillers' texts can take exceeds one icon's block
+  for (const char* name : {"Filler", "Second filler"}) {
+    CRItem* filler = Named(name);
+    ASSERT_NE(filler, nullptr);
+    texts.insert(texts.end(), {filler->target, filler->workingFolder, filler->command, filler->collisionSound,
+                               filler->selectSound, filler->openSound, filler->deleteSound, filler->wsh});
+  }
+  for (char* text : texts) {
+    ASSERT_LE(bytes, kMost);
+    if (kMost - bytes < kLeft) break;
+    const std::string more(std::min<std::uint64_t>(kMost - bytes - kLeft / 2, IT_TEXT - 1), 'f');
+    RUSafeStrncpy(text, more.c_str(), IT_TEXT - 1);
+    bytes = WHWrittenWorldBytes();
+  }
+  ASSERT_LE(bytes, kMost);
+  ASSERT_LT(kMost - bytes, kLeft);
+}
+
+std::string FileTooLarge() {
+  return "the world's file would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
 }
 
 std::string TooManyBlocks() {
@@ -338,4 +413,80 @@ TEST(GrowthBounds, ASaveThatALoadWouldRefuseLeavesTheOldFile) {
     EXPECT_TRUE(whtest::ReadFile(world) == before);
     EXPECT_FALSE(fs::exists(world + ".wsv"));
   }
+}
+
+// A group file read again and again (dropped on the window time after time, say) grows the world:
+// each read is taken while the world's file, as its save writes it, stays within what a load reads;
+// the read that would take it past is refused with the cause and adds nothing, and the world is
+// saved as ever.
+TEST(GrowthBounds, AGroupFileReadAgainAndAgainStopsWhereTheWorldsFileWouldPassTheBound) {
+  const fs::path folder = whtest::FreshFolder("growinggroup");
+  const std::string world = Hall(folder, 0);
+  const std::string group = LargeGroupFile(folder, 1900);  // about 6 MB
+  ASSERT_GT(fs::file_size(group) * 3, corekit::kMostWorldFileBytes);
+  ASSERT_LT(fs::file_size(group) * 2, corekit::kMostWorldFileBytes - (1u << 20));
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  const whtest::GroupDoor drop = whtest::GroupDoors(folder).front();
+  for (int read = 1; read <= 2; ++read) ASSERT_EQ(drop.bring(group), 1) << read << ": " << Comment(engine);
+  const int blocks = Blocks();
+  EXPECT_EQ(drop.bring(group), 2);
+  EXPECT_EQ(Blocks(), blocks);
+  EXPECT_EQ(engine.InfoMessage(), kWorldFull);
+  EXPECT_EQ(Comment(engine), FileTooLarge());
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
+  EXPECT_LE(fs::file_size(world), corekit::kMostWorldFileBytes);
+}
+
+// A world whose file, as its save writes it, is a few hundred bytes short of what a load reads
+// takes nothing through any door: each is refused with the cause, nothing comes in and nothing of
+// the world changes, and the world is saved as ever.
+TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
+  const fs::path folder = whtest::FreshFolder("atthefilebound");
+  const std::string dropped = whtest::WriteFile(folder / "note.txt", "a note");
+  const std::string group = PairFile(folder);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder));
+  CRWorld* hall = WHState().world;
+  const std::uint64_t before = WHWrittenWorldBytes();
+  struct Case {
+    std::string what;
+    std::function<bool()> refused;
+  };
+  std::vector<Case> cases = {
+      {"a paste", [&] { return hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 2; }},
+      {"a group's paste", [&] { return hall->WOCopy(Named("Set")) && RAPRunTimeEdit(3) == 2; }},
+      {"a wizard's new item", [&] {
+         CItemProp record;
+         record.IPInitialise();
+         Name(record, "Wizard's");
+         return RAPApplyItemAnswer(record) == 2;
+       }},
+      {"a wizard's answer giving an item long texts", [&] {
+         CItemProp record;
+         record.IPInitialise();
+         Named("Lamp")->ITFillRecord(&record);
+         LongTexts(record, 'l');
+         return RAPApplyItemAnswer(record) == 2 && Named("Lamp") != nullptr;
+       }},
+      {"a dropped file", [&] { return RAPNewItem(dropped.c_str()) == 2; }},
+  };
+  for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
+    if (std::string(door.what) != "another group file naming it")  // read within a door's read, not a door itself
+      cases.push_back({std::string("a group file through ") + door.what, [&group, door] { return door.bring(group) == 2; }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.Info().RISetInfoMessage(corekit::kNoError);
+    const int blocks = Blocks();
+    EXPECT_TRUE(c.refused());
+    EXPECT_EQ(Blocks(), blocks);
+    EXPECT_EQ(WHWrittenWorldBytes(), before);
+    EXPECT_EQ(engine.InfoMessage(), kWorldFull);
+    EXPECT_EQ(Comment(engine), FileTooLarge());
+  }
+  const std::string saved = (folder / "saved.rwq").string();
+  ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
+  EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
 }

@@ -20,6 +20,7 @@
 #include "envkit/installdirs.h"
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/savetarget.h"
 #include "recordkit/gather.h"
 #include "recordkit/tagfile.h"
@@ -264,8 +265,9 @@ TEST_F(Helpers, AStrangersAnswerIsNotApplied) {
   EXPECT_EQ(RAPCountOutstandingHelpers(), 1);
 }
 
-// Save As: the answer's file becomes the world's name; a target that is not an absolute world
-// path is refused before anything is written.
+// Save As: the answer's file becomes the world's name. A relative name lies beside the world's
+// file, or, for a new world, in the user's documents folder; a target that is no world file is
+// refused before anything is written.
 TEST_F(Helpers, SaveAsAnswers) {
   const fs::path folder = whtest::FreshFolder("saveas");
   const auto answer = [&](const std::string& target) {
@@ -287,13 +289,47 @@ TEST_F(Helpers, SaveAsAnswers) {
   engine->Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(saved, name);
 
-  Answer("--finish", answer("Relative.rwq"));
-  ASSERT_EQ(WIZFileSaveAs(), 1);
+  // A new world's answer into a folder the documents folder lacks: not saved, and the notice names
+  // the file it would have been, so that nothing is written into the user's folders here.
+  const std::string documents = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
+  const struct {
+    const char* answer;
+    std::string world;  // the world's file as the answer comes ("" for a new world)
+    std::string saved;  // where it is saved; "" for a refused answer
+    std::string told;   // the file a refused save's notice names
+  } cases[] = {
+      {"Relative.rwq", saved, (folder / "Relative.rwq").string(), ""},
+      {"Deeper/Relative.rwq", saved, "", (folder / "Deeper/Relative.rwq").string()},
+      {"Not/In/Documents.rwq", "", "", documents + "/Not/In/Documents.rwq"},
+      {"Notes.txt", saved, "", ""},
+  };
+  ASSERT_FALSE(fs::exists(documents + "/Not"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    engine->Display().RDSetRWQFile(c.world.c_str());
+    Answer("--finish", answer(c.answer));
+    ASSERT_EQ(WIZFileSaveAs(), 1);
+    Host().WaitForHelpers();
+    Answer("--leave");  // a box that asks again stays open
+    const int applied = RAPProcessPickup();
+    name[0] = '\0';
+    engine->Display().RDGetRWQFile(name, sizeof name);
+    if (!c.saved.empty()) {
+      EXPECT_EQ(applied, 1) << engine->InfoMessage();
+      EXPECT_TRUE(fs::exists(c.saved));
+      EXPECT_EQ(c.saved, name);
+      continue;
+    }
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(c.world, name);
+    if (c.told.empty()) continue;
+    std::string notice;
+    for (const auto& started : Host().StartedPrograms())
+      if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox")
+        notice = whtest::ReadFile(started.argv[1]);
+    EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+  }
   Host().WaitForHelpers();
-  EXPECT_EQ(RAPProcessPickup(), 0);
-  EXPECT_EQ(engine->InfoMessage(), 1000u);
-  engine->Display().RDGetRWQFile(name, sizeof name);
-  EXPECT_EQ(saved, name);
 }
 
 // Save As onto a file that cannot take the world (marked read-only): the file and the world's name

@@ -729,3 +729,37 @@ TEST(LoadBounds, AnUndoRefusedForStatementFilesGrownMeanwhileGoesBackToTheWorldA
   EXPECT_EQ(ReloadGrowing(grown, [] { return RAPPerformSectorUndo(1); }), 2) << "nothing undone";
   grown.ExpectRunningAsItRan();
 }
+
+// A world names the files of its folder by "?TALVORWQDIR?", and the engine holds each path in 260
+// characters: a path that fills them loads, one a character longer is refused with the cause (the
+// engine would hold it cut, naming another file), and the world file is left as it was.
+TEST(LoadBounds, AWorldWhosePathsInItsFolderWouldBeTooLongIsRefused) {
+  const fs::path folder = whtest::FreshFolder("folderpaths");
+  const std::string within = folder.string() + "/";
+  for (const std::size_t length : {std::size_t{260}, std::size_t{261}}) {
+    SCOPED_TRACE(length);
+    const fs::path world = folder / ("w" + std::to_string(length) + ".rwq");
+    {
+      whtest::WorldWriter writer(world);
+      writer.Room("Hall", 8.0f);
+      writer.Item([&](CItemProp& item) {
+        const std::string name = "?TALVORWQDIR?\\" + std::string(length - within.size(), 'n');
+        std::snprintf(item.target, sizeof item.target, "%s", name.c_str());
+      });
+    }
+    const std::string before = whtest::ReadFile(world);
+    whtest::RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    if (length <= RU_MAX_PATH) {
+      EXPECT_EQ(engine.Load(world.string()), 1) << engine.InfoMessage();
+      continue;
+    }
+    EXPECT_EQ(engine.Load(world.string()), 2);
+    char comment[4096] = "";
+    engine.Info().RIGetComment(comment);
+    EXPECT_EQ(std::string(comment),
+              world.string() + ": the files it names in its own folder would have paths longer than the 260 "
+                               "characters TALVO takes ([TGT] \"?TALVORWQDIR?\\" + std::string(46, 'n') + "...\")");
+    EXPECT_EQ(whtest::ReadFile(world), before);
+  }
+}

@@ -167,6 +167,70 @@ TEST(RecordRules, AnItemSizeAFileHoldsAsNothingIsRefusedAtEveryDoor) {
   RAPTerminate();
 }
 
+// What a helper hands back that no world holds is refused naming why: an item of a kind no item
+// is made as (the figures' kinds are theirs alone; a record naming a shape file is a shape), and a
+// room whose name is longer than a room's name may be, which the reader would take in part, or not
+// at all past the longest value it reads (the room then without a name).
+TEST(RecordRules, AnAnswerNoWorldHoldsIsRefusedNamingWhy) {
+  const fs::path folder = whtest::FreshFolder("answertexts");
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(Hall(folder)), 1) << engine.InfoMessage();
+  const struct {
+    int kind;
+    bool shape;  // the record names a shape file
+    bool taken;
+  } kinds[] = {{4, false, false}, {5, false, false}, {7, false, false}, {255, false, false}, {-1, false, false},
+               {0, false, true},  {9, false, true},  {7, true, true}};
+  const std::string shape = whtest::WriteFile(folder / "cube.rav", "");
+  for (const auto& k : kinds) {
+    SCOPED_TRACE("kind " + std::to_string(k.kind) + (k.shape ? " with a shape file" : ""));
+    CItemProp record;
+    record.IPInitialise();
+    std::strcpy(record.title, "Odd");
+    record.shapeType = k.kind;
+    if (k.shape) std::strcpy(record.shapeFile, shape.c_str());
+    const int result = whtest::ApplyItemAnswer(folder, record);
+    if (k.taken) {
+      EXPECT_EQ(result, 1) << engine.InfoMessage() << " " << Comment(engine);
+      continue;
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(engine.InfoMessage(), 76u);
+    EXPECT_EQ(Comment(engine),
+              "the item \"Odd\": it is of kind " + std::to_string(k.kind) + " ([SPT]), which no item of a world is");
+  }
+  for (const std::size_t length : {64u, 65u, 100u, 265u, 300u}) {
+    SCOPED_TRACE("a name of " + std::to_string(length) + " characters");
+    std::strcpy(WHState().currentRoom->name, "Hall");
+    CRoomProp record;
+    record.RPInitialise();
+    WHState().currentRoom->SEFillRecord(&record);
+    const fs::path answer = folder / "named.answer";
+    fs::remove(answer);
+    ASSERT_EQ(FFSaveRoomProp(answer.c_str(), &record), 1);
+    record.RPTerminate();
+    std::string text = whtest::ReadFile(answer);
+    const std::size_t at = text.find("[RNA][4]Hall");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "[RNA][" + std::to_string(length) + "]" + std::string(length, 'n'));
+    whtest::WriteFile(answer, text);
+    const int result = whtest::ApplyAnswerFile(answer, "THISSPACESMITH");
+    if (length <= 64) {
+      EXPECT_EQ(result, 1) << Comment(engine);
+      EXPECT_EQ(std::string(WHState().currentRoom->name), std::string(length, 'n'));
+      continue;
+    }
+    for (const char* task : {"THISSPACESMITH", "NEWSPACESMITH"}) {
+      SCOPED_TRACE(task);
+      EXPECT_EQ(task == std::string("THISSPACESMITH") ? result : whtest::ApplyAnswerFile(answer, task), 2);
+      EXPECT_EQ(engine.InfoMessage(), 75u);
+      EXPECT_EQ(Comment(engine), "a room: its name ([RNA]) is longer than 64 characters");
+      EXPECT_STREQ(WHState().currentRoom->name, "Hall");
+    }
+  }
+}
+
 // The load's refusals of a room name the file and the room: one past a bound (75), and one asking
 // to be joined through a wall list the engine did not write (77).
 TEST(RecordRules, ALoadNamesTheFileAndTheRoomItRefuses) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+class CItemProp;
 class CRoomProp;
 class CWorldProp;
 
@@ -15,6 +16,9 @@ namespace whtest {
 // answer's result (1 applied, 2 refused).
 int ApplyRoomAnswer(const std::filesystem::path& folder, CRoomProp& record, const char* task = "THISSPACESMITH");
 int ApplyWorldAnswer(const std::filesystem::path& folder, CWorldProp& record, const char* task = "REALMSMITH");
+int ApplyItemAnswer(const std::filesystem::path& folder, CItemProp& record, const char* task = "GLYPHSMITH");
+// An answer file as a helper left it, applied under the task word; the answer's result.
+int ApplyAnswerFile(const std::filesystem::path& file, const char* task);
 
 // A saved world without its selection flags: an answer selects what came in, a load nothing.
 std::string WithoutSelection(std::string saved);

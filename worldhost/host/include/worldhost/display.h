@@ -8,6 +8,8 @@
 // Methods return 1 for success or "yes" and 0 otherwise unless noted.
 #pragma once
 
+#include <string>
+
 #include "corekit/limits.h"
 #include "worldhost/hosttable.h"
 
@@ -37,12 +39,14 @@ class CRDisplay {
   // cursor the host lacks answers 0 and forgets the saved cursor.
   int RDSetCursor(int cursor);
 
-  // Texts of at most RD_TEXT - 1 characters: the world file, the group file being read, the external
-  // command from the host's command line and the statement command. A setter refuses (0, the field
-  // unchanged) a null text or one that does not fit. A getter gives 0 while the text is empty and 0,
-  // leaving out untouched, when out (size bytes) cannot take the text whole.
+  // Texts of at most RD_TEXT - 1 characters: the group file being read, the external command from
+  // the host's command line and the statement command; the world file is held however long its
+  // path is. A setter refuses (0, the field unchanged) a null text or one that does not fit. A
+  // getter gives 0 while the text is empty and 0, leaving out untouched, when out (size bytes)
+  // cannot take the text whole.
   int RDSetRWQFile(const char* text);
   int RDGetRWQFile(char* out, int size) const;
+  const std::string& RDGetRWQFile() const { return worldFile; }  // "" while there is none
   int RDSetRiQFile(const char* text);
   int RDGetRiQFile(char* out, int size) const;
   int RDSetExternalCommand(const char* text);
@@ -122,7 +126,7 @@ class CRDisplay {
   void* instance = nullptr;
   int savedCursor = 0;                 // 0: none saved
   int shownCursor = RH_CURSOR_ARROW;   // what the host shows, as far as this record knows
-  char worldFile[RD_TEXT] = "";
+  std::string worldFile;
   char groupFile[RD_TEXT] = "";
   char externalCommand[RD_TEXT] = "";
   char statementCommand[RD_TEXT] = "";

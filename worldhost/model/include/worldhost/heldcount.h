@@ -19,6 +19,9 @@ struct tagHeldCount {
   long blocks = 0;
   long rows = 0;
   std::uint64_t statementBytes = 0;  // of the distinct statement files
+  // The bytes of the world's file as a save would write it: never counted as things change (an
+  // item's position alone changes them), only weighed whole where a door asks (0 elsewhere).
+  std::uint64_t fileBytes = 0;
 };
 
 class CRHeldCount {
@@ -65,16 +68,17 @@ class CRHeldCount {
 };
 
 // The first bound of a load that a world file holding `held` is past, its rooms and items before
-// its statement rows and their files' bytes; kNone while a load lets it in. A load's count of rooms
-// and items, a save and an addition at run time all ask this, so that none of them lets in what
-// another refuses.
-enum class ELoadBound { kNone, kBlocks, kRows, kStatementBytes };
+// its statement rows and their files' bytes, and those before the file's own bytes; kNone while a
+// load lets it in. A load's count of rooms and items, a save and an addition at run time all ask
+// this, so that none of them lets in what another refuses.
+enum class ELoadBound { kNone, kBlocks, kRows, kStatementBytes, kFileBytes };
 ELoadBound WHLoadBoundPassed(const tagHeldCount& held);
 // What the bound lets in no more than: "more than 12000 rooms and items", "more than 100000
-// statement rows", "statement files of more than 16777216 bytes".
+// statement rows", "statement files of more than 16777216 bytes", "a file of more than 16 MiB".
 std::string WHLoadBoundText(ELoadBound bound);
 // Why the running world refuses an addition past the bound: "the world would hold more than 12000
 // rooms and items", "the world's items would hold more than ...", "the world would name statement
-// files of more than ..."; a save says "it" and "its" for the world.
+// files of more than ...", "the world's file would be larger than 16 MiB"; a save says "it" and
+// "its" for the world.
 std::string WHWouldHoldText(ELoadBound bound, const std::string& world = "the world",
                             const std::string& its = "the world's");

@@ -127,6 +127,9 @@ class CRWorld {
   // Whether the world as it holds now may (a change of what it holds already counted in); past the
   // bound 0, said as WOMayHold says it, for the caller to undo the change.
   int WOMayHoldAsIs();
+  // Whether the world may hold what it holds now in a file of `bytes` (as a save would write it,
+  // weighed by the caller); past the bound 0, said as WOMayHold says it.
+  int WOMayHoldFile(std::uint64_t bytes);
   // Whether the world may name path as its own statement file (its record's [UEF], which a load
   // reads for the user): weighed as a load weighs it, its bytes and its rows count with the world's
   // in place of the file's it named. Past the bound 0, said as WOMayHold says it, and the world

@@ -17,6 +17,11 @@ inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // so that a new file can be created under a folder that differs only in case).
 std::string NativePath(std::string_view stored);
 
+// A name given relative to the working folder (on a command line, say) made absolute against it, as
+// it is now: later it may name another file, or, made relative to another folder, none. An absolute
+// or empty name stays as it is, and so does a relative one when the working folder is unknown.
+std::string AbsolutePath(std::string_view given);
+
 // fopen of NativePath(stored); nullptr for an empty name.
 FILE* OpenFile(std::string_view stored, const char* mode);
 
