@@ -65,18 +65,14 @@ void CTalvoApp::EndFatally() {
   Quit(kDKFatalExitCode);
 }
 
-int CTalvoApp::OnIdle(long count) {
-  idleTickShowedNothing = false;
-  // The framework's own idle work takes the first call.
-  if (count == 0) return 1;
-  // Once the program is ending the world is gone; an idle call still due in this pass of the event
-  // loop, or in the fatal end's box, has nothing to run.
-  if (quitting || endingFatally) return 0;
+// The catalogue read as an idle call reads it: a fatal message ends the program, type 9 ends the
+// process at once, any other is shown. False when nothing was pending.
+bool CTalvoApp::TookPendingInfo() {
   int type = 0;
   if (info) info->RIGetInfoType(&type);
   if (!info || type == kInfoFatal) {
     EndFatally();
-    return 0;
+    return true;
   }
   if (type == kInfoEndNow && EndsAtOnceOnInfoType9()) {
     if (splash) splash->SPEnable(0);
@@ -84,10 +80,19 @@ int CTalvoApp::OnIdle(long count) {
     Quit(kDKFatalExitCode);
     EndProcessNow(0);
   }
-  if (type != 0) {
-    RAPCheckError();
-    return 0;
-  }
+  if (type == 0) return false;
+  RAPCheckError();
+  return true;
+}
+
+int CTalvoApp::OnIdle(long count) {
+  idleTickShowedNothing = false;
+  // The framework's own idle work takes the first call.
+  if (count == 0) return 1;
+  // Once the program is ending the world is gone; an idle call still due in this pass of the event
+  // loop, or in the fatal end's box, has nothing to run.
+  if (quitting || endingFatally) return 0;
+  if (TookPendingInfo()) return 0;
   if (!display) return 0;
 
   if (!display->RDIsReadyForGraphics()) {
@@ -97,7 +102,10 @@ int CTalvoApp::OnIdle(long count) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     StartWorld();
     QApplication::restoreOverrideCursor();
-    return 1;
+    // What the start left in the catalogue (why it failed) is read now, not at the next idle call:
+    // a repaint before that finds no world and clears the information type, and the tick that
+    // follows would say only that there is no world to run.
+    return TookPendingInfo() ? 0 : 1;
   }
   if (!view || !view->IdleGateAllowsTick()) return 0;
   const int shown = view->FramesShown();

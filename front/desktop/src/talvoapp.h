@@ -189,6 +189,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   virtual bool EndsAtOnceOnInfoType9() const { return true; }
 
   void EndFatally();  // information type 8: terminate, tell in a box that waits for OK, quit with 20
+  bool TookPendingInfo();  // the catalogue read as an idle call reads it; false when nothing was pending
   // The install's programs this program started that still run asked to end; after a fatal end the
   // notices stay, for the user to read why.
   void EndStartedPrograms();

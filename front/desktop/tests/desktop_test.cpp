@@ -762,9 +762,9 @@ TEST(Desktop, AWorldThatCannotStartEndsAfterABoxNamingTheFileAndTheWayBack) {
                            [](QWidget* child) { return dynamic_cast<platform::ui::SplashLayer*>(child) != nullptr; });
     };
     ASSERT_NE(platform::ui::SplashLayer::Over(desktop.app.MainFrame()), nullptr);
-    desktop.StartWorld();
     ASSERT_EQ(splashLayers(), 1);
     testing::internal::CaptureStderr();
+    desktop.StartWorld();  // the start that fails is told at once
     EXPECT_EQ(desktop.app.OnIdle(2), 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(installed), std::string::npos) << said;
@@ -808,19 +808,19 @@ TEST(Desktop, TheUsersWorldIsToldBeforeTheEndWhenTheDefaultWorldFailsToo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.world.string());
     RSSetUserDesktop(c.world.c_str());
-    Desktop desktop;
+    Desktop desktop("", false);
     ASSERT_TRUE(desktop.started);
+    testing::internal::CaptureStderr();
+    desktop.StartWorld();
+    testing::internal::GetCapturedStderr();
     const std::vector<std::string> notices = desktop.Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(c.world.string()), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find(c.said), std::string::npos) << notices[0];
     EXPECT_EQ(notices[0].find("It was left as it was.") != std::string::npos, c.kept) << notices[0];
     EXPECT_EQ(notices[0].find("in its place"), std::string::npos) << notices[0];  // nothing opened
-    EXPECT_TRUE(desktop.seams.prompter.shown.empty());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(desktop.app.OnIdle(2), 0);
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    EXPECT_EQ(desktop.app.OnIdle(2), 0);
     desktop.app.MainFrame()->CloseDocument();
     EXPECT_EQ(desktop.app.ExitInstance(), 20);
   }
@@ -838,6 +838,26 @@ TEST(Desktop, TicksDueAfterTheWindowClosedShowNoNotice) {
   EXPECT_EQ(desktop.app.RunTick(), 0);
   EXPECT_EQ(desktop.Notices(), std::vector<std::string>{});
   EXPECT_EQ(desktop.app.ExitInstance(), 0);
+}
+
+// A start that fails is told at once. A repaint before the next idle call (the window mapped late,
+// on a busy machine) finds no world and clears the engine's report: the end then said only "There
+// is no world to run.", not why the start failed.
+TEST(Desktop, AStartThatFailsIsToldBeforeARepaintCanClearWhy) {
+  RUSetRegGraphics("No such library");
+  Desktop desktop("", false);
+  ASSERT_TRUE(desktop.started);
+  testing::internal::CaptureStderr();
+  desktop.StartWorld();
+  desktop.app.View()->repaint();
+  desktop.app.OnIdle(2);
+  testing::internal::GetCapturedStderr();
+  RUSetRegGraphics("OpenGL");
+  ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+  const std::string told = desktop.seams.prompter.shown[0].text;
+  EXPECT_NE(told.find("The render driver could not be loaded."), std::string::npos) << told;
+  desktop.app.MainFrame()->CloseDocument();
+  EXPECT_EQ(desktop.app.ExitInstance(), 20);
 }
 
 // The error log the user reads ends with the desktop's close, in words of this program.
