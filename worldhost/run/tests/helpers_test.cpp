@@ -289,7 +289,7 @@ TEST_F(Helpers, SaveAsAnswers) {
   engine->Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(saved, name);
 
-  // A new world's answer into a folder the documents folder lacks: not saved, and the notice names
+  // A new world's answer into a folder the documents folder lacks: not saved, and the box asking again names
   // the file it would have been, so that nothing is written into the user's folders here.
   const std::string documents = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
   const struct {
@@ -322,12 +322,19 @@ TEST_F(Helpers, SaveAsAnswers) {
     }
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(c.world, name);
-    if (c.told.empty()) continue;
-    std::string notice;
+    // The box asks again with why in its request ([CMD] the cause); where it does not, a notice.
+    std::string said;
+    if (RAPCountOutstandingHelpers() == 1) {
+      CItemProp again;
+      again.IPInitialise();
+      if (FFLoadItemProp(Host().StartedHelpers().back().argv.back().c_str(), &again)) said = again.command;
+      Host().WaitForHelpers();
+      EXPECT_EQ(RAPProcessPickup(), 0);  // the box left open ends unanswered
+    }
     for (const auto& started : Host().StartedPrograms())
       if (started.argv.size() == 2 && fs::path(started.argv[0]).filename() == "noticebox")
-        notice = whtest::ReadFile(started.argv[1]);
-    EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+        said += whtest::ReadFile(started.argv[1]);
+    if (!c.told.empty()) EXPECT_NE(said.find(c.told), std::string::npos) << said;
   }
   Host().WaitForHelpers();
 }
