@@ -72,9 +72,19 @@ endfunction()
 set(TALVO_DISCOVERY_TIMEOUT 600)
 
 # What CTest takes for a long test's run time, in seconds, where no earlier run on this tree timed it
-# (a clean clone): tests run longest first, so that the minute-long ones (the fuzz targets, the
-# desktop under its X server, the package) start at once rather than last, alone, at the end.
-set(TALVO_LONG_TEST_COST 60)
+# (a clean clone): tests run longest first, so that the ones of a minute's work (the package, the
+# sanitized engine) start at once rather than last, alone, at the end. Above the fuzz targets' cost.
+set(TALVO_LONG_TEST_COST 120)
+
+# How long each fuzz target fuzzes once it has replayed its corpus, in seconds (a target may ask for
+# more). Bounded by time, not by runs: a count of runs that takes half a minute here takes many on a
+# busy or slow machine. Raise it for a longer session: cmake -DTALVO_FUZZ_SECONDS=600 build.
+set(TALVO_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz target fuzzes after replaying its corpus")
+
+# How many fuzz targets CTest runs at once. Each keeps a core busy for its whole time whatever it
+# finds, so that started together they would take every slot from the tests that have work to do;
+# each target takes one of these lanes (a resource lock), in turn.
+set(TALVO_FUZZ_LANES 4)
 
 # The fixture every test requires. Its cleanup test (data/CMakeLists.txt) runs after all of them
 # and checks that the build tree's shipped folders (worlds, media, help) hold exactly what the build
@@ -142,21 +152,19 @@ function(talvo_fuzz_library name)
                                          -fno-sanitize-recover=undefined)
 endfunction()
 
-# talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder>... [RUNS n | SECONDS s])
+# talvo_fuzzer(<name> LABEL <label> SOURCES ... LINKS ... CORPUS <folder>... [SECONDS s])
 # A libFuzzer target under AddressSanitizer (clang only). List the reader's own sources in SOURCES so
 # that they are instrumented too. CTest replays the seed corpus (every folder given; folders that do
-# not exist are left out) and then fuzzes a bounded number of runs, or for a number of seconds.
+# not exist are left out) whole, and then fuzzes for TALVO_FUZZ_SECONDS, or the SECONDS given when
+# that is longer.
 function(talvo_fuzzer name)
   if(NOT TALVO_BUILD_TESTS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;RUNS;SECONDS" "SOURCES;LINKS;CORPUS" ${ARGN})
-  if(NOT ARG_RUNS)
-    set(ARG_RUNS 20000)
-  endif()
-  set(bound -runs=${ARG_RUNS})
-  if(ARG_SECONDS)
-    set(bound -max_total_time=${ARG_SECONDS})
+  cmake_parse_arguments(ARG "" "LABEL;SECONDS" "SOURCES;LINKS;CORPUS" ${ARGN})
+  set(seconds ${TALVO_FUZZ_SECONDS})
+  if(ARG_SECONDS AND ARG_SECONDS GREATER seconds)
+    set(seconds ${ARG_SECONDS})
   endif()
   set(corpus)
   foreach(folder IN LISTS ARG_CORPUS)
@@ -173,9 +181,17 @@ function(talvo_fuzzer name)
   set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            $<TARGET_FILE:${name}> ${bound} -seed=1 -max_len=65536 ${work} ${corpus})
-  # A fuzz target runs for a minute or two: started among the first, it does not end the run alone.
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" COST ${TALVO_LONG_TEST_COST}
+            $<TARGET_FILE:${name}> -max_total_time=${seconds} -seed=1 -max_len=65536 ${work} ${corpus})
+  # Started among the first (its cost is its time), a target does not end the run alone.
+  get_property(fuzzers GLOBAL PROPERTY TALVO_FUZZ_TARGET_COUNT)
+  if(NOT fuzzers)
+    set(fuzzers 0)
+  endif()
+  math(EXPR lane "${fuzzers} % ${TALVO_FUZZ_LANES}")
+  math(EXPR fuzzers "${fuzzers} + 1")
+  set_property(GLOBAL PROPERTY TALVO_FUZZ_TARGET_COUNT ${fuzzers})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL};fuzz" COST ${seconds}
+                       RESOURCE_LOCK talvo_fuzz_lane_${lane}
                        FIXTURES_REQUIRED "${name}_dir;${TALVO_BUILD_TREE_FIXTURE}")
   add_test(NAME ${name}_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(${name}_dir PROPERTIES FIXTURES_SETUP ${name}_dir LABELS "${ARG_LABEL};fuzz")

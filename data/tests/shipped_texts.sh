@@ -49,10 +49,11 @@ whole=(
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=()
+source "$(dirname "$0")/../../cmake/elffile.sh"
 while IFS= read -r -d '' file; do
-  if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+  if is_elf "$file"; then
     shown=$work/${file#"$build"/}
-    mkdir -p "$(dirname "$shown")"
+    mkdir -p "${shown%/*}"
     objcopy -O binary --only-section=.rodata "$file" "$shown" 2>/dev/null || cp "$file" "$shown"
     files+=("$shown")
   else

@@ -77,15 +77,21 @@ fi
 # everything, a library of what linking does not need. The debug symbols are kept apart, by build id.
 elves=()
 rm -rf "$out/debug"
+# The shell itself tells an ELF file by its first bytes, and one readelf gives a file's build id
+# and whether it is a program: the processes started for each file took a third of the package's
+# time on a busy machine.
+source "$here/../../cmake/elffile.sh"
 while IFS= read -r -d '' file; do
-  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+  is_elf "$file" || continue
   elves+=("-e$file")
-  id=$(readelf -n "$file" | sed -n 's/^ *Build ID: *\([0-9a-f]*\)$/\1/p' | head -n 1)
+  headers=$(readelf -n -l "$file")
+  id=
+  if [[ $headers =~ Build\ ID:\ *([0-9a-f]+) ]]; then id=${BASH_REMATCH[1]}; fi
   if [ -n "$id" ]; then
     mkdir -p "$out/debug/.build-id/${id:0:2}"
     objcopy --only-keep-debug --compress-debug-sections "$file" "$out/debug/.build-id/${id:0:2}/${id:2}.debug"
   fi
-  if readelf -l "$file" 2>/dev/null | grep 'program interpreter' >/dev/null; then
+  if [[ $headers == *"program interpreter"* ]]; then
     strip --remove-section=.comment --remove-section=.note "$file"
   else
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$file"
