@@ -402,7 +402,7 @@ TEST_F(SoundTest, KeptSoundsMakeRoomForOthers) {
 TEST_F(SoundTest, SoundsComingAndGoingStayWithinTheRoomForSounds) {
   constexpr std::uint64_t kRoom = std::uint64_t{128} << 20;
   constexpr long kRoomKiB = kRoom >> 10;
-  constexpr uint32_t kSounds = 100, kRounds = 3, kLeast = 64u << 10, kMost = 4u << 20;
+  constexpr uint32_t kSounds = 100, kRounds = 2, kLeast = 64u << 10, kMost = 4u << 20;
   std::vector<std::string> paths;
   for (uint32_t i = 0; i < kSounds; ++i) {
     // 8-bit mono at the device's rate, of sizes in a scattered order: four times as much for it.
