@@ -11,8 +11,8 @@
 #include <vector>
 
 struct WHSharedBytes {
-  std::shared_ptr<const std::vector<char>> bytes;  // nullptr when the file cannot be read or held
-  std::string sha256;
+  std::shared_ptr<const std::vector<char>> bytes{};  // nullptr when the file cannot be read or held
+  std::string sha256{};
   bool pastTotal = false;  // refused: holding it would take the files held past their total
 };
 

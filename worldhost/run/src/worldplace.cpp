@@ -93,7 +93,7 @@ struct KnownPlace {
 struct Pending {
   FilePlace place;
   bool kept = false;
-  std::string cause;  // why a copy that was due was not kept
+  std::string cause{};  // why a copy that was due was not kept
 };
 
 // A world's name as the session was given it (native), and the place it led to then.
