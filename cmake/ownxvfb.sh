@@ -10,7 +10,10 @@ if [ "${1:-}" = "--screen" ]; then
   shift 2
 fi
 # The server's stdout is our pipe: it writes the display's number there once it takes clients.
-exec {numbers}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" 2>/dev/null)
+# -noreset: an X server resets when its last client leaves, and refuses clients while it does; a
+# test polling with xwininfo, each run its last client for a moment, would have the program it
+# waits for refused ("could not connect to display").
+exec {numbers}< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 "$screen" 2>/dev/null)
 server=$!
 stop() { kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; }
 trap stop EXIT
