@@ -59,27 +59,6 @@ std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy
   return "";
 }
 
-// File systems without hard links, or a link refused (a file of another user's under the kernel's
-// protected links, a file at its most links).
-bool LinksRefused(int error) {
-  return error == EPERM || error == ENOTSUP || error == EMLINK || error == ENOSYS;
-}
-
-bool StreamInto(int from, int to) {
-  char buffer[kChunk];
-  for (;;) {
-    const ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
-    for (ssize_t at = 0; at < n;) {
-      const ssize_t put = write(to, buffer + at, static_cast<size_t>(n - at));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      at += put;
-    }
-  }
-}
-
 // The copy written as a new file, chunk by chunk, from the file opened anew: never through a link,
 // never a pipe waited on, and only the file asked for. It is made as every save's new file is, read
 // by no one the file itself would not let read it.
@@ -104,7 +83,7 @@ KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const 
     struct stat made {};
     // Where the file's group cannot be had, the others lose their access with the group.
     bool ok = to >= 0 && fstat(to, &made) == 0 &&
-              (made.st_gid == st.st_gid || SetModeNoWider(to, st.st_mode & kOwnerOnly)) && StreamInto(from, to) &&
+              (made.st_gid == st.st_gid || SetModeNoWider(to, st.st_mode & kOwnerOnly)) && CopyOpenFile(from, to) &&
               fsync(to) == 0 && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0;
     const int error = errno;
     if (to >= 0) {
@@ -119,6 +98,27 @@ KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const 
 }
 
 }  // namespace
+
+// File systems without hard links, or a link refused (a file of another user's under the kernel's
+// protected links, a file at its most links).
+bool LinksRefused(int error) {
+  return error == EPERM || error == ENOTSUP || error == EMLINK || error == ENOSYS;
+}
+
+bool CopyOpenFile(int from, int to) {
+  char buffer[kChunk];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t at = 0; at < n;) {
+      const ssize_t put = write(to, buffer + at, static_cast<size_t>(n - at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      at += put;
+    }
+  }
+}
 
 KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner) {
   const int dir = folder.Fd();

@@ -14,6 +14,7 @@
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "report.h"
 #include "worlddata.h"
@@ -71,31 +72,10 @@ std::string NameOf(const std::string& stem, int number) {
   return stem + kAsItRan + (number > 1 ? " " + std::to_string(number) : "") + kWorldEnding;
 }
 
-// Copies the open file from into the new file to, from its start; false with errno set.
-bool CopyInto(int from, int to) {
-  char buffer[1 << 16];
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = pread(from, buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return fsync(to) == 0;
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = write(to, buffer + put, static_cast<size_t>(got - put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) return false;
-      put += wrote;
-    }
-    at += got;
-  }
-}
-
-// Whether a link of the file could not be made only because this file system (or this pair of
-// them) takes no link: a copy will do.
-bool LinkRefused(int error) {
-  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
-         error == ENOENT;  // no /proc to name the descriptor by
-}
+// Whether a link of the file could not be made only because no link is to be had here: the file
+// systems or the file take none, the folder lies on another file system, or there is no /proc to
+// name the descriptor by. A copy will do.
+bool LinkRefused(int error) { return platform::sys::LinksRefused(error) || error == EXDEV || error == ENOENT; }
 
 // Puts the open file as a new file name in the open folder: a link of it, else a copy with its
 // mode. 0, or the errno of the step that failed (EEXIST: something stands at the name).
@@ -106,7 +86,7 @@ int PutAs(int file, const struct stat& made, int folder, const std::string& name
   const int copy = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made.st_mode & 0777);
   if (copy < 0) return errno;
   const Descriptor owned(copy);
-  if (CopyInto(file, copy)) return 0;
+  if (platform::sys::CopyOpenFile(file, copy) && fsync(copy) == 0) return 0;
   const int error = errno ? errno : EIO;
   unlinkat(folder, name.c_str(), 0);
   return error;

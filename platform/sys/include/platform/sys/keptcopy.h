@@ -57,4 +57,12 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
 // anything. False, with errno, when it could not be moved.
 bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs);
 
+// Whether a hard link was refused because the file system takes none, or the file takes no more
+// (another user's file under the kernel's protected links, a file at its most links): a copy will do.
+bool LinksRefused(int error);
+
+// Copies the rest of the open file from (from where it stands) into the open file to; false, with
+// errno, when a read or a write failed.
+bool CopyOpenFile(int from, int to);
+
 }  // namespace platform::sys
