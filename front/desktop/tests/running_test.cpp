@@ -1642,7 +1642,6 @@ TEST_F(RunningDesktop, AFileThatTookTheWorldsPlaceIsKeptAndToldAtFileSaveAndAtTh
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path folder = dktest::FreshFolder("movedin");
   const std::filesystem::path world = dktest::CopyDefaultWorld(folder);
-  const std::string name = world.filename().string();
   const auto moveIn = [&](const std::string& bytes) {
     std::ofstream(folder / "backup", std::ios::binary) << bytes;
     std::filesystem::rename(folder / "backup", world);
@@ -1659,8 +1658,8 @@ TEST_F(RunningDesktop, AFileThatTookTheWorldsPlaceIsKeptAndToldAtFileSaveAndAtTh
   ASSERT_TRUE(FileMenu(desktop, "s"));
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
     return ANoticeSays({"The world was saved, and a file found in its place was kept beside it.",
-                        world.string() + ": another file stood in place of the file loaded: it is kept as " + name +
-                            ".~1~."});
+                        world.string() + ": another file stood in place of the file loaded: it is kept as " +
+                            world.string() + ".~1~."});
   }));
   EXPECT_EQ(FileText(world.string() + ".~1~"), "a backup of the world");
   moveIn("another backup");
@@ -1671,8 +1670,8 @@ TEST_F(RunningDesktop, AFileThatTookTheWorldsPlaceIsKeptAndToldAtFileSaveAndAtTh
   EXPECT_EQ(FileText(world.string() + ".~2~"), "another backup");
   const std::string told = FileText(said);
   EXPECT_NE(told.find("The world was saved, and a file found in its place was kept beside it.\n" + world.string() +
-                      ": another file stood in its place, neither loaded nor saved here: it is kept as " + name +
-                      ".~2~."),
+                      ": another file stood in its place, neither loaded nor saved here: it is kept as " +
+                      world.string() + ".~2~."),
             std::string::npos)
       << told;
   EXPECT_NE(FileText(world), "another backup");
@@ -1865,45 +1864,42 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
 }
 
 // Shutdown TALVO (the window closed, autosave on) where the save fails for a cause the user can
-// mend: another user's file at the name the save writes first ("<world>.wsv") in a shared folder
-// with the sticky bit, which only its owner may remove; the world's folder moved aside and made
-// again after the load (a restore from a backup). The desktop does not end: its box says why and
-// waits for the user's word, under a window manager. Retry with the cause still there asks again,
-// and once the cause is gone saves the world; Save As... keeps it in another file; End without
-// saving, or a signal, ends with the world's file as it was, and says so. Either cause ended the
-// desktop in a few seconds with the world saved nowhere.
+// mend: a backup put back with mv over the running world where every name beside it that could
+// keep it ("<world>.~1~" to ".~999~") is taken; the world's folder moved aside and made again after
+// the load (a restore from a backup). The desktop does not end: its box says why and waits for the
+// user's word, under a window manager. Retry with the cause still there asks again, and once the
+// cause is gone saves the world (keeping the backup beside it); Save As... keeps it in another
+// file; End without saving, or a signal, ends with the world's file as it was, and says so. Either
+// cause ended the desktop in a few seconds, the first with the backup kept under a name the next
+// save removed, the second with the world saved nowhere.
 TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const WindowManager manager;
   ASSERT_TRUE(manager.Running());
-  enum class Cause { kStrangersFile, kFolderRestored };
+  enum class Cause { kNoNameFree, kFolderRestored };
   enum class Answer { kRetry, kSaveAs, kEndWithoutSaving, kSignal };
   const struct {
     const char* name;
     Cause cause;
     Answer answer;
   } cases[] = {
-      {"another user's file in the way, Retry once it is gone", Cause::kStrangersFile, Answer::kRetry},
-      {"another user's file in the way, End without saving", Cause::kStrangersFile, Answer::kEndWithoutSaving},
+      {"a backup moved in with no name free beside it, Retry once one is", Cause::kNoNameFree, Answer::kRetry},
+      {"a backup moved in with no name free beside it, End without saving", Cause::kNoNameFree,
+       Answer::kEndWithoutSaving},
       {"the folder moved aside and made again, Save As", Cause::kFolderRestored, Answer::kSaveAs},
       {"the folder moved aside and made again, SIGTERM", Cause::kFolderRestored, Answer::kSignal},
   };
+  constexpr int kNames = 999;  // "<world>.~1~" to ".~999~", the names a save keeps a file found under
   RUSetRegAutosave(1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.cause == Cause::kStrangersFile && geteuid() != 0) {
-      ADD_FAILURE() << "only root can make another user's file";
-      continue;
-    }
     const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("endsave"));
     const std::filesystem::path folder = world.parent_path();
-    const std::filesystem::path theirs = std::filesystem::path(world).concat(".wsv");
+    const auto numbered = [&](int n) { return std::filesystem::path(world).concat(".~" + std::to_string(n) + "~"); };
+    const std::filesystem::path freed = numbered(kNames);
     const std::filesystem::path kept = dktest::FreshFolder("endsave-kept") / "Kept.rwq";
-    if (c.cause == Cause::kStrangersFile) {
-      ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-      std::ofstream(theirs) << "theirs";
-      ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
-    }
+    if (c.cause == Cause::kNoNameFree)
+      for (int n = 1; n <= kNames; ++n) std::ofstream(numbered(n)) << "kept " << n;
     const std::filesystem::path said = dktest::FreshFolder("endsave-stderr") / "stderr.txt";
     FirstFrameReport report;
     const pid_t desktop = StartDesktopSayingInto(
@@ -1915,6 +1911,9 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       std::filesystem::rename(folder, std::filesystem::path(folder).concat(".moved"));
       std::filesystem::copy(std::filesystem::path(folder).concat(".moved"), folder,
                             std::filesystem::copy_options::recursive);
+    } else {
+      std::ofstream(folder / "backup") << "a backup of the world";
+      std::filesystem::rename(folder / "backup", world);
     }
     const std::string before = FileText(world);
     struct stat was {};
@@ -1932,7 +1931,7 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       case Answer::kRetry:
         ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
         ASSERT_TRUE(asks(2)) << "Retry with the cause still there did not ask again: " << FileText(said);
-        std::filesystem::remove(theirs);
+        std::filesystem::remove(freed);
         ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+r"}));
         break;
       case Answer::kSaveAs:
@@ -1948,6 +1947,7 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
     if (c.answer == Answer::kRetry) {
       EXPECT_NE(now.st_ino, was.st_ino) << "the world was not saved in its file";
       EXPECT_NE(FileText(world).find(NamesItself(world)), std::string::npos);
+      EXPECT_EQ(FileText(freed), before) << "the backup was not kept beside the world";
     } else {
       EXPECT_EQ(now.st_ino, was.st_ino);
       EXPECT_EQ(FileText(world), before);
@@ -1955,7 +1955,10 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
     if (c.answer == Answer::kSaveAs) EXPECT_NE(FileText(kept).find(NamesItself(kept)), std::string::npos);
     if (c.answer == Answer::kEndWithoutSaving || c.answer == Answer::kSignal)
       EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
-    if (c.answer == Answer::kEndWithoutSaving) EXPECT_EQ(FileText(theirs), "theirs");
+    if (c.cause == Cause::kNoNameFree)
+      for (int n = 1; n < kNames; ++n) EXPECT_EQ(FileText(numbered(n)), "kept " + std::to_string(n)) << n;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".wsv") << entry.path();
     if (c.answer == Answer::kSignal)
       EXPECT_NE(FileText(said).find("SIGTERM ended TALVO before the world was saved."), std::string::npos)
           << FileText(said);

@@ -19,7 +19,6 @@ namespace {
 constexpr mode_t kPermissions = 0777;
 constexpr mode_t kOwnerOnly = 0700;
 constexpr int kLinkTries = 8;       // temporary names taken by someone else meanwhile
-constexpr int kMostNumbered = 999;  // "<name>.~N~" names tried before the keep gives up
 constexpr std::size_t kChunk = 65536;
 
 std::string Numbered(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
@@ -150,7 +149,7 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
 
 bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs) {
   const int dir = folder.Fd();
-  for (int n = 1; n <= kMostNumbered; ++n) {
+  for (int n = 1; n <= kMostKeptNames; ++n) {
     const std::string name = Numbered(leaf, n);
     if (linkat(dir, leaf.c_str(), dir, name.c_str(), 0) == 0) {
       *keptAs = name;
@@ -168,7 +167,7 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
 
 bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs) {
   const int dir = folder.Fd();
-  for (int n = 1; n <= kMostNumbered; ++n) {
+  for (int n = 1; n <= kMostKeptNames; ++n) {
     const std::string name = Numbered(leaf, n);
     bool moved = renameat2(dir, from.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
     if (!moved && errno == EEXIST) continue;

@@ -107,7 +107,33 @@ void KeepWhatCame(const HeldFolder& folder, const std::string& from, const std::
                   const FileIdentity& written, PutResult* result) {
   struct stat came {};
   if (fstatat(folder.Fd(), from.c_str(), &came, AT_SYMLINK_NOFOLLOW) != 0 || IdentityOf(came) == written) return;
-  if (MoveAside(folder, from, to, &result->keptAs)) result->keptOwner = came.st_uid;
+  result->keptOwner = came.st_uid;
+  result->keptType = came.st_mode & S_IFMT;
+  MoveAside(folder, from, to, &result->keptAs);
+}
+
+// A file not expected at the name that stays there: whose and what it is, and why, for the caller.
+void LeftAlone(const struct stat& st, int error, PutResult* result) {
+  result->leftAlone = true;
+  result->error = error;
+  result->keptOwner = st.st_uid;
+  result->keptType = st.st_mode & S_IFMT;
+}
+
+// Whether a swap that a rename refused failed for what stands at the name: a file another user
+// owns where the folder's sticky bit lets only its owner move it.
+bool MayNotMove(int error) { return error == EPERM || error == EACCES; }
+
+// Puts what a swap brought to from back at to, where the new file stands now (or, where someone
+// removed that meanwhile, nothing does). False when it could not be put back.
+bool PutBack(int dir, const char* from, const char* to) {
+  for (int tries = 0; tries < kPutTries; ++tries) {
+    if (renameat2(dir, from, dir, to, RENAME_EXCHANGE) == 0) return true;
+    if (errno != ENOENT) return false;
+    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EEXIST) return false;  // a file came at to meanwhile: swapped with again
+  }
+  return false;
 }
 
 }  // namespace
@@ -180,15 +206,41 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
         result.put = true;
         return result;
       }
-      if (unexpected == AtName::kLeaveAlone && renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
-        result.leftAlone = true;
+      // Kept beside the new file, under a free name; where it is to stay, or no free name takes it,
+      // it goes back to its own name: never left at the save's, which a later save would remove.
+      if (unexpected == AtName::kKeepAside && MoveAside(folder, from, to, &result.keptAs)) {
+        result.keptOwner = old.st_uid;
+        result.keptType = old.st_mode & S_IFMT;
+        result.put = true;
         return result;
       }
-      // Kept beside the new file, or, where no free name takes it, under the save's own name.
-      result.keptOwner = old.st_uid;
-      if (!MoveAside(folder, from, to, &result.keptAs)) result.keptAs = from;
-      result.put = true;
+      const int error = unexpected == AtName::kKeepAside ? errno : 0;
+      if (PutBack(dir, fromName, toName)) {
+        LeftAlone(old, error, &result);
+        return result;
+      }
+      // Not back either: the names changed under the save meanwhile. The file found is kept aside
+      // where a name takes it now, else where it stands is said; the new file may be at the name.
+      struct stat still {};
+      if (fstatat(dir, fromName, &still, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(still) == IdentityOf(old)) {
+        if (!MoveAside(folder, from, to, &result.keptAs)) result.keptAs = from;
+        result.keptOwner = old.st_uid;
+        result.keptType = old.st_mode & S_IFMT;
+      }
+      result.put = holdsWritten();
+      if (!result.put) result.error = error ? error : EBUSY;
       return result;
+    }
+    if (MayNotMove(errno)) {
+      // What stands at the name may not be moved by this user: it stays, and is said.
+      const int error = errno;
+      struct stat there {};
+      if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(there.st_mode) && expected(there))) {
+        LeftAlone(there, error, &result);
+        return result;
+      }
+      errno = error;
+      break;
     }
     if (errno == ENOENT) {
       // Nothing stands at the name (or the new file is gone): it is put there, over nothing.
@@ -210,12 +262,12 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     // No rename that swaps or spares names: what stands there is judged first, then replaced.
     struct stat there {};
     if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(there.st_mode) && expected(there))) {
-      if (unexpected == AtName::kLeaveAlone) {
-        result.leftAlone = true;
+      if (unexpected == AtName::kLeaveAlone || !KeepUnderFreeName(folder, to, &result.keptAs)) {
+        LeftAlone(there, unexpected == AtName::kLeaveAlone ? 0 : errno, &result);
         return result;
       }
       result.keptOwner = there.st_uid;
-      if (!KeepUnderFreeName(folder, to, &result.keptAs)) break;
+      result.keptType = there.st_mode & S_IFMT;
     }
     if (renameat(dir, fromName, dir, toName) != 0) break;
     result.put = holdsWritten();

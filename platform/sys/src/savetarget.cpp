@@ -62,6 +62,12 @@ bool DropAccessAcl(int fd) {
   return fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
 }
 
+// Whether the file there is the known one. A file another user made after removing it may have
+// been given its inode: the owner tells them apart.
+bool IsKnown(const std::optional<FileGrant>& there, const FileGrant& known) {
+  return there && there->file == known.file && there->owner == known.owner;
+}
+
 void Take(SaveTarget& plan, const FileGrant& grant) {
   plan.mode = grant.mode;
   plan.group = grant.group;
@@ -113,7 +119,8 @@ std::optional<FileGrant> GrantAt(int folder, const std::string& leaf) {
   return grant;
 }
 
-SaveTarget ResolveSave(const std::string& native, bool followLinks) {
+SaveTarget ResolveSave(const std::string& native, bool followLinks,
+                       const std::function<bool(const FilePlace&)>& knownAt) {
   SaveTarget plan;
   plan.file = native;
   std::string path = native;
@@ -132,7 +139,8 @@ SaveTarget ResolveSave(const std::string& native, bool followLinks) {
     }
     plan.place = {folder, leaf};
     struct stat st {};
-    if (fstatat(folder->Fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || !followLinks)
+    if (fstatat(folder->Fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || !followLinks ||
+        (knownAt && knownAt(plan.place)))
       break;
     if (st.st_uid != geteuid()) {
       plan.Refuse(SaveTarget::Refusal::kOthersLink, path);
@@ -163,17 +171,18 @@ void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known) {
   plan.exists = fstatat(folder, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
   if (plan.exists) {
     if (!S_ISREG(st.st_mode)) return plan.Refuse(SaveTarget::Refusal::kNotAFile, plan.file);
-    // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
-    if (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf, W_OK, 0) != 0)
-      return plan.Refuse(SaveTarget::Refusal::kReadOnly, plan.file);
     plan.there = GrantAt(folder, plan.place.leaf);
+    // A file marked read-only stays as it is: the rename would replace it regardless of its mode.
+    // Another user's file in place of the known one is no mark of the user's: it is kept aside.
+    const bool found = known && st.st_uid != geteuid() && !IsKnown(plan.there, *known);
+    if (!found && (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf, W_OK, 0) != 0))
+      return plan.Refuse(SaveTarget::Refusal::kReadOnly, plan.file);
   }
   const std::optional<FileGrant>& there = plan.there;
   if (known) {
     // The known file as it is now (its owner may have changed its mode), or as it was known when
-    // another file, or none, stands in its place. A file another user made after removing it may
-    // have been given its inode: the owner tells them apart.
-    const bool same = there && there->file == known->file && there->owner == known->owner;
+    // another file, or none, stands in its place.
+    const bool same = IsKnown(there, *known);
     Take(plan, same ? *there : *known);
   } else if (there && there->owner == geteuid()) {
     Take(plan, *there);

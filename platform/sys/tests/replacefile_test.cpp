@@ -1,5 +1,8 @@
 #include "platform/sys/replacefile.h"
 
+#include "platform/sys/keptcopy.h"
+#include "platform/sys/savetarget.h"
+
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -343,4 +346,44 @@ TEST_F(ReplaceFileTest, OnAFileSystemWithoutModesASaveGoesOn) {
     ASSERT_TRUE(r.Commit()) << std::strerror(errno);
     EXPECT_EQ(Read(file), "new");
   }
+}
+
+// A file found at the name that no "<name>.~N~" takes (another user may make every such name in a
+// team folder) stays at its name, as it was: never under the new file's name, which a later save
+// would take for an interrupted save's leftover. The new file is not put and stays the caller's,
+// and the result says whose file stayed and why.
+TEST_F(ReplaceFileTest, AFileFoundWhereNoNameBesideItIsFreeStaysAtItsName) {
+  const fs::path file = dir / "world.rwq";
+  Write(file, "a backup put back");
+  for (int n = 1; n <= platform::sys::kMostKeptNames; ++n)
+    Write(dir / ("world.rwq.~" + std::to_string(n) + "~"), "kept " + std::to_string(n));
+  struct stat found {};
+  ASSERT_EQ(lstat(file.c_str(), &found), 0);
+  const auto folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
+  platform::sys::SaveTarget plan;
+  plan.mode = 0600;
+  std::string temp;
+  const int fd = platform::sys::MakeNewFile(*folder, "world.rwq.", plan, &temp);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "new", 3), 3);
+  struct stat written {};
+  ASSERT_EQ(fstat(fd, &written), 0);
+  const platform::sys::PutResult put =
+      platform::sys::PutInPlace(*folder, temp, "world.rwq", platform::sys::IdentityOf(written),
+                                [](const struct stat&) { return false; }, platform::sys::AtName::kKeepAside);
+  EXPECT_FALSE(put.put);
+  EXPECT_TRUE(put.leftAlone);
+  EXPECT_EQ(put.error, EEXIST);
+  EXPECT_EQ(put.keptOwner, geteuid());
+  EXPECT_EQ(put.keptType, mode_t{S_IFREG});
+  EXPECT_EQ(put.keptAs, "") << "kept under a name a later save removes";
+  struct stat now {};
+  ASSERT_EQ(lstat(file.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, found.st_ino);
+  EXPECT_EQ(Read(file), "a backup put back");
+  EXPECT_EQ(Read(dir / temp), "new") << "the new file is no longer the caller's";
+  platform::sys::DropNewFile(*folder, temp, fd);
+  close(fd);
+  EXPECT_EQ(Entries(), 1u + platform::sys::kMostKeptNames);
 }

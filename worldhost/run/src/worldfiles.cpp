@@ -787,12 +787,8 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
       folder, temp, leaf, platform::sys::IdentityOf(st), save.replaces, platform::sys::AtName::kKeepAside);
   if (!put.put) {
     dropTemp();
-    std::string cause = WHFileFailure(target, put.error ? put.error : EIO);
-    if (put.replaced) {
-      cause = target + ": " + (put.keptOwner == geteuid() ? "another file" : "another user's file") +
-              " replaced the save as it was put in place";
-      if (!put.keptAs.empty()) cause += "; it is kept as " + put.keptAs;
-    }
+    std::string cause = WHFoundFileCause(save, put);
+    if (cause.empty()) cause = WHFileFailure(target, put.error ? put.error : EIO);
     WHSetInfoMessage(kMsgNotSaved, cause.c_str());
     return 2;
   }

@@ -14,6 +14,9 @@
 
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
+#include "corekit/talvoinfo.h"
+#include "platform/sys/desktop.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
@@ -182,29 +185,63 @@ std::string FolderNamed(const std::string& name) {
 
 std::string CopyName(const FilePlace& place) { return platform::sys::KeptCopyName(place.leaf); }
 
+// The path of a name beside a file, as the file's path names its folder.
+std::string Beside(const std::string& file, const std::string& leaf) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? leaf : file.substr(0, slash + 1) + leaf;
+}
+
+// What a file is and whose, in words: "another file", "another user's link (ann's)", "a folder".
+std::string Described(mode_t type, uid_t owner) {
+  if (type == 0) return "another file";  // gone before it could be looked at
+  if (type == S_IFDIR) return "a folder";
+  if (type != S_IFREG && type != S_IFLNK) return "a pipe or a device";
+  const std::string what = type == S_IFLNK ? "link" : "file";
+  if (owner == geteuid()) return type == S_IFLNK ? "a link" : "another file";
+  const std::string name = platform::sys::UserNameOf(owner);
+  return "another user's " + what + " (" + (name.empty() ? "user " + std::to_string(owner) : name) + "'s)";
+}
+
 // What stands at the name in place of the file that was loaded.
 std::string WhatStandsThere(const FilePlace& place) {
   struct stat st {};
   if (fstatat(place.folder->Fd(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "something else";
-  if (S_ISLNK(st.st_mode)) return st.st_uid == geteuid() ? "a link" : "another user's link";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (!S_ISREG(st.st_mode)) return "a pipe or a device";
-  return st.st_uid == geteuid() ? "another file" : "another user's file";
+  return Described(st.st_mode & S_IFMT, st.st_uid);
 }
 
 std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace& place) {
-  const std::string copy = CopyName(place);
   switch (result.outcome) {
     case KeepOutcome::kGone: return "the file that was loaded is no longer there";
     case KeepOutcome::kNotAFile:
     case KeepOutcome::kOtherFile: return WhatStandsThere(place) + " stands in place of the file that was loaded";
-    case KeepOutcome::kCopyReadOnly: return copy + " is marked read-only";
-    case KeepOutcome::kCopyOthers: return copy + " is another user's";
-    case KeepOutcome::kCopyNotAFile: return copy + " is no plain file";
+    case KeepOutcome::kCopyReadOnly: return "the file of that name is marked read-only";
+    case KeepOutcome::kCopyOthers: return "what stands at that name is another user's";
+    case KeepOutcome::kCopyNotAFile: return "what stands at that name is no plain file";
     case KeepOutcome::kKept: return "";
     case KeepOutcome::kFailed: break;
   }
   return std::strerror(result.error ? result.error : EIO);
+}
+
+// The notice's comment: the world's path, then what is said of it; where both would not fit, what
+// is said alone, which names the file kept by its path.
+std::string Said(const std::string& file, const std::string& rest) {
+  const std::string whole = file + ": " + rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : rest;
+}
+
+// Why a file found at the world's name could not be kept beside it.
+std::string WhyNotAside(const platform::sys::PutResult& put, const FilePlace& place, const std::string& file) {
+  if (put.error == EEXIST)
+    return "every name from " + Beside(file, place.leaf) + ".~1~ to .~" +
+           std::to_string(platform::sys::kMostKeptNames) + "~ is taken";
+  struct stat folder {};
+  if ((put.error == EPERM || put.error == EACCES) && fstat(place.folder->Fd(), &folder) == 0 &&
+      (folder.st_mode & S_ISVTX) != 0)
+    return "only the file's owner or the folder's owner may move it in this folder";
+  if (platform::sys::IsFullError(put.error))
+    return "its folder is full (" + std::string(std::strerror(put.error)) + ")";
+  return std::strerror(put.error ? put.error : EIO);
 }
 
 // The user hears of it at once: the save itself succeeded, and says nothing more.
@@ -249,7 +286,10 @@ void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opene
 WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   WHWorldSave save;
   save.session = session;
-  save.plan = platform::sys::ResolveSave(name, true);
+  // A link found where the session knows a file of its own was put there since: it is found in
+  // the world's place, never followed.
+  save.plan =
+      platform::sys::ResolveSave(name, true, [session](const FilePlace& place) { return session && At(place); });
   SaveTarget& plan = save.plan;
   save.replaces = save.replacesPicture = [](const struct stat&) { return false; };
   if (!session) {
@@ -328,13 +368,32 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
     // stand in its place.
-    const std::string what = put.keptOwner == geteuid() ? "another file" : "another user's file";
     const std::string where = done.cause.empty() ? " stood in its place, neither loaded nor saved here"
                                                  : " stood in place of the file loaded";
-    Tell(corekit::enginemsg::kMsgKeptAside, file + ": " + what + where + ": it is kept as " + put.keptAs + ".");
+    Tell(corekit::enginemsg::kMsgKeptAside, Said(file, Described(put.keptType, put.keptOwner) + where +
+                                                           ": it is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!done.cause.empty()) {
-    Tell(corekit::enginemsg::kMsgNotKept, file + ": it was not kept as " + CopyName(place) + ": " + done.cause + ".");
+    Tell(corekit::enginemsg::kMsgNotKept,
+         file + ": it was not kept as " + Beside(file, CopyName(place)) + ": " + done.cause + ".");
   }
+}
+
+std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put) {
+  const std::string& file = save.plan.file;
+  const std::string what = Described(put.keptType, put.keptOwner);
+  if (put.replaced) {
+    const std::string kept = put.keptAs.empty() ? "" : "; it is kept as " + Beside(file, put.keptAs);
+    return Said(file, what + " replaced the save as it was put in place" + kept);
+  }
+  if (!put.leftAlone) return "";
+  // The first save, where the file loaded was gone before it could be kept: the one found stands
+  // in its place.
+  const std::optional<Pending>& pending = TheSession().pending;
+  const bool firstSave = pending && pending->place.SameAs(save.plan.place) && !pending->cause.empty();
+  const std::string where =
+      firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here";
+  return file + ": " + what + where + "; it stays there, as it cannot be kept beside it: " +
+         WhyNotAside(put, save.plan.place, file);
 }
 
 void WHNotePictureWritten(const WHWorldSave& save, int fd) {

@@ -15,9 +15,12 @@
 // loaded there (its first save keeps it beside it as "<name>~", the Unix editors' convention; later
 // saves leave that copy alone) or the file its last save wrote; a file of a name the session never
 // knew, the one that stood there when the save began (which the Save As box asked about). Any
-// other file found there (a backup moved in, a sync tool's copy, another user's file, bytes
-// written into the saved file since) is kept beside it as itself, under "<name>.~N~", and the user
-// is told where. At the picture's name: nothing, the picture beside the world when it was loaded,
+// other file found there (a backup moved in, a sync tool's copy, another user's file or link,
+// bytes written into the saved file since) is kept beside it as itself, under "<name>.~N~", and
+// the user is told where; where it cannot be kept there (every such name taken, the folder full,
+// or a sticky folder that lets only its owner move it), it stays where it is and the save fails,
+// saying so. What a save keeps aside never stands where a later save removes anything. At the
+// picture's name: nothing, the picture beside the world when it was loaded,
 // the picture a save wrote, or the picture of a world file the save replaced; anything else there
 // stays as it is and the picture is not written.
 #pragma once
@@ -72,6 +75,11 @@ bool WHKeepBeforeSave(const WHWorldSave& save);
 // descriptor, and name leads to it. The user is told, once, when a copy due could not be kept,
 // and of a file found in the world's place, kept where put says.
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put);
+// Why a save's file was not put in place, where put says what a file found at the world's name
+// came to: it replaced the save as it was put (and where it is kept), or it stays at the name, as
+// no name beside it could take it or the folder does not let the user move it; what it is, whose,
+// and why. "" for any other failure.
+std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put);
 // After a save wrote the world's picture (open as fd) at the picture's name beside the world.
 void WHNotePictureWritten(const WHWorldSave& save, int fd);
 

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "engine.h"
+#include "platform/sys/keptcopy.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
@@ -59,6 +61,12 @@ ino_t InodeOf(const std::string& path) {
 
 // Only root can make a file or a link of another user's.
 bool MayActAsAnotherUser() { return geteuid() == 0; }
+
+// A text with "%s" standing for a path.
+std::string WithPath(std::string text, const std::string& path) {
+  const std::size_t at = text.find("%s");
+  return at == std::string::npos ? text : text.replace(at, 2, path);
+}
 
 void PlantOthersFile(const std::string& at, const std::string& bytes) {
   whtest::WriteFile(at, bytes);
@@ -128,15 +136,15 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
     const char* what;
     std::function<void()> since;
     std::string bytes;  // what stood at the world's name before the save
-    const char* cause;  // the end of what the user is told
+    std::string cause;  // the end of what the user is told
   } cases[] = {
       {"a backup moved in before the first save",
        [&] { fs::rename(whtest::WriteFile(folder / "backup1", "backup one"), world); }, "backup one",
-       "another file stood in place of the file loaded: it is kept as mine.rwq.~1~."},
+       "another file stood in place of the file loaded: it is kept as " + world + ".~1~."},
       {"a backup moved in after a save", [&] { fs::rename(whtest::WriteFile(folder / "backup2", "backup two"), world); },
-       "backup two", "another file stood in its place, neither loaded nor saved here: it is kept as mine.rwq.~2~."},
+       "backup two", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~2~."},
       {"the saved file written since", [&] { std::ofstream(world, std::ios::binary | std::ios::in) << "written"; },
-       "", "another file stood in its place, neither loaded nor saved here: it is kept as mine.rwq.~3~."},
+       "", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~3~."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,6 +162,60 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
     EXPECT_EQ(engine.Notices().back(), world + ": " + c.cause);
   }
   EXPECT_FALSE(fs::exists(world + "~"));
+}
+
+// Where no name beside the world takes a file found in its place (another user may make every
+// "mine.rwq.~N~" in a team folder), the file stays at the world's name as it was, and every save
+// fails saying what stands there and why it stays; never is it kept under a name a later save
+// removes. Once a name is free the save keeps it there, and later saves leave it and every file
+// kept before it as they are.
+TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) {
+  const fs::path folder = whtest::FreshFolder("keptnoname");
+  const std::string world = UsersWorld(folder);
+  const auto numbered = [&](int n) { return world + ".~" + std::to_string(n) + "~"; };
+  constexpr int kNames = platform::sys::kMostKeptNames;
+  for (int n = 1; n <= kNames; ++n) whtest::WriteFile(numbered(n), "kept " + std::to_string(n));
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+  fs::rename(whtest::WriteFile(folder / "backup", "a backup put back with mv"), world);
+  const ino_t backup = InodeOf(world);
+  const auto everythingKept = [&] {
+    for (int n = 1; n <= kNames; ++n)
+      if (whtest::ReadFile(numbered(n)) != "kept " + std::to_string(n)) return false;
+    return true;
+  };
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    ChangeTheWorld();
+    engine.Info().RISetInfoMessage(5);
+    EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
+    EXPECT_EQ(engine.InfoMessage(), corekit::enginemsg::kMsgNotSaved);
+    EXPECT_EQ(engine.Comment(), world + ": another file stands in its place, neither loaded nor saved here; it stays "
+                                        "there, as it cannot be kept beside it: every name from " +
+                                        world + ".~1~ to .~999~ is taken");
+    EXPECT_EQ(InodeOf(world), backup);
+    EXPECT_EQ(whtest::ReadFile(world), "a backup put back with mv");
+    EXPECT_TRUE(everythingKept());
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_FALSE(entry.path().string().ends_with(".wsv")) << entry.path();
+  }
+  fs::remove(numbered(500));
+  const size_t told = engine.Notices().size();
+  ChangeTheWorld();
+  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+  ASSERT_EQ(engine.Notices().size(), told + 1);
+  EXPECT_EQ(engine.Notices().back(), world + ": another file stood in its place, neither loaded nor saved here: it "
+                                             "is kept as " + numbered(500) + ".");
+  for (int save = 0; save < 3; ++save) {
+    ChangeTheWorld();
+    ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+  }
+  EXPECT_EQ(InodeOf(numbered(500)), backup);
+  EXPECT_EQ(whtest::ReadFile(numbered(500)), "a backup put back with mv");
+  whtest::WriteFile(numbered(500), "kept 500");
+  EXPECT_TRUE(everythingKept());
 }
 
 // The copy is the loaded file itself, never read: a file grown large (here sparse, 200 MiB) costs
@@ -234,38 +296,35 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAsItsCopyAndTheUserHearsWhy) {
   };
   struct Case {
     Planted planted;
-    const char* told;  // what the user hears, after the world's path
+    const char* told;  // what the user hears, after the world's path; %s stands for it
   };
-  constexpr const char* kKeptAside = " stood in place of the file loaded: it is kept as mine.rwq.~1~.";
-  const std::string anotherFile = std::string("another file") + kKeptAside;
-  const std::string anotherUsersFile = std::string("another user's file") + kKeptAside;
   const Case cases[] = {
       {{"a hard link to a private file of the user's",
         swapFor([&](const std::string& at) { ASSERT_EQ(link(diary.c_str(), at.c_str()), 0); }), false},
-       anotherFile.c_str()},
+       "another file stood in place of the file loaded: it is kept as %s.~1~."},
       {{"a pipe", swapFor([](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }), false}, nullptr},
       {{"nothing", swapFor([](const std::string&) {}), false},
-       "it was not kept as mine.rwq~: the file that was loaded is no longer there."},
+       "it was not kept as %s~: the file that was loaded is no longer there."},
       {{"another user's link to a private file of the user's",
         swapFor([&](const std::string& at) { PlantOthersLink(diary, at); }), true},
-       nullptr},
+       "another user's link (nobody's) stood in place of the file loaded: it is kept as %s.~1~."},
       {{"another user's file", swapFor([](const std::string& at) { PlantOthersFile(at, "another user's world"); }),
         true},
-       anotherUsersFile.c_str()},
+       "another user's file (nobody's) stood in place of the file loaded: it is kept as %s.~1~."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.planted.name);
     if (c.planted.asAnotherUser && !MayActAsAnotherUser()) continue;  // said by the skip below
     whtest::WriteFile(diary, "the user's private notes");
     chmod(diary.c_str(), 0600);
-    const fs::path folder = whtest::FreshFolder(std::string("keptswapped-") + c.planted.name);
+    const fs::path folder = whtest::FreshFolder("keptswapped-" + std::to_string(&c - cases));
     const std::string world = UsersWorld(folder, 0660);
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
     c.planted.plant(world);
     ChangeTheWorld();
-    // A pipe, or another user's link, is no file the save replaces.
+    // A pipe is no file the save replaces.
     EXPECT_EQ(RAPSaveWorld(world.c_str()), c.told ? 1 : 2);
     EXPECT_EQ(whtest::ReadFile(diary), "the user's private notes");
     EXPECT_EQ(ModeOf(diary), 0600u);
@@ -273,7 +332,7 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAsItsCopyAndTheUserHearsWhy) {
     // Told once, with the file and why, when the save replaced what stood there.
     const std::vector<std::string> notices = engine.Notices();
     ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
-    if (c.told) EXPECT_EQ(notices[0], world + ": " + c.told);
+    if (c.told) EXPECT_EQ(notices[0], world + ": " + WithPath(c.told, world));
   }
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
 }
@@ -293,18 +352,20 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
        nullptr},
       {{"an earlier copy", [](const std::string& at) { whtest::WriteFile(at, "an earlier copy"); }, false},
        nullptr},
-      {{"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false}, "is no plain file"},
-      {{"a folder", [](const std::string& at) { fs::create_directory(at); }, false}, "is no plain file"},
+      {{"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+       "what stands at that name is no plain file"},
+      {{"a folder", [](const std::string& at) { fs::create_directory(at); }, false},
+       "what stands at that name is no plain file"},
       {{"a file marked read-only", [](const std::string& at) {
           whtest::WriteFile(at, "kept by hand");
           chmod(at.c_str(), 0444);
         },
         false},
-       "is marked read-only"},
+       "the file of that name is marked read-only"},
       {{"another user's file", [](const std::string& at) { PlantOthersFile(at, "another user's"); }, true},
-       "is another user's"},
+       "what stands at that name is another user's"},
       {{"another user's link", [&](const std::string& at) { PlantOthersLink(victim, at); }, true},
-       "is another user's"},
+       "what stands at that name is another user's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.planted.name);
@@ -342,7 +403,7 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     EXPECT_EQ(RAPSaveWorld(world.c_str()), 1);
     const std::vector<std::string> told = engine.Notices();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], world + ": it was not kept as mine.rwq~: mine.rwq~ " + c.told + ".");
+    EXPECT_EQ(told[0], world + ": it was not kept as " + kept + ": " + c.told + ".");
   }
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
 }

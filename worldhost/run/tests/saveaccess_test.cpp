@@ -5,9 +5,12 @@
 // nothing to it; a save of the loaded world goes into the folder it was loaded from, or says that
 // the folder is gone; a file system that keeps no modes (FAT on a memory stick) takes the save,
 // however often the kernel forgets its files; and a picture is written only over the world's own.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accessacl.h"
 #include "corekit/errorids.h"
@@ -24,6 +28,7 @@
 #include "fatmount.h"
 #include "fileowners.h"
 #include "racinguser.h"
+#include "scratchfolder.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "worldhost/worldfiles.h"
@@ -179,6 +184,118 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
     EXPECT_EQ(systest::ModeOf(world).bits, 0600u) << std::oct << systest::ModeOf(world).bits;
   }
   umask(mask);
+}
+
+// A save of the running world made by another user of the system (the session forked, become that
+// user): its result and what it said. None where that user cannot reach the world's folder (a
+// TMPDIR of root's own).
+struct SavedAs {
+  int result = 0;
+  std::string said;
+};
+std::optional<SavedAs> SaveAsUser(uid_t user, RunningEngine& engine, const std::string& world) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0) _exit(3);
+    if (access(fs::path(world).parent_path().c_str(), W_OK | X_OK) != 0) _exit(2);
+    engine.Info().RISetComment("");
+    const std::string text = std::to_string(RAPSaveWorld(world.c_str())) + "\n" + engine.Comment();
+    _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; child > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = -1;
+  if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  const size_t line = text.find('\n');
+  return SavedAs{std::stoi(text.substr(0, line)), text.substr(line + 1)};
+}
+
+// Another user's file the user may not write (0644), or a link, renamed into the world's place
+// after the load in a folder both may write, is a file found there, as a file open to all is: the
+// save keeps it beside the world as itself, under "<world>.~1~", wherever the folder lets the user
+// move it (no sticky bit, or a sticky folder of the user's own). In a sticky folder of another's it
+// stays where it is, and the save fails naming what stands there and whose it is. It is never "the
+// file is read-only", a link not followed, nor a folder the world did not come from. The user is
+// not root, whom neither a file's mode nor a sticky bit stops.
+TEST(SaveAccess, AnotherUsersFileOrALinkInTheWorldsPlaceIsAFileFoundThere) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as two users";
+  const uid_t user = 3000000 + static_cast<uid_t>(getpid()) % 1000000;
+  enum class Folder { kShared, kStickyOwn, kStickyOthers };
+  const auto othersFile = [](const std::string& at) {
+    PlantOthersFile(at, "theirs");
+    chmod(at.c_str(), 0644);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string& at, const std::string& elsewhere)> plant;
+    uid_t owner;  // of what is planted
+    Folder folder;
+    const char* refused;  // what a save that fails says, after the world's path; nullptr: it is kept
+  } cases[] = {
+      {"another user's file the user may not write", [&](const std::string& at, const std::string&) { othersFile(at); },
+       systest::kNobody, Folder::kShared, nullptr},
+      {"a link of the user's to a world in another folder",
+       [&](const std::string& at, const std::string& elsewhere) {
+         fs::create_symlink(elsewhere, at);
+         ASSERT_EQ(lchown(at.c_str(), user, user), 0);
+       },
+       user, Folder::kShared, nullptr},
+      {"another user's link",
+       [](const std::string& at, const std::string& elsewhere) {
+         fs::create_symlink(elsewhere, at);
+         systest::GiveLinkToAnotherUser(at);
+       },
+       systest::kNobody, Folder::kShared, nullptr},
+      {"another user's file in a sticky folder of the user's",
+       [&](const std::string& at, const std::string&) { othersFile(at); }, systest::kNobody, Folder::kStickyOwn,
+       nullptr},
+      {"another user's file in a sticky folder of another's",
+       [&](const std::string& at, const std::string&) { othersFile(at); }, systest::kNobody, Folder::kStickyOthers,
+       ": another user's file (nobody's) stands in place of the file loaded; it stays there, as it cannot be kept "
+       "beside it: only the file's owner or the folder's owner may move it in this folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Where the user can reach it: not inside this process's own scratch folder.
+    const systest::ScratchFolder scratch("savefound");
+    const fs::path team = scratch.path();
+    ASSERT_EQ(chmod(team.c_str(), c.folder == Folder::kShared ? 0777 : 01777), 0);
+    if (c.folder == Folder::kStickyOwn) ASSERT_EQ(chown(team.c_str(), user, user), 0);
+    const std::string elsewhere = whtest::WriteFile(team / "elsewhere" / "world.rwq", "a world elsewhere");
+    ASSERT_EQ(chmod((team / "elsewhere").c_str(), 0777), 0);
+    const std::string world = (team / "world.rwq").string();
+    fs::copy_file(whtest::DefaultWorld(), world);
+    ASSERT_EQ(chown(world.c_str(), user, user), 0);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    fs::rename(world, world + ".moved");
+    c.plant(world, elsewhere);
+    const ino_t found = InodeOf(world);
+    const std::optional<SavedAs> saved = SaveAsUser(user, engine, world);
+    if (!saved) GTEST_SKIP() << "a user other than root cannot reach " << team;
+    if (!c.refused) {
+      EXPECT_EQ(saved->result, 1) << saved->said;
+      EXPECT_EQ(InodeOf(world + ".~1~"), found) << "not kept as itself";
+      EXPECT_EQ(OwnerOf(world + ".~1~"), c.owner);
+      EXPECT_EQ(OwnerOf(world), user);
+    } else {
+      EXPECT_EQ(saved->result, 2);
+      EXPECT_EQ(saved->said, world + c.refused);
+      EXPECT_EQ(InodeOf(world), found);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(world + ".~1~")));
+    }
+    EXPECT_EQ(whtest::ReadFile(elsewhere), "a world elsewhere");
+    for (const auto& entry : fs::directory_iterator(team))
+      EXPECT_FALSE(entry.path().string().ends_with(".wsv")) << entry.path();
+  }
 }
 
 // The world was loaded through a folder link (another user's, where that can be made); re-pointed

@@ -48,6 +48,9 @@ struct KeepResult {
 // copy's name gives way; anything else there stays as it is, and nothing is kept.
 KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner);
 
+// The numbered names tried, "<leaf>.~1~" to "<leaf>.~999~", before a keep gives up (EEXIST).
+inline constexpr int kMostKeptNames = 999;
+
 // Keeps whatever stands at leaf, as itself, under the first free name of "<leaf>.~N~" (into
 // *keptAs): a hard link, or where the file system refuses one, the file moved there. False, with
 // errno, when it could not be kept.

@@ -75,9 +75,11 @@ struct PutResult {
   bool put = false;        // the new file stands at the name
   int error = 0;           // errno of the step that failed, when it was not put
   bool replaced = false;   // another file took the new one's place as it was put (not put)
-  bool leftAlone = false;  // a file not expected there stays, and the new one was not put
+  bool leftAlone = false;  // a file not expected there stays, and the new one was not put: as asked
+                           // (AtName::kLeaveAlone), or where it could not be kept (error says why)
   std::string keptAs;      // the name a file not expected there is kept under, beside it
   uid_t keptOwner = uid_t(-1);  // whose that file is
+  mode_t keptType = 0;          // and what it is (S_IFREG, S_IFLNK, ...)
 };
 // What becomes of a file that stands at the name, where the caller does not expect it.
 enum class AtName { kKeepAside, kLeaveAlone };
@@ -85,7 +87,10 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // Renames the new file `from` (the file written, its identity `written`) to `to`, both in the
 // folder, in one step. What stands at `to` goes only where expected(its lstat) accepts it; anything
 // else is kept under the first free name of "<to>.~N~" (AtName::kKeepAside), or stays where it is
-// and the new file is not put (AtName::kLeaveAlone; `from` is then still the caller's). Where the
+// and the new file is not put (AtName::kLeaveAlone; `from` is then still the caller's). A file that
+// no free name takes, or that the folder does not let the user move (another user's, where the
+// sticky bit stands), stays where it is as well, never under `from` or any name a later save
+// removes: the new file is not put, leftAlone and error say why. Where the
 // file system swaps two names in one step (RENAME_EXCHANGE), a file that stood at `to` is never
 // lost, even to a rename that races the save: it comes out at `from` and is judged there, and a
 // new file that another one replaced at `from` is never put. Elsewhere (FAT through FUSE) what

@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -72,16 +73,21 @@ struct SaveTarget {
 
 // Where a save of a native path writes: the folder its last element stands in, opened once and held
 // by the plan, and that element. followLinks: a link there (and each link it leads to) is followed
-// when it is the user's own; without it, a link there gives way to the new file. A folder that
-// cannot be opened leaves the plan without one, with error set.
-SaveTarget ResolveSave(const std::string& native, bool followLinks = true);
+// when it is the user's own; without it, a link there gives way to the new file. knownAt: whether
+// the caller knows a plain file of its own at a place (one it loaded or saved there): a link found
+// at such a place was put in that file's place since, leads nowhere the caller knows, and is not
+// followed either. A folder that cannot be opened leaves the plan without one, with error set.
+SaveTarget ResolveSave(const std::string& native, bool followLinks = true,
+                       const std::function<bool(const FilePlace&)>& knownAt = {});
 
 // What the new file at the plan's place takes over. known: the grant of the file the caller knows
 // at that place (one it loaded or saved there), which decides whatever file stands there now: that
 // file's grant as it is now while it is the known one, else the known one. Without it, the grant of
 // a file of the user's own there is taken; another user's file gives only a limit (a new file's
-// mode, no wider than that file's, and no group or ACL). Anything but a plain file there, or one
-// marked read-only, refuses the plan.
+// mode, no wider than that file's, and no group or ACL). Anything but a plain file there refuses the
+// plan, and so does one marked read-only: the known file, a file of the user's own, or, where the
+// caller knows none there, the file it means to replace. Another user's file in place of the known
+// one is no mark of the user's: the caller keeps it aside.
 void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known = std::nullopt);
 
 // Both steps, for a caller that knows nothing of the place.
