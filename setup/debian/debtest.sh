@@ -85,6 +85,7 @@ find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-keep.Qr90St"
   : >"$world.wsv"
+  : >"$world.Uv12Wx.wsv"
   [ -e "${world%.*}.bmp" ] || : >"${world%.*}.bmp"
   picture=${world%.*}.bmp
   : >"$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"

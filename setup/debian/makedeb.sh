@@ -156,8 +156,8 @@ CONTROL
 interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
     folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
-    printf "  rm -f '%s.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*\n" \
-      "$world" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
+    printf "  rm -f '%s.wsv' '%s.'??????'.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*\n" \
+      "$world" "$world" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
   done
 }
 held=$prefix/.worlds-held

@@ -295,22 +295,24 @@ TEST(Commands, AFailedSaveShowsOneMessage) {
   const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("failedsave"));
   Desktop desktop(world.string());
   ASSERT_TRUE(desktop.started);
-  // Something that is no file of ours stands where the save writes first.
-  const std::string temp = fs::path(world).concat(".wsv").string();
-  fs::create_directory(temp);
+  // Something that is no file stands in the world's place.
+  const fs::path moved = fs::path(world).concat(".moved");
+  fs::rename(world, moved);
+  ASSERT_EQ(mkfifo(world.c_str(), 0600), 0);
   desktop.app.Info()->RISetComment("totem.rsf");  // what an earlier report left behind
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
   desktop.Ticks(3);
   const std::vector<std::string> notices = desktop.Notices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("The world could not be saved."), std::string::npos) << notices[0];
-  EXPECT_NE(notices[0].find(temp + ": File exists"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find(world.string() + ": not a plain file"), std::string::npos) << notices[0];
   EXPECT_EQ(notices[0].find("totem.rsf"), std::string::npos) << notices[0];
   EXPECT_EQ(notices[0].find("Save as"), std::string::npos) << notices[0];  // the user's own file
   EXPECT_TRUE(desktop.seams.prompter.shown.empty());
 
   // Once the way is clear the same command saves, with the world's picture, and says nothing.
-  fs::remove(fs::path(world).concat(".wsv"));
+  fs::remove(world);
+  fs::rename(moved, world);
   desktop.ForgetStarts();
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
   desktop.Ticks(2);
@@ -328,16 +330,19 @@ TEST(Commands, AFailedSaveOfTheDefaultWorldPointsToSaveAs) {
   char world[RU_MAX_PATH + 1] = "";
   desktop.app.Display()->RDGetRWQFile(world, sizeof world);
   ASSERT_TRUE(fs::equivalent(world, install.world));
-  const std::string temp = fs::path(install.world).concat(".wsv").string();
-  fs::create_directory(temp);  // root may write anywhere: the save is stopped another way
+  // Root may write anywhere: the save is stopped another way, by a pipe in the world's place.
+  const fs::path moved = fs::path(install.world).concat(".moved");
+  fs::rename(install.world, moved);
+  ASSERT_EQ(mkfifo(install.world.c_str(), 0600), 0);
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32818));
   desktop.Ticks(3);
-  fs::remove(temp);
+  fs::remove(install.world);
+  fs::rename(moved, install.world);
   const std::vector<std::string> notices = desktop.Notices();
   ASSERT_EQ(notices.size(), 1u);
   // On the cause's line: the notice window shows no line of the comment's but its first.
-  EXPECT_NE(notices[0].find(temp + ": File exists. This is TALVO's default world: Save as... keeps the world in a "
-                                   "file of your own."),
+  EXPECT_NE(notices[0].find(install.world.string() + ": not a plain file. This is TALVO's default world: Save as... keeps "
+                                            "the world in a file of your own."),
             std::string::npos)
       << notices[0];
 }

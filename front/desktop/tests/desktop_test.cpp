@@ -1064,13 +1064,13 @@ TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   EXPECT_LE(looks, kLooks);
 }
 
-// Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
-// happen says so in the error log and in the end's box, which asks how to go on (here: End without
-// saving) before the world ends.
+// Closing with autosave on saves, and removes what a killed save left ("<world>.wsv"); a save that
+// cannot happen says so in the error log and in the end's box, which asks how to go on (here: End
+// without saving) before the world ends.
 TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
   const std::string log = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt";
   const struct {
-    bool blocked;  // a folder in the save's way, which no save removes
+    bool blocked;  // a pipe in the world's place, which no save replaces
   } cases[] = {{false}, {true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -1081,8 +1081,12 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     Desktop desktop(world.string());
     RUSetRegAutosave(0);
     ASSERT_TRUE(desktop.started);
-    if (c.blocked) fs::create_directory(temp);
-    else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
+    if (c.blocked) {
+      fs::rename(world, fs::path(world).concat(".moved"));
+      ASSERT_EQ(mkfifo(world.c_str(), 0600), 0);
+    } else {
+      std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
+    }
     desktop.ForgetStarts();
     desktop.seams.prompter.Answer(kDKEndWithoutSaving);
     std::error_code none;
@@ -1093,17 +1097,17 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     if (c.blocked) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_NE(boxes[0].text.find("The world could not be saved."), std::string::npos) << boxes[0].text;
-      EXPECT_NE(boxes[0].text.find(temp.string() + ": File exists"), std::string::npos) << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find(world.string() + ": not a plain file"), std::string::npos) << boxes[0].text;
       std::vector<std::string> buttons;
       for (const auto& button : boxes[0].buttons) buttons.push_back(button.text);
       EXPECT_EQ(buttons, (std::vector<std::string>{"&Save As\u2026", "&Retry", "&End without saving"}));
       std::ifstream in(log, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
       const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      // The entry carries its own cause: the ".wsv" in the way.
+      // The entry carries its own cause: the pipe in the way.
       const size_t entry = added.find("The world could not be saved.");
       ASSERT_NE(entry, std::string::npos) << added;
-      EXPECT_NE(added.find(temp.string() + ": File exists", entry), std::string::npos) << added;
+      EXPECT_NE(added.find(world.string() + ": not a plain file", entry), std::string::npos) << added;
       EXPECT_NE(added.find("The world was not saved.", entry), std::string::npos) << added;
       EXPECT_FALSE(fs::exists(image));
     } else {

@@ -1318,8 +1318,8 @@ TEST_F(RunningDesktop, ASignalClosesTheFatalEndsBoxAndTheDesktopSaysWhyAndEnds) 
   RSSetUserDesktop("");
 }
 
-// SIGTERM with autosave on and a save that fails (a folder where the save writes its temporary
-// file): the end opens no box, neither a notice nor, where the notice program cannot start, a box
+// SIGTERM with autosave on and a save that fails (a pipe put in the world's place after the
+// load): the end opens no box, neither a notice nor, where the notice program cannot start, a box
 // of its own, and waits for nobody. It says on stderr and in the error log that the world was not
 // saved and why, and ends with 0.
 TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
@@ -1332,8 +1332,7 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
     SCOPED_TRACE(c.name);
     if (!c.notices) dktest::RemoveProgram("noticebox");
     const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("signalsave"));
-    const std::filesystem::path blocked = std::filesystem::path(world).concat(".wsv");
-    std::filesystem::create_directory(blocked);
+    const std::filesystem::path blocked = world;
     const std::string logged = FileText(ErrorLog());
     const std::filesystem::path said = dktest::FreshFolder("signalsave-stderr") / "stderr.txt";
     FirstFrameReport report;
@@ -1342,11 +1341,13 @@ TEST_F(RunningDesktop, ASignalsAutosaveThatFailsSaysWhyOnStderrAndEnds) {
     report.CloseChildsEnd();
     ASSERT_GT(desktop, 0);
     ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    std::filesystem::rename(world, std::filesystem::path(world).concat(".moved"));
+    ASSERT_EQ(mkfifo(blocked.c_str(), 0600), 0);
     ASSERT_EQ(kill(desktop, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(desktop), 0);
     const std::string told = FileText(said);
     EXPECT_NE(told.find("The world could not be saved."), std::string::npos) << told;
-    EXPECT_NE(told.find(blocked.string()), std::string::npos) << told;
+    EXPECT_NE(told.find(blocked.string() + ": not a plain file"), std::string::npos) << told;
     const std::string added = FileText(ErrorLog()).substr(logged.size());
     const size_t entry = added.find("The world could not be saved.");
     ASSERT_NE(entry, std::string::npos) << added;
@@ -1443,7 +1444,7 @@ pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
 // the window closed, Save As... chosen in the end's box), under a window manager. The box offers
 // another file than the world's own; choosing the read-only file all the same is refused in the box,
-// which asks again; a file the save then fails on (a folder where it writes its temporary file) is
+// which asks again; a file the save then fails on (one in a folder whose disk is full) is
 // told at once with the cause, in a window that stands above every other over its whole area (a
 // notice opened beside the box that asks again stood under it), and the box asks again; the next
 // file takes the world. The read-only file stays as it was.
@@ -1460,8 +1461,12 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAboveTheBoxThatAsksAga
     std::filesystem::permissions(world, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                             std::filesystem::perms::others_read);
     const std::string before = FileText(world);
-    const std::filesystem::path blocked = folder / "Blocked.rwq", kept = folder / "Kept.rwq";
-    std::filesystem::create_directory(std::filesystem::path(blocked).concat(".wsv"));
+    const std::filesystem::path full = folder / "full";
+    std::filesystem::create_directory(full);
+    systest::FullFolder disk(full);
+    disk.Fill();
+    if (!disk.Why().empty()) GTEST_SKIP() << disk.Why();
+    const std::filesystem::path blocked = full / "Blocked.rwq", kept = folder / "Kept.rwq";
     RUSetRegAutosave(atTheEnd ? 1 : 0);
     FirstFrameReport report;
     const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
@@ -1487,8 +1492,7 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAboveTheBoxThatAsksAga
     // A file the save fails on: told with its cause, above everything, and asked again.
     const std::string logged = FileText(ErrorLog());
     ASSERT_TRUE(SaveAsIn(desktop, blocked));
-    const std::vector<std::string> told = {"The world could not be saved.",
-                                           std::filesystem::path(blocked).concat(".wsv").string()};
+    const std::vector<std::string> told = {"The world could not be saved.", "The folder " + full.string() + " " + kFull};
     uint32_t telling = 0;
     ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
       telling = WindowTelling(told);

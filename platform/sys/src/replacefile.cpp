@@ -52,20 +52,18 @@ bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started)
   return removed;
 }
 
-// Removes what interrupted saves of the file left in the folder.
-void RemoveStaleTemps(const HeldFolder& folder, const std::string& name, const timespec& started) {
+// Removes what interrupted saves left in the folder under the names MakeNewFile draws with prefix
+// and ending.
+void RemoveStaleTemps(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
+                      const timespec& started) {
   const int list = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
   if (!dir) {
     if (list >= 0) close(list);
     return;
   }
-  const std::string prefix = TempPrefix(name);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view leaf = entry->d_name;
-    if (leaf.size() != prefix.size() + kRandomPart || leaf.compare(0, prefix.size(), prefix) != 0) continue;
-    RemoveIfStale(folder.Fd(), std::string(leaf), started);
-  }
+  while (const dirent* entry = readdir(dir))
+    if (IsRandomName(entry->d_name, prefix, ending)) RemoveIfStale(folder.Fd(), entry->d_name, started);
   closedir(dir);
 }
 
@@ -138,10 +136,11 @@ bool PutBack(int dir, const char* from, const char* to) {
 
 }  // namespace
 
-int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf) {
+int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+                const std::string& ending) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-    *leaf = RandomName(prefix);
+    *leaf = RandomName(prefix, ending);
     fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, kSaveFileMode);
     if (fd < 0 && errno != EEXIST) return -1;
   }
@@ -158,21 +157,12 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
 
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
 
-int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan) {
+int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
+                 std::string* temp) {
   const timespec started = Now();
-  int fd = openat(folder.Fd(), leaf.c_str(), kNewFileFlags, kSaveFileMode);
-  if (fd < 0 && errno == EEXIST) {
-    if (RemoveIfStale(folder.Fd(), leaf, started)) fd = openat(folder.Fd(), leaf.c_str(), kNewFileFlags, kSaveFileMode);
-    else errno = EEXIST;
-  }
-  if (fd < 0) return -1;
-  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
-  if (TakeOverMode(fd, plan)) return fd;
-  const int error = errno;
-  RemoveOwn(folder.Fd(), leaf, fd);
-  close(fd);
-  errno = error;
-  return -1;
+  RemoveIfStale(folder.Fd(), leaf + ending, started);
+  RemoveStaleTemps(folder, leaf + ".", ending, started);
+  return MakeNewFile(folder, leaf + ".", plan, temp, ending);
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
@@ -331,7 +321,7 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink)
   if (!WriteFence::Admits(*plan.place.folder)) return false;
   folder = plan.place.folder;
   leaf = plan.place.leaf;
-  RemoveStaleTemps(*folder, leaf, Now());
+  RemoveStaleTemps(*folder, TempPrefix(leaf), "", Now());
   const int fd = MakeNewFile(*folder, TempPrefix(leaf), plan, &temp);
   if (fd < 0) {
     temp.clear();

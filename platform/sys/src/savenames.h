@@ -1,7 +1,7 @@
 // What the savers share of the names they make beside the file they write: their own new files'
-// names (a prefix and six random characters, as mkstemp's, taken with O_EXCL or a link that fails
-// where the name is taken), their removal while the name is still theirs, and which file systems
-// lack the renames that swap or spare a name.
+// names (a prefix, six random characters, as mkstemp's, and an ending, taken with O_EXCL or a link
+// that fails where the name is taken), their removal while the name is still theirs, and which file
+// systems lack the renames that swap or spare a name.
 #pragma once
 
 #include <fcntl.h>
@@ -13,19 +13,28 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace platform::sys {
 
 inline constexpr std::size_t kRandomPart = 6;
+inline constexpr std::string_view kRandomLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-inline std::string RandomName(const std::string& prefix) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline std::string RandomName(const std::string& prefix, const std::string& ending = {}) {
   // Drawn afresh each time: a forked process must not draw its parent's names.
   std::uint64_t random = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
   std::string name = prefix;
-  for (std::size_t i = 0; i < kRandomPart; ++i, random /= (sizeof kLetters - 1))
-    name += kLetters[random % (sizeof kLetters - 1)];
-  return name;
+  for (std::size_t i = 0; i < kRandomPart; ++i, random /= kRandomLetters.size())
+    name += kRandomLetters[random % kRandomLetters.size()];
+  return name + ending;
+}
+
+// Whether leaf is a name RandomName(prefix, ending) could have drawn.
+inline bool IsRandomName(std::string_view leaf, std::string_view prefix, std::string_view ending) {
+  if (leaf.size() != prefix.size() + kRandomPart + ending.size() || !leaf.starts_with(prefix) ||
+      !leaf.ends_with(ending))
+    return false;
+  return leaf.substr(prefix.size(), kRandomPart).find_first_not_of(kRandomLetters) == std::string_view::npos;
 }
 
 // Whether the name in the folder holds the file open as fd.

@@ -69,6 +69,8 @@ enum { kTypeShown = 2, kTypeFatal = 8 };
 constexpr const char* kBlank = "_blank_";
 constexpr const char* kSecondFigures = " lists the user or the Sidekin more than once; the first one stands.";
 constexpr std::size_t kMostFigureTitle = 60;
+// The ending of a save's new file beside the world it replaces ("mine.rwq.Ab12Cd.wsv").
+const std::string kSaveEnding = ".wsv";
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -731,11 +733,11 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
     return 2;
   }
-  // A new file of our own beside the target: a ".wsv" that a save still running holds, or that
-  // is anything but an interrupted save's leftover, is never written through. It has the world's
-  // grant before its first byte.
-  const std::string temp = leaf + ".wsv";
-  const int fd = platform::sys::OpenSaveTemp(folder, temp, plan);
+  // A new file of our own beside the target, under a name nobody can take in advance
+  // ("<name>.XXXXXX.wsv"), with the world's grant before its first byte; what interrupted saves
+  // left beside it goes.
+  std::string temp;
+  const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp);
   FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
   const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, fd); };
   if (!file) {
@@ -744,9 +746,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
       dropTemp();
       close(fd);
     }
-    // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
-    // world file they saved.
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? target + ".wsv" : target, error).c_str());
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
   errno = 0;

@@ -411,7 +411,7 @@ TEST(GrowthBounds, ASaveThatALoadWouldRefuseLeavesTheOldFile) {
     EXPECT_EQ(engine.InfoMessage(), kNotSaved);
     EXPECT_EQ(Comment(engine), world + ": " + c.cause);
     EXPECT_TRUE(whtest::ReadFile(world) == before);
-    EXPECT_FALSE(fs::exists(world + ".wsv"));
+    EXPECT_EQ(whtest::SaveFilesIn(fs::path(world).parent_path()), std::vector<std::string>{});
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "answers.h"
 #include "corekit/errorids.h"
@@ -307,7 +308,7 @@ TEST(RecordRules, ASaveTheNextLoadWouldRefuseLeavesTheOldFile) {
     EXPECT_EQ(Comment(engine).rfind(world + ": its next load would refuse the room \"Hall\": " + c.cause, 0), 0u)
         << Comment(engine);
     EXPECT_EQ(whtest::ReadFile(world), before);
-    EXPECT_FALSE(fs::exists(world + ".wsv"));
+    EXPECT_EQ(whtest::SaveFilesIn(fs::path(world).parent_path()), std::vector<std::string>{});
     RAPTerminate();
   }
 }

@@ -129,16 +129,16 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
   const std::string whole = whtest::ReadFile(whtest::DefaultWorld());
   const struct {
     const char* what;
-    const char* at;  // the name the member moves over, after "private"
+    const char* at;  // the name the member moves over, after "private" (a pattern for the save's new file)
     uint32_t events;
     std::string theirs;
     bool beforePut;  // the member moves before the save puts the world in place
   } cases[] = {
       {"a file renamed over the saved world", ".rwq", IN_MOVED_TO, "theirs", false},
       {"a file renamed over the new picture", ".bmp", IN_CREATE | IN_MOVED_TO, "theirs", false},
-      {"a world renamed over the save's new file", ".rwq.wsv", IN_CREATE, whole, true},
-      {"half a world renamed over the save's new file", ".rwq.wsv", IN_CREATE, whole.substr(0, whole.size() / 2),
-       true},
+      {"a world renamed over the save's new file", ".rwq.??????.wsv", IN_CREATE, whole, true},
+      {"half a world renamed over the save's new file", ".rwq.??????.wsv", IN_CREATE,
+       whole.substr(0, whole.size() / 2), true},
   };
   const mode_t mask = umask(022);
   int n = 0;
@@ -152,7 +152,8 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
     const std::string name = std::string("private") + c.at;
     const std::string theirs = c.theirs;
     systest::RacingUser member(
-        team, name, c.events, [name](int folder) { renameat(folder, ".theirs", folder, name.c_str()); },
+        team, name, c.events,
+        [](int folder, const std::string& at) { renameat(folder, ".theirs", folder, at.c_str()); },
         [theirs](int folder) { systest::MakeFileAt(folder, ".theirs", 0666, theirs); });
     ASSERT_TRUE(member.Ready());
     RunningEngine engine(64, 48);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -231,7 +232,7 @@ TEST(WorldFiles, SaveLoadSaveIsByteIdentical) {
   }
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
-  EXPECT_FALSE(fs::exists(saved + ".wsv"));
+  EXPECT_EQ(whtest::SaveFilesIn(fs::path(saved).parent_path()), std::vector<std::string>{});
 }
 
 // A world saved while the writer put infinities and not-a-number down as the C library writes them
@@ -405,10 +406,11 @@ TEST(WorldFiles, LinkTargetsSurviveLoadAndSave) {
   }
 }
 
-// A save killed after it made "<world>.wsv" leaves it behind: the next save takes its place. A
-// ".wsv" that a save still running holds, or that is no plain file, refuses the save (86) and
-// keeps the old world and what stands there.
-TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
+// A save's new file takes a name nobody can take in advance: nothing another user, a link or a
+// folder puts beside the world, nor a save still running, blocks the next save or is touched by it.
+// What a killed save left (the user's own, under the name this save or an earlier one would have
+// used) goes.
+TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
   const fs::path folder = whtest::FreshFolder("blockedsave");
   RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
@@ -418,64 +420,81 @@ TEST(WorldFiles, ALeftoverOfAKilledSaveNoLongerBlocksTheNext) {
     EXPECT_EQ(RAPSaveWorld(reference.c_str()), 1);
     return whtest::ReadFile(reference);
   }();
-  enum class Blocker { KilledSave, RunningSave, Link, Folder };
+  fs::remove(folder / "reference.rwq");
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  // A save's new file as the save makes it, in the world's folder: its name.
+  platform::sys::SaveTarget plan;
+  plan.mode = 0644;
+  const auto makeTemp = [&](std::string* temp) {
+    const auto place = platform::sys::HeldFolder::Open(folder.string());
+    return place ? platform::sys::OpenSaveTemp(*place, "w.rwq", ".wsv", plan, temp) : -1;
+  };
+  enum class Beside { KilledSave, KilledEarlierSave, RunningSave, Link, Folder, OthersFile };
   const struct {
-    Blocker blocker;
-    bool saves;
-  } cases[] = {{Blocker::KilledSave, true}, {Blocker::RunningSave, false}, {Blocker::Link, false}, {Blocker::Folder, false}};
+    const char* what;
+    Beside beside;
+    bool goes;  // the save removes it
+  } cases[] = {{"a killed save's new file", Beside::KilledSave, true},
+               {"an earlier save's \"w.rwq.wsv\", killed", Beside::KilledEarlierSave, true},
+               {"a save still running", Beside::RunningSave, false},
+               {"a link at \"w.rwq.wsv\"", Beside::Link, false},
+               {"a folder at \"w.rwq.wsv\"", Beside::Folder, false},
+               {"another user's empty \"w.rwq.wsv\"", Beside::OthersFile, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.blocker));
+    SCOPED_TRACE(c.what);
+    if (c.beside == Beside::OthersFile && geteuid() != 0) continue;  // said by the skip below
     const std::string target = whtest::WriteFile(folder / "w.rwq", "the old world");
-    const std::string temp = target + ".wsv";
     const std::string aside = whtest::WriteFile(folder / "aside", "not the world's");
-    fs::remove_all(temp);
+    std::string temp = "w.rwq.wsv";
     int held = -1;
-    // A save's temporary file as the save makes it: in the world's folder, with the world's mode.
-    platform::sys::SaveTarget plan;
-    plan.mode = 0644;
-    const auto makeTemp = [&] {
-      const auto place = platform::sys::HeldFolder::Open(folder.string());
-      return place ? platform::sys::OpenSaveTemp(*place, "w.rwq.wsv", plan) : -1;
-    };
-    switch (c.blocker) {
-      case Blocker::KilledSave: {
-        // A save that had made its file and written half of it when it was killed.
+    switch (c.beside) {
+      case Beside::KilledSave: {
+        // A save that had made its file and written part of it when it was killed.
+        int names[2];
+        ASSERT_EQ(pipe(names), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-          const int fd = makeTemp();
-          if (fd < 0 || write(fd, "[WOR", 4) != 4) _exit(1);
+          std::string made;
+          const int fd = makeTemp(&made);
+          if (fd < 0 || write(fd, "[WOR", 4) != 4 || write(names[1], made.data(), made.size()) < 0) _exit(1);
           raise(SIGKILL);
         }
+        close(names[1]);
+        char name[256] = "";
+        const ssize_t n = read(names[0], name, sizeof name - 1);
+        close(names[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(whtest::ReadFile(temp), "[WOR");
+        ASSERT_GT(n, 0);
+        temp.assign(name, static_cast<size_t>(n));
+        ASSERT_EQ(whtest::ReadFile(folder / temp), "[WOR");
         break;
       }
-      case Blocker::RunningSave:
-        held = makeTemp();
+      case Beside::KilledEarlierSave: whtest::WriteFile(folder / temp, "[WOR"); break;
+      case Beside::RunningSave:
+        held = makeTemp(&temp);
         ASSERT_GE(held, 0);
         break;
-      case Blocker::Link: fs::create_symlink(aside, temp); break;
-      case Blocker::Folder: fs::create_directory(temp); break;
+      case Beside::Link: fs::create_symlink(aside, folder / temp); break;
+      case Beside::Folder: fs::create_directory(folder / temp); break;
+      case Beside::OthersFile:
+        whtest::WriteFile(folder / temp, "");
+        ASSERT_EQ(chown((folder / temp).c_str(), systest::kNobody, systest::kNobody), 0);
+        break;
     }
+    // Left there long before this save, as a killed save's file is by the time the user saves again.
+    if (c.beside != Beside::Link) fs::last_write_time(folder / temp, past);
     engine.Info().RISetInfoMessage(5);
-    EXPECT_EQ(RAPSaveWorld(target.c_str()), c.saves ? 1 : 2);
-    if (c.saves) {
-      EXPECT_EQ(whtest::ReadFile(target), expected);
-      EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
-    } else {
-      EXPECT_EQ(engine.InfoMessage(), 86u);
-      char comment[RU_MAX_PATH + 1] = "";
-      engine.Info().RIGetComment(comment);
-      EXPECT_EQ(std::string(comment), temp + ": File exists");  // its own cause
-      EXPECT_EQ(whtest::ReadFile(target), "the old world");
-      EXPECT_TRUE(fs::exists(fs::symlink_status(temp)));
-    }
+    EXPECT_EQ(RAPSaveWorld(target.c_str()), 1) << engine.Comment();
+    EXPECT_EQ(whtest::ReadFile(target), expected);
+    EXPECT_EQ(whtest::SaveFilesIn(folder), c.goes ? std::vector<std::string>{} : std::vector<std::string>{temp});
     EXPECT_EQ(whtest::ReadFile(aside), "not the world's");
     if (held >= 0) close(held);
+    fs::remove_all(folder / temp);
   }
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
 }
 
 // A save that fills the disk (a file size limit, in a child process) fails with its own cause in
@@ -499,7 +518,7 @@ TEST(WorldFiles, ASaveOnAFullDiskSaysSo) {
     engine.Info().RIGetComment(comment);
     const bool told = saved == 2 && engine.InfoMessage() == 86u &&
                       std::string(comment) == target + ": " + std::strerror(EFBIG);
-    _exit(told && whtest::ReadFile(target) == "the old world" && !fs::exists(target + ".wsv") ? 0 : 1);
+    _exit(told && whtest::ReadFile(target) == "the old world" && whtest::SaveFilesIn(folder).empty() ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace systest {
 
@@ -27,11 +29,19 @@ class RacingUser {
   // What the other user does, with the folder open: on arming (prepare), and when the step comes
   // (act). Both run in the racer's own process, as that user.
   using Move = std::function<void(int folder)>;
+  // What the other user does when the step comes, told the name it came at.
+  using MoveOn = std::function<void(int folder, const std::string& name)>;
 
   // Watches name in folder for the inotify events of mask; its moves are made in actIn (the folder
   // itself when empty). The folders are opened (and watched) as root, then the racer becomes user:
   // it reaches them by their descriptors alone.
   RacingUser(const std::filesystem::path& folder, std::string name, uint32_t mask, Move act, Move prepare = {},
+             const std::filesystem::path& actIn = {}, uid_t user = 65534)
+      : RacingUser(folder, std::move(name), mask, MoveOn([act](int dir, const std::string&) { act(dir); }), prepare,
+                   actIn, user) {}
+  // The same for every name that matches a pattern as fnmatch takes it (a save's new file, drawn
+  // at random: "mine.rwq.??????.wsv").
+  RacingUser(const std::filesystem::path& folder, std::string name, uint32_t mask, MoveOn act, Move prepare = {},
              const std::filesystem::path& actIn = {}, uid_t user = 65534) {
     int commands[2], replies[2];
     if (geteuid() != 0 || pipe2(commands, O_CLOEXEC) != 0) return;
@@ -72,7 +82,7 @@ class RacingUser {
   bool Acted() { return Ask('q') == 'y'; }
 
  private:
-  static void Serve(int commands, int replies, int dir, int watch, const std::string& name, const Move& act,
+  static void Serve(int commands, int replies, int dir, int watch, const std::string& name, const MoveOn& act,
                     const Move& prepare, bool asUser) {
     bool armed = false, acted = false;
     int skip = 0;  // events on the name to pass over before the one answered
@@ -83,8 +93,8 @@ class RacingUser {
       while ((n = read(watch, buffer, sizeof buffer)) > 0)
         for (char* at = buffer; at < buffer + n;) {
           const auto* event = reinterpret_cast<const inotify_event*>(at);
-          if (armed && event->len > 0 && name == event->name && skip-- == 0) {
-            act(dir);
+          if (armed && event->len > 0 && fnmatch(name.c_str(), event->name, 0) == 0 && skip-- == 0) {
+            act(dir, event->name);
             armed = false;
             acted = true;
           }

@@ -11,8 +11,9 @@
 // Loads the world the display record names, else the user's desktop world, else the default
 // world "worlds/TALVO480/desktop480.rwq" of the install; a default that loads becomes the name.
 int RAPLoadWorld();
-// Writes the running world: the file name + ".wsv" is made new beside it, written, synced and
-// renamed over the file, so that a failed save leaves the old file as it was. The session's first
+// Writes the running world: a new file beside it under a name nobody can take in advance (the
+// file's name, a random part and ".wsv") is written, synced and renamed over the file, so that a
+// failed save leaves the old file as it was. The session's first
 // save over a file it loaded first keeps that file beside it under its name with "~" appended
 // (platform/sys/keptcopy.h); a save that cannot keep it saves all the same, and says why.
 // A file whose next load would refuse it (WHWorldFileRefusal) does not replace the world's: the

@@ -53,22 +53,25 @@ class ReplaceFile {
   FILE* file = nullptr;
 };
 
-// A new, empty file in the folder under a name of its own (prefix followed by six random
-// characters, into *leaf), made private and given the plan's grant (TakeOverMode) before a byte is
+// A new, empty file in the folder under a name of its own (prefix, six random characters and
+// ending, into *leaf), made private and given the plan's grant (TakeOverMode) before a byte is
 // written: the one way a save makes a new file. Locked (flock) while its save runs: keep the
 // descriptor open until the file is renamed into place. The descriptor, or -1 with errno set.
-int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf);
+int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+                const std::string& ending = {});
 
 // Removes a save's new file from its name in the folder, while the name still holds it (open as
 // fd): another user's file renamed over it stays.
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd);
 
-// A save's temporary file under a name of its own in the folder (a world's "<name>.wsv"), made new,
-// never through a link or a file that is there, with the plan's grant as MakeNewFile gives it, and
-// locked while the save runs. A file of that name that an interrupted save left (this user's,
-// older than this save, locked by no save) is removed first; anything else there refuses the save.
-// The descriptor, or -1 with errno set.
-int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan);
+// A save's temporary file beside the file at leaf in the folder, under a name nobody can take in
+// advance: "<leaf>.XXXXXX<ending>" (a world's "mine.rwq.Ab12Cd.wsv"), made by MakeNewFile, into
+// *temp. What interrupted saves of that file left first goes: a file of this user's, older than
+// this save and locked by no save, at a name of that form or at "<leaf><ending>", the one name
+// earlier saves used; anything else at those names stays as it is and never stops the save. The
+// descriptor, or -1 with errno set.
+int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
+                 std::string* temp);
 
 // What putting a new file in place came to.
 struct PutResult {
