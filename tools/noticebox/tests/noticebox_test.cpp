@@ -133,7 +133,7 @@ TEST_F(NoticeboxTest, AboutAndHelp) {
         d.Click(IDOK);
       });
   noticebox::Run({path});
-  EXPECT_EQ(about, "1.0.4 (build 480)");
+  EXPECT_EQ(about, common::kVersionText);
   // Help opens the install's help pages (a build has them).
   ASSERT_EQ(seams.launcher.opened.size(), 1u);
   EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);
