@@ -18,7 +18,8 @@ void Say(const std::string& text, unsigned icon) { DKTellUser(nullptr, text, "TA
 bool DKSettingsStoresUsable() {
   using platform::sys::SettingsRoot;
   for (SettingsRoot root : {SettingsRoot::LocalMachine, SettingsRoot::CurrentUser}) {
-    if (platform::sys::CheckSettingsStore(root) != platform::sys::SettingsStatus::Locked) continue;
+    if (platform::sys::CheckSettingsStore(root, platform::sys::SettingsUse::Write) != platform::sys::SettingsStatus::Locked)
+      continue;
     Say("The settings store " + platform::sys::SettingsFile(root) +
             " is locked by another program.\n\nClose the program that holds it, then start TALVO again.",
         platform::ui::MB_ICONSTOP);
