@@ -134,7 +134,7 @@ void CRSGraphic::OnSetActive() {
   } else {
     Enable(kDriver, true);
     char stored[RU_MAX_PATH + 1];
-    driver = r.graphicsLibrary ? *r.graphicsLibrary : RUGetRegGraphics(stored) ? stored : kDefaultDriver;
+    driver = r.graphicsLibrary ? *r.graphicsLibrary : RUGetRegGraphicsInEffect(stored) ? stored : kDefaultDriver;
   }
   SelectText(*this, kDriver, driver);
   SelectText(*this, kImported, ResolutionText(imported));

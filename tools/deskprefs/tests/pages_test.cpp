@@ -216,6 +216,25 @@ TEST_F(PagesTest, GraphicsShowsTheStoredValuesAsTheListsHaveThem) {
   }
 }
 
+// The driver shown is the one the desktop takes: the user's choice, else the install's default for
+// users who never chose, else "DirectX".
+TEST_F(PagesTest, GraphicsShowsTheDriverTheDesktopTakes) {
+  const struct {
+    const char* user;
+    const char* install;
+    const char* shown;
+  } cases[] = {{nullptr, "OpenGL", "OpenGL"}, {"DirectX", "OpenGL", "DirectX"}, {nullptr, nullptr, "DirectX"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user ? c.user : "-") + " " + (c.install ? c.install : "-"));
+    for (const char* store : {"user-settings.db", "machine-settings.db"}) fs::remove(home / store);
+    RSSetStockRGXEntries();
+    if (c.user) Store("GLibrary", c.user);
+    if (c.install) RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", c.install);
+    Driver& d = Sheet(kGraphics);
+    EXPECT_EQ(d.ItemText(CRSGraphic::kDriver, d.CurSel(CRSGraphic::kDriver)), c.shown);
+  }
+}
+
 TEST_F(PagesTest, APaletteDisplayFixesTheDriverToOpenGL) {
   RSSetStockRGXEntries();
   Store("GLibrary", "DirectX");
