@@ -1064,6 +1064,18 @@ TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   EXPECT_LE(looks, kLooks);
 }
 
+namespace {
+
+// Autosave on in the user's settings for as long as it lives: the desktop reads it when it ends.
+struct AutosaveOn {
+  AutosaveOn() { RUSetRegAutosave(1); }
+  ~AutosaveOn() { RUSetRegAutosave(0); }
+  AutosaveOn(const AutosaveOn&) = delete;
+  AutosaveOn& operator=(const AutosaveOn&) = delete;
+};
+
+}  // namespace
+
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
 // happen says so in the error log and in the end's box, which asks how to go on (here: End without
 // saving) before the world ends.
@@ -1077,9 +1089,8 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("autosaveleftover"));
     const fs::path temp = fs::path(world).concat(".wsv");
     const fs::path image = fs::path(world).replace_extension(".bmp");
-    RUSetRegAutosave(1);
+    const AutosaveOn autosave;
     Desktop desktop(world.string());
-    RUSetRegAutosave(0);
     ASSERT_TRUE(desktop.started);
     if (c.blocked) fs::create_directory(temp);
     else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
@@ -1125,9 +1136,8 @@ TEST(Desktop, AutosaveKeepsTheWorldAsPrivateAsItWasLoaded) {
   const fs::path world = dktest::CopyDefaultWorld(team);
   const fs::path image = fs::path(world).replace_extension(".bmp");
   ASSERT_EQ(chmod(world.c_str(), 0600), 0);
-  RUSetRegAutosave(1);
+  const AutosaveOn autosave;
   Desktop desktop(world.string());
-  RUSetRegAutosave(0);
   ASSERT_TRUE(desktop.started);
   fs::rename(world, fs::path(world).concat(".moved"));
   std::ofstream(world) << "theirs";

@@ -100,7 +100,7 @@ TEST_F(Modes, ActionModesAndTheirRefusals) {
   EXPECT_EQ(RAPIsActionMode(2), 0);
 }
 
-TEST_F(Modes, BackgroundRunningIsReadOnceAndWrittenOnChange) {
+TEST_F(Modes, BackgroundRunningFollowsTheSettingAndIsWrittenOnChange) {
   unsigned int stored = 9;
   RUSetRegBackgroundRunning(1);
   EXPECT_EQ(RAPIsBackgroundRunning(), 1);
@@ -111,6 +111,8 @@ TEST_F(Modes, BackgroundRunningIsReadOnceAndWrittenOnChange) {
   RAPToggleBackgroundRunning();
   ASSERT_TRUE(RUGetRegBackgroundRunning(&stored));
   EXPECT_EQ(stored, 1u);
+  RUSetRegBackgroundRunning(0);  // another program (the set-up program) turns it off
+  EXPECT_EQ(RAPIsBackgroundRunning(), 0);
 
   // Without a setting the first question writes 0.
   whtest::ClearUserSettings();
@@ -161,6 +163,11 @@ TEST_F(Modes, OptionsWithoutTheirObjectAndWithIt) {
   EXPECT_EQ(RAPIsAutosaveActive(), 1);
   RAPToggleAutosave();
   unsigned int stored = 9;
+  ASSERT_TRUE(RUGetRegAutosave(&stored));
+  EXPECT_EQ(stored, 0u);
+  RUSetRegAutosave(1);  // another program (the set-up program) turns it on
+  EXPECT_EQ(RAPIsAutosaveActive(), 1);
+  RAPToggleAutosave();
   ASSERT_TRUE(RUGetRegAutosave(&stored));
   EXPECT_EQ(stored, 0u);
 
