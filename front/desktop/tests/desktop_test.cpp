@@ -57,6 +57,7 @@
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/world.h"
 
 namespace fs = std::filesystem;
 
@@ -1278,4 +1279,34 @@ TEST(Desktop, TheMotionSubmenuListsTheMarkersOnce) {
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(200 + markers - 1));
   EXPECT_NEAR(UserPosition().x, last.x, 0.01f);
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(299));  // beyond the markers: nothing happens
+}
+
+// What the set-up program's Speed page (or the controls program) stores while the desktop runs is
+// taken when the desktop gets the keyboard back: the timer runs at the new interval and the user
+// travels the new distance. An interval the world set itself (a film's) stays while the setting
+// stays as it was.
+TEST(Desktop, ANewSpeedIsTakenWhenTheDesktopGetsTheKeyboardBack) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  CRDisplay* display = desktop.app.Display();
+  auto keyboardBack = [view] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &in);
+  };
+  const unsigned interval = display->RDGetOnTimerStatus() + 40;
+  RUSetRegMainTimer(interval);
+  RUSetRegTravelDistance(40);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), interval);
+  float distance = 0;
+  ASSERT_TRUE(WHState().world->WOGetTravelDistance(&distance));
+  EXPECT_FLOAT_EQ(distance, 0.4f);
+
+  display->RDSetOnTimerStatus(150);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), 150u);
+  for (const char* name : {"MainTimer", "TravelDistance"}) RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, "");
 }

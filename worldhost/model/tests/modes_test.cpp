@@ -204,7 +204,7 @@ TEST_F(Modes, SendToBackAsksTheHostExceptForTheScreenSaver) {
   EXPECT_EQ(RAPSendToBack(), 2);
 }
 
-TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
+TEST_F(Modes, FocusEventsReloadBindingsAndTravelDistanceAndDropMouseLook) {
   CRInputMap& map = *world.WOGetInputMap();
   map.IMSetMouseLook(1);
   EXPECT_EQ(RAPOnKillFocus(), 1);
@@ -212,6 +212,7 @@ TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
   EXPECT_EQ(map.IMIsMouseLook(), 0);
 
   RUSetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, "KeyMseNormal", 2);
+  RUSetRegTravelDistance(40);
   WHState().displayActive = 0;
   EXPECT_EQ(RAPOnSetFocus(), 1);
   EXPECT_EQ(WHState().focusLost, 0);
@@ -219,6 +220,9 @@ TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
   int binding = 0;
   ASSERT_TRUE(map.IMGetModeBinding(IM_MODE_NORMAL, &binding));
   EXPECT_EQ(binding, 2);
+  float distance = 0;
+  ASSERT_TRUE(world.WOGetTravelDistance(&distance));
+  EXPECT_FLOAT_EQ(distance, 0.4f);
 }
 
 TEST_F(Modes, PluginSwitchesWriteTheSettingOnly) {

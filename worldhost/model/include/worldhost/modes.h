@@ -66,7 +66,8 @@ int RAPIsBackgroundRunning();
 int RAPToggleBackgroundRunning();
 int RAPDisableDisplayChange(int flag);  // 1: no prompt when the display mode changes
 
-// Window events.
+// Window events. Getting the focus back takes up the bindings and the travel distance that the
+// controls or set-up program changed meanwhile.
 int RAPOnSetFocus();
 int RAPOnKillFocus();
 int RAPOnPaletteChanged();
