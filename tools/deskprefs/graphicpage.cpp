@@ -77,7 +77,8 @@ CRSGraphic::CRSGraphic()
                   SameLine},
                  {Kind::Label, IDC_STATIC, "Sky image:"},
                  {Kind::DropList, kSky, "32\n64\n128\n256\n512\n1024", SameLine},
-                 {Kind::Check, kHardware, "   Hardware acceleration when possible?   "}}) {
+                 {Kind::Check, kHardware, "   Hardware acceleration when possible?   "},
+                 TakenAsAWorldOpens("these settings")}) {
   BindCheck(kHardware, hardware_);
   OnChange(kDriver, [this] {
     SetModified();

@@ -1,6 +1,7 @@
 // The settings sheet's Options, Speed, Graphics, Worlds, Logs, Plugins, Account and Internet pages.
 #include <sys/stat.h>
 
+#include <QLabel>
 #include <filesystem>
 
 #include "common/browse.h"
@@ -269,6 +270,25 @@ TEST_F(PagesTest, GraphicsChoicesEnterTheRecord) {
   for (const auto& [text, value] : {std::pair{"auto", 0}, {"32", 32}, {"1024", 1024}})
     EXPECT_EQ(ResolutionOfText(text), std::optional<int>(value));
   EXPECT_FALSE(ResolutionOfText("100"));
+}
+
+// What the desktop reads only as it opens a world is said to take effect then, on the page that
+// changes it: the Graphics page's settings, the Options page's display changes, the Plugins page's
+// plugins.
+TEST_F(PagesTest, PagesSayWhenTheDesktopTakesWhatItReadsAsAWorldOpens) {
+  const struct {
+    int page;
+    const char* subject;
+  } cases[] = {{kGraphics, "these settings"}, {kOptions, "display changes"}, {kPlugins, "plugins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    Sheet(c.page);
+    std::vector<std::string> notes;
+    for (const QLabel* label : sheet->Page(c.page)->findChildren<QLabel*>())
+      if (label->text().endsWith(" from the next time it starts or opens a world.")) notes.push_back(label->text().toStdString());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(c.subject), std::string::npos) << notes[0];
+  }
 }
 
 // Worlds
