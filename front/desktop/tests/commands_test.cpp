@@ -527,3 +527,25 @@ TEST(Commands, MenusShowTheirRules) {
   EXPECT_TRUE(seen[57664].enabled);
   RAPToggleAutosave();
 }
+
+// What another program stores while the desktop runs (the set-up program's Options page) is what
+// the desktop's menu shows: the Autosave and Background running check marks read the settings as
+// stored, and the menu's own Autosave writes what the next look reads.
+TEST(Commands, CheckMarksShowTheSettingsAsStored) {
+  Desktop desktop(dktest::CopyDefaultWorld(dktest::FreshFolder("checkmarks")).string());
+  ASSERT_TRUE(desktop.started);
+  CMainFrame* frame = desktop.app.MainFrame();
+  for (const unsigned on : {1u, 0u}) {
+    SCOPED_TRACE(on ? "stored on" : "stored off");
+    RUSetRegAutosave(on);
+    RUSetRegBackgroundRunning(on);
+    EXPECT_EQ(frame->CommandState(32832).checked, on == 1);
+    EXPECT_EQ(frame->CommandState(32836).checked, on == 1);
+  }
+  EXPECT_TRUE(frame->OnCommand(32832));
+  EXPECT_TRUE(frame->CommandState(32832).checked);
+  unsigned stored = 0;
+  EXPECT_TRUE(RUGetRegAutosave(&stored));
+  EXPECT_EQ(stored, 1u);
+  RUSetRegAutosave(0);
+}

@@ -60,6 +60,7 @@
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/world.h"
 
 namespace fs = std::filesystem;
 
@@ -1103,6 +1104,18 @@ TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   EXPECT_LE(looks, kLooks);
 }
 
+namespace {
+
+// Autosave on in the user's settings for as long as it lives: the desktop reads it when it ends.
+struct AutosaveOn {
+  AutosaveOn() { RUSetRegAutosave(1); }
+  ~AutosaveOn() { RUSetRegAutosave(0); }
+  AutosaveOn(const AutosaveOn&) = delete;
+  AutosaveOn& operator=(const AutosaveOn&) = delete;
+};
+
+}  // namespace
+
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
 // happen says so in the error log and in the end's box, which asks how to go on (here: End without
 // saving) before the world ends.
@@ -1116,9 +1129,8 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("autosaveleftover"));
     const fs::path temp = fs::path(world).concat(".wsv");
     const fs::path image = fs::path(world).replace_extension(".bmp");
-    RUSetRegAutosave(1);
+    const AutosaveOn autosave;
     Desktop desktop(world.string());
-    RUSetRegAutosave(0);
     ASSERT_TRUE(desktop.started);
     if (c.blocked) fs::create_directory(temp);
     else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
@@ -1164,9 +1176,8 @@ TEST(Desktop, AutosaveKeepsTheWorldAsPrivateAsItWasLoaded) {
   const fs::path world = dktest::CopyDefaultWorld(team);
   const fs::path image = fs::path(world).replace_extension(".bmp");
   ASSERT_EQ(chmod(world.c_str(), 0600), 0);
-  RUSetRegAutosave(1);
+  const AutosaveOn autosave;
   Desktop desktop(world.string());
-  RUSetRegAutosave(0);
   ASSERT_TRUE(desktop.started);
   fs::rename(world, fs::path(world).concat(".moved"));
   std::ofstream(world) << "theirs";
@@ -1307,4 +1318,34 @@ TEST(Desktop, TheMotionSubmenuListsTheMarkersOnce) {
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(200 + markers - 1));
   EXPECT_NEAR(UserPosition().x, last.x, 0.01f);
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(299));  // beyond the markers: nothing happens
+}
+
+// What the set-up program's Speed page (or the controls program) stores while the desktop runs is
+// taken when the desktop gets the keyboard back: the timer runs at the new interval and the user
+// travels the new distance. An interval the world set itself (a film's) stays while the setting
+// stays as it was.
+TEST(Desktop, ANewSpeedIsTakenWhenTheDesktopGetsTheKeyboardBack) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  CRDisplay* display = desktop.app.Display();
+  auto keyboardBack = [view] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &in);
+  };
+  const unsigned interval = display->RDGetOnTimerStatus() + 40;
+  RUSetRegMainTimer(interval);
+  RUSetRegTravelDistance(40);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), interval);
+  float distance = 0;
+  ASSERT_TRUE(WHState().world->WOGetTravelDistance(&distance));
+  EXPECT_FLOAT_EQ(distance, 0.4f);
+
+  display->RDSetOnTimerStatus(150);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), 150u);
+  for (const char* name : {"MainTimer", "TravelDistance"}) RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, "");
 }

@@ -59,10 +59,16 @@
 #include "swappedlockfolder.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
+#include "support/xsession.h"
 
 extern char** environ;
 
 namespace {
+
+using dktest::FirstFrameReport;
+using dktest::OpenMenus;
+using dktest::WindowId;
+using dktest::Xdotool;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kPollStep = std::chrono::milliseconds(20);
@@ -143,18 +149,6 @@ bool WaitUntilRunning(pid_t pid) {
     int running = 0, window = 0;
     return SMProbeRunning(&running, channel.c_str(), &window) && running && window == pid;
   });
-}
-
-// The X id of the window with this title; 0 when there is none.
-uint32_t WindowId(const std::string& title) {
-  std::string out;
-  if (FILE* pipe = popen((std::string(XWININFO) + " -name '" + title + "' 2>/dev/null").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  const size_t at = out.find("Window id: ");
-  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 0));
 }
 
 // The X windows with this title, mapped or not.
@@ -448,49 +442,6 @@ std::vector<std::string> ChannelObjects() {
   }
   return found;
 }
-
-// The mapped windows of a title whose class is the desktop's ("talvo"): its open menus.
-int OpenMenus() {
-  std::string tree;
-  if (FILE* pipe = popen((std::string(XWININFO) + " -root -tree 2>/dev/null").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) tree += buffer;
-    pclose(pipe);
-  }
-  int menus = 0;
-  for (size_t at = 0; (at = tree.find("\"talvo\": (\"talvo\" \"talvo\")", at)) != std::string::npos; ++at) ++menus;
-  return menus;
-}
-
-// Runs xdotool with these arguments; whether it did what it was asked.
-bool Xdotool(const std::vector<std::string>& args) {
-  const std::string program = platform::sys::FindProgram("xdotool");
-  return !program.empty() && platform::sys::RunProgramAndWait(program, args, "") == 0;
-}
-
-// A pipe the desktop reports its first frame to: the test's end, and the end the program writes
-// to (without close-on-exec), which the caller closes once the program started.
-struct FirstFrameReport {
-  FirstFrameReport() {
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
-    child = fcntl(ends[1], F_DUPFD, 3);
-    close(ends[1]);
-  }
-  ~FirstFrameReport() {
-    if (ends[0] >= 0) close(ends[0]);
-    CloseChildsEnd();
-  }
-  void CloseChildsEnd() {
-    if (child >= 0) close(child);
-    child = -1;
-  }
-  bool Shown() const {
-    pollfd first{ends[0], POLLIN, 0};
-    return poll(&first, 1, 0) != 0;
-  }
-  int ends[2] = {-1, -1};
-  int child = -1;
-};
 
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
