@@ -50,6 +50,7 @@
 #include "fileowners.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
+#include "noticefile.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "racinguser.h"
@@ -784,12 +785,16 @@ TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
 
-// The text of a notice box on the screen: the message file its noticebox was started with, which
-// it keeps while it stands; "" when the window is no notice of a running process.
-std::string NoticeText(uint32_t box) {
-  const auto pid = static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"));
-  return pid > 0 ? FileText(FirstArgument(pid)) : "";
+// What a running notice program shows: its message file (which it keeps while it stands) as it
+// reads it for its window; "" when it shows nothing (it is no notice, or its file is gone).
+std::string NoticeShown(pid_t notice) {
+  noticebox::Notice read;
+  return notice > 0 && noticebox::ReadNoticeFile(FirstArgument(notice), read) == noticebox::NoticeRead::Ok ? read.text
+                                                                                                            : "";
 }
+
+// The text a notice box on the screen shows; "" when the window is no notice of a running process.
+std::string NoticeText(uint32_t box) { return NoticeShown(static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"))); }
 
 // Waits while the desktop runs until its first frame showed and a notice stands whose text holds
 // every one of parts; whether one did. said: what the last notice looked at said.
@@ -1384,7 +1389,7 @@ bool SaysAll(const std::string& text, const std::vector<std::string>& parts) {
 bool ANoticeSays(const std::vector<std::string>& parts) {
   const std::vector<pid_t> notices = Running(dktest::Home() / "bin" / "noticebox");
   return std::any_of(notices.begin(), notices.end(),
-                     [&](pid_t notice) { return SaysAll(FileText(FirstArgument(notice)), parts); });
+                     [&](pid_t notice) { return SaysAll(NoticeShown(notice), parts); });
 }
 
 // The window that says every one of parts: a notice, or the Save As box asked to say it above its
@@ -2174,10 +2179,24 @@ TEST_F(RunningDesktop, AWorldStartedByARelativeNameIsSavedWhereItLies) {
   EXPECT_NE(written.find((folder / "totem.rsf").string()), std::string::npos);
 }
 
+namespace {
+
+// A folder made below base whose path is length characters long (longer than base's by two at
+// least), of names of at most 100 characters.
+std::filesystem::path FolderOfLength(std::filesystem::path folder, size_t length) {
+  constexpr size_t kMostName = 100;
+  while (length > folder.string().size() + kMostName + 2) folder /= std::string(kMostName, 'd');
+  folder /= std::string(length - folder.string().size() - 1, 'd');
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+}  // namespace
+
 // A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
 // with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
-// that long does not open: the notice says so, naming the whole path and the world that opened in
-// its place.
+// that long (a copy of the default world's folder deep down) does not open: the notice's window
+// says so, naming the whole path, the cause and the world that opened in its place.
 TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
@@ -2213,16 +2232,28 @@ TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 
-  FirstFrameReport again;
-  desktop = StartDesktop(beside.string(), again.child);
-  again.CloseChildsEnd();
-  ASSERT_GT(desktop, 0);
-  std::string said;
-  EXPECT_TRUE(NoticeSaying(desktop, again,
-                           {beside.string() + ": ", "longer than the 260 characters",
-                            "TALVO's default world " + install.world.string() + " opened in its place."},
-                           said))
-      << "the notice said: " << said;
-  if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  // Copies of the default world's folder deep down, their world files' paths 269 and 341 characters
+  // long: the notice shows the whole path and why the world did not open.
+  for (const size_t length : {size_t{269}, size_t{341}}) {
+    SCOPED_TRACE(length);
+    const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
+    const std::filesystem::path copy =
+        dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
+    ASSERT_EQ(copy.string().size(), length);
+    FirstFrameReport again;
+    desktop = StartDesktop(copy.string(), again.child);
+    again.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    std::string said;
+    EXPECT_TRUE(NoticeSaying(desktop, again,
+                             {copy.string() + ": the files it names in its own folder would have paths longer than "
+                                              "the 260 characters",
+                              "TALVO's default world " + install.world.string() + " opened in its place."},
+                             said))
+        << "the notice said: " << said;
+    if (kill(desktop, SIGTERM) == 0) {
+      EXPECT_EQ(WaitForExit(desktop), 0);
+    }
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
 }
