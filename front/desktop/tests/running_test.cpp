@@ -73,11 +73,15 @@ std::vector<pid_t> g_started;
 
 // A desktop on the world (the default one for ""), in a window of that size (a small one by
 // default) or over the whole screen; with a report descriptor, it is told to write its first frame
-// there. It starts in the working folder given, else in the test's.
+// there. It starts in the working folder given, else in the test's; through the runner given (a
+// program and its arguments, which runs the desktop as its last ones), else by itself.
 pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
-                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {}) {
-  const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
-  std::vector<std::string> args = {program};
+                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {},
+                   const std::vector<std::string>& runner = {}) {
+  const std::string desktop = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
+  const std::string program = runner.empty() ? desktop : runner.front();
+  std::vector<std::string> args = runner;
+  args.push_back(desktop);
   if (!fullScreen) args.insert(args.end(), {"--window", size});
   if (!world.empty()) args.push_back(world);
   std::vector<std::string> env;
@@ -1428,8 +1432,8 @@ std::string NamesItself(const std::filesystem::path& world) {
 
 constexpr const char* kFull = "is full (No space left on device)";
 
-// The full folder's text as the desktop words it: the temp folder's folder of this process.
-std::string FullTempFolder() { return "The folder " + (dktest::Home() / "temp").string() + "/p"; }
+// The full folder as the desktop names it: TALVO's temp folder, the desktop process's own in it.
+std::string FullTempFolder() { return "TALVO's temp folder " + (dktest::Home() / "temp").string() + "/p"; }
 
 // A desktop whose stderr goes into said, with a new world from the room wizard; -1 when it did not
 // get there.
@@ -1444,6 +1448,45 @@ pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
 }
 
 }  // namespace
+
+// File > Save of a world whose folder takes no new files (its permissions read-only, "chmod a-w"):
+// the save cannot make its new file beside the world, and the box and the error log name the folder
+// and that it refuses new files, not the world's file with the system's "Permission denied". The
+// world's file stays as it was, and the desktop goes on. The superuser, whom permissions do not
+// stop, runs the desktop without that power.
+TEST_F(RunningDesktop, ASaveInAFolderThatTakesNoNewFilesNamesTheFolder) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  std::vector<std::string> runner;
+  if (geteuid() == 0) {
+    const std::string setpriv = platform::sys::FindProgram("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "no setpriv to run the desktop bound by permissions";
+    runner = {setpriv, "--bounding-set", "-dac_override,-dac_read_search", "--"};
+  }
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("readonlyfolder"));
+  const std::filesystem::path folder = world.parent_path();
+  const std::string before = FileText(world);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480", {}, runner);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  const std::string said = "The folder " + folder.string() + " refuses new files (Permission denied)";
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"The world could not be saved.", said});
+  })) << FileText(ErrorLog()).substr(logged.size());
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  EXPECT_NE(added.find(said), std::string::npos) << added;
+  EXPECT_EQ(added.find(world.string() + ": Permission denied"), std::string::npos) << added;
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(FileText(world), before);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+}
 
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
 // the window closed, Save As... chosen in the end's box), under a window manager. The box offers
@@ -1749,8 +1792,8 @@ TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {
 }
 
 // File > Save as... with the temp folder's disk full: the request for the Save As box cannot be
-// written, and the box that says so names the folder that is full, as does the error log's entry;
-// the desktop goes on.
+// written, and the box that says so says that the window could not be opened and names TALVO's temp
+// folder that is full, as does the error log's entry; the desktop goes on.
 TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1766,7 +1809,7 @@ TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   ASSERT_TRUE(FileMenu(desktop, "a"));
   EXPECT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("TALVO Message") != 0; }));
   const std::string added = FileText(ErrorLog()).substr(logged.size());
-  const size_t entry = added.find("The item record could not be written for the helper program.");
+  const size_t entry = added.find("The window could not be opened: TALVO writes what it is to show in its temp folder first.");
   ASSERT_NE(entry, std::string::npos) << added;
   EXPECT_NE(added.find(FullTempFolder(), entry), std::string::npos) << added;
   EXPECT_NE(added.find(kFull, entry), std::string::npos) << added;

@@ -22,6 +22,7 @@
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/savetarget.h"
@@ -94,6 +95,7 @@ std::string Folder(int (*get)(char*)) {
   return text;
 }
 
+constexpr char kTempFolderNamed[] = "TALVO's temp folder";  // where request files are written
 constexpr char kRecordingName[] = "InputRecording1.rkp";
 constexpr char kNewWorldName[] = "World1.rwq";
 
@@ -149,8 +151,9 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   }
   errno = 0;
   if (!write(file)) {
-    // Why, before the clean-up's calls change errno: a full folder is named as such.
-    const std::string cause = errno ? WHFileFailure(file, errno) : std::string();
+    // Why, before the clean-up's calls change errno: a temp folder that is full, or that takes no
+    // new files, is named as such.
+    const std::string cause = errno ? platform::sys::NewFileFailure(file, errno, kTempFolderNamed) : std::string();
     DeleteFile(file);
     WHDeleteWallList(wallList);
     return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten, cause, told);

@@ -34,6 +34,7 @@
 #include "folderpaths.h"
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -745,8 +746,10 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
       close(fd);
     }
     // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
-    // world file they saved.
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? target + ".wsv" : target, error).c_str());
+    // world file they saved, or of its folder where that takes no new file.
+    WHSetInfoMessage(kMsgNotSaved, (error == EEXIST ? WHFileFailure(target + ".wsv", error)
+                                                    : platform::sys::NewFileFailure(target, error))
+                                       .c_str());
     return 2;
   }
   errno = 0;
