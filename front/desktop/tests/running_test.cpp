@@ -1435,6 +1435,24 @@ constexpr const char* kFull = "is full (No space left on device)";
 // The full folder as the desktop names it: TALVO's temp folder, the desktop process's own in it.
 std::string FullTempFolder() { return "TALVO's temp folder " + (dktest::Home() / "temp").string() + "/p"; }
 
+// A desktop on the world in a 640 x 480 window, its stderr going into said, once it showed the
+// world's first frame; -1 when it did not get there.
+pid_t DesktopShowing(const std::filesystem::path& world, const std::filesystem::path& said) {
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  return desktop > 0 && WaitWhileRunning(desktop, [&] { return report.Shown(); }) ? desktop : -1;
+}
+
+// A world's folder restored from a backup under the running world: moved aside, and a copy of it
+// put in its place.
+void RestoreFromABackup(const std::filesystem::path& folder) {
+  const std::filesystem::path aside = std::filesystem::path(folder).concat(".moved");
+  std::filesystem::rename(folder, aside);
+  std::filesystem::copy(aside, folder, std::filesystem::copy_options::recursive);
+}
+
 // A desktop whose stderr goes into said, with a new world from the room wizard; -1 when it did not
 // get there.
 pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
@@ -1853,9 +1871,10 @@ TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInTheBoxThatAsksAgain) {
 }
 
 // Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
-// Save As box cannot be asked for. One box says why, naming the full folder (on stderr too), and
-// offers Save As... again, which, once room was made, opens the box, where the world is kept. It
-// stood as a second box with the same cause after the engine's own.
+// Save As box cannot be asked for. One box says so in the user's words, that the Save As box could
+// not be opened because TALVO's temp folder is full, naming it (on stderr too), and offers Save As...
+// again, which, once room was made, opens the box, where the world is kept. It stood as a second
+// box with the same cause after the engine's own, which spoke of its request's record.
 TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1871,7 +1890,8 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find(kFull) != std::string::npos; }))
       << FileText(said);
   const std::string told = FileText(said);
-  EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
+  EXPECT_NE(told.find("The Save As box could not be opened.\n\n" + FullTempFolder()), std::string::npos) << told;
+  EXPECT_EQ(told.find("record"), std::string::npos) << told;
   full.Free();
   ASSERT_TRUE(KeysTo(desktop, kEndBox, {"Return"}));  // Save As...
   ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 || WindowId(kEndBox) != 0; }));
@@ -1912,11 +1932,11 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   RUSetRegAutosave(0);
 }
 
-// Shutdown TALVO (the window closed, autosave on) where the save fails for a cause the user can
-// mend: another user's file at the name the save writes first ("<world>.wsv") in a shared folder
-// with the sticky bit, which only its owner may remove; the world's folder moved aside and made
-// again after the load (a restore from a backup). The desktop does not end: its box says why and
-// waits for the user's word, under a window manager. Retry with the cause still there asks again,
+// Shutdown TALVO (the window closed, autosave on) where the save fails: for a cause the user can
+// mend, another user's file at the name the save writes first ("<world>.wsv") in a shared folder
+// with the sticky bit, which only its owner may remove; for one no mending undoes, the world's
+// folder moved aside and made again after the load (a restore from a backup). The desktop does not
+// end: its box says why and waits for the user's word, under a window manager. Retry with the cause still there asks again,
 // and once the cause is gone saves the world; Save As... keeps it in another file; End without
 // saving, or a signal, ends with the world's file as it was, and says so. Either cause ended the
 // desktop in a few seconds with the world saved nowhere.
@@ -1953,24 +1973,16 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
     }
     const std::filesystem::path said = dktest::FreshFolder("endsave-stderr") / "stderr.txt";
-    FirstFrameReport report;
-    const pid_t desktop = StartDesktopSayingInto(
-        said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
-    report.CloseChildsEnd();
-    ASSERT_GT(desktop, 0);
-    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
-    if (c.cause == Cause::kFolderRestored) {
-      std::filesystem::rename(folder, std::filesystem::path(folder).concat(".moved"));
-      std::filesystem::copy(std::filesystem::path(folder).concat(".moved"), folder,
-                            std::filesystem::copy_options::recursive);
-    }
+    const pid_t desktop = DesktopShowing(world, said);
+    ASSERT_GT(desktop, 0) << FileText(said);
+    if (c.cause == Cause::kFolderRestored) RestoreFromABackup(folder);
     const std::string before = FileText(world);
     struct stat was {};
     ASSERT_EQ(stat(world.c_str(), &was), 0);
 
     ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
     const auto asks = [&](size_t times) {
-      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing.") >= times; });
+      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing") >= times; });
     };
     ASSERT_TRUE(asks(1)) << FileText(said);
     EXPECT_NE(FileText(said).find("The world could not be saved."), std::string::npos) << FileText(said);
@@ -2010,6 +2022,108 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
     for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   }
   RUSetRegAutosave(0);
+}
+
+// Shutdown TALVO (the window closed, autosave on) where the world's own file can never take the
+// save again: its folder deleted and made again, restored from a backup (moved aside, a copy put in
+// its place), or reached through another user's folder link that the user re-pointed to another
+// folder of theirs after the load. The end's box offers no Retry, which could not work; its Save
+// As... opens on the user's documents folder under the world's name, or the next free name there
+// ("desktop480 2.rwq") where that is taken, and taking the offer keeps the world there, with the
+// desktop ended. Nothing is written where the world's name leads now. The box offered Retry and the
+// world's own name, which was refused again and again; through the re-pointed link the offer put
+// the world into the other user's folder.
+TEST_F(RunningDesktop, AtTheEndAWorldItsFolderNoLongerTakesIsOfferedAPlaceThatTakesIt) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const std::filesystem::path documents = dktest::FreshFolder("enddocuments");
+  const std::filesystem::path userDirs = dktest::Scratch() / "config" / "user-dirs.dirs";
+  std::filesystem::create_directories(userDirs.parent_path());
+  std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  enum class Cause { kDeletedAndMadeAgain, kRestoredFromABackup, kLinkRepointed };
+  const struct {
+    const char* name;
+    Cause cause;
+  } cases[] = {
+      {"the folder deleted and made again", Cause::kDeletedAndMadeAgain},
+      {"the folder restored from a backup", Cause::kRestoredFromABackup},
+      {"another user's folder link re-pointed", Cause::kLinkRepointed},
+  };
+  RUSetRegAutosave(1);
+  int kept = 0;  // worlds kept in the documents folder so far
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cause == Cause::kLinkRepointed && geteuid() != 0) {
+      std::printf("[  SKIPPED ] %s: only root can act as another user\n", c.name);
+      continue;
+    }
+    // The world, and for the link: the user's shared folder, its link "team" to one folder of theirs
+    // holding it, and another folder of theirs, open to all, that the link comes to name.
+    std::filesystem::path world, elsewhere;
+    const auto theirs = [](const std::filesystem::path& path, mode_t mode) {
+      ASSERT_EQ(chmod(path.c_str(), mode), 0);
+      ASSERT_EQ(lchown(path.c_str(), systest::kNobody, systest::kNobody), 0);
+    };
+    if (c.cause == Cause::kLinkRepointed) {
+      const std::filesystem::path shared = dktest::FreshFolder("teamshare");
+      theirs(shared, 0755);
+      for (const char* folder : {"first", "second", "second/TALVO480"}) {
+        std::filesystem::create_directory(shared / folder);
+        theirs(shared / folder, 0777);
+      }
+      dktest::CopyDefaultWorld(shared / "first");
+      std::filesystem::create_directory_symlink("first", shared / "team");
+      theirs(shared / "team", 0777);
+      world = shared / "team" / "TALVO480" / dktest::DefaultWorld().filename();
+      elsewhere = shared / "second" / "TALVO480";
+    } else {
+      world = dktest::CopyDefaultWorld(dktest::FreshFolder("lostfolder"));
+    }
+    const std::filesystem::path folder = world.parent_path();
+    const std::filesystem::path said = dktest::FreshFolder("lostfolder-stderr") / "stderr.txt";
+    const pid_t desktop = DesktopShowing(world, said);
+    ASSERT_GT(desktop, 0) << FileText(said);
+    switch (c.cause) {
+      case Cause::kDeletedAndMadeAgain:
+        std::filesystem::remove_all(folder);
+        dktest::CopyDefaultWorld(folder.parent_path());
+        break;
+      case Cause::kRestoredFromABackup: RestoreFromABackup(folder); break;
+      case Cause::kLinkRepointed: {
+        const std::filesystem::path team = folder.parent_path(), next = std::filesystem::path(team).concat(".new");
+        std::filesystem::create_directory_symlink("second", next);
+        ASSERT_EQ(lchown(next.c_str(), systest::kNobody, systest::kNobody), 0);
+        std::filesystem::rename(next, team);
+        break;
+      }
+    }
+    const std::string before = std::filesystem::exists(world) ? FileText(world) : "";
+
+    ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find("TALVO is closing") != std::string::npos; }))
+        << FileText(said);
+    const std::string asked = FileText(said);
+    EXPECT_NE(asked.find("The world could not be saved."), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("Retry"), std::string::npos) << "Retry offered: " << asked;
+    ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s"}));
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 && !OfferedTarget().empty(); }));
+    const std::filesystem::path offered = OfferedTarget();
+    const std::string stem = dktest::DefaultWorld().stem().string();
+    EXPECT_EQ(offered, documents / (kept == 0 ? stem + ".rwq" : stem + " " + std::to_string(kept + 1) + ".rwq"));
+    ASSERT_TRUE(KeysTo(desktop, kSaveAsTitle, {"Return"}));  // the offer taken as it is
+    EXPECT_EQ(WaitForExit(desktop), 0) << FileText(said).substr(asked.size());
+    EXPECT_NE(FileText(offered).find(NamesItself(offered)), std::string::npos) << "not kept where offered";
+    ++kept;
+    EXPECT_EQ(std::filesystem::exists(world) ? FileText(world) : "", before) << "written where the name leads now";
+    if (!elsewhere.empty()) {
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written into the other user's folder";
+    }
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+  std::filesystem::remove(userDirs);
 }
 
 namespace {
