@@ -223,11 +223,11 @@ std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace&
   return std::strerror(result.error ? result.error : EIO);
 }
 
-// The notice's comment: the world's path, then what is said of it; where both would not fit, what
-// is said alone, which names the file kept by its path.
+// The comment: the world's path, then what is said of it; where both would not fit, what is said
+// alone where that names the world's path itself (as the path of a file kept beside it does).
 std::string Said(const std::string& file, const std::string& rest) {
   const std::string whole = file + ": " + rest;
-  return whole.size() <= CTalvoInfo::kMostComment ? whole : rest;
+  return whole.size() <= CTalvoInfo::kMostComment || rest.find(file) == std::string::npos ? whole : rest;
 }
 
 // Why a file found at the world's name could not be kept beside it.
@@ -392,8 +392,8 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
   const bool firstSave = pending && pending->place.SameAs(save.plan.place) && !pending->cause.empty();
   const std::string where =
       firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here";
-  return file + ": " + what + where + "; it stays there, as it cannot be kept beside it: " +
-         WhyNotAside(put, save.plan.place, file);
+  return Said(file, what + where + "; it stays there, as it cannot be kept beside it: " +
+                        WhyNotAside(put, save.plan.place, file));
 }
 
 void WHNotePictureWritten(const WHWorldSave& save, int fd) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -168,54 +169,71 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
 // "mine.rwq.~N~" in a team folder), the file stays at the world's name as it was, and every save
 // fails saying what stands there and why it stays; never is it kept under a name a later save
 // removes. Once a name is free the save keeps it there, and later saves leave it and every file
-// kept before it as they are.
+// kept before it as they are. Where the world's path is too long to be said twice in the comment,
+// the cause is said whole, naming the names taken by their path.
 TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) {
-  const fs::path folder = whtest::FreshFolder("keptnoname");
-  const std::string world = UsersWorld(folder);
-  const auto numbered = [&](int n) { return world + ".~" + std::to_string(n) + "~"; };
-  constexpr int kNames = platform::sys::kMostKeptNames;
-  for (int n = 1; n <= kNames; ++n) whtest::WriteFile(numbered(n), "kept " + std::to_string(n));
-  RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
-  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
-  fs::rename(whtest::WriteFile(folder / "backup", "a backup put back with mv"), world);
-  const ino_t backup = InodeOf(world);
-  const auto everythingKept = [&] {
-    for (int n = 1; n <= kNames; ++n)
-      if (whtest::ReadFile(numbered(n)) != "kept " + std::to_string(n)) return false;
-    return true;
+  const fs::path base = whtest::FreshFolder("keptnoname");
+  constexpr std::size_t kLongPath = 100;  // of the world file: said once, not twice, in the comment
+  const std::size_t fill = kLongPath - std::min(kLongPath - 1, base.string().size() + std::string("//mine.rwq").size());
+  const struct {
+    const char* what;
+    fs::path folder;
+    bool pathFirst;  // the comment begins with the world's path
+  } cases[] = {
+      {"a short path", base, true},
+      {"a long path", base / std::string(fill, 'f'), false},
   };
-  for (int save = 0; save < 2; ++save) {
-    SCOPED_TRACE(save);
-    ChangeTheWorld();
-    engine.Info().RISetInfoMessage(5);
-    EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
-    EXPECT_EQ(engine.InfoMessage(), corekit::enginemsg::kMsgNotSaved);
-    EXPECT_EQ(engine.Comment(), world + ": another file stands in its place, neither loaded nor saved here; it stays "
-                                        "there, as it cannot be kept beside it: every name from " +
-                                        world + ".~1~ to .~999~ is taken");
-    EXPECT_EQ(InodeOf(world), backup);
-    EXPECT_EQ(whtest::ReadFile(world), "a backup put back with mv");
-    EXPECT_TRUE(everythingKept());
-    for (const auto& entry : fs::directory_iterator(folder))
-      EXPECT_FALSE(entry.path().string().ends_with(".wsv")) << entry.path();
-  }
-  fs::remove(numbered(500));
-  const size_t told = engine.Notices().size();
-  ChangeTheWorld();
-  ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
-  ASSERT_EQ(engine.Notices().size(), told + 1);
-  EXPECT_EQ(engine.Notices().back(), world + ": another file stood in its place, neither loaded nor saved here: it "
-                                             "is kept as " + numbered(500) + ".");
-  for (int save = 0; save < 3; ++save) {
+  constexpr int kNames = platform::sys::kMostKeptNames;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.pathFirst && fill < 20) continue;  // TMPDIR's path is too long for this case
+    fs::create_directories(c.folder);
+    const std::string world = UsersWorld(c.folder);
+    const auto numbered = [&](int n) { return world + ".~" + std::to_string(n) + "~"; };
+    for (int n = 1; n <= kNames; ++n) whtest::WriteFile(numbered(n), "kept " + std::to_string(n));
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+    fs::rename(whtest::WriteFile(c.folder / "backup", "a backup put back with mv"), world);
+    const ino_t backup = InodeOf(world);
+    const auto everythingKept = [&] {
+      for (int n = 1; n <= kNames; ++n)
+        if (whtest::ReadFile(numbered(n)) != "kept " + std::to_string(n)) return false;
+      return true;
+    };
+    const std::string cause = "another file stands in its place, neither loaded nor saved here; it stays there, as "
+                              "it cannot be kept beside it: every name from " +
+                              world + ".~1~ to .~999~ is taken";
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save);
+      ChangeTheWorld();
+      engine.Info().RISetInfoMessage(5);
+      EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
+      EXPECT_EQ(engine.InfoMessage(), corekit::enginemsg::kMsgNotSaved);
+      EXPECT_EQ(engine.Comment(), c.pathFirst ? world + ": " + cause : cause);
+      EXPECT_EQ(InodeOf(world), backup);
+      EXPECT_EQ(whtest::ReadFile(world), "a backup put back with mv");
+      EXPECT_TRUE(everythingKept());
+      EXPECT_EQ(whtest::SaveFilesIn(c.folder), std::vector<std::string>{});
+    }
+    fs::remove(numbered(500));
+    const size_t told = engine.Notices().size();
     ChangeTheWorld();
     ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+    ASSERT_EQ(engine.Notices().size(), told + 1);
+    const std::string kept =
+        "another file stood in its place, neither loaded nor saved here: it is kept as " + numbered(500) + ".";
+    EXPECT_EQ(engine.Notices().back(), c.pathFirst ? world + ": " + kept : kept);
+    for (int save = 0; save < 3; ++save) {
+      ChangeTheWorld();
+      ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();
+    }
+    EXPECT_EQ(InodeOf(numbered(500)), backup);
+    EXPECT_EQ(whtest::ReadFile(numbered(500)), "a backup put back with mv");
+    whtest::WriteFile(numbered(500), "kept 500");
+    EXPECT_TRUE(everythingKept());
   }
-  EXPECT_EQ(InodeOf(numbered(500)), backup);
-  EXPECT_EQ(whtest::ReadFile(numbered(500)), "a backup put back with mv");
-  whtest::WriteFile(numbered(500), "kept 500");
-  EXPECT_TRUE(everythingKept());
 }
 
 // The copy is the loaded file itself, never read: a file grown large (here sparse, 200 MiB) costs
