@@ -192,9 +192,7 @@ int CRSector::SEArrangeReset() {
 // ------------------------------------------------------------------------------------ item list
 
 int CRSector::SECountItems(int* count) {
-  int n = 0;
-  for (CRItem* item = items; item; item = item->next) ++n;
-  *count = n;
+  *count = static_cast<int>(linkedItems.size());
   return 1;
 }
 
@@ -321,6 +319,7 @@ int CRSector::SEDeleteItemsMadeSince(uint64_t serial) {
   for (CRItem* item : going) {
     Forget(item);
     Unlink(item);
+    linkedItems.erase(item);
     itemIds.Release(item->index);
     item->heldCount.Leave();
     item->ITRemoveFrame(sceneFrame);
