@@ -29,6 +29,7 @@ constexpr int kMaxLine = 266;       // segments are packed into lines of at most
 constexpr int kMaxValueLength = 265;
 constexpr const char* kNewline = "\r\n";
 constexpr size_t kMaxKey = 263;
+constexpr size_t kTypicalBlock = 2048;  // an item's block, most of a room's: gathered without growing
 
 enum class Kind { World, Room, Item };
 
@@ -91,6 +92,7 @@ const Indexes& Index() {
 class BlockWriter {
  public:
   BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
+    text.reserve(kTypicalBlock);
     text += kNewline;
     text += BlockOf(kind).opener;
     text += kNewline;
