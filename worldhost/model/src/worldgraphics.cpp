@@ -288,6 +288,7 @@ int CRWorld::WOCopySkyToRooms(CRCompText* sky) {
   for (CRSector* room = WOFirstRoom(); room; room = room->next) {
     if (room->look.sky != 1) continue;
     RAPTextureToRoom(sky, &room->look, RAP_SURFACE_CEILING);
+    room->SEWrittenChanged();
     room->SECopySkyToCeiling(sky);
   }
   skyTexture.CTCopyFrom(sky);

@@ -122,6 +122,7 @@ int CRSector::SEAddWallPanelLike(CRCompText* texture, CRCompPanel* panel, const 
   CItemProp record;
   char name[RU_MAX_PATH + 1];
   std::snprintf(name, sizeof name, "[%s] %s %d", this->name, TableString(kWallString).c_str(), wallCounter++);
+  SEWrittenChanged();  // [WLN]
   ArchitectureRecord(&record, *this, IT_KIND_WALL, corners[0], Minus(corners[2], corners[0]),
                      Minus(corners[1], corners[0]), name);
   RAPTextureToItemRecord(texture, &record);
@@ -248,6 +249,9 @@ int CRSector::SEJoinParent(int isNew) {
     SEFindItemOfKind(IT_KIND_WALL, &joining);
   }
   if (!joining) return 0;
+  // The openings' states ([FJG] [CJG]) of both rooms.
+  parent->SEWrittenChanged();
+  SEWrittenChanged();
   world->WONewRoomId(this);
   SEStampItems();
   joining->ITSetWallOutline(parent->id, parent->floorFootprint.get());
@@ -257,6 +261,7 @@ int CRSector::SEJoinParent(int isNew) {
   for (CRItem* opening : {joining, door}) {
     if (opening->kind != IT_KIND_FLOOR && opening->kind != IT_KIND_CEILING) continue;
     opening->face.tuv = kOpeningHidden;
+    opening->ITWrittenChanged();
     opening->ITRemoveFrame(opening->parentFrameId);
   }
   if (CRDisplay* display = WHState().display) display->RDStoreNewSectorIDs(parent->id, door->index, id, joining->index);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "blockweights.h"
 #include "contenthash.h"
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
@@ -27,7 +28,6 @@
 #include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
-#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
@@ -472,6 +472,8 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (world->WOStoreAllPositions()) {
     world->WOApplyMapView(0);
     world->WOMapViewToDriver();
+    // Its bytes weighed as it came in: a door then weighs only what it brings.
+    world->WOWrittenBytes();
     result = 1;
   }
   if (room && state.user)
@@ -540,24 +542,12 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   CRWorld* world = WHState().world;
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
-  world->WOFillRecord(&worldRecord);
-  worldRecord.WPSetBuildNumbers(1, 0, 0, 480, -1);
-  // A name longer than the field holds is not written cut: it would name another file.
-  const std::string name = WorldName();
-  if (WHIsNamedWorld(name.c_str()) && name.size() < sizeof worldRecord.savedAs) WHCopyText(worldRecord.savedAs, name.c_str());
+  WHWorldRecordAsSaved(*world, &worldRecord);
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
-  char media[RU_MAX_PATH + 1] = "";
-  RSGetMediaDir(media);
   for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
     CRoomProp roomRecord;
     roomRecord.RPInitialise();
-    roomRecord.RPSeedProperties(media);
-    room->SEFillRecord(&roomRecord);
-    if (room->customFloor) {
-      // The outline in world coordinates, as a room is built from it again.
-      CRGenList* vertices = nullptr;
-      if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
-    }
+    WHRoomRecordAsSaved(*world, *room, &roomRecord);
     if (!FFWriteRoomProp(file, &roomRecord) || !fits()) return false;
     for (CRItem* item = room->items; item; item = item->next) {
       CItemProp itemRecord;
