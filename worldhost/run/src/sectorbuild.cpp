@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "corekit/comptext.h"
 #include "corekit/errorids.h"
@@ -14,9 +17,11 @@
 #include "corekit/sound.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/vectormath.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
+#include "recordsin.h"
 #include "report.h"
 #include "texts.h"
 #include "wizrequests.h"
@@ -222,11 +227,9 @@ int CRSector::SESetCeiling(int isNew, int sky) {
   SurfaceToRecord(*this, RAP_SURFACE_CEILING, &record);
   record.function = sky == 1 ? IT_FUNCTION_ALWAYS_SHOWN : -1;
   if (isNew) return world->WOAddItem(this, &record);
-  // An existing ceiling takes the changed record in place.
-  CRItem* ceiling = nullptr;
-  SEFindCeiling(&ceiling);
-  SEDeleteItem(ceiling);
-  return world->WOAddItem(this, &record);
+  // An existing ceiling takes the changed record in place, as any item a record replaces: only
+  // where the world's file can take it, and the old one stays otherwise.
+  return RAPPutItemFromRecord(&record) == 1 ? 1 : 0;
 }
 
 int CRSector::SEJoinParent(int isNew) {
@@ -312,12 +315,30 @@ int CRWorld::WOUpdateRoom(CRoomProp* record) {
     WHSetInfoMessage(kMsgBadRoom, (WHRoomNamed(*record) + ": " + fault).c_str());
     return 0;
   }
+  // The room as it stands, with its walls' zones: what an answer its world's file cannot take
+  // leaves. Its sounds and icons follow only an answer that stays.
+  CRoomProp before;
+  before.RPInitialise();
+  room->SEFillRecord(&before);
+  std::vector<std::pair<CRItem*, std::string>> zonesBefore;
+  for (CRItem* item = room->items; item; item = item->next)
+    if (item->ITIsArchitecture()) zonesBefore.emplace_back(item, item->zoneList);
   // What the room keeps from its build stays: a load builds it again from its walls.
   if (!room->SEKeepBuiltIn(record) || !room->SESetFromRecord(record)) return 0;
-  if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
-  if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
   room->SEApplyJoins(record);
   if (record->bon) room->SESetArchitectureZones(room->zoneList);
-  if (record->ceilingJoin == 1) return 1;
-  return room->SESetCeiling(0, room->look.sky);
+  int result = WHWorldFitsItsFile() ? 1 : 0;
+  if (result && record->ceilingJoin != 1) result = room->SESetCeiling(0, room->look.sky);
+  if (!result && WHGetInfoMessage() == kMsgWorldFull) {
+    room->SESetFromRecord(&before);
+    room->SEApplyJoins(&before);
+    for (const auto& [item, zones] : zonesBefore) {
+      WHCopyText(item->zoneList, zones.c_str());
+      item->ITWrittenChanged();
+    }
+    return 0;
+  }
+  if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
+  if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
+  return result;
 }

@@ -447,8 +447,9 @@ TEST(GrowthBounds, AGroupFileReadAgainAndAgainStopsWhereTheWorldsFileWouldPassTh
 }
 
 // A world whose file, as its save writes it, is a few hundred bytes short of what a load reads
-// takes nothing through any door: each is refused with the cause, nothing comes in and nothing of
-// the world changes, and the world is saved as ever.
+// takes nothing through any door, a room's or the world's settings among them: each is refused
+// with the cause, nothing comes in and nothing of the world changes, and the world is saved as
+// ever.
 TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
   const fs::path folder = whtest::FreshFolder("atthefilebound");
   const std::string dropped = whtest::WriteFile(folder / "note.txt", "a note");
@@ -479,6 +480,31 @@ TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
          return RAPApplyItemAnswer(record) == 2 && Named("Lamp") != nullptr;
        }},
       {"a dropped file", [&] { return RAPNewItem(dropped.c_str()) == 2; }},
+      // A room's settings and the world's are written at their length.
+      {"a room's answer of long texts", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         WHState().currentRoom->SEFillRecord(&record);
+         RUSafeStrncpy(record.name, std::string(RK_ROOMNAME - 1, 'n').c_str(), RK_ROOMNAME - 1);
+         for (char* text : {record.hitSound, record.moveSound, record.backgroundSound, record.doorStatements})
+           RUSafeStrncpy(text, std::string(250, 's').c_str(), RK_TEXT - 1);
+         return whtest::ApplyRoomAnswer(folder, record) == 2 && std::string(WHState().currentRoom->name) == "Hall";
+       }},
+      {"a room's answer of zones, which every item writes", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         WHState().currentRoom->SEFillRecord(&record);
+         RUSafeStrncpy(record.dimensions, "1,2,3,4,5,6,7,8,9,", RK_TEXT - 1);
+         return whtest::ApplyRoomAnswer(folder, record) == 2 && !WHState().currentRoom->zoneList[0];
+       }},
+      {"the world's answer of long texts", [&] {
+         CWorldProp record;
+         record.WPInitialise();
+         hall->WOFillRecord(&record);
+         for (char* text : {record.name, record.font, record.userStatements})
+           RUSafeStrncpy(text, std::string(250, 'w').c_str(), RK_TEXT - 1);
+         return whtest::ApplyWorldAnswer(folder, record) == 2 && !hall->worldName[0];
+       }},
   };
   for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
     if (std::string(door.what) != "another group file naming it")  // read within a door's read, not a door itself

@@ -99,8 +99,17 @@ class CRWorld {
   int WOTerminate();
 
   // ---- the world record
-  int WOSetFromRecord(CWorldProp* record);
+  int WOSetFromRecord(CWorldProp* record);  // WOTakeRecord, then WOShowRecord
+  // The record's fields into the world's (its user statements weighed as a load weighs them), the
+  // world's folder standing for the token in its paths; nothing is shown yet.
+  int WOTakeRecord(CWorldProp* record);
+  // What the world's fields show: the driver's back faces and ambience, the user and the Sidekin
+  // with their shapes and statements, the user in the map view.
+  int WOShowRecord();
   int WOFillRecord(CWorldProp* record);
+  // The fields a record filled from the world holds (WOFillRecord), put back as they were: all a
+  // refused change of the world's record takes back. Nothing is shown.
+  int WORestoreRecord(CWorldProp* record);
   // "?TALVORWQDIR?" in the world's paths stands for the folder of worldFile; 0 for an empty name.
   int WOExpandPathTokens(const char* worldFile);
 
