@@ -29,7 +29,6 @@ constexpr int kMaxLine = 266;       // segments are packed into lines of at most
 constexpr int kMaxValueLength = 265;
 constexpr const char* kNewline = "\r\n";
 constexpr size_t kMaxKey = 263;
-constexpr size_t kTypicalBlock = 2048;  // an item's block, most of a room's: gathered without growing
 
 enum class Kind { World, Room, Item };
 
@@ -88,11 +87,13 @@ const Indexes& Index() {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone.
+// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone. A block is
+// gathered in one buffer that every block written on the thread takes in turn (a block is written
+// whole before the next), so that writing one allocates nothing.
 class BlockWriter {
  public:
   BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
-    text.reserve(kTypicalBlock);
+    text.clear();
     text += kNewline;
     text += BlockOf(kind).opener;
     text += kNewline;
@@ -149,9 +150,14 @@ class BlockWriter {
     }
   }
 
+  static std::string& Buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+
   FILE* file;
   Kind kind;
-  std::string text;
+  std::string& text = Buffer();
   int count = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "blockweights.h"
 
+#include <charconv>
 #include <string>
 
 #include "engine.h"
@@ -30,6 +31,12 @@ bool NamedWorld(const std::string& name) {
     asked = name;
   }
   return named;
+}
+
+// The characters a count is written in ("%d").
+int Digits(int value) {
+  char text[16];
+  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
 }
 
 // Bytes counted by one stream that lives as long as the process: weighing a block makes none.
@@ -69,7 +76,8 @@ void WHWorldRecordAsSaved(CRWorld& world, CWorldProp* record) {
   world.WOFillRecord(record);
   record->WPSetBuildNumbers(kSavedRelease, 0, 0, kSavedBuild, kKeepFurther);
   const std::string name = WHWorldName();
-  if (NamedWorld(name) && name.size() < sizeof record->savedAs) WHCopyText(record->savedAs, name.c_str());
+  const bool named = NamedWorld(name) && name.size() < sizeof record->savedAs;
+  WHCopyText(record->savedAs, named ? name.c_str() : "");
 }
 
 void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record) {
@@ -83,10 +91,24 @@ void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record) {
 }
 
 std::uint64_t WHWeighWorldBlock(void* owner) {
-  CWorldProp record;
-  record.WPInitialise();
+  // Each door weighs the world's block, whose item count ([ICN]) a door changes: the block as last
+  // weighed is kept, and a record that writes as it does, but for a count of as many digits, takes
+  // as many bytes. The fill sets all that a save writes but for the defaults, which stay.
+  static CWorldProp record, weighed;
+  static std::uint64_t bytes = 0;
+  static const bool initialised = record.WPInitialise() == 1 && weighed.WPInitialise() == 1;
+  if (!initialised) return 0;
   WHWorldRecordAsSaved(*static_cast<CRWorld*>(owner), &record);
-  return Counted([&](FILE* file) { return FFWriteWorldProp(file, &record); });
+  const int count = record.itemCount;
+  if (bytes && Digits(count) == Digits(weighed.itemCount)) {
+    record.itemCount = weighed.itemCount;
+    const bool alike = record.WPWritesAlike(&weighed) == 1;
+    record.itemCount = count;
+    if (alike) return bytes;
+  }
+  const std::uint64_t counted = Counted([&](FILE* file) { return FFWriteWorldProp(file, &record); });
+  bytes = counted && weighed.WPCopyFrom(&record) ? counted : 0;
+  return counted;
 }
 
 std::uint64_t WHWeighRoomBlock(void* owner) {

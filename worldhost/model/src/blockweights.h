@@ -29,7 +29,7 @@ class WHByteCounter {
 
 // The world's record as a save writes it (record initialised by the caller): filled from the world,
 // with the build a save states, and [RWN] the world's file name for a named world whose name the
-// field holds whole (a name cut short would name another file).
+// field holds whole, else nothing (a name cut short would name another file).
 void WHWorldRecordAsSaved(CRWorld& world, CWorldProp* record);
 // A room's record as a save writes it (record initialised by the caller, who frees the floor's
 // corners it may take with it): seeded as a folder world's room, filled from the room, and with

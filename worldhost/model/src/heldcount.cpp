@@ -1,7 +1,5 @@
 #include "worldhost/heldcount.h"
 
-#include <utility>
-
 void CRHeldCount::AddFile(const tagStatementFileWeight& file, long names) {
   for (CRHeldCount* count = this; count; count = count->total_) {
     count->files_.Add(file, names);
@@ -26,7 +24,7 @@ void CRHeldCount::Join(CRHeldCount* total) {
   total_->Add({held_.blocks, held_.rows});
   total_->AddBytes(bytes_, 0);
   files_.ForEach([this](const tagStatementFileWeight& file, long names) { total_->AddFile(file, names); });
-  if (ownPending_ || !pendingMembers_.empty()) ShowPending();
+  if (ownPending_ || firstPending_) ShowPending();
 }
 
 void CRHeldCount::Leave() {
@@ -35,7 +33,7 @@ void CRHeldCount::Leave() {
   total_->AddBytes(0, bytes_);
   files_.ForEach([this](const tagStatementFileWeight& file, long names) { total_->AddFile(file, -names); });
   // What waits here is weighed when it counts somewhere again.
-  total_->pendingMembers_.erase(this);
+  if (listed_) total_->UnlinkPending(this);
   total_ = nullptr;
 }
 
@@ -45,9 +43,24 @@ void CRHeldCount::WeighWith(Weigher weigher, void* owner) {
   WeighAgain();
 }
 
+void CRHeldCount::LinkPending(CRHeldCount* member) {
+  member->listed_ = true;
+  member->previousPending_ = nullptr;
+  member->nextPending_ = firstPending_;
+  if (firstPending_) firstPending_->previousPending_ = member;
+  firstPending_ = member;
+}
+
+void CRHeldCount::UnlinkPending(CRHeldCount* member) {
+  (member->previousPending_ ? member->previousPending_->nextPending_ : firstPending_) = member->nextPending_;
+  if (member->nextPending_) member->nextPending_->previousPending_ = member->previousPending_;
+  member->listed_ = false;
+  member->previousPending_ = member->nextPending_ = nullptr;
+}
+
 void CRHeldCount::ShowPending() {
-  for (CRHeldCount* count = this; count->total_; count = count->total_)
-    if (!count->total_->pendingMembers_.insert(count).second) break;  // the totals above know already
+  // A count listed already has its totals above know it.
+  for (CRHeldCount* count = this; count->total_ && !count->listed_; count = count->total_) count->total_->LinkPending(count);
 }
 
 void CRHeldCount::WeighAgain() {
@@ -57,8 +70,10 @@ void CRHeldCount::WeighAgain() {
 }
 
 void CRHeldCount::WeighPending() {
-  // A weigher asks nothing to be weighed again: the list taken is the whole of what waits.
-  for (CRHeldCount* member : std::exchange(pendingMembers_, {})) member->WeighPending();
+  while (CRHeldCount* member = firstPending_) {
+    UnlinkPending(member);
+    member->WeighPending();
+  }
   if (!ownPending_) return;
   ownPending_ = false;
   const std::uint64_t weighed = weigher_(owner_);

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "worldhost/statementtally.h"
 
@@ -85,6 +84,10 @@ class CRHeldCount {
   void AddFile(const tagStatementFileWeight& file, long names);
   // Tells the totals above that something in it waits to be weighed.
   void ShowPending();
+  // Its list of members that wait, or hold blocks that wait, to be weighed: linked through the
+  // members themselves, so that marking and weighing allocate nothing.
+  void LinkPending(CRHeldCount* member);
+  void UnlinkPending(CRHeldCount* member);
 
   tagHeldCount held_;
   long ownRows_ = 0;
@@ -96,8 +99,11 @@ class CRHeldCount {
   Weigher weigher_ = nullptr;
   void* owner_ = nullptr;
   bool ownPending_ = false;
-  // Its members whose own blocks, or blocks of theirs, wait to be weighed.
-  std::unordered_set<CRHeldCount*> pendingMembers_;
+  CRHeldCount* firstPending_ = nullptr;  // of its members
+  // Its place in its total's list of members that wait.
+  bool listed_ = false;
+  CRHeldCount* previousPending_ = nullptr;
+  CRHeldCount* nextPending_ = nullptr;
 };
 
 // The first bound of a load that a world file holding `held` is past, its rooms and items before
