@@ -316,7 +316,7 @@ int CRWorld::WOUpdateRoom(CRoomProp* record) {
     return 0;
   }
   // The room as it stands, with its walls' zones: what an answer its world's file cannot take
-  // leaves. Its sounds and icons follow only an answer that stays.
+  // leaves (the walls stay in the room until the answer is taken or refused).
   CRoomProp before;
   before.RPInitialise();
   room->SEFillRecord(&before);
@@ -325,19 +325,21 @@ int CRWorld::WOUpdateRoom(CRoomProp* record) {
     if (item->ITIsArchitecture()) zonesBefore.emplace_back(item, item->zoneList);
   // What the room keeps from its build stays: a load builds it again from its walls.
   if (!room->SEKeepBuiltIn(record) || !room->SESetFromRecord(record)) return 0;
-  room->SEApplyJoins(record);
   if (record->bon) room->SESetArchitectureZones(room->zoneList);
+  // The ceiling is replaced only where the world's file can take it, the old one staying otherwise.
   int result = WHWorldFitsItsFile() ? 1 : 0;
   if (result && record->ceilingJoin != 1) result = room->SESetCeiling(0, room->look.sky);
   if (!result && WHGetInfoMessage() == kMsgWorldFull) {
     room->SESetFromRecord(&before);
-    room->SEApplyJoins(&before);
     for (const auto& [item, zones] : zonesBefore) {
       WHCopyText(item->zoneList, zones.c_str());
       item->ITWrittenChanged();
     }
     return 0;
   }
+  // What an answer that stays brings besides: the openings' states (which a file writes as 1 or 2,
+  // no longer than what they replace), the room's sounds and its icons.
+  room->SEApplyJoins(record);
   if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
   if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
   return result;
