@@ -126,9 +126,7 @@ int CRWorld::WOChooseDriver(char* driverFile, unsigned* useHardware) {
   const bool lowColour = colourDepth <= kLowColourDepth;
   if (title[0]) {
     if (lowColour) WHCopyText(title, "OpenGL");
-  } else if (RUGetRegGraphics(title) ||
-             // The install's machine-wide default stands in for a user who never chose.
-             RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", title)) {
+  } else if (RUGetRegGraphicsInEffect(title)) {
     if (lowColour) WHCopyText(title, "OpenGL");
   } else {
     WHCopyText(title, "DirectX");
