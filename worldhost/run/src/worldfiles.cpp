@@ -621,7 +621,7 @@ void EndUnloadedReload(const std::string& temp, const std::string& world) {
   const std::string cause = CommentAsTheWorld(temp, world);
   const WHKeptSession kept = WHKeepSession(temp, world);
   if (!kept.path.empty()) unlink(temp.c_str());
-  const std::string text = WHKeptSessionText(kept, temp) + (cause.empty() ? "" : " " + cause);
+  const std::string text = WHKeptSessionText(kept, temp, world) + (cause.empty() ? "" : " " + cause);
   RAPTerminate();
   WHReport(message == kMsgNone ? static_cast<unsigned int>(corekit::kErrWorldLoad) : message, kTypeFatal,
            text.c_str());

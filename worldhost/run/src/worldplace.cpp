@@ -246,6 +246,11 @@ void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opene
   Note(std::move(read));
 }
 
+std::shared_ptr<const HeldFolder> WHWorldFolderHeld(const std::string& path) {
+  const Spelling* spelled = SpellingOf(platform::sys::NativePath(path));
+  return spelled ? spelled->place.folder : nullptr;
+}
+
 WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   WHWorldSave save;
   save.session = session;

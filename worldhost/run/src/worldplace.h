@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/sys/heldfolder.h"
@@ -50,6 +51,9 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
 // A load read the world file opened so, as path: the session now knows its place, the file, and
 // the picture beside it.
 void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+// The folder the session holds for the world file named path (as a load or a save was given the
+// name), or none.
+std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);
 
 // A save of a world under a name, planned: where it writes and with whose grant, and what it may
 // write over there.

@@ -26,7 +26,9 @@
 #include "racinguser.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "worldhost/modes.h"
 #include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace {
 
@@ -235,6 +237,38 @@ TEST(SaveAccess, ASaveOfTheLoadedWorldStaysInTheFolderItCameFrom) {
     EXPECT_EQ(engine.Comment(), shared.string() + ": not the folder the file was loaded from or saved in");
   }
   if (geteuid() != 0) GTEST_SKIP() << "a link re-pointed by its owner at a step of the load or save needs root";
+}
+
+// The world was loaded through another user's folder link, which its owner re-pointed to a folder
+// of theirs since; then a reload of the world could not finish (the graphics driver chosen does not
+// start). The world as it ran is kept in the folder the world came from, where the message says,
+// never in the folder the link now names, where its owner could delete the only copy of the session.
+TEST(SaveAccess, TheWorldAsItRanIsKeptInTheFolderItCameFromNotWhereItsLinkNowLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const fs::path team = whtest::FreshFolder("keptfolder");
+  ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+  const fs::path mine = team / "mine", theirs = team / "theirs", shared = team / "shared";
+  fs::create_directories(mine);
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+  fs::copy_file(whtest::DefaultWorld(), mine / "world.rwq");
+  fs::create_symlink(mine, shared);
+  ASSERT_TRUE(systest::GiveLinkToAnotherUser(shared.string()));
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((shared / "world.rwq").string()), 1) << engine.Comment();
+  fs::remove(shared);
+  fs::create_symlink(theirs, shared);
+  ASSERT_TRUE(systest::GiveLinkToAnotherUser(shared.string()));
+  RAPSetGLibrary("No such library", 99);
+  EXPECT_EQ(WHReloadThroughOwnSave(), 2);
+  RAPSetGLibrary("Mock", 99);
+  EXPECT_TRUE(fs::is_empty(theirs)) << "the session was kept in the folder the link now names";
+  const fs::path kept = fs::canonical(mine) / "world as it ran.rwq";
+  EXPECT_TRUE(fs::is_regular_file(kept));
+  EXPECT_EQ(engine.Comment().rfind("The world as it ran is saved in " + kept.string() + ".", 0), 0u)
+      << engine.Comment();
 }
 
 // The world's folder, deleted or moved away since the world was loaded: the save says that the
