@@ -458,7 +458,7 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
-  WHNoteWorldFileRead(path, opened);
+  const std::string whose = WHNoteWorldFileRead(path, opened);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -478,6 +478,12 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
+  // A screen saver saves nothing: whose the file is concerns no save of its.
+  if (result == 1 && !whose.empty() && !state.screensaverMode) {
+    // Shown at once: the notice of the figures below waits for the host.
+    WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    RAPCheckError();
+  }
   if (result == 1) ReportSecondFigures(path);
   return result;
 }

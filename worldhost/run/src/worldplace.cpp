@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
@@ -66,6 +68,8 @@ struct SeenFile {
   std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
   std::shared_ptr<const Held> held;
 };
+
+bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
 
 SeenFile Seen(int fd) {
   SeenFile seen;
@@ -213,6 +217,25 @@ void Tell(unsigned int message, const std::string& comment) {
   RAPCheckError();
 }
 
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// What the user is told of a world file of another user's that a save of theirs could replace:
+// whose it is, and that the saves are the user's own files, within the user's umask.
+std::string WhoseFile(const std::string& path, const SeenFile& file, int fd) {
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
+  std::string owner = platform::sys::UserNameOf(file.owner);
+  if (owner.empty()) owner = "user " + std::to_string(file.owner);
+  const mode_t now = file.grant->mode & 0777;
+  const mode_t saved = platform::sys::NewFileMode() & now;
+  return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
+         " as your umask allows" + (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+}
+
 }  // namespace
 
 WHWorldFileOpened::~WHWorldFileOpened() {
@@ -233,17 +256,21 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
-  if (!opened.place.folder || opened.fd < 0) return;
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
+  if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
   KnownPlace read{opened.place, Seen(opened.fd), PictureAt(opened.place)};
+  const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
   // load finds there now.
-  if (const KnownPlace* there = At(opened.place); there && there->saved) {
+  if (there && there->saved) {
     read.saved = true;
     read.kept = there->kept;
   }
+  // Said once: a reload of the file the session knows says nothing new.
+  const std::string whose = there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd);
   Note(std::move(read));
+  return whose;
 }
 
 std::shared_ptr<const HeldFolder> WHWorldFolderHeld(const std::string& path) {
@@ -279,7 +306,9 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   if (!plan.place.folder) return save;
   plan.place.folder = Adopt(plan.place.folder);
   const KnownPlace* known = At(plan.place);
-  platform::sys::PlanGrant(plan, known ? known->file.grant : std::nullopt);
+  // Only a file of the user's own decides who may read the save: one of another user's that the
+  // session loaded gives no more than one found there since.
+  platform::sys::PlanGrant(plan, known && known->file.owner == geteuid() ? known->file.grant : std::nullopt);
   if (!plan.Allowed()) return save;
   if (known) {
     // The file the session loaded there, as it stands (its first save keeps it as "<name>~"), or

@@ -20,6 +20,11 @@
 // is told where. At the picture's name: nothing, the picture beside the world when it was loaded,
 // the picture a save wrote, or the picture of a world file the save replaced; anything else there
 // stays as it is and the picture is not written.
+//
+// Who may read a save is decided by a world file of the user's own: a loaded file of another
+// user's (a team member's copy put in the world's place before the session began) gives a save no
+// more than a file found there after the load does, a mode within the user's umask, and the load
+// says whose the file is.
 #pragma once
 
 #include <sys/stat.h>
@@ -49,8 +54,9 @@ struct WHWorldFileOpened {
 // Opens the world file at path for a load: its folder found once and held, the file opened there.
 void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
 // A load read the world file opened so, as path: the session now knows its place, the file, and
-// the picture beside it.
-void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+// the picture beside it. What the user is to be told of the file, or "": whose it is, where it is
+// another user's that a save could replace and the session did not know it.
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
 // The folder the session holds for the world file named path (as a load or a save was given the
 // name), or none.
 std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accessacl.h"
 #include "corekit/errorids.h"
@@ -23,6 +24,7 @@
 #include "corekit/talvoinfo.h"
 #include "fatmount.h"
 #include "fileowners.h"
+#include "platform/sys/desktop.h"
 #include "racinguser.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
@@ -111,6 +113,48 @@ TEST(SaveAccess, TheWorldAsLoadedDecidesWhoMayReadTheSave) {
       EXPECT_EQ(OwnerOf(world + ".~1~"), kOtherUser);
     }
   }
+  umask(mask);
+}
+
+// In a team folder (setgid, 2775) a member replaced the user's world, 0640, with a copy of their
+// own open to all before the user started. The load says whose the file is; the user's saves (the
+// first, which keeps the member's file as "~", and the next) write the world and its picture no
+// wider than the user's umask allows, in the folder's group, never open to all as the member's was.
+TEST(SaveAccess, AWorldFileAnotherUserPutInPlaceBeforeTheLoadGivesNoMoreThanTheUmask) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  constexpr gid_t kTeam = 4242;
+  const fs::path team = whtest::FreshFolder("teamworld");
+  ASSERT_EQ(chown(team.c_str(), uid_t(-1), kTeam), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const std::string world = (team / "plan.rwq").string();
+  const mode_t mask = umask(027);
+  fs::copy_file(whtest::DefaultWorld(), world);
+  ASSERT_EQ(chmod(world.c_str(), 0640), 0);
+  // The member's copy, renamed over the user's world.
+  const std::string copy = (team / ".plan.rwq.copy").string();
+  fs::copy_file(whtest::DefaultWorld(), copy);
+  ASSERT_EQ(chown(copy.c_str(), kOtherUser, kTeam), 0);
+  ASSERT_EQ(chmod(copy.c_str(), 0666), 0);
+  fs::rename(copy, world);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+  const std::string whose = world + " belongs to " + platform::sys::UserNameOf(kOtherUser) +
+                            ": your saves of it are files of your own, mode 0640 as your umask allows, not 0666 " +
+                            "as it is now.";
+  EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    for (const std::string& file : {world, PictureOf(world)}) {
+      const systest::FileMode now = systest::ModeOf(file);
+      EXPECT_EQ(OwnerOf(file), geteuid()) << file;
+      EXPECT_EQ(now.bits, 0640u) << file << std::oct << " " << now.bits;
+      EXPECT_EQ(now.group, kTeam) << file;
+    }
+  }
+  EXPECT_EQ(OwnerOf(world + "~"), kOtherUser) << "the member's file is kept as it was";
+  EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
   umask(mask);
 }
 
