@@ -1770,6 +1770,33 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
   }
 }
 
+// talvo ~/Pictures/trip.rwq beside the user's own trip.bmp (a photo), File > Save: the photo is
+// kept as trip.bmp~ before the world's picture takes its name, and a notice says where, in full.
+TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path pictures = dktest::FreshFolder("Pictures");
+  const std::filesystem::path world = pictures / "trip.rwq", picture = pictures / "trip.bmp";
+  std::filesystem::copy_file(dktest::DefaultWorld(), world);
+  const std::string photo(9270, 'p');
+  std::ofstream(picture, std::ios::binary) << photo;
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"The world was saved, and the picture that stood beside it was kept.",
+                        picture.string() + ": the picture that stood beside the world when it was loaded is kept as " +
+                            picture.string() + "~."});
+  }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo was not kept";
+  EXPECT_EQ(FileText(picture).substr(0, 2), "BM");
+}
+
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
 // folder of the lock files is full, naming it, not that the shared memory is missing, and ends.
 TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {

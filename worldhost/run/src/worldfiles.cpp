@@ -34,6 +34,7 @@
 #include "folderpaths.h"
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -864,12 +865,8 @@ bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
 // with why, when it was not written.
 bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
-  std::string leaf = save.plan.place.leaf;
-  std::string image = save.plan.file;
-  for (std::string* name : {&leaf, &image}) {
-    if (WHIsWorldFileName(name->c_str())) name->resize(name->size() - 4);
-    *name += ".bmp";
-  }
+  const std::string leaf = WHPictureName(save.plan.place.leaf);
+  const std::string image = WHPictureName(save.plan.file);
   if (*why = PictureInTheWay(save, leaf, image); !why->empty()) return false;
   std::vector<char> bytes;
   if (!CaptureView(world, &bytes, why)) {
@@ -889,8 +886,13 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
+  // The picture found beside the world at its load is the user's: kept before the first picture
+  // of the session replaces it, or left as it is.
+  bool kept = false;
+  std::string notKept;
+  const bool keptOrNone = !ok || WHKeepPictureBeforeSave(save, &kept, &notKept);
   platform::sys::PutResult put;
-  if (ok) {
+  if (ok && keptOrNone) {
     struct stat st {};
     fstat(fd, &st);
     put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), save.replacesPicture,
@@ -898,13 +900,15 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
   }
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd);
+    WHNotePictureWritten(save, fd, kept);
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
-    *why = put.leftAlone  ? image + kNotTheWorlds
-           : put.replaced ? image + ": another user's file replaced it"
-                          : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
+    *why = !keptOrNone    ? image + ": it was not kept as " + platform::sys::KeptCopyPath(image) + " (" + notKept +
+                                "); it stays as it is"
+           : put.leftAlone ? image + kNotTheWorlds
+           : put.replaced  ? image + ": another user's file replaced it"
+                           : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
   }
   close(fd);
   return put.put;

@@ -411,10 +411,10 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
 }
 
 // A world's picture is written over nothing but the world's own picture: one beside it when it was
-// loaded, one this session wrote, or the picture of a world file the save replaced. A file of the
-// user's that shares the name a Save As gives the world (a photo, another world's texture), or one
-// another user put at the picture's name, stays as it is, and the user hears why the picture was not
-// written.
+// loaded (kept beside it first, and said), one this session wrote, or the picture of a world file
+// the save replaced. A file of the user's that shares the name a Save As gives the world (a photo,
+// another world's texture), or one another user put at the picture's name, stays as it is, and the
+// user hears why the picture was not written.
 TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
   const fs::path folder = whtest::FreshFolder("savepicture");
   const fs::path pictures = folder / "Pictures", worlds = folder / "worlds";
@@ -428,12 +428,13 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
     std::string saveAs;  // the name the save gives the world
     std::string standing;  // the picture's name holds this file of the user's before the save
     bool replaced;         // the save writes the world's picture over it
+    bool kept;             // what stood there is kept beside it first, and said
   };
   const Case cases[] = {
-      {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false},
-      {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false},
-      {"the world's picture beside it at the load", world, "the world's picture", true},
-      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true},
+      {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false, false},
+      {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false, false},
+      {"the world's picture beside it at the load", world, "the world's picture", true, true},
+      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, false},
   };
   whtest::WriteFile(worlds / "other.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const Case& c : cases) whtest::WriteFile(PictureOf(c.saveAs), c.standing);
@@ -448,7 +449,9 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
     ASSERT_EQ(RAPSaveWorldWithImage(c.saveAs.c_str()), 1) << engine.Comment();
     if (c.replaced) {
       EXPECT_NE(whtest::ReadFile(picture), c.standing);
-      EXPECT_EQ(engine.Notices().size(), told);
+      EXPECT_EQ(engine.Notices().size(), told + (c.kept ? 1 : 0));
+      EXPECT_EQ(fs::exists(picture + "~"), c.kept);
+      if (c.kept) EXPECT_EQ(whtest::ReadFile(picture + "~"), c.standing);
       continue;
     }
     EXPECT_TRUE(whtest::ReadFile(picture) == c.standing) << picture << " was written over";
@@ -463,6 +466,43 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
   ASSERT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
   EXPECT_EQ(whtest::ReadFile(PictureOf(world)), "theirs");
   EXPECT_EQ(OwnerOf(PictureOf(world)), kOtherUser);
+}
+
+// The user keeps a world and their own picture of the same name side by side (~/Pictures/trip.rwq
+// and trip.bmp, a photo). The session's first save keeps the photo beside it as "trip.bmp~" before
+// the world's picture takes its name, as the world's own file is kept as "trip.rwq~", and says where;
+// the next save replaces the session's own picture and keeps nothing more. Where the photo cannot be
+// kept (a folder at "trip.bmp~"), it stays as it is and the picture is not written, which is said.
+TEST(SaveAccess, APictureFoundBesideTheWorldIsKeptBeforeTheFirstSaveReplacesIt) {
+  const std::string photo(9270, 'p');
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "a folder at the copy's name" : "the copy's name free");
+    const fs::path pictures = whtest::FreshFolder(blocked ? "tripblocked" : "trip");
+    const std::string world = (pictures / "trip.rwq").string(), picture = PictureOf(world), copy = picture + "~";
+    fs::copy_file(whtest::DefaultWorld(), world);
+    whtest::WriteFile(picture, photo);
+    if (blocked) fs::create_directory(copy);
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    if (blocked) {
+      EXPECT_TRUE(whtest::ReadFile(picture) == photo) << "the photo was written over";
+      EXPECT_EQ(engine.Notices(), std::vector<std::string>{picture + ": it was not kept as " + copy +
+                                                           " (trip.bmp~ is no plain file); it stays as it is"});
+      continue;
+    }
+    EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo was not kept";
+    EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM");
+    const std::vector<std::string> told = {
+        picture + ": the picture that stood beside the world when it was loaded is kept as " + copy + "."};
+    EXPECT_EQ(engine.Notices(), told);
+    const ino_t first = InodeOf(picture);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_NE(InodeOf(picture), first) << "the session's picture was not replaced";
+    EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the kept photo was written over";
+    EXPECT_EQ(engine.Notices(), told);
+  }
 }
 
 }  // namespace
