@@ -1752,6 +1752,9 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
                         world.string() + " belongs to " + platform::sys::UserNameOf(kMember) +
                             ": your saves of it are files of your own, mode 0640"});
   }));
+  // The notice may stand where the menu is opened: it goes first, as the user would close it.
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowsNamed("Talvo Message").empty(); }));
   ASSERT_TRUE(FileMenu(desktop, "s"));
   const auto ours = [](const std::filesystem::path& file) {
     struct stat st {};
