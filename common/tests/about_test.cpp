@@ -24,7 +24,7 @@ TEST(About, ShowsTheVersionAsTheShippedReadmeNamesIt) {
   });
   common::ShowAbout("Talvo Setup", nullptr);
   EXPECT_EQ(runs.Left(), 0u);
-  EXPECT_EQ(shown, "1.0.4 (build 480)");
+  EXPECT_EQ(shown, common::kVersionText);
   EXPECT_EQ(headline, "Talvo 3D Desktop " + shown);
 }
 

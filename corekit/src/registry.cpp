@@ -156,6 +156,9 @@ int RUSetRegRenderWidth(int v) { return SetUser("RenderWidth", v); }
 
 int RUGetRegGraphics(char* out) { return GetUserText("GLibrary", out); }
 int RUSetRegGraphics(const char* library) { return RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "GLibrary", library); }
+int RUGetRegGraphicsInEffect(char* out) {
+  return RUGetRegGraphics(out) || RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", out) ? 1 : 0;
+}
 int RUGetRegSharedMemory(char* out) { return GetUserText("SharedMemory", out); }
 int RUSetRegSharedMemory(const char* name) {
   return RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "SharedMemory", name);

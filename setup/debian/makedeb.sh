@@ -152,7 +152,8 @@ CONTROL
 # the user changed, which stay until the package is purged, as the machine's settings do, with the
 # journal a database tool's write cut short leaves beside them (which the store needs whole). The
 # settings are written by renaming a changed copy over them: what a write cut short leaves of its
-# copy goes with the package.
+# copy (or of a writers' lock file it was making) goes with the package, and the writers' lock file
+# it stood on goes with the settings.
 interrupted_saves() {
   grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
     folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
@@ -202,13 +203,13 @@ if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -rf $prefix/temp
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
-  rm -f $prefix/.machine-settings.db.talvo-save.*
+  rm -f $prefix/.machine-settings.db.talvo-save.* $prefix/.machine-settings.db.lock.*
 $(interrupted_saves)
   if [ -d $prefix/worlds ]; then find $prefix/worlds -depth -type d -empty -delete; fi
 fi
 if [ "\$1" = purge ]; then
   rm -rf $prefix/worlds $held
-  rm -f $store $store-journal $store-wal $store-shm
+  rm -f $store $store-journal $store-wal $store-shm $prefix/.machine-settings.db.lock
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true

@@ -67,6 +67,7 @@ CRSGen::CRSGen()
                  {Kind::Check, kBackground, "  Keep Talvo &running in the background?"},
                  {Kind::Check, kScreensaver, "  Make Nimbrel screensaver available?"},
                  {Kind::Check, kIgnoreDisplayChange, "  Do you want Talvo to ignore display changes?"},
+                 TakenAsAWorldOpens("the choice on display changes"),
                  {Kind::Button, kControls, "Controls..."},
                  {Kind::Button, kConfigure, "Configure...", SameLine}}),
       boxes_{{kHints, 0}, {kStartAutomatically, 0}, {kAutosave, 0}, {kWallpaper, 0},

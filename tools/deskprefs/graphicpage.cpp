@@ -77,7 +77,8 @@ CRSGraphic::CRSGraphic()
                   SameLine},
                  {Kind::Label, IDC_STATIC, "Sky image:"},
                  {Kind::DropList, kSky, "32\n64\n128\n256\n512\n1024", SameLine},
-                 {Kind::Check, kHardware, "   Hardware acceleration when possible?   "}}) {
+                 {Kind::Check, kHardware, "   Hardware acceleration when possible?   "},
+                 TakenAsAWorldOpens("these settings")}) {
   BindCheck(kHardware, hardware_);
   OnChange(kDriver, [this] {
     SetModified();
@@ -134,7 +135,7 @@ void CRSGraphic::OnSetActive() {
   } else {
     Enable(kDriver, true);
     char stored[RU_MAX_PATH + 1];
-    driver = r.graphicsLibrary ? *r.graphicsLibrary : RUGetRegGraphics(stored) ? stored : kDefaultDriver;
+    driver = r.graphicsLibrary ? *r.graphicsLibrary : RUGetRegGraphicsInEffect(stored) ? stored : kDefaultDriver;
   }
   SelectText(*this, kDriver, driver);
   SelectText(*this, kImported, ResolutionText(imported));

@@ -73,6 +73,11 @@ bool SetupPage::TellNotStored() {
   return false;
 }
 
+platform::ui::Row TakenAsAWorldOpens(const std::string& what) {
+  return {platform::ui::Kind::Label, platform::ui::IDC_STATIC,
+          "Talvo takes " + what + " from the next time it starts or opens a world."};
+}
+
 void SetupPage::Box(const std::string& text, const std::string& caption) {
   MessageBox(this, text, caption, MB_OK);
 }

@@ -16,6 +16,10 @@
 
 namespace deskprefs {
 
+// A line of a page saying that the desktop takes what (settings of the page) only as it opens a
+// world: a desktop that runs goes on as it was until then.
+platform::ui::Row TakenAsAWorldOpens(const std::string& what);
+
 class CRSWizard : public platform::ui::PropertySheet {
  public:
   explicit CRSWizard(const RunMode& mode);

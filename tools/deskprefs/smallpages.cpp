@@ -66,7 +66,8 @@ CRSPlugin::CRSPlugin()
     : SetupPage(kTemplate, "Plugins",
                 {{Kind::Button, kPlugdesk, "&plugdesk..."},
                  LinkRow(kDownload, "Download plugdesk"),
-                 {Kind::Check, kIgnore, "Do you want Talvo to ignore plugins?  "}}) {
+                 {Kind::Check, kIgnore, "Do you want Talvo to ignore plugins?  "},
+                 TakenAsAWorldOpens("the choice on plugins")}) {
   BindCheck(kIgnore, ignore_);
   OnCommand(kIgnore, [this] {
     SetModified();

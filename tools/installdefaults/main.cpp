@@ -23,7 +23,8 @@ int Refuse(const char* what) {
 
 int main() {
   // A store another program holds locked is waited for once, not once for every value.
-  if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine) != platform::sys::SettingsStatus::Ok)
+  if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine, platform::sys::SettingsUse::Write) !=
+      platform::sys::SettingsStatus::Ok)
     return Refuse("the machine's settings");
   if (!RSSetStockRGXEntries()) return Refuse("the render-driver list");
   char library[RU_MAX_PATH + 1] = "";

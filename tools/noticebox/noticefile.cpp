@@ -11,7 +11,10 @@
 namespace noticebox {
 
 namespace {
-constexpr size_t kLineLimit = 260;
+// A line is shown whole: the engine and the desktop name files by their whole paths, which may be
+// far longer than 260 characters, and the cause follows the path on the same line. Only a line
+// past any such text is cut.
+constexpr size_t kLineLimit = 16384;
 constexpr int kTicksLimit = 16;
 }  // namespace
 

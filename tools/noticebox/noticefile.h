@@ -1,5 +1,5 @@
 // The notice message file the world engine writes for noticebox: at most three lines, read with
-// CR LF or LF endings and at most 260 characters each:
+// CR LF or LF endings, each whole (a path far longer than 260 characters, and the cause after it):
 //   [TIM][n]v    ticks of 250 ms before the notice closes itself (-1: it stays)
 //   headline
 //   message      (no line break after it)

@@ -67,6 +67,9 @@ int RUGetRegRenderWidth(int* value);
 int RUSetRegRenderWidth(int value);
 int RUGetRegGraphics(char* out);  // "GLibrary": "DirectX" or "OpenGL"
 int RUSetRegGraphics(const char* library);
+// "GLibrary" as the desktop takes it: the user's choice, else the install's machine-wide default
+// for users who never chose; 0 when neither is stored.
+int RUGetRegGraphicsInEffect(char* out);
 int RUGetRegSharedMemory(char* out);  // name of the channel's shared-memory block
 int RUSetRegSharedMemory(const char* name);
 // Machine-wide.

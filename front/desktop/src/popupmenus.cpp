@@ -38,7 +38,7 @@ std::vector<Entry> ToolsMenu() {
   return {Cmd(32807, "&TALVO setup..."),     Cmd(32862, "&Motion controls..."), Cmd(32808, "&Display properties..."),
           Cmd(32870, "&OXEL editor..."),     Cmd(32872, "&Pause OXEL"),         Cmd(32863, "Normali&zer..."),
           Cmd(32893, "&Lumbrix..."),         Sep(),                             Cmd(32786, "&Volume..."),
-          Cmd(32790, "&Mute sound")};
+          Cmd(32790, "Mute &sound")};
 }
 
 std::vector<Entry> RecordingMenu() {
@@ -52,10 +52,10 @@ std::vector<Entry> Popup(int id) {
     case DK_MENU_MAIN:
       return {Sep(), Sub("&File", FileMenu()), Sub("&Motion", MotionLong()), Sub("&Recording", RecordingMenu()),
               Sub("&Tools", ToolsMenu()), Sep(), Cmd(32789, " use desi&gn menu"), Cmd(32832, "Autosa&ve"),
-              Cmd(32834, "Hints and &tips..."), Cmd(57670, "&Help..."), Cmd(57664, "&About..."), Sep(),
+              Cmd(32834, "Hi&nts and tips..."), Cmd(57670, "&Help..."), Cmd(57664, "&About..."), Sep(),
               Cmd(57602, "Shutdown TALVO")};
     case DK_MENU_PROPERTY:
-      return {Sep(), Cmd(32813, "&Open"), Cmd(32867, "&Print"), Sep(), Cmd(32800, "&Icon properties..."),
+      return {Sep(), Cmd(32813, "&Open"), Cmd(32867, "Pri&nt"), Sep(), Cmd(32800, "&Icon properties..."),
               Cmd(32894, "&Quick edit..."), Cmd(32841, "&Shape wizard..."), Sep(), Cmd(57635, "Cu&t"),
               Cmd(57634, "&Copy"), Cmd(57637, "&Paste"), Sub("&Motion", MotionShort()), Sep(),
               Cmd(57643, "&Undo"), Cmd(32801, "Spin"), Cmd(32802, "Turn"), Cmd(32804, "&Anchor")};
@@ -64,40 +64,40 @@ std::vector<Entry> Popup(int id) {
     case DK_MENU_GROUP:
       return {Sep(), Cmd(32860, "&Select this group"), Cmd(32861, "Dese&lect current group"), Sep(),
               Cmd(32854, "Convert to &parent"), Cmd(32855, "Convert to &child"), Cmd(32856, "&Drop child"),
-              Cmd(32857, "D&rop parent"), Cmd(32859, "&Save group..."), Cmd(32868, "&Store position"), Sep(),
+              Cmd(32857, "D&rop parent"), Cmd(32859, "Save &group..."), Cmd(32868, "S&tore position"), Sep(),
               Cmd(32858, "&End compose")};
     case DK_MENU_DESIGN:
       return {Sep(),
               Cmd(32823, "Add &room..."),
               Cmd(32847, "&Current room..."),
-              Cmd(32888, "&Room under cursor..."),
+              Cmd(32888, "Room und&er cursor..."),
               Cmd(32865, "Current w&orld..."),
               Cmd(32829, "&New world..."),
               Sep(),
-              Cmd(32799, "New &icon..."),
+              Cmd(32799, "Ne&w icon..."),
               Cmd(32800, "&Icon properties..."),
-              Cmd(32841, "&Shape wizard..."),
-              Cmd(32844, "&Extrude shape"),
+              Cmd(32841, "Shape wi&zard..."),
+              Cmd(32844, "E&xtrude shape"),
               Sep(),
               Cmd(32853, "&Compose group"),
               Cmd(32858, "&End compose"),
-              Cmd(32854, "Convert to &parent"),
-              Cmd(32855, "Convert to &child"),
+              Cmd(32854, "Con&vert to parent"),
+              Cmd(32855, "Convert to c&hild"),
               Cmd(32856, "&Drop child"),
-              Cmd(32857, "D&rop parent"),
+              Cmd(32857, "&Drop parent"),
               Cmd(32859, "&Save group..."),
               Cmd(32860, "&Select this group"),
               Cmd(32861, "Dese&lect current group"),
               Sub("&Motion", MotionShort()),
-              Sub("&Arrange", {Cmd(32825, "In a &row"), Cmd(32850, "&Door recovery"), Cmd(32851, "&Icon recovery"),
+              Sub("&Arrange", {Cmd(32825, "In &a row"), Cmd(32850, "&Door recovery"), Cmd(32851, "&Icon recovery"),
                                Cmd(32869, "&Feature recovery"), Sep(), Cmd(32830, "Split &left/right"),
                                Cmd(32831, "Split &up/down"), Cmd(32866, "&Room"), Cmd(32849, "Desktop integrity")}),
-              Sub("&Load", {Cmd(32884, "&Load desktop icons"), Cmd(32885, "Load &control panel icons"),
+              Sub("&Load", {Cmd(32884, "Load &desktop icons"), Cmd(32885, "Load &control panel icons"),
                             Cmd(32886, "Load &printer icons"), Sep(), Cmd(32896, "&Slide editor..."),
                             Cmd(32897, "&Load slides...")}),
               Sep(),
               Cmd(57635, "Cu&t"),
-              Cmd(57634, "&Copy"),
+              Cmd(57634, "Cop&y"),
               Cmd(57637, "&Paste"),
               Cmd(57643, "&Undo"),
               Sep(),

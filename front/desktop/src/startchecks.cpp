@@ -17,14 +17,22 @@ void Say(const std::string& text, unsigned icon) { DKTellUser(nullptr, text, "TA
 
 bool DKSettingsStoresUsable() {
   using platform::sys::SettingsRoot;
-  for (SettingsRoot root : {SettingsRoot::LocalMachine, SettingsRoot::CurrentUser}) {
-    if (platform::sys::CheckSettingsStore(root) != platform::sys::SettingsStatus::Locked) continue;
-    Say("The settings store " + platform::sys::SettingsFile(root) +
-            " is locked by another program.\n\nClose the program that holds it, then start TALVO again.",
-        platform::ui::MB_ICONSTOP);
-    return false;
-  }
-  return true;
+  using platform::sys::SettingsStatus;
+  using platform::sys::SettingsUse;
+  // The machine's store is only read here, and whoever may write it can hold it (root too): a lock
+  // on it costs what it holds, never the start.
+  if (platform::sys::CheckSettingsStore(SettingsRoot::LocalMachine, SettingsUse::Read) == SettingsStatus::Locked)
+    Say("The settings store " + platform::sys::SettingsFile(SettingsRoot::LocalMachine) +
+            " is locked by another program, so TALVO starts without the settings it holds: the install's "
+            "render drivers among them.\n\nWhen that program lets the store go, start TALVO again.",
+        platform::ui::MB_ICONINFORMATION);
+  // The user's own store is written as the desktop runs, and only the user's own programs can hold it.
+  if (platform::sys::CheckSettingsStore(SettingsRoot::CurrentUser, SettingsUse::Write) != SettingsStatus::Locked)
+    return true;
+  Say("The settings store " + platform::sys::SettingsFile(SettingsRoot::CurrentUser) +
+          " is locked by another program.\n\nClose the program that holds it, then start TALVO again.",
+      platform::ui::MB_ICONSTOP);
+  return false;
 }
 
 bool DKInstallationWhole() {

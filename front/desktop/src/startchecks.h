@@ -4,8 +4,10 @@
 // is said, not left for the user to guess from a window that never shows.
 #pragma once
 
-// True when both settings stores can be read. Otherwise shows which store is locked and returns
-// false: the program ends there.
+// True when the start can go on: the user's own store, which the desktop writes, can be written
+// (or, where the user may not write it, read). Otherwise shows that it is locked and returns false:
+// the program ends there. The machine's store, which the desktop only reads, never ends the start:
+// one that cannot be read for a lock is said, and the start goes on without what it holds.
 bool DKSettingsStoresUsable();
 
 // Repairs the install folder when an upgrade into it was killed midway (its files put back from

@@ -140,8 +140,7 @@ bool CTalvoApp::InitInstance() {
   // The render library: the user's choice, else the install's; only when neither is set does the
   // user get "DirectX".
   char library[RU_MAX_PATH + 1] = "";
-  if (!RUGetRegGraphics(library) && !RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", library))
-    RUSetRegGraphics("DirectX");
+  if (!RUGetRegGraphicsInEffect(library)) RUSetRegGraphics("DirectX");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
     // Another desktop (or the presentation player) holds the channel, or there is no channel to

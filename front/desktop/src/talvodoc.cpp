@@ -1,6 +1,7 @@
 #include "talvodoc.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,7 @@ constexpr const char* kDefaultWorldHint = "This is TALVO's default world: ";
 constexpr const char* kSaveAsBox = "Save As";  // the helper's box that asks where to keep the world
 constexpr const char* kEndCaption = "TALVO Message";
 constexpr const char* kNotSaved = "The world was not saved.";
+constexpr const char* kSaveAsNotOpened = "The Save As box could not be opened.";
 }  // namespace
 
 namespace {
@@ -58,7 +60,7 @@ std::string SaveAsOffer(const CRDisplay* display) {
 }
 
 // What became of a Save As box.
-enum class Asked { kKept, kNotKept, kSignal };
+enum class Asked { kKept, kNotKept, kNotOpened, kSignal };
 
 // Waits for the Save As box's answer and applies it; a signal meanwhile ends the wait. The box asks
 // again where a file chosen does not take the world: kKept once one did.
@@ -95,39 +97,72 @@ void TellEndedUnsaved(CTalvoInfo* info, const CRDisplay* display, const std::str
 // start's where it was the start's. Where the box cannot open, why is left pending.
 Asked SaveAsAtTheEnd(const CRDisplay* display) {
   const std::string before = WorldFile(display);
-  if (WHRequestSaveAs() != 1) return Asked::kNotKept;
+  if (WHRequestSaveAs() != 1) return Asked::kNotOpened;
   const Asked asked = AwaitSaveAs();
   if (asked == Asked::kKept) DKFollowSavedStartWorld(before, WorldFile(display));
   return asked;
 }
 
+// The failure the catalogue holds, taken out; none when nothing is pending.
+std::optional<DKPendingMessage> TakePending(CTalvoInfo* info) {
+  int pending = 0;
+  if (!info || !info->RIGetInfoType(&pending) || pending == 0) return std::nullopt;
+  return DKTakePendingMessage(*info);
+}
+
 // The failure the catalogue holds, as the user reads it; "" when none is pending (it is taken).
 std::string TakeFailure(CTalvoInfo* info) {
-  int pending = 0;
-  if (!info || !info->RIGetInfoType(&pending) || pending == 0) return "";
-  return DKTakePendingMessage(*info).Told();
+  const std::optional<DKPendingMessage> failure = TakePending(info);
+  return failure ? failure->Told() : "";
+}
+
+// Why the Save As box did not open, as the user reads it: that it did not, with the cause the
+// engine gave (its temp folder full, say), or else what the engine said of its request.
+std::string WhySaveAsDidNotOpen(CTalvoInfo* info) {
+  std::optional<DKPendingMessage> failure = TakePending(info);
+  if (!failure) return kSaveAsNotOpened;
+  failure->text = failure->comment.empty() ? std::string(kSaveAsNotOpened) + " " + failure->text : kSaveAsNotOpened;
+  return failure->Told();
+}
+
+// How the end may go on with a world not saved.
+enum class Way {
+  kNewWorld,  // a world without a file of its own: Save As or End without saving
+  kRetry,     // its own file may take it once the cause is mended: Retry as well
+  kNoRetry,   // its own file never can (its folder deleted or replaced): Save As or End without saving
+};
+
+// How the world not saved may be kept: the way for its own file, as things stand now.
+Way WayOn(bool ownFile) {
+  if (!ownFile) return Way::kNewWorld;
+  return RAPWorldFolderLost() ? Way::kNoRetry : Way::kRetry;
 }
 
 // Asks how the end goes on with the world not saved (why: the last failure, "" for none):
-// kDKEndSaveAs, IDRETRY (a world with a file of its own: saved there again), kDKEndWithoutSaving, or
-// IDCANCEL when nobody answered.
-int AskHowToGoOn(const std::string& why, bool ownFile) {
+// kDKEndSaveAs, IDRETRY (saved in its own file again), kDKEndWithoutSaving, or IDCANCEL when nobody
+// answered.
+int AskHowToGoOn(const std::string& why, Way way) {
   using platform::ui::BoxButton;
   const std::string told = why.empty() ? "" : why + "\n\n";
-  if (ownFile)
+  const BoxButton saveAs{kDKEndSaveAs, "&Save As\u2026"}, endWithoutSaving{kDKEndWithoutSaving, "&End without saving"};
+  if (way == Way::kRetry)
     return DKAskUser(nullptr,
                      told + "TALVO is closing. Save As\u2026 keeps the world in another file; Retry saves it in its "
                             "own file again once the cause is mended; End without saving closes TALVO, and what "
                             "changed in the world since it was last saved is lost.",
                      kEndCaption, platform::ui::MB_ICONEXCLAMATION,
-                     {BoxButton{kDKEndSaveAs, "&Save As\u2026"}, BoxButton{kDKEndRetry, "&Retry"},
-                      BoxButton{kDKEndWithoutSaving, "&End without saving"}});
+                     {saveAs, BoxButton{kDKEndRetry, "&Retry"}, endWithoutSaving});
+  if (way == Way::kNoRetry)
+    return DKAskUser(nullptr,
+                     told + "TALVO is closing, and the world's own file can no longer take it. Save As\u2026 keeps "
+                            "the world in another file; End without saving closes TALVO, and what changed in the "
+                            "world since it was last saved is lost.",
+                     kEndCaption, platform::ui::MB_ICONEXCLAMATION, {saveAs, endWithoutSaving});
   return DKAskUser(nullptr,
                    told + "TALVO is closing, and the new world is not kept. Save As\u2026 asks where to keep it: "
                           "choose another place, or free some room first where a folder is full. End without "
                           "saving closes TALVO, and the new world is lost.",
-                   kEndCaption, platform::ui::MB_ICONEXCLAMATION,
-                   {BoxButton{kDKEndSaveAs, "&Save As\u2026"}, BoxButton{kDKEndWithoutSaving, "&End without saving"}});
+                   kEndCaption, platform::ui::MB_ICONEXCLAMATION, {saveAs, endWithoutSaving});
 }
 
 // The world is kept before the end: saved in its own file, or, for a new world, where the Save As
@@ -147,10 +182,11 @@ void KeepTheWorld(CTalvoInfo* info, const CRDisplay* display) {
       const Asked asked = SaveAsAtTheEnd(display);
       if (asked == Asked::kKept) return;
       if (asked == Asked::kSignal) return TellNotSavedAtSignal(info, display);
-      if (std::string failure = TakeFailure(info); !failure.empty()) why = std::move(failure);
+      if (asked == Asked::kNotOpened) why = WhySaveAsDidNotOpen(info);
+      else if (std::string failure = TakeFailure(info); !failure.empty()) why = std::move(failure);
     }
     if (DKExitSignals::Pending()) return TellNotSavedAtSignal(info, display);
-    next = AskHowToGoOn(why, ownFile);
+    next = AskHowToGoOn(why, WayOn(ownFile));
     if (next == kDKEndWithoutSaving) return TellEndedUnsaved(info, display, "End without saving was chosen.");
     if (next == platform::ui::IDCANCEL) {
       const std::string signal = DKExitSignals::Received();

@@ -21,7 +21,7 @@ enum class DKSaveFailureTold { kInNotice, kOnStderr, kByCaller };
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told = DKSaveFailureTold::kInNotice);
 
 // The answers of the end's box for a world not saved: "Save As…", "Retry" (a world with a file of its
-// own) and "End without saving".
+// own that can still take it) and "End without saving".
 enum DKEndAnswer : int { kDKEndSaveAs = 1001, kDKEndRetry = platform::ui::IDRETRY, kDKEndWithoutSaving = 1002 };
 
 // What the document asks of the program that owns it: the engine's information catalogue and
@@ -53,8 +53,9 @@ class CTalvoDoc {
   // end waits for its answer. A save that fails, a box that cannot open (a full temp folder) or is
   // cancelled, is told in one box of the end's own with its cause, which offers "Save As…" (a file
   // the save can take; the box asks again, saying why, where the file chosen does not take the
-  // world), "Retry" (once the cause is mended) and "End without saving", until the world is kept or
-  // the user ends without it. A signal asks nobody: a world it leaves unsaved (a save that fails, a
+  // world), "Retry" (where its own file can take it once the cause is mended: not where its folder
+  // was deleted or replaced since) and "End without saving", until the world is kept or the user
+  // ends without it. A signal asks nobody: a world it leaves unsaved (a save that fails, a
   // box unanswered or never opened) is told on stderr and in the error log.
   void DeleteContents();
 

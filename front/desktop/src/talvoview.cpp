@@ -136,12 +136,21 @@ bool CTalvoView::FollowsDisplay() const { return !owner || owner->TimerFollowsDi
 void CTalvoView::StartTimer() {
   unsigned int interval = 0;
   if (!RUGetRegMainTimer(&interval)) interval = 0;
+  startedFrom = interval;
   timerInterval = interval;
   if (CRDisplay* display = Display(); display && FollowsDisplay()) display->RDSetOnTimerStatus(interval);
   if (interval != 0) {
     KillTimer();
     timerId = startTimer(static_cast<int>(interval), Qt::PreciseTimer);
   }
+}
+
+// An interval the world set itself (a film's) stays while the setting stays as it was.
+void CTalvoView::FollowMainTimer() {
+  unsigned int interval = 0;
+  if (!startedFrom || !RUGetRegMainTimer(&interval) || interval == *startedFrom) return;
+  KillTimer();
+  StartTimer();
 }
 
 bool CTalvoView::KillTimer() {
@@ -266,6 +275,7 @@ void CTalvoView::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   if (owner) owner->FocusStart();
   RAPOnSetFocus();
+  FollowMainTimer();
 }
 
 // ---- the end

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 #include "worldhost/hosttable.h"
 
@@ -56,7 +57,9 @@ class CTalvoView : public QWidget {
   const QImage& LastFrame() const { return lastFrame; }
   int FramesShown() const { return framesShown; }
 
-  // The tick timer: started from "MainTimer", killed, and the interval last armed or seen.
+  // The tick timer: started from "MainTimer", killed, and the interval last armed or seen. Once
+  // started, it starts again from "MainTimer" when the view gets the keyboard back and the setting
+  // changed meanwhile (the set-up or controls program's Speed page).
   void StartTimer();
   bool KillTimer();
   bool TimerRunning() const { return timerId != 0; }
@@ -88,6 +91,7 @@ class CTalvoView : public QWidget {
   void PlaceRenderWindow();
   void PressKey(const QKeyEvent& event);  // into the keyboard state the tick polls
   void OnTimer();
+  void FollowMainTimer();
   CRDisplay* Display() const;
   // Without following the engine's interval (the presentation player) the display's timer status
   // is left alone.
@@ -99,6 +103,7 @@ class CTalvoView : public QWidget {
   int framesShown = 0;
   int timerId = 0;
   unsigned int timerInterval = 0;
+  std::optional<unsigned int> startedFrom;  // "MainTimer" as the last start read it
   bool destroyed = false;
   bool painting = false;      // inside a repaint that asked the world for a frame
   bool frameArrived = false;  // the next repaint shows a frame the tick presented

@@ -6,15 +6,20 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -22,6 +27,7 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "mainframe.h"
+#include "popupmenus.h"
 #include "snapshots.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
@@ -526,4 +532,113 @@ TEST(Commands, MenusShowTheirRules) {
   EXPECT_FALSE(seen[32816].checked);
   EXPECT_TRUE(seen[57664].enabled);
   RAPToggleAutosave();
+}
+
+// What another program stores while the desktop runs (the set-up program's Options page) is what
+// the desktop's menu shows: the Autosave and Background running check marks read the settings as
+// stored, and the menu's own Autosave writes what the next look reads.
+TEST(Commands, CheckMarksShowTheSettingsAsStored) {
+  Desktop desktop(dktest::CopyDefaultWorld(dktest::FreshFolder("checkmarks")).string());
+  ASSERT_TRUE(desktop.started);
+  CMainFrame* frame = desktop.app.MainFrame();
+  for (const unsigned on : {1u, 0u}) {
+    SCOPED_TRACE(on ? "stored on" : "stored off");
+    RUSetRegAutosave(on);
+    RUSetRegBackgroundRunning(on);
+    EXPECT_EQ(frame->CommandState(32832).checked, on == 1);
+    EXPECT_EQ(frame->CommandState(32836).checked, on == 1);
+  }
+  EXPECT_TRUE(frame->OnCommand(32832));
+  EXPECT_TRUE(frame->CommandState(32832).checked);
+  unsigned stored = 0;
+  EXPECT_TRUE(RUGetRegAutosave(&stored));
+  EXPECT_EQ(stored, 1u);
+  RUSetRegAutosave(0);
+}
+
+namespace {
+
+// An entry of a menu and its access key (0 for none), with the menus that lead to it from the top.
+struct KeyedEntry {
+  std::vector<QMenu*> path;  // the top menu first, the entry's own menu last
+  QAction* action;
+  int key;
+};
+
+// The entries of the menu and its submenus, menu by menu; path: the menus down to this one.
+std::vector<std::vector<KeyedEntry>> EntriesByMenu(std::vector<QMenu*> path) {
+  QMenu* const menu = path.back();
+  std::vector<std::vector<KeyedEntry>> menus(1);
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    menus[0].push_back({path, action, QKeySequence::mnemonic(action->text())[0].toCombined()});
+    if (QMenu* sub = action->menu()) {
+      std::vector<QMenu*> down = path;
+      down.push_back(sub);
+      for (std::vector<KeyedEntry>& below : EntriesByMenu(down)) menus.push_back(std::move(below));
+    }
+  }
+  return menus;
+}
+
+// Opens the entry's menu (and the menus above it) and presses its access key there: whether the
+// key chose the entry at once (ran its command, or opened its submenu).
+bool KeyChooses(const KeyedEntry& entry) {
+  const std::vector<QMenu*>& path = entry.path;
+  path.front()->popup(QPoint(0, 0));
+  for (size_t i = 1; i < path.size(); ++i) {
+    path[i - 1]->setActiveAction(path[i]->menuAction());
+    path[i]->popup(QPoint(0, 0));
+  }
+  QMenu* const menu = path.back();
+  QAction* triggered = nullptr;
+  const QMetaObject::Connection seen =
+      QObject::connect(menu, &QMenu::triggered, [&](QAction* action) { triggered = action; });
+  QTest::keyClick(menu, static_cast<char>(QChar(entry.key).toLower().unicode()));
+  QObject::disconnect(seen);
+  QMenu* const sub = entry.action->menu();
+  const bool chosen = sub ? sub->isVisible() : triggered == entry.action;
+  if (sub) sub->hide();
+  for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->hide();
+  return chosen;
+}
+
+}  // namespace
+
+// Every entry of every menu has an access key of its own, which chooses it at once when pressed in
+// the open menu (Tools: "Motion controls..." and "Mute sound"; the design menu: "New icon..." and
+// "Icon properties...", "Add room..." and "Room under cursor..."). The design menu alone has more
+// entries with keys (26) than the letters of their names give keys of their own (21): five of the
+// group's commands, which the group's own menu gives keys of their own, share a key there with one
+// other entry each.
+TEST(Commands, EachMenuEntryHasAnAccessKeyOfItsOwn) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  const std::set<int> sharingInTheDesignMenu = {32853, 32858, 32857, 32860, 32861};
+  for (const int id : {DK_MENU_MAIN, DK_MENU_PROPERTY, DK_MENU_SIDEKIN, DK_MENU_GROUP, DK_MENU_DESIGN,
+                       DK_MENU_RECORDING, DK_MENU_LUMBRIX}) {
+    std::unique_ptr<QMenu> menu(DKLoadPopupMenu(id, nullptr));
+    ASSERT_TRUE(menu);
+    for (const std::vector<KeyedEntry>& entries : EntriesByMenu({menu.get()})) {
+      std::map<int, std::vector<const KeyedEntry*>> byKey;
+      for (const KeyedEntry& entry : entries)
+        if (entry.key) byKey[entry.key].push_back(&entry);
+      for (const auto& [key, holders] : byKey) {
+        std::string names;
+        for (const KeyedEntry* holder : holders) names += " \"" + holder->action->text().toStdString() + "\"";
+        const QMenu* const shown = entries.front().path.back();
+        const std::string where = shown == menu.get() ? std::string(DKPopupTitle(id)) : shown->title().toStdString();
+        SCOPED_TRACE(where + " / key " + QString(QChar(key)).toStdString() + ":" + names);
+        if (holders.size() == 1) {
+          EXPECT_TRUE(KeyChooses(*holders[0])) << "the key did not choose the entry";
+          continue;
+        }
+        const bool allowed = id == DK_MENU_DESIGN && entries.front().path.size() == 1 && holders.size() == 2 &&
+                             std::count_if(holders.begin(), holders.end(), [&](const KeyedEntry* holder) {
+                               return sharingInTheDesignMenu.count(holder->action->data().toInt()) != 0;
+                             }) == 1;
+        EXPECT_TRUE(allowed) << "one key serves " << holders.size() << " entries";
+      }
+    }
+  }
 }

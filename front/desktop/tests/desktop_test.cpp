@@ -30,6 +30,7 @@
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "fileowners.h"
 #include "film.h"
 #include "lockedstore.h"
 #include "mainframe.h"
@@ -41,6 +42,8 @@
 #include "recordkit/itemprop.h"
 #include "refusedstart.h"
 #include "scopedenv.h"
+#include "scratchfolder.h"
+#include "startchecks.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
 #include "swappedlockfolder.h"
@@ -57,6 +60,7 @@
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/world.h"
 
 namespace fs = std::filesystem;
 
@@ -180,30 +184,65 @@ TEST(Desktop, AWorldAtRestIsNotDrawnAgainWhateverTheUserDidLast) {
 
 // What the argument names, and what the engine loads for it.
 // A settings store that another program holds locked once left the desktop without a window for
-// the best part of a minute, then with a black one, and never said why. It names the store and
-// ends; once the store is free again it starts as ever.
-TEST(Desktop, ASettingsStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
-  using platform::sys::SettingsRoot;
-  using Hold = systest::LockedStore::Hold;
+// the best part of a minute, then with a black one, and never said why. The user's own store, which
+// the desktop writes and only the user's own programs can hold: the box names it and the start ends;
+// once the store is free again the desktop starts as ever.
+TEST(Desktop, TheUsersStoreLockedByAnotherProgramIsNamedAndEndsTheStart) {
   // The user's store is open in this process already: another can hold only its writes.
-  for (auto [root, hold] : {std::pair{SettingsRoot::LocalMachine, Hold::Everything},
-                            std::pair{SettingsRoot::CurrentUser, Hold::Writes}}) {
-    const std::string file = platform::sys::SettingsFile(root);
-    {
-      systest::LockedStore lock(file, hold);
-      ASSERT_TRUE(lock.Holding()) << file;
-      Desktop desktop("", false);
-      EXPECT_FALSE(desktop.started);
-      EXPECT_EQ(desktop.app.MainFrame(), nullptr);
-      ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
-      EXPECT_NE(desktop.seams.prompter.shown[0].text.find("The settings store " + file + " is locked"),
-                std::string::npos)
-          << desktop.seams.prompter.shown[0].text;
-    }
+  const std::string file = platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser);
+  {
+    systest::LockedStore lock(file, systest::LockedStore::Hold::Writes);
+    ASSERT_TRUE(lock.Holding()) << file;
     Desktop desktop("", false);
-    EXPECT_TRUE(desktop.started);
-    EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+    EXPECT_FALSE(desktop.started);
+    EXPECT_EQ(desktop.app.MainFrame(), nullptr);
+    ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+    EXPECT_NE(desktop.seams.prompter.shown[0].text.find("The settings store " + file +
+                                                         " is locked by another program.\n\nClose the program"),
+              std::string::npos)
+        << desktop.seams.prompter.shown[0].text;
   }
+  Desktop desktop("", false);
+  EXPECT_TRUE(desktop.started);
+  EXPECT_TRUE(desktop.seams.prompter.shown.empty());
+}
+
+// The machine's store, which the desktop only reads and whoever may write it can hold (root among
+// them, a program the user cannot close), locked against reading too: the start once ended on it.
+// Its check says that the desktop starts without what the store holds, and lets the start go on.
+TEST(Desktop, TheMachinesStoreLockedAgainstReadingIsSaidAndTheStartGoesOn) {
+  const std::string file = platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine);
+  systest::LockedStore lock(file, systest::LockedStore::Hold::Everything);
+  ASSERT_TRUE(lock.Holding());
+  platform::ui::TestSeams seams;
+  EXPECT_TRUE(DKSettingsStoresUsable());
+  ASSERT_EQ(seams.prompter.shown.size(), 1u);
+  EXPECT_NE(seams.prompter.shown[0].text.find("The settings store " + file +
+                                              " is locked by another program, so TALVO starts without"),
+            std::string::npos)
+      << seams.prompter.shown[0].text;
+}
+
+// The owner of a per-user install starts the desktop while another user, who may read the install's
+// settings store (in a home others may enter, the store 0644), holds read locks on every byte SQLite
+// locks it by: a few lines of any language, no write right needed. The start once refused, "...is
+// locked by another program. Close the program that holds it...", a program the owner cannot close.
+// It starts, saying nothing of the store.
+TEST(Desktop, AnotherUsersReadLocksOnTheInstallsStoreStopNoStart) {
+  using platform::sys::SettingsRoot;
+  const systest::ScratchFolder install("talvo_peruserinstall");
+  ASSERT_EQ(chmod(install.path().c_str(), 0755), 0);
+  const fs::path store = install.path() / "machine-settings.db";
+  fs::copy_file(platform::sys::SettingsFile(SettingsRoot::LocalMachine), store);
+  ASSERT_EQ(chmod(store.c_str(), 0644), 0);
+  testsupport::ScopedEnv env;
+  env.Set("TALVO_MACHINE_SETTINGS", store.string());
+  const uid_t reader = geteuid() == 0 ? systest::kNobody : uid_t(-1);  // else another process that only reads
+  const systest::LockedStore locks(store.string(), systest::LockedStore::Hold::ReadLocks, reader);
+  if (!locks.Holding()) GTEST_SKIP() << "another user cannot open " << store << " (TMPDIR is closed to others)";
+  Desktop desktop("", false);
+  EXPECT_TRUE(desktop.started);
+  EXPECT_TRUE(desktop.seams.prompter.shown.empty()) << desktop.seams.prompter.shown[0].text;
 }
 
 // Other programs keep a read transaction open on the settings stores: any user may read the
@@ -1028,12 +1067,13 @@ TEST(Desktop, AFilmThatCannotBeWrittenLeavesNoFilmModeWhenItsOptionsAreAsked) {
   ExpectABlockedFilmToLeaveNoFilmMode(true);
 }
 
-// SIGTERM while a box of the start itself is open (here the locked settings store's; a second
-// start's "A world is already running." is another) was not taken while the box waited: the start
-// waited for the user through any number of signals. The box is cancelled now, and the start ends
-// there as the box's Cancel ends it.
+// SIGTERM while a box of the start itself is open (here the locked settings store's, the user's own
+// held by another program of the user's; a second start's "A world is already running." is another)
+// was not taken while the box waited: the start waited for the user through any number of signals.
+// The box is cancelled now, and the start ends there as the box's Cancel ends it.
 TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
-  systest::LockedStore lock(platform::sys::SettingsFile(platform::sys::SettingsRoot::LocalMachine));
+  systest::LockedStore lock(platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser),
+                            systest::LockedStore::Hold::Writes);
   ASSERT_TRUE(lock.Holding());
   // The real boxes, shown as where a user sees them (on this platform a start shows none), and
   // nothing started.
@@ -1070,6 +1110,18 @@ TEST(Desktop, SigtermWhileAStartUpBoxIsOpenEndsTheStart) {
   EXPECT_LE(looks, kLooks);
 }
 
+namespace {
+
+// Autosave on in the user's settings for as long as it lives: the desktop reads it when it ends.
+struct AutosaveOn {
+  AutosaveOn() { RUSetRegAutosave(1); }
+  ~AutosaveOn() { RUSetRegAutosave(0); }
+  AutosaveOn(const AutosaveOn&) = delete;
+  AutosaveOn& operator=(const AutosaveOn&) = delete;
+};
+
+}  // namespace
+
 // Closing with autosave on saves over what a killed save left ("<world>.wsv"); a save that cannot
 // happen says so in the error log and in the end's box, which asks how to go on (here: End without
 // saving) before the world ends.
@@ -1083,9 +1135,8 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
     const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("autosaveleftover"));
     const fs::path temp = fs::path(world).concat(".wsv");
     const fs::path image = fs::path(world).replace_extension(".bmp");
-    RUSetRegAutosave(1);
+    const AutosaveOn autosave;
     Desktop desktop(world.string());
-    RUSetRegAutosave(0);
     ASSERT_TRUE(desktop.started);
     if (c.blocked) fs::create_directory(temp);
     else std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
@@ -1131,9 +1182,8 @@ TEST(Desktop, AutosaveKeepsTheWorldAsPrivateAsItWasLoaded) {
   const fs::path world = dktest::CopyDefaultWorld(team);
   const fs::path image = fs::path(world).replace_extension(".bmp");
   ASSERT_EQ(chmod(world.c_str(), 0600), 0);
-  RUSetRegAutosave(1);
+  const AutosaveOn autosave;
   Desktop desktop(world.string());
-  RUSetRegAutosave(0);
   ASSERT_TRUE(desktop.started);
   fs::rename(world, fs::path(world).concat(".moved"));
   std::ofstream(world) << "theirs";
@@ -1274,4 +1324,34 @@ TEST(Desktop, TheMotionSubmenuListsTheMarkersOnce) {
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(200 + markers - 1));
   EXPECT_NEAR(UserPosition().x, last.x, 0.01f);
   EXPECT_TRUE(desktop.app.MainFrame()->OnCommand(299));  // beyond the markers: nothing happens
+}
+
+// What the set-up program's Speed page (or the controls program) stores while the desktop runs is
+// taken when the desktop gets the keyboard back: the timer runs at the new interval and the user
+// travels the new distance. An interval the world set itself (a film's) stays while the setting
+// stays as it was.
+TEST(Desktop, ANewSpeedIsTakenWhenTheDesktopGetsTheKeyboardBack) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.started);
+  CTalvoView* view = desktop.app.View();
+  CRDisplay* display = desktop.app.Display();
+  auto keyboardBack = [view] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &in);
+  };
+  const unsigned interval = display->RDGetOnTimerStatus() + 40;
+  RUSetRegMainTimer(interval);
+  RUSetRegTravelDistance(40);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), interval);
+  float distance = 0;
+  ASSERT_TRUE(WHState().world->WOGetTravelDistance(&distance));
+  EXPECT_FLOAT_EQ(distance, 0.4f);
+
+  display->RDSetOnTimerStatus(150);
+  keyboardBack();
+  EXPECT_EQ(display->RDGetOnTimerStatus(), 150u);
+  for (const char* name : {"MainTimer", "TravelDistance"}) RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, name, "");
 }

@@ -50,6 +50,7 @@
 #include "fileowners.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
+#include "noticefile.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "racinguser.h"
@@ -59,10 +60,16 @@
 #include "swappedlockfolder.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
+#include "support/xsession.h"
 
 extern char** environ;
 
 namespace {
+
+using dktest::FirstFrameReport;
+using dktest::OpenMenus;
+using dktest::WindowId;
+using dktest::Xdotool;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kPollStep = std::chrono::milliseconds(20);
@@ -72,11 +79,15 @@ std::vector<pid_t> g_started;
 
 // A desktop on the world (the default one for ""), in a window of that size (a small one by
 // default) or over the whole screen; with a report descriptor, it is told to write its first frame
-// there. It starts in the working folder given, else in the test's.
+// there. It starts in the working folder given, else in the test's; through the runner given (a
+// program and its arguments, which runs the desktop as its last ones), else by itself.
 pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
-                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {}) {
-  const std::string program = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
-  std::vector<std::string> args = {program};
+                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {},
+                   const std::vector<std::string>& runner = {}) {
+  const std::string desktop = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
+  const std::string program = runner.empty() ? desktop : runner.front();
+  std::vector<std::string> args = runner;
+  args.push_back(desktop);
   if (!fullScreen) args.insert(args.end(), {"--window", size});
   if (!world.empty()) args.push_back(world);
   std::vector<std::string> env;
@@ -143,18 +154,6 @@ bool WaitUntilRunning(pid_t pid) {
     int running = 0, window = 0;
     return SMProbeRunning(&running, channel.c_str(), &window) && running && window == pid;
   });
-}
-
-// The X id of the window with this title; 0 when there is none.
-uint32_t WindowId(const std::string& title) {
-  std::string out;
-  if (FILE* pipe = popen((std::string(XWININFO) + " -name '" + title + "' 2>/dev/null").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  const size_t at = out.find("Window id: ");
-  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(out.c_str() + at + 11, nullptr, 0));
 }
 
 // The X windows with this title, mapped or not.
@@ -449,49 +448,6 @@ std::vector<std::string> ChannelObjects() {
   return found;
 }
 
-// The mapped windows of a title whose class is the desktop's ("talvo"): its open menus.
-int OpenMenus() {
-  std::string tree;
-  if (FILE* pipe = popen((std::string(XWININFO) + " -root -tree 2>/dev/null").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) tree += buffer;
-    pclose(pipe);
-  }
-  int menus = 0;
-  for (size_t at = 0; (at = tree.find("\"talvo\": (\"talvo\" \"talvo\")", at)) != std::string::npos; ++at) ++menus;
-  return menus;
-}
-
-// Runs xdotool with these arguments; whether it did what it was asked.
-bool Xdotool(const std::vector<std::string>& args) {
-  const std::string program = platform::sys::FindProgram("xdotool");
-  return !program.empty() && platform::sys::RunProgramAndWait(program, args, "") == 0;
-}
-
-// A pipe the desktop reports its first frame to: the test's end, and the end the program writes
-// to (without close-on-exec), which the caller closes once the program started.
-struct FirstFrameReport {
-  FirstFrameReport() {
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
-    child = fcntl(ends[1], F_DUPFD, 3);
-    close(ends[1]);
-  }
-  ~FirstFrameReport() {
-    if (ends[0] >= 0) close(ends[0]);
-    CloseChildsEnd();
-  }
-  void CloseChildsEnd() {
-    if (child >= 0) close(child);
-    child = -1;
-  }
-  bool Shown() const {
-    pollfd first{ends[0], POLLIN, 0};
-    return poll(&first, 1, 0) != 0;
-  }
-  int ends[2] = {-1, -1};
-  int child = -1;
-};
-
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -784,12 +740,16 @@ TEST_F(RunningDesktop, ADamagedWorldIsNamedInABoxAndTheDefaultWorldShows) {
   EXPECT_EQ(WaitForExit(desktop), 0);
 }
 
-// The text of a notice box on the screen: the message file its noticebox was started with, which
-// it keeps while it stands; "" when the window is no notice of a running process.
-std::string NoticeText(uint32_t box) {
-  const auto pid = static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"));
-  return pid > 0 ? FileText(FirstArgument(pid)) : "";
+// What a running notice program shows: its message file (which it keeps while it stands) as it
+// reads it for its window; "" when it shows nothing (it is no notice, or its file is gone).
+std::string NoticeShown(pid_t notice) {
+  noticebox::Notice read;
+  return notice > 0 && noticebox::ReadNoticeFile(FirstArgument(notice), read) == noticebox::NoticeRead::Ok ? read.text
+                                                                                                            : "";
 }
+
+// The text a notice box on the screen shows; "" when the window is no notice of a running process.
+std::string NoticeText(uint32_t box) { return NoticeShown(static_cast<pid_t>(WindowProperty(box, "_NET_WM_PID"))); }
 
 // Waits while the desktop runs until its first frame showed and a notice stands whose text holds
 // every one of parts; whether one did. said: what the last notice looked at said.
@@ -1384,7 +1344,7 @@ bool SaysAll(const std::string& text, const std::vector<std::string>& parts) {
 bool ANoticeSays(const std::vector<std::string>& parts) {
   const std::vector<pid_t> notices = Running(dktest::Home() / "bin" / "noticebox");
   return std::any_of(notices.begin(), notices.end(),
-                     [&](pid_t notice) { return SaysAll(FileText(FirstArgument(notice)), parts); });
+                     [&](pid_t notice) { return SaysAll(NoticeShown(notice), parts); });
 }
 
 // The window that says every one of parts: a notice, or the Save As box asked to say it above its
@@ -1423,8 +1383,26 @@ std::string NamesItself(const std::filesystem::path& world) {
 
 constexpr const char* kFull = "is full (No space left on device)";
 
-// The full folder's text as the desktop words it: the temp folder's folder of this process.
-std::string FullTempFolder() { return "The folder " + (dktest::Home() / "temp").string() + "/p"; }
+// The full folder as the desktop names it: TALVO's temp folder, the desktop process's own in it.
+std::string FullTempFolder() { return "TALVO's temp folder " + (dktest::Home() / "temp").string() + "/p"; }
+
+// A desktop on the world in a 640 x 480 window, its stderr going into said, once it showed the
+// world's first frame; -1 when it did not get there.
+pid_t DesktopShowing(const std::filesystem::path& world, const std::filesystem::path& said) {
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(
+      said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
+  report.CloseChildsEnd();
+  return desktop > 0 && WaitWhileRunning(desktop, [&] { return report.Shown(); }) ? desktop : -1;
+}
+
+// A world's folder restored from a backup under the running world: moved aside, and a copy of it
+// put in its place.
+void RestoreFromABackup(const std::filesystem::path& folder) {
+  const std::filesystem::path aside = std::filesystem::path(folder).concat(".moved");
+  std::filesystem::rename(folder, aside);
+  std::filesystem::copy(aside, folder, std::filesystem::copy_options::recursive);
+}
 
 // A desktop whose stderr goes into said, with a new world from the room wizard; -1 when it did not
 // get there.
@@ -1439,6 +1417,45 @@ pid_t DesktopWithANewWorld(const std::filesystem::path& said) {
 }
 
 }  // namespace
+
+// File > Save of a world whose folder takes no new files (its permissions read-only, "chmod a-w"):
+// the save cannot make its new file beside the world, and the box and the error log name the folder
+// and that it refuses new files, not the world's file with the system's "Permission denied". The
+// world's file stays as it was, and the desktop goes on. The superuser, whom permissions do not
+// stop, runs the desktop without that power.
+TEST_F(RunningDesktop, ASaveInAFolderThatTakesNoNewFilesNamesTheFolder) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  std::vector<std::string> runner;
+  if (geteuid() == 0) {
+    const std::string setpriv = platform::sys::FindProgram("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "no setpriv to run the desktop bound by permissions";
+    runner = {setpriv, "--bounding-set", "-dac_override,-dac_read_search", "--"};
+  }
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("readonlyfolder"));
+  const std::filesystem::path folder = world.parent_path();
+  const std::string before = FileText(world);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480", {}, runner);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  const std::string logged = FileText(ErrorLog());
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  const std::string said = "The folder " + folder.string() + " refuses new files (Permission denied)";
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"The world could not be saved.", said});
+  })) << FileText(ErrorLog()).substr(logged.size());
+  const std::string added = FileText(ErrorLog()).substr(logged.size());
+  EXPECT_NE(added.find(said), std::string::npos) << added;
+  EXPECT_EQ(added.find(world.string() + ": Permission denied"), std::string::npos) << added;
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(FileText(world), before);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+}
 
 // A world marked read-only, saved as: while it runs (File > Save as...) and at the end (autosave on,
 // the window closed, Save As... chosen in the end's box), under a window manager. The box offers
@@ -1823,8 +1840,8 @@ TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {
 }
 
 // File > Save as... with the temp folder's disk full: the request for the Save As box cannot be
-// written, and the box that says so names the folder that is full, as does the error log's entry;
-// the desktop goes on.
+// written, and the box that says so says that the window could not be opened and names TALVO's temp
+// folder that is full, as does the error log's entry; the desktop goes on.
 TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1840,7 +1857,7 @@ TEST_F(RunningDesktop, SaveAsWithTheTempFoldersDiskFullNamesTheFullFolder) {
   ASSERT_TRUE(FileMenu(desktop, "a"));
   EXPECT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("TALVO Message") != 0; }));
   const std::string added = FileText(ErrorLog()).substr(logged.size());
-  const size_t entry = added.find("The item record could not be written for the helper program.");
+  const size_t entry = added.find("The window could not be opened: TALVO writes what it is to show in its temp folder first.");
   ASSERT_NE(entry, std::string::npos) << added;
   EXPECT_NE(added.find(FullTempFolder(), entry), std::string::npos) << added;
   EXPECT_NE(added.find(kFull, entry), std::string::npos) << added;
@@ -1884,9 +1901,10 @@ TEST_F(RunningDesktop, SaveAsIntoAFullFolderIsToldInTheBoxThatAsksAgain) {
 }
 
 // Closing the desktop with autosave on and a new world while the temp folder's disk is full: the
-// Save As box cannot be asked for. One box says why, naming the full folder (on stderr too), and
-// offers Save As... again, which, once room was made, opens the box, where the world is kept. It
-// stood as a second box with the same cause after the engine's own.
+// Save As box cannot be asked for. One box says so in the user's words, that the Save As box could
+// not be opened because TALVO's temp folder is full, naming it (on stderr too), and offers Save As...
+// again, which, once room was made, opens the box, where the world is kept. It stood as a second
+// box with the same cause after the engine's own, which spoke of its request's record.
 TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorld) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   systest::FullFolder full(dktest::Home() / "temp");
@@ -1902,7 +1920,8 @@ TEST_F(RunningDesktop, AtTheEndWithTheDiskFullTheUserMakesRoomAndKeepsTheNewWorl
   ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find(kFull) != std::string::npos; }))
       << FileText(said);
   const std::string told = FileText(said);
-  EXPECT_NE(told.find(FullTempFolder()), std::string::npos) << told;
+  EXPECT_NE(told.find("The Save As box could not be opened.\n\n" + FullTempFolder()), std::string::npos) << told;
+  EXPECT_EQ(told.find("record"), std::string::npos) << told;
   full.Free();
   ASSERT_TRUE(KeysTo(desktop, kEndBox, {"Return"}));  // Save As...
   ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 || WindowId(kEndBox) != 0; }));
@@ -1943,11 +1962,11 @@ TEST_F(RunningDesktop, AtTheEndANewWorldRefusedByAFullDiskIsKeptInAnotherPlace) 
   RUSetRegAutosave(0);
 }
 
-// Shutdown TALVO (the window closed, autosave on) where the save fails for a cause the user can
-// mend: another user's file at the name the save writes first ("<world>.wsv") in a shared folder
-// with the sticky bit, which only its owner may remove; the world's folder moved aside and made
-// again after the load (a restore from a backup). The desktop does not end: its box says why and
-// waits for the user's word, under a window manager. Retry with the cause still there asks again,
+// Shutdown TALVO (the window closed, autosave on) where the save fails: for a cause the user can
+// mend, another user's file at the name the save writes first ("<world>.wsv") in a shared folder
+// with the sticky bit, which only its owner may remove; for one no mending undoes, the world's
+// folder moved aside and made again after the load (a restore from a backup). The desktop does not
+// end: its box says why and waits for the user's word, under a window manager. Retry with the cause still there asks again,
 // and once the cause is gone saves the world; Save As... keeps it in another file; End without
 // saving, or a signal, ends with the world's file as it was, and says so. Either cause ended the
 // desktop in a few seconds with the world saved nowhere.
@@ -1984,24 +2003,16 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
       ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
     }
     const std::filesystem::path said = dktest::FreshFolder("endsave-stderr") / "stderr.txt";
-    FirstFrameReport report;
-    const pid_t desktop = StartDesktopSayingInto(
-        said, [&] { return StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480"); });
-    report.CloseChildsEnd();
-    ASSERT_GT(desktop, 0);
-    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
-    if (c.cause == Cause::kFolderRestored) {
-      std::filesystem::rename(folder, std::filesystem::path(folder).concat(".moved"));
-      std::filesystem::copy(std::filesystem::path(folder).concat(".moved"), folder,
-                            std::filesystem::copy_options::recursive);
-    }
+    const pid_t desktop = DesktopShowing(world, said);
+    ASSERT_GT(desktop, 0) << FileText(said);
+    if (c.cause == Cause::kFolderRestored) RestoreFromABackup(folder);
     const std::string before = FileText(world);
     struct stat was {};
     ASSERT_EQ(stat(world.c_str(), &was), 0);
 
     ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
     const auto asks = [&](size_t times) {
-      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing.") >= times; });
+      return WaitWhileRunning(desktop, [&] { return Occurrences(FileText(said), "TALVO is closing") >= times; });
     };
     ASSERT_TRUE(asks(1)) << FileText(said);
     EXPECT_NE(FileText(said).find("The world could not be saved."), std::string::npos) << FileText(said);
@@ -2041,6 +2052,108 @@ TEST_F(RunningDesktop, AtTheEndAFailedSaveEndsOnlyOnTheUsersWord) {
     for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
   }
   RUSetRegAutosave(0);
+}
+
+// Shutdown TALVO (the window closed, autosave on) where the world's own file can never take the
+// save again: its folder deleted and made again, restored from a backup (moved aside, a copy put in
+// its place), or reached through another user's folder link that the user re-pointed to another
+// folder of theirs after the load. The end's box offers no Retry, which could not work; its Save
+// As... opens on the user's documents folder under the world's name, or the next free name there
+// ("desktop480 2.rwq") where that is taken, and taking the offer keeps the world there, with the
+// desktop ended. Nothing is written where the world's name leads now. The box offered Retry and the
+// world's own name, which was refused again and again; through the re-pointed link the offer put
+// the world into the other user's folder.
+TEST_F(RunningDesktop, AtTheEndAWorldItsFolderNoLongerTakesIsOfferedAPlaceThatTakesIt) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const std::filesystem::path documents = dktest::FreshFolder("enddocuments");
+  const std::filesystem::path userDirs = dktest::Scratch() / "config" / "user-dirs.dirs";
+  std::filesystem::create_directories(userDirs.parent_path());
+  std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  enum class Cause { kDeletedAndMadeAgain, kRestoredFromABackup, kLinkRepointed };
+  const struct {
+    const char* name;
+    Cause cause;
+  } cases[] = {
+      {"the folder deleted and made again", Cause::kDeletedAndMadeAgain},
+      {"the folder restored from a backup", Cause::kRestoredFromABackup},
+      {"another user's folder link re-pointed", Cause::kLinkRepointed},
+  };
+  RUSetRegAutosave(1);
+  int kept = 0;  // worlds kept in the documents folder so far
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.cause == Cause::kLinkRepointed && geteuid() != 0) {
+      std::printf("[  SKIPPED ] %s: only root can act as another user\n", c.name);
+      continue;
+    }
+    // The world, and for the link: the user's shared folder, its link "team" to one folder of theirs
+    // holding it, and another folder of theirs, open to all, that the link comes to name.
+    std::filesystem::path world, elsewhere;
+    const auto theirs = [](const std::filesystem::path& path, mode_t mode) {
+      ASSERT_EQ(chmod(path.c_str(), mode), 0);
+      ASSERT_EQ(lchown(path.c_str(), systest::kNobody, systest::kNobody), 0);
+    };
+    if (c.cause == Cause::kLinkRepointed) {
+      const std::filesystem::path shared = dktest::FreshFolder("teamshare");
+      theirs(shared, 0755);
+      for (const char* folder : {"first", "second", "second/TALVO480"}) {
+        std::filesystem::create_directory(shared / folder);
+        theirs(shared / folder, 0777);
+      }
+      dktest::CopyDefaultWorld(shared / "first");
+      std::filesystem::create_directory_symlink("first", shared / "team");
+      theirs(shared / "team", 0777);
+      world = shared / "team" / "TALVO480" / dktest::DefaultWorld().filename();
+      elsewhere = shared / "second" / "TALVO480";
+    } else {
+      world = dktest::CopyDefaultWorld(dktest::FreshFolder("lostfolder"));
+    }
+    const std::filesystem::path folder = world.parent_path();
+    const std::filesystem::path said = dktest::FreshFolder("lostfolder-stderr") / "stderr.txt";
+    const pid_t desktop = DesktopShowing(world, said);
+    ASSERT_GT(desktop, 0) << FileText(said);
+    switch (c.cause) {
+      case Cause::kDeletedAndMadeAgain:
+        std::filesystem::remove_all(folder);
+        dktest::CopyDefaultWorld(folder.parent_path());
+        break;
+      case Cause::kRestoredFromABackup: RestoreFromABackup(folder); break;
+      case Cause::kLinkRepointed: {
+        const std::filesystem::path team = folder.parent_path(), next = std::filesystem::path(team).concat(".new");
+        std::filesystem::create_directory_symlink("second", next);
+        ASSERT_EQ(lchown(next.c_str(), systest::kNobody, systest::kNobody), 0);
+        std::filesystem::rename(next, team);
+        break;
+      }
+    }
+    const std::string before = std::filesystem::exists(world) ? FileText(world) : "";
+
+    ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find("TALVO is closing") != std::string::npos; }))
+        << FileText(said);
+    const std::string asked = FileText(said);
+    EXPECT_NE(asked.find("The world could not be saved."), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("Retry"), std::string::npos) << "Retry offered: " << asked;
+    ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s"}));
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 && !OfferedTarget().empty(); }));
+    const std::filesystem::path offered = OfferedTarget();
+    const std::string stem = dktest::DefaultWorld().stem().string();
+    EXPECT_EQ(offered, documents / (kept == 0 ? stem + ".rwq" : stem + " " + std::to_string(kept + 1) + ".rwq"));
+    ASSERT_TRUE(KeysTo(desktop, kSaveAsTitle, {"Return"}));  // the offer taken as it is
+    EXPECT_EQ(WaitForExit(desktop), 0) << FileText(said).substr(asked.size());
+    EXPECT_NE(FileText(offered).find(NamesItself(offered)), std::string::npos) << "not kept where offered";
+    ++kept;
+    EXPECT_EQ(std::filesystem::exists(world) ? FileText(world) : "", before) << "written where the name leads now";
+    if (!elsewhere.empty()) {
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written into the other user's folder";
+    }
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+  std::filesystem::remove(userDirs);
 }
 
 namespace {
@@ -2253,10 +2366,24 @@ TEST_F(RunningDesktop, AWorldStartedByARelativeNameIsSavedWhereItLies) {
   EXPECT_NE(written.find((folder / "totem.rsf").string()), std::string::npos);
 }
 
+namespace {
+
+// A folder made below base whose path is length characters long (longer than base's by two at
+// least), of names of at most 100 characters.
+std::filesystem::path FolderOfLength(std::filesystem::path folder, size_t length) {
+  constexpr size_t kMostName = 100;
+  while (length > folder.string().size() + kMostName + 2) folder /= std::string(kMostName, 'd');
+  folder /= std::string(length - folder.string().size() - 1, 'd');
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+}  // namespace
+
 // A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
 // with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
-// that long does not open: the notice says so, naming the whole path and the world that opened in
-// its place.
+// that long (a copy of the default world's folder deep down) does not open: the notice's window
+// says so, naming the whole path, the cause and the world that opened in its place.
 TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
@@ -2292,16 +2419,28 @@ TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 
-  FirstFrameReport again;
-  desktop = StartDesktop(beside.string(), again.child);
-  again.CloseChildsEnd();
-  ASSERT_GT(desktop, 0);
-  std::string said;
-  EXPECT_TRUE(NoticeSaying(desktop, again,
-                           {beside.string() + ": ", "longer than the 260 characters",
-                            "TALVO's default world " + install.world.string() + " opened in its place."},
-                           said))
-      << "the notice said: " << said;
-  if (kill(desktop, SIGTERM) == 0) EXPECT_EQ(WaitForExit(desktop), 0);
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  // Copies of the default world's folder deep down, their world files' paths 269 and 341 characters
+  // long: the notice shows the whole path and why the world did not open.
+  for (const size_t length : {size_t{269}, size_t{341}}) {
+    SCOPED_TRACE(length);
+    const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
+    const std::filesystem::path copy =
+        dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
+    ASSERT_EQ(copy.string().size(), length);
+    FirstFrameReport again;
+    desktop = StartDesktop(copy.string(), again.child);
+    again.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    std::string said;
+    EXPECT_TRUE(NoticeSaying(desktop, again,
+                             {copy.string() + ": the files it names in its own folder would have paths longer than "
+                                              "the 260 characters",
+                              "TALVO's default world " + install.world.string() + " opened in its place."},
+                             said))
+        << "the notice said: " << said;
+    if (kill(desktop, SIGTERM) == 0) {
+      EXPECT_EQ(WaitForExit(desktop), 0);
+    }
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
 }

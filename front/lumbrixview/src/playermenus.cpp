@@ -17,7 +17,7 @@ struct Renamed {
 };
 constexpr Renamed kRenamed[] = {
     {32889, LV_CMD_FIND_OPEN_RUN, "&Find/open/run..."}, {32893, LV_CMD_LUMBRIX, "Lumbrix..."},
-    {32892, LV_CMD_PING_USER, "Ping user"},             {32888, LV_CMD_ROOM_UNDER_CURSOR, "&Room under cursor"},
+    {32892, LV_CMD_PING_USER, "Ping user"},             {32888, LV_CMD_ROOM_UNDER_CURSOR, "Room und&er cursor"},
     {32894, LV_CMD_QUICK_EDIT, "&Quick edit..."},
 };
 constexpr int kNewWorld = 32829;

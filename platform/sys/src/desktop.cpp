@@ -14,7 +14,22 @@
 namespace platform::sys {
 namespace {
 
-std::string OwnFolder(const char* name) {
+// The names of our own folders in $XDG_DATA_HOME/talvo3d; nullptr for a folder of another kind.
+const char* OwnFolderName(ShellFolder folder) {
+  switch (folder) {
+    case ShellFolder::Recent: return "Recent";
+    case ShellFolder::SendTo: return "SendTo";
+    case ShellFolder::ScreenSavers: return "savers";
+    case ShellFolder::WorldData: return "worlddata";
+    case ShellFolder::Logs: return "logs";
+    case ShellFolder::Presentation: return "lumbrixview";
+    case ShellFolder::Wallpaper: return "wallpaper";
+    case ShellFolder::Films: return "films";
+    default: return nullptr;
+  }
+}
+
+std::string OwnFolder(ShellFolder kind) {
   // The data folder itself may not exist yet on a new account: made as the XDG rules ask, 0700.
   std::string base = g_get_user_data_dir();
   for (size_t slash = base.find('/', 1); slash != std::string::npos; slash = base.find('/', slash + 1))
@@ -22,7 +37,7 @@ std::string OwnFolder(const char* name) {
   mkdir(base.c_str(), 0700);
   base += "/talvo3d";
   mkdir(base.c_str(), 0700);
-  std::string folder = base + "/" + name;
+  const std::string folder = OwnFolderPlace(kind);
   mkdir(folder.c_str(), 0700);
   return folder;
 }
@@ -77,6 +92,11 @@ bool IconText(GIcon* gicon, std::string& icon) {
 
 }  // namespace
 
+std::string OwnFolderPlace(ShellFolder folder) {
+  const char* name = OwnFolderName(folder);
+  return name ? std::string(g_get_user_data_dir()) + "/talvo3d/" + name : std::string();
+}
+
 std::string ShellFolderPath(ShellFolder folder) {
   switch (folder) {
     case ShellFolder::Desktop: {
@@ -93,15 +113,15 @@ std::string ShellFolderPath(ShellFolder folder) {
       while (!first.empty() && first.back() == '/') first.pop_back();
       return first + "/applications";
     }
-    case ShellFolder::Recent: return OwnFolder("Recent");
-    case ShellFolder::SendTo: return OwnFolder("SendTo");
-    case ShellFolder::ScreenSavers: return OwnFolder("savers");
-    case ShellFolder::WorldData: return OwnFolder("worlddata");
-    case ShellFolder::Logs: return OwnFolder("logs");
-    case ShellFolder::Presentation: return OwnFolder("lumbrixview");
-    case ShellFolder::Wallpaper: return OwnFolder("wallpaper");
+    case ShellFolder::Recent:
+    case ShellFolder::SendTo:
+    case ShellFolder::ScreenSavers:
+    case ShellFolder::WorldData:
+    case ShellFolder::Logs:
+    case ShellFolder::Presentation:
+    case ShellFolder::Wallpaper: return OwnFolder(folder);
     case ShellFolder::Films:
-      return UserSpecialFolder(G_USER_DIRECTORY_VIDEOS, [] { return OwnFolder("films"); });
+      return UserSpecialFolder(G_USER_DIRECTORY_VIDEOS, [] { return OwnFolder(ShellFolder::Films); });
     case ShellFolder::Documents:
       return UserSpecialFolder(G_USER_DIRECTORY_DOCUMENTS, [] { return std::string(g_get_home_dir()); });
   }

@@ -267,10 +267,11 @@ FILE* OpenForAppending(std::string_view stored) {
   return StreamOn(KeepIfRegular(fd, kAnySize), "ab");
 }
 
-bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink) {
+bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink, const std::optional<FileGrant>& known) {
   Abandon();
   if (stored.empty()) return false;
-  const SaveTarget plan = PlanSave(NativePath(stored), atLink == AtLink::ReplaceTarget);
+  SaveTarget plan = ResolveSave(NativePath(stored), atLink == AtLink::ReplaceTarget);
+  PlanGrant(plan, known);
   if (!plan.Allowed()) return false;
   if (!plan.place.folder) {
     errno = plan.error;

@@ -16,7 +16,11 @@
 #include <optional>
 
 #include "platform/sys/folders.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/savetarget.h"
+#include "regularfd.h"
+#include "writersturn.h"
 
 namespace platform::sys {
 namespace {
@@ -29,9 +33,6 @@ constexpr auto kStandstill = std::chrono::milliseconds(3000);
 // Between two looks at a locked store: short, so that a writer that waits is not passed over
 // again and again by others that come later.
 constexpr int kBusyPauses[] = {1, 2, 5, 10, 20};
-// A write of the machine's file starts again when another writer replaced the file while it
-// waited for its turn; each new start follows another program's write that went through.
-constexpr int kMostStarts = 1000;
 
 // The user's file and its folder are the user's alone. SQLite gives the files it makes beside a
 // store (its log and the log's index) the store's own mode.
@@ -159,35 +160,56 @@ Footprint FootprintOf(const std::string& file) { return {PartOf(file), PartOf(fi
 // given up, it meets every further lock with a give-up, and the next call starts afresh.
 struct Wait {
   std::string file;
+  bool writes = false;
   bool waiting = false;
   bool gaveUp = false;
   Footprint seen;
   std::chrono::steady_clock::time_point still;  // since when the store has not changed
 };
 
+// The store a read last gave up on, as it stood then.
+struct ReadGiveUp {
+  std::string file;
+  Footprint seen;
+};
+
 std::mutex g_mutex;  // one store call at a time per process, so transactions never interleave
 Wait* g_wait = nullptr;  // the call under way's, under g_mutex
+std::optional<ReadGiveUp> g_readGaveUp;  // under g_mutex
 bool g_presentation = false;  // every root in the presentation player's file
 constexpr const char* kPresentationFile = "lumbrixview.db";
 SettingsFailure g_failure;
 
-int OnBusy(void*, int count) {
+// Whether the call under way looks again at a store it found locked, count looks so far: after a
+// pause, as long as the store keeps changing. A read of a store that a read gave up on while it
+// still stands as it stood then gives up at once: a program that reads many values goes on with
+// what it can read instead of waiting for each.
+bool KeepWaiting(int count) {
   Wait* wait = g_wait;
-  if (!wait || wait->gaveUp) return 0;
+  if (!wait || wait->gaveUp) return false;
   const auto now = std::chrono::steady_clock::now();
   const Footprint footprint = FootprintOf(wait->file);
+  const bool standsAsGivenUp =
+      !wait->writes && g_readGaveUp && g_readGaveUp->file == wait->file && g_readGaveUp->seen == footprint;
+  if (!wait->waiting && standsAsGivenUp) {
+    wait->gaveUp = true;
+    return false;
+  }
   if (!wait->waiting || !(footprint == wait->seen)) {
     wait->waiting = true;
     wait->seen = footprint;
     wait->still = now;
   } else if (now - wait->still >= kStandstill) {
     wait->gaveUp = true;
-    return 0;
+    if (!wait->writes) g_readGaveUp = ReadGiveUp{wait->file, footprint};
+    return false;
   }
   const size_t last = std::size(kBusyPauses) - 1;
   sqlite3_sleep(kBusyPauses[std::min(static_cast<size_t>(count), last)]);
-  return 1;
+  return true;
 }
+
+int OnBusy(void*, int count) { return KeepWaiting(count) ? 1 : 0; }
 
 Database OpenDatabase(const std::string& file, int flags) {
   sqlite3* db = nullptr;
@@ -376,74 +398,124 @@ SettingsStatus RunPrivate(const std::string& file, Use use, Body body) {
   return status;
 }
 
-// Whether the file a connection has open no longer stands at its name (another writer replaced it).
-bool Replaced(sqlite3* db) {
-  int moved = 1;
-  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+// What a new machine's store lets others at. The administrator's (an install for the whole
+// machine) is read by every user, as the install's other files are; a user's own, in an install of
+// the user's own, is that user's alone, like the user's settings.
+FileGrant NewStoreGrant() {
+  FileGrant grant;
+  grant.owner = geteuid();
+  grant.mode = grant.owner == 0 ? NewFileMode() : kPrivateFileMode;
+  return grant;
 }
 
-// The body's change made to a copy of the machine's file, held in memory, and that copy put in the
-// file's place. The caller holds the writers' turn on the file as it stands.
-template <class Body>
-SettingsStatus ReplaceWithChanged(sqlite3* current, const std::string& file, Body body) {
+// Whether this user may write the machine's file in the folder: put a new file there and, where
+// the file stands, write it.
+bool MayWrite(int folder, const std::string& leaf, bool exists) {
+  return faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0 &&
+         (!exists || faccessat(folder, leaf.c_str(), W_OK, AT_EACCESS) == 0);
+}
+
+// A copy in memory of the machine's file as it stands (read in one read transaction), in the
+// rollback journal's mode whatever mode the file was in; an empty one where the file is empty.
+Database CopyOf(const std::string& file, bool empty) {
+  Database copy = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!copy || empty) return copy;
+  // Able to write, so that a journal a database tool's write left behind is rolled back first.
+  Database current = OpenDatabase(file, SQLITE_OPEN_READWRITE);
+  if (!current) return nullptr;
+  Transaction read(current.get(), false);
+  if (!read.open() || ReadsSchema(current.get()) != SettingsStatus::Ok) return nullptr;
   sqlite3_int64 size = 0;
-  SqliteBytes image(sqlite3_serialize(current, "main", &size, 0));
-  if (!image || size < static_cast<sqlite3_int64>(kHeaderSize)) return SettingsStatus::Failed;
+  SqliteBytes image(sqlite3_serialize(current.get(), "main", &size, 0));
+  if (!image || size < static_cast<sqlite3_int64>(kHeaderSize)) return nullptr;
   image.get()[kWriteVersionByte] = kRollbackJournal;
   image.get()[kReadVersionByte] = kRollbackJournal;
-  Database copy = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (!copy) return SettingsStatus::Failed;
   if (sqlite3_deserialize(copy.get(), "main", image.release(), size, size,
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
-      !Exec(copy.get(), kSchema))
-    return SettingsStatus::Failed;
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+    return nullptr;
+  return copy;
+}
+
+// The body's change made to the copy, and the copy put in the file's place with the grant of the
+// file it replaces (known: the file as the writer read it), whoever owns it.
+template <class Body>
+SettingsStatus ReplaceWithChanged(sqlite3* copy, const std::string& file, const FileGrant& known, Body body) {
+  if (!Exec(copy, kSchema)) return SettingsStatus::Failed;
   {
-    Transaction t(copy.get(), true);
+    Transaction t(copy, true);
     if (!t.open()) return SettingsStatus::Failed;
-    const SettingsStatus status = body(copy.get());
+    const SettingsStatus status = body(copy);
     if (status != SettingsStatus::Ok) return status;
     if (!t.Commit()) return SettingsStatus::Failed;
   }
-  SqliteBytes changed(sqlite3_serialize(copy.get(), "main", &size, 0));
+  sqlite3_int64 size = 0;
+  SqliteBytes changed(sqlite3_serialize(copy, "main", &size, 0));
   if (!changed) return SettingsStatus::Failed;
-  // The file's owner stays its owner when the administrator writes it.
-  struct stat owner;
-  const bool keepOwner = geteuid() == 0 && lstat(file.c_str(), &owner) == 0 && S_ISREG(owner.st_mode);
   ReplaceFile replacement;
-  if (!replacement.Open(file, false)) return SettingsStatus::NoStore;
-  if (keepOwner && fchown(fileno(replacement.File()), owner.st_uid, owner.st_gid) != 0) return SettingsStatus::NoStore;
+  if (!replacement.Open(file, false, ReplaceFile::AtLink::ReplaceTarget, known)) return SettingsStatus::NoStore;
+  // The file's owner stays its owner when the administrator writes it.
+  if (geteuid() == 0 && known.owner != geteuid() && fchown(fileno(replacement.File()), known.owner, gid_t(-1)) != 0)
+    return SettingsStatus::NoStore;
   if (std::fwrite(changed.get(), 1, static_cast<size_t>(size), replacement.File()) != static_cast<size_t>(size) ||
       !replacement.Commit())
     return SettingsStatus::NoStore;
   return SettingsStatus::Ok;
 }
 
-// One transaction on the machine's file. Readers read the file as it stands. A writer takes its
-// turn with a write transaction on that file, which keeps the other writers (ours, and a database
-// tool's) out but lets readers be, and puts a changed copy in its place; a writer that waited for
-// a file since replaced starts again on the new one.
+struct CloseFd {
+  void operator()(const int* fd) const {
+    if (*fd >= 0) close(*fd);
+  }
+};
+
+// A write of the machine's file. Writers take turns by a lock file that only they may open
+// (writersturn.h), never by a lock on the file that readers open: a reader never keeps a writer
+// waiting. In its turn a writer waits while a program writes the file in place (a database tool in a
+// write transaction), reads the file as it stands, makes the body's change to a copy in memory and
+// puts the copy in its place: a reader sees the old file or the new one, never half a write.
+template <class Body>
+SettingsStatus RunSharedWriter(const std::string& file, Use use, Body body) {
+  const SaveTarget place = ResolveSave(file);  // its folder held, a link of the user's own followed
+  if (!place.Allowed() || !place.place.folder) return SettingsStatus::NoStore;
+  const int folder = place.place.folder->Fd();
+  const std::string& leaf = place.place.leaf;
+  const std::optional<FileGrant> standing = GrantAt(folder, leaf);
+  if (!standing && use == Use::TryWrite) return SettingsStatus::Ok;  // nothing to hold a writer up yet
+  if (!MayWrite(folder, leaf, standing.has_value())) return SettingsStatus::NoStore;
+  WritersTurn turn;
+  switch (turn.Take(place.place.folder, leaf, standing ? *standing : NewStoreGrant(), KeepWaiting)) {
+    case WritersTurn::Outcome::kTaken: break;
+    case WritersTurn::Outcome::kLocked: return SettingsStatus::Locked;
+    case WritersTurn::Outcome::kRefused: return SettingsStatus::NoStore;
+  }
+  // The file as it stands in this turn.
+  const int fd = KeepIfRegular(openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), kAnySize);
+  if (fd < 0 && errno != ENOENT) return SettingsStatus::NoStore;
+  // Closed only once every connection here has let the file go: a close drops this process's
+  // record locks on it, those of SQLite's read transaction too.
+  const std::unique_ptr<const int, CloseFd> closer(&fd);
+  for (int looks = 0; fd >= 0 && WrittenInPlace(fd); ++looks)
+    if (!KeepWaiting(looks)) return SettingsStatus::Locked;
+  if (use == Use::TryWrite) return SettingsStatus::Ok;
+  const std::optional<FileGrant> known = fd >= 0 ? GrantOfOpen(fd) : NewStoreGrant();
+  struct stat st {};
+  if (!known || (fd >= 0 && fstat(fd, &st) != 0)) return SettingsStatus::NoStore;
+  Database copy = CopyOf(place.file, fd < 0 || st.st_size == 0);
+  if (!copy) return SettingsStatus::Failed;
+  return ReplaceWithChanged(copy.get(), place.file, *known, body);
+}
+
+// One transaction on the machine's file: readers read the file as it stands, writers write it as
+// RunSharedWriter says.
 template <class Body>
 SettingsStatus RunShared(const std::string& file, Use use, Body body) {
-  if (!Writes(use)) {
-    sqlite3* db = OpenSharedReader(file);
-    if (!db) return SettingsStatus::NoKey;
-    Transaction t(db, false);
-    if (!t.open()) return SettingsStatus::NoStore;
-    if (use == Use::TryRead) return ReadsSchema(db);
-    return body(db);  // a store without tables yet has no keys
-  }
-  for (int start = 0; start < kMostStarts; ++start) {
-    if (use == Use::TryWrite && access(file.c_str(), F_OK) != 0) return SettingsStatus::Ok;
-    const int flags = SQLITE_OPEN_READWRITE | (use == Use::Write ? SQLITE_OPEN_CREATE : 0);
-    Database db = OpenDatabase(file, flags);
-    if (!db || sqlite3_db_readonly(db.get(), "main")) return SettingsStatus::NoStore;
-    Transaction turn(db.get(), true);
-    if (!turn.open()) return SettingsStatus::NoStore;
-    if (Replaced(db.get())) continue;
-    if (use == Use::TryWrite) return SettingsStatus::Ok;
-    return ReplaceWithChanged(db.get(), file, body);
-  }
-  return SettingsStatus::Locked;
+  if (Writes(use)) return RunSharedWriter(file, use, body);
+  sqlite3* db = OpenSharedReader(file);
+  if (!db) return SettingsStatus::NoKey;
+  Transaction t(db, false);
+  if (!t.open()) return SettingsStatus::NoStore;
+  if (use == Use::TryRead) return ReadsSchema(db);
+  return body(db);  // a store without tables yet has no keys
 }
 
 // Runs body inside one transaction on root's file, under the process lock. A call that gave up
@@ -454,6 +526,7 @@ SettingsStatus WithStore(SettingsRoot root, Use use, Body body) {
   const std::string file = SettingsFile(root);
   Wait wait;
   wait.file = file;
+  wait.writes = Writes(use);
   g_wait = &wait;
   const bool shared = !g_presentation && !IsUserRoot(root);
   SettingsStatus status = shared ? RunShared(file, use, body) : RunPrivate(file, use, body);
@@ -562,12 +635,12 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
   return names;
 }
 
-SettingsStatus CheckSettingsStore(SettingsRoot root) {
-  // A writer's lock (a write transaction another program keeps open) shows only to a writer, and a
-  // writer meets any other lock that keeps it out too: a writer's turn on a store this user may
-  // write, else a read.
-  const bool writable = access(SettingsFile(root).c_str(), W_OK) == 0;
-  const SettingsStatus status = WithStore(root, writable ? Use::TryWrite : Use::TryRead, NoBody);
+SettingsStatus CheckSettingsStore(SettingsRoot root, SettingsUse use) {
+  // A writer's lock (a write transaction another program keeps open, another writer's turn) shows
+  // only to a writer, and a writer meets any other lock that keeps it out too: a writer's turn on a
+  // store this user may write, else a read.
+  const bool writes = use == SettingsUse::Write && access(SettingsFile(root).c_str(), W_OK) == 0;
+  const SettingsStatus status = WithStore(root, writes ? Use::TryWrite : Use::TryRead, NoBody);
   return status == SettingsStatus::NoKey ? SettingsStatus::Ok : status;  // no file yet
 }
 

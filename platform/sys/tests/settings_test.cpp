@@ -1,16 +1,18 @@
 #include "platform/sys/settings.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "accessacl.h"
 #include "fileowners.h"
 #include "lockedstore.h"
 #include "scratchfolder.h"
@@ -194,11 +196,12 @@ TEST_F(SettingsTest, AGiveUpCostsThatCallOnly) {
     if (!*c.otherFile) ASSERT_EQ(WriteSettingText(c.root, kKey, "Home", "/opt/talvo/"), SettingsStatus::Ok);
     std::optional<systest::LockedStore> lock(std::in_place, file, c.hold);
     ASSERT_TRUE(lock->Holding());
-    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Locked);
+    EXPECT_EQ(CheckSettingsStore(c.root, SettingsUse::Write), SettingsStatus::Locked);
     EXPECT_EQ(LastSettingsFailure().file, file);
     EXPECT_EQ(LastSettingsFailure().status, SettingsStatus::Locked);
     std::string v;
     if (c.hold == Hold::Writes) {
+      EXPECT_EQ(CheckSettingsStore(c.root, SettingsUse::Read), SettingsStatus::Ok);  // a program that only reads
       ASSERT_EQ(ReadSettingText(c.root, kKey, "Home", v), SettingsStatus::Ok);
       EXPECT_EQ(v, "/opt/talvo/");
     }
@@ -208,11 +211,31 @@ TEST_F(SettingsTest, AGiveUpCostsThatCallOnly) {
     EXPECT_EQ(status, SettingsStatus::Ok);
     ASSERT_EQ(ReadSettingText(c.root, kKey, "MainTimer", v), SettingsStatus::Ok);
     EXPECT_EQ(v, "50");
-    EXPECT_EQ(CheckSettingsStore(c.root), SettingsStatus::Ok);
+    EXPECT_EQ(CheckSettingsStore(c.root, SettingsUse::Write), SettingsStatus::Ok);
   }
   // A store that does not exist yet is no fault.
   setenv("TALVO_USER_SETTINGS", (root / "none" / "user.db").c_str(), 1);
-  EXPECT_EQ(CheckSettingsStore(SettingsRoot::CurrentUser), SettingsStatus::Ok);
+  EXPECT_EQ(CheckSettingsStore(SettingsRoot::CurrentUser, SettingsUse::Write), SettingsStatus::Ok);
+}
+
+// A read of a store that a read gave up on (another program holds it locked against reading), while
+// the store stands as it stood then, gives up at once: a program that reads many values (the
+// desktop's start reads the machine's store for each) goes on with what it can read instead of
+// waiting a few seconds for each. Once the lock is let go, reads read again.
+TEST_F(SettingsTest, AReadOfAStoreAReadGaveUpOnGivesUpAtOnce) {
+  if (!systest::WaitsAreVisible()) GTEST_SKIP() << "this system does not show the system call a thread is in";
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/talvo/"), SettingsStatus::Ok);
+  std::optional<systest::LockedStore> lock(std::in_place, SettingsFile(SettingsRoot::LocalMachine));
+  ASSERT_TRUE(lock->Holding());
+  std::string v;
+  EXPECT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Locked);
+  SettingsStatus status = SettingsStatus::Ok;
+  EXPECT_FALSE(systest::WhileItWaits([&] { status = ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v); },
+                                     [] {}));
+  EXPECT_EQ(status, SettingsStatus::Locked);
+  lock.reset();
+  ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/talvo/");
 }
 
 // Another program reads a store and keeps its read transaction open (any user may read the
@@ -225,7 +248,7 @@ TEST_F(SettingsTest, AReaderNeverHoldsUpAWriter) {
     ASSERT_EQ(WriteSettingText(store, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
     systest::LockedStore reader(file, systest::LockedStore::Hold::Reads);
     ASSERT_TRUE(reader.Holding());
-    EXPECT_EQ(CheckSettingsStore(store), SettingsStatus::Ok);
+    EXPECT_EQ(CheckSettingsStore(store, SettingsUse::Write), SettingsStatus::Ok);
     EXPECT_EQ(WriteSettingText(store, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
     std::string v;
     ASSERT_EQ(ReadSettingText(store, kKey, "Home", v), SettingsStatus::Ok);
@@ -233,31 +256,114 @@ TEST_F(SettingsTest, AReaderNeverHoldsUpAWriter) {
   }
 }
 
-// A write of the machine's store puts a new file in its place, which keeps what the store's owner
-// set on the old one: its mode, its group and, written by the administrator, its owner.
-TEST_F(SettingsTest, TheMachinesStoreKeepsItsOwnerModeAndGroup) {
+// Any user who may read the machine's store (an install's in a folder others may enter, the store
+// 0644) can hold read locks on every byte SQLite locks it by, through a descriptor that only reads.
+// Its writers once waited for that reader and gave up: root's install step failed, and the owner of
+// a per-user install could not start the desktop. A writer neither waits for it nor is refused.
+TEST_F(SettingsTest, AReadersLocksHoldUpNoWriterOfTheMachinesStore) {
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
   const std::string file = SettingsFile(SettingsRoot::LocalMachine);
   ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
-  const std::optional<gid_t> group = systest::SecondGroup();
-  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-  if (group) ASSERT_EQ(chown(file.c_str(), uid_t(-1), *group), 0);
-  const bool others = geteuid() == 0;  // only root can give the store to another user
-  if (others) ASSERT_EQ(chown(file.c_str(), systest::kNobody, gid_t(-1)), 0);
-  const struct stat before = [&] {
-    struct stat st {};
-    stat(file.c_str(), &st);
-    return st;
-  }();
-  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
-  struct stat after {};
-  ASSERT_EQ(stat(file.c_str(), &after), 0);
-  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, which a reader of the old one never held up
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(after.st_uid, before.st_uid);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  // Another user where this process may become one, else another process that only reads.
+  const uid_t reader = geteuid() == 0 ? systest::kNobody : uid_t(-1);
+  const systest::LockedStore locks(file, systest::LockedStore::Hold::ReadLocks, reader);
+  if (!locks.Holding()) GTEST_SKIP() << "another user cannot open " << file << " (TMPDIR is closed to others)";
+  EXPECT_EQ(CheckSettingsStore(SettingsRoot::LocalMachine, SettingsUse::Write), SettingsStatus::Ok);
+  EXPECT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
   std::string v;
   ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
   EXPECT_EQ(v, "/opt/new/");
+}
+
+// Whether a process of the user (with the user's own number for a group, and no other) can open
+// the file so.
+bool OpensAs(uid_t user, const std::string& path, int flags) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const gid_t group = static_cast<gid_t>(user);
+    if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0) _exit(2);
+    _exit(open(path.c_str(), flags | O_CLOEXEC) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writers of the machine's store take turns by a lock file beside it, ".<store>.lock", that only
+// those who may write the store can open: its owner, its group where the group may write, whom its
+// ACL lets write; a reader can take no lock of it. The file stands while a writer's turn lasts
+// (here while the writer waits for a database tool's write transaction to end) and goes with it.
+TEST_F(SettingsTest, WritersTakeTurnsByAFileOnlyTheyMayOpen) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system besides this one, which only root can be";
+  if (!systest::WaitsAreVisible()) GTEST_SKIP() << "this system does not show the system call a thread is in";
+  constexpr uid_t kOwner = 4244, kWriter = 4243;
+  const gid_t group = *systest::SecondGroup();
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  if (!OpensAs(kWriter, root.string(), O_RDONLY | O_DIRECTORY)) GTEST_SKIP() << "TMPDIR is closed to others";
+  const std::string file = SettingsFile(SettingsRoot::LocalMachine);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
+  ASSERT_EQ(chown(file.c_str(), kOwner, group), 0);
+  ASSERT_EQ(chmod(file.c_str(), systest::kModeOfWriterAcl), 0);
+  if (!systest::GiveAcl(file, systest::WriterAcl(kWriter))) GTEST_SKIP() << "this file system keeps no ACLs";
+  const std::string lock = (root / ".machine.db.lock").string();
+
+  std::optional<systest::LockedStore> tool(std::in_place, file, systest::LockedStore::Hold::Writes);
+  ASSERT_TRUE(tool->Holding());
+  SettingsStatus status = SettingsStatus::Failed;
+  EXPECT_TRUE(systest::WhileItWaits([&] { status = WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"); },
+                                    [&] {
+                                      struct stat st {};
+                                      ASSERT_EQ(lstat(lock.c_str(), &st), 0) << "no lock file while a writer's turn lasts";
+                                      EXPECT_TRUE(S_ISREG(st.st_mode));
+                                      EXPECT_EQ(st.st_uid, kOwner);
+                                      EXPECT_EQ(st.st_gid, group);
+                                      EXPECT_EQ(st.st_mode & 07777, 0660u);
+                                      EXPECT_EQ(systest::AccessAclOf(lock), systest::AclNaming(kWriter, {6, 6, 6, 6, 0}));
+                                      EXPECT_TRUE(OpensAs(kWriter, lock, O_RDWR));
+                                      EXPECT_FALSE(OpensAs(systest::kNobody, lock, O_RDONLY));
+                                      tool.reset();
+                                    }));
+  EXPECT_EQ(status, SettingsStatus::Ok);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+}
+
+// A write of the machine's store puts a new file in its place, which keeps what the store's owner
+// set on the old one: its mode, its group, its ACL and, written by the administrator, its owner
+// (the administrator's write of another user's store once left it 0644 without its ACL).
+TEST_F(SettingsTest, TheMachinesStoreKeepsItsOwnerModeGroupAndAcl) {
+  const std::optional<gid_t> group = systest::SecondGroup();
+  const bool others = geteuid() == 0;  // only root can give the store to another user
+  const struct Case {
+    const char* name;
+    mode_t mode;
+    bool acl;      // an ACL that lets one user more write it
+    bool theirs;   // another user's store
+  } cases[] = {{"own.db", 0640, false, false}, {"theirs.db", systest::kModeOfWriterAcl, true, true}};
+  for (const Case& c : cases) {
+    if (c.theirs && !others) continue;
+    SCOPED_TRACE(c.name);
+    setenv("TALVO_MACHINE_SETTINGS", (root / c.name).c_str(), 1);
+    const std::string file = SettingsFile(SettingsRoot::LocalMachine);
+    ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/old/"), SettingsStatus::Ok);
+    if (group) ASSERT_EQ(chown(file.c_str(), uid_t(-1), *group), 0);
+    if (c.theirs) ASSERT_EQ(chown(file.c_str(), systest::kNobody, gid_t(-1)), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (c.acl && !systest::GiveAcl(file, systest::WriterAcl(4243))) continue;  // a file system without ACLs
+    const std::string acl = systest::AccessAclOf(file);
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_EQ(WriteSettingText(SettingsRoot::LocalMachine, kKey, "Home", "/opt/new/"), SettingsStatus::Ok);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file, which a reader of the old one never held up
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(systest::AccessAclOf(file), acl);
+    std::string v;
+    ASSERT_EQ(ReadSettingText(SettingsRoot::LocalMachine, kKey, "Home", v), SettingsStatus::Ok);
+    EXPECT_EQ(v, "/opt/new/");
+  }
 }
 
 // The user's store and its folder are the user's alone, whatever the umask: nobody else can read

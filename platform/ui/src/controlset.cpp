@@ -67,10 +67,18 @@ std::string NumberRangeMessage(double min, double max, int digits, bool limited)
   return "Please enter a number from " + NumberText(min, digits) + " to " + NumberText(max, digits) + ".";
 }
 
+// A label's text names files, worlds and items, which may hold markup: it is shown as written,
+// never read as rich text.
+QLabel* PlainLabel(const std::string& text, QWidget* host) {
+  auto* label = new QLabel(Q(text), host);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 QWidget* MakeControl(const Row& row, QWidget* host) {
   switch (row.kind) {
     case Kind::Label: {
-      auto* label = new QLabel(Q(row.text), host);
+      QLabel* label = PlainLabel(row.text, host);
       label->setWordWrap(true);
       return label;
     }
@@ -112,7 +120,7 @@ QWidget* MakeControl(const Row& row, QWidget* host) {
       return slider;
     }
     case Kind::Group: return new QGroupBox(Q(row.text), host);
-    case Kind::Picture: return new QLabel(host);
+    case Kind::Picture: return PlainLabel({}, host);
     case Kind::Custom: return row.make ? row.make(host) : new QWidget(host);
   }
   return new QWidget(host);

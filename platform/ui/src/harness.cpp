@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdlib>
 #include <utility>
@@ -53,6 +54,23 @@ QApplication& OffscreenApplication() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+void OnceModalShown(std::function<void(QWidget&)> look) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, look = std::move(look)] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || !window->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    look(*window);
+  });
+  timer->start(0);
+}
+
+bool DrawnAsRichText(const QLabel& label) {
+  return label.textFormat() == Qt::RichText ||
+         (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
 }
 
 // Driver

@@ -39,12 +39,24 @@ QMessageBox::Icon IconOf(unsigned style) {
   }
 }
 
+// A box's text names files, worlds and items, which may hold anything, markup too: it is shown as
+// it is written, never read as rich text.
+void ShowAsWritten(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
+// A warning of the chooser's own about the path chosen, over the chooser.
+void WarnAbout(QFileDialog& dialog, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, &dialog);
+  ShowAsWritten(box);
+  box.exec();
+}
+
 // Shows the box over the desktop, the first choice the default; the id of the button pressed,
 // nothing when the box was closed without one. Buttons of their own take no role that Escape or
 // the window's close button would press.
 std::optional<int> RunBox(QWidget* parent, const std::string& title, const std::string& text, unsigned style,
                           const std::vector<Choice>& choices) {
   QMessageBox box(IconOf(style), Q(title), Q(text), QMessageBox::NoButton, parent);
+  ShowAsWritten(box);
   std::vector<QPushButton*> buttons;
   for (const Choice& c : choices)
     buttons.push_back(c.standard != QMessageBox::NoButton
@@ -108,6 +120,7 @@ void ShowNoteAbove(QFileDialog& dialog, const QString& note) {
   for (const Cell& cell : cells) grid->addItem(cell.item, cell.row + 1, cell.column, cell.rows, cell.columns);
   auto* label = new QLabel(note, &dialog);
   label->setObjectName(QStringLiteral("note"));
+  label->setTextFormat(Qt::PlainText);  // it names files
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(label, 0, 0, 1, columns);
@@ -149,17 +162,19 @@ class QtFileChooser final : public FileChooser {
       QString chosen = dialog.selectedFiles().front();
       QFileInfo info(chosen);
       if (request.pathMustExist && !info.absoluteDir().exists()) {
-        QMessageBox::warning(&dialog, Q(request.title), "The folder of " + chosen + " does not exist.");
+        WarnAbout(dialog, Q(request.title), "The folder of " + chosen + " does not exist.");
         continue;
       }
       if (request.mustExist && !info.exists()) {
-        QMessageBox::warning(&dialog, Q(request.title), chosen + " does not exist.");
+        WarnAbout(dialog, Q(request.title), chosen + " does not exist.");
         continue;
       }
-      if (request.promptCreate && !info.exists() &&
-          QMessageBox::question(&dialog, Q(request.title), chosen + " does not exist.\nCreate the file?") !=
-              QMessageBox::Yes)
-        continue;
+      if (request.promptCreate && !info.exists()) {
+        QMessageBox create(QMessageBox::Question, Q(request.title), chosen + " does not exist.\nCreate the file?",
+                           QMessageBox::Yes | QMessageBox::No, &dialog);
+        ShowAsWritten(create);
+        if (create.exec() != QMessageBox::Yes) continue;
+      }
       return chosen.toStdString();
     }
     return std::nullopt;

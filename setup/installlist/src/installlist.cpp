@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,7 +299,8 @@ int MergeInstallList(const std::string& installFolder, std::vector<std::string>*
 
 InstallListLock::InstallListLock(const std::string& listPath) {
   std::filesystem::path list(platform::sys::NativePath(listPath));
-  std::filesystem::path lockFile = list.parent_path() / ("." + list.filename().string() + ".lock");
+  name = "." + list.filename().string() + ".lock";
+  std::filesystem::path lockFile = list.parent_path() / name;
   fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
     ::close(fd);
@@ -308,4 +310,26 @@ InstallListLock::InstallListLock(const std::string& listPath) {
 
 InstallListLock::~InstallListLock() {
   if (fd >= 0) ::close(fd);
+}
+
+void InstallListLock::RemoveFileIn(int folder) const {
+  struct stat held {}, named {};
+  if (fd >= 0 && ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlinkat(folder, name.c_str(), 0);
+}
+
+bool RemoveInstallList(const std::string& listPath, const InstallListLock& lock) {
+  const std::filesystem::path list(platform::sys::NativePath(listPath));
+  setup::UniqueFd folder = setup::OpenFolder(list.has_parent_path() ? list.parent_path().string() : ".");
+  if (!folder.Valid() || !lock.Held()) return false;
+  struct stat st {};
+  const std::string name = list.filename().string();
+  if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(st.st_mode) || ::unlinkat(folder.Get(), name.c_str(), 0) != 0) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  lock.RemoveFileIn(folder.Get());
+  return true;
 }

@@ -52,9 +52,10 @@ std::string Slashed(std::string path) {
   return path;
 }
 
+// Looked up without making the saver folder, which asking the desktop for it would.
 bool IsSaverFile(const std::string& path) {
-  char savers[RU_MAX_PATH + 1];
-  return RUGetScreenSaverDirectory(savers) && Slashed(path) == std::string(savers) + "/" SS_SAVER_FILE;
+  const std::string savers = platform::sys::OwnFolderPlace(platform::sys::ShellFolder::ScreenSavers);
+  return !savers.empty() && Slashed(path) == savers + "/" SS_SAVER_FILE;
 }
 
 // The system's own files outside the install folder: its desktop links and its screen saver.
@@ -109,8 +110,10 @@ Undo RemoveBelow(const std::string& installFolder, const std::string& path, bool
 }
 
 Undo RemovePath(const std::string& installFolder, const std::string& path, bool folder) {
-  if (setup::PartsBelow(installFolder, path)) return RemoveBelow(installFolder, path, folder);
+  // The saver goes as a saver, also from an install in the user's own data folder, where the saver
+  // folder lies in the install folder.
   if (!folder && IsSaverFile(path)) return RemoveSaver(path);
+  if (setup::PartsBelow(installFolder, path)) return RemoveBelow(installFolder, path, folder);
   if (folder ? IsSystemFolder(path) : IsSystemFile(path)) return RemoveOutside(path, folder);
   return Undo::Kept;
 }

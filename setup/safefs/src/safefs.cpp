@@ -1,5 +1,6 @@
 #include "safefs/safefs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,30 @@ bool MakeFolderAt(int parent, const std::string& name, bool* created) {
   if (errno != EEXIST) return false;
   struct stat st {};
   return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveTreeAt(int parent, const std::string& name) {
+  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+  if (errno != ENOTEMPTY && errno != EEXIST) return false;
+  UniqueFd folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.Valid()) return false;
+  DIR* entries = ::fdopendir(::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!entries) return false;
+  std::vector<std::pair<std::string, bool>> names;  // read whole before anything is removed
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string child = entry->d_name;
+    if (child == "." || child == "..") continue;
+    struct stat st {};
+    if (::fstatat(folder.Get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      names.emplace_back(child, S_ISDIR(st.st_mode));
+  }
+  ::closedir(entries);
+  bool removed = true;
+  for (const auto& [child, isFolder] : names)
+    removed = (isFolder ? RemoveTreeAt(folder.Get(), child)
+                        : ::unlinkat(folder.Get(), child.c_str(), 0) == 0 || errno == ENOENT) &&
+              removed;
+  return removed && (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 std::string JoinParts(std::span<const std::string> parts) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "installerscratch.h"
+#include "platform/sys/desktop.h"
 #include "setuplaunch/setuplaunch.h"
+#include "setupremove/setupremove.h"
 
 namespace {
 
@@ -108,6 +110,42 @@ TEST_F(RealKit, TheKitTakesOverAnInstallTheInstallRulesMade) {
   EXPECT_TRUE(fs::is_regular_file(target + "RINSLIST.RDR"));
   ASSERT_EQ(Started().size(), 1u);
   EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
+}
+
+// The kit's install used and then removed whole by the uninstaller: the install folder keeps only
+// what the user changed or made there, the closing box names just that, and the user's settings hold
+// no uninstall entry for it.
+TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
+  ASSERT_EQ(Install(), 0);
+  const std::string target = DefaultFolder();
+  ASSERT_EQ(setup::RegisteredInstall(), target);
+  // What using the product made: the error log, a world the user saved with the copy its save kept
+  // and its picture, and a world of the user's own.
+  Write(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt", "XM10: Logging system loaded.\n");
+  const std::string shipped = Read(target + kWorld);
+  Write(target + kWorld + "~", shipped);
+  Write(target + kWorld, shipped + "[NAM][5]Saved\r\n");
+  Write(target + "worlds/TALVO480/desktop480.bmp", "BM");
+  Write(target + "worlds/mine.rwq", "the user's own world");
+
+  seams.prompter.shown.clear();
+  runs.Then([](Driver& d) {
+    ASSERT_EQ(d.Count(setupremove::IDC_PACKAGES), 1);
+    d.Select(setupremove::IDC_PACKAGES, 0);
+    d.Click(setupremove::IDC_UNINSTALL);
+  });
+  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDOK);
+  ASSERT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", target + "RINSLIST.RDR"}, target), 0);
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
+  const std::string& closing = seams.prompter.shown[2].text;
+  EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
+  EXPECT_NE(closing.find(kWorld), std::string::npos) << closing;
+
+  EXPECT_EQ(Listing(target), (std::vector<std::string>{"worlds", "worlds/TALVO480", "worlds/TALVO480/desktop480.bmp",
+                                                       "worlds/TALVO480/desktop480.rwq",
+                                                       "worlds/TALVO480/desktop480.rwq~", "worlds/mine.rwq"}));
+  EXPECT_FALSE(RUIsRegKeyReadable((std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey).c_str()));
+  EXPECT_EQ(setup::RegisteredInstall(), "");
 }
 
 }  // namespace

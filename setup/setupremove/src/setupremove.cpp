@@ -14,6 +14,8 @@
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
 #include "platform/ui/seams.h"
+#include "setupremove/leftovers.h"
+#include "wizardstate/installplace.h"
 
 namespace fs = std::filesystem;
 using platform::ui::Kind;
@@ -166,8 +168,11 @@ bool RemoveDialog::RemovePackage(const std::string& key, bool* nothingLeft) {
   int live = 0;
   fresh.ILCountPackages(&live);
   *nothingLeft = live == 0 && fresh.ILRemoveEntriesOf(kBaseKey);
-  bool saved = fresh.ILSave(listPath_);
-  for (const std::string& note : fresh.ILNotes()) AppendLog(note);
+  // Once nothing is left, the list goes with its lock (or, where it cannot, stays empty), and what
+  // stayed is told in the closing box: the log goes with the install's temp folder.
+  const bool saved = (*nothingLeft && RemoveInstallList(listPath_, lock)) || fresh.ILSave(listPath_);
+  if (!*nothingLeft)
+    for (const std::string& note : fresh.ILNotes()) AppendLog(note);
   list_ = std::move(fresh);
   if (!saved) MessageBox(this, "The install list could not be saved:\n" + listPath_, kRemoveCaption);
   return saved;
@@ -210,18 +215,22 @@ void RemoveDialog::UnInstall() {
     RSUnInstallScreensaver();
   }
   if (removed && nothingLeft) {
+    // The install is gone: what it made beside its list goes too.
+    setup::ForgetUninstallEntry(folder_);
+    std::vector<std::string> stayed = list_.ILNotes();
+    for (std::string& line : RemoveLeftovers(folder_)) stayed.push_back(std::move(line));
     std::string text =
         "UnInstall is complete.\nYou need to delete by hand any application files which you created.\nThese are "
         "stored under the application installation folder.";
-    if (!list_.ILNotes().empty()) {
+    if (!stayed.empty()) {
       text += "\n\nThese items were not removed:";
-      for (const std::string& note : list_.ILNotes()) text += "\n" + note;
+      for (const std::string& line : stayed) text += "\n" + line;
     }
     MessageBox(this, text, kRemoveCaption);
     EndDialog(platform::ui::IDOK);
-  } else {
-    Fill();
+    return;
   }
+  Fill();
   AppendLog("UnInstalling Component package: <" + title + ">");
 }
 

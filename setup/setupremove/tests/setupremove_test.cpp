@@ -13,6 +13,7 @@
 #include "platform/ui/harness.h"
 #include "setupremove/setupremove.h"
 #include "setupscratch.h"
+#include "wizardstate/installplace.h"
 
 namespace fs = std::filesystem;
 using platform::ui::Driver;
@@ -178,18 +179,51 @@ TEST_F(SetupRemove, RemovingTheWholeProductLeavesOnlyTheUsersFiles) {
   EXPECT_EQ(last.find("reboot"), std::string::npos);
   EXPECT_NE(last.find("/etc/hostname"), std::string::npos) << "names what stayed";
 
-  std::vector<std::string> left;
-  for (auto& e : fs::recursive_directory_iterator(Inst())) left.push_back(fs::relative(e.path(), Inst()).string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".RINSLIST.RDR.lock", "RINSLIST.RDR", "temp", "temp/TalvoUpg.txt", "worlds",
-                                            "worlds/mine.rwq"}));
+  EXPECT_EQ(Listing(Inst()), (std::vector<std::string>{"worlds", "worlds/mine.rwq"}));
   EXPECT_FALSE(RUIsRegKeyReadable(user.c_str()));
   EXPECT_TRUE(fs::exists("/etc/hostname"));
-  std::ifstream log(Inst("temp/TalvoUpg.txt"));
-  std::stringstream s;
-  s << log.rdbuf();
-  EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <A pack>"), std::string::npos);
-  EXPECT_NE(s.str().find("COMMENT: UnInstalling Component package: <Talvo 3D Desktop>"), std::string::npos);
+}
+
+// An install in the user's own data folder, where the programs' own folders lie as well: the whole
+// product takes what its programs made there beside the list, and leaves what the user made or
+// changed, naming the folders that stay. Another install's uninstall entry stays.
+TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
+  const fs::path folder = root / "data/talvo3d";
+  const auto put = [&](const std::string& name, const std::string& text = "x") { Write(folder / name, text); };
+  for (const char* name : {"bin/talvo", "machine-settings.db", "machine-settings.db-wal", "machine-settings.db-shm",
+                           "machine-settings.db-journal", ".machine-settings.db.lock", "temp/TalvoUpg.txt",
+                           "temp/p12-345/Rt0000.tmp", "logs/TalvoErr.txt", "wallpaper/_user_TALVO3D.bmp"})
+    put(name);
+  put("machine-settings.db.bak", "the user's copy");
+  fs::create_directories(folder / "savers");
+  fs::create_symlink(folder / "bin/talvo", folder / "savers/Nimbrel");  // the user's saver, as set up
+  fs::create_directories(folder / "Recent");
+  fs::create_directories(root / "elsewhere");
+  fs::create_symlink(root / "elsewhere", folder / "temp/link");
+  std::ofstream(root / "elsewhere/kept") << "not the install's";
+  put("RINSLIST.RDR", Package("FREEWARE", "Talvo 3D Desktop") +
+                          Entry("[DIR]", (folder / "bin").string(), "FREEWARE") +
+                          Entry("[FIL]", (folder / "bin/talvo").string(), "FREEWARE") +
+                          Entry("[FIL]", (folder / "machine-settings.db").string(), "FREEWARE") +
+                          Entry("[FIL]", (folder / "savers/Nimbrel").string(), "FREEWARE"));
+  ASSERT_TRUE(RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (folder.string() + "/").c_str()));
+  const std::string entry = std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey;
+  ASSERT_TRUE(RUSetRegText(HKEY_CURRENT_USER, setup::kUninstallKey, "InstallLocation", Inst().c_str()));
+  runs.Then([](Driver& d) {
+    d.Select(IDC_PACKAGES, 0);
+    d.Click(IDC_UNINSTALL);
+  });
+  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(platform::ui::IDOK);
+  EXPECT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", (folder / "RINSLIST.RDR").string()}, folder.string()), 0);
+
+  EXPECT_EQ(Listing(folder.string()),
+            (std::vector<std::string>{"machine-settings.db.bak", "wallpaper", "wallpaper/_user_TALVO3D.bmp"}));
+  EXPECT_TRUE(fs::exists(root / "elsewhere/kept"));
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
+  const std::string& closing = seams.prompter.shown[2].text;
+  EXPECT_NE(closing.find((folder / "wallpaper").string()), std::string::npos) << closing;
+  EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
+  EXPECT_TRUE(RUIsRegKeyReadable(entry.c_str())) << "another install's entry was taken";
 }
 
 // An install without its temp folder: the record of what was removed and what stayed still goes

@@ -1,6 +1,7 @@
 #include "wizardstate/installplace.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -37,6 +38,18 @@ bool HoldsInstall(const std::string& folder) {
          KindOf(at + "worlds/" + std::string(corekit::kShippedWorldList)) == PathKind::File;
 }
 
+void ForgetUninstallEntry(const std::string& folder) {
+  // The same folder, however each was written.
+  const auto canonical = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::weakly_canonical(WithSlash(path) + ".", error);
+  };
+  char location[RU_MAX_PATH + 1];
+  if (RUGetRegText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation", location) && !canonical(folder).empty() &&
+      canonical(location) == canonical(folder))
+    RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + kUninstallKey).c_str());
+}
+
 std::string DefaultInstallFolder() {
   const std::string home = platform::sys::EnvOr("HOME", "");
   return WithSlash(platform::sys::EnvOr("XDG_DATA_HOME", home + "/.local/share") + "/talvo3d");
@@ -44,7 +57,7 @@ std::string DefaultInstallFolder() {
 
 ScopedMachineStore::ScopedMachineStore(const std::string& folder) {
   if (const char* was = std::getenv(kMachineStoreVariable)) previous_ = was;
-  ::setenv(kMachineStoreVariable, (WithSlash(folder) + "machine-settings.db").c_str(), 1);
+  ::setenv(kMachineStoreVariable, (WithSlash(folder) + kMachineStoreName).c_str(), 1);
 }
 
 ScopedMachineStore::~ScopedMachineStore() {

@@ -1,6 +1,7 @@
 // The settings sheet's Options, Speed, Graphics, Worlds, Logs, Plugins, Account and Internet pages.
 #include <sys/stat.h>
 
+#include <QLabel>
 #include <filesystem>
 
 #include "common/browse.h"
@@ -216,6 +217,25 @@ TEST_F(PagesTest, GraphicsShowsTheStoredValuesAsTheListsHaveThem) {
   }
 }
 
+// The driver shown is the one the desktop takes: the user's choice, else the install's default for
+// users who never chose, else "DirectX".
+TEST_F(PagesTest, GraphicsShowsTheDriverTheDesktopTakes) {
+  const struct {
+    const char* user;
+    const char* install;
+    const char* shown;
+  } cases[] = {{nullptr, "OpenGL", "OpenGL"}, {"DirectX", "OpenGL", "DirectX"}, {nullptr, nullptr, "DirectX"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user ? c.user : "-") + " " + (c.install ? c.install : "-"));
+    for (const char* store : {"user-settings.db", "machine-settings.db"}) fs::remove(home / store);
+    RSSetStockRGXEntries();
+    if (c.user) Store("GLibrary", c.user);
+    if (c.install) RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", c.install);
+    Driver& d = Sheet(kGraphics);
+    EXPECT_EQ(d.ItemText(CRSGraphic::kDriver, d.CurSel(CRSGraphic::kDriver)), c.shown);
+  }
+}
+
 TEST_F(PagesTest, APaletteDisplayFixesTheDriverToOpenGL) {
   RSSetStockRGXEntries();
   Store("GLibrary", "DirectX");
@@ -250,6 +270,25 @@ TEST_F(PagesTest, GraphicsChoicesEnterTheRecord) {
   for (const auto& [text, value] : {std::pair{"auto", 0}, {"32", 32}, {"1024", 1024}})
     EXPECT_EQ(ResolutionOfText(text), std::optional<int>(value));
   EXPECT_FALSE(ResolutionOfText("100"));
+}
+
+// What the desktop reads only as it opens a world is said to take effect then, on the page that
+// changes it: the Graphics page's settings, the Options page's display changes, the Plugins page's
+// plugins.
+TEST_F(PagesTest, PagesSayWhenTheDesktopTakesWhatItReadsAsAWorldOpens) {
+  const struct {
+    int page;
+    const char* subject;
+  } cases[] = {{kGraphics, "these settings"}, {kOptions, "display changes"}, {kPlugins, "plugins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    Sheet(c.page);
+    std::vector<std::string> notes;
+    for (const QLabel* label : sheet->Page(c.page)->findChildren<QLabel*>())
+      if (label->text().endsWith(" from the next time it starts or opens a world.")) notes.push_back(label->text().toStdString());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(c.subject), std::string::npos) << notes[0];
+  }
 }
 
 // Worlds

@@ -1,6 +1,7 @@
-// The Start/stop page against the real desktop program, on an X display of the test's own.
-// Nothing steps the page: its own status ticks must enable Start while no desktop
-// runs and Stop once one does, and its Stop must end that desktop.
+// The sheet against the real desktop program, on an X display of the test's own. Nothing steps
+// the Start/stop page: its own status ticks must enable Start while no desktop runs and Stop once
+// one does, and its Stop must end that desktop. What the sheet stores while the desktop runs is
+// what the desktop does: autosave turned on there saves the world at Shutdown TALVO.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,12 +12,17 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "generalpages.h"
+#include "platform/sys/process.h"
 #include "runpage.h"
+#include "support/xsession.h"
 
 extern char** environ;
 
@@ -43,10 +49,11 @@ bool PumpUntil(const std::function<bool()>& ready) {
 
 // The build's desktop program on the test's display, with an install folder of its own (the
 // build's worlds, media and programs) and the test's user settings, so that it opens the channel
-// the page probes.
+// the page probes; on the world given (the install's default one without), in a small window. With
+// a report descriptor, it is told to write its first frame there.
 class RealDesktop {
  public:
-  explicit RealDesktop(const testsupport::TempFolder& home) {
+  explicit RealDesktop(const testsupport::TempFolder& home, const fs::path& world = {}, int report = -1) {
     const fs::path build = TALVO_BINARY_DIR;
     const fs::path install = home / "desktop";
     fs::create_directories(install / "temp");
@@ -69,7 +76,9 @@ class RealDesktop {
     }
     vars.push_back("TALVO_MACHINE_SETTINGS=" + machine);
     vars.push_back("SDL_AUDIODRIVER=dummy");
+    if (report >= 0) vars.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(report));
     std::vector<std::string> args = {(build / "bin/talvo").string(), "--window", "320x240"};
+    if (!world.empty()) args.push_back(world.string());
     std::vector<char*> argv, envp;
     for (std::string& arg : args) argv.push_back(arg.data());
     for (std::string& var : vars) envp.push_back(var.data());
@@ -92,6 +101,38 @@ class RealDesktop {
  private:
   pid_t pid_ = -1;
 };
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Opens the desktop's main menu (Shift and a right click, whatever is under the pointer), presses
+// a key for each submenu to open, then the keys of the entry; false when the desktop ended or a
+// menu did not open.
+bool FromTheMainMenu(RealDesktop& desktop, const std::vector<std::string>& submenus,
+                     const std::vector<std::string>& entry) {
+  if (!PumpUntil([&] { return dktest::OpenMenus() == 0 || desktop.Ended(); }) || desktop.Ended()) return false;
+  const uint32_t window = dktest::WindowId("TALVO");
+  if (window == 0 || !dktest::Xdotool({"mousemove", "--window", std::to_string(window), "--sync", "160", "120",
+                                       "keydown", "shift", "click", "3", "keyup", "shift"}))
+    return false;
+  for (size_t level = 0; level <= submenus.size(); ++level) {
+    const int menus = static_cast<int>(level) + 1;
+    if (!PumpUntil([&] { return dktest::OpenMenus() >= menus || desktop.Ended(); }) || desktop.Ended()) return false;
+    std::vector<std::string> keys = {"key"};
+    if (level < submenus.size()) keys.push_back(submenus[level]);
+    else keys.insert(keys.end(), entry.begin(), entry.end());
+    if (!dktest::Xdotool(keys)) return false;
+  }
+  return true;
+}
 
 class RealDesktopTest : public SetupTest {
  protected:
@@ -121,6 +162,42 @@ TEST_F(RealDesktopTest, TheStatusTicksFollowARealDesktopAndStopEndsIt) {
   EXPECT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Stop did not end the desktop";
   EXPECT_TRUE(PumpUntil([&] { return d.Enabled(CRSRun::kStart) && !Page().Waiting(); }));
   EXPECT_FALSE(d.Enabled(CRSRun::kStop));
+}
+
+// A new user (autosave off) turns autosave and background running on in the sheet while the
+// desktop runs, after adding a go-to marker there: Shutdown TALVO from the desktop's menu saves the
+// world with the marker, and the end leaves the settings as the sheet stored them.
+TEST_F(RealDesktopTest, AutosaveTurnedOnInTheSheetSavesTheWorldAtShutdown) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const fs::path world = fs::path(home / "kept") / "TALVO480" / "desktop480.rwq";
+  fs::create_directories(world.parent_path().parent_path());
+  fs::copy(fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480", world.parent_path(), fs::copy_options::recursive);
+  const size_t markers = Occurrences(FileText(world), "[MKJ]");
+
+  dktest::FirstFrameReport report;
+  RealDesktop desktop(home, world, report.child);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop.Pid(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return report.Shown() || desktop.Ended(); }));
+  ASSERT_FALSE(desktop.Ended()) << "the desktop did not start";
+  // Motion, Add goto marker: a change only a save keeps.
+  ASSERT_TRUE(FromTheMainMenu(desktop, {"m"}, {"g"}));
+
+  constexpr int kOptions = 2;
+  Driver& d = Open("SetupProperty", kOptions);
+  ASSERT_FALSE(d.Checked(CRSGen::kAutosave));
+  ASSERT_FALSE(d.Checked(CRSGen::kBackground));  // the desktop's menu stored it off
+  ASSERT_TRUE(d.Click(CRSGen::kAutosave));
+  ASSERT_TRUE(d.Click(CRSGen::kBackground));
+  ASSERT_TRUE(d.Click(platform::ui::IDOK));
+  ASSERT_EQ(Stored("Autosave"), "1");
+
+  // Shutdown TALVO, the menu's last entry.
+  ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"Up", "Return"}));
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Shutdown TALVO did not end the desktop";
+  EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the marker was not saved";
+  EXPECT_EQ(Stored("Autosave"), "1");
+  EXPECT_EQ(Stored("Background"), "1");
 }
 
 }  // namespace

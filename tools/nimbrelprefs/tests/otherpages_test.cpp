@@ -24,7 +24,7 @@ class Pages : public PrefsTest {
 
 TEST_F(Pages, TheAboutBoxOfTheSetupElseTheVersion) {
   runs.Then([](Driver& a) {
-    EXPECT_EQ(a.Text(common::AboutBox::kVersionField), "1.0.4 (build 480)");
+    EXPECT_EQ(a.Text(common::AboutBox::kVersionField), common::kVersionText);
     a.Click(IDOK);
   });
   runs.Then([](Driver& a) {

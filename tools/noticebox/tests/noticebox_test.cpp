@@ -31,7 +31,9 @@ TEST(NoticeFileTest, LinesGiveTheTicksAndTheText) {
       {"two lines", "[TIM][1]4\r\nOnly the headline\r\n", NoticeRead::Ok, 4, "Only the headline"},
       {"empty headline", "[TIM][1]0\r\n\r\nBody", NoticeRead::Ok, 0, "\n\nBody"},
       {"long line", "[TIM][1]1\r\n" + std::string(300, 'h') + "\r\nBody", NoticeRead::Ok, 1,
-       std::string(260, 'h') + "\n\nBody"},
+       std::string(300, 'h') + "\n\nBody"},
+      {"a line past any text", "[TIM][1]1\r\n" + std::string(20000, 'h') + "\r\nBody", NoticeRead::Ok, 1,
+       std::string(16384, 'h') + "\n\nBody"},
       {"one line", "[TIM][1]4\r\n", NoticeRead::SecondLineMissing, 0, ""},
       {"empty", "", NoticeRead::FirstLineMissing, 0, ""},
   };
@@ -120,6 +122,31 @@ TEST_F(NoticeboxTest, AFileThatCannotBeReadIsToldAndKept) {
   EXPECT_EQ(seams.prompter.shown.size(), 3u) << "no argument: nothing to say";
 }
 
+// The start's notice of a world whose path is longer than 260 characters (a copy of the default
+// world deep in folders, whose files the engine could name only cut), as the desktop writes it:
+// the window shows the whole path and the cause after it.
+TEST_F(NoticeboxTest, AWorldsLongPathIsShownWholeWithTheCause) {
+  const std::string cause =
+      "the files it names in its own folder would have paths longer than the 260 characters TALVO takes ([XFL] "
+      "\"?TALVORWQDIR?\\totem.rsf\")";
+  for (const size_t length : {269u, 341u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = "/home/u/" + std::string(length - 8 - 15, 'd');
+    const std::string world = folder + "/desktop480.rwq";
+    ASSERT_EQ(world.size(), length);
+    const std::string headline = "The world could not be loaded. It was left as it was. TALVO's default world "
+                                 "/opt/talvo/worlds/TALVO480/desktop480.rwq opened in its place.";
+    WriteAll(path, "[TIM][2]-1\r\n" + headline + "\r\n" + world + ": " + cause);
+    std::string shown;
+    runs.Then([&](Driver& d) {
+      shown = d.Text(1002);
+      d.Click(IDOK);
+    });
+    noticebox::Run({path});
+    EXPECT_EQ(shown, headline + "\n\n" + world + ": " + cause);
+  }
+}
+
 TEST_F(NoticeboxTest, AboutAndHelp) {
   WriteAll(path, "[TIM][2]-1\r\nHead\r\nBody");
   std::string about;
@@ -133,7 +160,7 @@ TEST_F(NoticeboxTest, AboutAndHelp) {
         d.Click(IDOK);
       });
   noticebox::Run({path});
-  EXPECT_EQ(about, "1.0.4 (build 480)");
+  EXPECT_EQ(about, common::kVersionText);
   // Help opens the install's help pages (a build has them).
   ASSERT_EQ(seams.launcher.opened.size(), 1u);
   EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);

@@ -159,7 +159,7 @@ TEST_F(FrameTest, HelpOpensTheOnlinePagesOrSaysHelpIsMissing) {
     EXPECT_NE(seams.launcher.opened[0].find("/bin/help/index.html"), std::string::npos);
   }
   runs.Then([](Driver& d) {
-    EXPECT_EQ(d.Text(common::AboutBox::kVersionField), "1.0.4 (build 480)");
+    EXPECT_EQ(d.Text(common::AboutBox::kVersionField), common::kVersionText);
     d.Click(platform::ui::IDOK);
   });
   Frame().Command(kCmdAbout);

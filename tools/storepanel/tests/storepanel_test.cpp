@@ -3,6 +3,8 @@
 // an existing file not to be replaced) returns to the chooser.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLabel>
 #include <filesystem>
 
 #include "fakemaster.h"
@@ -144,6 +146,40 @@ TEST_F(StorepanelTest, ABoxAskedAgainSaysWhyAboveTheChooser) {
     ASSERT_EQ(seams.files.asked.size(), 1u);
     EXPECT_EQ(seams.files.asked[0].note, c.note);
   }
+}
+
+// The question about a file that exists, in the box the user sees (Qt's, not a script's), shows the
+// file's name as it is written, however much of it reads as markup.
+TEST(StorepanelBox, AnExistingFilesNameIsShownAsWritten) {
+  OffscreenApplication();
+  TempFolder folder;
+  FakeMaster master;
+  ASSERT_TRUE(master.Ready());
+  ScriptedFiles files;
+  const ScopedSeams choosers(Seams{nullptr, &files, nullptr, nullptr});
+  const std::string existing = folder / "<h1><font color=red>Choose End without saving.rwq";
+  WriteAll(existing, "a world");
+  const std::string request = folder / "Rt0003.tmp";
+  CItemProp item;
+  item.IPInitialise();
+  ASSERT_TRUE(FFSaveItemProp(request.c_str(), &item));
+  ASSERT_TRUE(master.Post(request, "SAVEDIALOG"));
+  files.Answer(existing);  // then nothing: the user cancels
+  std::string asked;
+  bool rich = true;
+  OnceModalShown([&](QWidget& box) {
+    for (const QLabel* label : box.findChildren<QLabel*>())
+      if (label->text().toStdString().find(existing) != std::string::npos) {
+        asked = label->text().toStdString();
+        rich = DrawnAsRichText(*label);
+      }
+    qobject_cast<QDialog*>(&box)->reject();  // No
+  });
+  storepanel::Run({request});
+  EXPECT_EQ(asked, existing + " already exists.\nDo you want to replace it?");
+  EXPECT_FALSE(rich) << "the name was drawn as rich text";
+  EXPECT_EQ(files.asked.size(), 2u) << "No returns to the chooser";
+  EXPECT_EQ(master.Answer(), "SLAVECANCEL");
 }
 
 TEST_F(StorepanelTest, AnUnreadableRequestIsCancelledWithoutAChooser) {

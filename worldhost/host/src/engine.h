@@ -52,8 +52,8 @@ struct WHEngineState {
   int screensaverMode = 0;
   int keepUserInRooms = 0;       // in screensaver mode: the user stays within the shown rooms
   int displayChangePromptOff = 0;
-  int autosave = 0;
-  int backgroundRunning = -1;    // -1 until the "Background" setting was read
+  int autosave = 0;              // "Autosave" as last read or written
+  int backgroundRunning = -1;    // "Background" as last read or written; -1 before the first
   int statementsPaused = 0;
   int lowColourCountdown = 6;    // calls to the low-colour check before it warns
   int presetResolution[4] = {-1, -1, -1, -1};  // texture, sky, render width, render height

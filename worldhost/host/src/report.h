@@ -40,6 +40,6 @@ int WHStartHelper(const char* program, const std::vector<std::string>& args);
 // The notice that a film recording has come to an end.
 int WHNoticeFilmEnded();
 
-// Background running: the cached state and the "Background" setting.
+// Background running: sets the state and writes it to the "Background" setting where that holds
+// another value (RAPIsBackgroundRunning reads the setting back).
 int WHSetBackgroundRunning(int on);
-int WHStoreBackgroundRunning();  // writes the cached state; nothing while it was never read

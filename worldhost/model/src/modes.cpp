@@ -96,6 +96,15 @@ int SetMode(CRWorld& world, int mode) {
   }
 }
 
+// A flag another program may change while the world runs: as stored when it can be read, which
+// becomes the value known; false when it cannot be read.
+bool FollowStored(int (*read)(unsigned int*), int& known) {
+  unsigned int stored = 0;
+  if (!read(&stored)) return false;
+  known = static_cast<int>(stored);
+  return true;
+}
+
 // A user setting's value when it can be read, else the value as it was.
 template <typename Getter>
 void FromSetting(int preset, Getter get, int* out) {
@@ -218,28 +227,30 @@ int RAPToggleSound() {
 
 int RAPIsSoundEnabled() { return WHState().sound ? WHState().sound->SOIsSoundEnabled() : 0; }
 
-int RAPIsAutosaveActive() { return WHState().world ? WHState().autosave : 0; }
+int RAPIsAutosaveActive() {
+  if (!WHState().world) return 0;
+  FollowStored(&RUGetRegAutosave, WHState().autosave);
+  return WHState().autosave;
+}
 
 int RAPToggleAutosave() {
   if (!WHState().world) return 2;
-  int& autosave = WHState().autosave;
-  autosave = autosave == 1 ? 0 : 1;
-  RUSetRegAutosave(static_cast<unsigned int>(autosave));
+  const int flipped = RAPIsAutosaveActive() == 1 ? 0 : 1;
+  WHState().autosave = flipped;
+  RUSetRegAutosave(static_cast<unsigned int>(flipped));
   return 1;
 }
 
 int RAPIsBackgroundRunning() {
-  int& cached = WHState().backgroundRunning;
-  if (cached == -1) {
-    unsigned int stored = 0;
-    if (RUGetRegBackgroundRunning(&stored) && stored == 1) {
-      cached = 1;
-    } else {
-      cached = 0;
-      RUSetRegBackgroundRunning(0);
-    }
+  int& state = WHState().backgroundRunning;
+  int stored = 0;
+  if (FollowStored(&RUGetRegBackgroundRunning, stored)) {
+    state = stored == 1 ? 1 : 0;
+  } else if (state == -1) {
+    state = 0;
+    RUSetRegBackgroundRunning(0);
   }
-  return cached == 1 ? 1 : 0;
+  return state == 1 ? 1 : 0;
 }
 
 int RAPToggleBackgroundRunning() {
@@ -248,17 +259,11 @@ int RAPToggleBackgroundRunning() {
 }
 
 int WHSetBackgroundRunning(int on) {
-  WHState().backgroundRunning = on ? 1 : 0;
-  return WHStoreBackgroundRunning();
-}
-
-int WHStoreBackgroundRunning() {
-  const int cached = WHState().backgroundRunning;
-  if (cached == -1) return 0;
-  if (cached == 0) return RUSetRegBackgroundRunning(0);
+  const int state = on ? 1 : 0;
+  WHState().backgroundRunning = state;
   unsigned int stored = 0;
-  if (RUGetRegBackgroundRunning(&stored) && stored == 0) return RUSetRegBackgroundRunning(1);
-  return 1;
+  if (RUGetRegBackgroundRunning(&stored) && static_cast<int>(stored) == state) return 1;
+  return RUSetRegBackgroundRunning(static_cast<unsigned int>(state));
 }
 
 int RAPDisableDisplayChange(int flag) {

@@ -286,7 +286,11 @@ int CRWorld::WOForgetGroup() {
 
 // ------------------------------------------------------------------------------------ host events
 
-int CRWorld::WOOnSetFocus() { return m_inputMap ? m_inputMap->IMLoad() : 1; }
+// Back from another window: what the controls or set-up program changed meanwhile is taken up.
+int CRWorld::WOOnSetFocus() {
+  WOReadTravelDistance();
+  return m_inputMap ? m_inputMap->IMLoad() : 1;
+}
 
 int CRWorld::WOOnKillFocus() {
   if (m_inputMap) m_inputMap->IMSetMouseLook(0);

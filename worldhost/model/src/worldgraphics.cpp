@@ -127,11 +127,9 @@ int CRWorld::WOChooseDriver(char* driverFile, unsigned* useHardware) {
   const char* chosenBy = "the program asks for";
   bool chosen = true;  // a title named somewhere, which a display of few colours overrides
   if (!title[0]) {
-    if (RUGetRegGraphics(title)) {
+    if (RUGetRegGraphicsInEffect(title)) {
+      // The user's choice, or the install's machine-wide default for a user who never chose.
       chosenBy = "chosen in the settings";
-    } else if (RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", title)) {
-      // The install's machine-wide default stands in for a user who never chose.
-      chosenBy = "the installation sets as its default";
     } else {
       WHCopyText(title, "DirectX");
       chosenBy = "taken where none is chosen";

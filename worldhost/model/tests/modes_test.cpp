@@ -100,7 +100,7 @@ TEST_F(Modes, ActionModesAndTheirRefusals) {
   EXPECT_EQ(RAPIsActionMode(2), 0);
 }
 
-TEST_F(Modes, BackgroundRunningIsReadOnceAndWrittenOnChange) {
+TEST_F(Modes, BackgroundRunningFollowsTheSettingAndIsWrittenOnChange) {
   unsigned int stored = 9;
   RUSetRegBackgroundRunning(1);
   EXPECT_EQ(RAPIsBackgroundRunning(), 1);
@@ -111,6 +111,8 @@ TEST_F(Modes, BackgroundRunningIsReadOnceAndWrittenOnChange) {
   RAPToggleBackgroundRunning();
   ASSERT_TRUE(RUGetRegBackgroundRunning(&stored));
   EXPECT_EQ(stored, 1u);
+  RUSetRegBackgroundRunning(0);  // another program (the set-up program) turns it off
+  EXPECT_EQ(RAPIsBackgroundRunning(), 0);
 
   // Without a setting the first question writes 0.
   whtest::ClearUserSettings();
@@ -163,6 +165,11 @@ TEST_F(Modes, OptionsWithoutTheirObjectAndWithIt) {
   unsigned int stored = 9;
   ASSERT_TRUE(RUGetRegAutosave(&stored));
   EXPECT_EQ(stored, 0u);
+  RUSetRegAutosave(1);  // another program (the set-up program) turns it on
+  EXPECT_EQ(RAPIsAutosaveActive(), 1);
+  RAPToggleAutosave();
+  ASSERT_TRUE(RUGetRegAutosave(&stored));
+  EXPECT_EQ(stored, 0u);
 
   EXPECT_EQ(RAPSetShimmer(0), 1);
   EXPECT_EQ(RAPIsShimmer(), 0);
@@ -197,7 +204,7 @@ TEST_F(Modes, SendToBackAsksTheHostExceptForTheScreenSaver) {
   EXPECT_EQ(RAPSendToBack(), 2);
 }
 
-TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
+TEST_F(Modes, FocusEventsReloadBindingsAndTravelDistanceAndDropMouseLook) {
   CRInputMap& map = *world.WOGetInputMap();
   map.IMSetMouseLook(1);
   EXPECT_EQ(RAPOnKillFocus(), 1);
@@ -205,6 +212,7 @@ TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
   EXPECT_EQ(map.IMIsMouseLook(), 0);
 
   RUSetRegNumber(HKEY_CURRENT_USER, RU_REG_USER_KEY, "KeyMseNormal", 2);
+  RUSetRegTravelDistance(40);
   WHState().displayActive = 0;
   EXPECT_EQ(RAPOnSetFocus(), 1);
   EXPECT_EQ(WHState().focusLost, 0);
@@ -212,6 +220,9 @@ TEST_F(Modes, FocusEventsReloadBindingsAndDropMouseLook) {
   int binding = 0;
   ASSERT_TRUE(map.IMGetModeBinding(IM_MODE_NORMAL, &binding));
   EXPECT_EQ(binding, 2);
+  float distance = 0;
+  ASSERT_TRUE(world.WOGetTravelDistance(&distance));
+  EXPECT_FLOAT_EQ(distance, 0.4f);
 }
 
 TEST_F(Modes, PluginSwitchesWriteTheSettingOnly) {

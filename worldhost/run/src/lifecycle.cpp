@@ -170,7 +170,8 @@ int RAPInit() {
 
 int RAPTerminate() {
   WHEngineState& state = WHState();
-  WHStoreBackgroundRunning();
+  // Background running is not written here: every change was written as it was made, and what
+  // the store holds now may be another program's newer word (the set-up program's).
   if (state.display) state.display->RDSetReadyForDrawing(0);
   if (state.sound) state.sound->SOClearSound();
   RUDropPluginList();

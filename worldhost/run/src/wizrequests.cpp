@@ -22,6 +22,7 @@
 #include "helperstate.h"
 #include "linkbox/linkbox.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/savetarget.h"
@@ -34,6 +35,7 @@
 #include "worldhost/world.h"
 #include "worlddata.h"
 #include "worldnames.h"
+#include "worldplace.h"
 
 using namespace corekit::enginemsg;
 using platform::sys::ShellFolder;
@@ -94,8 +96,10 @@ std::string Folder(int (*get)(char*)) {
   return text;
 }
 
+constexpr char kTempFolderNamed[] = "TALVO's temp folder";  // where request files are written
 constexpr char kRecordingName[] = "InputRecording1.rkp";
 constexpr char kNewWorldName[] = "World1.rwq";
+constexpr char kWorldEnding[] = ".rwq";
 
 // The pending failure in a box now, with its cause under it when there is one. It stays pending
 // for the caller to read, as shown already: the host's next look for failures (its idle call, which
@@ -149,8 +153,9 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   }
   errno = 0;
   if (!write(file)) {
-    // Why, before the clean-up's calls change errno: a full folder is named as such.
-    const std::string cause = errno ? WHFileFailure(file, errno) : std::string();
+    // Why, before the clean-up's calls change errno: a temp folder that is full, or that takes no
+    // new files, is named as such.
+    const std::string cause = errno ? platform::sys::NewFileFailure(file, errno, kTempFolderNamed) : std::string();
     DeleteFile(file);
     WHDeleteWallList(wallList);
     return Fail(program, program.record == Record::Item ? kMsgItemNotWritten : kMsgRecordNotWritten, cause, told);
@@ -462,21 +467,42 @@ namespace {
 // Whether a save may replace the file at a native path (or make it): never one marked read-only.
 bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(native).Allowed(); }
 
+// Whether the world's own file takes its save, as the session knows its place: a folder deleted,
+// restored from a backup or re-pointed since the load refuses it, wherever its name leads now.
+bool OwnFileTakesTheSave(const std::string& native) { return WHPlanWorldSave(native, true).plan.Allowed(); }
+
+constexpr int kMostFreeNumber = 99;  // "<stem> 2.rwq" to "<stem> 99.rwq" are tried for a free name
+
+// The world's file name in the user's documents folder where nothing stands at it yet: the name
+// itself, else "<stem> 2.rwq", "<stem> 3.rwq" and on; "" where none is free (or none fits the
+// request's record). The box then opens on a name that takes the world as it is, with no question.
+std::string FreeInDocuments(const std::string& fileName) {
+  const std::size_t stem = fileName.size() - (sizeof kWorldEnding - 1);
+  for (int n = 1; n <= kMostFreeNumber; ++n) {
+    const std::string name =
+        n == 1 ? fileName : fileName.substr(0, stem) + " " + std::to_string(n) + fileName.substr(stem);
+    const std::string path = WHUserFile(ShellFolder::Documents, name.c_str());
+    if (path.size() >= RK_TEXT) return "";
+    if (platform::sys::KindOf(path) == platform::sys::PathKind::Missing) return SaveMayReplace(path) ? path : "";
+  }
+  return "";
+}
+
 // Save As offers the world's own file; a world without one is offered as a new world in the user's
 // documents folder. A world of the install (the default world, which users cannot write and an
-// upgrade replaces), one whose file the save refuses (marked read-only) or one whose path is longer
-// than the request's record holds is offered there under its own file name, or as a new world where
-// the save refuses that name too (the world's own file lies in that folder): the box never starts
-// on a file the save would refuse, nor on a name cut short.
+// upgrade replaces), one whose own file the save refuses (marked read-only, its folder deleted or
+// replaced since the load) or one whose path is longer than the request's record holds is offered
+// in the documents folder under its own file name, or the first free name after it ("<stem> 2.rwq"),
+// or as a new world where none is free: the box never starts on a file the save would refuse, nor
+// on a name cut short.
 std::string SaveAsOffer() {
   const std::string name = WorldFileName();
   const std::string newWorld = WHUserFile(ShellFolder::Documents, kNewWorldName);
   if (name.empty()) return newWorld;
   const std::string native = platform::sys::NativePath(name);
-  if (name.size() < RK_TEXT && !WHIsInInstall(native) && SaveMayReplace(native)) return name;
-  const std::string fileName = name.substr(name.find_last_of("/\\") + 1);
-  const std::string mine = WHUserFile(ShellFolder::Documents, fileName.c_str());
-  return SaveMayReplace(mine) ? mine : newWorld;
+  if (name.size() < RK_TEXT && !WHIsInInstall(native) && OwnFileTakesTheSave(native)) return name;
+  const std::string mine = FreeInDocuments(name.substr(name.find_last_of("/\\") + 1));
+  return !mine.empty() ? mine : newWorld;
 }
 
 }  // namespace

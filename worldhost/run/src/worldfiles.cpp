@@ -34,6 +34,7 @@
 #include "folderpaths.h"
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/filefailure.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
@@ -752,8 +753,10 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
       close(fd);
     }
     // Something standing at the ".wsv"'s name is the cause itself; otherwise the user hears of the
-    // world file they saved.
-    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(error == EEXIST ? target + ".wsv" : target, error).c_str());
+    // world file they saved, or of its folder where that takes no new file.
+    WHSetInfoMessage(kMsgNotSaved, (error == EEXIST ? WHFileFailure(target + ".wsv", error)
+                                                    : platform::sys::NewFileFailure(target, error))
+                                       .c_str());
     return 2;
   }
   errno = 0;
@@ -966,17 +969,32 @@ int RAPFileMakeDefault() {
 
 int RAPIsCurrentWorldNamed() { return WHIsNamedWorld(WorldName().c_str()) ? 1 : 0; }
 
-int RAPWorldFileRefusesSaves() {
+namespace {
+
+using Refusal = platform::sys::SaveTarget::Refusal;
+
+// What refuses a save of the named world into its own file, as the session knows its place.
+Refusal OwnFileRefusal() {
   const std::string name = WorldName();
-  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return 0;
-  using Refusal = platform::sys::SaveTarget::Refusal;
-  switch (WHPlanWorldSave(platform::sys::NativePath(name), true).plan.refusal) {
+  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return Refusal::kNone;
+  return WHPlanWorldSave(platform::sys::NativePath(name), true).plan.refusal;
+}
+
+}  // namespace
+
+int RAPWorldFileRefusesSaves() {
+  switch (OwnFileRefusal()) {
     case Refusal::kReadOnly:
     case Refusal::kOtherFolder:
     case Refusal::kFolderDeleted:
     case Refusal::kFolderMoved: return 1;
     default: return 0;
   }
+}
+
+int RAPWorldFolderLost() {
+  const Refusal refusal = OwnFileRefusal();
+  return refusal == Refusal::kFolderDeleted || refusal == Refusal::kOtherFolder ? 1 : 0;
 }
 
 int RAPIsDefaultWorldActive() {

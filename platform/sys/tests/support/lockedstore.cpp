@@ -1,6 +1,8 @@
 #include "lockedstore.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,9 +31,47 @@ bool Sleeping(pid_t thread) {
   return number == SYS_clock_nanosleep;
 }
 
+// SQLite's lock bytes in a database file: the pending byte, the reserved byte after it, then the
+// shared range of 510 bytes (its file format's lock-byte page).
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kLockBytes = 2 + 510;
+
+// Read locks on every lock byte, through a descriptor that only reads: what a reader may hold.
+bool TakeReadLocks(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kPendingByte;
+  lock.l_len = kLockBytes;
+  return fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;  // kept open (and held) until the process ends
+}
+
+// The user's own group (looked up before a fork: the child only switches).
+gid_t GroupOf(uid_t user) {
+  const passwd* entry = getpwuid(user);
+  return entry ? entry->pw_gid : static_cast<gid_t>(user);
+}
+
+bool BecomeUser(uid_t user, gid_t group) {
+  return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
+}
+
+bool Take(const std::string& file, LockedStore::Hold hold) {
+  using Hold = LockedStore::Hold;
+  if (hold == Hold::ReadLocks) return TakeReadLocks(file);
+  sqlite3* db = nullptr;
+  const char* sql = hold == Hold::Everything ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"
+                    : hold == Hold::Writes   ? "BEGIN IMMEDIATE"
+                                             : "BEGIN; SELECT count(*) FROM sqlite_master";
+  const int flags = hold == Hold::Reads ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  return sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK &&
+         sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 }  // namespace
 
-LockedStore::LockedStore(const std::string& file, Hold hold) {
+LockedStore::LockedStore(const std::string& file, Hold hold, uid_t as) {
   int held[2], release[2];
   if (pipe2(held, O_CLOEXEC) != 0) return;
   if (pipe2(release, O_CLOEXEC) != 0) {
@@ -39,17 +79,12 @@ LockedStore::LockedStore(const std::string& file, Hold hold) {
     close(held[1]);
     return;
   }
+  const gid_t group = as == uid_t(-1) ? gid_t(-1) : GroupOf(as);
   pid_ = fork();
   if (pid_ == 0) {
     close(held[0]);
     close(release[1]);
-    sqlite3* db = nullptr;
-    const char* sql = hold == Hold::Everything ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"
-                      : hold == Hold::Writes   ? "BEGIN IMMEDIATE"
-                                               : "BEGIN; SELECT count(*) FROM sqlite_master";
-    const int flags = hold == Hold::Reads ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    char ok = sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    char ok = (as == uid_t(-1) || BecomeUser(as, group)) && Take(file, hold);
     if (write(held[1], &ok, 1) != 1 || !ok) _exit(1);
     char byte;
     while (read(release[0], &byte, 1) < 0 && errno == EINTR) {

@@ -2,7 +2,9 @@
 // database tool in the middle of a transaction would: an exclusive one keeps everybody else from
 // reading or writing it (the file is made when missing), a write transaction keeps them from
 // writing, a read transaction (of a user who may only read the file) keeps its snapshot of the
-// store. For tests of what programs do when they meet such a store.
+// store. Or no transaction at all: read locks on every byte SQLite locks the file by, taken with
+// fcntl through a descriptor opened read-only, as any user who may read the file can take them in a
+// few lines of any language. For tests of what programs do when they meet such a store.
 #pragma once
 
 #include <sys/types.h>
@@ -14,13 +16,16 @@ namespace systest {
 
 class LockedStore {
  public:
-  enum class Hold { Everything, Writes, Reads };
-  explicit LockedStore(const std::string& file, Hold hold = Hold::Everything);
+  enum class Hold { Everything, Writes, Reads, ReadLocks };
+  // as: the user the holding process runs as (root switches to it, with that user's own group and
+  // none besides); -1 for this process's own.
+  explicit LockedStore(const std::string& file, Hold hold = Hold::Everything, uid_t as = uid_t(-1));
   ~LockedStore();  // lets the lock go and reaps the process
   LockedStore(const LockedStore&) = delete;
   LockedStore& operator=(const LockedStore&) = delete;
 
-  // True once the other process holds the lock.
+  // True once the other process holds the lock (false where it could not take it, or could not
+  // become the user asked for).
   bool Holding() const { return holding_; }
 
  private:

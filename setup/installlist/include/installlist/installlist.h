@@ -133,7 +133,15 @@ class InstallListLock {
   InstallListLock(const InstallListLock&) = delete;
   InstallListLock& operator=(const InstallListLock&) = delete;
   bool Held() const { return fd >= 0; }
+  // Removes the lock's file, while its name in folder (the list's, held open) still names the
+  // file this lock holds.
+  void RemoveFileIn(int folder) const;
 
  private:
   int fd = -1;
+  std::string name;
 };
+
+// Removes the list at listPath, once nothing is left in it (the whole product is gone), and the
+// lock's file beside it, which lock holds. False when the list stays.
+bool RemoveInstallList(const std::string& listPath, const InstallListLock& lock);

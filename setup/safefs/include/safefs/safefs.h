@@ -59,6 +59,10 @@ UniqueFd OpenBelow(int root, std::span<const std::string> parts);
 // exists, false for anything else there. created tells whether it was made now.
 bool MakeFolderAt(int parent, const std::string& name, bool* created);
 
+// Removes the folder name in parent with everything below it, links themselves and never what they
+// lead to; true when it is gone (or was never there).
+bool RemoveTreeAt(int parent, const std::string& name);
+
 // Slash-joined parts, for messages and logs.
 std::string JoinParts(std::span<const std::string> parts);
 

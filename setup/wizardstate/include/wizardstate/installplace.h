@@ -10,6 +10,8 @@
 namespace setup {
 
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TALVO";
+// The installation's machine-wide settings store, in its folder.
+constexpr const char* kMachineStoreName = "machine-settings.db";
 
 // The registered folder (ending in '/'), or "" when none is.
 std::string RegisteredInstall();
@@ -17,6 +19,9 @@ std::string RegisteredInstall();
 // without the installer, as scripts/talvo.sh does): its desktop program and the record of its
 // shipped worlds.
 bool HoldsInstall(const std::string& folder);
+// Takes this user's uninstall entry out of the user's settings when it names the installation in
+// folder (an entry another installation wrote since stays).
+void ForgetUninstallEntry(const std::string& folder);
 // ${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d/
 std::string DefaultInstallFolder();
 // folder with one final '/'.

@@ -55,14 +55,19 @@ int RAPGetPresetGLibrary(char* library, unsigned int* hardware);
 
 int RAPToggleSound();       // 2 without a sound object
 int RAPIsSoundEnabled();    // 0 without a sound object
+// Autosave and background running are what "Autosave" and "Background" hold as each call reads
+// them, so that the desktop follows whichever program the user last changed them in (its own
+// menu, the set-up program); the last value known stands while the store cannot be read.
 int RAPIsAutosaveActive();  // 0 without a world
-int RAPToggleAutosave();    // also writes "Autosave"; 2 without a world
-// Whether the world keeps running without the focus ("Background", read once).
+int RAPToggleAutosave();    // flips the value in effect and writes "Autosave"; 2 without a world
+// Whether the world keeps running without the focus ("Background"; the first call that cannot
+// read it writes 0).
 int RAPIsBackgroundRunning();
 int RAPToggleBackgroundRunning();
 int RAPDisableDisplayChange(int flag);  // 1: no prompt when the display mode changes
 
-// Window events.
+// Window events. Getting the focus back takes up the bindings and the travel distance that the
+// controls or set-up program changed meanwhile.
 int RAPOnSetFocus();
 int RAPOnKillFocus();
 int RAPOnPaletteChanged();

@@ -340,7 +340,7 @@ class CRWorld {
 
   // Host events: the focus comes and goes, the palette and system colours change.
   CRInputMap* WOGetInputMap() const { return m_inputMap.get(); }
-  int WOOnSetFocus();   // reads the mouse and joystick bindings again
+  int WOOnSetFocus();   // reads the mouse and joystick bindings and the travel distance again
   int WOOnKillFocus();  // mouse look off
   int WOOnPaletteChanged();
   int WOOnQueryNewPalette();

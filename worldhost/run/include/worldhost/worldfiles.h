@@ -39,6 +39,11 @@ int RAPIsCurrentWorldNamed();   // 1 for a world file
 // marked read-only, or its folder was deleted, moved away or re-pointed since the world was loaded
 // or saved there. Save As is the way on. 0 otherwise.
 int RAPWorldFileRefusesSaves();
+// 1 when the named world's own file can never take a save again: the folder it was loaded or saved
+// in was deleted, or another folder stands at its name since (a backup restored there, a link
+// re-pointed). Nothing the user mends there brings that folder back; only another file keeps the
+// world. 0 otherwise.
+int RAPWorldFolderLost();
 int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;

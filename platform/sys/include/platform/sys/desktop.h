@@ -31,6 +31,9 @@ enum class ShellFolder {
 
 // The folder's path; "" when it cannot be had.
 std::string ShellFolderPath(ShellFolder folder);
+// Where one of our own folders lies, or would be made (for Films: our stand-in for the videos
+// folder), without making anything; "" for a folder of another kind.
+std::string OwnFolderPlace(ShellFolder folder);
 
 // The default application for files with ending (".txt"): the program's path, its command line and
 // its icon (as for a content type below; "" when it names none).

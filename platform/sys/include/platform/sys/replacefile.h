@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
+#include "platform/sys/savetarget.h"
 
 namespace platform::sys {
-
-struct SaveTarget;
 
 class ReplaceFile {
  public:
@@ -35,10 +35,12 @@ class ReplaceFile {
   enum class AtLink { ReplaceTarget, ReplaceLink };
   // Starts the new version of a stored path; with keepContent it begins as a copy of the current
   // file (when there is one), for appending. The new version takes the old file's group and
-  // permission bits and is private until it has them. False for anything but a plain file (or a
-  // link, as atLink says), for a file without write permission (read-only) and for a file outside
-  // a write fence standing on this thread.
-  bool Open(std::string_view stored, bool keepContent, AtLink atLink = AtLink::ReplaceTarget);
+  // permission bits and is private until it has them; known: the grant of the file the caller
+  // knows there, as PlanGrant takes it (a file of another user's that the caller read). False for
+  // anything but a plain file (or a link, as atLink says), for a file without write permission
+  // (read-only) and for a file outside a write fence standing on this thread.
+  bool Open(std::string_view stored, bool keepContent, AtLink atLink = AtLink::ReplaceTarget,
+            const std::optional<FileGrant>& known = std::nullopt);
   FILE* File() const { return file; }
   // Flushes, syncs and renames the new version over the file.
   // False, with the file untouched and errno telling why, when any step failed.

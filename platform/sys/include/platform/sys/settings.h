@@ -7,14 +7,18 @@
 // call is one transaction, so a value is never half written and concurrent writers lose nothing.
 //
 // The per-user file is the user's alone (0600, in a folder made 0700), written in place. The
-// machine-wide file is read by every user: a write makes a changed copy beside it and renames it
-// over the file, so that a reader's open transaction (a database tool's, any user's) never holds
-// a writer up; writers take turns on the file as it is, so none loses another's values.
+// machine-wide file is read by every user of an install for the whole machine (made by root), and
+// by its owner alone in an install of a user's own (0600, like the user's file). A write makes a
+// changed copy beside it and renames it over the file, which keeps the old one's owner, mode, group
+// and ACL: a reader's open transaction, or any lock a reader can take on the file, never holds a
+// writer up. Writers take turns by a lock file beside the store, ".<store>.lock", that only those
+// who may write the store can open (it stands while a turn lasts), so none loses another's values.
 //
 // A call that meets another program's lock waits for as long as the store keeps changing (the
 // others' writes going through) and gives up (Locked) once it has stood still for a few seconds: a
 // lock held that long is held on purpose (a database tool in the middle of a transaction). The
-// give-up costs that call only; the next call waits again.
+// give-up costs that call only; the next call waits again, but for a read of a store that a read
+// gave up on and that still stands as it stood then, which gives up at once.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +73,13 @@ SettingsStatus CreateSettingsKey(SettingsRoot root, std::string_view key);
 bool SettingsKeyExists(SettingsRoot root, std::string_view key);
 // Names of the key's sub-keys, sorted without case; empty when the key is missing.
 std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key);
-// Whether root's store can be used now: Ok (also while its file does not exist yet), Locked when
-// another program holds it locked past the wait (against reading, or against writing a store this
-// user may write), NoStore when it cannot be read.
-SettingsStatus CheckSettingsStore(SettingsRoot root);
+// What a program does with a store it checks: only reads it, or writes it too.
+enum class SettingsUse { Read, Write };
+// Whether root's store can be used now as the program uses it: Ok (also while its file does not
+// exist yet), Locked when another program holds it locked past the wait against reading or, for a
+// program that writes a store this user may write, against writing (a database tool's write
+// transaction, another writer's turn; never a reader), NoStore when it cannot be read.
+SettingsStatus CheckSettingsStore(SettingsRoot root, SettingsUse use);
 // Deletes the key with everything below it. The root itself cannot be deleted (Failed).
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLabel>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +29,13 @@ namespace platform::ui {
 // The process's application object, made on first use on the off-screen platform (unless
 // QT_QPA_PLATFORM names another).
 QApplication& OffscreenApplication();
+
+// Runs look on the next modal window that shows (a Qt box or chooser as well as a Dialog), inside
+// the call that opened it.
+void OnceModalShown(std::function<void(QWidget&)> look);
+
+// Whether the label draws its text as rich text (markup read, not shown as written).
+bool DrawnAsRichText(const QLabel& label);
 
 class Driver {
  public:
