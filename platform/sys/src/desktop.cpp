@@ -270,11 +270,13 @@ bool SetDesktopWallpaper(const std::string& path) {
   return SetUriSetting("org.gnome.desktop.background", path);
 }
 
-std::string UserName() {
+std::string UserName() { return UserNameOf(getuid()); }
+
+std::string UserNameOf(uid_t user) {
   struct passwd pw;
   struct passwd* found = nullptr;
   char buffer[4096];
-  if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  if (getpwuid_r(user, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
   return {};
 }
 

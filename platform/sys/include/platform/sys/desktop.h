@@ -2,6 +2,8 @@
 // the user's name and the system's version.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,8 @@ bool SetDesktopWallpaper(const std::string& path);
 
 // The login name of this process's user; "" when unknown.
 std::string UserName();
+// The login name of a user; "" when unknown.
+std::string UserNameOf(uid_t user);
 
 // The running kernel's version numbers and its build text.
 bool SystemVersion(int& major, int& minor, int& build, std::string& text);
