@@ -18,16 +18,24 @@ class PipedChild {
  public:
   // Starts args[0] with args, with this process's environment and `extraEnv` ("NAME=value"); the
   // program writes to its descriptor `childFd` (standard output, or one it is told of), which Fd()
-  // reads. At its end a program still running is sent `endSignal`.
+  // reads. With `input`, its standard input is a pipe that InFd() writes. At its end a program
+  // still running is sent `endSignal`.
   PipedChild(std::vector<std::string> args, int childFd, const std::vector<std::string>& extraEnv = {},
-             int endSignal = SIGTERM)
+             int endSignal = SIGTERM, bool input = false)
       : endSignal_(endSignal) {
-    int fds[2];
+    int fds[2], in[2] = {-1, -1};
     if (pipe2(fds, O_CLOEXEC) != 0) return;
+    if (input && pipe2(in, O_CLOEXEC) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
     fd_ = fds[0];
+    inFd_ = in[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);  // the copy is not closed on exec
+    if (input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -39,8 +47,10 @@ class PipedChild {
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (in[0] >= 0) close(in[0]);
   }
   ~PipedChild() {
+    if (inFd_ >= 0) close(inFd_);  // a program that reads its input to the end ends
     if (pid_ > 0) {
       kill(pid_, endSignal_);
       Wait();
@@ -53,6 +63,7 @@ class PipedChild {
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
   int Fd() const { return fd_; }
+  int InFd() const { return inFd_; }  // -1 without input
 
   // Everything the program writes until it closes its end (ends, mostly).
   std::string ReadAll() {
@@ -91,5 +102,6 @@ class PipedChild {
  private:
   pid_t pid_ = -1;
   int fd_ = -1;
+  int inFd_ = -1;
   int endSignal_;
 };

@@ -87,10 +87,13 @@ const Indexes& Index() {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone.
+// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone. A block is
+// gathered in one buffer that every block written on the thread takes in turn (a block is written
+// whole before the next), so that writing one allocates nothing.
 class BlockWriter {
  public:
   BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
+    text.clear();
     text += kNewline;
     text += BlockOf(kind).opener;
     text += kNewline;
@@ -147,9 +150,14 @@ class BlockWriter {
     }
   }
 
+  static std::string& Buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+
   FILE* file;
   Kind kind;
-  std::string text;
+  std::string& text = Buffer();
   int count = 0;
 };
 

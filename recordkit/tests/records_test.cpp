@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "corekit/vectormath.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
+#include "recordkit/tagfile.h"
 #include "recordkit/worldprop.h"
 #include "testfiles.h"
 
@@ -237,4 +241,55 @@ TEST(WorldProp, BuildNumbersAndCopy) {
     ++count;
   EXPECT_EQ(count, 3);
   EXPECT_NE(world.markers, from.markers);
+}
+
+// Two records write alike when each field and each go-to marker holds the same, a float to the bit:
+// a copy writes the same block, and any change of what the block holds (a sign of zero among them,
+// which the block writes) is told.
+TEST(WorldProp, WritesAlikeAsItsBlockWrites) {
+  const auto written = [](CWorldProp& world) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&text, &size);
+    FFWriteWorldProp(file, &world);
+    std::fclose(file);
+    std::string block(text, size);
+    std::free(text);
+    return block;
+  };
+  CWorldProp base;
+  base.WPInitialise();
+  std::strcpy(base.name, "Town");
+  tagMarkerItem marker;
+  base.markers->MLInitMarker(&marker);
+  base.markers->MLAddMarker(&marker);
+  const struct {
+    const char* what;
+    void (*change)(CWorldProp&);
+  } changes[] = {
+      {"nothing", [](CWorldProp&) {}},
+      {"a text", [](CWorldProp& w) { std::strcpy(w.name, "Towns"); }},
+      {"a count", [](CWorldProp& w) { w.itemCount = 7; }},
+      {"a float's sign of zero", [](CWorldProp& w) { w.sunUpDown = -0.0f; }},
+      {"a go-to marker's field", [](CWorldProp& w) {
+         tagMarkerItem* first = nullptr;
+         w.markers->MLSelectFirstMarker(&first);
+         first->walkingZoom = 2.0f;
+       }},
+      {"a go-to marker more", [](CWorldProp& w) {
+         tagMarkerItem more;
+         w.markers->MLInitMarker(&more);
+         w.markers->MLAddMarker(&more);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    CWorldProp changed;
+    changed.WPInitialise();
+    changed.WPCopyFrom(&base);
+    c.change(changed);
+    const bool same = written(changed) == written(base);
+    EXPECT_EQ(changed.WPWritesAlike(&base) == 1, same);
+    EXPECT_EQ(same, std::string(c.what) == "nothing");
+  }
 }

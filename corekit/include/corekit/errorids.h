@@ -126,6 +126,8 @@ inline constexpr int kMsgStartWorldMissing = 1004;       // the user's desktop w
 inline constexpr int kMsgNotKept = 1041;                 // saved, but the file as loaded was not kept
 inline constexpr int kMsgPictureNotWritten = 1042;      // saved, but its picture was not written
 inline constexpr int kMsgKeptAside = 1043;              // saved, and a file found in its place kept beside it
+inline constexpr int kMsgPictureKept = 1044;             // saved, and the picture found beside it kept
+inline constexpr int kMsgAnotherUsersWorld = 1045;       // the world's file loaded is another user's
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

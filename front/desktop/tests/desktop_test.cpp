@@ -711,8 +711,9 @@ TEST(Desktop, TheTimerFollowsTheEnginesInterval) {
 // (here the render library the user chose meanwhile does not start), the program ends. The world as
 // it ran, with what the session changed (the user walked), is kept as a world file of the user's own,
 // which the box names: "<world> as it ran.rwq" beside the world, the next number when that name is
-// taken, in the documents folder for the install's world. The next start leaves every one of them,
-// and one opens as the world it holds.
+// taken, in the documents folder for the install's world; the box says too that the world's own
+// file lacks the walk, and why the reload could not finish. The next start leaves every one of
+// them, and one opens as the world it holds.
 TEST(Desktop, AWorldAReloadCouldNotLoadIsKeptWhereTheBoxSaysAndTheNextStartLeavesIt) {
   const dktest::OwnInstallWorlds install;
   RSSetUserDesktop("");
@@ -747,8 +748,13 @@ TEST(Desktop, AWorldAReloadCouldNotLoadIsKeptWhereTheBoxSaysAndTheNextStartLeave
       if ((box.style & platform::ui::MB_ICONMASK) == platform::ui::MB_ICONSTOP) stop = box.text;
     return stop;
   };
+  // The box says where, that the world's own file lacks the walk, and why the reload could not
+  // finish (a long TMPDIR cuts the end).
   const auto expectKeptAs = [](const std::string& box, const fs::path& kept) {
-    EXPECT_NE(box.find("The world as it ran is saved in " + kept.string() + "."), std::string::npos) << box;
+    const std::string said = "The world as it ran is saved in " + kept.string() +
+                             ". desktop480.rwq lacks what changed since it was last saved. The graphics driver "
+                             "\"No such library\" chosen in the settings is not installed.";
+    EXPECT_NE(box.find(said.substr(0, CTalvoInfo::kMostComment)), std::string::npos) << box;
     EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
   };
   D3DVECTOR stood{}, ignored{};

@@ -1742,6 +1742,85 @@ TEST_F(RunningDesktop, AnotherUsersRenameAfterFileSaveNeverWidensTheWorldAtTheEn
   EXPECT_EQ(theirs, 1) << "the member's file was not kept beside the world";
 }
 
+// In a team folder (setgid, 2775) another member replaced the user's world, 0640, with a copy of
+// their own open to all before the user started it. A notice says whose the file is, and File >
+// Save writes the world and its picture no wider than the user's umask allows, in the folder's
+// group: never open to all as the member's copy was.
+TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUmask) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  constexpr gid_t kTeam = 4242;
+  constexpr uid_t kMember = 65534;
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("teamworld"));
+  const std::filesystem::path team = world.parent_path();
+  const std::filesystem::path picture = std::filesystem::path(world).replace_extension(".bmp");
+  ASSERT_EQ(chown(team.c_str(), uid_t(-1), kTeam), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const std::filesystem::path copy = team / ".copy";
+  std::filesystem::copy_file(world, copy);
+  ASSERT_EQ(chown(copy.c_str(), kMember, kTeam), 0);
+  ASSERT_EQ(chmod(copy.c_str(), 0666), 0);
+  std::filesystem::rename(copy, world);
+  const mode_t mask = umask(027);
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  umask(mask);
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"This world's file belongs to another user: your saves of it are files of your own.",
+                        world.string() + " belongs to " + platform::sys::UserNameOf(kMember) +
+                            ": your saves of it are files of your own, mode 0640"});
+  }));
+  // The notice may stand where the menu is opened: it goes first, as the user would close it.
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowsNamed("Talvo Message").empty(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  const auto ours = [](const std::filesystem::path& file) {
+    struct stat st {};
+    return lstat(file.c_str(), &st) == 0 && st.st_uid == geteuid();
+  };
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return ours(world) && ours(picture); }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  for (const std::filesystem::path& file : {world, picture}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_uid, geteuid()) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << file << std::oct << " " << (st.st_mode & 07777);
+    EXPECT_EQ(st.st_gid, kTeam) << file;
+  }
+}
+
+// talvo ~/Pictures/trip.rwq beside the user's own trip.bmp (a photo), File > Save: the photo is
+// kept as trip.bmp~ before the world's picture takes its name, and a notice says where, in full.
+TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path pictures = dktest::FreshFolder("Pictures");
+  const std::filesystem::path world = pictures / "trip.rwq", picture = pictures / "trip.bmp";
+  std::filesystem::copy_file(dktest::DefaultWorld(), world);
+  const std::string photo(9270, 'p');
+  std::ofstream(picture, std::ios::binary) << photo;
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({"The world was saved, and the picture that stood beside it was kept.",
+                        picture.string() + ": the picture that stood beside the world when it was loaded is kept as " +
+                            picture.string() + "~."});
+  }));
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo was not kept";
+  EXPECT_EQ(FileText(picture).substr(0, 2), "BM");
+}
+
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
 // folder of the lock files is full, naming it, not that the shared memory is missing, and ends.
 TEST_F(RunningDesktop, AStartWithTheHomesDiskFullSaysTheLockFolderIsFull) {

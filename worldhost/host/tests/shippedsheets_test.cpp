@@ -22,7 +22,7 @@ constexpr int kEngineMessages[] = {
     kMsgWorldNotCreated, kMsgNoUser, kMsgUserShape, kMsgWorldRuns, kMsgNoInstallation,
     // world files: opening, saving, reloading
     kMsgFileUnreadable, kMsgNoTempName, kMsgCannotOpen, kMsgNotAWorld, kMsgDefaultUnreadable, kMsgNoWorldsFolder,
-    kMsgStartWorldMissing, kMsgNotKept, kMsgPictureNotWritten,
+    kMsgStartWorldMissing, kMsgNotKept, kMsgPictureNotWritten, kMsgPictureKept, kMsgAnotherUsersWorld,
     // records handed in by helpers and their answers
     kMsgAdded, kMsgReplaced, kMsgNoWorldForRecord, kMsgNoRoomForItem, kMsgNoCurrentRoomForRecord, kMsgNoFigure,
     kMsgBadRoom, kMsgBadItem, kMsgNoPlace, kMsgNotRemoved,

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "blockweights.h"
 #include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
 #include "corekit/lightfog.h"
@@ -62,7 +63,7 @@ std::unique_ptr<T> Make() {
 
 }  // namespace
 
-CRItem::CRItem() : serial(NextSerial()) {}
+CRItem::CRItem() : serial(NextSerial()) { heldCount.WeighWith(&WHWeighItemBlock, this); }
 
 uint64_t CRItem::ITNextSerial() { return g_nextSerial.load(); }
 
@@ -157,6 +158,7 @@ std::string WHUserFigureStatementFile() {
 }
 
 int CRItem::ITSetToTheUser(const char* shapePath) {
+  ITWrittenChanged();
   index = 0;
   kind = IT_KIND_USER;
   collisionMode = IT_COLLISION_OUTLINE;
@@ -175,6 +177,7 @@ int CRItem::ITSetToTheUser(const char* shapePath) {
 }
 
 int CRItem::ITSetToSidekin(const char* shapePath) {
+  ITWrittenChanged();
   index = 1;
   kind = IT_KIND_SIDEKIN;
   WHCopyText(name, kSidekinName);
@@ -245,6 +248,7 @@ int CRItem::ITReplaceStatements(const char* path) {
   }
   DropStatements(*this);
   WHCopyText(statementFile, path);
+  ITWrittenChanged();
   ITExpandPathTokensFor(statementFile);
   WHStatementFile read = WHReadStatements(statementFile);
   // The read weighed the file as it read it: it is not looked at again.
@@ -269,6 +273,7 @@ void CRItem::ITWeighStatementFile() {
 
 int CRItem::ITSetSize(float newSize) {
   size = newSize;
+  ITWrittenChanged();
   if (statements) statements->DESetItemScaleFactor(newSize);
   return 1;
 }
@@ -279,6 +284,9 @@ int CRItem::ITSelect(int flag) {
   if (selected && !flag && statements && inputQueue)
     inputQueue->FIPushFIFOCommand(IT_EVENT_DESELECT, -1.0f);
   bool changed = false;
+  // [SEL] is written as its number: the block keeps its length while the number keeps one digit.
+  const auto oneDigit = [](int value) { return value >= 0 && value <= 9; };
+  if (!oneDigit(selected) || !oneDigit(flag)) ITWrittenChanged();
   if (selected && !flag) {
     selected = 0;
     if (shapeFile[0] && std::strcmp(shapeFile, currentShape) != 0) {
@@ -302,6 +310,7 @@ int CRItem::ITIsSelected() { return selected != 0 ? 1 : 0; }
 int CRItem::ITSetCurrentShape(const char* path) {
   WHCopyText(currentShape, path);
   if (!ITIsTheUser() && !ITIsSidekin()) kind = currentShape[0] ? IT_KIND_SHAPE : IT_KIND_ICON;
+  ITWrittenChanged();
   return 1;
 }
 
@@ -315,6 +324,7 @@ int CRItem::ITGetCurrentShape(char* out) {
 int CRItem::ITSetGroupParent(CRItem* parent) {
   groupParent = parent;
   groupParentIndex = parent ? parent->index : -1;
+  ITWrittenChanged();
   return 1;
 }
 
@@ -339,6 +349,7 @@ int CRItem::ITSaveHomePose() {
 
 int CRItem::ITRestoreHomePose() {
   committedPose = homePose;
+  ITWrittenChanged();
   return 1;
 }
 
@@ -349,6 +360,7 @@ int CRItem::ITIsAtHomePose() { return SamePose(committedPose, homePose) ? 1 : 0;
 int CRItem::ITUpgradeTiling(int fileVersion) {
   constexpr int kVerticalTilingVersion = 424;
   if (fileVersion < kVerticalTilingVersion) face.tlv = tileAcross;
+  ITWrittenChanged();
   return 1;
 }
 
@@ -364,6 +376,7 @@ int CRItem::ITHasCurrentShape() { return currentShape[0] ? 1 : 0; }
 
 int CRItem::ITSetFunction(int value) {
   function = value;
+  ITWrittenChanged();
   return function;
 }
 
@@ -384,6 +397,7 @@ int CRItem::ITHasFrame() { return frameId != -1 ? 1 : 0; }
 
 int CRItem::ITSetGroupFlag(int flag) {
   isGroup = flag;
+  ITWrittenChanged();
   return isGroup;
 }
 

@@ -56,6 +56,7 @@ void CRItemStatements::Changed() {
 CRItemActiveFlag& CRItemActiveFlag::operator=(int32_t flag) {
   flag_ = flag;
   owner_->ITRunStateChanged();
+  owner_->ITWrittenChanged();  // [ALA]
   return *this;
 }
 

@@ -205,6 +205,7 @@ int CRItem::ITResetZoom() {
 int CRItem::ITZoomIn(float magnitude) {
   if (!(zoom > kZoomInLimit)) return 0;
   zoom -= ZoomStep(magnitude);
+  ITWrittenChanged();
   ITApplyZoom();
   return 1;
 }
@@ -212,6 +213,7 @@ int CRItem::ITZoomIn(float magnitude) {
 int CRItem::ITZoomOut(float magnitude) {
   if (!(zoom < kZoomOutLimit)) return 0;
   zoom += ZoomStep(magnitude);
+  ITWrittenChanged();
   ITApplyZoom();
   return 1;
 }
@@ -226,11 +228,13 @@ int CRItem::ITSwapZoomForMapView(int on) {
     mapZoom = zoom;
     zoom = walkingZoom;
   }
+  ITWrittenChanged();
   return 1;
 }
 
 int CRItem::ITCommitPose() {
   committedPose = pose;
+  ITWrittenChanged();
   return 1;
 }
 

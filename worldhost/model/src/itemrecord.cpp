@@ -152,6 +152,7 @@ int CRItem::ITSetFromRecord(CItemProp* record) {
     Report(kNoRecordToRead);
     return 0;
   }
+  ITWrittenChanged();
   index = record->itemIndex;
   roomIndex = record->roomIndex;
   groupParentIndex = record->groupIndex;
@@ -216,8 +217,10 @@ int CRItem::ITSetFromRecord(CItemProp* record) {
   WHCopyText(zoneList, record->dimensions);
   CRItem* child = nullptr;
   if (isGroup)
-    for (int more = ITFirstChild(&child); more; more = ITNextChild(&child))
+    for (int more = ITFirstChild(&child); more; more = ITNextChild(&child)) {
       WHCopyText(child->zoneList, zoneList);
+      child->ITWrittenChanged();
+    }
 
   CopyMap(map, *record, false);
   worldDynamicLight = record->worldDynamicLight;
@@ -236,6 +239,7 @@ int CRItem::ITSetPoseFromRecord(const CItemProp* record) {
 int CRItem::ITSetCommittedPoseFromRecord(const CItemProp* record) {
   if (!record) return 0;
   committedPose = ViewToPose(record->views[kCommittedView]);
+  ITWrittenChanged();
   return 1;
 }
 
@@ -252,5 +256,6 @@ int CRItem::ITCopyLaunchFields(const CItemProp* record) {
   WHCopyText(workingFolder, record->workingFolder);
   WHCopyText(command, record->command);
   WHCopyText(fileType, record->iconType);
+  ITWrittenChanged();
   return 1;
 }

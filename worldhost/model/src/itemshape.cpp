@@ -164,6 +164,7 @@ int CRItem::ITUpdateFootprint(CRFootPrint* floor) {
 
 int CRItem::ITSetPanelFootprint() {
   if (!footprint) return 0;
+  ITWrittenChanged();  // the footprint's clearances and type are written
   const float s = size / 2.0f;
   const double heading = AnglesOf(pose).heading;
   footprint->FPDeleteAllEdges();
@@ -180,6 +181,7 @@ int CRItem::ITSetPanelFootprint() {
 
 int CRItem::ITSetWallFootprint() {
   if (!footprint) return 0;
+  ITWrittenChanged();  // the footprint's clearances and type are written
   const D3DVECTOR& p = pose.position;
   const D3DVECTOR run{pose.front.x, 0.0f, pose.front.z};
   const D3DVECTOR rise{0.0f, pose.up.y, 0.0f};
@@ -195,6 +197,7 @@ int CRItem::ITSetWallFootprint() {
 }
 
 int CRItem::ITSetFloorCeilingFootprint(CRFootPrint* floor) {
+  ITWrittenChanged();  // the footprint's clearances and type are written
   if (!footprint || !floor || !footprint->FPCopyFrom(floor)) return 0;
   footprint->FPSetAllEdgeResist(kSolid);
   D3DVECTOR firstEdge;
@@ -231,6 +234,7 @@ int CRItem::ITSetUserFootprint() {
 
 int CRItem::ITSetEmptyFootprint() {
   if (!footprint) return 0;
+  ITWrittenChanged();  // the footprint's clearances and type are written
   if (shapeGenerator) shapeGenerator->RVSetEdgeDetectType(kEdgeDetectBox);
   footprint->FPDeleteAllEdges();
   footprint->FPSetCentreOfGravity(&pose.position);
@@ -240,6 +244,7 @@ int CRItem::ITSetEmptyFootprint() {
 
 int CRItem::ITSetShapeFootprint() {
   if (!footprint || !shapeGenerator) return 0;
+  ITWrittenChanged();  // the footprint's clearances and type are written
   CRVGen& shape = *shapeGenerator;
   if (shapeTextPath != currentShape) {
     shapeTextPath.clear();
@@ -273,6 +278,7 @@ int CRItem::ITSetShapeFootprint() {
 }
 
 int CRItem::ITSetMeshFootprint() {
+  ITWrittenChanged();  // the footprint's clearances and type are written
   if (!footprint || (!meshBuilder && !ITPrepareMeshBuilder())) return 0;
   CRAVBuilder& mesh = *meshBuilder;
   char held[RU_MAX_PATH + 1] = "";
@@ -315,12 +321,16 @@ int CRItem::ITSetMeshFootprint() {
 int CRItem::ITSetWallOutline(int roomId, CRFootPrint* floor) {
   if (meshId == -1) return 0;
   if (kind == IT_KIND_WALL) return ITCopyWallEdge(roomId, floor);
-  if (kind == IT_KIND_FLOOR || kind == IT_KIND_CEILING) collisionMode = IT_COLLISION_NONE;
+  if (kind == IT_KIND_FLOOR || kind == IT_KIND_CEILING) {
+    collisionMode = IT_COLLISION_NONE;
+    ITWrittenChanged();
+  }
   return 1;
 }
 
 int CRItem::ITCopyWallEdge(int roomId, CRFootPrint* floor) {
   if (!footprint || !floor) return 0;
+  ITWrittenChanged();  // the footprint's clearances and type are written
   if (selected) ITSelect(0);
   D3DVECTOR from{}, to{};
   const bool hadEdge = footprint->FPSelectFirstEdge() && footprint->FPGetEdgeFromVector(&from) &&
@@ -369,6 +379,7 @@ int CRItem::ITMakePanelShape(const char* shapePath, const char* texturePath, flo
   WHCopyText(shapeFile, shapePath);
   function = IT_FUNCTION_FIXED;
   collisionMode = IT_COLLISION_FACES;
+  ITWrittenChanged();
   return saved;
 }
 
@@ -383,6 +394,7 @@ int CRItem::ITRevertToCommitted(CRFootPrint* floor) {
 
 int CRItem::ITRevertToHome(CRFootPrint* floor) {
   committedPose = homePose;
+  ITWrittenChanged();
   return ITRevertToCommitted(floor);
 }
 

@@ -32,6 +32,7 @@ std::string WHReplacedStatementPath(const char* text) {
 }
 
 int CRItem::ITExpandPathTokens(const char* token, const char* folder) {
+  ITWrittenChanged();
   for (char* path : {target, workingFolder}) RUSubstitute4Variable(path, token, folder);
   RUSubstitute4VariableInCommand(command, token, folder);
 

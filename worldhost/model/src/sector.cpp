@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "blockweights.h"
 #include "corekit/commandfifo.h"
 #include "corekit/comptext.h"
 #include "corekit/footprint.h"
@@ -83,7 +84,7 @@ void RoomItemIds::Clear() {
   scanFrom_ = kFirst;
 }
 
-CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) {}
+CRSector::CRSector() : joinState(-1), items(nullptr), next(nullptr) { heldCount.WeighWith(&WHWeighRoomBlock, this); }
 
 CRSector::~CRSector() {
   // Items still in the list belong to the room, but for the user and the Sidekin.
@@ -192,9 +193,7 @@ int CRSector::SEArrangeReset() {
 // ------------------------------------------------------------------------------------ item list
 
 int CRSector::SECountItems(int* count) {
-  int n = 0;
-  for (CRItem* item = items; item; item = item->next) ++n;
-  *count = n;
+  *count = static_cast<int>(linkedItems.size());
   return 1;
 }
 
@@ -212,6 +211,7 @@ int CRSector::SEAppendItem(CRItem* item) {
   linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
+  item->ITWrittenChanged();  // its id and its room's
   SEUpdateRunList(item);
   return 1;
 }
@@ -226,6 +226,7 @@ int CRSector::SEInsertItemBefore(CRItem* item, CRItem* following) {
   linkedItems.insert(item);
   itemIds.Hold(item->index);
   item->heldCount.Join(&heldCount);
+  item->ITWrittenChanged();
   return 1;
 }
 
@@ -321,6 +322,7 @@ int CRSector::SEDeleteItemsMadeSince(uint64_t serial) {
   for (CRItem* item : going) {
     Forget(item);
     Unlink(item);
+    linkedItems.erase(item);
     itemIds.Release(item->index);
     item->heldCount.Leave();
     item->ITRemoveFrame(sceneFrame);
@@ -369,12 +371,16 @@ int CRSector::SEHoldsItem(CRItem* item) {
 
 int CRSector::SENewItemId(CRItem* item) {
   item->index = itemIds.SmallestFree();
+  item->ITWrittenChanged();
   return 1;
 }
 
 int CRSector::SEStampItems() {
   if (!items) return 0;
-  for (CRItem* item = items; item; item = item->next) item->roomIndex = id;
+  for (CRItem* item = items; item; item = item->next) {
+    item->roomIndex = id;
+    item->ITWrittenChanged();
+  }
   return 1;
 }
 

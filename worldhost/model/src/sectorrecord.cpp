@@ -107,6 +107,9 @@ int JoinState(bool opening, CRSector& room, int kind) {
 void ApplyJoin(CRSector& room, int kind, int state) {
   CRItem* item = nullptr;
   if (!room.SEFindItemOfKind(kind, &item)) return;
+  // The item's [TUV], and the room's [FJG] or [CJG], which tells whether it has a frame.
+  item->ITWrittenChanged();
+  room.SEWrittenChanged();
   if (state == kJoinOpen) {
     item->face.tuv = kJoinOpen;
     // An opening drawn again: a floor or ceiling without a frame is built into the scene.
@@ -166,6 +169,7 @@ int CRSector::SESetFromRecord(const CRoomProp* source) {
   if (!source) return 0;
   // The common copy takes both sides by reference; the record is only read here.
   CRoomProp& record = const_cast<CRoomProp&>(*source);
+  SEWrittenChanged();
   CopyCommon(*this, record, false);
   worldDynamicLight = record.worldDynamicLight;
   WHCopyText(WHState().skyZoneList, record.bsl);
@@ -181,6 +185,7 @@ int CRSector::SEApplyJoins(const CRoomProp* record) {
 }
 
 int CRSector::SEExpandPathTokens(const char* token, const char* folder) {
+  SEWrittenChanged();
   RUSubstitute4Variable(gatherFolder, token, folder);
   for (char* texture : {look.face[RAP_SURFACE_CEILING].picture, look.face[RAP_SURFACE_FLOOR].picture,
                         look.face[RAP_SURFACE_WALL].picture, doorTexture})
@@ -204,7 +209,10 @@ int CRSector::SEExpandPathTokensFor(const char* path) {
 
 int CRSector::SESetArchitectureZones(const char* zones) {
   for (CRItem* item = items; item; item = item->next)
-    if (item->ITIsArchitecture()) WHCopyText(item->zoneList, zones);
+    if (item->ITIsArchitecture()) {
+      WHCopyText(item->zoneList, zones);
+      item->ITWrittenChanged();
+    }
   return 1;
 }
 
@@ -212,6 +220,7 @@ int CRSector::SEUpgradeTiling(int fileVersion) {
   constexpr int kVerticalTilingVersion = 424;
   if (fileVersion < kVerticalTilingVersion)
     for (tagRoomFace& face : look.face) face.tileDown = face.tileAcross;
+  SEWrittenChanged();
   return 1;
 }
 
@@ -219,6 +228,7 @@ int CRSector::SEHasNoIndex() { return id == -1 ? 1 : 0; }
 
 int CRSector::SEClearJoinKind() {
   joinState = -1;
+  SEWrittenChanged();
   return 1;
 }
 

@@ -158,6 +158,7 @@ int RAPItemToTexture(CRItem* item, CRCompText* text) {
 int RAPTextureToItem(CRCompText* text, CRItem* item) {
   if (!text || !item) return 0;
   const SurfaceValues v = FromText(text);
+  item->ITWrittenChanged();
   WHCopyText(item->pictureFile, v.picture);
   WHCopyText(item->iconIndex, v.iconIndex);
   if (v.sky) item->function = IT_FUNCTION_ALWAYS_SHOWN;

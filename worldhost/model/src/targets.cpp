@@ -94,6 +94,7 @@ int SetIcon(CRItem* item, const std::string& path, const char* index) {
     return 0;
   WHCopyText(item->pictureFile, path.c_str());
   WHCopyText(item->iconIndex, index);
+  item->ITWrittenChanged();
   return 1;
 }
 
@@ -105,6 +106,7 @@ int SetTarget(CRItem* item, const std::string& target) {
   WHCopyText(item->target, target.c_str());
   char folder[RU_MAX_PATH + 1];
   if (target[0] == '/' && RUGetPathFromFile(folder, target.c_str())) WHCopyText(item->workingFolder, folder);
+  item->ITWrittenChanged();
   return 1;
 }
 

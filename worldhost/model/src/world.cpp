@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "blockweights.h"
 #include "corekit/markers.h"
 #include "corekit/registry.h"
 #include "corekit/statementtable.h"
@@ -18,7 +19,7 @@
 #include "worldhost/location.h"
 #include "worldhost/sector.h"
 
-CRWorld::CRWorld() = default;
+CRWorld::CRWorld() { heldCount.WeighWith(&WHWeighWorldBlock, this); }
 CRWorld::~CRWorld() {
   // Rooms left in the list count in nothing once the world is gone.
   for (CRSector* room = m_firstRoom; room; room = room->next) room->heldCount.Leave();
@@ -50,6 +51,8 @@ int CRWorld::WOSetDefaults() {
   m_firstRoom = nullptr;
   m_readingWhole = m_askingAgain = 0;
   m_fullSaidAt.reset();
+  m_weighedWith.reset();
+  m_userPoseWeighed.reset();
   m_runList.clear();
   m_running.clear();
   m_hasFocus = false;

@@ -2,13 +2,16 @@
 // running world (a paste, a group, a wizard's item or room, a dropped file) must leave a world
 // that its own save could load again; past that it is refused and said.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
+#include "engine.h"
 #include "report.h"
 #include "statementread.h"
+#include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 
@@ -98,6 +101,32 @@ int CRWorld::WOMayHoldFile(std::uint64_t bytes) {
   tagHeldCount weighed = heldCount.Held();
   weighed.fileBytes = bytes;
   return MayHoldWith(weighed);
+}
+
+CRWorld::SharedByBlocks CRWorld::SharedNow() {
+  char zones[RU_MAX_PATH + 1] = "";
+  WOCollectRoomLists(zones);
+  return {zones, WOIsFirstLightDynamic(), WHState().skyZoneList};
+}
+
+std::uint64_t CRWorld::WOWrittenBytes() {
+  // The user's pose is written as it stands, which every step moves: its block is weighed again
+  // when the pose is not, to the bit, the one it was weighed with ("-0.000000" is not "0.000000").
+  CRItem* user = WHState().user;
+  if (user && (!m_userPoseWeighed || std::memcmp(&*m_userPoseWeighed, &user->pose, sizeof user->pose) != 0))
+    user->ITWrittenChanged();
+  // The world's own block counts the items and names the world's file.
+  heldCount.WeighAgain();
+  if (SharedByBlocks shared = SharedNow(); shared != m_weighedWith) {
+    for (CRSector* room = m_firstRoom; room; room = room->next) {
+      room->SEWrittenChanged();
+      for (CRItem* item = room->items; item; item = item->next) item->ITWrittenChanged();
+    }
+    m_weighedWith = std::move(shared);
+  }
+  heldCount.WeighPending();
+  if (user) m_userPoseWeighed = user->pose;
+  return heldCount.Bytes();
 }
 
 int CRWorld::WOMayNameOwnStatements(const char* path) {

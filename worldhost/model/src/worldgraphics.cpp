@@ -123,15 +123,29 @@ int CRWorld::WOChooseDriver(char* driverFile, unsigned* useHardware) {
     *useHardware = presetHardware;
   else if (RUGetRegUseHardware(&hardware))
     *useHardware = hardware;
-  const bool lowColour = colourDepth <= kLowColourDepth;
-  if (title[0]) {
-    if (lowColour) WHCopyText(title, "OpenGL");
-  } else if (RUGetRegGraphicsInEffect(title)) {
-    if (lowColour) WHCopyText(title, "OpenGL");
-  } else {
-    WHCopyText(title, "DirectX");
+  // Where the title came from, for a title the list does not hold: preset by the program, else...
+  const char* chosenBy = "the program asks for";
+  bool chosen = true;  // a title named somewhere, which a display of few colours overrides
+  if (!title[0]) {
+    if (RUGetRegGraphicsInEffect(title)) {
+      // The user's choice, or the install's machine-wide default for a user who never chose.
+      chosenBy = "chosen in the settings";
+    } else {
+      WHCopyText(title, "DirectX");
+      chosenBy = "taken where none is chosen";
+      chosen = false;
+    }
   }
-  return RSFindRGXEntry(title, driverFile);
+  if (chosen && colourDepth <= kLowColourDepth) {
+    WHCopyText(title, "OpenGL");
+    chosenBy = "a display of 256 colours or fewer takes";
+  }
+  if (RSFindRGXEntry(title, driverFile)) return 1;
+  // The loader will be handed no file: what the user can mend is said in its place (short: it
+  // follows what a failed reload says first).
+  const std::string unlisted = "The graphics driver \"" + std::string(title) + "\" " + chosenBy + " is not installed.";
+  WHCopyText(driverComment, unlisted.c_str());
+  return 0;
 }
 
 int CRWorld::WOFitRenderSize(int width, int height, int* renderW, int* renderH) {
@@ -186,7 +200,7 @@ int CRWorld::WOStartGraphics() {
     rect = RECT{0, 0, clientWidth, clientHeight};
   char driverFile[RU_MAX_PATH + 1] = "";
   unsigned hardware = 1;
-  WOChooseDriver(driverFile, &hardware);
+  const bool listed = WOChooseDriver(driverFile, &hardware) == 1;
   WOFitRenderSize(rect.right - rect.left, rect.bottom - rect.top, &renderWidth, &renderHeight);
   renderRect[0] = rect.left;
   renderRect[1] = rect.top;
@@ -205,7 +219,8 @@ int CRWorld::WOStartGraphics() {
     // A driver that did not load is the loader's to name: its message, and the file with the cause.
     unsigned int code = 0;
     if (GVVGetError(&code)) {
-      GVVGetComment(driverComment);
+      // A title the list does not hold: the comment says so already.
+      if (listed) GVVGetComment(driverComment);
       WHSetComment(driverComment);
       WHSetInfoMessage(code);
     }
@@ -286,6 +301,7 @@ int CRWorld::WOCopySkyToRooms(CRCompText* sky) {
   for (CRSector* room = WOFirstRoom(); room; room = room->next) {
     if (room->look.sky != 1) continue;
     RAPTextureToRoom(sky, &room->look, RAP_SURFACE_CEILING);
+    room->SEWrittenChanged();
     room->SECopySkyToCeiling(sky);
   }
   skyTexture.CTCopyFrom(sky);

@@ -166,6 +166,8 @@ int CRWorld::WOBuildItemLook(CRSector* room, CRItem* item) {
     return 0;
   }
   if (!WOLoadItemTexture(&look.text, item)) return 0;
+  // A room's look is taken from its walls, floor and ceiling as they are built.
+  if (room && item->ITIsArchitecture()) room->SEWrittenChanged();
   CViewkit& driver = WHDriver();
   switch (item->kind) {
     case IT_KIND_ICON:

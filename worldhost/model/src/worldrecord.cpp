@@ -90,18 +90,16 @@ void CopyMarkers(CRMarkerList* to, CRMarkerList* from) {
 
 }  // namespace
 
-int CRWorld::WOSetFromRecord(CWorldProp* record) {
+int CRWorld::WOSetFromRecord(CWorldProp* record) { return WOTakeRecord(record) && WOShowRecord() ? 1 : 0; }
+
+int CRWorld::WOTakeRecord(CWorldProp* record) {
   if (!record) return 0;
-  m_mapView = record->mapView;
-  const std::string userStatementsBefore = userStatementFile;
-  CopyPlainFields(*this, *record, false);
-  if (WHHasDriver()) WHDriver().VVSetBackFaces(backFaces);
+  const std::string userStatementsBefore = userStatementFile, sidekinBefore = sidekinShapeFile;
+  WORestoreRecord(record);
+  // A record without the Sidekin's shape leaves it as it was.
+  if (!record->sidekinShape[0]) WHCopyText(sidekinShapeFile, sidekinBefore.c_str());
   unsigned int delay = 0;
   if (RUGetRegAnimationClickDelay(&delay)) animationClickDelay = static_cast<int>(delay);
-  if (record->sidekinShape[0]) WHCopyText(sidekinShapeFile, record->sidekinShape);
-
-  LightsFromRecord(*this, *record);
-  if (WHHasDriver()) WHDriver().VVSetAmbience(&mainLight, &secondLight, &fog, wireframe);
 
   char worldFile[RU_MAX_PATH + 1];
   const CRDisplay* display = WHState().display;
@@ -113,9 +111,27 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
   if (!WOMayNameOwnStatements(userStatementFile)) WHCopyText(userStatementFile, userStatementsBefore.c_str());
 
   failSafeTexture.CTSetSource(defaultTextureFile);
+  return 1;
+}
+
+int CRWorld::WORestoreRecord(CWorldProp* record) {
+  if (!record) return 0;
+  m_mapView = record->mapView;
+  CopyPlainFields(*this, *record, false);
+  WHCopyText(sidekinShapeFile, record->sidekinShape);
+  LightsFromRecord(*this, *record);
+  failSafeTexture.CTSetSource(defaultTextureFile);
   failSafeTexture.CTSetIconIndex(defaultIconIndex);
   m_zone = record->wdm;
+  CopyMarkers(markers.get(), record->markers);
+  return 1;
+}
 
+int CRWorld::WOShowRecord() {
+  if (WHHasDriver()) {
+    WHDriver().VVSetBackFaces(backFaces);
+    WHDriver().VVSetAmbience(&mainLight, &secondLight, &fog, wireframe);
+  }
   if (CRItem* user = WHState().user) {
     user->ITSetToTheUser(userShapeFile);
     // The statements a world gives the user run only in a trusted world (worldhost/trust.h).
@@ -129,8 +145,6 @@ int CRWorld::WOSetFromRecord(CWorldProp* record) {
     WOToggleSidekin();
     WOToggleSidekin();
   }
-
-  CopyMarkers(markers.get(), record->markers);
   return 1;
 }
 

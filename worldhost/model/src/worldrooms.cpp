@@ -74,6 +74,7 @@ int CRWorld::WONewRoomId(CRSector* room) {
   int id = kFirstEngineId;
   while (WOFindRoom(id, nullptr)) ++id;
   room->id = id;
+  room->SEWrittenChanged();
   return 1;
 }
 

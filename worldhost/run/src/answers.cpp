@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "corekit/errorids.h"
@@ -195,14 +196,29 @@ int WorldSettings(const WHHelperRequest& request) {
     return kFailed;
   }
   record.mapView = world->WOIsMapView();  // the world keeps its own map view
-  world->WOSetFromRecord(&record);
+  // The world's record as it stands: what an answer its file cannot take leaves.
+  CWorldProp before;
+  before.WPInitialise();
+  world->WOFillRecord(&before);
+  const std::optional<tagStatementFileWeight> statementsBefore = world->heldCount.OwnStatementFile();
+  const long rowsBefore = world->heldCount.OwnRows();
+  const std::string nameBefore = WHWorldName();
+  world->WOTakeRecord(&record);
+  // An answer without a file name leaves the world's name as it was.
+  if (record.savedAs[0]) WHSetWorldName(BesideTheWorld(record.savedAs).c_str());
+  if (!WHWorldFitsItsFile()) {
+    world->WORestoreRecord(&before);
+    world->heldCount.SetStatementFile(statementsBefore);
+    world->heldCount.SetRows(rowsBefore);
+    WHSetWorldName(nameBefore.c_str());
+    return kFailed;
+  }
+  world->WOShowRecord();
   if (CRSplash* splash = WHState().splash) splash->SPSetMax(record.itemCount);
   world->WOApplyMapView(0);
   world->WOFillRecord(&WHSnap().world);
   RAPDropFileTypes();
   RAPLoadFileTypes();
-  // An answer without a file name leaves the world's name as it was.
-  if (record.savedAs[0]) WHSetWorldName(BesideTheWorld(record.savedAs).c_str());
   record.WPTerminate();
   return kApplied;
 }

@@ -108,6 +108,7 @@ struct HeldAside {
 
   void PutBack() {
     WHCopyText(item->statementFile, file.c_str());
+    item->ITWrittenChanged();
     item->ITWeighStatementFile();
     item->statements = std::move(statements);
     item->statementsFrom = from;
@@ -180,11 +181,13 @@ int CRSector::SESetPassValid(int flag) {
 
 int CRSector::SESetTerminalSpeed(float speed) {
   terminalSpeed = speed;
+  SEWrittenChanged();
   return 1;
 }
 
 int CRSector::SESetSpeedFactor(float factor) {
   speedFactor = factor;
+  SEWrittenChanged();
   return 1;
 }
 

@@ -58,6 +58,8 @@ int FillAroundJoinWall(CRSector& room, CRItem* wall, const CRItem& joinWall) {
 void HideOpening(CRSector& room, CRItem* item) {
   item->ITRemoveFrame(room.sceneFrame);
   item->face.tuv = kOpeningHidden;
+  item->ITWrittenChanged();
+  room.SEWrittenChanged();  // [FJG] [CJG] tell whether it has a frame
 }
 
 }  // namespace

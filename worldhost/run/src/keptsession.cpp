@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,18 @@
 #include "corekit/talvoinfo.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "report.h"
 #include "worlddata.h"
 #include "worldnames.h"
+#include "worldplace.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::sys::HeldFolder;
 
 constexpr char kSavedIn[] = "The world as it ran is saved in ";
 constexpr char kAsItRan[] = " as it ran";
@@ -44,27 +48,45 @@ struct Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// The folders the save may be kept in, in the order they are tried: the world's own (not one of
-// the install or the temp folder), then the documents folder.
-std::vector<fs::path> FoldersFor(const std::string& world) {
-  std::vector<fs::path> folders;
-  if (!world.empty() && WHIsNamedWorld(world.c_str()) && WHIsWorldFileName(world.c_str())) {
-    std::error_code ignored;
-    const fs::path own = fs::absolute(platform::sys::NativePath(world), ignored).parent_path();
+// Whether the world has a file of its own: a named world file.
+bool HasOwnFile(const std::string& world) {
+  return !world.empty() && WHIsNamedWorld(world.c_str()) && WHIsWorldFileName(world.c_str());
+}
+
+// A folder the save may be kept in: held (once opened), and where it is, for the message.
+struct KeepFolder {
+  std::shared_ptr<const HeldFolder> held;
+  fs::path where;
+};
+
+// The folders the save may be kept in, in the order they are tried: the world's own, the one the
+// session holds since it loaded or saved the world there (the world's name may lead elsewhere by
+// now: a folder link re-pointed), where it is still there and is neither in the install nor the
+// temp folder; then the documents folder.
+std::vector<KeepFolder> FoldersFor(const std::string& world) {
+  std::vector<KeepFolder> folders;
+  const std::shared_ptr<const HeldFolder> own = HasOwnFile(world) ? WHWorldFolderHeld(world) : nullptr;
+  if (own && !own->Deleted()) {
+    const fs::path where = own->WhereNow();
     char temp[RU_MAX_PATH + 1] = "";
-    const bool inTemp = RSGetTempDir(temp) && WHLiesUnder(own, platform::sys::NativePath(temp));
-    if (!own.empty() && !inTemp && !WHIsInInstall(own)) folders.push_back(own);
+    const bool inTemp = RSGetTempDir(temp) && WHLiesUnder(where, platform::sys::NativePath(temp));
+    if (!where.empty() && !inTemp && !WHIsInInstall(where)) folders.push_back({own, where});
   }
   const std::string documents = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Documents);
-  if (!documents.empty()) folders.emplace_back(documents);
+  if (!documents.empty()) folders.push_back({nullptr, documents});
   return folders;
+}
+
+// The world file's name in its folder.
+std::string LeafOf(const std::string& world) {
+  const std::string native = platform::sys::NativePath(world);
+  return native.substr(native.find_last_of('/') + 1);
 }
 
 // The world file's name without its ending: the kept file's stem.
 std::string StemOf(const std::string& world) {
-  if (world.empty() || !WHIsNamedWorld(world.c_str()) || !WHIsWorldFileName(world.c_str())) return kUnnamed;
-  const std::string native = platform::sys::NativePath(world);
-  const std::string file = native.substr(native.find_last_of('/') + 1);
+  if (!HasOwnFile(world)) return kUnnamed;
+  const std::string file = LeafOf(world);
   return file.substr(0, file.size() - (sizeof kWorldEnding - 1));
 }
 
@@ -102,12 +124,14 @@ WHKeptSession WHKeepSession(const std::string& save, const std::string& world) {
     kept.cause = WHFileFailure(save, file.fd < 0 ? errno : EINVAL);
     return kept;
   }
-  for (const fs::path& folder : FoldersFor(world)) {
-    const Descriptor held(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (held.fd < 0) {
+  for (KeepFolder& candidate : FoldersFor(world)) {
+    const fs::path& folder = candidate.where;
+    if (!candidate.held) candidate.held = HeldFolder::Open(folder.string());
+    if (!candidate.held) {
       kept.cause = WHFileFailure(folder.string(), errno);
       continue;
     }
+    const int held = candidate.held->Fd();
     std::string stem = StemOf(world);
     if ((folder / NameOf(stem, kMostNumber)).string().size() > kMostPath) stem = kUnnamed;
     if ((folder / NameOf(stem, kMostNumber)).string().size() > kMostPath) {
@@ -117,9 +141,9 @@ WHKeptSession WHKeepSession(const std::string& save, const std::string& world) {
     int error = EEXIST;
     for (int number = 1; number <= kMostNumber && error == EEXIST; ++number) {
       const std::string name = NameOf(stem, number);
-      error = PutAs(file.fd, made, held.fd, name);
+      error = PutAs(file.fd, made, held, name);
       if (error == 0) {
-        fsync(held.fd);
+        platform::sys::SyncFolder(*candidate.held);
         kept.path = (folder / name).string();
         kept.cause.clear();
         return kept;
@@ -132,8 +156,11 @@ WHKeptSession WHKeepSession(const std::string& save, const std::string& world) {
   return kept;
 }
 
-std::string WHKeptSessionText(const WHKeptSession& kept, const std::string& save) {
-  if (!kept.path.empty()) return kSavedIn + kept.path + ".";
-  return "The world as it ran could not be kept (" + kept.cause + "); it is in " + save +
-         " until TALVO starts again.";
+std::string WHKeptSessionText(const WHKeptSession& kept, const std::string& save, const std::string& world) {
+  std::string text = kept.path.empty() ? "The world as it ran could not be kept (" + kept.cause + "); it is in " +
+                                             save + " until TALVO starts again."
+                                       : kSavedIn + kept.path + ".";
+  // What changed since the world's own file was last saved is nowhere else.
+  if (HasOwnFile(world)) text += " " + LeafOf(world) + " lacks what changed since it was last saved.";
+  return text;
 }

@@ -170,7 +170,6 @@ int RAPAddItemToRoom(CItemProp* record) {
   }
   if (record->centreOfGravity) world->WOSetFocusPoint(&record->position);
   if (!world->WOAddItem(room, record)) return 2;
-  if (CRItem* added = nullptr; room->SEFindItem(record->itemIndex, &added) && added) WHDoor::NoteMade(*room, *added);
   WHSetInfoType(0);
   return 1;
 }
@@ -279,13 +278,6 @@ std::vector<CRItem*> ItemWithMembers(CRSector* room, int itemId) {
   return items;
 }
 
-// The bytes of their blocks in the world's file.
-std::uint64_t WrittenBytesOf(const std::vector<CRItem*>& items) {
-  std::uint64_t bytes = 0;
-  for (CRItem* item : items) bytes += WHWrittenItemBytes(*item);
-  return bytes;
-}
-
 // Takes the item out of its room: a group parent with every member.
 void RemoveItem(int roomId, int itemId) {
   CRSector* room = RoomOf(roomId);
@@ -336,7 +328,7 @@ int RAPAddItemFromRecord(CItemProp* record) {
     }
     // The group stays only where the world's file can take it in place of the item it stands in for.
     if (const std::vector<CRItem*> leaving = ItemWithMembers(RoomOf(copy.roomIndex), copy.itemIndex);
-        result == 1 && !leaving.empty() && !WHWorldFitsItsFile(WrittenBytesOf(leaving)))
+        result == 1 && !leaving.empty() && !WHWorldFitsItsFile(leaving))
       result = 2;
     if (result == 1) {
       RemoveItem(copy.roomIndex, copy.itemIndex);

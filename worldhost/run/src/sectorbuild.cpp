@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "corekit/comptext.h"
 #include "corekit/errorids.h"
@@ -14,9 +17,11 @@
 #include "corekit/sound.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/vectormath.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
+#include "recordsin.h"
 #include "report.h"
 #include "texts.h"
 #include "wizrequests.h"
@@ -122,6 +127,7 @@ int CRSector::SEAddWallPanelLike(CRCompText* texture, CRCompPanel* panel, const 
   CItemProp record;
   char name[RU_MAX_PATH + 1];
   std::snprintf(name, sizeof name, "[%s] %s %d", this->name, TableString(kWallString).c_str(), wallCounter++);
+  SEWrittenChanged();  // [WLN]
   ArchitectureRecord(&record, *this, IT_KIND_WALL, corners[0], Minus(corners[2], corners[0]),
                      Minus(corners[1], corners[0]), name);
   RAPTextureToItemRecord(texture, &record);
@@ -221,11 +227,9 @@ int CRSector::SESetCeiling(int isNew, int sky) {
   SurfaceToRecord(*this, RAP_SURFACE_CEILING, &record);
   record.function = sky == 1 ? IT_FUNCTION_ALWAYS_SHOWN : -1;
   if (isNew) return world->WOAddItem(this, &record);
-  // An existing ceiling takes the changed record in place.
-  CRItem* ceiling = nullptr;
-  SEFindCeiling(&ceiling);
-  SEDeleteItem(ceiling);
-  return world->WOAddItem(this, &record);
+  // An existing ceiling takes the changed record in place, as any item a record replaces: only
+  // where the world's file can take it, and the old one stays otherwise.
+  return RAPPutItemFromRecord(&record) == 1 ? 1 : 0;
 }
 
 int CRSector::SEJoinParent(int isNew) {
@@ -248,6 +252,9 @@ int CRSector::SEJoinParent(int isNew) {
     SEFindItemOfKind(IT_KIND_WALL, &joining);
   }
   if (!joining) return 0;
+  // The openings' states ([FJG] [CJG]) of both rooms.
+  parent->SEWrittenChanged();
+  SEWrittenChanged();
   world->WONewRoomId(this);
   SEStampItems();
   joining->ITSetWallOutline(parent->id, parent->floorFootprint.get());
@@ -257,6 +264,7 @@ int CRSector::SEJoinParent(int isNew) {
   for (CRItem* opening : {joining, door}) {
     if (opening->kind != IT_KIND_FLOOR && opening->kind != IT_KIND_CEILING) continue;
     opening->face.tuv = kOpeningHidden;
+    opening->ITWrittenChanged();
     opening->ITRemoveFrame(opening->parentFrameId);
   }
   if (CRDisplay* display = WHState().display) display->RDStoreNewSectorIDs(parent->id, door->index, id, joining->index);
@@ -307,12 +315,32 @@ int CRWorld::WOUpdateRoom(CRoomProp* record) {
     WHSetInfoMessage(kMsgBadRoom, (WHRoomNamed(*record) + ": " + fault).c_str());
     return 0;
   }
+  // The room as it stands, with its walls' zones: what an answer its world's file cannot take
+  // leaves (the walls stay in the room until the answer is taken or refused).
+  CRoomProp before;
+  before.RPInitialise();
+  room->SEFillRecord(&before);
+  std::vector<std::pair<CRItem*, std::string>> zonesBefore;
+  for (CRItem* item = room->items; item; item = item->next)
+    if (item->ITIsArchitecture()) zonesBefore.emplace_back(item, item->zoneList);
   // What the room keeps from its build stays: a load builds it again from its walls.
   if (!room->SEKeepBuiltIn(record) || !room->SESetFromRecord(record)) return 0;
+  if (record->bon) room->SESetArchitectureZones(room->zoneList);
+  // The ceiling is replaced only where the world's file can take it, the old one staying otherwise.
+  int result = WHWorldFitsItsFile() ? 1 : 0;
+  if (result && record->ceilingJoin != 1) result = room->SESetCeiling(0, room->look.sky);
+  if (!result && WHGetInfoMessage() == kMsgWorldFull) {
+    room->SESetFromRecord(&before);
+    for (const auto& [item, zones] : zonesBefore) {
+      WHCopyText(item->zoneList, zones.c_str());
+      item->ITWrittenChanged();
+    }
+    return 0;
+  }
+  // What an answer that stays brings besides: the openings' states (which a file writes as 1 or 2,
+  // no longer than what they replace), the room's sounds and its icons.
+  room->SEApplyJoins(record);
   if (CRSound* sound = WHState().sound) sound->SOLoadBackgroundList(room->backgroundSounds, room->soundChance);
   if (room->gatherFolder[0]) WIZGatherIcons(room->gatherFolder, room->id);
-  room->SEApplyJoins(record);
-  if (record->bon) room->SESetArchitectureZones(room->zoneList);
-  if (record->ceilingJoin == 1) return 1;
-  return room->SESetCeiling(0, room->look.sky);
+  return result;
 }

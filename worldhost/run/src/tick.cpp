@@ -11,7 +11,6 @@
 #include "corekit/commandfifo.h"
 #include "corekit/recordedinput.h"
 #include "corekit/sound.h"
-#include "doorbound.h"
 #include "engine.h"
 #include "film.h"
 #include "inputitem.h"
@@ -186,7 +185,6 @@ int RAPRunWorld() {
   }
   TakeExternalCommand(state.display, state.user);
   int result = 0;
-  const WHWeighingKept weighing;  // statements may paste item after item
   if (world->WOStep()) {
     if (state.displayActive) {
       world->WOAnimationClick();

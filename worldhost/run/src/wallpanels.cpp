@@ -155,6 +155,7 @@ int CRSector::SESplitWall(CRItem* wall, int columns, int rows) {
       if (!SEAddWallPanelLike(&look.texture, &look.panel, corners)) {
         DeleteItemsAfter(*this, last);
         wallCounter = counter;
+        SEWrittenChanged();
         return 0;
       }
     }

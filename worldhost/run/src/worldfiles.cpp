@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "blockweights.h"
 #include "contenthash.h"
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
@@ -27,7 +28,6 @@
 #include "corekit/statementtable.h"
 #include "corekit/talvoinfo.h"
 #include "corekit/texthelp.h"
-#include "doorbound.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "filechecks.h"
@@ -35,6 +35,7 @@
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -461,7 +462,7 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
-  WHNoteWorldFileRead(path, opened);
+  const std::string whose = WHNoteWorldFileRead(path, opened);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -475,12 +476,20 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (world->WOStoreAllPositions()) {
     world->WOApplyMapView(0);
     world->WOMapViewToDriver();
+    // Its bytes weighed as it came in: a door then weighs only what it brings.
+    world->WOWrittenBytes();
     result = 1;
   }
   if (room && state.user)
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
+  // A screen saver saves nothing: whose the file is concerns no save of its.
+  if (result == 1 && !whose.empty() && !state.screensaverMode) {
+    // Shown at once: the notice of the figures below waits for the host.
+    WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    RAPCheckError();
+  }
   if (result == 1) ReportSecondFigures(path);
   return result;
 }
@@ -543,24 +552,12 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   CRWorld* world = WHState().world;
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
-  world->WOFillRecord(&worldRecord);
-  worldRecord.WPSetBuildNumbers(1, 0, 0, 480, -1);
-  // A name longer than the field holds is not written cut: it would name another file.
-  const std::string name = WorldName();
-  if (WHIsNamedWorld(name.c_str()) && name.size() < sizeof worldRecord.savedAs) WHCopyText(worldRecord.savedAs, name.c_str());
+  WHWorldRecordAsSaved(*world, &worldRecord);
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
-  char media[RU_MAX_PATH + 1] = "";
-  RSGetMediaDir(media);
   for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
     CRoomProp roomRecord;
     roomRecord.RPInitialise();
-    roomRecord.RPSeedProperties(media);
-    room->SEFillRecord(&roomRecord);
-    if (room->customFloor) {
-      // The outline in world coordinates, as a room is built from it again.
-      CRGenList* vertices = nullptr;
-      if (world->WOVertexListFromFootprint(room->floorFootprint.get(), &vertices)) roomRecord.floorVertices = vertices;
-    }
+    WHRoomRecordAsSaved(*world, *room, &roomRecord);
     if (!FFWriteRoomProp(file, &roomRecord) || !fits()) return false;
     for (CRItem* item = room->items; item; item = item->next) {
       CItemProp itemRecord;
@@ -624,7 +621,7 @@ void EndUnloadedReload(const std::string& temp, const std::string& world) {
   const std::string cause = CommentAsTheWorld(temp, world);
   const WHKeptSession kept = WHKeepSession(temp, world);
   if (!kept.path.empty()) unlink(temp.c_str());
-  const std::string text = WHKeptSessionText(kept, temp) + (cause.empty() ? "" : " " + cause);
+  const std::string text = WHKeptSessionText(kept, temp, world) + (cause.empty() ? "" : " " + cause);
   RAPTerminate();
   WHReport(message == kMsgNone ? static_cast<unsigned int>(corekit::kErrWorldLoad) : message, kTypeFatal,
            text.c_str());
@@ -856,12 +853,8 @@ bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
 // with why, when it was not written.
 bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
-  std::string leaf = save.plan.place.leaf;
-  std::string image = save.plan.file;
-  for (std::string* name : {&leaf, &image}) {
-    if (WHIsWorldFileName(name->c_str())) name->resize(name->size() - 4);
-    *name += ".bmp";
-  }
+  const std::string leaf = WHPictureName(save.plan.place.leaf);
+  const std::string image = WHPictureName(save.plan.file);
   if (*why = PictureInTheWay(save, leaf, image); !why->empty()) return false;
   std::vector<char> bytes;
   if (!CaptureView(world, &bytes, why)) {
@@ -881,8 +874,13 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
+  // The picture found beside the world at its load is the user's: kept before the first picture
+  // of the session replaces it, or left as it is.
+  bool kept = false;
+  std::string notKept;
+  const bool keptOrNone = !ok || WHKeepPictureBeforeSave(save, &kept, &notKept);
   platform::sys::PutResult put;
-  if (ok) {
+  if (ok && keptOrNone) {
     struct stat st {};
     fstat(fd, &st);
     put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), save.replacesPicture,
@@ -890,13 +888,15 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
   }
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd);
+    WHNotePictureWritten(save, fd, kept);
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
-    *why = put.leftAlone  ? image + kNotTheWorlds
-           : put.replaced ? image + ": another user's file replaced it"
-                          : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
+    *why = !keptOrNone    ? image + ": it was not kept as " + platform::sys::KeptCopyPath(image) + " (" + notKept +
+                                "); it stays as it is"
+           : put.leftAlone ? image + kNotTheWorlds
+           : put.replaced  ? image + ": another user's file replaced it"
+                           : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
   }
   close(fd);
   return put.put;

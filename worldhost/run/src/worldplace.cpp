@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ struct SeenFile {
   std::shared_ptr<const Held> held;
 };
 
+bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
+
 SeenFile Seen(int fd) {
   SeenFile seen;
   struct stat st {};
@@ -82,12 +85,19 @@ SeenFile Seen(int fd) {
   return seen;
 }
 
+// The world's picture beside it, as the session knows it: the one a load found there (the user's),
+// or the one a save of the session wrote.
+struct KnownPicture {
+  SeenFile file;
+  bool written = false;  // by a save of the session
+};
+
 // What the session knows of a place: the file a load read there, or the file its last save put
 // there; and the world's picture beside it. One name, one file.
 struct KnownPlace {
   FilePlace place;
   SeenFile file;
-  std::optional<SeenFile> picture;
+  std::optional<KnownPicture> picture{};
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
 };
@@ -150,15 +160,9 @@ void Note(KnownPlace known) {
   else TheSession().places.push_back(std::move(known));
 }
 
-// The picture's name beside a world file's: its ending replaced by ".bmp", else ".bmp" added.
-std::string PictureLeaf(const std::string& leaf) {
-  const std::string stem = WHIsWorldFileName(leaf.c_str()) ? leaf.substr(0, leaf.size() - 4) : leaf;
-  return stem + kPictureEnding;
-}
-
 // The plain file at the picture's name beside the world, as it stands.
 std::optional<SeenFile> PictureAt(const FilePlace& world) {
-  const int fd = openat(world.folder->Fd(), PictureLeaf(world.leaf).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openat(world.folder->Fd(), WHPictureName(world.leaf).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::optional<SeenFile> seen;
@@ -191,6 +195,12 @@ std::string Beside(const std::string& file, const std::string& leaf) {
   return slash == std::string::npos ? leaf : file.substr(0, slash + 1) + leaf;
 }
 
+// A user as the user is told of them: their login name, else their number ("user 1234").
+std::string OwnerName(uid_t owner) {
+  const std::string name = platform::sys::UserNameOf(owner);
+  return name.empty() ? "user " + std::to_string(owner) : name;
+}
+
 // What a file is and whose, in words: "another file", "another user's link (ann's)", "a folder".
 std::string Described(mode_t type, uid_t owner) {
   if (type == 0) return "another file";  // gone before it could be looked at
@@ -198,8 +208,7 @@ std::string Described(mode_t type, uid_t owner) {
   if (type != S_IFREG && type != S_IFLNK) return "a pipe or a device";
   const std::string what = type == S_IFLNK ? "link" : "file";
   if (owner == geteuid()) return type == S_IFLNK ? "a link" : "another file";
-  const std::string name = platform::sys::UserNameOf(owner);
-  return "another user's " + what + " (" + (name.empty() ? "user " + std::to_string(owner) : name) + "'s)";
+  return "another user's " + what + " (" + OwnerName(owner) + "'s)";
 }
 
 // What stands at the name in place of the file that was loaded.
@@ -250,6 +259,24 @@ void Tell(unsigned int message, const std::string& comment) {
   RAPCheckError();
 }
 
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// What the user is told of a world file of another user's that a save of theirs could replace:
+// whose it is, and that the saves are the user's own files, within the user's umask.
+std::string WhoseFile(const std::string& path, const SeenFile& file, int fd) {
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
+  const std::string owner = OwnerName(file.owner);
+  const mode_t now = file.grant->mode & 0777;
+  const mode_t saved = platform::sys::NewFileMode() & now;
+  return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
+         " as your umask allows" + (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+}
+
 }  // namespace
 
 WHWorldFileOpened::~WHWorldFileOpened() {
@@ -270,17 +297,30 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
-  if (!opened.place.folder || opened.fd < 0) return;
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
+  if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
-  KnownPlace read{opened.place, Seen(opened.fd), PictureAt(opened.place)};
+  KnownPlace read{opened.place, Seen(opened.fd)};
+  if (const std::optional<SeenFile> picture = PictureAt(opened.place)) read.picture = KnownPicture{*picture};
+  const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
-  // load finds there now.
-  if (const KnownPlace* there = At(opened.place); there && there->saved) {
+  // load finds there now; and a picture it wrote there is its own while it stands there.
+  if (there && there->saved) {
     read.saved = true;
     read.kept = there->kept;
   }
+  const std::optional<KnownPicture> written = there ? there->picture : std::nullopt;
+  if (written && written->written && read.picture && Same(read.picture->file, written->file))
+    read.picture->written = true;
+  // Said once: a reload of the file the session knows says nothing new.
+  const std::string whose = there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd);
   Note(std::move(read));
+  return whose;
+}
+
+std::shared_ptr<const HeldFolder> WHWorldFolderHeld(const std::string& path) {
+  const Spelling* spelled = SpellingOf(platform::sys::NativePath(path));
+  return spelled ? spelled->place.folder : nullptr;
 }
 
 WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
@@ -314,7 +354,9 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   if (!plan.place.folder) return save;
   plan.place.folder = Adopt(plan.place.folder);
   const KnownPlace* known = At(plan.place);
-  platform::sys::PlanGrant(plan, known ? known->file.grant : std::nullopt);
+  // Only a file of the user's own decides who may read the save: one of another user's that the
+  // session loaded gives no more than one found there since.
+  platform::sys::PlanGrant(plan, known && known->file.owner == geteuid() ? known->file.grant : std::nullopt);
   if (!plan.Allowed()) return save;
   if (known) {
     // The file the session loaded there, as it stands (its first save keeps it as "<name>~"), or
@@ -322,8 +364,8 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
     save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file.version)); };
-    if (const std::optional<SeenFile> picture = known->picture)
-      save.replacesPicture = [picture](const struct stat& st) { return Is(st, *picture); };
+    if (const std::optional<KnownPicture> picture = known->picture)
+      save.replacesPicture = [picture](const struct stat& st) { return Is(st, picture->file); };
     return save;
   }
   // A name the session never knew: the file that stood there as the save began (the one the Save
@@ -396,9 +438,35 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
                         WhyNotAside(put, save.plan.place, file));
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd) {
+std::string WHPictureName(const std::string& world) {
+  const std::string stem = WHIsWorldFileName(world.c_str()) ? world.substr(0, world.size() - 4) : world;
+  return stem + kPictureEnding;
+}
+
+bool WHKeepPictureBeforeSave(const WHWorldSave& save, bool* kept, std::string* why) {
+  *kept = false;
+  const FilePlace& place = save.plan.place;
+  const KnownPlace* there = save.session && place.folder ? At(place) : nullptr;
+  if (!there || !there->picture || there->picture->written) return true;
+  const FilePlace picture{place.folder, WHPictureName(place.leaf)};
+  const SeenFile& found = there->picture->file;
+  const platform::sys::KeepResult result =
+      platform::sys::KeepFileAside(*place.folder, picture.leaf, found.file, found.owner);
+  *kept = result.outcome == KeepOutcome::kKept;
+  // Gone since: nothing of the user's is replaced.
+  if (*kept || result.outcome == KeepOutcome::kGone) return true;
+  *why = WhyNotKept(result, picture);
+  return false;
+}
+
+void WHNotePictureWritten(const WHWorldSave& save, int fd, bool kept) {
   if (!save.session || !save.plan.place.folder) return;
-  if (KnownPlace* there = At(save.plan.place)) there->picture = Seen(fd);
+  if (KnownPlace* there = At(save.plan.place)) there->picture = KnownPicture{Seen(fd), true};
+  if (!kept) return;
+  const std::string image = WHPictureName(save.plan.file);
+  Tell(corekit::enginemsg::kMsgPictureKept,
+       image + ": the picture that stood beside the world when it was loaded is kept as " +
+           platform::sys::KeptCopyPath(image) + ".");
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

@@ -22,12 +22,20 @@
 // saying so. What a save keeps aside never stands where a later save removes anything. At the
 // picture's name: nothing, the picture beside the world when it was loaded,
 // the picture a save wrote, or the picture of a world file the save replaced; anything else there
-// stays as it is and the picture is not written.
+// stays as it is and the picture is not written. The picture a load found beside the world is the
+// user's until a save of the session writes one there: the first save that does keeps it beside
+// it as "<picture>~", as the world's own file is kept, and says where.
+//
+// Who may read a save is decided by a world file of the user's own: a loaded file of another
+// user's (a team member's copy put in the world's place before the session began) gives a save no
+// more than a file found there after the load does, a mode within the user's umask, and the load
+// says whose the file is.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/sys/heldfolder.h"
@@ -51,8 +59,12 @@ struct WHWorldFileOpened {
 // Opens the world file at path for a load: its folder found once and held, the file opened there.
 void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
 // A load read the world file opened so, as path: the session now knows its place, the file, and
-// the picture beside it.
-void WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+// the picture beside it. What the user is to be told of the file, or "": whose it is, where it is
+// another user's that a save could replace and the session did not know it.
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+// The folder the session holds for the world file named path (as a load or a save was given the
+// name), or none.
+std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);
 
 // A save of a world under a name, planned: where it writes and with whose grant, and what it may
 // write over there.
@@ -80,8 +92,18 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
 // no name beside it could take it or the folder does not let the user move it; what it is, whose,
 // and why. "" for any other failure.
 std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put);
-// After a save wrote the world's picture (open as fd) at the picture's name beside the world.
-void WHNotePictureWritten(const WHWorldSave& save, int fd);
+// The picture's name beside a world file's name (a leaf or a path): its ending ".rwq" replaced by
+// ".bmp", else ".bmp" added.
+std::string WHPictureName(const std::string& world);
+// Before the save's picture replaces the one at the picture's name: keeps the picture a load found
+// there as "<picture>~", where no save of the session wrote a picture there since. False, with
+// why, when it was due and could not be kept: the picture then stays as it is. *kept: whether it
+// was kept.
+bool WHKeepPictureBeforeSave(const WHWorldSave& save, bool* kept, std::string* why);
+// After a save wrote the world's picture (open as fd) at the picture's name beside the world: the
+// picture is the session's from now on. kept: the picture it replaced was kept first, which the
+// user is told, with where.
+void WHNotePictureWritten(const WHWorldSave& save, int fd, bool kept);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the
 // file as it was loaded, or that it was kept already.

@@ -10,11 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "answers.h"
+#include "commands.h"
+#include "corekit/commandfifo.h"
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/statementtable.h"
@@ -25,6 +29,7 @@
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "support/enginehome.h"
+#include "support/answerfiles.h"
 #include "support/groupfiles.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
@@ -32,6 +37,7 @@
 #include "worldhost/item.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/lifecycle.h"
+#include "worldhost/modes.h"
 #include "worldhost/sector.h"
 #include "worldhost/tick.h"
 #include "worldhost/world.h"
@@ -177,6 +183,7 @@ void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folde
     ASSERT_NE(filler, nullptr);
     texts.insert(texts.end(), {filler->target, filler->workingFolder, filler->command, filler->collisionSound,
                                filler->selectSound, filler->openSound, filler->deleteSound, filler->wsh});
+    filler->ITWrittenChanged();  // as a wizard's answer would make them, written at their length
   }
   for (char* text : texts) {
     ASSERT_LE(bytes, kMost);
@@ -440,8 +447,9 @@ TEST(GrowthBounds, AGroupFileReadAgainAndAgainStopsWhereTheWorldsFileWouldPassTh
 }
 
 // A world whose file, as its save writes it, is a few hundred bytes short of what a load reads
-// takes nothing through any door: each is refused with the cause, nothing comes in and nothing of
-// the world changes, and the world is saved as ever.
+// takes nothing through any door, a room's or the world's settings among them: each is refused
+// with the cause, nothing comes in and nothing of the world changes, and the world is saved as
+// ever.
 TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
   const fs::path folder = whtest::FreshFolder("atthefilebound");
   const std::string dropped = whtest::WriteFile(folder / "note.txt", "a note");
@@ -472,6 +480,31 @@ TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
          return RAPApplyItemAnswer(record) == 2 && Named("Lamp") != nullptr;
        }},
       {"a dropped file", [&] { return RAPNewItem(dropped.c_str()) == 2; }},
+      // A room's settings and the world's are written at their length.
+      {"a room's answer of long texts", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         WHState().currentRoom->SEFillRecord(&record);
+         RUSafeStrncpy(record.name, std::string(RK_ROOMNAME - 1, 'n').c_str(), RK_ROOMNAME - 1);
+         for (char* text : {record.hitSound, record.moveSound, record.backgroundSound, record.doorStatements})
+           RUSafeStrncpy(text, std::string(250, 's').c_str(), RK_TEXT - 1);
+         return whtest::ApplyRoomAnswer(folder, record) == 2 && std::string(WHState().currentRoom->name) == "Hall";
+       }},
+      {"a room's answer of zones, which every item writes", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         WHState().currentRoom->SEFillRecord(&record);
+         RUSafeStrncpy(record.dimensions, "1,2,3,4,5,6,7,8,9,", RK_TEXT - 1);
+         return whtest::ApplyRoomAnswer(folder, record) == 2 && !WHState().currentRoom->zoneList[0];
+       }},
+      {"the world's answer of long texts", [&] {
+         CWorldProp record;
+         record.WPInitialise();
+         hall->WOFillRecord(&record);
+         for (char* text : {record.name, record.font, record.userStatements})
+           RUSafeStrncpy(text, std::string(250, 'w').c_str(), RK_TEXT - 1);
+         return whtest::ApplyWorldAnswer(folder, record) == 2 && !hall->worldName[0];
+       }},
   };
   for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
     if (std::string(door.what) != "another group file naming it")  // read within a door's read, not a door itself
@@ -489,4 +522,176 @@ TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
   const std::string saved = (folder / "saved.rwq").string();
   ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
   EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
+}
+
+// A door weighs what it brings, not the whole world: a dropped file, a pasted icon and a wizard's
+// new item each fill the records of their own items (and of the user, who moves), never those of
+// the icons that stood there already. (Filling an item's record sets its [WAD], the world's first
+// light, as it was then: an icon never filled again keeps what the test gave it.)
+TEST(GrowthBounds, ADoorWeighsWhatItBringsNotTheWorld) {
+  const fs::path folder = whtest::FreshFolder("doorweight");
+  const std::string dropped = whtest::WriteFile(folder / "note.txt", "a note");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(Hall(folder, 1000, SetAndLamp)), 1) << engine.InfoMessage();
+  CRWorld* hall = WHState().world;
+  constexpr int32_t kNotFilled = 12345;  // no world's first light
+  const struct {
+    const char* what;
+    std::function<bool()> brought;
+  } doors[] = {
+      {"a dropped file", [&] { return RAPNewItem(dropped.c_str()) == 1; }},
+      {"a paste", [&] { return hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 1; }},
+      {"a wizard's new item", [&] {
+         CItemProp record;
+         record.IPInitialise();
+         Name(record, "Wizard's");
+         return RAPApplyItemAnswer(record) == 1;
+       }},
+  };
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.what);
+    int items = 0;
+    for (CRItem* item = WHState().currentRoom->items; item; item = item->next, ++items) item->worldDynamicLight = kNotFilled;
+    ASSERT_TRUE(door.brought());
+    int filled = 0;
+    for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+      if (item->worldDynamicLight != kNotFilled) ++filled;
+    // What came in, the user, and the copied icon: a handful of the 1,000 and more.
+    EXPECT_LE(filled, 4) << "of " << items;
+  }
+}
+
+namespace {
+
+// A loose item of the current room, the nth of them (wrapping): neither a figure nor the room's own.
+CRItem* LooseItem(std::size_t n) {
+  std::vector<CRItem*> loose;
+  for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+    if (!item->ITIsTheUser() && !item->ITIsSidekin() && !item->ITIsArchitecture()) loose.push_back(item);
+  return loose.empty() ? nullptr : loose[n % loose.size()];
+}
+
+}  // namespace
+
+// The world's bytes, as it keeps them from change to change, are those of its file as a save
+// writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
+// their records changed by answers, their statements replaced, their zoom, selection and shape;
+// rooms added and changed; the world's record, markers, view and name.
+TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
+  const fs::path folder = whtest::FreshFolder("writtenbytes");
+  const std::string group = PairFile(folder);
+  const std::string replacement = whtest::WriteFile(folder / "second.rvc", "ON ping NULL\r\n");
+  const std::string replacer = whtest::WriteFile(folder / "replacer.rvc", "ON ping REPLACE " + replacement + "\r\n");
+  const std::string world = Hall(folder, 12, [&](whtest::WorldWriter& w) {
+    SetAndLamp(w);
+    w.Item([&](CItemProp& item) {
+      Name(item, "Replacer");
+      RUSafeStrncpy(item.statementFile, replacer.c_str(), RK_TEXT - 1);
+    });
+  });
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+  CRWorld* hall = WHState().world;
+  std::mt19937 random(20261215);
+  const auto pick = [&] { return static_cast<std::size_t>(random()); };
+  const auto text = [&](char letter) { return std::string(1 + pick() % 200, letter); };
+  int files = 0;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a file dropped", [&] { RAPNewItem(whtest::WriteFile(folder / ("f" + std::to_string(files++) + ".txt"), "").c_str()); }},
+      {"a group file", [&] { InsertGroup(group); }},
+      {"an item copied and pasted", [&] {
+         if (CRItem* item = LooseItem(pick())) hall->WOCopy(item) && RAPRunTimeEdit(3);
+       }},
+      {"an item cut", [&] {
+         if (CRItem* item = LooseItem(pick())) hall->WOCut(WHState().currentRoom, item);
+       }},
+      {"an undo", [] { RAPRunTimeEdit(5); }},
+      {"an item deleted", [&] {
+         if (CRItem* item = LooseItem(pick())) WHState().currentRoom->SEDeleteItem(item);
+       }},
+      {"an item's answer", [&] {
+         CRItem* item = LooseItem(pick());
+         if (!item) return;
+         CItemProp record;
+         record.IPInitialise();
+         item->ITFillRecord(&record);
+         RUSafeStrncpy(record.title, text('t').c_str(), RK_TEXT - 1);
+         RUSafeStrncpy(record.target, text('g').c_str(), RK_TEXT - 1);
+         record.position.x -= static_cast<float>(pick() % 4000) / 7.0f;
+         RAPApplyItemAnswer(record);
+       }},
+      {"items moved by their commands", [&] {
+         for (int n = 0; n < 3; ++n)
+           if (CRItem* item = LooseItem(pick()); item && item->inputQueue)
+             item->inputQueue->FIPushFIFOCommand(pick() % 3 ? CMD_FORWARD : CMD_TURNLEFT, 0.1f + static_cast<float>(pick() % 90) / 10.0f);
+         RAPRunWorld();
+       }},
+      {"the user walking", [&] {
+         WHState().user->inputQueue->FIPushFIFOCommand(CMD_FORWARD, static_cast<float>(pick() % 50) / 10.0f);
+         RAPRunWorld();
+       }},
+      {"statements replaced", [&] {
+         if (CRItem* item = Named("Replacer"); item && item->inputQueue) item->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+         RAPRunWorld();
+       }},
+      {"an item selected and zoomed", [&] {
+         if (CRItem* item = LooseItem(pick())) {
+           hall->WOSelect(WHState().currentRoom, item);
+           pick() % 2 ? item->ITZoomIn(1.0f) : item->ITZoomOut(3.0f);
+         }
+       }},
+      {"the map view", [&] { RAPSetMapView(pick() % 2 ? 1 : 0); }},
+      {"a marker set and gone to", [&] {
+         hall->WOSetMarker(WHState().currentRoom, WHState().user);
+         char name[RU_MAX_PATH + 1] = "";
+         if (CRItem* item = LooseItem(pick()); item && hall->WOFirstMarkerName(name))
+           hall->WOGoToMarker(name, WHState().currentRoom, item);
+       }},
+      {"a room's answer", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         WHState().currentRoom->SEFillRecord(&record);
+         RUSafeStrncpy(record.name, text('r').substr(0, RK_ROOMNAME - 1).c_str(), RK_ROOMNAME - 1);
+         RUSafeStrncpy(record.hitSound, text('h').c_str(), RK_TEXT - 1);
+         RUSafeStrncpy(record.dimensions, pick() % 2 ? "1,2," : "", RK_TEXT - 1);
+         record.bon = static_cast<int>(pick() % 2);
+         record.sky = pick() % 2 ? 1 : -1;
+         whtest::ApplyRoomAnswer(folder, record);
+       }},
+      {"the world's answer", [&] {
+         CWorldProp record;
+         record.WPInitialise();
+         hall->WOFillRecord(&record);
+         RUSafeStrncpy(record.name, text('w').c_str(), RK_TEXT - 1);
+         record.sunDynamic = static_cast<int>(pick() % 3) - 1;
+         RUSafeStrncpy(record.savedAs, pick() % 2 ? "" : ("w" + text('x').substr(0, 40) + ".rwq").c_str(), RK_TEXT - 1);
+         whtest::ApplyWorldAnswer(folder, record);
+       }},
+      {"a new room", [&] {
+         CRoomProp record;
+         record.RPInitialise();
+         record.RPSeedProperties(whtest::MediaFolder().c_str());
+         RUSafeStrncpy(record.name, text('a').substr(0, 20).c_str(), RK_ROOMNAME - 1);
+         record.position = {100.0f * static_cast<float>(1 + pick() % 9), 0.0f, 0.0f};
+         RAPAddRoomFromRecord(&record);
+         record.RPTerminate();
+       }},
+      {"a wall split", [&] {
+         CRItem* wall = nullptr;
+         if (WHState().currentRoom->SEFindItemOfKind(IT_KIND_WALL, &wall) && wall) {
+           hall->WOSelect(WHState().currentRoom, wall);
+           hall->WOSplitSelectedWall(2, 1);
+         }
+       }},
+  };
+  for (int step = 0; step < 200; ++step) {
+    const auto& change = changes[pick() % std::size(changes)];
+    change.change();
+    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "step " << step << ": " << change.what;
+  }
 }

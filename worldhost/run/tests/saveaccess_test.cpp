@@ -27,11 +27,14 @@
 #include "corekit/talvoinfo.h"
 #include "fatmount.h"
 #include "fileowners.h"
+#include "platform/sys/desktop.h"
 #include "racinguser.h"
 #include "scratchfolder.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "worldhost/modes.h"
 #include "worldhost/worldfiles.h"
+#include "worldread.h"
 
 namespace {
 
@@ -114,6 +117,48 @@ TEST(SaveAccess, TheWorldAsLoadedDecidesWhoMayReadTheSave) {
       EXPECT_EQ(OwnerOf(world + ".~1~"), kOtherUser);
     }
   }
+  umask(mask);
+}
+
+// In a team folder (setgid, 2775) a member replaced the user's world, 0640, with a copy of their
+// own open to all before the user started. The load says whose the file is; the user's saves (the
+// first, which keeps the member's file as "~", and the next) write the world and its picture no
+// wider than the user's umask allows, in the folder's group, never open to all as the member's was.
+TEST(SaveAccess, AWorldFileAnotherUserPutInPlaceBeforeTheLoadGivesNoMoreThanTheUmask) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  constexpr gid_t kTeam = 4242;
+  const fs::path team = whtest::FreshFolder("teamworld");
+  ASSERT_EQ(chown(team.c_str(), uid_t(-1), kTeam), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const std::string world = (team / "plan.rwq").string();
+  const mode_t mask = umask(027);
+  fs::copy_file(whtest::DefaultWorld(), world);
+  ASSERT_EQ(chmod(world.c_str(), 0640), 0);
+  // The member's copy, renamed over the user's world.
+  const std::string copy = (team / ".plan.rwq.copy").string();
+  fs::copy_file(whtest::DefaultWorld(), copy);
+  ASSERT_EQ(chown(copy.c_str(), kOtherUser, kTeam), 0);
+  ASSERT_EQ(chmod(copy.c_str(), 0666), 0);
+  fs::rename(copy, world);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+  const std::string whose = world + " belongs to " + platform::sys::UserNameOf(kOtherUser) +
+                            ": your saves of it are files of your own, mode 0640 as your umask allows, not 0666 " +
+                            "as it is now.";
+  EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    for (const std::string& file : {world, PictureOf(world)}) {
+      const systest::FileMode now = systest::ModeOf(file);
+      EXPECT_EQ(OwnerOf(file), geteuid()) << file;
+      EXPECT_EQ(now.bits, 0640u) << file << std::oct << " " << now.bits;
+      EXPECT_EQ(now.group, kTeam) << file;
+    }
+  }
+  EXPECT_EQ(OwnerOf(world + "~"), kOtherUser) << "the member's file is kept as it was";
+  EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
   umask(mask);
 }
 
@@ -355,6 +400,38 @@ TEST(SaveAccess, ASaveOfTheLoadedWorldStaysInTheFolderItCameFrom) {
   if (geteuid() != 0) GTEST_SKIP() << "a link re-pointed by its owner at a step of the load or save needs root";
 }
 
+// The world was loaded through another user's folder link, which its owner re-pointed to a folder
+// of theirs since; then a reload of the world could not finish (the graphics driver chosen does not
+// start). The world as it ran is kept in the folder the world came from, where the message says,
+// never in the folder the link now names, where its owner could delete the only copy of the session.
+TEST(SaveAccess, TheWorldAsItRanIsKeptInTheFolderItCameFromNotWhereItsLinkNowLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const fs::path team = whtest::FreshFolder("keptfolder");
+  ASSERT_EQ(chmod(team.c_str(), 0777), 0);
+  const fs::path mine = team / "mine", theirs = team / "theirs", shared = team / "shared";
+  fs::create_directories(mine);
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+  fs::copy_file(whtest::DefaultWorld(), mine / "world.rwq");
+  fs::create_symlink(mine, shared);
+  ASSERT_TRUE(systest::GiveLinkToAnotherUser(shared.string()));
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((shared / "world.rwq").string()), 1) << engine.Comment();
+  fs::remove(shared);
+  fs::create_symlink(theirs, shared);
+  ASSERT_TRUE(systest::GiveLinkToAnotherUser(shared.string()));
+  RAPSetGLibrary("No such library", 99);
+  EXPECT_EQ(WHReloadThroughOwnSave(), 2);
+  RAPSetGLibrary("Mock", 99);
+  EXPECT_TRUE(fs::is_empty(theirs)) << "the session was kept in the folder the link now names";
+  const fs::path kept = fs::canonical(mine) / "world as it ran.rwq";
+  EXPECT_TRUE(fs::is_regular_file(kept));
+  EXPECT_EQ(engine.Comment().rfind("The world as it ran is saved in " + kept.string() + ".", 0), 0u)
+      << engine.Comment();
+}
+
 // The world's folder, deleted or moved away since the world was loaded: the save says that the
 // folder is gone, not that the name leads to another folder.
 TEST(SaveAccess, ASaveOfAWorldWhoseFolderIsGoneSaysSo) {
@@ -451,10 +528,10 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
 }
 
 // A world's picture is written over nothing but the world's own picture: one beside it when it was
-// loaded, one this session wrote, or the picture of a world file the save replaced. A file of the
-// user's that shares the name a Save As gives the world (a photo, another world's texture), or one
-// another user put at the picture's name, stays as it is, and the user hears why the picture was not
-// written.
+// loaded (kept beside it first, and said), one this session wrote, or the picture of a world file
+// the save replaced. A file of the user's that shares the name a Save As gives the world (a photo,
+// another world's texture), or one another user put at the picture's name, stays as it is, and the
+// user hears why the picture was not written.
 TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
   const fs::path folder = whtest::FreshFolder("savepicture");
   const fs::path pictures = folder / "Pictures", worlds = folder / "worlds";
@@ -468,12 +545,13 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
     std::string saveAs;  // the name the save gives the world
     std::string standing;  // the picture's name holds this file of the user's before the save
     bool replaced;         // the save writes the world's picture over it
+    bool kept;             // what stood there is kept beside it first, and said
   };
   const Case cases[] = {
-      {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false},
-      {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false},
-      {"the world's picture beside it at the load", world, "the world's picture", true},
-      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true},
+      {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false, false},
+      {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false, false},
+      {"the world's picture beside it at the load", world, "the world's picture", true, true},
+      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, false},
   };
   whtest::WriteFile(worlds / "other.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const Case& c : cases) whtest::WriteFile(PictureOf(c.saveAs), c.standing);
@@ -488,7 +566,9 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
     ASSERT_EQ(RAPSaveWorldWithImage(c.saveAs.c_str()), 1) << engine.Comment();
     if (c.replaced) {
       EXPECT_NE(whtest::ReadFile(picture), c.standing);
-      EXPECT_EQ(engine.Notices().size(), told);
+      EXPECT_EQ(engine.Notices().size(), told + (c.kept ? 1 : 0));
+      EXPECT_EQ(fs::exists(picture + "~"), c.kept);
+      if (c.kept) EXPECT_EQ(whtest::ReadFile(picture + "~"), c.standing);
       continue;
     }
     EXPECT_TRUE(whtest::ReadFile(picture) == c.standing) << picture << " was written over";
@@ -503,6 +583,43 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
   ASSERT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
   EXPECT_EQ(whtest::ReadFile(PictureOf(world)), "theirs");
   EXPECT_EQ(OwnerOf(PictureOf(world)), kOtherUser);
+}
+
+// The user keeps a world and their own picture of the same name side by side (~/Pictures/trip.rwq
+// and trip.bmp, a photo). The session's first save keeps the photo beside it as "trip.bmp~" before
+// the world's picture takes its name, as the world's own file is kept as "trip.rwq~", and says where;
+// the next save replaces the session's own picture and keeps nothing more. Where the photo cannot be
+// kept (a folder at "trip.bmp~"), it stays as it is and the picture is not written, which is said.
+TEST(SaveAccess, APictureFoundBesideTheWorldIsKeptBeforeTheFirstSaveReplacesIt) {
+  const std::string photo(9270, 'p');
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "a folder at the copy's name" : "the copy's name free");
+    const fs::path pictures = whtest::FreshFolder(blocked ? "tripblocked" : "trip");
+    const std::string world = (pictures / "trip.rwq").string(), picture = PictureOf(world), copy = picture + "~";
+    fs::copy_file(whtest::DefaultWorld(), world);
+    whtest::WriteFile(picture, photo);
+    if (blocked) fs::create_directory(copy);
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    if (blocked) {
+      EXPECT_TRUE(whtest::ReadFile(picture) == photo) << "the photo was written over";
+      EXPECT_EQ(engine.Notices(), std::vector<std::string>{picture + ": it was not kept as " + copy +
+                                                           " (what stands at that name is no plain file); it stays as it is"});
+      continue;
+    }
+    EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo was not kept";
+    EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM");
+    const std::vector<std::string> told = {
+        picture + ": the picture that stood beside the world when it was loaded is kept as " + copy + "."};
+    EXPECT_EQ(engine.Notices(), told);
+    const ino_t first = InodeOf(picture);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_NE(InodeOf(picture), first) << "the session's picture was not replaced";
+    EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the kept photo was written over";
+    EXPECT_EQ(engine.Notices(), told);
+  }
 }
 
 }  // namespace

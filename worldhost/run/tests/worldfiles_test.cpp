@@ -1041,7 +1041,9 @@ TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
 // A reload that closed the world and could then neither load the file asked for nor go back (the
 // render driver chosen meanwhile does not start) ends the program. The world as it ran, which the
 // reload's temporary save alone holds, was deleted with that file; it is kept beside the world's
-// file under a name of its own, given first in the message, and loads as the world it held.
+// file under a name of its own, given first in the message, and loads as the world it held. The
+// message says that the world's own file lacks what changed, and why the driver did not start, in
+// words: the graphics driver asked for is not installed.
 TEST(WorldFiles, AReloadThatCannotGoBackKeepsTheWorldAsItRanForTheUser) {
   const fs::path folder = whtest::FreshFolder("reloadnoway");
   const std::string world = (folder / "hall.rwq").string();
@@ -1057,7 +1059,10 @@ TEST(WorldFiles, AReloadThatCannotGoBackKeepsTheWorldAsItRanForTheUser) {
   const fs::path kept = folder / "hall as it ran.rwq";
   char comment[RU_MAX_PATH + 1] = "";
   engine.Info().RIGetComment(comment);
-  EXPECT_EQ(std::string(comment).rfind("The world as it ran is saved in " + kept.string() + ".", 0), 0u) << comment;
+  const std::string said = "The world as it ran is saved in " + kept.string() +
+                           ". hall.rwq lacks what changed since it was last saved. The graphics driver \"No such "
+                           "library\" the program asks for is not installed.";
+  EXPECT_EQ(comment, said.substr(0, CTalvoInfo::kMostComment));  // a long TMPDIR cuts the end
   ASSERT_TRUE(fs::is_regular_file(kept));
   EXPECT_EQ(whtest::ReadFile(world), whtest::ReadFile(whtest::DefaultWorld())) << "the world's file as it was";
   RAPTerminate();

@@ -1,12 +1,18 @@
 // What a part of the running world holds as its world file holds it: a block for each room and
-// each item, the statement rows of the items (each item its own copy), and the statement files a
-// load of it reads (each file once, however many items name it). A load lets in so much and no
-// more (corekit/contentbounds.h). The counts are kept as things change rather than by a walk of
-// the world, so that an addition, a REPLACE or a save is weighed against the bounds at the cost
-// of its own size: an item counts its own block, rows and statement file, a room its own block and
-// its items', the world its rooms' and the user's statement file of its record. An item's
-// statements set its rows (worldhost/itemrunstate.h); the lists of rooms and items join and leave
-// their members' counts as they link them in and out.
+// each item, the statement rows of the items (each item its own copy), the statement files a load
+// of it reads (each file once, however many items name it), and the bytes its blocks take as a
+// save writes them. A load lets in so much and no more (corekit/contentbounds.h). The counts are
+// kept as things change rather than by a walk of the world, so that an addition, a REPLACE or a
+// save is weighed against the bounds at the cost of its own size: an item counts its own block,
+// rows, statement file and bytes, a room its own block and bytes and its items', the world its
+// rooms' and the user's statement file and the bytes of its record. An item's statements set its
+// rows (worldhost/itemrunstate.h); the lists of rooms and items join and leave their members'
+// counts as they link them in and out.
+//
+// A block's bytes change with what it holds, often without a door (a move, a statement replaced, a
+// room's zones): whatever changes a block asks for it to be weighed again (WeighAgain), and it is,
+// by its owner's weigher, before the bytes of what it counts in are next read (WeighPending). So a
+// door costs what changed since the last, not the whole world.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +25,16 @@ struct tagHeldCount {
   long blocks = 0;
   long rows = 0;
   std::uint64_t statementBytes = 0;  // of the distinct statement files
-  // The bytes of the world's file as a save would write it: never counted as things change (an
-  // item's position alone changes them), only weighed whole where a door asks (0 elsewhere).
+  // The bytes of the world's file as a save would write it, where a bound is asked about them (0
+  // elsewhere; the bytes kept as things change are CRHeldCount::Bytes).
   std::uint64_t fileBytes = 0;
 };
 
 class CRHeldCount {
  public:
+  // The bytes a save writes for the owner's own block.
+  using Weigher = std::uint64_t (*)(void* owner);
+
   explicit CRHeldCount(long ownBlocks = 0) : held_{ownBlocks, 0} {}
   ~CRHeldCount() { Leave(); }
   CRHeldCount(const CRHeldCount&) = delete;
@@ -50,6 +59,18 @@ class CRHeldCount {
   // Whether it counts in total's now.
   bool CountsIn(const CRHeldCount* total) const { return total && total_ == total; }
 
+  // The bytes of its own block and of every block that counts in it, each as last weighed.
+  std::uint64_t Bytes() const { return bytes_; }
+  std::uint64_t OwnBytes() const { return ownBytes_; }
+  // Its own block is weighed by weigher(owner); it is weighed first before its bytes are next read.
+  void WeighWith(Weigher weigher, void* owner);
+  // Its own block may no longer take the bytes it took when last weighed: it is weighed again
+  // before the bytes of any total it counts in are next read.
+  void WeighAgain();
+  // Weighs again every block counting in it that asked to be, its own among them; its totals
+  // follow. Bytes() then tells what a save writes for all it counts.
+  void WeighPending();
+
  private:
   void Add(const tagHeldCount& delta) {
     for (CRHeldCount* count = this; count; count = count->total_) {
@@ -57,14 +78,32 @@ class CRHeldCount {
       count->held_.rows += delta.rows;
     }
   }
+  // Its bytes and every total's above go up by `more` and down by `less`.
+  void AddBytes(std::uint64_t more, std::uint64_t less);
   // Names file `names` times more here and in every total above.
   void AddFile(const tagStatementFileWeight& file, long names);
+  // Tells the totals above that something in it waits to be weighed.
+  void ShowPending();
+  // Its list of members that wait, or hold blocks that wait, to be weighed: linked through the
+  // members themselves, so that marking and weighing allocate nothing.
+  void LinkPending(CRHeldCount* member);
+  void UnlinkPending(CRHeldCount* member);
 
   tagHeldCount held_;
   long ownRows_ = 0;
   CRStatementFileTally files_;
   std::optional<tagStatementFileWeight> ownFile_;
   CRHeldCount* total_ = nullptr;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t ownBytes_ = 0;
+  Weigher weigher_ = nullptr;
+  void* owner_ = nullptr;
+  bool ownPending_ = false;
+  CRHeldCount* firstPending_ = nullptr;  // of its members
+  // Its place in its total's list of members that wait.
+  bool listed_ = false;
+  CRHeldCount* previousPending_ = nullptr;
+  CRHeldCount* nextPending_ = nullptr;
 };
 
 // The first bound of a load that a world file holding `held` is past, its rooms and items before

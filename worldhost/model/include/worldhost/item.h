@@ -267,6 +267,11 @@ class CRItem {
   int ITShimmer(int frame, int flag);
 
   // ---- record copies and path tokens (itemrecord.cpp)
+  // What a save writes of the item may have changed: its block is weighed again before the world's
+  // bytes are next told (worldhost/heldcount.h). Everything that changes a field of its record
+  // once it stands in a room says so; the user's pose, which every step moves, is weighed as it
+  // stands whenever the world's bytes are told.
+  void ITWrittenChanged() { heldCount.WeighAgain(); }
   int ITFillRecord(CItemProp* record);
   int ITSetFromRecord(CItemProp* record);
   int ITFillRecordPose(CItemProp* record);
@@ -330,7 +335,8 @@ class CRItem {
   std::unique_ptr<CRFIFO> outputQueue;  // commands the room executes for the item
   std::unique_ptr<CRFIFO> heldQueue;    // collision events of a group member, handed on
   CRItemStatements statements{this};
-  // Its block and the rows of its statements, counted in its room's while its room's list holds it.
+  // Its block, the rows of its statements and its block's bytes, counted in its room's while its
+  // room's list holds it.
   CRHeldCount heldCount{1};
   // The file the statements were parsed from and the SHA-256 of the bytes parsed ("" for
   // statements handed over from the clipboard); whether the running world's trust covers them

@@ -160,6 +160,9 @@ class CRSector {
   // (sectorchecks.cpp). The bounds operations answer 0.
   int SEFillRecord(CRoomProp* record);
   int SESetFromRecord(const CRoomProp* record);
+  // What a save writes of the room's own block may have changed: it is weighed again before the
+  // world's bytes are next told (worldhost/heldcount.h).
+  void SEWrittenChanged() { heldCount.WeighAgain(); }
   // Writes into the record what the built room keeps whatever a record says: its shape ([NSI]
   // [LSI] [HSI], place, facing, [CUF]), which its walls stand to, and its surfaces' looks, which a
   // load takes from its walls, floor and ceiling again. A changed record applied to the room then
@@ -337,8 +340,8 @@ class CRSector {
   // The ids the list's items hold, so that a new id is found without walking the list: kept by
   // the operations that link items in and out (an item's id is not changed while it is linked).
   RoomItemIds itemIds;
-  // Its own block and what the list's items hold, kept by the same operations; counted in the
-  // world's while the world's list holds the room.
+  // Its own block and what the list's items hold, their bytes among it, kept by the same
+  // operations; counted in the world's while the world's list holds the room.
   CRHeldCount heldCount{1};
   std::unique_ptr<CRFootPrint> floorFootprint;  // world coordinates, for collisions; type [FPT]
   std::unique_ptr<CRFootPrint> floorOutline;    // room coordinates, drawn as floor and ceiling

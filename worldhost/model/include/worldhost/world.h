@@ -25,6 +25,7 @@
 #include "platform/sys/rect.h"
 #include "worldhost/heldcount.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/item.h"
 #include "recordkit/itemprop.h"
 
 class CRItem;
@@ -98,8 +99,17 @@ class CRWorld {
   int WOTerminate();
 
   // ---- the world record
-  int WOSetFromRecord(CWorldProp* record);
+  int WOSetFromRecord(CWorldProp* record);  // WOTakeRecord, then WOShowRecord
+  // The record's fields into the world's (its user statements weighed as a load weighs them), the
+  // world's folder standing for the token in its paths; nothing is shown yet.
+  int WOTakeRecord(CWorldProp* record);
+  // What the world's fields show: the driver's back faces and ambience, the user and the Sidekin
+  // with their shapes and statements, the user in the map view.
+  int WOShowRecord();
   int WOFillRecord(CWorldProp* record);
+  // The fields a record filled from the world holds (WOFillRecord), put back as they were: all a
+  // refused change of the world's record takes back. Nothing is shown.
+  int WORestoreRecord(CWorldProp* record);
   // "?TALVORWQDIR?" in the world's paths stands for the folder of worldFile; 0 for an empty name.
   int WOExpandPathTokens(const char* worldFile);
 
@@ -130,6 +140,11 @@ class CRWorld {
   // Whether the world may hold what it holds now in a file of `bytes` (as a save would write it,
   // weighed by the caller); past the bound 0, said as WOMayHold says it.
   int WOMayHoldFile(std::uint64_t bytes);
+  // The bytes of the world's file as a save would write it now: the sum its held count keeps, with
+  // every block weighed again that changed since it was last weighed (worldhost/heldcount.h),
+  // the world's own and the user's among them. When what every block writes of the world changes
+  // (its zones, its first light), every block is weighed again.
+  std::uint64_t WOWrittenBytes();
   // Whether the world may name path as its own statement file (its record's [UEF], which a load
   // reads for the user): weighed as a load weighs it, its bytes and its rows count with the world's
   // in place of the file's it named. Past the bound 0, said as WOMayHold says it, and the world
@@ -531,4 +546,14 @@ class CRWorld {
   int m_askingAgain = 0;
   std::optional<tagHeldCount> m_fullSaidAt;  // what the world held when a refusal was said last
   int MayHoldWith(const tagHeldCount& after);  // whether a load lets in after; said when not
+  // What every block writes of the world, as its blocks were last weighed with.
+  struct SharedByBlocks {
+    std::string zones;      // [BWD] of every room and item
+    int dynamicLight = 0;   // [WAD] of every room and item
+    std::string skyZones;   // [BSL] of every room
+    bool operator==(const SharedByBlocks&) const = default;
+  };
+  SharedByBlocks SharedNow();
+  std::optional<SharedByBlocks> m_weighedWith;
+  std::optional<tagItemPose> m_userPoseWeighed;  // the user's pose when its block was last weighed
 };

@@ -64,7 +64,7 @@ bool SetDesktopWallpaper(const std::string& path);
 
 // The login name of this process's user; "" when unknown.
 std::string UserName();
-// The login name of a user; "" when the password database knows none.
+// The login name of a user; "" when unknown.
 std::string UserNameOf(uid_t user);
 
 // The running kernel's version numbers and its build text.

@@ -1,0 +1,43 @@
+// The blocks of the world's file as a save writes them: the world's and a room's record as the save
+// fills them (an item's is ITFillRecord's), and the bytes each block takes, which the held counts
+// keep (worldhost/heldcount.h). One rule for the save and for every weighing of the world.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class CRItem;
+class CRSector;
+class CRWorld;
+class CWorldProp;
+class CRoomProp;
+
+// A stream that keeps nothing and counts the bytes written to it, unbuffered (ftell tells the count).
+class WHByteCounter {
+ public:
+  WHByteCounter();
+  ~WHByteCounter();
+  WHByteCounter(const WHByteCounter&) = delete;
+  WHByteCounter& operator=(const WHByteCounter&) = delete;
+  FILE* File() const { return file_; }  // null when it could not be made
+  std::uint64_t Bytes() const { return bytes_; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::uint64_t bytes_ = 0;
+};
+
+// The world's record as a save writes it (record initialised by the caller): filled from the world,
+// with the build a save states, and [RWN] the world's file name for a named world whose name the
+// field holds whole, else nothing (a name cut short would name another file).
+void WHWorldRecordAsSaved(CRWorld& world, CWorldProp* record);
+// A room's record as a save writes it (record initialised by the caller, who frees the floor's
+// corners it may take with it): seeded as a folder world's room, filled from the room, and with
+// the room's own floor outline, in world coordinates, when it has one.
+void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record);
+
+// The weighers of the world's, a room's and an item's own block (CRHeldCount::Weigher): the bytes
+// a save would write for it now.
+std::uint64_t WHWeighWorldBlock(void* world);
+std::uint64_t WHWeighRoomBlock(void* room);
+std::uint64_t WHWeighItemBlock(void* item);
