@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "aclbytes.h"
 #include "platform/sys/folders.h"
 
 namespace platform::sys {
@@ -23,20 +24,8 @@ namespace {
 // The lock folder below the user's home.
 constexpr const char* kLockFolderInHome = ".cache/talvo3d/lock";
 
-// A folder's access ACL as the system hands it out: a header, then entries of a tag, the
-// permissions and the id of the user or group named, all little-endian.
-constexpr const char* kAclAttribute = "system.posix_acl_access";
-constexpr uint32_t kAclVersion = 2;
-constexpr size_t kAclHeaderBytes = 4, kAclEntryBytes = 8;
-constexpr size_t kAclMostBytes = kAclHeaderBytes + 1024 * kAclEntryBytes;  // more than any file system keeps
-constexpr unsigned kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08, kAclMask = 0x10;
-constexpr unsigned kAclWrite = 0x02;
-
-uint32_t ReadLittle(const unsigned char* bytes, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
-}
+// More than any file system keeps of a folder's access ACL.
+constexpr size_t kAclMostBytes = platform::sys::acl::kHeaderBytes + 1024 * platform::sys::acl::kEntryBytes;
 
 // The user as the password database gives it.
 struct Account {
@@ -102,23 +91,25 @@ bool UsersOwnGroup(gid_t gid) {
 // names, with write permission that the mask lets through.
 bool GroupsOrAclLetOthersWrite(int fd, const struct stat& st) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);  // the folder is open for its path only
-  std::vector<unsigned char> acl(kAclMostBytes);
-  const ssize_t size = getxattr(self.c_str(), kAclAttribute, acl.data(), acl.size());
+  std::vector<unsigned char> bytes(kAclMostBytes);
+  const ssize_t size = getxattr(self.c_str(), acl::kAttribute, bytes.data(), bytes.size());
   if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) return !UsersOwnGroup(st.st_gid);
-  if (size < static_cast<ssize_t>(kAclHeaderBytes) || (size - kAclHeaderBytes) % kAclEntryBytes != 0 ||
-      ReadLittle(acl.data(), 4) != kAclVersion)
+  if (size < 0 || !acl::WholeEntries(static_cast<size_t>(size)) ||
+      acl::ReadLittle(bytes.data(), acl::kHeaderBytes) != acl::kVersion)
     return true;  // what the folder allows cannot be told
-  const auto entries = static_cast<size_t>(size - kAclHeaderBytes) / kAclEntryBytes;
-  auto entry = [&](size_t i) { return acl.data() + kAclHeaderBytes + i * kAclEntryBytes; };
-  unsigned mask = kAclWrite;
+  const auto entries = (static_cast<size_t>(size) - acl::kHeaderBytes) / acl::kEntryBytes;
+  auto field = [&](size_t i, size_t at, size_t count) {
+    return acl::ReadLittle(bytes.data() + acl::kHeaderBytes + i * acl::kEntryBytes + at, count);
+  };
+  unsigned mask = acl::kWrite;
   for (size_t i = 0; i < entries; ++i)
-    if (ReadLittle(entry(i), 2) == kAclMask) mask = ReadLittle(entry(i) + 2, 2);
+    if (field(i, acl::kTagAt, acl::kTagBytes) == acl::kMask) mask = field(i, acl::kPermAt, acl::kPermBytes);
   for (size_t i = 0; i < entries; ++i) {
-    const unsigned tag = ReadLittle(entry(i), 2), id = ReadLittle(entry(i) + 4, 4);
-    if (!(ReadLittle(entry(i) + 2, 2) & mask & kAclWrite)) continue;
-    const bool others = (tag == kAclUser && id != geteuid() && id != 0) ||
-                        (tag == kAclGroupObject && !UsersOwnGroup(st.st_gid)) ||
-                        (tag == kAclGroup && !UsersOwnGroup(static_cast<gid_t>(id)));
+    const unsigned tag = field(i, acl::kTagAt, acl::kTagBytes), id = field(i, acl::kIdAt, acl::kIdBytes);
+    if (!(field(i, acl::kPermAt, acl::kPermBytes) & mask & acl::kWrite)) continue;
+    const bool others = (tag == acl::kUser && id != geteuid() && id != 0) ||
+                        (tag == acl::kGroupObject && !UsersOwnGroup(st.st_gid)) ||
+                        (tag == acl::kGroup && !UsersOwnGroup(static_cast<gid_t>(id)));
     if (others) return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "aclbytes.h"
 #include "pathparts.h"
 
 namespace platform::sys {
@@ -22,7 +23,6 @@ constexpr int kMostLinks = 40;  // as the kernel's own limit on a chain of links
 constexpr mode_t kGroupBits = S_IRWXG | S_ISGID;
 // What lets anyone but the owner at a file, or at what the owner may do.
 constexpr mode_t kBeyondOwner = S_IRWXG | S_IRWXO | S_ISUID | S_ISGID;
-constexpr const char* kAccessAcl = "system.posix_acl_access";
 // Where the umask cannot be read, new files are made as a private umask would make them.
 constexpr mode_t kFallbackUmask = 077;
 
@@ -39,18 +39,18 @@ std::string ReadLinkAt(int folder, const std::string& leaf, const std::string& l
 // descriptor that only names the file is read through its entry in /proc.
 std::string AccessAclOf(int fd) {
   std::string acl(256, '\0');
-  ssize_t n = fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+  ssize_t n = fgetxattr(fd, acl::kAttribute, acl.data(), acl.size());
   if (n < 0 && errno == ERANGE) {
-    const ssize_t size = fgetxattr(fd, kAccessAcl, nullptr, 0);
+    const ssize_t size = fgetxattr(fd, acl::kAttribute, nullptr, 0);
     if (size <= 0) return "";
     acl.resize(static_cast<size_t>(size));
-    n = fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+    n = fgetxattr(fd, acl::kAttribute, acl.data(), acl.size());
   } else if (n < 0 && errno == EBADF) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t size = getxattr(proc.c_str(), kAccessAcl, nullptr, 0);
+    const ssize_t size = getxattr(proc.c_str(), acl::kAttribute, nullptr, 0);
     if (size <= 0) return "";
     acl.resize(static_cast<size_t>(size));
-    n = getxattr(proc.c_str(), kAccessAcl, acl.data(), acl.size());
+    n = getxattr(proc.c_str(), acl::kAttribute, acl.data(), acl.size());
   }
   if (n <= 0) return "";
   acl.resize(static_cast<size_t>(n));
@@ -59,7 +59,7 @@ std::string AccessAclOf(int fd) {
 
 // Removes an access ACL the file has; false when one stays.
 bool DropAccessAcl(int fd) {
-  return fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
+  return fremovexattr(fd, acl::kAttribute) == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
 }
 
 // Whether the file there is the known one. A file another user made after removing it may have
@@ -205,7 +205,7 @@ bool TakeOverMode(int fd, const SaveTarget& plan) {
   mode_t mode = groupHeld ? plan.mode : plan.mode & ~kGroupBits;
   // The ACL names the old group's entry as the file's group: it holds only where that group does.
   const bool aclSet =
-      !plan.acl.empty() && groupHeld && fsetxattr(fd, kAccessAcl, plan.acl.data(), plan.acl.size(), 0) == 0;
+      !plan.acl.empty() && groupHeld && fsetxattr(fd, acl::kAttribute, plan.acl.data(), plan.acl.size(), 0) == 0;
   // Without the plan's ACL, the mask of one the file was born with, or of the plan's that could not
   // be set, would stand as the group's bits: the group, or whom that ACL names, would get what the
   // plan gave a few or none.

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 
+#include "aclbytes.h"
 #include "platform/sys/replacefile.h"
 #include "savenames.h"
 
@@ -23,14 +22,6 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 2 + 510;
 
-// An access ACL as its extended attribute holds it: a 4-byte version, then entries of a 2-byte tag,
-// 2-byte permissions and a 4-byte id, in the machine's byte order.
-constexpr size_t kAclHeader = 4;
-constexpr size_t kAclEntry = 8;
-constexpr size_t kAclPermOffset = 2;
-constexpr std::uint16_t kAclWrite = 2;
-constexpr std::uint16_t kAclReadWrite = 6;
-
 // Read and write where write was given, nothing elsewhere.
 constexpr mode_t kClasses[][2] = {{S_IWUSR, S_IRUSR | S_IWUSR}, {S_IWGRP, S_IRGRP | S_IWGRP}, {S_IWOTH, S_IROTH | S_IWOTH}};
 
@@ -42,12 +33,11 @@ mode_t WritersMode(mode_t mode) {
 }
 
 std::string WritersAcl(std::string acl) {
-  if (acl.size() < kAclHeader || (acl.size() - kAclHeader) % kAclEntry != 0) return "";
-  for (size_t at = kAclHeader + kAclPermOffset; at < acl.size(); at += kAclEntry) {
-    std::uint16_t perm = 0;
-    std::memcpy(&perm, acl.data() + at, sizeof perm);
-    perm = (perm & kAclWrite) ? kAclReadWrite : 0;
-    std::memcpy(acl.data() + at, &perm, sizeof perm);
+  if (!acl::WholeEntries(acl.size())) return "";
+  auto* const bytes = reinterpret_cast<unsigned char*>(acl.data());
+  for (size_t at = acl::kHeaderBytes + acl::kPermAt; at < acl.size(); at += acl::kEntryBytes) {
+    const bool write = (acl::ReadLittle(bytes + at, acl::kPermBytes) & acl::kWrite) != 0;
+    acl::WriteLittle(bytes + at, write ? acl::kRead | acl::kWrite : 0, acl::kPermBytes);
   }
   return acl;
 }
