@@ -635,6 +635,10 @@ std::vector<std::string> SettingsSubKeys(SettingsRoot root, std::string_view key
   return names;
 }
 
+std::vector<std::string> SettingsStoreSideNames(const std::string& leaf) {
+  return {leaf + "-journal", leaf + "-wal", leaf + "-shm", WritersLockName(leaf)};
+}
+
 SettingsStatus CheckSettingsStore(SettingsRoot root, SettingsUse use) {
   // A writer's lock (a write transaction another program keeps open, another writer's turn) shows
   // only to a writer, and a writer meets any other lock that keeps it out too: a writer's turn on a

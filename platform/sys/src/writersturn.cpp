@@ -66,6 +66,8 @@ int MakeLockFile(const HeldFolder& folder, const std::string& lock, const FileGr
 
 }  // namespace
 
+std::string WritersLockName(const std::string& leaf) { return "." + leaf + kLockSuffix; }
+
 FileGrant WritersOnly(const FileGrant& grant) {
   FileGrant writers = grant;
   writers.mode = WritersMode(grant.mode);
@@ -75,7 +77,7 @@ FileGrant WritersOnly(const FileGrant& grant) {
 
 WritersTurn::Outcome WritersTurn::Take(std::shared_ptr<const HeldFolder> folder, const std::string& leaf,
                                        const FileGrant& grant, const std::function<bool(int)>& keepWaiting) {
-  const std::string lock = "." + leaf + kLockSuffix;
+  const std::string lock = WritersLockName(leaf);
   for (int looks = 0;; ++looks) {
     int fd = openat(folder->Fd(), lock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {

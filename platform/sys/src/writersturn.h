@@ -15,6 +15,9 @@
 
 namespace platform::sys {
 
+// The name of the lock file by which the writers of the file named leaf take turns.
+std::string WritersLockName(const std::string& leaf);
+
 class WritersTurn {
  public:
   WritersTurn() = default;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/sys/desktop.h"
+#include "platform/sys/settings.h"
 #include "safefs/safefs.h"
 #include "wizardstate/installplace.h"
 
@@ -53,12 +54,6 @@ void RemoveOwnFolders(const std::string& installFolder, int root, std::vector<st
   }
 }
 
-// The names beside a settings store that belong to it: SQLite's rollback journal, write-ahead log
-// and the log's index, and the lock its writers take.
-std::vector<std::string> StoreSideFiles(const std::string& store) {
-  return {store + "-journal", store + "-wal", store + "-shm", store + ".lock", "." + store + ".lock"};
-}
-
 }  // namespace
 
 std::vector<std::string> RemoveLeftovers(const std::string& installFolder) {
@@ -68,7 +63,7 @@ std::vector<std::string> RemoveLeftovers(const std::string& installFolder) {
   if (!root.Valid()) return stayed;
   struct stat st {};
   if (::fstatat(root.Get(), setup::kMachineStoreName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-    for (const std::string& side : StoreSideFiles(setup::kMachineStoreName))
+    for (const std::string& side : platform::sys::SettingsStoreSideNames(setup::kMachineStoreName))
       if (IsPlainFileAt(root.Get(), side)) ::unlinkat(root.Get(), side.c_str(), 0);
   if (!setup::RemoveTreeAt(root.Get(), kTempFolder))
     stayed.push_back("Stayed: " + (folder / kTempFolder).string());

@@ -80,6 +80,9 @@ enum class SettingsUse { Read, Write };
 // program that writes a store this user may write, against writing (a database tool's write
 // transaction, another writer's turn; never a reader), NoStore when it cannot be read.
 SettingsStatus CheckSettingsStore(SettingsRoot root, SettingsUse use);
+// The names a store's file named leaf has beside it while programs use it: SQLite's rollback
+// journal, write-ahead log and the log's index, and the lock file its writers take turns by.
+std::vector<std::string> SettingsStoreSideNames(const std::string& leaf);
 // Deletes the key with everything below it. The root itself cannot be deleted (Failed).
 SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 
