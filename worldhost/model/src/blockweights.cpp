@@ -33,12 +33,6 @@ bool NamedWorld(const std::string& name) {
   return named;
 }
 
-// The characters a count is written in ("%d").
-int Digits(int value) {
-  char text[16];
-  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
-}
-
 // Bytes counted by one stream that lives as long as the process: weighing a block makes none.
 template <class Write>
 std::uint64_t Counted(Write write) {
@@ -51,6 +45,11 @@ std::uint64_t Counted(Write write) {
 }
 
 }  // namespace
+
+int WHDigitsWritten(int value) {
+  char text[16];
+  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
+}
 
 WHByteCounter::WHByteCounter() {
   cookie_io_functions_t counting{};
@@ -100,7 +99,7 @@ std::uint64_t WHWeighWorldBlock(void* owner) {
   if (!initialised) return 0;
   WHWorldRecordAsSaved(*static_cast<CRWorld*>(owner), &record);
   const int count = record.itemCount;
-  if (bytes && Digits(count) == Digits(weighed.itemCount)) {
+  if (bytes && WHDigitsWritten(count) == WHDigitsWritten(weighed.itemCount)) {
     record.itemCount = weighed.itemCount;
     const bool alike = record.WPWritesAlike(&weighed) == 1;
     record.itemCount = count;

@@ -124,6 +124,7 @@ int CRItem::ITBuildFrame() {
   if (readable) GiveUpShape(*this, kMeshNotDrawn);
   CRWorld* world = WHState().world;
   CRCompText* failSafe = world ? &world->failSafeTexture : &texture;
+  if (world) world->WORecordChanged();  // the driver may take the texture's first frame into it
   if (!WHDriver().VVAddUnitCube(meshId, failSafe, size, &light)) return 0;
   ITApplyPosition();
   ITApplyOrientation();

@@ -173,6 +173,8 @@ int CRSector::SESetFromRecord(const CRoomProp* source) {
   CopyCommon(*this, record, false);
   worldDynamicLight = record.worldDynamicLight;
   WHCopyText(WHState().skyZoneList, record.bsl);
+  // The room's zones and the sky's are written by every block.
+  if (CRWorld* world = WHState().world) world->WOSharedListsChanged();
   if (floorFootprint) floorFootprint->FPSetType(record.footprintType);
   return 1;
 }

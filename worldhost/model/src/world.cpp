@@ -52,6 +52,9 @@ int CRWorld::WOSetDefaults() {
   m_readingWhole = m_askingAgain = 0;
   m_fullSaidAt.reset();
   m_weighedWith.reset();
+  m_sharedMayDiffer = true;
+  m_itemDigitsWeighed = 0;
+  m_nameWeighed.clear();
   m_userPoseWeighed.reset();
   m_runList.clear();
   m_running.clear();
@@ -96,6 +99,7 @@ int CRWorld::WOSetDefaults() {
   arrangement.CAInitialise();
   markers = std::make_unique<CRMarkerList>();
   markers->MLInitialise();
+  WORecordChanged();
   cutStatements.reset();
   pasteStatements = {};
   m_clipboardList.reset();
@@ -182,6 +186,7 @@ int CRWorld::WOGetFocusPoint(D3DVECTOR* out) {
 
 int CRWorld::WOSetFirstLight(CRLight* light) {
   m_firstLight = light;
+  WOSharedListsChanged();
   return 1;
 }
 
@@ -205,6 +210,7 @@ int CRWorld::WOGetTravelDistance(float* out) {
 
 int CRWorld::WOSetFileTypeFile(const char* path) {
   WHCopyText(fileTypeFile, path);
+  WORecordChanged();
   return 1;
 }
 
@@ -224,6 +230,7 @@ int CRWorld::WOGetReadBuild(int* out) {
 }
 
 int CRWorld::WOSetZone(int zone) {
+  if (zone != m_zone) WORecordChanged();
   m_zone = zone;
   return 1;
 }
@@ -247,6 +254,7 @@ int CRWorld::WOSetMapView(int on) {
   CRItem* user = WHState().user;
   if (on != m_mapView) {
     m_mapView = on;
+    WORecordChanged();
     const int applied = WOApplyMapView(0);
     if (user) user->ITSwapZoomForMapView(on);
     if (!applied) return 0;

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "blockweights.h"
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "engine.h"
 #include "report.h"
+#include "worldhost/display.h"
 #include "statementread.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -109,20 +111,38 @@ CRWorld::SharedByBlocks CRWorld::SharedNow() {
   return {zones, WOIsFirstLightDynamic(), WHState().skyZoneList};
 }
 
+void CRWorld::WORecordChanged() { heldCount.WeighAgain(); }
+
+void CRWorld::WOSharedListsChanged() { m_sharedMayDiffer = true; }
+
 std::uint64_t CRWorld::WOWrittenBytes() {
   // The user's pose is written as it stands, which every step moves: its block is weighed again
   // when the pose is not, to the bit, the one it was weighed with ("-0.000000" is not "0.000000").
   CRItem* user = WHState().user;
   if (user && (!m_userPoseWeighed || std::memcmp(&*m_userPoseWeighed, &user->pose, sizeof user->pose) != 0))
     user->ITWrittenChanged();
-  // The world's own block counts the items and names the world's file.
-  heldCount.WeighAgain();
-  if (SharedByBlocks shared = SharedNow(); shared != m_weighedWith) {
-    for (CRSector* room = m_firstRoom; room; room = room->next) {
-      room->SEWrittenChanged();
-      for (CRItem* item = room->items; item; item = item->next) item->ITWrittenChanged();
+  // The world's own block counts the items and names the world's file: a count of as many digits
+  // takes as many bytes.
+  int items = 0;
+  WOCountItems(&items);
+  const int itemDigits = WHDigitsWritten(items);
+  static const std::string kNoName;
+  const CRDisplay* display = WHState().display;
+  const std::string& name = display ? display->RDGetRWQFile() : kNoName;
+  if (itemDigits != m_itemDigitsWeighed || name != m_nameWeighed) {
+    heldCount.WeighAgain();
+    m_itemDigitsWeighed = itemDigits;
+    m_nameWeighed = name;
+  }
+  if (m_sharedMayDiffer || !m_weighedWith) {
+    m_sharedMayDiffer = false;
+    if (SharedByBlocks shared = SharedNow(); shared != m_weighedWith) {
+      for (CRSector* room = m_firstRoom; room; room = room->next) {
+        room->SEWrittenChanged();
+        for (CRItem* item = room->items; item; item = item->next) item->ITWrittenChanged();
+      }
+      m_weighedWith = std::move(shared);
     }
-    m_weighedWith = std::move(shared);
   }
   heldCount.WeighPending();
   if (user) m_userPoseWeighed = user->pose;

@@ -105,6 +105,8 @@ int CRWorld::WOBuild() {
   }
   mainLight.LHSetLightColor(0xFFFFFF);
   secondLight.LHSetLightColor(0xA0A0A0);
+  WORecordChanged();
+  WOSharedListsChanged();
   result &= fog.FGInitialise();
   // The figures' shape files are the media folder's from the defaults on.
   if (!result) return 0;
@@ -247,6 +249,7 @@ int CRWorld::WOStartGraphics() {
   failSafeTexture.CTSetIconIndex("");
   driver->VVSetAmbience(&mainLight, &secondLight, &fog, 0);
   driver->VVSetFailSafeTexture(&failSafeTexture);
+  WORecordChanged();  // the source and icon, which a driver may take as the texture's first frame
   // The run list is the world's own vector, empty from its defaults on.
   return 1;
 }

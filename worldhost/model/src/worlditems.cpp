@@ -214,7 +214,9 @@ int CRWorld::WOBuildItemLook(CRSector* room, CRItem* item) {
     case IT_KIND_SIDEKIN:
     case IT_KIND_SHAPE:
       if (WOAddShapeFileToMesh(item, 1.0f, &look.light)) return 1;
-      // One unreadable shape must not end the load: the item stays, a cube of its size.
+      // One unreadable shape must not end the load: the item stays, a cube of its size. The
+      // driver may take the fail-safe texture's first frame into it, which the world's block writes.
+      WORecordChanged();
       return driver.VVAddUnitCube(item->meshId, &failSafeTexture, item->size, &look.light);
     default:
       return 0;

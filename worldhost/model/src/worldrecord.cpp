@@ -111,6 +111,7 @@ int CRWorld::WOTakeRecord(CWorldProp* record) {
   if (!WOMayNameOwnStatements(userStatementFile)) WHCopyText(userStatementFile, userStatementsBefore.c_str());
 
   failSafeTexture.CTSetSource(defaultTextureFile);
+  WORecordChanged();
   return 1;
 }
 
@@ -124,6 +125,8 @@ int CRWorld::WORestoreRecord(CWorldProp* record) {
   failSafeTexture.CTSetIconIndex(defaultIconIndex);
   m_zone = record->wdm;
   CopyMarkers(markers.get(), record->markers);
+  WORecordChanged();
+  WOSharedListsChanged();  // whether the first light is dynamic
   return 1;
 }
 
@@ -179,5 +182,6 @@ int CRWorld::WOExpandPathTokens(const char* worldFile) {
   RUSubstitute4Variable(sidekinShapeFile, RU_TOKEN_WORLDDIR, folder);
   RUDeRelativiseRSF(folder, sidekinShapeFile);
   RUDeRelativiseRAV(folder, sidekinShapeFile);
+  WORecordChanged();
   return 1;
 }

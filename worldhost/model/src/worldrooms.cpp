@@ -25,6 +25,7 @@ int CRWorld::WOAppendRoom(CRSector* room) {
   while (*link) link = &(*link)->next;
   *link = room;
   room->heldCount.Join(&heldCount);
+  WOSharedListsChanged();
   return 1;
 }
 
@@ -41,6 +42,7 @@ int CRWorld::WORemoveRoom(CRSector* room) {
     if (*link != room) continue;
     *link = room->next;
     Discard(room, sceneFrame);
+    WOSharedListsChanged();
     return 1;
   }
   return 0;
@@ -51,6 +53,7 @@ int CRWorld::WODeleteAllRooms() {
   // The head is cleared as well: a list that points at deleted rooms would be walked again.
   CRSector* room = m_firstRoom;
   m_firstRoom = nullptr;
+  WOSharedListsChanged();
   while (room) {
     CRSector* next = room->next;
     Discard(room, sceneFrame);

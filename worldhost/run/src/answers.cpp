@@ -166,6 +166,7 @@ int ItemWithFont(const WHHelperRequest& request) {
   record.runtimeFlag = 0;
   if (record.roomIndex != -1) {
     WHCopyText(world->fontFile, record.font);
+    world->WORecordChanged();
     WHCopyText(WHHelpers().titleTipFont, record.font);
     WHCopyText(record.font, "");
   }
@@ -303,7 +304,10 @@ int NewWorld(const char* file, int withFigures) {
   bool loaded = false;
   WHReloadThroughTemp(file, withFigures, &loaded);
   if (!loaded) return kFailed;
-  if (withFigures) WHState().world->animationClickDelay = 0;
+  if (withFigures) {
+    WHState().world->animationClickDelay = 0;
+    WHState().world->WORecordChanged();
+  }
   RAPTerminateRUD();
   RAPSendBPPMesg(1);
   return kApplied;

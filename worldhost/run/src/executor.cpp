@@ -169,6 +169,7 @@ void ApplyFogText(const char* text) {
     RUSafeATOI(field, &light);
     world->secondLight.LHSetLightColor(static_cast<uint32_t>(light));
   }
+  world->WORecordChanged();
   WHDriver().VVSetAmbience(&world->mainLight, &world->secondLight, &fog, 0);
 }
 

@@ -57,6 +57,7 @@ int CRWorld::WOSetMarker(CRSector* room, CRItem* item) {
   // The zoom in use is the one of the view that is on; the other one is the item's stored one.
   marker.walkingZoom = m_mapView ? item->walkingZoom : item->zoom;
   marker.mapZoom = m_mapView ? item->zoom : item->mapZoom;
+  WORecordChanged();
   return markers->MLAddMarker(&marker);
 }
 

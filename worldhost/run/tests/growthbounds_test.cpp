@@ -42,6 +42,7 @@
 #include "worldhost/tick.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
+#include "worldnames.h"
 #include "worldread.h"
 
 namespace fs = std::filesystem;
@@ -577,7 +578,7 @@ CRItem* LooseItem(std::size_t n) {
 // The world's bytes, as it keeps them from change to change, are those of its file as a save
 // writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
 // their records changed by answers, their statements replaced, their zoom, selection and shape;
-// rooms added and changed; the world's record, markers, view and name.
+// rooms added and changed; the world's record, markers, view, zone, fog, lights and name.
 TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   const fs::path folder = whtest::FreshFolder("writtenbytes");
   const std::string group = PairFile(folder);
@@ -646,6 +647,18 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          }
        }},
       {"the map view", [&] { RAPSetMapView(pick() % 2 ? 1 : 0); }},
+      {"a statement's fog and lights", [&] {
+         const std::string fog = pick() % 4 ? "+" + std::to_string(pick() % 100000) + "," + std::to_string(pick() % 90) +
+                                                  "," + std::to_string(pick() % 900) + "," + std::to_string(pick() % 99999)
+                                            : "";
+         WHState().user->inputQueue->FIPushFIFOCommand(CMD_FOG, -1.0f, fog.c_str(), 0);
+         RAPRunWorld();
+       }},
+      {"the user in another zone", [&] { hall->WOSetZone(static_cast<int>(pick() % 12) - 1); }},
+      {"the world's icon types", [&] { hall->WOSetFileTypeFile(text('i').c_str()); }},
+      {"the world's file named anew", [&] {
+         WHSetWorldName((folder / (text('n').substr(0, 1 + pick() % 30) + ".rwq")).c_str());
+       }},
       {"a marker set and gone to", [&] {
          hall->WOSetMarker(WHState().currentRoom, WHState().user);
          char name[RU_MAX_PATH + 1] = "";

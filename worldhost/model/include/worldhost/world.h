@@ -145,6 +145,14 @@ class CRWorld {
   // the world's own and the user's among them. When what every block writes of the world changes
   // (its zones, its first light), every block is weighed again.
   std::uint64_t WOWrittenBytes();
+  // Whatever changes what the world's own block writes (its record's fields, lights, fog, markers,
+  // view, zone, fail-safe texture) calls this, so that the block is weighed again before the
+  // world's bytes are next read; a door that changes none of it costs nothing here. The item count
+  // and the world's file name, which doors change without a call, WOWrittenBytes looks at itself.
+  void WORecordChanged();
+  // Whatever may change what every room's and item's block writes of the world (a room's zones,
+  // the sky's zones, the rooms the world holds, whether the first light is dynamic) calls this.
+  void WOSharedListsChanged();
   // Whether the world may name path as its own statement file (its record's [UEF], which a load
   // reads for the user): weighed as a load weighs it, its bytes and its rows count with the world's
   // in place of the file's it named. Past the bound 0, said as WOMayHold says it, and the world
@@ -555,5 +563,10 @@ class CRWorld {
   };
   SharedByBlocks SharedNow();
   std::optional<SharedByBlocks> m_weighedWith;
+  bool m_sharedMayDiffer = true;  // WOSharedListsChanged since the lists were last compared
+  // The digits of the item count ([ICN]) and the world's file name ([RWN]) as the world's own block
+  // was last weighed with.
+  int m_itemDigitsWeighed = 0;
+  std::string m_nameWeighed;
   std::optional<tagItemPose> m_userPoseWeighed;  // the user's pose when its block was last weighed
 };
