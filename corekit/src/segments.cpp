@@ -9,6 +9,12 @@
 
 namespace {
 
+// The characters of a value's length between its brackets.
+size_t LengthDigits(size_t valueLen) {
+  char digits[24];
+  return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, valueLen).ptr - digits);
+}
+
 int WriteSegment(char* out, const char* tag, const char* value, size_t valueLen, int* written) {
   size_t tagLen = std::strlen(tag);
   std::memcpy(out, tag, tagLen);
@@ -38,6 +44,14 @@ int WriteFixed(char* out, const char* tag, F value, int decimals, int* written) 
 }
 
 }  // namespace
+
+size_t RUSegmentLength(const char* tag, size_t valueLen) {
+  return std::strlen(tag) + 1 + LengthDigits(valueLen) + 1 + valueLen;
+}
+
+int RUMkSpanSegment(char* out, const char* tag, const char* value, size_t valueLen, int* written) {
+  return WriteSegment(out, tag, value, valueLen, written);
+}
 
 int RUMkLineSegment(char* out, const char* tag, const char* value, int* written) {
   return WriteSegment(out, tag, value, std::strlen(value), written);

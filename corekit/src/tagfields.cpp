@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
@@ -91,31 +92,50 @@ void CopyFields(const TagField* fields, size_t count, void* to, const void* from
   }
 }
 
-int MakeFieldSegment(const TagField& f, const void* record, char* out) {
-  int n = 0;
+namespace {
+
+constexpr size_t kNumberChars = 400;  // a float at its largest, in fixed-point form
+constexpr size_t kMostTextValue = 1024;
+
+// The value a field's segment holds after its tag: a number written into `number` (kNumberChars),
+// or the record's own text up to its end, cut at a whole character within kMostTextValue.
+std::string_view SegmentValue(const TagField& f, const void* record, char* number) {
   switch (f.type) {
     case FieldType::Int:
-      RUMkNumSegment(out, f.tag, At<int>(record, f.offset), &n);
-      break;
+      return {number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, At<int>(record, f.offset)).ptr - number)};
     case FieldType::Long:
-      RUMkLongSegment(out, f.tag, At<int32_t>(record, f.offset), &n);
-      break;
+      return {number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, At<int32_t>(record, f.offset)).ptr - number)};
     case FieldType::Float:
-      RUMkFloatSegment(out, f.tag, At<float>(record, f.offset), &n);
-      break;
+      return {number, FixedText(number, kNumberChars, At<float>(record, f.offset), kFloatDecimals)};
     case FieldType::Text: {
       // A text field always holds its terminator; strnlen guards a record filled by hand.
       const char* text = &At<char>(record, f.offset);
-      char copy[1025];
-      CopySpan(copy, text, strnlen(text, f.width - 1u), sizeof copy - 1);
-      RUMkLineSegment(out, f.tag, copy, &n);
-      break;
+      return {text, CharBoundary(text, strnlen(text, f.width - 1u), kMostTextValue)};
     }
     case FieldType::Custom:
-      out[0] = '\0';
       break;
   }
+  return {};
+}
+
+}  // namespace
+
+int MakeFieldSegment(const TagField& f, const void* record, char* out) {
+  if (f.type == FieldType::Custom) {
+    out[0] = '\0';
+    return 0;
+  }
+  char number[kNumberChars];
+  const std::string_view value = SegmentValue(f, record, number);
+  int n = 0;
+  RUMkSpanSegment(out, f.tag, value.data(), value.size(), &n);
   return n;
+}
+
+int FieldSegmentLength(const TagField& f, const void* record) {
+  if (f.type == FieldType::Custom) return 0;
+  char number[kNumberChars];
+  return static_cast<int>(RUSegmentLength(f.tag, SegmentValue(f, record, number).size()));
 }
 
 bool WritesAlike(const TagField& f, const void* a, const void* b) {

@@ -89,7 +89,8 @@ const Indexes& Index() {
 
 // Packs segments into lines of at most kMaxLine characters; a longer segment stands alone. A block is
 // gathered in one buffer that every block written on the thread takes in turn (a block is written
-// whole before the next), so that writing one allocates nothing.
+// whole before the next), so that writing one allocates nothing. Without a file it writes nothing
+// and counts the bytes it would write: the fields' segments are then only measured.
 class BlockWriter {
  public:
   BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
@@ -99,12 +100,16 @@ class BlockWriter {
     text += kNewline;
   }
 
+  // A segment of len bytes (only measured, segment null, without a file).
   void Segment(const char* segment, int len) {
     if (count > 0 && count + len > kMaxLine) {
       text += kNewline;
       count = 0;
     }
-    text.append(segment, static_cast<size_t>(len));
+    if (file)
+      text.append(segment, static_cast<size_t>(len));
+    else
+      bytes += static_cast<std::uint64_t>(len);
     count += len;
   }
 
@@ -115,14 +120,18 @@ class BlockWriter {
       if (f.type == corekit::FieldType::Custom) {
         FloorVertices(vertices);
       } else if (corekit::IsFieldWritten(f, record)) {
-        Segment(segment, corekit::MakeFieldSegment(f, record, segment));
+        if (file)
+          Segment(segment, corekit::MakeFieldSegment(f, record, segment));
+        else
+          Segment(nullptr, corekit::FieldSegmentLength(f, record));
       }
     }
   }
 
   // Writes what is gathered, so that others may write to the file in between.
   bool Flush() {
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    bytes += text.size();
+    bool ok = !file || std::fwrite(text.data(), 1, text.size(), file) == text.size();
     text.clear();
     return ok;
   }
@@ -132,8 +141,11 @@ class BlockWriter {
     text += BlockOf(kind).closer;
     text += kNewline;
     bool ok = Flush();
-    return std::fflush(file) == 0 && ok && !std::ferror(file);
+    return !file || (std::fflush(file) == 0 && ok && !std::ferror(file));
   }
+
+  // The bytes of the block so far (once flushed, all of them).
+  std::uint64_t Bytes() const { return bytes; }
 
  private:
   void FloorVertices(const CRGenList* vertices) {
@@ -159,6 +171,7 @@ class BlockWriter {
   Kind kind;
   std::string& text = Buffer();
   int count = 0;
+  std::uint64_t bytes = 0;
 };
 
 int WriteBlock(FILE* file, Kind kind, const FieldTable& table, const void* record,
@@ -751,6 +764,25 @@ int FFWriteRoomProp(FILE* file, CRoomProp* room) {
 
 int FFWriteItemProp(FILE* file, CItemProp* item) {
   return WriteBlock(file, Kind::Item, recordkit::ItemFields(), item, nullptr, nullptr);
+}
+
+namespace {
+
+std::uint64_t CountedBlock(Kind kind, const FieldTable& table, const void* record, const CRGenList* vertices) {
+  BlockWriter writer(nullptr, kind);
+  writer.Fields(table, record, vertices);
+  writer.Finish();
+  return writer.Bytes();
+}
+
+}  // namespace
+
+std::uint64_t FFRoomPropBytes(const CRoomProp* room) {
+  return room ? CountedBlock(Kind::Room, recordkit::RoomFields(), room, room->floorVertices) : 0;
+}
+
+std::uint64_t FFItemPropBytes(const CItemProp* item) {
+  return item ? CountedBlock(Kind::Item, recordkit::ItemFields(), item, nullptr) : 0;
 }
 
 int FFSaveWorldProp(const char* path, CWorldProp* world) {

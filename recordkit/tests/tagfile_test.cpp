@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -295,6 +296,62 @@ TEST(TagFile, RoundTripsByteForByte) {
   ASSERT_EQ(back.world.markers->MLFindMarkerByName(&found, "goto: Hall [1]"), 1);
   EXPECT_EQ(found->position.x, 2.5f);
   EXPECT_EQ(writeAll(back), first);
+}
+
+// What a block is counted to take without writing it is what writing it takes, over values at
+// the edges of their forms and lines packed on either side of their bound.
+TEST(TagFile, CountedBytesAreTheBytesWritten) {
+  const struct {
+    const char* what;
+    std::function<void(Fresh&)> set;
+  } cases[] = {
+      {"fresh records", [](Fresh&) {}},
+      {"every field set, a floor outline", [](Fresh& r) {
+         FillAll(recordkit::ItemFields(), &r.item, 10);
+         FillAll(recordkit::RoomFields(), &r.room, 300);
+         for (float x : {0.0f, 8.25f, -3.5f, 1e30f}) {
+           D3DVECTOR v{x, 0.0f, x / 3.0f};
+           RUUpdateVertexList(&r.room.floorVertices, &v);
+         }
+       }},
+      {"numbers at their ends", [](Fresh& r) {
+         r.item.position = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+         r.item.recordedSize = std::numeric_limits<int32_t>::min();
+         r.item.itemIndex = std::numeric_limits<int>::min();
+         r.item.roomIndex = 999999999;
+         r.room.position.x = -9.9999999f;
+       }},
+      {"texts with line breaks and characters of many bytes", [](Fresh& r) {
+         std::snprintf(r.item.title, sizeof r.item.title, "%s", "one\r\ntwo \xc3\xa9\xe2\x82\xac");
+         std::memset(r.room.name, 'n', sizeof r.room.name - 1);
+         r.room.name[sizeof r.room.name - 1] = '\0';
+       }},
+      {"a line filled to its bound", [](Fresh& r) {
+         std::memset(r.item.title, 'x', 200);
+         r.item.title[200] = '\0';
+         std::memset(r.item.target, 'y', 17);
+         r.item.target[17] = '\0';
+       }},
+      {"a line one past its bound", [](Fresh& r) {
+         std::memset(r.item.title, 'x', 200);
+         r.item.title[200] = '\0';
+         std::memset(r.item.target, 'y', 21);
+         r.item.target[21] = '\0';
+       }},
+      {"a record filled by hand without its terminator", [](Fresh& r) {
+         std::memset(r.item.target, 'z', sizeof r.item.target);
+       }},
+  };
+  for (const auto& c : cases) {
+    Fresh r;
+    c.set(r);
+    const std::string item = Written([&](FILE* f) { FFWriteItemProp(f, &r.item); });
+    const std::string room = Written([&](FILE* f) { FFWriteRoomProp(f, &r.room); });
+    EXPECT_EQ(FFItemPropBytes(&r.item), item.size()) << c.what;
+    EXPECT_EQ(FFRoomPropBytes(&r.room), room.size()) << c.what;
+  }
+  EXPECT_EQ(FFItemPropBytes(nullptr), 0u);
 }
 
 TEST(TagFile, ReaderErrorsInAnItemBlock) {

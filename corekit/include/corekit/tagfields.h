@@ -44,6 +44,8 @@ inline bool IsFieldWritten(const TagField& field, const void* record) {
 }
 // The field's segment at the start of out (kMaxFieldSegment + 1 bytes); its length.
 int MakeFieldSegment(const TagField& field, const void* record, char* out);
+// The length MakeFieldSegment gives, without making the segment.
+int FieldSegmentLength(const TagField& field, const void* record);
 // Whether the field makes the same segment in both records: written in neither, or in both with
 // the same value (a number to the bit, a text to its end).
 bool WritesAlike(const TagField& field, const void* a, const void* b);

@@ -4,6 +4,7 @@
 // into lines. Lines are written with CR LF and read with CR LF or LF.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,10 @@ int FFSaveItemProp(const char* path, CItemProp* item);
 int FFWriteWorldProp(FILE* file, CWorldProp* world);
 int FFWriteRoomProp(FILE* file, CRoomProp* room);
 int FFWriteItemProp(FILE* file, CItemProp* item);
+// The bytes FFWriteRoomProp and FFWriteItemProp write for the record, counted without making its
+// text (0 for none).
+std::uint64_t FFRoomPropBytes(const CRoomProp* room);
+std::uint64_t FFItemPropBytes(const CItemProp* item);
 
 // Reads blocks from an open file. Records and callbacks may be null. In FF_MODE_ALL each finished
 // block goes to the callback of its kind, which returns 1 to go on; then its record is terminated

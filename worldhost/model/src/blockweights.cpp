@@ -116,12 +116,12 @@ std::uint64_t WHWeighRoomBlock(void* owner) {
   CRoomProp record;
   record.RPInitialise();
   WHRoomRecordAsSaved(*world, *static_cast<CRSector*>(owner), &record);
-  return Counted([&](FILE* file) { return FFWriteRoomProp(file, &record); });
+  return FFRoomPropBytes(&record);
 }
 
 std::uint64_t WHWeighItemBlock(void* owner) {
   CItemProp record;
   record.IPInitialise();
   if (!static_cast<CRItem*>(owner)->ITFillRecord(&record)) return 0;
-  return Counted([&](FILE* file) { return FFWriteItemProp(file, &record); });
+  return FFItemPropBytes(&record);
 }
