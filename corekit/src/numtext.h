@@ -32,6 +32,26 @@ size_t FixedText(char* out, size_t size, F value, int decimals) {
   });
 }
 
+// The length FixedText writes for a float: with six decimals, told without writing it for a finite
+// value below 2^24 (every coordinate, zoom and angle of a record); written out for any other.
+inline size_t FixedTextLength(float value, int decimals) {
+  constexpr int kDecimals = 6;
+  constexpr double kExactBelow = 16777216.0;  // 2^24: below it a float's whole part fits 32 bits
+  // Six decimals carry the fraction into the next whole above 0.9999995 (no float lies on that
+  // value, nor nearer to it than a double's rounding of it).
+  constexpr double kCarriedAbove = 0.9999995;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (decimals != kDecimals || !(magnitude < kExactBelow)) {
+    char text[400];
+    return FixedText(text, sizeof text, value, decimals);
+  }
+  auto whole = static_cast<unsigned long>(magnitude);
+  if (magnitude - static_cast<double>(whole) > kCarriedAbove) ++whole;
+  size_t digits = 1;
+  for (; whole >= 10; whole /= 10) ++digits;
+  return (std::signbit(value) ? 1u : 0u) + digits + 1 + kDecimals;
+}
+
 // value in the shortest fixed-point form that reads back as the same value ("0.05", "2", "-1.5"),
 // with FixedText's sign for "inf" and "nan". Same size rule as FixedText.
 template <class F>

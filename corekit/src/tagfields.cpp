@@ -134,6 +134,8 @@ int MakeFieldSegment(const TagField& f, const void* record, char* out) {
 
 int FieldSegmentLength(const TagField& f, const void* record) {
   if (f.type == FieldType::Custom) return 0;
+  if (f.type == FieldType::Float)
+    return static_cast<int>(RUSegmentLength(f.tag, FixedTextLength(At<float>(record, f.offset), kFloatDecimals)));
   char number[kNumberChars];
   return static_cast<int>(RUSegmentLength(f.tag, SegmentValue(f, record, number).size()));
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -53,5 +54,37 @@ TEST(TagFields, OneReadOfAValueStoresAndJudgesAsTheTwoSeparateWays) {
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", number);
     ExpectReadAsTheSeparateWays(kFloat, text);
+  }
+}
+
+// A field's segment is measured without making it (a door weighs the block of what it brings): the
+// length told is the length made, for numbers around every carry into another digit, each sign,
+// the values that are not numbers, and a million float bit patterns.
+TEST(TagFields, ASegmentsLengthIsTheLengthOfTheSegmentMade) {
+  std::vector<float> floats = {0.0f, -0.0f, 1e-9f, -1e-9f, 0.4999999f, 1.4f, -77.25f, 16777215.0f, 16777216.0f,
+                               3.4e38f, -3.4e38f, INFINITY, -INFINITY, NAN, -NAN, 1e-45f};
+  for (double whole = 1; whole <= 1e9; whole *= 10)
+    for (const double edge : {whole, whole - 5e-7, whole - 4.9e-7, whole - 5.1e-7, whole - 1e-6}) {
+      float value = std::nextafter(static_cast<float>(edge), 0.0f);
+      for (int step = 0; step < 5; ++step, value = std::nextafter(value, INFINITY))
+        for (const float either : {value, -value}) floats.push_back(either);
+    }
+  std::mt19937 random(20261216);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint32_t bits = random();
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    floats.push_back(value);
+  }
+  char segment[corekit::kMaxFieldSegment + 1];
+  for (const float value : floats) {
+    Record record{value, 0, ""};
+    ASSERT_EQ(corekit::FieldSegmentLength(kFloat, &record), corekit::MakeFieldSegment(kFloat, &record, segment))
+        << segment;
+  }
+  for (const int count : {0, -1, 9, 10, -10, 2147483647, -2147483647 - 1}) {
+    Record record{0, count, "abc\r\n"};
+    EXPECT_EQ(corekit::FieldSegmentLength(kInt, &record), corekit::MakeFieldSegment(kInt, &record, segment));
+    EXPECT_EQ(corekit::FieldSegmentLength(kText, &record), corekit::MakeFieldSegment(kText, &record, segment));
   }
 }
