@@ -100,17 +100,15 @@ class BlockWriter {
     text += kNewline;
   }
 
-  // A segment of len bytes (only measured, segment null, without a file).
   void Segment(const char* segment, int len) {
-    if (count > 0 && count + len > kMaxLine) {
-      text += kNewline;
-      count = 0;
-    }
-    if (file)
-      text.append(segment, static_cast<size_t>(len));
-    else
-      bytes += static_cast<std::uint64_t>(len);
-    count += len;
+    Place(len);
+    text.append(segment, static_cast<size_t>(len));
+  }
+
+  // A segment of len bytes counted in its place, not made.
+  void Measured(int len) {
+    Place(len);
+    bytes += static_cast<std::uint64_t>(len);
   }
 
   void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
@@ -123,7 +121,7 @@ class BlockWriter {
         if (file)
           Segment(segment, corekit::MakeFieldSegment(f, record, segment));
         else
-          Segment(nullptr, corekit::FieldSegmentLength(f, record));
+          Measured(corekit::FieldSegmentLength(f, record));
       }
     }
   }
@@ -148,6 +146,15 @@ class BlockWriter {
   std::uint64_t Bytes() const { return bytes; }
 
  private:
+  // Where a segment of len bytes goes: on the line, or on a new one when it would pass kMaxLine.
+  void Place(int len) {
+    if (count > 0 && count + len > kMaxLine) {
+      text += kNewline;
+      count = 0;
+    }
+    count += len;
+  }
+
   void FloorVertices(const CRGenList* vertices) {
     if (!vertices) return;
     auto* list = const_cast<CRGenList*>(vertices);  // walking moves only the list's position
