@@ -140,16 +140,6 @@ int FieldSegmentLength(const TagField& f, const void* record) {
   return static_cast<int>(RUSegmentLength(f.tag, SegmentValue(f, record, number).size()));
 }
 
-bool WritesAlike(const TagField& f, const void* a, const void* b) {
-  const bool written = IsFieldWritten(f, a);
-  if (written != IsFieldWritten(f, b)) return false;
-  if (!written) return true;
-  const char* x = static_cast<const char*>(a) + f.offset;
-  const char* y = static_cast<const char*>(b) + f.offset;
-  if (f.type == FieldType::Text) return std::strncmp(x, y, f.width) == 0;
-  return std::memcmp(x, y, FieldBytes(f)) == 0;
-}
-
 void ReadFieldValue(const TagField& f, void* record, const char* value, size_t len) {
   if (f.type == FieldType::Custom) return;
   if (f.type == FieldType::Text) {

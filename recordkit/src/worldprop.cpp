@@ -89,21 +89,6 @@ int CWorldProp::WPCopyFrom(const CWorldProp* other) {
   return 1;
 }
 
-int CWorldProp::WPWritesAlike(const CWorldProp* other) const {
-  if (!other) return 0;
-  for (const corekit::TagField& f : kWorldFields)
-    if (!corekit::WritesAlike(f, this, other)) return 0;
-  if (!markers || !other->markers) return markers == other->markers ? 1 : 0;
-  std::size_t count = 0;
-  const corekit::TagField* fields = RUMarkerFields(&count);
-  tagMarkerItem *mine = nullptr, *theirs = nullptr;
-  int more = markers->MLSelectFirstMarker(&mine), otherMore = other->markers->MLSelectFirstMarker(&theirs);
-  for (; more && otherMore; more = markers->MLSelectNextMarker(&mine), otherMore = other->markers->MLSelectNextMarker(&theirs))
-    for (std::size_t i = 0; i < count; ++i)
-      if (!corekit::WritesAlike(fields[i], mine, theirs)) return 0;
-  return more == otherMore ? 1 : 0;
-}
-
 int CWorldProp::WPSetBuildNumbers(int a, int b, int c, int d, int e) {
   PutNumber(release, a);
   PutNumber(build, d);

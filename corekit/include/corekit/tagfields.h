@@ -46,9 +46,6 @@ inline bool IsFieldWritten(const TagField& field, const void* record) {
 int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // The length MakeFieldSegment gives, without making the segment.
 int FieldSegmentLength(const TagField& field, const void* record);
-// Whether the field makes the same segment in both records: written in neither, or in both with
-// the same value (a number to the bit, a text to its end).
-bool WritesAlike(const TagField& field, const void* a, const void* b);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
 void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
 // Whether ReadFieldValue takes the whole value: a text always; a number field's value only when it

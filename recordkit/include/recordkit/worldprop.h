@@ -21,8 +21,6 @@ class CWorldProp {
   int WPInitialise();
   int WPTerminate();
   int WPCopyFrom(const CWorldProp* other);
-  // 1 when the record writes the same [WORL] block as other: every field and go-to marker alike.
-  int WPWritesAlike(const CWorldProp* other) const;
   // Release a into [UBR], build d into [UBS], e into [UBF] unless it is -1; b and c are unused.
   int WPSetBuildNumbers(int a, int b, int c, int d, int e);
 

@@ -1,6 +1,5 @@
 #include "blockweights.h"
 
-#include <charconv>
 #include <string>
 
 #include "engine.h"
@@ -20,19 +19,6 @@ namespace {
 // The build a save states: release 1, build 480; [UBF] as the record had it.
 constexpr int kSavedRelease = 1, kSavedBuild = 480, kKeepFurther = -1;
 
-// Whether the world's name names a world file rather than a folder, a drive or a special world,
-// as the world's record is written: looked up in the file system once for each name the world
-// takes, not each time its block is weighed (every door weighs it).
-bool NamedWorld(const std::string& name) {
-  static std::string asked;
-  static bool named = false;
-  if (name != asked || asked.empty()) {
-    named = WHIsNamedWorld(name.c_str());
-    asked = name;
-  }
-  return named;
-}
-
 // Bytes counted by one stream that lives as long as the process: weighing a block makes none.
 template <class Write>
 std::uint64_t Counted(Write write) {
@@ -45,11 +31,6 @@ std::uint64_t Counted(Write write) {
 }
 
 }  // namespace
-
-int WHDigitsWritten(int value) {
-  char text[16];
-  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
-}
 
 WHByteCounter::WHByteCounter() {
   cookie_io_functions_t counting{};
@@ -75,7 +56,7 @@ void WHWorldRecordAsSaved(CRWorld& world, CWorldProp* record) {
   world.WOFillRecord(record);
   record->WPSetBuildNumbers(kSavedRelease, 0, 0, kSavedBuild, kKeepFurther);
   const std::string name = WHWorldName();
-  const bool named = NamedWorld(name) && name.size() < sizeof record->savedAs;
+  const bool named = WHIsNamedWorld(name.c_str()) && name.size() < sizeof record->savedAs;
   WHCopyText(record->savedAs, named ? name.c_str() : "");
 }
 
@@ -90,24 +71,12 @@ void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record) {
 }
 
 std::uint64_t WHWeighWorldBlock(void* owner) {
-  // Each door weighs the world's block, whose item count ([ICN]) a door changes: the block as last
-  // weighed is kept, and a record that writes as it does, but for a count of as many digits, takes
-  // as many bytes. The fill sets all that a save writes but for the defaults, which stay.
-  static CWorldProp record, weighed;
-  static std::uint64_t bytes = 0;
-  static const bool initialised = record.WPInitialise() == 1 && weighed.WPInitialise() == 1;
-  if (!initialised) return 0;
+  // Weighed only when what it writes changed (CRWorld::WORecordChanged): written out, go-to markers
+  // and all, into the counter.
+  CWorldProp record;
+  if (record.WPInitialise() != 1) return 0;
   WHWorldRecordAsSaved(*static_cast<CRWorld*>(owner), &record);
-  const int count = record.itemCount;
-  if (bytes && WHDigitsWritten(count) == WHDigitsWritten(weighed.itemCount)) {
-    record.itemCount = weighed.itemCount;
-    const bool alike = record.WPWritesAlike(&weighed) == 1;
-    record.itemCount = count;
-    if (alike) return bytes;
-  }
-  const std::uint64_t counted = Counted([&](FILE* file) { return FFWriteWorldProp(file, &record); });
-  bytes = counted && weighed.WPCopyFrom(&record) ? counted : 0;
-  return counted;
+  return Counted([&](FILE* file) { return FFWriteWorldProp(file, &record); });
 }
 
 std::uint64_t WHWeighRoomBlock(void* owner) {

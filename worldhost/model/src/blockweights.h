@@ -12,9 +12,6 @@ class CRWorld;
 class CWorldProp;
 class CRoomProp;
 
-// The characters a count is written in ("%d"), its sign among them.
-int WHDigitsWritten(int value);
-
 // A stream that keeps nothing and counts the bytes written to it, unbuffered (ftell tells the count).
 class WHByteCounter {
  public:

@@ -1,12 +1,12 @@
 // CRWorld: what the world holds, weighed against what a load lets in. Whatever comes into the
 // running world (a paste, a group, a wizard's item or room, a dropped file) must leave a world
 // that its own save could load again; past that it is refused and said.
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "blockweights.h"
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "engine.h"
@@ -20,6 +20,12 @@
 namespace {
 
 enum { kTypeShown = 2 };
+
+// The characters a count is written in ("%d"), its sign among them.
+int DigitsWritten(int value) {
+  char text[16];
+  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
+}
 
 std::string MostFileMiB() { return std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB"; }
 
@@ -125,7 +131,7 @@ std::uint64_t CRWorld::WOWrittenBytes() {
   // takes as many bytes.
   int items = 0;
   WOCountItems(&items);
-  const int itemDigits = WHDigitsWritten(items);
+  const int itemDigits = DigitsWritten(items);
   static const std::string kNoName;
   const CRDisplay* display = WHState().display;
   const std::string& name = display ? display->RDGetRWQFile() : kNoName;
