@@ -100,11 +100,14 @@ constexpr size_t kMostTextValue = 1024;
 // The value a field's segment holds after its tag: a number written into `number` (kNumberChars),
 // or the record's own text up to its end, cut at a whole character within kMostTextValue.
 std::string_view SegmentValue(const TagField& f, const void* record, char* number) {
+  const auto whole = [number](auto value) {
+    return std::string_view(number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, value).ptr - number));
+  };
   switch (f.type) {
     case FieldType::Int:
-      return {number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, At<int>(record, f.offset)).ptr - number)};
+      return whole(At<int>(record, f.offset));
     case FieldType::Long:
-      return {number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, At<int32_t>(record, f.offset)).ptr - number)};
+      return whole(At<int32_t>(record, f.offset));
     case FieldType::Float:
       return {number, FixedText(number, kNumberChars, At<float>(record, f.offset), kFloatDecimals)};
     case FieldType::Text: {
