@@ -708,3 +708,27 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
     ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "step " << step << ": " << change.what;
   }
 }
+
+// What the world keeps of its bytes lives as long as the world: worlds of other names, other item
+// counts (of another number of digits) and other zones, loaded one after another many times in one
+// process and each given a paste, are each weighed as their own save writes them.
+TEST(GrowthBounds, TheWorldsBytesHoldFromLoadToLoadInOneProcess) {
+  const fs::path folder = whtest::FreshFolder("bytesfromloadtoload");
+  fs::create_directories(folder / "small");
+  fs::create_directories(folder / "a world of a longer name");
+  const std::string small = Hall(folder / "small", 5, SetAndLamp);
+  const std::string large = Hall(folder / "a world of a longer name", 120, [](whtest::WorldWriter& w) {
+    SetAndLamp(w);
+    w.Item([](CItemProp& item) { RUSafeStrncpy(item.dimensions, "1,2,", RK_TEXT - 1); });
+  });
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  for (int load = 0; load < 60; ++load) {
+    const std::string& world = load % 3 ? small : large;
+    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    CRWorld* hall = WHState().world;
+    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "load " << load << " of " << world;
+    ASSERT_TRUE(hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 1);
+    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "a paste after load " << load << " of " << world;
+  }
+}
