@@ -1796,6 +1796,8 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
 
 // talvo ~/Pictures/trip.rwq beside the user's own trip.bmp (a photo), File > Save: the photo is
 // kept as trip.bmp~ before the world's picture takes its name, and a notice says where, in full.
+// Started again, File > Save replaces the picture the first session wrote and keeps nothing: the
+// photo stays kept, and no notice says anything was.
 TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path pictures = dktest::FreshFolder("Pictures");
@@ -1819,6 +1821,26 @@ TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
   for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
   EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo was not kept";
   EXPECT_EQ(FileText(picture).substr(0, 2), "BM");
+
+  struct stat first {};
+  ASSERT_EQ(lstat(picture.c_str(), &first), 0);
+  FirstFrameReport again;
+  const pid_t second = StartDesktop(world.string(), again.child, /*fullScreen=*/false, "640x480");
+  again.CloseChildsEnd();
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitWhileRunning(second, [&] { return again.Shown(); }));
+  ASSERT_TRUE(FileMenu(second, "s"));
+  EXPECT_TRUE(WaitWhileRunning(second, [&] {
+    struct stat now {};
+    return lstat(picture.c_str(), &now) == 0 && now.st_ino != first.st_ino;
+  })) << "the second session did not write the picture";
+  // Anything kept is kept, and told, before the picture takes the name.
+  EXPECT_FALSE(ANoticeSays({"The world was saved, and the picture that stood beside it was kept."}));
+  ASSERT_EQ(kill(second, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(second), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo kept by the first session is lost";
+  EXPECT_FALSE(std::filesystem::exists(picture.string() + ".~1~"));
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the

@@ -35,7 +35,6 @@
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
-#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -817,21 +816,6 @@ int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 namespace {
 
-constexpr const char* kNotTheWorlds = ": not this world's picture; it stays as it is";
-
-// Why what stands at the picture's name keeps the picture out, or "": a folder, a pipe or a device;
-// a file or link that is not the world's own picture (which stays as it is); the world's own
-// picture marked read-only.
-std::string PictureInTheWay(const WHWorldSave& save, const std::string& leaf, const std::string& image) {
-  struct stat st {};
-  const int folder = save.plan.place.folder->Fd();
-  if (fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return image + ": not a plain file";
-  if (!S_ISREG(st.st_mode) || !save.replacesPicture(st)) return image + kNotTheWorlds;
-  if (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf.c_str(), W_OK, 0) != 0) return image + ": the file is read-only";
-  return "";
-}
-
 // The view as a BMP, in a private file of this process's own that the driver writes: its bytes,
 // or "" with why into *why.
 bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
@@ -849,13 +833,15 @@ bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
 }
 
 // The picture of the world saved, beside it in the world's folder held: made as a new file with
-// the world's grant and renamed into place over nothing or the world's own picture alone. False,
-// with why, when it was not written.
+// the world's grant and renamed into place over nothing or the picture this program wrote there
+// alone, a picture of the user's there kept beside it first. False, with why, when it was not
+// written.
 bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
   const std::string leaf = WHPictureName(save.plan.place.leaf);
   const std::string image = WHPictureName(save.plan.file);
-  if (*why = PictureInTheWay(save, leaf, image); !why->empty()) return false;
+  const WHPictureThere there = WHJudgePicture(save);
+  if (*why = there.stays; !why->empty()) return false;
   std::vector<char> bytes;
   if (!CaptureView(world, &bytes, why)) {
     *why = image + ": " + *why;
@@ -874,27 +860,25 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
-  // The picture found beside the world at its load is the user's: kept before the first picture
-  // of the session replaces it, or left as it is.
-  bool kept = false;
+  // A picture of the user's at the name is kept before the world's replaces it, or left as it is;
+  // a save that wrote no picture keeps nothing.
   std::string notKept;
-  const bool keptOrNone = !ok || WHKeepPictureBeforeSave(save, &kept, &notKept);
+  const bool keptOrNone = !ok || WHKeepPicture(save, there, &notKept);
   platform::sys::PutResult put;
   if (ok && keptOrNone) {
     struct stat st {};
     fstat(fd, &st);
-    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), save.replacesPicture,
+    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), there.goes,
                                     platform::sys::AtName::kLeaveAlone);
   }
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd, kept);
+    WHNotePictureWritten(save, WHPictureRecordOf(bytes));
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
-    *why = !keptOrNone    ? image + ": it was not kept as " + platform::sys::KeptCopyPath(image) + " (" + notKept +
-                                "); it stays as it is"
-           : put.leftAlone ? image + kNotTheWorlds
+    *why = !keptOrNone    ? notKept
+           : put.leftAlone ? WHNotTheWorldsPicture(image)
            : put.replaced  ? image + ": another user's file replaced it"
                            : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
   }

@@ -28,6 +28,7 @@
 #include "fatmount.h"
 #include "fileowners.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/keptcopy.h"
 #include "racinguser.h"
 #include "scratchfolder.h"
 #include "support/enginehome.h"
@@ -527,9 +528,9 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   EXPECT_TRUE(whtest::ReadFile(anew) == whtest::ReadFile(world)) << anew << " does not hold the world";
 }
 
-// A world's picture is written over nothing but the world's own picture: one beside it when it was
-// loaded (kept beside it first, and said), one this session wrote, or the picture of a world file
-// the save replaced. A file of the user's that shares the name a Save As gives the world (a photo,
+// A world's picture is written over nothing but the picture this program wrote there: a picture
+// beside the world when it was loaded, or beside a world file the save replaced, is kept beside it
+// first, and said. A file of the user's that shares the name a Save As gives the world (a photo,
 // another world's texture), or one another user put at the picture's name, stays as it is, and the
 // user hears why the picture was not written.
 TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
@@ -551,7 +552,7 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
       {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false, false},
       {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false, false},
       {"the world's picture beside it at the load", world, "the world's picture", true, true},
-      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, false},
+      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, true},
   };
   whtest::WriteFile(worlds / "other.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const Case& c : cases) whtest::WriteFile(PictureOf(c.saveAs), c.standing);
@@ -589,24 +590,29 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
 // and trip.bmp, a photo). The session's first save keeps the photo beside it as "trip.bmp~" before
 // the world's picture takes its name, as the world's own file is kept as "trip.rwq~", and says where;
 // the next save replaces the session's own picture and keeps nothing more. Where the photo cannot be
-// kept (a folder at "trip.bmp~"), it stays as it is and the picture is not written, which is said.
+// kept (every name beside it taken), it stays as it is and the picture is not written, which is said.
 TEST(SaveAccess, APictureFoundBesideTheWorldIsKeptBeforeTheFirstSaveReplacesIt) {
   const std::string photo(9270, 'p');
   for (const bool blocked : {false, true}) {
-    SCOPED_TRACE(blocked ? "a folder at the copy's name" : "the copy's name free");
+    SCOPED_TRACE(blocked ? "every name beside it taken" : "the copy's name free");
     const fs::path pictures = whtest::FreshFolder(blocked ? "tripblocked" : "trip");
     const std::string world = (pictures / "trip.rwq").string(), picture = PictureOf(world), copy = picture + "~";
     fs::copy_file(whtest::DefaultWorld(), world);
     whtest::WriteFile(picture, photo);
-    if (blocked) fs::create_directory(copy);
+    if (blocked) {
+      whtest::WriteFile(copy, "taken");
+      for (int n = 1; n <= platform::sys::kMostKeptNames; ++n)
+        whtest::WriteFile(picture + ".~" + std::to_string(n) + "~", "taken");
+    }
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1);
     ASSERT_EQ(FileSave(), 1) << engine.Comment();
     if (blocked) {
       EXPECT_TRUE(whtest::ReadFile(picture) == photo) << "the photo was written over";
-      EXPECT_EQ(engine.Notices(), std::vector<std::string>{picture + ": it was not kept as " + copy +
-                                                           " (what stands at that name is no plain file); it stays as it is"});
+      EXPECT_EQ(engine.Notices(),
+                std::vector<std::string>{picture + ": it could not be kept beside it (every name from " + copy + " and " +
+                                         picture + ".~1~ to .~999~ is taken); it stays as it is"});
       continue;
     }
     EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo was not kept";
