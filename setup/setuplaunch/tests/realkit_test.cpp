@@ -1,7 +1,7 @@
 // The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
 // install: over its own earlier one, and over one the install rules made without it, as
-// scripts/talvo.sh makes it. The kit's files are linked into the test's own kit folder, since the
-// installer writes its wizard-state file beside them.
+// scripts/talvo.sh makes it; and the uninstaller over the kit's install. The kit's files are linked
+// into the test's own kit folder, since the installer writes its wizard-state file beside them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "installerscratch.h"
 #include "platform/sys/desktop.h"
 #include "setuplaunch/setuplaunch.h"
+#include "setupsteps/wizard.h"
 #include "setupremove/setupremove.h"
 
 namespace {
@@ -31,18 +32,34 @@ class RealKit : public InstallerScratch {
     }
   }
 
-  // The whole installation with every page accepted as proposed.
-  int Install() {
-    auto walk = [](int pages, int last) {
-      return [pages, last](Driver& d) {
+  // The whole installation with every page accepted as proposed, but for the folder when one is
+  // given: it is typed on the destination page.
+  int Install(const std::string& folder = "") {
+    auto walk = [](int pages, int last, const std::string& folder) {
+      return [pages, last, folder](Driver& d) {
         for (int page = 1; page < pages; ++page) ASSERT_TRUE(d.Click(ID_WIZNEXT)) << page;
+        if (!folder.empty()) ASSERT_TRUE(d.Type(setup::IDC_TARGET_FOLDER, folder));
         d.Click(last);
       };
     };
-    runs.Then(walk(3, ID_WIZNEXT)).Then(walk(3, ID_WIZFINISH));
+    runs.Then(walk(3, ID_WIZNEXT, folder)).Then(walk(3, ID_WIZFINISH, ""));
     setup::LaunchOptions options;
     options.kitFolder = Kit();
     return setup::RunSetupLaunch(options, Log());
+  }
+  // The whole product removed by the uninstaller of the install in target, every question answered
+  // Yes; the closing box's text.
+  std::string Uninstall(const std::string& target) {
+    seams.prompter.shown.clear();
+    runs.Then([](Driver& d) {
+      ASSERT_EQ(d.Count(setupremove::IDC_PACKAGES), 1);
+      d.Select(setupremove::IDC_PACKAGES, 0);
+      d.Click(setupremove::IDC_UNINSTALL);
+    });
+    seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDOK);
+    EXPECT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", target + "RINSLIST.RDR"}, target), 0);
+    EXPECT_EQ(seams.prompter.shown.size(), 3u);
+    return seams.prompter.shown.empty() ? std::string() : seams.prompter.shown.back().text;
   }
   // What the user sees and may act on; the closing box is shown in every run.
   std::vector<std::string> Said() const {
@@ -128,16 +145,7 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
   Write(target + "worlds/TALVO480/desktop480.bmp", "BM");
   Write(target + "worlds/mine.rwq", "the user's own world");
 
-  seams.prompter.shown.clear();
-  runs.Then([](Driver& d) {
-    ASSERT_EQ(d.Count(setupremove::IDC_PACKAGES), 1);
-    d.Select(setupremove::IDC_PACKAGES, 0);
-    d.Click(setupremove::IDC_UNINSTALL);
-  });
-  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDOK);
-  ASSERT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", target + "RINSLIST.RDR"}, target), 0);
-  ASSERT_EQ(seams.prompter.shown.size(), 3u);
-  const std::string& closing = seams.prompter.shown[2].text;
+  const std::string closing = Uninstall(target);
   EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
   EXPECT_NE(closing.find(kWorld), std::string::npos) << closing;
 
@@ -146,6 +154,45 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
                                                        "worlds/TALVO480/desktop480.rwq~", "worlds/mine.rwq"}));
   EXPECT_FALSE(RUIsRegKeyReadable((std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey).c_str()));
   EXPECT_EQ(setup::RegisteredInstall(), "");
+}
+
+// The kit installs into a folder of the user's that holds files of theirs (a work folder, the
+// home): the destination page says what is there and that it stays, and the uninstaller takes only
+// what the product made, in the temp folder the programs' own files by their names, and names in
+// its closing box every file of the user's that stays and the folder itself.
+TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
+  struct Case {
+    std::string folder;
+    std::vector<std::string> users;  // the user's files there
+    std::vector<std::string> temp;   // what the temp folder holds at the end
+  };
+  const Case cases[] = {{"home/work/", {"temp/sub/data.csv", "temp/thesis.txt"}, {"sub", "sub/data.csv", "thesis.txt"}},
+                        {"home/", {"temp/taxes.txt"}, {"taxes.txt"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string target = (root / c.folder).string();
+    for (const std::string& file : c.users) Write(target + file, "the user's " + file);
+    seams.prompter.shown.clear();
+    ASSERT_EQ(Install(target), 0);
+    ASSERT_EQ(setup::RegisteredInstall(), target);
+    EXPECT_TRUE(Boxed("The folder " + target + " holds files that are not Talvo's:")) << ::testing::PrintToString(Said());
+    EXPECT_TRUE(Boxed("\n    temp/\n")) << ::testing::PrintToString(Said());
+    // What the programs make in the temp folder as they run.
+    for (const char* made : {"Rt0000.tmp", "World120000.rud", "Normaliz.txt", "DeskCheck.txt", "p999999999-1/Rt0000.tmp"})
+      Write(target + "temp/" + made, "made");
+
+    const std::string closing = Uninstall(target);
+    for (const std::string& file : c.users) {
+      EXPECT_EQ(Read(target + file), "the user's " + file);
+      EXPECT_NE((closing + "\n").find("Kept (yours): " + target + file + "\n"), std::string::npos) << closing;
+    }
+    EXPECT_NE(closing.find("Stayed: the install folder " + target), std::string::npos) << closing;
+    EXPECT_EQ(Listing(target + "temp"), c.temp);
+    for (const char* gone : {"bin", "worlds", "media", "README.TXT", "RINSLIST.RDR"})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target + gone))) << gone;
+    EXPECT_EQ(setup::RegisteredInstall(), "");
+  }
+  EXPECT_EQ(Listing(root / "home/work"), (std::vector<std::string>{"temp", "temp/sub", "temp/sub/data.csv", "temp/thesis.txt"}));
 }
 
 }  // namespace
