@@ -1,7 +1,8 @@
 // The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
-// install: over its own earlier one, and over one the install rules made without it, as
-// scripts/talvo.sh makes it; and the uninstaller over the kit's install. The kit's files are linked
-// into the test's own kit folder, since the installer writes its wizard-state file beside them.
+// install: over its own earlier one, over one the install rules made without it, as
+// scripts/talvo.sh makes it, and over what the uninstaller left of one; and the uninstaller over the
+// kit's install. The kit's files are linked into the test's own kit folder, since the installer
+// writes its wizard-state file beside them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -193,6 +194,30 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     EXPECT_EQ(setup::RegisteredInstall(), "");
   }
   EXPECT_EQ(Listing(root / "home/work"), (std::vector<std::string>{"temp", "temp/sub", "temp/sub/data.csv", "temp/thesis.txt"}));
+}
+
+// The world the uninstaller kept, since the user changed it, takes the kit again: the install keeps
+// it and puts the shipped one beside it, as an upgrade of the install does.
+TEST_F(RealKit, TheUninstallersKeptWorldTakesTheKitAgain) {
+  ASSERT_EQ(Install(), 0);
+  const std::string target = DefaultFolder();
+  const std::string shipped = Read(target + kWorld);
+  const std::string saved = shipped + "[NAM][5]Saved\r\n";
+  Write(target + kWorld, saved);
+  Uninstall(target);
+  ASSERT_TRUE(Read(target + kWorld) == saved) << "the uninstaller took the saved world";
+
+  seams.prompter.shown.clear();
+  ASSERT_EQ(Install(), 0);
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    worlds/"), std::string::npos)
+      << Said()[0];
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
+  EXPECT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
+  EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
+  EXPECT_TRUE(fs::is_regular_file(target + "bin/talvo"));
 }
 
 }  // namespace
