@@ -1,11 +1,19 @@
 // The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
 // install: over its own earlier one, over one the install rules made without it, as
-// scripts/talvo.sh makes it, and over what the uninstaller left of one; and the uninstaller over the
-// kit's install. The kit's files are linked into the test's own kit folder, since the installer
-// writes its wizard-state file beside them.
+// scripts/talvo.sh makes it, and over what the uninstaller left of one; the uninstaller over the
+// kit's install; the kit where the temporary folder cannot take its copy of the archive. The kit's
+// files are linked into the test's own kit folder, since the installer writes its wizard-state file
+// beside them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "installerscratch.h"
 #include "platform/sys/desktop.h"
@@ -218,6 +226,76 @@ TEST_F(RealKit, TheUninstallersKeptWorldTakesTheKitAgain) {
   EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
   EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
   EXPECT_TRUE(fs::is_regular_file(target + "bin/talvo"));
+}
+
+// The temporary folder /tmp read-only to this process and the programs it starts (a mount
+// namespace of its own), but for the test's scratch folder where it lies below it. Mounting needs
+// root (CI runs as root): where the kernel refuses, Why() says so and the test skips. Undone when
+// the object goes.
+class ReadOnlyTmp {
+ public:
+  explicit ReadOnlyTmp(const fs::path& scratch) {
+    if (::geteuid() != 0) {
+      why_ = "mounting needs root";
+      return;
+    }
+    const std::string at = scratch.string();
+    tmp_ = Did(::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0,
+               "no mount namespace") &&
+           Did(::mount(kTmp, kTmp, nullptr, MS_BIND, nullptr) == 0, "bind /tmp");
+    if (!tmp_ || !Did(::mount(nullptr, kTmp, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0, "/tmp read-only") ||
+        at.rfind(std::string(kTmp) + "/", 0) != 0)
+      return;
+    if (Did(::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0, "bind the scratch folder")) scratch_ = at;
+    if (!scratch_.empty())
+      Did(::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0, "the scratch folder writable");
+  }
+  ~ReadOnlyTmp() {
+    if (!scratch_.empty()) ::umount2(scratch_.c_str(), MNT_DETACH);
+    if (tmp_) ::umount2(kTmp, MNT_DETACH);
+  }
+  ReadOnlyTmp(const ReadOnlyTmp&) = delete;
+  ReadOnlyTmp& operator=(const ReadOnlyTmp&) = delete;
+  const std::string& Why() const { return why_; }
+
+ private:
+  // ok; else the step and the system's word become the reason.
+  bool Did(bool ok, const char* step) {
+    if (!ok) why_ = std::string(step) + ": " + std::strerror(errno);
+    return ok;
+  }
+  static constexpr const char* kTmp = "/tmp";
+  bool tmp_ = false;
+  std::string scratch_;
+  std::string why_;
+};
+
+// Setup checks the archive through a copy of its own in the temporary folder: where that folder
+// cannot take it (here /tmp, read-only), the box says so and names the folder; the archive is whole.
+TEST_F(RealKit, ATemporaryFolderThatCannotTakeTheArchivesCopyIsNamed) {
+  // The user's temporary folder is /tmp, as where TMPDIR is not set.
+  struct NoTmpdir {
+    std::optional<std::string> was;
+    NoTmpdir() {
+      if (const char* set = std::getenv("TMPDIR")) was = set;
+      ::unsetenv("TMPDIR");
+    }
+    ~NoTmpdir() {
+      if (was) ::setenv("TMPDIR", was->c_str(), 1);
+    }
+  } noTmpdir;
+  {
+    const ReadOnlyTmp readOnly(root);
+    if (!readOnly.Why().empty()) GTEST_SKIP() << readOnly.Why();
+    ASSERT_NE(::access("/tmp", W_OK), 0);
+    setup::LaunchOptions options;
+    options.kitFolder = Kit();
+    EXPECT_EQ(setup::RunSetupLaunch(options, Log()), 1);
+  }
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_EQ(Said()[0].find("corrupted"), std::string::npos) << Said()[0];
+  EXPECT_NE(Said()[0].find("the temporary folder /tmp: Read-only file system."), std::string::npos) << Said()[0];
+  EXPECT_TRUE(Started().empty());
 }
 
 }  // namespace
