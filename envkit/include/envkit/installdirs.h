@@ -51,6 +51,23 @@ int RSDeleteProcessRUDFiles();  // the undo files of this process's folder; 1 wh
 // only, never following a link); the number removed.
 int RSRemoveDeadProcessTempDirs();
 
+// The names the programs give the files they keep in the temp folder, beside the request and undo
+// files and the process folders above.
+namespace envkit {
+inline constexpr const char* kUpgradeLog = "TalvoUpg.txt";       // the installer's and uninstaller's log
+inline constexpr const char* kNormaliserLog = "Normaliz.txt";    // the world normaliser's log
+inline constexpr const char* kIntegrityLog = "DeskCheck.txt";    // the desktop's integrity check
+inline constexpr const char* kRecordingOptions = "ravi.dat";     // the cached film recording options
+inline constexpr const char* kTransferFile = "FTXFER.rft";       // the file types a pack brings
+inline constexpr const char* kPackInstallList = "RINSLIST.RDR";  // a pack's install list, until merged
+}  // namespace envkit
+
+// Removes from an install's temp folder what this user's programs made there, by the names above:
+// this user's plain files of those names, and the process folders of this user's processes that no
+// longer run; then the folder itself, once nothing else is in it. Anything else (a file or folder
+// of the user's, a link, another user's file) stays. 1 when the folder is gone (or was never there).
+int RSRemoveProgramsTempFiles(const char* folder);
+
 // The desktop's default application for an ending (".txt"), and icons by ending or content type.
 int RSResolveAssociation(const char* ending, char* program, char* command);
 int RSFindIconForEnding(const char* ending, char* iconFile, char* index);

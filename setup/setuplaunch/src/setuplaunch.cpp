@@ -302,7 +302,15 @@ int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
   {
     CheckedArchive archiveFile = CheckWithPreparing(archive, installName, config, log);
     checked = archiveFile.Passed();
-    if (!checked) {
+    if (!checked && !archiveFile.CopyFailure().empty()) {
+      // The archive may well be whole: what stops Setup is the folder it checks it in.
+      log.Add("Stopping: the archive cannot be checked.");
+      platform::ui::MessageBox(nullptr,
+                               archiveFile.CopyFailure() +
+                                   "\n\nSetup checks the archive through a copy of its own there. Make room in that "
+                                   "folder, or set TMPDIR to a folder you may write, then run Setup again.",
+                               kInstallerCaption, platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+    } else if (!checked) {
       log.Add("Stopping because of archive checksum error.");
       ShowInstallerBox(InstallerBox::Checksum);
     } else {

@@ -5,6 +5,7 @@
 
 #include "corekit/registry.h"
 #include "corekit/textfiles.h"
+#include "envkit/installdirs.h"
 #include "installlist/installlist.h"
 #include "platform/sys/process.h"
 #include "platform/ui/dialogs.h"
@@ -200,7 +201,7 @@ int ConfirmWizard(int& result, const std::string& name) {
   std::vector<std::string> notes;
   if (!MergeInstallList(folder, &notes)) StepLog("setupsteps - the install lists could not be merged.");
   for (const std::string& note : notes) StepLog(note);
-  RUAppendCommentLog(folder.c_str(), "/TalvoUpg.txt", KindName(wizard.kind));
+  RUAppendCommentLog(folder.c_str(), ("/" + std::string(envkit::kUpgradeLog)).c_str(), KindName(wizard.kind));
   std::vector<std::unique_ptr<PropertyPage>> pages;
   if (wizard.kind == kAddOnPack) {
     pages.push_back(std::make_unique<CCoolConfirm>());
