@@ -165,6 +165,14 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
   return false;
 }
 
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf) {
+  for (int n = 1; n <= kMostKeptNames; ++n) {
+    struct stat st {};
+    if (fstatat(folder.Fd(), Numbered(leaf, n).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return true;
+  }
+  return false;
+}
+
 bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs) {
   const int dir = folder.Fd();
   for (int n = 1; n <= kMostKeptNames; ++n) {

@@ -43,6 +43,7 @@
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "report.h"
+#include "saveplace.h"
 #include "snapshots.h"
 #include "statementread.h"
 #include "texts.h"
@@ -977,9 +978,10 @@ int RAPWorldFileRefusesSaves() {
   }
 }
 
-int RAPWorldFolderLost() {
-  const Refusal refusal = OwnFileRefusal();
-  return refusal == Refusal::kFolderDeleted || refusal == Refusal::kOtherFolder ? 1 : 0;
+int RAPWorldFileBeyondMending() {
+  const std::string name = WorldName();
+  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return 0;
+  return WHJudgeSavePlace(platform::sys::NativePath(name)) == WHSavePlace::kNever ? 1 : 0;
 }
 
 int RAPIsDefaultWorldActive() {
