@@ -2521,7 +2521,9 @@ std::filesystem::path FolderOfLength(std::filesystem::path folder, size_t length
 // A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
 // with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
 // that long (a copy of the default world's folder deep down) does not open: the notice's window
-// says so, naming the whole path, the cause and the world that opened in its place.
+// says so, naming the whole path, the cause and the world that opened in its place. The same for
+// the world given as the argument and the Desktop world set in the settings, where the default
+// world opened in place of either without a word.
 TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
@@ -2545,40 +2547,53 @@ TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   }
   std::ofstream(named, std::ios::binary) << text;
 
-  FirstFrameReport report;
-  pid_t desktop = StartDesktop(named.string(), report.child, /*fullScreen=*/false, "640x480");
-  report.CloseChildsEnd();
-  ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
-  ASSERT_TRUE(FileMenu(desktop, "s"));
-  const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
-      << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
-  ASSERT_EQ(kill(desktop, SIGTERM), 0);
-  EXPECT_EQ(WaitForExit(desktop), 0);
+  // The world to start on, given as the argument or set in the settings: a desktop started on it.
+  const auto startOn = [](const std::filesystem::path& world, bool setting, FirstFrameReport& report,
+                          const std::string& size) {
+    RSSetUserDesktop(setting ? world.c_str() : "");
+    const pid_t started = StartDesktop(setting ? "" : world.string(), report.child, /*fullScreen=*/false, size);
+    report.CloseChildsEnd();
+    return started;
+  };
+  for (const bool setting : {false, true}) {
+    SCOPED_TRACE(setting ? "the Desktop world set in the settings" : "the world given as the argument");
+    const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
+    std::filesystem::remove(picture);
+    FirstFrameReport report;
+    const pid_t desktop = startOn(named, setting, report, "640x480");
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    ASSERT_TRUE(FileMenu(desktop, "s"));
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
+        << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+  }
 
   // Copies of the default world's folder deep down, their world files' paths 269 and 341 characters
   // long: the notice shows the whole path and why the world did not open.
-  for (const size_t length : {size_t{269}, size_t{341}}) {
-    SCOPED_TRACE(length);
-    const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
-    const std::filesystem::path copy =
-        dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
-    ASSERT_EQ(copy.string().size(), length);
-    FirstFrameReport again;
-    desktop = StartDesktop(copy.string(), again.child);
-    again.CloseChildsEnd();
-    ASSERT_GT(desktop, 0);
-    std::string said;
-    EXPECT_TRUE(NoticeSaying(desktop, again,
-                             {copy.string() + ": the files it names in its own folder would have paths longer than "
-                                              "the 260 characters",
-                              "TALVO's default world " + install.world.string() + " opened in its place."},
-                             said))
-        << "the notice said: " << said;
-    if (kill(desktop, SIGTERM) == 0) {
-      EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const bool setting : {false, true}) {
+    for (const size_t length : {size_t{269}, size_t{341}}) {
+      SCOPED_TRACE(std::to_string(length) + (setting ? ", set in the settings" : ", the argument"));
+      const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
+      const std::filesystem::path copy =
+          dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
+      ASSERT_EQ(copy.string().size(), length);
+      FirstFrameReport again;
+      const pid_t desktop = startOn(copy, setting, again, "320x240");
+      ASSERT_GT(desktop, 0);
+      std::string said;
+      EXPECT_TRUE(NoticeSaying(desktop, again,
+                               {copy.string() + ": the files it names in its own folder would have paths longer than "
+                                                "the 260 characters",
+                                "TALVO's default world " + install.world.string() + " opened in its place."},
+                               said))
+          << "the notice said: " << said;
+      if (kill(desktop, SIGTERM) == 0) {
+        EXPECT_EQ(WaitForExit(desktop), 0);
+      }
+      for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
     }
-    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
   }
+  RSSetUserDesktop("");
 }
