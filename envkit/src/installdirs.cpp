@@ -240,6 +240,8 @@ int RSGetUserDesktop(char* out) {
   return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", value) ? Put(out, value) : 0;
 }
 
+int RSGetUserDesktop(std::string* out) { return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", out); }
+
 int RSSetUserDesktop(const char* path) {
   return path ? RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", path) : 0;
 }

@@ -5,11 +5,16 @@
 // characters and are left as they were on failure.
 #pragma once
 
+#include <string>
+
 // Install folder ("Home" of the machine-wide settings, ending in a separator; while a menu base is
 // set, the menu base). The first value read is kept for the life of the process.
 int RSGetTALVOHome(char* out);
 int RSSetTALVOHome(const char* folder);
 int RSGetUserDesktop(char* out);  // the user's desktop world file
+// The same, whole however long its path: what the desktop starts on (a world whose path is longer
+// than RU_MAX_PATH opens as it does when given as the argument).
+int RSGetUserDesktop(std::string* out);
 int RSGetDefaultWorld(char* out);  // the install's default world file, in its worlds folder
 int RSSetUserDesktop(const char* path);
 int RSGetProgramFilesDir(char* out);

@@ -170,6 +170,14 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
   return false;
 }
 
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf) {
+  for (int n = kFirstNumbered; n <= kMostKeptNames; ++n) {
+    struct stat st {};
+    if (fstatat(folder.Fd(), Numbered(leaf, n).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Moves what stands at from to the first free kept name of leaf from the one numbered first, never

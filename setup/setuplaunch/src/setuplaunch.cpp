@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "setuplaunch/background.h"
 #include "setupsteps/setupsteps.h"
+#include "talvoversion.h"
 #include "unpack/archivecheck.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
@@ -281,7 +283,8 @@ void RunInstallStates(const std::string& installName, FILE* archive, ActionLog& 
 
 int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
   const std::string installName = options.kitFolder + kInstallName;
-  log.Add("Setup version: 1-0-4-480");
+  log.Add("Setup version: " + std::to_string(TALVO_VERSION_MAJOR) + "-" + std::to_string(TALVO_VERSION_MINOR) + "-" +
+          std::to_string(TALVO_VERSION_PATCH) + "-" TALVO_BUILD_TEXT);
   const std::string archive = ArchiveName(options);
   log.Add(options.args.empty() || options.args.front().empty()
               ? "Setuplaunch setup started with empty command line. Using default:"

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "setupsteps/setupsteps.h"
 #include "setupsteps/wizard.h"
+#include "talvoversion.h"
 #include "wizardstate/installplace.h"
 
 namespace setup {
@@ -23,7 +24,7 @@ using namespace platform::ui;
 std::string g_validatedFolder;
 
 constexpr const char* kMakerAddress = "https://talvo3d.org";
-constexpr const char* kProductId = "TALVO-3D-DESKTOP-1.4-480";
+constexpr const char* kProductId = "TALVO-3D-DESKTOP-" TALVO_VERSION "-" TALVO_BUILD_TEXT;
 
 enum Result { kBack = 1, kNext = 2, kQuit = 3 };
 
@@ -160,9 +161,9 @@ int RegistryStep(int& result, const std::string& name) {
   } kValues[] = {{"UninstallPath", "bin/setupremove", "uninstall path"},
                  {"InstallLocation", folder, "install location"},
                  {"InstallSource", kMakerAddress, "install source"},
-                 {"DisplayVersion", "400", "display version"},
-                 {"VersionMajor", "1", "version major"},
-                 {"VersionMinor", "4", "version minor"},
+                 {"DisplayVersion", TALVO_VERSION, "display version"},
+                 {"VersionMajor", std::to_string(TALVO_VERSION_MAJOR), "version major"},
+                 {"VersionMinor", std::to_string(TALVO_VERSION_MINOR), "version minor"},
                  {"Publisher", "Fennick Limited", "publisher"},
                  {"ProductID", kProductId, "product ID"},
                  {"RegOwner", "unset", "reg owner"},

@@ -42,6 +42,7 @@
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "report.h"
+#include "saveplace.h"
 #include "snapshots.h"
 #include "statementread.h"
 #include "texts.h"
@@ -632,17 +633,17 @@ int RAPLoadWorld() {
   WHSetInfoType(kTypeFatal);
   int result = 2;
   const std::string name = WorldName();
-  char desktop[RU_MAX_PATH + 1] = "";
+  std::string desktop;
   if (!name.empty()) {
     result = LoadNamed(name);
-  } else if (RSGetUserDesktop(desktop) && desktop[0]) {
-    if (WHIsFolderWorld(desktop) || (WHIsWorldFileName(desktop) && Readable(desktop))) {
-      SetWorldName(desktop);
+  } else if (RSGetUserDesktop(&desktop) && !desktop.empty()) {
+    if (WHIsFolderWorld(desktop.c_str()) || (WHIsWorldFileName(desktop.c_str()) && Readable(desktop.c_str()))) {
+      SetWorldName(desktop.c_str());
       result = LoadNamed(desktop);
     } else {
       std::error_code ignored;
       const bool there = std::filesystem::exists(platform::sys::NativePath(desktop), ignored);
-      WHSetInfoMessage(there ? kMsgDefaultUnreadable : kMsgStartWorldMissing, desktop);
+      WHSetInfoMessage(there ? kMsgDefaultUnreadable : kMsgStartWorldMissing, desktop.c_str());
     }
   } else {
     char path[RU_MAX_PATH + 1] = "";
@@ -961,16 +962,17 @@ int RAPWorldFileRefusesSaves() {
   }
 }
 
-int RAPWorldFolderLost() {
-  const Refusal refusal = OwnFileRefusal();
-  return refusal == Refusal::kFolderDeleted || refusal == Refusal::kOtherFolder ? 1 : 0;
+int RAPWorldFileBeyondMending() {
+  const std::string name = WorldName();
+  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return 0;
+  return WHJudgeSavePlace(platform::sys::NativePath(name)) == WHSavePlace::kNever ? 1 : 0;
 }
 
 int RAPIsDefaultWorldActive() {
   // A world without a name (a new one) is nobody's desktop world, whatever an empty setting says.
   const std::string name = WorldName();
-  char desktop[RU_MAX_PATH + 1] = "";
-  return !name.empty() && RSGetUserDesktop(desktop) && name == desktop ? 1 : 0;
+  std::string desktop;
+  return !name.empty() && RSGetUserDesktop(&desktop) && name == desktop ? 1 : 0;
 }
 
 int RAPReadGroupFile(const char* file) {
