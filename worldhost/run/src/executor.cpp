@@ -5,6 +5,7 @@
 // markers). Input, statements, collisions and helper programs all speak the same command codes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -39,6 +40,7 @@ namespace {
 constexpr const char* kUserName = " You, The User ";
 constexpr float kGlideFloor = 0.03f;  // below this speed a glide stops
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr std::int64_t kWhite = 0xFFFFFF;  // a colour: a byte each of red, green and blue
 
 bool EndsWith(const char* text, std::string_view ending) {
   const std::string_view t(text);
@@ -143,14 +145,17 @@ void ApplyFogText(const char* text) {
   fog.FGSetFogEnabled(text[0] ? 1 : 0);
   char field[RU_MAX_PATH + 1] = "";
   auto has = [&](int index) { return RUCutString(text, ',', index, field) && field[0]; };
-  int colour = 0;
+  std::int64_t colour = 0;
   if (has(0)) {
     const char sign = field[0];
     int value = 0;
     RUSafeATOI(sign == '+' || sign == '-' ? field + 1 : field, &value);
     uint32_t current = 0;
     fog.FGGetFogColor(&current);
-    colour = sign == '+' ? static_cast<int>(current) + value : sign == '-' ? static_cast<int>(current) - value : value;
+    // Reckoned wide enough for any sum, then held to the colours there are: past white stays
+    // white, below black stays black.
+    colour = sign == '+' ? std::int64_t{current} + value : sign == '-' ? std::int64_t{current} - value : value;
+    colour = std::clamp<std::int64_t>(colour, 0, kWhite);
   }
   const bool hasStart = has(1);
   if (hasStart) {
