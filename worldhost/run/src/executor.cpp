@@ -19,6 +19,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vectormath.h"
 #include "corekit/vgen.h"
+#include "blockweights.h"
 #include "commands.h"
 #include "engine.h"
 #include "film.h"
@@ -174,7 +175,7 @@ void ApplyFogText(const char* text) {
     RUSafeATOI(field, &light);
     world->secondLight.LHSetLightColor(static_cast<uint32_t>(light));
   }
-  world->WORecordChanged();
+  // What a FOG text changes the world's file weighs at its longest already: nothing to weigh again.
   WHDriver().VVSetAmbience(&world->mainLight, &world->secondLight, &fog, 0);
 }
 
@@ -216,8 +217,10 @@ int CRSector::SERunItems(CRItem* item, int force) {
         CRItem* reference = (flags & CMD_FLAG_FROM_GROUP) && current->groupParent ? current->groupParent : current;
         SESetMotion(command, magnitude, &vector, current, reference);
         SEExecute(current, command, magnitude, text, flags);
-        // An item that only commands move commits every accepted step; statements keep theirs.
-        if (passValid && !SEHasStatements(current)) current->ITCommitPose();
+        // An item that only commands move commits every accepted step; statements keep theirs. A
+        // step the world's file cannot take is not accepted: the item goes back.
+        if (passValid && !SEHasStatements(current) && !current->ITCommitPose() && SEHoldsItem(current))
+          current->ITRevertToCommitted(floorFootprint.get());
       }
     }
     if (single || !passValid) break;
@@ -398,9 +401,15 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
         // Content chose this file: it runs with the world's trust only as the trust covered it
         // (worldhost/trust.h), which the load checks.
         HeldAside before{item};
+        // Its file's name, as long as a record's text may be: what the world's file may grow by.
+        const CRWorld::Growth growth =
+            world ? world->WOGrowthBegins(WHMostGrowthOfText(std::strlen(item->statementFile), IT_TEXT - 1))
+                  : CRWorld::Growth{};
         if (item->ITReplaceStatements(text)) {
-          if (const ELoadBound past = world ? WHLoadBoundPassed(world->heldCount.Held()) : ELoadBound::kNone;
-              past != ELoadBound::kNone) {
+          ELoadBound past = world ? WHLoadBoundPassed(world->heldCount.Held()) : ELoadBound::kNone;
+          if (past == ELoadBound::kNone && world && !world->WOGrowthStays(growth, CRWorld::Said::kByCaller))
+            past = ELoadBound::kFileBytes;
+          if (past != ELoadBound::kNone) {
             before.PutBack();
             SayReplaceRefused(past, text);
           }
