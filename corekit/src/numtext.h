@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace corekit {
 
@@ -30,6 +31,33 @@ size_t FixedText(char* out, size_t size, F value, int decimals) {
   return WithSign(out, size, value, [&](char* first, char* last) {
     return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
   });
+}
+
+// The digits of a whole number, as to_chars writes it, counted without writing them.
+inline size_t DecimalDigits(unsigned long long value) {
+  size_t digits = 1;
+  for (; value >= 10000; value /= 10000) digits += 4;
+  return digits + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// The characters of a segment "[TAG][n]value" of a tag and a value of these lengths.
+inline size_t SegmentTextLength(size_t tagLen, size_t valueLen) { return tagLen + 1 + DecimalDigits(valueLen) + 1 + valueLen; }
+
+// The characters of a tag: five for every tag of the system's records ("[ITI]"), counted for any
+// other.
+inline size_t TagTextLength(const char* tag) {
+  constexpr size_t kRecordTag = 5;
+  return tag[0] == '[' && tag[1] && tag[2] && tag[3] && tag[4] == ']' && !tag[5] ? kRecordTag : std::strlen(tag);
+}
+
+// The characters to_chars writes for a whole number of any width, its sign among them.
+template <class Whole>
+size_t WholeTextLength(Whole value) {
+  const bool negative = value < 0;
+  // Its magnitude, also of the most negative number, in the widest unsigned type.
+  const unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  return (negative ? 1 : 0) + DecimalDigits(magnitude);
 }
 
 // The length FixedText writes for a float: with six decimals, told without writing it for a finite

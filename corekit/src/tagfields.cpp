@@ -135,12 +135,43 @@ int MakeFieldSegment(const TagField& f, const void* record, char* out) {
   return n;
 }
 
-int FieldSegmentLength(const TagField& f, const void* record) {
-  if (f.type == FieldType::Custom) return 0;
-  if (f.type == FieldType::Float)
-    return static_cast<int>(RUSegmentLength(f.tag, FixedTextLength(At<float>(record, f.offset), kFloatDecimals)));
-  char number[kNumberChars];
-  return static_cast<int>(RUSegmentLength(f.tag, SegmentValue(f, record, number).size()));
+namespace {
+
+// A field's segment length as FieldSegmentLength tells it (Custom: 0), inlined into its callers: a
+// door weighs an item's block, field by field, as it lets the item in.
+[[gnu::always_inline]] inline int SegmentLengthOf(const TagField& f, const void* record) {
+  // Each value's length as SegmentValue makes it, told without making it.
+  size_t value = 0;
+  switch (f.type) {
+    case FieldType::Int:
+      value = WholeTextLength(At<int>(record, f.offset));
+      break;
+    case FieldType::Long:
+      value = WholeTextLength(At<int32_t>(record, f.offset));
+      break;
+    case FieldType::Float:
+      value = FixedTextLength(At<float>(record, f.offset), kFloatDecimals);
+      break;
+    case FieldType::Text: {
+      const char* text = &At<char>(record, f.offset);
+      value = CharBoundary(text, strnlen(text, f.width - 1u), kMostTextValue);
+      break;
+    }
+    case FieldType::Custom:
+      return 0;
+  }
+  return static_cast<int>(SegmentTextLength(TagTextLength(f.tag), value));
+}
+
+}  // namespace
+
+int FieldSegmentLength(const TagField& f, const void* record) { return SegmentLengthOf(f, record); }
+
+void FieldSegmentLengths(const TagField* fields, size_t count, const void* record, int* lengths) {
+  for (size_t i = 0; i < count; ++i) {
+    const TagField& f = fields[i];
+    lengths[i] = f.type == FieldType::Custom ? -1 : IsFieldWritten(f, record) ? SegmentLengthOf(f, record) : 0;
+  }
 }
 
 void ReadFieldValue(const TagField& f, void* record, const char* value, size_t len) {

@@ -111,6 +111,19 @@ class BlockWriter {
     bytes += static_cast<std::uint64_t>(len);
   }
 
+  // The table's fields counted in their places, not made, their lengths told in one pass.
+  void MeasuredFields(const FieldTable& table, const void* record, const CRGenList* vertices) {
+    thread_local std::vector<int> lengths;
+    lengths.resize(table.count);
+    corekit::FieldSegmentLengths(table.fields, table.count, record, lengths.data());
+    for (const int len : lengths) {
+      if (len < 0)
+        FloorVertices(vertices);
+      else if (len > 0)
+        Measured(len);
+    }
+  }
+
   void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
     char segment[corekit::kMaxFieldSegment + 1];
     for (size_t i = 0; i < table.count; ++i) {
@@ -118,10 +131,7 @@ class BlockWriter {
       if (f.type == corekit::FieldType::Custom) {
         FloorVertices(vertices);
       } else if (corekit::IsFieldWritten(f, record)) {
-        if (file)
-          Segment(segment, corekit::MakeFieldSegment(f, record, segment));
-        else
-          Measured(corekit::FieldSegmentLength(f, record));
+        Segment(segment, corekit::MakeFieldSegment(f, record, segment));
       }
     }
   }
@@ -777,7 +787,7 @@ namespace {
 
 std::uint64_t CountedBlock(Kind kind, const FieldTable& table, const void* record, const CRGenList* vertices) {
   BlockWriter writer(nullptr, kind);
-  writer.Fields(table, record, vertices);
+  writer.MeasuredFields(table, record, vertices);
   writer.Finish();
   return writer.Bytes();
 }

@@ -46,6 +46,9 @@ inline bool IsFieldWritten(const TagField& field, const void* record) {
 int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // The length MakeFieldSegment gives, without making the segment.
 int FieldSegmentLength(const TagField& field, const void* record);
+// The same for each field of a table in one pass, into lengths (count of them): 0 for a field not
+// written (IsFieldWritten), -1 for a Custom one, which its table's owner measures itself.
+void FieldSegmentLengths(const TagField* fields, size_t count, const void* record, int* lengths);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
 void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
 // Whether ReadFieldValue takes the whole value: a text always; a number field's value only when it

@@ -129,6 +129,16 @@ std::uint64_t CRWorld::WOBoundBytes() {
   return bytes;
 }
 
+void CRWorld::WOWeighAsRead() {
+  // The blocks weigh what every block writes of the world as it stands at the first of them; a
+  // room read later that changes it has every block weighed again (WOBoundBytes).
+  if (!m_weighedWith) {
+    m_weighedWith = SharedNow();
+    m_sharedMayDiffer = false;
+  }
+  heldCount.WeighPending();
+}
+
 CRWorld::Growth CRWorld::WOGrowthBegins(std::uint64_t most) {
   if (m_readingWhole || m_doorsOpen) return {};
   if (m_roomLeft >= most) {

@@ -389,6 +389,8 @@ int AddWorldItem(CItemProp* record) {
   if (!WHIsSecondFigure(record)) {
     const int added = RAPAddItemCounted(record);
     if (figure && added == 1) *figure = record->title;
+    // Weighed as it is read, while it is at hand: the load weighs no whole world afterwards.
+    if (added == 1 && WHState().world) WHState().world->WOWeighAsRead();
     return added;
   }
   if (g_secondFigures.count++ == 0) {

@@ -149,6 +149,10 @@ class CRWorld {
   // first light), every block is weighed again. One rule for the load, every door and command, and
   // every change a tick makes.
   std::uint64_t WOBoundBytes();
+  // While the world is read from its file: weighs the blocks the read just made (an item, with its
+  // room the first time), while what they hold is at hand; the read's end then weighs only what
+  // changed since.
+  void WOWeighAsRead();
   // A change that adds at most `most` bytes to the world's file (numbers of items that commands and
   // statements move, zoom or take to other rooms; statements replaced), weighed as it is made: the
   // caller begins it, makes it, and asks whether it stays. While the room the file had left when
