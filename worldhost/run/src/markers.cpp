@@ -88,6 +88,7 @@ int CRWorld::WOGoToMarker(const char* name, CRSector* room, CRItem* item) {
   item->walkingZoom = to.walkingZoom;
   item->mapZoom = to.mapZoom;
   item->zoom = to.mapView ? to.mapZoom : to.walkingZoom;
+  item->ITWrittenChanged();  // its zooms, which a pose committed where it stood would not tell
   const int result = WOMoveItemToRoom(room, item, to.room);
 
   item->ITApplyPosition();
