@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "numtext.h"
+#include "corekit/numbertext.h"
 #include "textcopy.h"
 
 namespace {

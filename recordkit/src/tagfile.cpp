@@ -111,11 +111,9 @@ class BlockWriter {
     bytes += static_cast<std::uint64_t>(len);
   }
 
-  // The table's fields counted in their places, not made, their lengths told in one pass.
-  void MeasuredFields(const FieldTable& table, const void* record, const CRGenList* vertices) {
-    thread_local std::vector<int> lengths;
-    lengths.resize(table.count);
-    corekit::FieldSegmentLengths(table.fields, table.count, record, lengths.data());
+  // A table's segments of these lengths counted in their places, not made (corekit::
+  // FieldSegmentLengths: 0 a field not written, -1 the floor's corners).
+  void MeasuredFields(const std::vector<int>& lengths, const CRGenList* vertices) {
     for (const int len : lengths) {
       if (len < 0)
         FloorVertices(vertices);
@@ -786,8 +784,14 @@ int FFWriteItemProp(FILE* file, CItemProp* item) {
 namespace {
 
 std::uint64_t CountedBlock(Kind kind, const FieldTable& table, const void* record, const CRGenList* vertices) {
+  thread_local std::vector<int> lengths;
+  lengths.resize(table.count);
+  if (kind == Kind::Item)
+    recordkit::ItemFieldLengths(static_cast<const CItemProp*>(record), lengths.data());
+  else
+    corekit::FieldSegmentLengths(table.fields, table.count, record, lengths.data());
   BlockWriter writer(nullptr, kind);
-  writer.MeasuredFields(table, record, vertices);
+  writer.MeasuredFields(lengths, vertices);
   writer.Finish();
   return writer.Bytes();
 }

@@ -31,8 +31,10 @@ struct TagField {
   const char* text; // default of a text field
 };
 
-// Longest segment a field can make: a tag, its length and the longest text of the libraries.
-enum { kMaxFieldSegment = 5 + 8 + 1024 };
+// The most characters of a text field a segment takes (more are cut on a character's boundary), and
+// the longest segment a field can make: a tag, its length and that text.
+inline constexpr size_t kMostSegmentText = 1024;
+enum { kMaxFieldSegment = 5 + 8 + kMostSegmentText };
 
 void SetFieldDefaults(const TagField* fields, size_t count, void* record);
 void CopyFields(const TagField* fields, size_t count, void* to, const void* from);

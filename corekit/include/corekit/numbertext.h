@@ -1,5 +1,6 @@
 // Number text of the system's files, independent of the process locale (a GUI may have set a
-// decimal comma).
+// decimal comma), and the lengths of numbers and segments as they are written, told without
+// writing them (what weighs a record's block).
 #pragma once
 
 #include <charconv>
@@ -9,6 +10,9 @@
 #include <cstring>
 
 namespace corekit {
+
+// The decimals of a float in the system's files ("%.6f").
+inline constexpr int kFileDecimals = 6;
 
 // Writes value's text through write, after a '+' for a non-negative "inf" or "nan"; ends it with a
 // NUL when it fits. The length written, 0 when it did not fit.
@@ -63,7 +67,7 @@ size_t WholeTextLength(Whole value) {
 // The length FixedText writes for a float: with six decimals, told without writing it for a finite
 // value below 2^24 (every coordinate, zoom and angle of a record); written out for any other.
 inline size_t FixedTextLength(float value, int decimals) {
-  constexpr int kDecimals = 6;
+  constexpr int kDecimals = kFileDecimals;
   constexpr double kExactBelow = 16777216.0;  // 2^24: below it a float's whole part fits 32 bits
   // Six decimals carry the fraction into the next whole above 0.9999995 (no float lies on that
   // value, nor nearer to it than a double's rounding of it).
