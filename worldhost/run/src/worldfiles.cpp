@@ -389,6 +389,8 @@ int AddWorldItem(CItemProp* record) {
   if (!WHIsSecondFigure(record)) {
     const int added = RAPAddItemCounted(record);
     if (figure && added == 1) *figure = record->title;
+    // Weighed as it is read, while it is at hand: the load weighs no whole world afterwards.
+    if (added == 1 && WHState().world) WHState().world->WOWeighAsRead();
     return added;
   }
   if (g_secondFigures.count++ == 0) {
@@ -439,6 +441,25 @@ bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
   return false;
 }
 
+// What a load says of a world whose file, as this program saves it (`bytes`, as the bound weighs
+// it), would be larger than a load reads (one another program wrote, writing its blocks shorter):
+// by how much, and about how many of its items, of the bytes its items take on average, to remove
+// before it can be saved. "" for a world within the bound.
+std::string PastTheBound(const char* path, const CRWorld& world, std::uint64_t bytes) {
+  if (bytes <= corekit::kMostWorldFileBytes) return "";
+  std::uint64_t itemBytes = 0, items = 0;
+  for (const CRSector* room = world.WOFirstRoom(); room; room = room->next) {
+    itemBytes += room->heldCount.Bytes() - room->heldCount.OwnBytes();
+    for (const CRItem* item = room->items; item; item = item->next) ++items;
+  }
+  const std::uint64_t over = bytes - corekit::kMostWorldFileBytes;
+  const std::uint64_t each = items ? std::max<std::uint64_t>(1, itemBytes / items) : over;
+  return std::string(path) + ": as this program saves it, its file would take " + std::to_string(bytes) + " bytes, " +
+         std::to_string(over) + " more than a world's file may (" +
+         std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB): remove about " +
+         std::to_string((over + each - 1) / each) + " of its " + std::to_string(items) + " items before saving it.";
+}
+
 // Loads a world file into the engine that RAPInit made. A wizard's answer for a new world is a room
 // record read as a world (the figures are added after it): it has no world record to stand first.
 int LoadWorldFile(const char* path, bool answerRoom = false) {
@@ -452,14 +473,19 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   recordkit::TagFileDamage damage;
   damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
-  // the figures it adds, may take the world past them once it runs, never the load.
-  world->WOSetReadingWhole(1);
+  // the figures it adds, may take the world past them once it runs, never the load. What the
+  // world's file takes is weighed whole once the world stands, not change by change.
+  struct ReadingWhole {
+    CRWorld* world;
+    explicit ReadingWhole(CRWorld* w) : world(w) { world->WOSetReadingWhole(1); }
+    ~ReadingWhole() { world->WOSetReadingWhole(0); }
+  };
+  std::optional<ReadingWhole> reading(world);
   // A world of the user's is read in its place, the folder held from here on: the session takes
   // its folder and who may read it from what this load read, never from a name looked up again.
   WHWorldFileOpened opened;
   WHOpenWorldFile(path, &opened);
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
-  world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
   const std::string whose = WHNoteWorldFileRead(path, opened);
@@ -476,10 +502,11 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (world->WOStoreAllPositions()) {
     world->WOApplyMapView(0);
     world->WOMapViewToDriver();
-    // Its bytes weighed as it came in: a door then weighs only what it brings.
-    world->WOWrittenBytes();
     result = 1;
   }
+  reading.reset();
+  // Its bytes weighed as it came in: a door then weighs only what it brings.
+  const std::string past = PastTheBound(path, *world, world->WOBoundBytes());
   if (room && state.user)
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
@@ -488,6 +515,12 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (result == 1 && !whose.empty() && !state.screensaverMode) {
     // Shown at once: the notice of the figures below waits for the host.
     WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    RAPCheckError();
+  }
+  // The world runs (its items may be removed), but nothing comes in and no save writes it until it
+  // is within the bound; a screen saver saves nothing.
+  if (result == 1 && !past.empty() && !state.screensaverMode) {
+    WHReport(kMsgWorldPastItsBound, kTypeShown, past.c_str());
     RAPCheckError();
   }
   if (result == 1) ReportSecondFigures(path);
@@ -541,9 +574,13 @@ std::string LoadRefusalOfWorld(const CRWorld& world) {
   return WHWouldHoldText(WHLoadBoundPassed(world.heldCount.Held()), "it", "its");
 }
 
+// What a write of the world's file writes: the file a save writes, or the file as the bound weighs
+// it, what a tick changes at its longest.
+enum class Written { kAsSaved, kAsBound };
+
 // Writes the world block, then each room's block with the blocks of its items. A file larger than
 // a load reads stops the write, with tooLarge set.
-bool WriteWorld(FILE* file, bool* tooLarge) {
+bool WriteWorld(FILE* file, bool* tooLarge, Written written = Written::kAsSaved) {
   const auto fits = [file, tooLarge] {
     const long bytes = std::ftell(file);
     *tooLarge = bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes;
@@ -553,6 +590,7 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
   WHWorldRecordAsSaved(*world, &worldRecord);
+  if (written == Written::kAsBound) WHWorldRecordAtItsLongest(&worldRecord);
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
   for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
     CRoomProp roomRecord;
@@ -563,6 +601,7 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
       CItemProp itemRecord;
       itemRecord.IPInitialise();
       item->ITFillRecord(&itemRecord);
+      if (written == Written::kAsBound && item->ITIsTheUser()) WHUserRecordAtItsLongest(&itemRecord);
       if (!FFWriteItemProp(file, &itemRecord) || !fits()) return false;
     }
   }
@@ -800,12 +839,20 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
 
 }  // namespace
 
-std::uint64_t WHWrittenWorldBytes() {
+namespace {
+
+std::uint64_t WorldBytes(Written written) {
   WHByteCounter counter;
   bool pastTheBound = false;
-  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound);
+  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound, written);
   return counter.Bytes();
 }
+
+}  // namespace
+
+std::uint64_t WHWrittenWorldBytes() { return WorldBytes(Written::kAsSaved); }
+
+std::uint64_t WHBoundWorldBytes() { return WorldBytes(Written::kAsBound); }
 
 std::string WHWorldFileRefusal(const char* path) {
   return RefusalOf(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr);
