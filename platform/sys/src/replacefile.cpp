@@ -141,7 +141,7 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
     *leaf = RandomName(prefix, ending);
-    fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, kSaveFileMode);
+    fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, ModeToMakeWith(plan));
     if (fd < 0 && errno != EEXIST) return -1;
   }
   if (fd < 0) return -1;

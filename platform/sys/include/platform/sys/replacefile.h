@@ -56,8 +56,8 @@ class ReplaceFile {
 };
 
 // A new, empty file in the folder under a name of its own (prefix, six random characters and
-// ending, into *leaf), made private and given the plan's grant (TakeOverMode) before a byte is
-// written: the one way a save makes a new file. Locked (flock) while its save runs: keep the
+// ending, into *leaf), made as the plan says (ModeToMakeWith) and given its grant (TakeOverMode)
+// before a byte is written: the one way a save makes a new file. Locked (flock) while its save runs: keep the
 // descriptor open until the file is renamed into place. The descriptor, or -1 with errno set.
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
                 const std::string& ending = {});
