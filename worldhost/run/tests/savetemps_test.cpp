@@ -1,7 +1,8 @@
 // A save's own files beside the world: its new world file and its picture's, and the names it keeps
 // copies under while it works. Each is held by the save from its making until it is renamed or
 // gone, and so is every file of the user's that the save moves to one of its names, so that another
-// session's save of the same world never takes them for what a killed save left.
+// session's save of the same world never takes them for what a killed save left; and what a killed
+// save left goes with the next save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -260,6 +261,41 @@ TEST(SaveTemps, TwoSessionsSavingOneWorldLoseNoBackupTheUserMovesIn) {
   EXPECT_EQ(lost, 0) << "of " << movedIn << " backups";
   EXPECT_EQ(failed, std::vector<std::string>{});
   EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
+}
+
+// A File > Save killed at an open it makes in the world's folder, at each in turn (the first, the
+// second, ... until one save finishes): whatever it had made of the world's new file, its picture's
+// or a kept copy's stays beside the world, and the next save of the world clears it.
+TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may hold another process's opens";
+  const fs::path folder = whtest::FreshFolder("killedsave");
+  const std::string world = WorldIn(folder);
+  int killedAt = 0;
+  for (bool finished = false; !finished && killedAt < 20;) {
+    Session saving(world, true);
+    ASSERT_TRUE(saving.Loaded());
+    std::string name;
+    {
+      systest::HeldOpens opens(folder);
+      ASSERT_TRUE(opens.Ready());
+      saving.Save();
+      int opened = 0;
+      while (opens.Next(saving.Pid(), saving.Answers(), &name) && ++opened <= killedAt) {}
+      finished = opened <= killedAt;
+      if (!finished) saving.Kill();
+    }
+    if (finished) break;
+    ++killedAt;
+    SCOPED_TRACE("killed at open " + std::to_string(killedAt) + " (\"" + name + "\")");
+    EXPECT_FALSE(saving.Answer());
+    Session next(world, true);
+    ASSERT_TRUE(next.Loaded());
+    next.Save();
+    const std::optional<std::string> said = next.Answer();
+    EXPECT_TRUE(said && said->starts_with("1 ")) << said.value_or("the next session ended");
+    EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
+  }
+  EXPECT_GT(killedAt, 1);
 }
 
 // The session a Session starts: a test of the program started anew, there alone (its environment
