@@ -37,9 +37,13 @@ constexpr int kHeldBySave = LOCK_SH | LOCK_NB;
 constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
 
 // The start of the names a new version of name takes (".name.talvo-save.") and a save's new file
-// beside it ("name.").
-std::string TempPrefix(const HeldFolder&, const std::string& name) { return "." + name + std::string(kTempMark); }
-std::string SaveTempPrefix(const HeldFolder&, const std::string& leaf, const std::string&) { return leaf + "."; }
+// beside it ("name."), each shortened to fit the folder's names.
+std::string TempPrefix(const HeldFolder& folder, const std::string& name) {
+  return SaveNamePrefix(".", name, kTempMark, 0, MostNameBytes(folder.Fd()));
+}
+std::string SaveTempPrefix(const HeldFolder& folder, const std::string& leaf, const std::string& ending) {
+  return SaveNamePrefix("", leaf, ".", ending.size(), MostNameBytes(folder.Fd()));
+}
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);

@@ -419,8 +419,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
     Tell(corekit::enginemsg::kMsgKeptAside, Said(file, Described(put.keptType, put.keptOwner) + where +
                                                            ": it is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!done.cause.empty()) {
-    Tell(corekit::enginemsg::kMsgNotKept,
-         file + ": it was not kept as " + Beside(file, CopyName(place)) + ": " + done.cause + ".");
+    const std::string copy = Beside(file, CopyName(place));
+    const std::string whole = file + ": it was not kept as " + copy + ": " + done.cause + ".";
+    // Where the two paths do not fit, the cause comes first: no cut takes it.
+    Tell(corekit::enginemsg::kMsgNotKept, whole.size() <= CTalvoInfo::kMostComment
+                                               ? whole
+                                               : done.cause + ": it was not kept as " + copy + ".");
   }
 }
 

@@ -1,8 +1,8 @@
 // A save's own files beside the world: its new world file and its picture's, and the names it keeps
 // copies under while it works. Each is held by the save from its making until it is renamed or
 // gone, and so is every file of the user's that the save moves to one of its names, so that another
-// session's save of the same world never takes them for what a killed save left; and what a killed
-// save left goes with the next save.
+// session's save of the same world never takes them for what a killed save left; what a killed
+// save left goes with the next save; and every name fits the folder, whatever the world's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/talvoinfo.h"
 #include "heldopens.h"
 #include "platform/sys/replacefile.h"
 #include "support/enginehome.h"
@@ -296,6 +297,41 @@ TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
     EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
   }
   EXPECT_GT(killedAt, 1);
+}
+
+// Worlds whose names take up to the most bytes a name may have, some of characters of two bytes:
+// File > Save writes each under its own name with its picture, keeps the file as loaded as
+// "<name>~" wherever that name fits and says why where it does not, and leaves nothing of its own.
+TEST(SaveTemps, AWorldOfAnyNameIsSavedUnderItWithItsPictureAndCopy) {
+  const fs::path folder = whtest::FreshFolder("longnames");
+  std::string accented;
+  for (int i = 0; i < 123; ++i) accented += "\u00e9";
+  const std::string leaves[] = {std::string(232, 'w') + ".rwq", std::string(236, 'w') + ".rwq",
+                                std::string(244, 'w') + ".rwq", accented + "x.rwq", std::string(251, 'w') + ".rwq"};
+  for (const std::string& leaf : leaves) {
+    SCOPED_TRACE(std::to_string(leaf.size()) + " bytes");
+    const std::string world = WorldIn(folder, leaf);
+    const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
+    whtest::RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    for (int save = 0; save < 2; ++save) {
+      engine.Info().RISetComment("");
+      EXPECT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
+    }
+    EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
+    EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "no picture";
+    if (leaf.size() < 255) {
+      EXPECT_TRUE(fs::exists(world + "~")) << "no copy";
+      EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+    } else {
+      const std::string said = "File name too long: it was not kept as " + world + "~.";
+      EXPECT_EQ(engine.Notices(), std::vector<std::string>{said.substr(0, CTalvoInfo::kMostComment)});
+    }
+    EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+  }
 }
 
 // The session a Session starts: a test of the program started anew, there alone (its environment

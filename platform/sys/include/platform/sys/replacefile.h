@@ -4,9 +4,11 @@
 // (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it. Every step after the
 // name was looked up goes through the folder it was found in (heldfolder.h).
 //
-// A save holds each file of its own locked from its making until it is renamed or removed, and so
-// every file it moves to one of its names; another save's leftover rule takes only files no save
-// holds.
+// A save's temporary names fit the folder's longest name whatever the file's: where the file's own
+// name leaves no room, its start stands for it, with a hash of the whole, and the saves of that
+// file know that form as theirs. A save holds each file of its own locked from its making until it
+// is renamed or removed, and so every file it moves to one of its names; another save's leftover
+// rule takes only files no save holds.
 #pragma once
 
 #include <sys/stat.h>
