@@ -23,6 +23,12 @@ constexpr std::size_t kChunk = 65536;
 
 std::string Numbered(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
 
+// The start of the names the copy is made under before it takes its own: ".<copy>.talvo-keep.",
+// shortened to fit the folder's names.
+std::string KeepPrefix(int dir, const std::string& copy) {
+  return SaveNamePrefix(".", copy, ".talvo-keep.", 0, MostNameBytes(dir));
+}
+
 // The names a file is kept under, in the order they are tried: from the first one asked for, the
 // copy's name (0) or the first numbered one (1), up to the last numbered one.
 constexpr int kCopyName = 0, kFirstNumbered = 1;
@@ -55,7 +61,7 @@ std::optional<KeepOutcome> AtCopyName(int dir, const std::string& copy, const Fi
 // link could be made.
 std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy) {
   for (int tries = 0; tries < kLinkTries; ++tries) {
-    std::string temp = RandomName("." + copy + ".talvo-keep.");
+    std::string temp = RandomName(KeepPrefix(dir, copy));
     if (linkat(dir, leaf.c_str(), dir, temp.c_str(), 0) == 0) return temp;
     if (errno != EEXIST) return "";
   }
@@ -83,7 +89,7 @@ KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const 
     plan.group = st.st_gid;
     if (const std::optional<FileGrant> grant = GrantOfOpen(from)) plan.acl = grant->acl;
     std::string temp;
-    const int to = MakeNewFile(folder, "." + copy + ".talvo-keep.", plan, &temp);
+    const int to = MakeNewFile(folder, KeepPrefix(dir, copy), plan, &temp);
     struct stat made {};
     // Where the file's group cannot be had, the others lose their access with the group.
     bool ok = to >= 0 && fstat(to, &made) == 0 &&
@@ -131,6 +137,7 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
     return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
   if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) return Outcome(found);
   const std::string copy = KeptCopyName(leaf);
+  if (copy.size() > MostNameBytes(dir)) return Failed(ENAMETOOLONG);  // a name the folder cannot hold
   if (!WriteFence::Admits(folder)) return Failed(EACCES);
   if (const std::optional<KeepOutcome> there = AtCopyName(dir, copy, file)) return Outcome(*there);
   const std::string temp = LinkBeside(dir, leaf, copy);

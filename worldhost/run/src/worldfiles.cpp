@@ -881,9 +881,9 @@ bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
 }
 
 // The picture of the world saved, beside it in the world's folder held: made as a new file with
-// the world's grant and renamed into place over nothing or the picture this program wrote there
-// alone, a picture of the user's there kept beside it first. False, with why, when it was not
-// written.
+// the world's grant (what killed saves left of one going first) and renamed into place over
+// nothing or the picture this program wrote there alone, a picture of the user's there kept beside
+// it first. False, with why, when it was not written.
 bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
   const std::string leaf = WHPictureName(save.plan.place.leaf);
@@ -896,7 +896,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     return false;
   }
   std::string temp;
-  const int fd = platform::sys::MakeNewFile(folder, "." + leaf + ".talvo-save.", save.plan, &temp);
+  const int fd = platform::sys::OpenReplacementTemp(folder, leaf, save.plan, &temp);
   if (fd < 0) {
     *why = WHFileFailure(image, errno);
     return false;

@@ -32,6 +32,7 @@
 #include "racinguser.h"
 #include "saveplace.h"
 #include "scratchfolder.h"
+#include "throwawayuser.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "worldhost/modes.h"
@@ -583,6 +584,73 @@ TEST(SaveAccess, TheWorldsAccessAclAndNoOtherGoesWithTheWorld) {
       EXPECT_EQ(systest::ModeOf(file).bits, c.worldAcl ? systest::kModeOfReaderAcl : 0640u) << file;
     }
   }
+}
+
+// A team folder whose default ACL shuts one outsider out ("user::rw- user:O:--- group::r--
+// other::---"): the kernel gives every new file there that ACL, 0640, as `touch` shows. A Save As
+// under a new name there, and the save of a world file another user put there before the session,
+// make new files of the user's: the world and its picture take just that, and the outsider (a user
+// of the system) reads neither, whatever the user's umask would let others read.
+TEST(SaveAccess, ANewFileOfASaveTakesWhatTheFoldersDefaultAclGives) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user of the system";
+  const systest::ScratchFolder scratch("teamacl");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);  // the outsider reaches the folder, not its files
+  systest::ThrowawayUser outsider((scratch.path() / "outsider").string());
+  ASSERT_TRUE(outsider.Made());
+  const fs::path team = scratch.path() / "team";
+  fs::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 0755), 0);
+  const std::string acl = systest::AclNaming(outsider.Uid(), {6, 0, 4, 4, 0});
+  if (setxattr(team.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the scratch folder's file system keeps no ACLs";
+  const mode_t mask = umask(022);
+  const std::string touched = (team / "touched").string();
+  close(open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  const systest::FileMode given = systest::ModeOf(touched);
+  ASSERT_EQ(given.bits, 0640u) << std::oct << given.bits;
+  ASSERT_NE(systest::AccessAclOf(touched), "");
+  const auto outsiderReads = [&](const std::string& file) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(outsider.Gid()) != 0 || setuid(outsider.Uid()) != 0) _exit(2);
+      _exit(open(file.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = -1;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const struct {
+    const char* what;
+    bool othersWorld;  // a world file of another user's stands at the name and is loaded
+  } cases[] = {{"Save As under a new name", false}, {"another user's world saved", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string world = (team / (c.othersWorld ? "theirs.rwq" : "new.rwq")).string();
+    std::string loaded = whtest::DefaultWorld();
+    if (c.othersWorld) {
+      fs::copy_file(whtest::DefaultWorld(), world);
+      ASSERT_EQ(chown(world.c_str(), kOtherUser, kOtherUser), 0);
+      ASSERT_EQ(chmod(world.c_str(), 0666), 0);
+      loaded = world;
+    }
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(loaded), 1) << engine.Comment();
+    const std::string whose = world + " belongs to " + platform::sys::UserNameOf(kOtherUser) +
+                              ": your saves of it are files of your own, mode 0640 as the folder's default ACL "
+                              "allows, not 0666 as it is now.";
+    if (c.othersWorld) EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save);
+      ASSERT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
+      for (const std::string& file : {world, PictureOf(world)}) {
+        EXPECT_EQ(OwnerOf(file), geteuid()) << file;
+        EXPECT_EQ(systest::ModeOf(file).bits, given.bits) << file << std::oct << " " << systest::ModeOf(file).bits;
+        EXPECT_TRUE(systest::AccessAclOf(file) == systest::AccessAclOf(touched)) << file << ": not the folder's ACL";
+        EXPECT_FALSE(outsiderReads(file)) << file << ": the outsider reads it";
+      }
+    }
+  }
+  umask(mask);
 }
 
 // FAT keeps no modes: setting one fails ("Function not implemented"), and every file shows the
