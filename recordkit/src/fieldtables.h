@@ -31,10 +31,12 @@ class LinePacking {
   static bool StartsLine(int line, int len) { return line + len > kMaxLine && line > 0; }
   // A segment of len bytes (len > 0) in its place.
   void Add(int len) {
-    // Most segments stay on their line.
-    if (StartsLine(line_, len)) [[unlikely]] {
-      bytes_ += kLineBreakBytes;
-      line_ = 0;
+    // StartsLine, asked in the order that costs least where, as for most segments, the line takes it.
+    if (line_ + len > kMaxLine) [[unlikely]] {
+      if (line_ > 0) {
+        bytes_ += kLineBreakBytes;
+        line_ = 0;
+      }
     }
     line_ += len;
     bytes_ += static_cast<std::uint64_t>(len);
