@@ -65,6 +65,8 @@ inline size_t TagTextLength(const char* tag) {
 // The characters to_chars writes for a whole number of any width, its sign among them.
 template <class Whole>
 size_t WholeTextLength(Whole value) {
+  // A digit from 0 to 9, most of a record's whole numbers (a negative one is past 9 unsigned).
+  if (static_cast<unsigned long long>(value) < 10) return 1;
   const bool negative = value < 0;
   // Its magnitude, also of the most negative number, in the widest unsigned type.
   const unsigned long long magnitude =
