@@ -23,6 +23,12 @@ constexpr std::size_t kChunk = 65536;
 
 std::string Numbered(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
 
+// The start of the names the copy is made under before it takes its own: ".<copy>.talvo-keep.",
+// shortened to fit the folder's names.
+std::string KeepPrefix(int dir, const std::string& copy) {
+  return SaveNamePrefix(".", copy, ".talvo-keep.", 0, MostNameBytes(dir));
+}
+
 // The names a file is kept under, in the order they are tried: from the first one asked for, the
 // copy's name (0) or the first numbered one (1), up to the last numbered one.
 constexpr int kCopyName = 0, kFirstNumbered = 1;
@@ -77,7 +83,7 @@ CopyNameHolds AtCopyName(int dir, const std::string& copy, const FileIdentity& f
 // link could be made.
 std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy) {
   for (int tries = 0; tries < kLinkTries; ++tries) {
-    std::string temp = RandomName("." + copy + ".talvo-keep.");
+    std::string temp = RandomName(KeepPrefix(dir, copy));
     if (linkat(dir, leaf.c_str(), dir, temp.c_str(), 0) == 0) return temp;
     if (errno != EEXIST) return "";
   }
@@ -105,7 +111,7 @@ KeepResult StreamBeside(const HeldFolder& folder, const std::string& leaf, const
     plan.mode = st.st_mode & kPermissions;
     plan.group = st.st_gid;
     if (const std::optional<FileGrant> grant = GrantOfOpen(from)) plan.acl = grant->acl;
-    const int to = MakeNewFile(folder, "." + copy + ".talvo-keep.", plan, temp);
+    const int to = MakeNewFile(folder, KeepPrefix(dir, copy), plan, temp);
     struct stat made {};
     // Where the file's group cannot be had, the others lose their access with the group.
     const bool ok = to >= 0 && fstat(to, &made) == 0 &&
@@ -210,6 +216,7 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
     return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
   if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) return Outcome(found);
   const std::string copy = KeptCopyName(leaf);
+  if (copy.size() > MostNameBytes(dir)) return Failed(ENAMETOOLONG);  // a name the folder cannot hold
   if (!WriteFence::Admits(folder)) return Failed(EACCES);
   // Nothing is made where the copy is kept already or cannot be.
   const CopyNameHolds there = AtCopyName(dir, copy, file, givesWay);
@@ -250,6 +257,14 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
     return false;
   }
   errno = EEXIST;
+  return false;
+}
+
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf) {
+  for (int n = kFirstNumbered; n <= kMostKeptNames; ++n) {
+    struct stat st {};
+    if (fstatat(folder.Fd(), Numbered(leaf, n).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return true;
+  }
   return false;
 }
 

@@ -318,15 +318,18 @@ std::string ModeText(mode_t mode) {
 }
 
 // What the user is told of a world file of another user's that a save of theirs could replace:
-// whose it is, and that the saves are the user's own files, within the user's umask.
-std::string WhoseFile(const std::string& path, const SeenFile& file, int fd) {
+// whose it is, and that the saves are the user's own files, new files of the folder (within the
+// user's umask, or the folder's default ACL).
+std::string WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
   if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
   const std::string owner = OwnerName(file.owner);
   const mode_t now = file.grant->mode & 0777;
-  const mode_t saved = platform::sys::NewFileMode() & now;
+  bool byAcl = false;
+  const mode_t saved = platform::sys::NewFileModeIn(folder, &byAcl) & now;
   return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
-         " as your umask allows" + (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+         (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
+         (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
 }
 
 }  // namespace
@@ -367,7 +370,8 @@ std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened
   if (there) read.pictureWritten = there->pictureWritten;
   read.pictureFound = UsersPictureAt(opened.place, read.pictureWritten);
   // Said once: a reload of the file the session knows says nothing new.
-  const std::string whose = there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd);
+  const std::string whose =
+      there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd, *opened.place.folder);
   Note(std::move(read));
   return whose;
 }
@@ -495,8 +499,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
     Tell(corekit::enginemsg::kMsgKeptAside, Said(file, Described(put.keptType, put.keptOwner) + where +
                                                            ": it is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!done.cause.empty()) {
-    Tell(corekit::enginemsg::kMsgNotKept,
-         file + ": it was not kept as " + Beside(file, CopyName(place)) + ": " + done.cause + ".");
+    const std::string copy = Beside(file, CopyName(place));
+    const std::string whole = file + ": it was not kept as " + copy + ": " + done.cause + ".";
+    // Where the two paths do not fit, the cause comes first: no cut takes it.
+    Tell(corekit::enginemsg::kMsgNotKept, whole.size() <= CTalvoInfo::kMostComment
+                                               ? whole
+                                               : done.cause + ": it was not kept as " + copy + ".");
   }
 }
 

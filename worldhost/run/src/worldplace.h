@@ -43,8 +43,8 @@
 //
 // Who may read a save is decided by a world file of the user's own: a loaded file of another
 // user's (a team member's copy put in the world's place before the session began) gives a save no
-// more than a file found there after the load does, a mode within the user's umask, and the load
-// says whose the file is.
+// more than a file found there after the load does, what the folder gives a new file (its default
+// ACL, else the user's umask), and the load says whose the file is.
 #pragma once
 
 #include <sys/stat.h>

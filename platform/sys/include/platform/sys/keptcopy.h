@@ -75,6 +75,10 @@ inline constexpr int kMostKeptNames = 999;
 // errno, when it could not be kept.
 bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs);
 
+// Whether one of the names KeepUnderFreeName and MoveAside try is free in the folder: whether what
+// stands at leaf could be kept there.
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf);
+
 // Moves what stands at from to the first free name of "<leaf>.~N~" (into *keptAs), never over
 // anything. False, with errno, when it could not be moved.
 bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs);
