@@ -3,9 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define COREKIT_SHA_INSTRUCTIONS 1
+#endif
+
 namespace corekit {
 
 namespace {
+
+constexpr std::size_t kBlockBytes = 64;
 
 constexpr std::array<uint32_t, 64> kRound = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -45,6 +53,65 @@ void Block(std::array<uint32_t, 8>& h, const uint8_t* p) {
   for (int i = 0; i < 8; ++i) h[i] += out[i];
 }
 
+#ifdef COREKIT_SHA_INSTRUCTIONS
+// Whether the processor has the SHA instructions (and the SSSE3 and SSE4.1 ones they come with).
+bool HasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool sse = (c & bit_SSSE3) && (c & bit_SSE4_1);
+  return sse && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+
+// The same blocks on the processor's SHA instructions, four rounds a step: the state is held as
+// ABEF and CDGH, each step's four words of the schedule made from the four steps before it.
+__attribute__((target("sha,ssse3,sse4.1"))) void ShaBlocks(std::array<uint32_t, 8>& h, const uint8_t* p,
+                                                            std::size_t blocks) {
+  const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  const __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0])), 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4])), 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; blocks > 0; --blocks, p += kBlockBytes) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+    for (int i = 0; i < 4; ++i)
+      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), bigEndian);
+    for (int step = 0; step < 16; ++step) {
+      __m128i& words = w[step % 4];  // the step's four words; before it is made, those of step - 4
+      if (step >= 4) {
+        const __m128i& last = w[(step + 3) % 4];
+        words = _mm_sha256msg2_epu32(
+            _mm_add_epi32(_mm_sha256msg1_epu32(words, w[(step + 1) % 4]), _mm_alignr_epi8(last, w[(step + 2) % 4], 4)),
+            last);
+      }
+      __m128i k = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * step])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
+// Whole blocks, on the processor's SHA instructions where it has them: the same digest, several
+// times faster (a world file of megabytes is hashed at each load and save).
+void Blocks(std::array<uint32_t, 8>& h, const uint8_t* p, std::size_t blocks) {
+#ifdef COREKIT_SHA_INSTRUCTIONS
+  static const bool instructions = HasShaInstructions();
+  if (instructions) {
+    ShaBlocks(h, p, blocks);
+    return;
+  }
+#endif
+  for (; blocks > 0; --blocks, p += kBlockBytes) Block(h, p);
+}
+
 }  // namespace
 
 Sha256::Sha256()
@@ -55,9 +122,10 @@ void Sha256::Add(const void* data, std::size_t size) {
   total_ += size;
   while (size > 0) {
     if (pendingSize_ == 0 && size >= pending_.size()) {
-      Block(state_, bytes);
-      bytes += pending_.size();
-      size -= pending_.size();
+      const std::size_t whole = size / pending_.size();
+      Blocks(state_, bytes, whole);
+      bytes += whole * pending_.size();
+      size -= whole * pending_.size();
       continue;
     }
     const std::size_t take = std::min(size, pending_.size() - pendingSize_);
@@ -66,7 +134,7 @@ void Sha256::Add(const void* data, std::size_t size) {
     bytes += take;
     size -= take;
     if (pendingSize_ == pending_.size()) {
-      Block(state_, pending_.data());
+      Blocks(state_, pending_.data(), 1);
       pendingSize_ = 0;
     }
   }

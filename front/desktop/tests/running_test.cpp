@@ -1810,6 +1810,21 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
   }
 }
 
+// A session of the desktop on the world: File > Save, and then until done holds (what the save is
+// to come to) the desktop runs; it is ended then, cleanly, and its notices closed.
+void SaveInASession(const std::filesystem::path& world, const std::function<bool()>& done, const char* what) {
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(WaitWhileRunning(desktop, done)) << what;
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+}
+
 // talvo ~/Pictures/trip.rwq beside the user's own trip.bmp (a photo), File > Save: the photo is
 // kept as trip.bmp~ before the world's picture takes its name, and a notice says where, in full.
 // Started again, File > Save replaces the picture the first session wrote and keeps nothing: the
@@ -1821,42 +1836,59 @@ TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
   std::filesystem::copy_file(dktest::DefaultWorld(), world);
   const std::string photo(9270, 'p');
   std::ofstream(picture, std::ios::binary) << photo;
-  FirstFrameReport report;
-  const pid_t desktop = StartDesktop(world.string(), report.child, /*fullScreen=*/false, "640x480");
-  report.CloseChildsEnd();
-  ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
-  ASSERT_TRUE(FileMenu(desktop, "s"));
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
-    return ANoticeSays({"The world was saved, and the picture that stood beside it was kept.",
-                        picture.string() + ": the picture that stood beside the world when it was loaded is kept as " +
-                            picture.string() + "~."});
-  }));
-  ASSERT_EQ(kill(desktop, SIGTERM), 0);
-  EXPECT_EQ(WaitForExit(desktop), 0);
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  SaveInASession(
+      world,
+      [&] {
+        return ANoticeSays({"The world was saved, and the picture that stood beside it was kept.",
+                            picture.string() + ": the picture that stood beside the world when it was loaded is kept as " +
+                                picture.string() + "~."});
+      },
+      "the photo's keeping was not told");
   EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo was not kept";
   EXPECT_EQ(FileText(picture).substr(0, 2), "BM");
 
   struct stat first {};
   ASSERT_EQ(lstat(picture.c_str(), &first), 0);
-  FirstFrameReport again;
-  const pid_t second = StartDesktop(world.string(), again.child, /*fullScreen=*/false, "640x480");
-  again.CloseChildsEnd();
-  ASSERT_GT(second, 0);
-  ASSERT_TRUE(WaitWhileRunning(second, [&] { return again.Shown(); }));
-  ASSERT_TRUE(FileMenu(second, "s"));
-  EXPECT_TRUE(WaitWhileRunning(second, [&] {
-    struct stat now {};
-    return lstat(picture.c_str(), &now) == 0 && now.st_ino != first.st_ino;
-  })) << "the second session did not write the picture";
-  // Anything kept is kept, and told, before the picture takes the name.
-  EXPECT_FALSE(ANoticeSays({"The world was saved, and the picture that stood beside it was kept."}));
-  ASSERT_EQ(kill(second, SIGTERM), 0);
-  EXPECT_EQ(WaitForExit(second), 0);
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  bool toldKept = false;
+  SaveInASession(
+      world,
+      [&] {
+        struct stat now {};
+        if (lstat(picture.c_str(), &now) != 0 || now.st_ino == first.st_ino) return false;
+        // Anything kept is kept, and told, before the picture takes the name.
+        toldKept = ANoticeSays({"The world was saved, and the picture that stood beside it was kept."});
+        return true;
+      },
+      "the second session did not write the picture");
+  EXPECT_FALSE(toldKept);
   EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo kept by the first session is lost";
   EXPECT_FALSE(std::filesystem::exists(picture.string() + ".~1~"));
+}
+
+// talvo mine.rwq, the user's own world, File > Save: the world as the user made it is kept as
+// mine.rwq~. Started again on the saved world, File > Save finds the original at mine.rwq~, which no
+// save of this program wrote: it keeps it as mine.rwq.~1~, says where, and keeps the first session's
+// save as mine.rwq~. The user's original is in a file after each session.
+TEST_F(RunningDesktop, TheUsersOwnWorldOutlivesTheSessionsThatSaveIt) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path world = dktest::FreshFolder("Worlds") / "mine.rwq";
+  const std::string copy = world.string() + "~", numbered = world.string() + ".~1~";
+  std::filesystem::copy_file(dktest::DefaultWorld(), world);
+  const std::string original = FileText(world);
+  SaveInASession(
+      world, [&] { return std::filesystem::exists(copy) && FileText(world) != original; }, "the first session did not save");
+  EXPECT_TRUE(FileText(copy) == original) << "the first session did not keep the original";
+  const std::string firstSaved = FileText(world);
+  SaveInASession(
+      world,
+      [&] {
+        return ANoticeSays({"The world was saved, and a file found in its place was kept beside it.",
+                            "the file at mine.rwq~ was none this program saved: it is kept as " + numbered});
+      },
+      "where the original was kept was not told");
+  EXPECT_TRUE(std::filesystem::exists(numbered) && FileText(numbered) == original)
+      << "the second session lost the original";
+  EXPECT_TRUE(FileText(copy) == firstSaved);
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the

@@ -43,18 +43,40 @@ KeepOutcome Compared(const struct stat& st, const FileIdentity& file, uid_t owne
 KeepResult Outcome(KeepOutcome outcome) { return {outcome, 0}; }
 KeepResult Failed(int error) { return {KeepOutcome::kFailed, error}; }
 
-// What stands at the copy's name, when it decides the keep: the file itself, linked there already,
-// is kept; nothing, the user's own link or the user's own plain file that is not marked read-only
-// gives way (nullopt); anything else refuses the copy.
-std::optional<KeepOutcome> AtCopyName(int dir, const std::string& copy, const FileIdentity& file) {
-  struct stat st {};
-  if (fstatat(dir, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (S_ISREG(st.st_mode) && IdentityOf(st) == file) return KeepOutcome::kKept;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return KeepOutcome::kCopyNotAFile;
-  if (st.st_uid != geteuid()) return KeepOutcome::kCopyOthers;
-  if (S_ISREG(st.st_mode) && (!(st.st_mode & S_IWUSR) || faccessat(dir, copy.c_str(), W_OK, 0) != 0))
-    return KeepOutcome::kCopyReadOnly;
-  return std::nullopt;
+// What stands at the copy's name, as it decides the keep.
+enum class AtCopy {
+  kFree,       // nothing
+  kTheFile,    // the file itself, linked there already
+  kGivesWay,   // the user's own link, or a file of the user's the caller lets go
+  kKeptFirst,  // any other plain file of the user's: kept under a numbered name first
+  kStays,      // anything else, which refuses the copy
+};
+struct CopyNameHolds {
+  AtCopy what = AtCopy::kFree;
+  KeepOutcome refusal = KeepOutcome::kKept;  // for kStays
+  struct stat st {};                         // as it stood, for kGivesWay
+};
+
+CopyNameHolds AtCopyName(int dir, const std::string& copy, const FileIdentity& file, const CopyGivesWay& givesWay) {
+  CopyNameHolds there;
+  struct stat& st = there.st;
+  if (fstatat(dir, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return there;
+  const auto stays = [&](KeepOutcome why) {
+    there.what = AtCopy::kStays;
+    there.refusal = why;
+    return there;
+  };
+  if (S_ISREG(st.st_mode) && IdentityOf(st) == file) {
+    there.what = AtCopy::kTheFile;
+    return there;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return stays(KeepOutcome::kCopyNotAFile);
+  if (st.st_uid != geteuid()) return stays(KeepOutcome::kCopyOthers);
+  // A file marked read-only never gives way, whatever the caller knows of it.
+  const bool letGo = S_ISLNK(st.st_mode) || ((st.st_mode & S_IWUSR) && faccessat(dir, copy.c_str(), W_OK, 0) == 0 &&
+                                             givesWay && givesWay(st));
+  there.what = letGo ? AtCopy::kGivesWay : AtCopy::kKeptFirst;
+  return there;
 }
 
 // The file at leaf linked under a new temporary name beside the copy's; "" with errno set when no
@@ -71,9 +93,10 @@ std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy
 
 // The copy written as a new file, chunk by chunk, from the file opened anew: never through a link,
 // never a pipe waited on, and only the file asked for. It is made as every save's new file is, read
-// by no one the file itself would not let read it.
-KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
-                       const std::string& copy) {
+// by no one the file itself would not let read it, under a new temporary name beside the copy's
+// (into *temp).
+KeepResult StreamBeside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
+                        const std::string& copy, std::string* temp) {
   const int dir = folder.Fd();
   const int from = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (from < 0) return errno == ELOOP ? Outcome(KeepOutcome::kNotAFile) : Failed(errno);
@@ -88,26 +111,81 @@ KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const 
     plan.mode = st.st_mode & kPermissions;
     plan.group = st.st_gid;
     if (const std::optional<FileGrant> grant = GrantOfOpen(from)) plan.acl = grant->acl;
-    std::string temp;
-    const int to = MakeNewFile(folder, KeepPrefix(dir, copy), plan, &temp);
+    const int to = MakeNewFile(folder, KeepPrefix(dir, copy), plan, temp);
     struct stat made {};
     // Where the file's group cannot be had, the others lose their access with the group.
-    bool ok = to >= 0 && fstat(to, &made) == 0 &&
-              (made.st_gid == st.st_gid || SetModeNoWider(to, st.st_mode & kOwnerOnly)) && CopyOpenFile(from, to) &&
-              fsync(to) == 0 && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0;
+    const bool ok = to >= 0 && fstat(to, &made) == 0 &&
+                    (made.st_gid == st.st_gid || SetModeNoWider(to, st.st_mode & kOwnerOnly)) &&
+                    CopyOpenFile(from, to) && fsync(to) == 0;
     const int error = errno;
     if (to >= 0) {
-      if (!ok) RemoveOwn(dir, temp, to);
+      if (!ok) RemoveOwn(dir, *temp, to);
       close(to);
     }
-    if (ok) SyncFolder(folder);
     result = ok ? Outcome(KeepOutcome::kKept) : Failed(error ? error : EIO);
   }
   close(from);
   return result;
 }
 
+// Moves what stands at from to the first free kept name of leaf from the one numbered first, never
+// over anything.
+bool MoveToFreeName(const HeldFolder& folder, const std::string& from, const std::string& leaf, int first,
+                    std::string* keptAs);
+
+// Puts the copy made under the temporary name temp at the copy's name, by what stands there: the
+// user's own link, or a file of the user's the caller lets go, gives way (where it changed since it
+// was judged, it is kept under a numbered name instead); any other plain file of the user's is kept
+// under the first free numbered name first (into *earlierKeptAs). Never over anything else: what
+// takes the name meanwhile is judged anew. The temporary name is gone afterwards.
+KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const std::string& leaf,
+                     const FileIdentity& file, const CopyGivesWay& givesWay, std::string* earlierKeptAs) {
+  const int dir = folder.Fd();
+  const std::string copy = KeptCopyName(leaf);
+  const auto dropped = [&](KeepResult result) {
+    unlinkat(dir, temp.c_str(), 0);
+    return result;
+  };
+  for (int tries = 0; tries < kLinkTries; ++tries) {
+    const CopyNameHolds there = AtCopyName(dir, copy, file, givesWay);
+    switch (there.what) {
+      case AtCopy::kTheFile: return dropped(Outcome(KeepOutcome::kKept));
+      case AtCopy::kStays: return dropped(Outcome(there.refusal));
+      case AtCopy::kKeptFirst:
+        if (!MoveToFreeName(folder, copy, leaf, kFirstNumbered, earlierKeptAs))
+          return dropped({KeepOutcome::kCopyNotMoved, errno});
+        continue;  // the name is free now, unless taken meanwhile
+      case AtCopy::kFree:
+        if (renameat2(dir, temp.c_str(), dir, copy.c_str(), RENAME_NOREPLACE) == 0) break;
+        if (errno == EEXIST) continue;
+        // No rename that spares a name: the name as it was looked at.
+        if (RenameUnsupported(errno) && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0) break;
+        return dropped(Failed(errno));
+      case AtCopy::kGivesWay:
+        if (renameat2(dir, temp.c_str(), dir, copy.c_str(), RENAME_EXCHANGE) == 0) {
+          // What came out under the temporary name gave way, unless it changed since it was judged:
+          // then it is kept, under a numbered name where one is free, else where it is.
+          struct stat out {};
+          if (fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) break;
+          if (SameAsJudged(out, there.st)) unlinkat(dir, temp.c_str(), 0);
+          else MoveToFreeName(folder, temp, leaf, kFirstNumbered, earlierKeptAs);
+          break;
+        }
+        if (RenameUnsupported(errno) && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0) break;
+        return dropped(Failed(errno));
+    }
+    SyncFolder(folder);
+    return Outcome(KeepOutcome::kKept);
+  }
+  return dropped(Failed(EEXIST));
+}
+
 }  // namespace
+
+bool SameAsJudged(const struct stat& now, const struct stat& then) {
+  return IdentityOf(now) == IdentityOf(then) && now.st_uid == then.st_uid && now.st_size == then.st_size &&
+         now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
 
 // File systems without hard links, or a link refused (a file of another user's under the kernel's
 // protected links, a file at its most links).
@@ -130,7 +208,8 @@ bool CopyOpenFile(int from, int to) {
   }
 }
 
-KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner) {
+KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
+                         const CopyGivesWay& givesWay, std::string* earlierKeptAs) {
   const int dir = folder.Fd();
   struct stat st {};
   if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -139,24 +218,28 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
   const std::string copy = KeptCopyName(leaf);
   if (copy.size() > MostNameBytes(dir)) return Failed(ENAMETOOLONG);  // a name the folder cannot hold
   if (!WriteFence::Admits(folder)) return Failed(EACCES);
-  if (const std::optional<KeepOutcome> there = AtCopyName(dir, copy, file)) return Outcome(*there);
-  const std::string temp = LinkBeside(dir, leaf, copy);
-  if (temp.empty()) return LinksRefused(errno) ? StreamAside(folder, leaf, file, owner, copy) : Failed(errno);
-  // The link holds whatever stood at the name when it was made: the file checked, or nothing is kept.
-  struct stat linked {};
-  const KeepOutcome found =
-      fstatat(dir, temp.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 ? Compared(linked, file, owner) : KeepOutcome::kOtherFile;
-  if (found != KeepOutcome::kKept) {
-    unlinkat(dir, temp.c_str(), 0);
-    return Outcome(found);
+  // Nothing is made where the copy is kept already or cannot be.
+  const CopyNameHolds there = AtCopyName(dir, copy, file, givesWay);
+  if (there.what == AtCopy::kTheFile) return Outcome(KeepOutcome::kKept);
+  if (there.what == AtCopy::kStays) return Outcome(there.refusal);
+  std::string temp = LinkBeside(dir, leaf, copy);
+  if (temp.empty()) {
+    if (!LinksRefused(errno)) return Failed(errno);
+    if (const KeepResult streamed = StreamBeside(folder, leaf, file, owner, copy, &temp);
+        streamed.outcome != KeepOutcome::kKept)
+      return streamed;
+  } else {
+    // The link holds whatever stood at the name when it was made: the file checked, or nothing is kept.
+    struct stat linked {};
+    const KeepOutcome found = fstatat(dir, temp.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0
+                                  ? Compared(linked, file, owner)
+                                  : KeepOutcome::kOtherFile;
+    if (found != KeepOutcome::kKept) {
+      unlinkat(dir, temp.c_str(), 0);
+      return Outcome(found);
+    }
   }
-  if (renameat(dir, temp.c_str(), dir, copy.c_str()) != 0) {
-    const int error = errno;
-    unlinkat(dir, temp.c_str(), 0);
-    return Failed(error);
-  }
-  SyncFolder(folder);
-  return Outcome(KeepOutcome::kKept);
+  return PlaceCopy(folder, temp, leaf, file, givesWay, earlierKeptAs);
 }
 
 bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs) {

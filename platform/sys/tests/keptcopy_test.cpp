@@ -49,7 +49,8 @@ int AnsweredAsAnotherUser(const fs::path& folder, const std::function<int(const 
 
 // Where no hard link may be made (here the kernel's protected links: root's file, which another user
 // may read but not write), the file is streamed into a new copy of the user's, which no one reads
-// whom the file's group would not have let read it.
+// whom the file's group would not have let read it. A file of the user's at the copy's name that the
+// caller does not let go is kept first under the first free numbered name.
 TEST(KeptCopy, WhereNoLinkMayBeMadeTheFileIsStreamedIntoACopy) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can read a file as another user";
   if (Read("/proc/sys/fs/protected_hardlinks").rfind('1', 0) != 0) GTEST_SKIP() << "hard links are not protected";
@@ -63,13 +64,19 @@ TEST(KeptCopy, WhereNoLinkMayBeMadeTheFileIsStreamedIntoACopy) {
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   const platform::sys::FileIdentity identity = IdentityAt(file);
+  const std::string copy = platform::sys::KeptCopyPath(file.string());
+  std::ofstream(copy) << "an earlier copy";
+  ASSERT_EQ(chown(copy.c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(AnsweredAsAnotherUser(scratch.path(),
                                   [&](const platform::sys::HeldFolder& folder) {
-                                    return static_cast<int>(
-                                        platform::sys::KeepFileAside(folder, "world.rwq", identity, 0).outcome);
+                                    std::string earlier;
+                                    const KeepOutcome kept =
+                                        platform::sys::KeepFileAside(folder, "world.rwq", identity, 0, nullptr, &earlier)
+                                            .outcome;
+                                    return kept == KeepOutcome::kKept && earlier == "world.rwq.~1~" ? 0 : 1;
                                   }),
-            static_cast<int>(KeepOutcome::kKept));
-  const std::string copy = platform::sys::KeptCopyPath(file.string());
+            0);
+  EXPECT_EQ(Read(scratch.path() / "world.rwq.~1~"), "an earlier copy");
   struct stat kept {};
   ASSERT_EQ(lstat(copy.c_str(), &kept), 0);
   EXPECT_NE(kept.st_ino, st.st_ino);

@@ -293,10 +293,10 @@ bool ReadFileBytes(const char* path, const WHWorldFileOpened* opened, std::vecto
 
 // Reads a world or group file through the tag-file reader; 1, or 0 with the reader's error as the
 // pending message. The file is read once and parsed from memory, so that what the load parsed is
-// what its SHA-256 (into parsedSha256) describes, whatever happens to the file meanwhile. damage,
+// what its record (its size and SHA-256, into parsed) describes, whatever happens to the file meanwhile. damage,
 // when given, gets what the read passed over or missed; opened, the file opened already in its
 // place, which the read takes its bytes from.
-int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, std::string* parsedSha256 = nullptr,
+int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, WHSavedRecord* parsed = nullptr,
                 recordkit::TagFileDamage* damage = nullptr, const WHWorldFileOpened* opened = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
@@ -313,7 +313,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, st
     WHSetInfoMessage(corekit::kErrWorldLoad, (named.size() <= CTalvoInfo::kMostComment ? named : refusal).c_str());
     return 0;
   }
-  if (parsedSha256) *parsedSha256 = WHSha256(bytes.data(), bytes.size());
+  if (parsed) *parsed = WHSavedRecordOf(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
   // towards one bound each. Once the outermost read ends nothing is counted, so the next read
@@ -469,7 +469,7 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   RAPSeedSplash(LastElement(path).c_str(), 1);
   g_secondFigures = {};
   WHNoteParsedWorld("", "");
-  std::string parsed;
+  WHSavedRecord parsed;
   recordkit::TagFileDamage damage;
   damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
@@ -487,8 +487,8 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   WHOpenWorldFile(path, &opened);
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
   if (!read || !ReadWhole(path, damage)) return 2;
-  WHNoteParsedWorld(path, parsed);
-  const std::string whose = WHNoteWorldFileRead(path, opened);
+  WHNoteParsedWorld(path, parsed.sha256);
+  const std::string whose = WHNoteWorldFileRead(path, opened, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -813,6 +813,8 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
     return 2;
   }
+  // What the save wrote, recorded once it is in place: a later session knows its own save by it.
+  const std::optional<WHSavedRecord> record = session ? WHRecordOfOpenFile(fd) : std::nullopt;
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -831,7 +833,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, put);
+  WHNoteSaveReplaced(native, save, fd, put, record);
   file.reset();
   if (saved) *saved = std::move(save);
   return 1;
@@ -921,7 +923,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
   }
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, WHPictureRecordOf(bytes));
+    WHNotePictureWritten(save, WHSavedRecordOf(bytes.data(), bytes.size()));
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);

@@ -16,13 +16,13 @@
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/talvoinfo.h"
-#include "picturerecord.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "report.h"
+#include "savedrecord.h"
 #include "worldnames.h"
 #include "worldhost/messages.h"
 
@@ -100,9 +100,11 @@ struct KnownPlace {
   FilePlace place;
   SeenFile file;
   std::optional<OwnedFile> pictureFound{};         // not the picture this program wrote
-  std::optional<WHPictureRecord> pictureWritten{};  // by a save of the session
+  std::optional<WHSavedRecord> pictureWritten{};  // by a save of the session
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
+  std::optional<WHSavedRecord> loadedSave{};  // the file loaded, as a save of this program recorded it
+  std::string copyMovedTo{};  // where a keep put what stood at "<name>~", until the user is told
 };
 
 // What the save under way came to before its file was put in place, for its end.
@@ -166,32 +168,44 @@ void Note(KnownPlace known) {
 // The picture's name beside the world at a place.
 FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictureName(world.leaf)}; }
 
+// The copy's name beside the world at a place.
+FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::sys::KeptCopyName(world.leaf)}; }
+
+// What this program recorded writing as the world at a place: its last save there, and the save
+// that the copy "<name>~" beside it was kept from.
+std::vector<WHSavedRecord> SavesOf(const FilePlace& world) {
+  std::vector<WHSavedRecord> saves;
+  for (const FilePlace& at : {world, CopyBeside(world)})
+    if (std::optional<WHSavedRecord> stored = WHStoredRecord(at, WHSavedKind::kWorld)) saves.push_back(std::move(*stored));
+  return saves;
+}
+
+// The file at the copy's name beside the world, as it stood once judged, where it is a save of the
+// world this program recorded; anything else there is not the program's to replace.
+std::optional<struct stat> RecordedCopyAt(const FilePlace& world) {
+  const FilePlace copy = CopyBeside(world);
+  struct stat st {}, judged {};
+  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !WHHoldsRecorded(copy, st, SavesOf(world), &judged))
+    return std::nullopt;
+  return judged;
+}
+
 // Whether the plain file at the picture's name, as lstat found it there (st), holds the picture this
 // program last wrote there, as the session or the user's settings record it; then *judged takes it
 // as it stood once its bytes were read. Anything else (no record, bytes changed, a file of another
 // user's) is the user's.
-bool ProgramsPicture(const FilePlace& picture, const std::optional<WHPictureRecord>& session, const struct stat& st,
+bool ProgramsPicture(const FilePlace& picture, const std::optional<WHSavedRecord>& session, const struct stat& st,
                      struct stat* judged) {
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-  std::vector<WHPictureRecord> records;
+  std::vector<WHSavedRecord> records;
   if (session) records.push_back(*session);
-  if (const std::optional<WHPictureRecord> stored = WHStoredPictureRecord(picture)) records.push_back(*stored);
-  if (records.empty()) return false;
-  const int fd = openat(picture.folder->Fd(), picture.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat before {};
-  // The file looked at, and unchanged while it was read.
-  const bool holds = fstat(fd, &before) == 0 && IdentityOf(before) == IdentityOf(st) &&
-                     WHHoldsRecordedPicture(fd, records) && fstat(fd, judged) == 0 &&
-                     judged->st_size == before.st_size && judged->st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                     judged->st_mtim.tv_nsec == before.st_mtim.tv_nsec;
-  close(fd);
-  return holds;
+  if (const std::optional<WHSavedRecord> stored = WHStoredRecord(picture, WHSavedKind::kPicture)) records.push_back(*stored);
+  return WHHoldsRecorded(picture, st, records, judged);
 }
 
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
-std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<WHPictureRecord>& written) {
+std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<WHSavedRecord>& written) {
   const FilePlace picture = PictureBeside(world);
   struct stat st {}, judged {};
   if (fstatat(picture.folder->Fd(), picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
@@ -247,19 +261,6 @@ std::string WhatStandsThere(const FilePlace& place) {
   return Described(st.st_mode & S_IFMT, st.st_uid);
 }
 
-std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace& place) {
-  switch (result.outcome) {
-    case KeepOutcome::kGone: return "the file that was loaded is no longer there";
-    case KeepOutcome::kNotAFile:
-    case KeepOutcome::kOtherFile: return WhatStandsThere(place) + " stands in place of the file that was loaded";
-    case KeepOutcome::kCopyReadOnly: return "the file of that name is marked read-only";
-    case KeepOutcome::kCopyOthers: return "what stands at that name is another user's";
-    case KeepOutcome::kCopyNotAFile: return "what stands at that name is no plain file";
-    case KeepOutcome::kKept: return "";
-    case KeepOutcome::kFailed: break;
-  }
-  return std::strerror(result.error ? result.error : EIO);
-}
 
 // The comment: the world's path, then what is said of it; where both would not fit, what is said
 // alone where that names the world's path itself (as the path of a file kept beside it does).
@@ -275,6 +276,25 @@ std::string WhyNotMoved(int error, const FilePlace& place) {
     return "only the file's owner or the folder's owner may move it in this folder";
   if (platform::sys::IsFullError(error)) return "its folder is full (" + std::string(std::strerror(error)) + ")";
   return std::strerror(error ? error : EIO);
+}
+
+// Why the file loaded at the place (file, as the user named it) was not kept as its copy.
+std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace& place, const std::string& file) {
+  switch (result.outcome) {
+    case KeepOutcome::kGone: return "the file that was loaded is no longer there";
+    case KeepOutcome::kNotAFile:
+    case KeepOutcome::kOtherFile: return WhatStandsThere(place) + " stands in place of the file that was loaded";
+    case KeepOutcome::kCopyOthers: return "what stands at that name is another user's";
+    case KeepOutcome::kCopyNotAFile: return "what stands at that name is no plain file";
+    case KeepOutcome::kCopyNotMoved:
+      return "the file that stands there is none this program saved, and it could not be kept beside it: " +
+             (result.error == EEXIST ? "every name from " + Beside(file, place.leaf) + ".~1~ to .~" +
+                                           std::to_string(platform::sys::kMostKeptNames) + "~ is taken"
+                                     : WhyNotMoved(result.error, place));
+    case KeepOutcome::kKept: return "";
+    case KeepOutcome::kFailed: break;
+  }
+  return std::strerror(result.error ? result.error : EIO);
 }
 
 // Why a file found at the world's name could not be kept beside it.
@@ -332,10 +352,14 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened) {
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes) {
   if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
   KnownPlace read{opened.place, Seen(opened.fd)};
+  // A save of this program's, as recorded: a copy the first save keeps of it is the program's too.
+  if (const std::vector<WHSavedRecord> saves = SavesOf(opened.place);
+      std::find(saves.begin(), saves.end(), bytes) != saves.end())
+    read.loadedSave = bytes;
   const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
   // load finds there now; and what it wrote as the picture stays recorded.
@@ -418,16 +442,30 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   Pending& pending = session.pending.emplace(Pending{.place = place});
   // A copy is due only for the file a load read at the name before the session saved there; a
   // later save leaves the copy as the first one left it.
-  const KnownPlace* there = At(place);
+  KnownPlace* there = At(place);
   if (!there || there->saved) return false;
+  // What stands at the copy's name gives way only where it holds a save of the world this program
+  // recorded, as it was judged; a file of the user's there is kept beside it first.
+  const std::optional<struct stat> recorded = RecordedCopyAt(place);
+  const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
+    return recorded && platform::sys::SameAsJudged(now, *recorded);
+  };
+  std::string earlier;
   const platform::sys::KeepResult result =
-      platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner);
+      platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner, givesWay, &earlier);
   pending.kept = result.outcome == KeepOutcome::kKept;
-  pending.cause = WhyNotKept(result, place);
+  pending.cause = WhyNotKept(result, place, save.plan.file);
+  if (!earlier.empty()) there->copyMovedTo = earlier;
+  // The copy holds the file as loaded: a save of the program's only where the load found it one.
+  if (pending.kept) {
+    if (there->loadedSave) WHStoreRecord(CopyBeside(place), WHSavedKind::kWorld, *there->loadedSave);
+    else WHForgetRecord(CopyBeside(place), WHSavedKind::kWorld);
+  }
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put) {
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
+                        const std::optional<WHSavedRecord>& written) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -436,14 +474,23 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   NoteSpelling(name, place);
   if (!done.place.SameAs(place)) done = Pending{.place = place};
   const KnownPlace* there = At(place);
-  KnownPlace written{place,
-                     Seen(fd),
-                     there ? there->pictureFound : std::nullopt,
-                     there ? there->pictureWritten : std::nullopt,
-                     true,
-                     done.kept || (there && there->kept)};
-  Note(std::move(written));
+  const std::string copyMovedTo = there ? there->copyMovedTo : "";
+  Note(KnownPlace{place,
+                  Seen(fd),
+                  there ? there->pictureFound : std::nullopt,
+                  there ? there->pictureWritten : std::nullopt,
+                  true,
+                  done.kept || (there && there->kept)});
+  // For the sessions to come: the file at the name is the program's while it holds these bytes.
+  if (written) WHStoreRecord(place, WHSavedKind::kWorld, *written);
+  else WHForgetRecord(place, WHSavedKind::kWorld);
   const std::string& file = save.plan.file;
+  if (!copyMovedTo.empty()) {
+    const std::string copy = CopyName(place);
+    Tell(corekit::enginemsg::kMsgKeptAside,
+         Said(file, "the file at " + copy + " was none this program saved: it is kept as " + Beside(file, copyMovedTo) +
+                        (done.kept ? ", and " + copy + " holds the file as this session loaded it." : ".")));
+  }
   if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
     // stand in its place.
@@ -521,10 +568,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
   struct stat judged {};
   if (ProgramsPicture(picture, known ? known->pictureWritten : std::nullopt, st, &judged)) {
     // Replaced only as it was judged: bytes written into it since make it the user's again.
-    there.goes = [judged](const struct stat& now) {
-      return IdentityOf(now) == IdentityOf(judged) && now.st_uid == judged.st_uid && now.st_size == judged.st_size &&
-             now.st_mtim.tv_sec == judged.st_mtim.tv_sec && now.st_mtim.tv_nsec == judged.st_mtim.tv_nsec;
-    };
+    there.goes = [judged](const struct stat& now) { return platform::sys::SameAsJudged(now, judged); };
     return there;
   }
   if (!save.pictureIsTheWorlds) {
@@ -569,12 +613,12 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, const WHPictureRecord& record) {
+void WHNotePictureWritten(const WHWorldSave& save, const WHSavedRecord& record) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
-  WHStorePictureRecord(PictureBeside(place), record);
+  WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, record);
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

@@ -13,7 +13,8 @@
 //
 // What a save writes over is the world's own alone. At the world's name: the file the session
 // loaded there (its first save keeps it beside it as "<name>~", the Unix editors' convention; later
-// saves leave that copy alone) or the file its last save wrote; a file of a name the session never
+// saves leave that copy alone) or the file its last save wrote, whose bytes each save records
+// (savedrecord.h); a file of a name the session never
 // knew, the one that stood there when the save began (which the Save As box asked about). Any
 // other file found there (a backup moved in, a sync tool's copy, another user's file or link,
 // bytes written into the saved file since) is kept beside it as itself, under "<name>.~N~", and
@@ -21,8 +22,16 @@
 // or a sticky folder that lets only its owner move it), it stays where it is and the save fails,
 // saying so. What a save keeps aside never stands where a later save removes anything.
 //
+// At the copy's name "<name>~" a file gives way to the copy only where it holds a save of the world
+// this program recorded (the last one, or the one an earlier copy was kept from), as it was judged:
+// an earlier session's copy of its own save. A file of the user's there instead (the user's
+// original, kept by an earlier session; a file put there by hand; bytes written into a copy since)
+// is kept first under the first free "<name>.~N~", never over anything, and the user is told where;
+// where no such name is free it stays, and the copy is not made, which is said. The user's own
+// link there gives way; another user's file or link, a pipe or a folder stays, and no copy is made.
+//
 // At the picture's name a save writes over nothing but the picture this program last wrote there,
-// known by a record of its bytes that the save makes (picturerecord.h), in this session or an
+// known by a record of its bytes that the save makes (savedrecord.h), in this session or an
 // earlier one: never by its name or its inode alone, as a picture copied over it in place keeps
 // both. Where the name is the world's picture's (the world's place, or that of a world file the
 // save replaced), a file of the user's own that stands there instead (a photo found beside the
@@ -45,11 +54,11 @@
 #include <optional>
 #include <string>
 
-#include "picturerecord.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
+#include "savedrecord.h"
 
 // A world file opened for a load through its place: the folder held, the name, and the file's
 // descriptor, which the load reads. No folder for a file whose place is not looked up (one of the
@@ -67,9 +76,10 @@ struct WHWorldFileOpened {
 // Opens the world file at path for a load: its folder found once and held, the file opened there.
 void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
 // A load read the world file opened so, as path: the session now knows its place, the file, and
-// the picture beside it. What the user is to be told of the file, or "": whose it is, where it is
-// another user's that a save could replace and the session did not know it.
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened);
+// the picture beside it; bytes: the record of what it read. What the user is to be told of the
+// file, or "": whose it is, where it is another user's that a save could replace and the session
+// did not know it.
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes);
 // The folder the session holds for the world file named path (as a load or a save was given the
 // name), or none.
 std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);
@@ -88,13 +98,16 @@ struct WHWorldSave {
 WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 
 // Before the save's file replaces the world's: keeps what stands at the name as "<name>~", when it
-// is the file the session loaded and no earlier save of the session replaced it. False when nothing
-// was kept; the save goes on all the same.
+// is the file the session loaded and no earlier save of the session replaced it, a file of the
+// user's at that name kept beside it first. False when nothing was kept; the save goes on all the
+// same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
 // After the save put its file (open as fd) in place: the file is now the session's, known by its
-// descriptor, and name leads to it. The user is told, once, when a copy due could not be kept,
-// and of a file found in the world's place, kept where put says.
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put);
+// descriptor, and name leads to it; written: the record of what the save wrote, for the sessions
+// to come. The user is told, once, where a file that stood at the copy's name was kept, when a
+// copy due could not be kept, and of a file found in the world's place, kept where put says.
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
+                        const std::optional<WHSavedRecord>& written);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it replaced the save as it was put (and where it is kept), or it stays at the name, as
 // no name beside it could take it or the folder does not let the user move it; what it is, whose,
@@ -118,7 +131,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save);
 bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
 // After a save wrote the world's picture at its name beside the world: what it wrote is recorded as
 // the program's picture there, for the session and for the sessions to come.
-void WHNotePictureWritten(const WHWorldSave& save, const WHPictureRecord& record);
+void WHNotePictureWritten(const WHWorldSave& save, const WHSavedRecord& record);
 // What the user is told of a file of theirs at the picture's name that is not the world's picture.
 std::string WHNotTheWorldsPicture(const std::string& image);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/sys/keptcopy.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "support/sessionprocess.h"
 #include "support/worldwriter.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -67,6 +69,13 @@ bool MayActAsAnotherUser() { return geteuid() == 0; }
 std::string WithPath(std::string text, const std::string& path) {
   const std::size_t at = text.find("%s");
   return at == std::string::npos ? text : text.replace(at, 2, path);
+}
+
+// What a notice says of the world: its path, then the rest, where both fit; else the rest, which
+// names the world's folder itself.
+std::string Said(const std::string& world, const std::string& rest) {
+  const std::string whole = world + ": " + rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : rest;
 }
 
 void PlantOthersFile(const std::string& at, const std::string& bytes) {
@@ -355,34 +364,39 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAsItsCopyAndTheUserHearsWhy) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
 }
 
-// Whatever stands at the copy's name: the user's own link or writable file gives way to the copy,
-// never written through; a pipe, a folder, a file marked read-only, another user's file or link
-// stays as it is, unopened, and the save goes on without a copy, telling the user once why.
+// Whatever stands at the copy's name: the user's own link gives way to the copy, never written
+// through; a file of the user's that no save of this program wrote (a copy an earlier session kept
+// of the user's own file, one kept by hand and marked read-only) is kept first as itself under
+// "mine.rwq.~1~", and the user is told where; a pipe, a folder, another user's file or link stays as
+// it is, unopened, and the save goes on without a copy, telling the user once why.
 TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
   const fs::path victim = whtest::FreshFolder("keptvictim") / "notes.txt";
+  enum class Then { kGivesWay, kKeptAside, kStays };
   struct Case {
     Planted planted;
-    const char* told;  // the cause the user hears; nullptr: the copy is kept
+    Then then;
+    const char* told;  // the cause the user hears, where it stays
   };
   const Case cases[] = {
-      {{"a link to another file", [&](const std::string& at) { fs::create_symlink(victim, at); }, false}, nullptr},
+      {{"a link to another file", [&](const std::string& at) { fs::create_symlink(victim, at); }, false},
+       Then::kGivesWay, nullptr},
       {{"a dangling link", [](const std::string& at) { fs::create_symlink("/nonexistent/kept", at); }, false},
-       nullptr},
+       Then::kGivesWay, nullptr},
       {{"an earlier copy", [](const std::string& at) { whtest::WriteFile(at, "an earlier copy"); }, false},
-       nullptr},
-      {{"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
-       "what stands at that name is no plain file"},
-      {{"a folder", [](const std::string& at) { fs::create_directory(at); }, false},
-       "what stands at that name is no plain file"},
+       Then::kKeptAside, nullptr},
       {{"a file marked read-only", [](const std::string& at) {
           whtest::WriteFile(at, "kept by hand");
           chmod(at.c_str(), 0444);
         },
         false},
-       "the file of that name is marked read-only"},
+       Then::kKeptAside, nullptr},
+      {{"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false}, Then::kStays,
+       "what stands at that name is no plain file"},
+      {{"a folder", [](const std::string& at) { fs::create_directory(at); }, false}, Then::kStays,
+       "what stands at that name is no plain file"},
       {{"another user's file", [](const std::string& at) { PlantOthersFile(at, "another user's"); }, true},
-       "what stands at that name is another user's"},
-      {{"another user's link", [&](const std::string& at) { PlantOthersLink(victim, at); }, true},
+       Then::kStays, "what stands at that name is another user's"},
+      {{"another user's link", [&](const std::string& at) { PlantOthersLink(victim, at); }, true}, Then::kStays,
        "what stands at that name is another user's"},
   };
   for (const Case& c : cases) {
@@ -391,11 +405,12 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     const fs::path folder = whtest::FreshFolder(std::string("keptplanted-") + c.planted.name);
     const std::string world = UsersWorld(folder);
     const std::string loaded = whtest::ReadFile(world);
-    const std::string kept = world + "~";
+    const std::string kept = world + "~", aside = world + ".~1~";
     whtest::WriteFile(victim, "the user's notes");
     c.planted.plant(kept);
     struct stat before {};
     lstat(kept.c_str(), &before);
+    const std::string standing = fs::is_regular_file(fs::symlink_status(kept)) ? whtest::ReadFile(kept) : "";
     RunningEngine engine(64, 48, "Mock");
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
@@ -404,12 +419,24 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     EXPECT_NE(whtest::ReadFile(world), loaded) << "not saved";
     EXPECT_EQ(whtest::ReadFile(victim), "the user's notes");
     for (const auto& entry : fs::directory_iterator(folder))  // no temporary file left beside them
-      EXPECT_TRUE(entry.path() == world || entry.path() == kept) << entry.path();
+      EXPECT_TRUE(entry.path() == world || entry.path() == kept || (c.then == Then::kKeptAside && entry.path() == aside))
+          << entry.path();
     const std::vector<std::string> notices = engine.Notices();
-    if (!c.told) {
+    if (c.then != Then::kStays) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept)));
       EXPECT_TRUE(whtest::ReadFile(kept) == loaded);
-      EXPECT_TRUE(notices.empty());
+      if (c.then == Then::kGivesWay) {
+        EXPECT_TRUE(notices.empty());
+        continue;
+      }
+      struct stat moved {};
+      ASSERT_EQ(lstat(aside.c_str(), &moved), 0) << "what stood there was not kept";
+      EXPECT_EQ(moved.st_ino, before.st_ino);
+      EXPECT_EQ(moved.st_mode, before.st_mode);
+      EXPECT_EQ(whtest::ReadFile(aside), standing);
+      EXPECT_EQ(notices, std::vector<std::string>{Said(world, "the file at mine.rwq~ was none this program saved: it is "
+                                                              "kept as " + aside +
+                                                              ", and mine.rwq~ holds the file as this session loaded it.")});
       continue;
     }
     struct stat after {};
@@ -424,6 +451,87 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
     EXPECT_EQ(told[0], world + ": it was not kept as " + kept + ": " + c.told + ".");
   }
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "the cases of another user's file and link need root";
+}
+
+// The world's files in its folder ("mine.rwq" and the names beginning with it), by name, with their
+// bytes.
+std::map<std::string, std::string> WorldsFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (const std::string name = entry.path().filename().string(); name.rfind("mine.rwq", 0) == 0)
+      files[name] = entry.is_regular_file() ? whtest::ReadFile(entry.path()) : "";
+  return files;
+}
+
+// Sessions of the user on one world, each a process of its own that saves the world twice, changed
+// each time. The first keeps the user's original as mine.rwq~; the second keeps the original under
+// mine.rwq.~1~ before it keeps the file it loaded (the first session's save) there, and says where.
+// A third finds that copy of a save of this program's, as the record of its bytes knows it: it gives
+// way, and no numbered file is added. A copy the user wrote into since, or a file the user put at its
+// name, is the user's: kept as mine.rwq.~2~, and said; so is the copy where the user's settings lost
+// the records, as nothing tells it from the user's then. The original is in some file throughout.
+TEST(KeptCopy, NoSessionLosesTheOriginalOrWhatTheUserPutAtTheCopysName) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  enum class Between { kNothing, kWrittenInPlace, kRenamedOver, kSettingsLost };
+  const struct {
+    const char* what;
+    Between between;  // before the third session
+  } cases[] = {{"nothing", Between::kNothing},
+               {"the copy written into in place", Between::kWrittenInPlace},
+               {"a file of the user's renamed over the copy", Between::kRenamedOver},
+               {"the user's settings lost", Between::kSettingsLost}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = whtest::FreshFolder("keptsessions-" + std::to_string(&c - cases));
+    const std::string world = UsersWorld(folder), copy = world + "~";
+    const std::string original = whtest::ReadFile(world);
+    const auto keptAs = [&](const std::string& numbered) {
+      return Said(world, "the file at mine.rwq~ was none this program saved: it is kept as " + numbered +
+                             ", and mine.rwq~ holds the file as this session loaded it.");
+    };
+    const auto session = [&](bool settingsKept) {
+      whtest::SessionProcess process(world, settingsKept);
+      EXPECT_TRUE(process.Loaded());
+      std::vector<std::string> notices;
+      for (int save = 0; save < 2; ++save) {
+        const whtest::SessionProcess::Saved saved = process.Save(/*changed=*/true);
+        EXPECT_EQ(saved.result, 1);
+        for (const std::string& notice : saved.notices)  // those of the world's picture aside
+          if (notice.rfind((folder / "mine.bmp").string(), 0) != 0) notices.push_back(notice);
+      }
+      return notices;
+    };
+    EXPECT_EQ(session(true), std::vector<std::string>{});
+    EXPECT_EQ(WorldsFiles(folder).size(), 2u);
+    EXPECT_TRUE(whtest::ReadFile(copy) == original) << "the first session did not keep the original";
+    const std::string firstSaved = whtest::ReadFile(world);
+
+    EXPECT_EQ(session(true), std::vector<std::string>{keptAs(world + ".~1~")});
+    EXPECT_TRUE(whtest::ReadFile(world + ".~1~") == original) << "the original is lost";
+    EXPECT_TRUE(whtest::ReadFile(copy) == firstSaved);
+    EXPECT_EQ(WorldsFiles(folder).size(), 3u);
+    const std::string secondSaved = whtest::ReadFile(world);
+
+    switch (c.between) {
+      case Between::kWrittenInPlace: {
+        std::fstream edit(copy, std::ios::in | std::ios::out | std::ios::binary);
+        edit.seekp(static_cast<std::streamoff>(firstSaved.size() / 2));
+        edit.put('#');
+        break;
+      }
+      case Between::kRenamedOver: fs::rename(whtest::WriteFile(folder / "mine.rwq.mine", "the user's own"), copy); break;
+      case Between::kNothing:
+      case Between::kSettingsLost: break;
+    }
+    const std::string standing = whtest::ReadFile(copy);
+    const bool kept = c.between != Between::kNothing;
+    EXPECT_EQ(session(c.between != Between::kSettingsLost),
+              kept ? std::vector<std::string>{keptAs(world + ".~2~")} : std::vector<std::string>{});
+    EXPECT_TRUE(whtest::ReadFile(world + ".~1~") == original) << "the original is lost";
+    EXPECT_TRUE(whtest::ReadFile(copy) == secondSaved) << "the copy is not the file the third session loaded";
+    if (kept) EXPECT_TRUE(whtest::ReadFile(world + ".~2~") == standing) << "what stood at mine.rwq~ is lost";
+    EXPECT_EQ(WorldsFiles(folder).size(), kept ? 4u : 3u);
+  }
 }
 
 // A world the load took with a figure left out says so, naming the world file by its path and the

@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "picturerecord.h"
 #include "platform/sys/heldfolder.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "support/sessionprocess.h"
+#include "support/worldwriter.h"
 #include "throwawayuser.h"
 #include "worldhost/worldfiles.h"
 
@@ -81,106 +82,16 @@ fs::path WorldFolder(const std::string& name) {
   return folder;
 }
 
-// Whether this process runs one thread: a process that rendered already keeps the renderer's
-// threads, which a child made by fork lacks and waits for at its first frame. ctest runs each test
-// in a process of its own.
-bool SingleThreaded() {
-  return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()) == 1;
+using Session = whtest::SessionProcess;
+using whtest::SingleThreaded;
+
+// What the save said of the picture: its notices that name it first.
+std::vector<std::string> OfThePicture(const Session::Saved& saved, const std::string& picture) {
+  std::vector<std::string> said;
+  for (const std::string& notice : saved.notices)
+    if (notice.rfind(picture + ":", 0) == 0) said.push_back(notice);
+  return said;
 }
-
-// A session of the engine on the world, in a process of its own: it loads the world, then does
-// File > Save as often as asked. What the user's settings recorded of the world's picture stays from
-// the sessions before, as it does for a user (the engine's test scope starts with none), unless the
-// settings are lost.
-class Session {
- public:
-  struct Saved {
-    int result = 0;
-    std::vector<std::string> notices;  // shown by that save
-  };
-
-  explicit Session(const fs::path& world, bool settingsKept = true) {
-    int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) return;
-    if (pipe2(fromChild, O_CLOEXEC) != 0) {
-      close(toChild[0]);
-      close(toChild[1]);
-      return;
-    }
-    child_ = fork();
-    if (child_ == 0) {
-      close(toChild[1]);
-      close(fromChild[0]);
-      Serve(world, settingsKept, fdopen(toChild[0], "r"), fdopen(fromChild[1], "w"));
-      _exit(0);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    to_ = fdopen(toChild[1], "w");
-    from_ = fdopen(fromChild[0], "r");
-    loaded_ = child_ > 0 && Line() == "1";
-  }
-  ~Session() {
-    if (to_) std::fclose(to_);
-    if (from_) std::fclose(from_);
-    int status = 0;
-    if (child_ > 0) waitpid(child_, &status, 0);
-  }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  bool Loaded() const { return loaded_; }
-
-  Saved Save() {
-    Saved saved;
-    if (!loaded_ || std::fputc('s', to_) == EOF || std::fflush(to_) != 0) return saved;
-    saved.result = std::atoi(Line().c_str());
-    for (std::string line; !(line = Line()).empty() && line != ".";) saved.notices.push_back(line);
-    return saved;
-  }
-
- private:
-  static void Serve(const fs::path& world, bool settingsKept, FILE* in, FILE* out) {
-    const auto folder = platform::sys::HeldFolder::Open(world.parent_path().string());
-    const platform::sys::FilePlace picture{folder, kPictureLeaf};
-    std::optional<WHPictureRecord> recorded = folder ? WHStoredPictureRecord(picture) : std::nullopt;
-    {
-      RunningEngine engine(64, 48);
-      if (recorded && settingsKept) WHStorePictureRecord(picture, *recorded);
-      std::fprintf(out, "%d\n", engine.Start() == 1 && engine.Load(world.string()) == 1 ? 1 : 0);
-      std::fflush(out);
-      while (std::fgetc(in) == 's') {
-        const std::size_t before = engine.Notices().size();
-        std::fprintf(out, "%d\n", FileSave());
-        const std::vector<std::string> notices = engine.Notices();
-        for (std::size_t i = before; i < notices.size(); ++i) {
-          std::string notice = notices[i];
-          std::replace(notice.begin(), notice.end(), '\n', ' ');
-          std::fprintf(out, "%s\n", notice.c_str());
-        }
-        std::fprintf(out, ".\n");
-        std::fflush(out);
-      }
-      recorded = folder ? WHStoredPictureRecord(picture) : std::nullopt;
-    }
-    // The engine's test scope ends with no settings either.
-    if (recorded) WHStorePictureRecord(picture, *recorded);
-    _exit(0);
-  }
-
-  std::string Line() {
-    char line[4096] = "";
-    if (!from_ || !std::fgets(line, sizeof line, from_)) return "";
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
-  pid_t child_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-  bool loaded_ = false;
-};
 
 std::string KeptText(const std::string& picture, const std::string& kept, bool foundAtLoad) {
   return picture +
@@ -204,7 +115,7 @@ TEST(WorldPicture, ThePhotoKeptByOneSessionOutlivesTheSessionsAfterIt) {
     ASSERT_TRUE(first.Loaded());
     const Session::Saved saved = first.Save();
     EXPECT_EQ(saved.result, 1);
-    EXPECT_EQ(saved.notices, std::vector<std::string>{KeptText(picture, copy, true)});
+    EXPECT_EQ(OfThePicture(saved, picture), std::vector<std::string>{KeptText(picture, copy, true)});
   }
   ASSERT_TRUE(whtest::ReadFile(copy) == photo) << "the first session did not keep the photo";
   const std::string written = whtest::ReadFile(picture);
@@ -214,7 +125,7 @@ TEST(WorldPicture, ThePhotoKeptByOneSessionOutlivesTheSessionsAfterIt) {
     ASSERT_TRUE(second.Loaded());
     const Session::Saved saved = second.Save();
     EXPECT_EQ(saved.result, 1);
-    EXPECT_EQ(saved.notices, std::vector<std::string>{});
+    EXPECT_EQ(OfThePicture(saved, picture), std::vector<std::string>{});
   }
   EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo kept by the first session is lost";
   EXPECT_NE(InodeOf(picture), firstPicture) << "the first session's picture was not replaced";
@@ -224,7 +135,7 @@ TEST(WorldPicture, ThePhotoKeptByOneSessionOutlivesTheSessionsAfterIt) {
     ASSERT_TRUE(forgetful.Loaded());
     const Session::Saved saved = forgetful.Save();
     EXPECT_EQ(saved.result, 1);
-    EXPECT_EQ(saved.notices, std::vector<std::string>{KeptText(picture, picture + ".~1~", true)});
+    EXPECT_EQ(OfThePicture(saved, picture), std::vector<std::string>{KeptText(picture, picture + ".~1~", true)});
   }
   EXPECT_TRUE(whtest::ReadFile(copy) == photo);
   EXPECT_EQ(whtest::ReadFile(picture + ".~1~").substr(0, 2), "BM");
@@ -361,34 +272,47 @@ TEST(WorldPicture, AnotherUsersPictureBesideTheWorldStaysAndIsToldAsTheirs) {
 
 // Random runs of what users do: sessions started and ended, saves, and the user's own acts on the
 // picture (a new picture renamed over it or copied over it in place, a kept one put back, the
-// picture removed). Whatever the user put beside the world is never lost to a save, and a file a
-// save kept is never changed by a later one, in its session or another. Only the user's own acts
-// may lose the user's bytes.
+// picture removed) and on the world (a world of the user's renamed over the world's file or over its
+// copy "trip.rwq~", a kept one put back). Whatever the user put beside the world is never lost to a
+// save, and a file a save kept under a name of its own (the picture's copies, the world's numbered
+// ones) is never changed by a later one, in its session or another; the world's copy gives way only
+// to a copy of a save of the world. Only the user's own acts may lose the user's bytes.
 TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
   if (!SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
-  constexpr int kRuns = 3, kSessions = 4, kStepsASession = 6;
+  constexpr int kRuns = 3, kSessions = 4, kStepsASession = 8;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::mt19937 random(static_cast<unsigned>(run));
-    const fs::path folder = WorldFolder("randomruns");
-    const std::string picture = PictureOf(folder);
-    std::set<std::string> users;  // the bytes of the user's that must stay in some file
+    const fs::path folder = WorldFolder("randomruns"), elsewhere = whtest::FreshFolder("randomworlds");
+    const std::string picture = PictureOf(folder), world = (folder / kWorldLeaf).string();
+    // The bytes of the user's that must stay in some file: pictures, and worlds.
+    std::set<std::string> users, worlds{whtest::ReadFile(world)};
     int made = 0;
-    const auto filesBesideTheWorld = [&] {
+    // The files whose names begin with start, by name.
+    const auto filesBeginning = [&](const std::string& start) {
       std::map<std::string, std::string> files;
       for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("trip.bmp", 0) == 0)
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(start, 0) == 0)
           files[entry.path().filename().string()] = whtest::ReadFile(entry.path());
       return files;
     };
+    // The files a save keeps under names of their own: the picture's copies, the world's numbered ones.
     const auto keptFiles = [&] {
-      std::map<std::string, std::string> kept = filesBesideTheWorld();
+      std::map<std::string, std::string> kept = filesBeginning(kPictureLeaf);
       kept.erase(kPictureLeaf);
+      for (auto& [name, bytes] : filesBeginning(std::string(kWorldLeaf) + ".~")) kept[name] = std::move(bytes);
       return kept;
     };
-    // The user's act over the picture's name loses what stood there by the user's own hand.
-    const auto overwritten = [&] {
-      if (fs::exists(picture)) users.erase(whtest::ReadFile(picture));
+    const auto stillHeld = [&](const std::set<std::string>& wanted, const std::string& start) {
+      std::set<std::string> held;
+      for (const auto& [name, bytes] : filesBeginning(start)) held.insert(bytes);
+      for (const std::string& bytes : wanted)
+        EXPECT_TRUE(held.count(bytes)) << "lost beside " << start << ": " << bytes.size() << " bytes, "
+                                       << bytes.substr(0, 40);
+    };
+    // The user's act over a name loses what stood there by the user's own hand.
+    const auto overwritten = [&](const std::string& path, std::set<std::string>& from) {
+      if (fs::is_regular_file(fs::symlink_status(path))) from.erase(whtest::ReadFile(path));
     };
     // A new picture of the user's: of the world's picture's size, or smaller.
     const auto newPicture = [&] {
@@ -396,19 +320,24 @@ TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
       if (random() % 2) bytes.resize(100 + random() % 1000);
       return bytes;
     };
+    // A new world of the user's, made elsewhere.
+    const auto newWorld = [&] {
+      const fs::path path = elsewhere / ("world" + std::to_string(++made) + ".rwq");
+      whtest::WorldWriter(path).Room(("Room " + std::to_string(made)).c_str());
+      return path;
+    };
     for (int s = 0; s < kSessions; ++s) {
       Session session(folder / kWorldLeaf);
       ASSERT_TRUE(session.Loaded());
       for (int step = 0; step < kStepsASession; ++step) {
-        switch (random() % 5) {
+        switch (random() % 8) {
           case 0:
           case 1: {
             const std::map<std::string, std::string> kept = keptFiles();
-            const Session::Saved saved = session.Save();
+            const Session::Saved saved = session.Save(/*changed=*/random() % 2);
             ASSERT_EQ(saved.result, 1) << "step " << step;
-            std::set<std::string> held;
-            for (const auto& [name, bytes] : filesBesideTheWorld()) held.insert(bytes);
-            for (const std::string& bytes : users) EXPECT_TRUE(held.count(bytes)) << "lost: " << bytes.substr(0, 40);
+            stillHeld(users, kPictureLeaf);
+            stillHeld(worlds, kWorldLeaf);
             const std::map<std::string, std::string> after = keptFiles();
             for (const auto& [name, bytes] : kept) {
               const auto now = after.find(name);
@@ -419,23 +348,42 @@ TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
           case 2:
           case 3: {
             const std::string bytes = newPicture();
-            overwritten();
+            overwritten(picture, users);
             users.insert(bytes);
             if (random() % 2) RenameOver(picture, bytes);
             else WriteInPlace(picture, bytes);
             break;
           }
           case 4: {
-            const std::map<std::string, std::string> kept = keptFiles();
+            const std::map<std::string, std::string> kept = filesBeginning(std::string(kPictureLeaf) + ".");
+            overwritten(picture, users);
             if (kept.empty() || random() % 3 == 0) {
-              overwritten();
               fs::remove(picture);
             } else {
               auto which = kept.begin();
               std::advance(which, random() % kept.size());
-              overwritten();
               fs::rename(folder / which->first, picture);
             }
+            break;
+          }
+          case 5: {
+            // Over the world's file, or over its copy.
+            const std::string at = random() % 2 ? world : world + "~";
+            const fs::path fresh = newWorld();
+            overwritten(at, worlds);
+            worlds.insert(whtest::ReadFile(fresh));
+            fs::rename(fresh, at);
+            break;
+          }
+          case 6:
+          case 7: {
+            std::map<std::string, std::string> kept = filesBeginning(kWorldLeaf);
+            kept.erase(kWorldLeaf);
+            if (kept.empty()) break;
+            auto which = kept.begin();
+            std::advance(which, random() % kept.size());
+            overwritten(world, worlds);
+            fs::rename(folder / which->first, world);
             break;
           }
         }

@@ -1,6 +1,7 @@
 // The copies a save keeps beside a file before it replaces it. The copy of the file a session loaded,
 // kept by its first save over it: beside the file, under its name with "~" appended, the Unix
-// editors' convention. And a file that stood in the place of the one the caller knows there (a
+// editors' convention; what stands at that name gives way only where the caller knows it as a copy
+// of its own, and a file of the user's there is kept under a numbered name first. And a file that stood in the place of the one the caller knows there (a
 // backup moved in, another user's file): kept as itself under the first free name of "<name>.~N~",
 // the numbered backups' convention, never over anything. A file the user put where the caller
 // writes a file of its own (a photo where a world's picture goes) is kept under "<name>~" where
@@ -11,8 +12,10 @@
 // Every name is one in a folder held by its descriptor (heldfolder.h): nothing is looked up twice.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +34,10 @@ enum class KeepOutcome {
   kGone,          // nothing stands at the file's name
   kNotAFile,      // a link, a pipe, a folder or a device stands there: never opened, never followed
   kOtherFile,     // a plain file, but not the one asked for
-  kCopyReadOnly,  // the copy's name holds a file of the user's marked read-only
   kCopyOthers,    // the copy's name holds another user's file or link
   kCopyNotAFile,  // the copy's name holds a folder, a pipe or a device
+  kCopyNotMoved,  // the copy's name holds a file of the user's that could not be kept aside (error
+                  // tells why; EEXIST: every numbered name is taken)
   kFailed,        // the system refused a step (error tells which)
 };
 struct KeepResult {
@@ -41,15 +45,27 @@ struct KeepResult {
   int error = 0;  // errno of the step that failed, for kFailed
 };
 
+// Whether what stands at a name, as lstat shows it now, is what stood there as it was judged then:
+// the same file, the same owner, and nothing written into it since.
+bool SameAsJudged(const struct stat& now, const struct stat& then);
+
+// Whether the user's own plain file at the copy's name, as lstat shows it, is one the caller knows
+// as a copy of its own, which may give way to the new one.
+using CopyGivesWay = std::function<bool(const struct stat&)>;
+
 // Keeps the plain file at leaf in the folder, when it is file (the same device and inode, never
 // reached through a link at leaf) and still owner's (a file another user made at the name may have
 // been given the inode of the one removed), as KeptCopyName(leaf). The copy is the file itself: a
 // hard link made under a temporary name beside it and renamed into place, so that it holds the
 // file's bytes without reading them, with the mode, owner and group it has. Where the file system
 // refuses the link, the file is streamed into a new file with its mode, group and ACL (group and
-// others lose their access when the group cannot be had). The user's own file or link at the
-// copy's name gives way; anything else there stays as it is, and nothing is kept.
-KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner);
+// others lose their access when the group cannot be had). At the copy's name the user's own link
+// gives way, and so does a file of the user's that givesWay knows and that is not marked read-only;
+// any other plain file of the user's there is kept first, as itself, under the first free
+// "<leaf>.~N~" (into *earlierKeptAs), never over anything, and where it cannot be, it stays and
+// nothing is kept (kCopyNotMoved). Anything else there stays as it is, and nothing is kept.
+KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
+                         const CopyGivesWay& givesWay, std::string* earlierKeptAs);
 
 // The numbered names tried, "<leaf>.~1~" to "<leaf>.~999~", before a keep gives up (EEXIST).
 inline constexpr int kMostKeptNames = 999;
