@@ -2,6 +2,7 @@
 // one description of its record's stored fields: defaults, copying, writing and reading use it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "corekit/tagfields.h"
 
@@ -18,9 +19,40 @@ FieldTable ItemFields();
 FieldTable RoomFields();
 FieldTable WorldFields();
 
-// The segment length of each field of ItemFields for item (lengths holds as many), as
-// corekit::FieldSegmentLengths tells them, compiled for that table: a door weighs an item's block.
-void ItemFieldLengths(const CItemProp* item, int* lengths);
+// A block's segments are packed into lines of at most kMaxLine characters, each line ended by a
+// line break; a longer segment stands alone.
+constexpr int kMaxLine = 266;
+constexpr std::uint64_t kLineBreakBytes = 2;  // "\r\n"
+
+// The bytes segments take as a block's writer packs them, the line breaks among them counted.
+class LinePacking {
+ public:
+  // Whether a segment of len bytes after `line` characters of its line starts a new line.
+  static bool StartsLine(int line, int len) { return line + len > kMaxLine && line > 0; }
+  // A segment of len bytes (len > 0) in its place.
+  void Add(int len) {
+    // StartsLine, asked in the order that costs least where, as for most segments, the line takes it.
+    if (line_ + len > kMaxLine) [[unlikely]] {
+      if (line_ > 0) {
+        bytes_ += kLineBreakBytes;
+        line_ = 0;
+      }
+    }
+    line_ += len;
+    bytes_ += static_cast<std::uint64_t>(len);
+  }
+  int Line() const { return line_; }
+  std::uint64_t Bytes() const { return bytes_; }
+
+ private:
+  int line_ = 0;
+  std::uint64_t bytes_ = 0;
+};
+
+// The bytes of the segments of ItemFields for item as a block packs them (its opening and closing
+// lines left out), each length as corekit::FieldSegmentLengths tells it, compiled for that table:
+// a door weighs an item's block.
+std::uint64_t ItemFieldBytes(const CItemProp* item);
 
 // The room's floor outline stands at this place in its table; its entry has this tag.
 constexpr const char* kFloorVertexTag = "[FVE]";

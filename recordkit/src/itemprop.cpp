@@ -120,39 +120,49 @@ void SetFacing(CItemProp* item) {
   item->up = {0.0f, 1.0f, 0.0f};
 }
 
-// Field I's segment length as corekit::FieldSegmentLengths tells it, with its type, place, tag and
-// condition known when this is compiled.
+// Field I's segment length as corekit::FieldSegmentLengths tells it, with its type, place and tag
+// known when this is compiled (the field is written).
 template <size_t I>
 int ItemFieldLength(const char* record) {
   constexpr corekit::TagField f = kItemFields[I];
-  if constexpr (!f.tag) {
-    return 0;
+  constexpr size_t tag = std::char_traits<char>::length(f.tag);
+  const char* at = record + f.offset;
+  if constexpr (f.type == corekit::FieldType::Int) {
+    return static_cast<int>(
+        corekit::NumberSegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int*>(at))));
+  } else if constexpr (f.type == corekit::FieldType::Long) {
+    return static_cast<int>(
+        corekit::NumberSegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int32_t*>(at))));
+  } else if constexpr (f.type == corekit::FieldType::Float) {
+    return static_cast<int>(corekit::NumberSegmentTextLength(
+        tag, corekit::FixedTextLength(*reinterpret_cast<const float*>(at), corekit::kFileDecimals)));
   } else {
+    // A text field holds fewer characters than a segment's value may take: never cut.
+    static_assert(f.type == corekit::FieldType::Text && f.width - 1u <= corekit::kMostSegmentText);
+    // Most of an item's texts are empty.
+    constexpr int kEmpty = static_cast<int>(corekit::NumberSegmentTextLength(tag, 0));
+    return *at ? static_cast<int>(corekit::SegmentTextLength(tag, strnlen(at, f.width - 1u))) : kEmpty;
+  }
+}
+
+// Field I's segment packed in its place where it is written (its tag and condition known when this
+// is compiled).
+template <size_t I>
+void PackItemField(const char* record, recordkit::LinePacking& packed) {
+  constexpr corekit::TagField f = kItemFields[I];
+  if constexpr (f.tag != nullptr) {
     if constexpr (f.onlyIf >= 0)
-      if (*reinterpret_cast<const int*>(record + f.onlyIf) == 0) return 0;
-    constexpr size_t tag = std::char_traits<char>::length(f.tag);
-    const char* at = record + f.offset;
-    if constexpr (f.type == corekit::FieldType::Int) {
-      return static_cast<int>(
-          corekit::SegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int*>(at))));
-    } else if constexpr (f.type == corekit::FieldType::Long) {
-      return static_cast<int>(
-          corekit::SegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int32_t*>(at))));
-    } else if constexpr (f.type == corekit::FieldType::Float) {
-      return static_cast<int>(
-          corekit::SegmentTextLength(tag, corekit::FixedTextLength(*reinterpret_cast<const float*>(at), corekit::kFileDecimals)));
-    } else {
-      // A text field holds fewer characters than a segment's value may take: never cut.
-      static_assert(f.type == corekit::FieldType::Text && f.width - 1u <= corekit::kMostSegmentText);
-      return static_cast<int>(corekit::SegmentTextLength(tag, strnlen(at, f.width - 1u)));
-    }
+      if (*reinterpret_cast<const int*>(record + f.onlyIf) == 0) return;
+    packed.Add(ItemFieldLength<I>(record));
   }
 }
 
 template <size_t... I>
-void ItemFieldLengthsOf(const CItemProp* item, int* lengths, std::index_sequence<I...>) {
+std::uint64_t ItemFieldBytesOf(const CItemProp* item, std::index_sequence<I...>) {
   const char* record = reinterpret_cast<const char*>(item);
-  ((lengths[I] = ItemFieldLength<I>(record)), ...);
+  recordkit::LinePacking packed;
+  (PackItemField<I>(record, packed), ...);
+  return packed.Bytes();
 }
 
 }  // namespace
@@ -160,8 +170,8 @@ void ItemFieldLengthsOf(const CItemProp* item, int* lengths, std::index_sequence
 namespace recordkit {
 FieldTable ItemFields() { return {kItemFields, kItemFieldCount}; }
 
-void ItemFieldLengths(const CItemProp* item, int* lengths) {
-  ItemFieldLengthsOf(item, lengths, std::make_index_sequence<kItemFieldCount>{});
+std::uint64_t ItemFieldBytes(const CItemProp* item) {
+  return ItemFieldBytesOf(item, std::make_index_sequence<kItemFieldCount>{});
 }
 }  // namespace recordkit
 

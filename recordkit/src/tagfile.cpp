@@ -25,9 +25,9 @@ using recordkit::FieldTable;
 
 namespace {
 
-constexpr int kMaxLine = 266;       // segments are packed into lines of at most this many characters
 constexpr int kMaxValueLength = 265;
 constexpr const char* kNewline = "\r\n";
+static_assert(std::char_traits<char>::length(kNewline) == recordkit::kLineBreakBytes);
 constexpr size_t kMaxKey = 263;
 
 enum class Kind { World, Room, Item };
@@ -43,6 +43,11 @@ constexpr BlockKind kBlocks[] = {
 };
 
 const BlockKind& BlockOf(Kind kind) { return kBlocks[static_cast<int>(kind)]; }
+
+// The bytes of a block's opening and closing lines, each between line breaks.
+std::uint64_t FramingBytes(Kind kind) {
+  return 4 * recordkit::kLineBreakBytes + std::strlen(BlockOf(kind).opener) + std::strlen(BlockOf(kind).closer);
+}
 
 struct LibraryState {
   // The last error starts at 0, not at "no error", and is reported whatever it holds.
@@ -87,10 +92,10 @@ const Indexes& Index() {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Packs segments into lines of at most kMaxLine characters; a longer segment stands alone. A block is
-// gathered in one buffer that every block written on the thread takes in turn (a block is written
-// whole before the next), so that writing one allocates nothing. Without a file it writes nothing
-// and counts the bytes it would write: the fields' segments are then only measured.
+// Packs segments into lines as recordkit::LinePacking counts them. A block is gathered in one buffer
+// that every block written on the thread takes in turn (a block is written whole before the next),
+// so that writing one allocates nothing. Without a file it writes nothing and counts the bytes it
+// would write: the fields' segments are then only measured.
 class BlockWriter {
  public:
   BlockWriter(FILE* file, Kind kind) : file(file), kind(kind) {
@@ -105,21 +110,29 @@ class BlockWriter {
     text.append(segment, static_cast<size_t>(len));
   }
 
-  // A segment of len bytes counted in its place, not made.
-  void Measured(int len) {
-    Place(len);
-    bytes += static_cast<std::uint64_t>(len);
-  }
-
   // A table's segments of these lengths counted in their places, not made (corekit::
-  // FieldSegmentLengths: 0 a field not written, -1 the floor's corners).
-  void MeasuredFields(const std::vector<int>& lengths, const CRGenList* vertices) {
-    for (const int len : lengths) {
-      if (len < 0)
+  // FieldSegmentLengths: 0 a field not written, -1 the floor's corners). The line and the count
+  // are kept at hand through the run of measured segments.
+  void MeasuredFields(const int* lengths, size_t fields, const CRGenList* vertices) {
+    int line = count;
+    std::uint64_t measured = 0;
+    for (size_t i = 0; i < fields; ++i) {
+      const int len = lengths[i];
+      if (len > 0) {
+        if (recordkit::LinePacking::StartsLine(line, len)) {
+          measured += recordkit::kLineBreakBytes;
+          line = 0;
+        }
+        line += len;
+        measured += static_cast<std::uint64_t>(len);
+      } else if (len < 0) {
+        count = line;
         FloorVertices(vertices);
-      else if (len > 0)
-        Measured(len);
+        line = count;
+      }
     }
+    count = line;
+    bytes += measured;
   }
 
   void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
@@ -154,9 +167,9 @@ class BlockWriter {
   std::uint64_t Bytes() const { return bytes; }
 
  private:
-  // Where a segment of len bytes goes: on the line, or on a new one when it would pass kMaxLine.
+  // Where a segment of len bytes goes: on the line, or on a new one when it would pass the line's bound.
   void Place(int len) {
-    if (count > 0 && count + len > kMaxLine) {
+    if (recordkit::LinePacking::StartsLine(count, len)) {
       text += kNewline;
       count = 0;
     }
@@ -783,15 +796,16 @@ int FFWriteItemProp(FILE* file, CItemProp* item) {
 
 namespace {
 
+// More fields than the records' tables have: their lengths are told into the stack.
+constexpr size_t kMostTableFields = 256;
+
 std::uint64_t CountedBlock(Kind kind, const FieldTable& table, const void* record, const CRGenList* vertices) {
-  thread_local std::vector<int> lengths;
-  lengths.resize(table.count);
-  if (kind == Kind::Item)
-    recordkit::ItemFieldLengths(static_cast<const CItemProp*>(record), lengths.data());
-  else
-    corekit::FieldSegmentLengths(table.fields, table.count, record, lengths.data());
+  int onStack[kMostTableFields];
+  std::vector<int> more(table.count > kMostTableFields ? table.count : 0);
+  int* const lengths = more.empty() ? onStack : more.data();
+  corekit::FieldSegmentLengths(table.fields, table.count, record, lengths);
   BlockWriter writer(nullptr, kind);
-  writer.MeasuredFields(lengths, vertices);
+  writer.MeasuredFields(lengths, table.count, vertices);
   writer.Finish();
   return writer.Bytes();
 }
@@ -803,7 +817,8 @@ std::uint64_t FFRoomPropBytes(const CRoomProp* room) {
 }
 
 std::uint64_t FFItemPropBytes(const CItemProp* item) {
-  return item ? CountedBlock(Kind::Item, recordkit::ItemFields(), item, nullptr) : 0;
+  // The item's table is counted by a counter compiled for it (a door weighs what it brings).
+  return item ? FramingBytes(Kind::Item) + recordkit::ItemFieldBytes(item) : 0;
 }
 
 int FFSaveWorldProp(const char* path, CWorldProp* world) {

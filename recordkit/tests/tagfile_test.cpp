@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -321,6 +322,15 @@ TEST(TagFile, CountedBytesAreTheBytesWritten) {
          r.item.itemIndex = std::numeric_limits<int>::min();
          r.item.roomIndex = 999999999;
          r.room.position.x = -9.9999999f;
+       }},
+      {"numbers on either side of a digit more", [](Fresh& r) {
+         r.item.position = {-0.0f, std::nextafter(10.0f, 0.0f), -std::nextafter(10.0f, 0.0f)};
+         r.item.forward = {10.0f, -10.0f, -1e-9f};
+         r.item.up = {99.99999f, 0.9999996f, -9.9999995f};
+         r.item.itemIndex = 9;
+         r.item.roomIndex = -9;
+         r.item.groupIndex = 10;
+         r.item.shapeType = -10;
        }},
       {"texts with line breaks and characters of many bytes", [](Fresh& r) {
          std::snprintf(r.item.title, sizeof r.item.title, "%s", "one\r\ntwo \xc3\xa9\xe2\x82\xac");

@@ -39,6 +39,8 @@ size_t FixedText(char* out, size_t size, F value, int decimals) {
 
 // The digits of a whole number, as to_chars writes it, counted without writing them.
 inline size_t DecimalDigits(unsigned long long value) {
+  // Most numbers of a record, and the lengths of most values, are single digits.
+  if (value < 10) return 1;
   size_t digits = 1;
   for (; value >= 10000; value /= 10000) digits += 4;
   return digits + (value >= 10) + (value >= 100) + (value >= 1000);
@@ -46,6 +48,12 @@ inline size_t DecimalDigits(unsigned long long value) {
 
 // The characters of a segment "[TAG][n]value" of a tag and a value of these lengths.
 inline size_t SegmentTextLength(size_t tagLen, size_t valueLen) { return tagLen + 1 + DecimalDigits(valueLen) + 1 + valueLen; }
+
+// SegmentTextLength for a number's value, fewer than 100 characters (any number's text is): its
+// length is one or two digits.
+constexpr size_t NumberSegmentTextLength(size_t tagLen, size_t valueLen) {
+  return tagLen + 1 + (valueLen >= 10 ? 2 : 1) + 1 + valueLen;
+}
 
 // The characters of a tag: five for every tag of the system's records ("[ITI]"), counted for any
 // other.
@@ -57,6 +65,8 @@ inline size_t TagTextLength(const char* tag) {
 // The characters to_chars writes for a whole number of any width, its sign among them.
 template <class Whole>
 size_t WholeTextLength(Whole value) {
+  // A digit from 0 to 9, most of a record's whole numbers (a negative one is past 9 unsigned).
+  if (static_cast<unsigned long long>(value) < 10) return 1;
   const bool negative = value < 0;
   // Its magnitude, also of the most negative number, in the widest unsigned type.
   const unsigned long long magnitude =
@@ -72,6 +82,9 @@ inline size_t FixedTextLength(float value, int decimals) {
   // Six decimals carry the fraction into the next whole above 0.9999995 (no float lies on that
   // value, nor nearer to it than a double's rounding of it).
   constexpr double kCarriedAbove = 0.9999995;
+  // Below 10 the whole part is one digit even where the decimals carry: no float lies between
+  // 9.9999995 and 10. Most of a record's floats are there.
+  if (decimals == kDecimals && std::fabs(value) < 10.0f) return (std::signbit(value) ? 1u : 0u) + 1 + 1 + kDecimals;
   const double magnitude = std::fabs(static_cast<double>(value));
   if (decimals != kDecimals || !(magnitude < kExactBelow)) {
     char text[400];

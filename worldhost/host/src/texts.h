@@ -6,7 +6,11 @@
 
 template <std::size_t N>
 void WHCopyText(char (&out)[N], const char* text) {
-  if (!text) text = "";
+  // Many of a record's texts are empty.
+  if (!text || !*text) {
+    out[0] = '\0';
+    return;
+  }
   std::size_t n = std::strlen(text);
   if (n > N - 1) n = N - 1;
   std::memmove(out, text, n);

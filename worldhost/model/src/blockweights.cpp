@@ -104,11 +104,13 @@ void WHUserRecordAtItsLongest(CItemProp* record) {
 }
 
 std::uint64_t WHMostGrowthOfWholes(int count) {
-  return static_cast<std::uint64_t>(count) * MostGrowth(kShortestWholeText, kLongestWholeText);
+  static const std::uint64_t each = MostGrowth(kShortestWholeText, kLongestWholeText);
+  return static_cast<std::uint64_t>(count) * each;
 }
 
 std::uint64_t WHMostGrowthOfFloats(int count) {
-  return static_cast<std::uint64_t>(count) * MostGrowth(kShortestFloatText, kLongestFloatText);
+  static const std::uint64_t each = MostGrowth(kShortestFloatText, kLongestFloatText);
+  return static_cast<std::uint64_t>(count) * each;
 }
 
 std::uint64_t WHMostGrowthOfText(std::size_t from, std::size_t to) { return MostGrowth(from, to); }
