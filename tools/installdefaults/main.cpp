@@ -1,6 +1,6 @@
 // installdefaults: the machine-wide defaults of an install, written only where missing so that a
 // choice made later survives a new install: the stock render-driver entries and the render library
-// "GLibrary" = "OpenGL" (the one driver built here) for users who have not chosen one.
+// "GLibrary" = RU_INSTALL_GRAPHICS (the one driver built here) for users who have not chosen one.
 #include <cstdio>
 #include <string>
 
@@ -29,7 +29,7 @@ int main() {
   if (!RSSetStockRGXEntries()) return Refuse("the render-driver list");
   char library[RU_MAX_PATH + 1] = "";
   if (!RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", library) &&
-      !RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", "OpenGL"))
+      !RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", RU_INSTALL_GRAPHICS))
     return Refuse("the default render library");
   return 0;
 }

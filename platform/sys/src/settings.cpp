@@ -165,6 +165,7 @@ struct Wait {
   bool gaveUp = false;
   Footprint seen;
   std::chrono::steady_clock::time_point still;  // since when the store has not changed
+  std::string cause;  // what made the call fail, where the status cannot tell it
 };
 
 // The store a read last gave up on, as it stood then.
@@ -511,10 +512,19 @@ template <class Body>
 SettingsStatus RunShared(const std::string& file, Use use, Body body) {
   if (Writes(use)) return RunSharedWriter(file, use, body);
   sqlite3* db = OpenSharedReader(file);
-  if (!db) return SettingsStatus::NoKey;
+  if (!db && access(file.c_str(), F_OK) != 0) return SettingsStatus::NoKey;  // no store yet
+  if (!db) {
+    g_wait->cause = access(file.c_str(), R_OK) != 0 ? "you may not read it" : "it cannot be opened";
+    return SettingsStatus::NoStore;
+  }
   Transaction t(db, false);
   if (!t.open()) return SettingsStatus::NoStore;
-  if (use == Use::TryRead) return ReadsSchema(db);
+  // The store as a whole first: one that cannot be read is no store without the key.
+  const SettingsStatus readable = ReadsSchema(db);
+  if (readable != SettingsStatus::Ok && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+    g_wait->cause = "a write of it was cut off midway (its journal " + file +
+                    "-journal stands beside it), which only a program that may write the store puts right";
+  if (readable != SettingsStatus::Ok || use == Use::TryRead) return readable;
   return body(db);  // a store without tables yet has no keys
 }
 
@@ -533,7 +543,7 @@ SettingsStatus WithStore(SettingsRoot root, Use use, Body body) {
   g_wait = nullptr;
   if (wait.gaveUp) status = SettingsStatus::Locked;
   if (status == SettingsStatus::NoStore || status == SettingsStatus::Failed || status == SettingsStatus::Locked)
-    g_failure = {file, status};
+    g_failure = {file, status, status == SettingsStatus::Locked ? "" : wait.cause};
   return status;
 }
 
@@ -665,8 +675,9 @@ SettingsFailure LastSettingsFailure() {
 }
 
 std::string SettingsFailureText(const SettingsFailure& failure) {
-  return "the settings store " + failure.file +
-         (failure.status == SettingsStatus::Locked ? " is locked by another program" : " cannot be written");
+  const std::string store = "the settings store " + failure.file;
+  if (failure.status == SettingsStatus::Locked) return store + " is locked by another program";
+  return store + (failure.cause.empty() ? " cannot be written" : " cannot be used: " + failure.cause);
 }
 
 }  // namespace platform::sys

@@ -108,6 +108,25 @@ LockedStore::~LockedStore() {
   }
 }
 
+bool CutOffWrite(const std::string& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    // More changed pages than the cache holds: SQLite writes them into the file before the commit.
+    const char* write =
+        "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN IMMEDIATE; CREATE TABLE cutoff(x);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO cutoff SELECT randomblob(2000) FROM n;";
+    const bool written = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                         sqlite3_exec(db, write, nullptr, nullptr, nullptr) == SQLITE_OK;
+    _exit(written ? 0 : 1);  // killed, as it were: no rollback, no close
+  }
+  int status = 0;
+  while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && access((file + "-journal").c_str(), F_OK) == 0;
+}
+
 bool WaitsAreVisible() {
   std::ifstream call(CallFile(gettid()));
   long number = -1;

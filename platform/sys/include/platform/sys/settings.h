@@ -92,10 +92,12 @@ SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 struct SettingsFailure {
   std::string file;
   SettingsStatus status = SettingsStatus::Ok;
+  std::string cause;  // what was found, where more can be told than the status says; else ""
 };
 SettingsFailure LastSettingsFailure();
 // The failure in words, to follow a program's own: "the settings store FILE is locked by another
-// program" or "the settings store FILE cannot be written".
+// program", "the settings store FILE cannot be used: " and what was found, or "the settings store
+// FILE cannot be written".
 std::string SettingsFailureText(const SettingsFailure& failure);
 
 }  // namespace platform::sys
