@@ -24,6 +24,10 @@ std::string MachineStoreUnread(const platform::sys::SettingsFailure& failure) {
     case SettingsStatus::Locked:
       return store + " is locked by another program" + without +
              "When that program lets the store go, start TALVO again.";
+    case SettingsStatus::Untrusted:
+      return store + " is not used: " + failure.cause + without +
+             "Take from other users the right to write in that folder, and remove what they put beside the store "
+             "once you have looked at it; or install TALVO in a folder of your own. Then start TALVO again.";
     default:
       return store + " cannot be read" + (failure.cause.empty() ? "" : ": " + failure.cause) + without +
              "When it can be read again, start TALVO again.";

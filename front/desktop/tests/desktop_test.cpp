@@ -311,6 +311,64 @@ TEST(Desktop, AStartThatCannotReadTheMachinesStoreGoesOnWithTheInstallsDefaults)
   }
 }
 
+// The owner of an install of their own whose folder a team may add names to (3775, its group another
+// user's) starts TALVO while a member's journal stands beside the store; or the folder is closed to
+// others now and the member's journal was left from before. The start once stopped there ("The
+// graphics driver "DirectX" chosen in the settings is not installed"). It leaves the store and the
+// journal as they are, says why it takes nothing from the store (naming who may add names, or the
+// file and whose it is), and starts on the install's own defaults.
+TEST(Desktop, AStoreOthersMayPutFilesBesideIsNotUsedAndTheStartSaysWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of their own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_openstore");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", install = scratch.path() / "install";
+  const systest::ThrowawayUser owner(home.string()), member((scratch.path() / "member").string());
+  ASSERT_TRUE(owner.Made() && member.Made()) << "useradd could not make the test's users";
+  const fs::path store = install / "machine-settings.db";
+  const fs::path journal = store.string() + "-journal";
+  const struct {
+    const char* what;
+    mode_t mode;  // of the install folder, whose group is the member's
+    std::string said;
+  } cases[] = {
+      {"a team's folder", 03775,
+       " is not used: other users may add names to the folder " + install.string() + ": the members of the group " +
+           member.Name() + " (by its mode), so TALVO starts without the settings it holds"},
+      {"a folder closed to others since", 0755,
+       " is not used: " + journal.string() + " stands beside it and belongs to another user, " + member.Name()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& folder : {home, install}) {
+      fs::remove_all(folder);
+      ASSERT_TRUE(fs::create_directory(folder));
+      ASSERT_EQ(chown(folder.c_str(), owner.Uid(), owner.Gid()), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    fs::copy_file(fs::path(TALVO_BINARY_DIR) / "machine-settings.db", store);
+    ASSERT_EQ(chown(store.c_str(), owner.Uid(), owner.Gid()), 0);
+    ASSERT_EQ(chmod(store.c_str(), 0600), 0);
+    // The member's journal: another store's pages, which a roll-back would put in place of the owner's.
+    {
+      testsupport::ScopedEnv env;
+      env.Set("TALVO_MACHINE_SETTINGS", (scratch.path() / "membersown.db").string());
+      ASSERT_EQ(RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (scratch.path() / "member/").c_str()), 1);
+    }
+    ASSERT_TRUE(systest::PlantJournal(store.string(), (scratch.path() / "membersown.db").string()));
+    ASSERT_EQ(chown(journal.c_str(), member.Uid(), member.Gid()), 0);
+    ASSERT_EQ(chown(install.c_str(), owner.Uid(), member.Gid()), 0);
+    ASSERT_EQ(chmod(install.c_str(), c.mode), 0);
+    const std::string before = Bytes(store);
+    const dktest::UserStart start = dktest::StartAsUser(owner.Uid(), owner.Gid(), home, store.string());
+    EXPECT_TRUE(start.shown) << start.said;
+    EXPECT_EQ(start.exit, 0) << start.said;
+    EXPECT_NE(start.said.find("The settings store " + store.string() + c.said), std::string::npos) << start.said;
+    EXPECT_TRUE(Bytes(store) == before) << "the store was changed";
+    EXPECT_TRUE(fs::exists(journal));
+    fs::remove(scratch.path() / "membersown.db");
+  }
+}
+
 // Other programs keep a read transaction open on the settings stores: any user may read the
 // machine's store of a per-user install (0644, in a home others may enter), and the user's own
 // database tool may read theirs. The desktop starts all the same, and settings are written beside
