@@ -1,6 +1,7 @@
 // installdefaults as the installs run it: root's for the machine's own install (the Debian package's
 // postinst), a user's for an install of the user's own (the install rules that scripts/talvo.sh runs,
-// the installer kit's settings step).
+// the installer kit's settings step); and scripts/talvo.sh, which asks it whether a folder may take
+// an install.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -9,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "fileowners.h"
 #include "lockedstore.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "scratchfolder.h"
 #include "throwawayuser.h"
@@ -181,6 +185,39 @@ TEST_F(InstallDefaults, FilesAnotherUserPutBesideTheStoreAreNeverUsed) {
     EXPECT_TRUE(FileBytes(store) == before) << "the store was changed";
     EXPECT_TRUE(fs::exists(planted));
   }
+}
+
+// scripts/talvo.sh once installed into a folder a team may add names to (3775, its group not the
+// user's own) without a word: a member could then put a program of theirs in place of Talvo's, which
+// the user's menu entry starts. It refuses the folder before it installs anything, naming who may
+// add names there. The script runs as users run it, its dependency and build steps stood in for by
+// steps that find nothing to do.
+TEST(TalvoScript, AnInstallFolderATeamMayAddNamesToIsRefused) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  const fs::path scripts = scratch.path() / "top" / "scripts", prefix = scratch.path() / "team";
+  fs::create_directories(scripts);
+  fs::copy_file(fs::path(TALVO_SOURCE_DIR) / "scripts" / "talvo.sh", scripts / "talvo.sh");
+  for (const char* step : {"deps.sh", "build.sh"}) {
+    std::ofstream(scripts / step) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(scripts / step, fs::perms::owner_all);
+  }
+  fs::create_directory(prefix);
+  ASSERT_EQ(chown(prefix.c_str(), geteuid(), *team), 0);
+  ASSERT_EQ(chmod(prefix.c_str(), 03775), 0);
+  const std::string said = (scratch.path() / "said.txt").string();
+  const std::string command = "env TALVO_HOME='" + prefix.string() + "' TALVO_BUILD_DIR='" TALVO_BINARY_DIR "' bash '" +
+                              (scripts / "talvo.sh").string() + "' </dev/null >/dev/null 2>'" + said + "'";
+  const int status = std::system(command.c_str());
+  const std::string told = FileBytes(said);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << told;
+  EXPECT_NE(told.find("Talvo cannot be installed in " + prefix.string() + ": other users may add names to the folder " +
+                      prefix.string() + ": the members of the group " + platform::sys::GroupNameOrNumber(*team) +
+                      " (by its mode)."),
+            std::string::npos)
+      << told;
+  EXPECT_TRUE(fs::is_empty(prefix));
 }
 
 }  // namespace
