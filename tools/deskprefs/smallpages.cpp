@@ -49,7 +49,7 @@ CRSLog::CRSLog()
                 {{Kind::Button, kErrorLog, "Look at &error log..."},
                  {Kind::Button, kUpgradeLog, "Look at upgrade log..."}}) {
   OnCommand(kErrorLog, [this] { OpenLog("TalvoErr.txt"); });
-  OnCommand(kUpgradeLog, [this] { OpenLog("TalvoUpg.txt"); });
+  OnCommand(kUpgradeLog, [this] { OpenLog(envkit::kUpgradeLog); });
 }
 
 void CRSLog::OpenLog(const char* name) {
