@@ -7,7 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh"
 prefix=${TALVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d}
-cmake --install "${TALVO_BUILD_DIR:-$top/build}" --prefix "$prefix"
+build=${TALVO_BUILD_DIR:-$top/build}
+# A folder others may add names to, or on a way they may change, would let them put their programs
+# in place of Talvo's: refused, naming who may.
+"$build/bin/installdefaults" --check-install-folder "$prefix"
+cmake --install "$build" --prefix "$prefix"
 mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
 echo "Talvo is installed in $prefix"
 

@@ -164,7 +164,14 @@ int RUSetRegRenderWidth(int v) { return SetUser("RenderWidth", v); }
 int RUGetRegGraphics(char* out) { return GetUserText("GLibrary", out); }
 int RUSetRegGraphics(const char* library) { return RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "GLibrary", library); }
 int RUGetRegGraphicsInEffect(char* out) {
-  return RUGetRegGraphics(out) || RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", out) ? 1 : 0;
+  if (RUGetRegGraphics(out) || RUGetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "GLibrary", out)) return 1;
+  if (!out || RUIsMachineSettingsReadable()) return 0;
+  corekit::CopyBounded(out, RU_INSTALL_GRAPHICS, RU_MAX_PATH);
+  return 1;
+}
+int RUIsMachineSettingsReadable() {
+  using platform::sys::SettingsUse;
+  return platform::sys::CheckSettingsStore(SettingsRoot::LocalMachine, SettingsUse::Read) == SettingsStatus::Ok ? 1 : 0;
 }
 int RUGetRegSharedMemory(char* out) { return GetUserText("SharedMemory", out); }
 int RUSetRegSharedMemory(const char* name) {

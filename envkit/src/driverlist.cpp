@@ -90,8 +90,10 @@ int RSAddRGXEntry(const char* title, const char* file) {
   return WriteEntry(next, title, file);
 }
 
-int RSFindRGXEntry(const char* title, char* file) {
-  if (!title || !file) return 0;
+namespace {
+
+// The first stored entry of exactly that title.
+int FindStored(const char* title, char* file) {
   char t[RU_MAX_PATH + 1];
   char f[RU_MAX_PATH + 1];
   for (int found = RSGetFirstRGXEntry(t, f); found; found = RSGetNextRGXEntry(t, f)) {
@@ -103,10 +105,25 @@ int RSFindRGXEntry(const char* title, char* file) {
   return 0;
 }
 
+}  // namespace
+
+int RSFindRGXEntry(const char* title, char* file) {
+  if (!title || !file) return 0;
+  if (FindStored(title, file)) return 1;
+  // Without the machine-wide settings, the install's own entries, as installdefaults stores them.
+  if (RUIsMachineSettingsReadable()) return 0;
+  for (const auto& entry : kStockEntries) {
+    if (std::strcmp(entry.title, title) != 0) continue;
+    RUSafeStrncpy(file, entry.file, RU_MAX_PATH);
+    return 1;
+  }
+  return 0;
+}
+
 int RSSetStockRGXEntries() {
   int result = 1;
   char file[RU_MAX_PATH + 1];
   for (const auto& entry : kStockEntries)
-    if (!RSFindRGXEntry(entry.title, file) && !RSAddRGXEntry(entry.title, entry.file)) result = 0;
+    if (!FindStored(entry.title, file) && !RSAddRGXEntry(entry.title, entry.file)) result = 0;
   return result;
 }

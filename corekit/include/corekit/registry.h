@@ -73,8 +73,16 @@ int RUSetRegRenderWidth(int value);
 int RUGetRegGraphics(char* out);  // "GLibrary": "DirectX" or "OpenGL"
 int RUSetRegGraphics(const char* library);
 // "GLibrary" as the desktop takes it: the user's choice, else the install's machine-wide default
-// for users who never chose; 0 when neither is stored.
+// for users who never chose, else, while the machine-wide settings cannot be read, the install's
+// own default (RU_INSTALL_GRAPHICS); 0 when none is stored in settings that can be read.
 int RUGetRegGraphicsInEffect(char* out);
+// The render library an install takes for users who never chose one: what installdefaults writes
+// into its machine-wide settings, and what the programs take while those cannot be read.
+#define RU_INSTALL_GRAPHICS "OpenGL"
+// Whether the machine-wide settings can be read now: 0 while another program holds them locked, a
+// write of them was cut off midway, or other users could have changed them. The programs then go
+// on with the install's own defaults and store nothing they would have derived from them.
+int RUIsMachineSettingsReadable();
 int RUGetRegSharedMemory(char* out);  // name of the channel's shared-memory block
 int RUSetRegSharedMemory(const char* name);
 // Machine-wide.

@@ -17,5 +17,7 @@ int RSGetFirstRGXEntry(char* title, char* file);
 int RSGetNextRGXEntry(char* title, char* file);
 int RSNullifyCurrentRGXEntry();                         // empties both values of the current entry
 int RSAddRGXEntry(const char* title, const char* file);  // appends after the last entry
-int RSFindRGXEntry(const char* title, char* file);     // the first entry of exactly that title
+// The first entry of exactly that title; while the machine-wide settings cannot be read, the stock
+// entry of that title.
+int RSFindRGXEntry(const char* title, char* file);
 int RSSetStockRGXEntries();                             // adds "OpenGL" and "DirectX" where missing

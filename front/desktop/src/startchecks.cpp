@@ -3,6 +3,7 @@
 #include <string>
 
 #include "corekit/limits.h"
+#include "corekit/registry.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/ids.h"
@@ -13,19 +14,36 @@ namespace {
 
 void Say(const std::string& text, unsigned icon) { DKTellUser(nullptr, text, "TALVO", platform::ui::MB_OK | icon); }
 
+// Why the start goes on without the machine's store, and what can be done about it.
+std::string MachineStoreUnread(const platform::sys::SettingsFailure& failure) {
+  using platform::sys::SettingsStatus;
+  const std::string store = "The settings store " + failure.file;
+  const std::string without = ", so TALVO starts without the settings it holds, on the install's own defaults "
+                              "(its " RU_INSTALL_GRAPHICS " render driver among them).\n\n";
+  switch (failure.status) {
+    case SettingsStatus::Locked:
+      return store + " is locked by another program" + without +
+             "When that program lets the store go, start TALVO again.";
+    case SettingsStatus::Untrusted:
+      return store + " is not used: " + failure.cause + without +
+             "Take from other users the right to write in that folder, and remove what they put beside the store "
+             "once you have looked at it; or install TALVO in a folder of your own. Then start TALVO again.";
+    default:
+      return store + " cannot be read" + (failure.cause.empty() ? "" : ": " + failure.cause) + without +
+             "When it can be read again, start TALVO again.";
+  }
+}
+
 }  // namespace
 
 bool DKSettingsStoresUsable() {
   using platform::sys::SettingsRoot;
   using platform::sys::SettingsStatus;
   using platform::sys::SettingsUse;
-  // The machine's store is only read here, and whoever may write it can hold it (root too): a lock
-  // on it costs what it holds, never the start.
-  if (platform::sys::CheckSettingsStore(SettingsRoot::LocalMachine, SettingsUse::Read) == SettingsStatus::Locked)
-    Say("The settings store " + platform::sys::SettingsFile(SettingsRoot::LocalMachine) +
-            " is locked by another program, so TALVO starts without the settings it holds: the install's "
-            "render drivers among them.\n\nWhen that program lets the store go, start TALVO again.",
-        platform::ui::MB_ICONINFORMATION);
+  // The machine's store is only read here, and whoever may write it can hold it (root too): a store
+  // that cannot be read costs what it holds, never the start.
+  if (platform::sys::CheckSettingsStore(SettingsRoot::LocalMachine, SettingsUse::Read) != SettingsStatus::Ok)
+    Say(MachineStoreUnread(platform::sys::LastSettingsFailure()), platform::ui::MB_ICONINFORMATION);
   // The user's own store is written as the desktop runs, and only the user's own programs can hold it.
   if (platform::sys::CheckSettingsStore(SettingsRoot::CurrentUser, SettingsUse::Write) != SettingsStatus::Locked)
     return true;

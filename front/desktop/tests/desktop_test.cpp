@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
@@ -46,6 +47,7 @@
 #include "startchecks.h"
 #include "support/desktopscratch.h"
 #include "support/testdesktop.h"
+#include "support/userstart.h"
 #include "swappedlockfolder.h"
 #include "talvoapp.h"
 #include "talvodoc.h"
@@ -243,6 +245,128 @@ TEST(Desktop, AnotherUsersReadLocksOnTheInstallsStoreStopNoStart) {
   Desktop desktop("", false);
   EXPECT_TRUE(desktop.started);
   EXPECT_TRUE(desktop.seams.prompter.shown.empty()) << desktop.seams.prompter.shown[0].text;
+}
+
+// A user new to TALVO (no settings of their own yet) starts it while the install's store cannot be
+// read: root holds it in a write transaction, a database tool was killed in the middle of a write to
+// it, or, in an install of the user's own, another program of the user's holds it. The start once
+// ended, "The graphics driver "DirectX" chosen in the settings is not installed" (exit 20), and
+// stored "DirectX" as the user's choice, so that every later start ended so. It says why it goes on
+// without the store, starts on the install's own OpenGL driver and stores no choice for the user.
+TEST(Desktop, AStartThatCannotReadTheMachinesStoreGoesOnWithTheInstallsDefaults) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a user of the system of its own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_unreadstore");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", install = scratch.path() / "install";
+  const systest::ThrowawayUser user(home.string());
+  ASSERT_TRUE(user.Made()) << "useradd could not make the test's user";
+  const fs::path store = install / "machine-settings.db";
+  enum class Unread { Locked, CutOff };
+  const struct {
+    const char* what;
+    Unread unread;
+    bool usersOwn;  // an install of the user's own: its store the user's alone
+    std::string said;
+  } cases[] = {
+      {"root's write transaction", Unread::Locked, false, " is locked by another program, so TALVO starts"},
+      {"a write cut off midway", Unread::CutOff, false, " cannot be read: a write of it was cut off midway"},
+      {"another program of the owner's", Unread::Locked, true, " is locked by another program, so TALVO starts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& folder : {home, install}) {
+      fs::remove_all(folder);
+      ASSERT_TRUE(fs::create_directory(folder));
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chown(home.c_str(), user.Uid(), user.Gid()), 0);
+    fs::copy_file(fs::path(TALVO_BINARY_DIR) / "machine-settings.db", store);
+    if (c.usersOwn) {
+      ASSERT_EQ(chown(install.c_str(), user.Uid(), user.Gid()), 0);
+      ASSERT_EQ(chown(store.c_str(), user.Uid(), user.Gid()), 0);
+      ASSERT_EQ(chmod(store.c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(chmod(store.c_str(), 0644), 0);
+    }
+    std::optional<systest::LockedStore> locked;
+    if (c.unread == Unread::CutOff) {
+      ASSERT_TRUE(systest::CutOffWrite(store.string()));
+    } else {
+      locked.emplace(store.string(), systest::LockedStore::Hold::Everything, c.usersOwn ? user.Uid() : uid_t(-1));
+      ASSERT_TRUE(locked->Holding());
+    }
+    const dktest::UserStart start = dktest::StartAsUser(user.Uid(), user.Gid(), home, store.string());
+    EXPECT_TRUE(start.shown) << start.said;
+    EXPECT_EQ(start.exit, 0) << start.said;
+    EXPECT_NE(start.said.find("The settings store " + store.string() + c.said), std::string::npos) << start.said;
+    locked.reset();
+    // Nothing the start made of the store it could not read is kept as the user's.
+    testsupport::ScopedEnv env;
+    env.Set("TALVO_USER_SETTINGS", (home / ".config/talvo3d/user-settings.db").string());
+    std::string library;
+    EXPECT_NE(platform::sys::ReadSettingText(platform::sys::SettingsRoot::CurrentUser, RU_REG_USER_KEY, "GLibrary",
+                                             library),
+              platform::sys::SettingsStatus::Ok)
+        << library;
+  }
+}
+
+// The owner of an install of their own whose folder a team may add names to (3775, its group another
+// user's) starts TALVO while a member's journal stands beside the store; or the folder is closed to
+// others now and the member's journal was left from before. The start once stopped there ("The
+// graphics driver "DirectX" chosen in the settings is not installed"). It leaves the store and the
+// journal as they are, says why it takes nothing from the store (naming who may add names, or the
+// file and whose it is), and starts on the install's own defaults.
+TEST(Desktop, AStoreOthersMayPutFilesBesideIsNotUsedAndTheStartSaysWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of their own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_openstore");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", install = scratch.path() / "install";
+  const systest::ThrowawayUser owner(home.string()), member((scratch.path() / "member").string());
+  ASSERT_TRUE(owner.Made() && member.Made()) << "useradd could not make the test's users";
+  const fs::path store = install / "machine-settings.db";
+  const fs::path journal = store.string() + "-journal";
+  const struct {
+    const char* what;
+    mode_t mode;  // of the install folder, whose group is the member's
+    std::string said;
+  } cases[] = {
+      {"a team's folder", 03775,
+       " is not used: other users may add names to the folder " + install.string() + ": the members of the group " +
+           member.Name() + " (by its mode), so TALVO starts without the settings it holds"},
+      {"a folder closed to others since", 0755,
+       " is not used: " + journal.string() + " stands beside it and belongs to another user, " + member.Name()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& folder : {home, install}) {
+      fs::remove_all(folder);
+      ASSERT_TRUE(fs::create_directory(folder));
+      ASSERT_EQ(chown(folder.c_str(), owner.Uid(), owner.Gid()), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    fs::copy_file(fs::path(TALVO_BINARY_DIR) / "machine-settings.db", store);
+    ASSERT_EQ(chown(store.c_str(), owner.Uid(), owner.Gid()), 0);
+    ASSERT_EQ(chmod(store.c_str(), 0600), 0);
+    // The member's journal: another store's pages, which a roll-back would put in place of the owner's.
+    {
+      testsupport::ScopedEnv env;
+      env.Set("TALVO_MACHINE_SETTINGS", (scratch.path() / "membersown.db").string());
+      ASSERT_EQ(RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (scratch.path() / "member/").c_str()), 1);
+    }
+    ASSERT_TRUE(systest::PlantJournal(store.string(), (scratch.path() / "membersown.db").string()));
+    ASSERT_EQ(chown(journal.c_str(), member.Uid(), member.Gid()), 0);
+    ASSERT_EQ(chown(install.c_str(), owner.Uid(), member.Gid()), 0);
+    ASSERT_EQ(chmod(install.c_str(), c.mode), 0);
+    const std::string before = Bytes(store);
+    const dktest::UserStart start = dktest::StartAsUser(owner.Uid(), owner.Gid(), home, store.string());
+    EXPECT_TRUE(start.shown) << start.said;
+    EXPECT_EQ(start.exit, 0) << start.said;
+    EXPECT_NE(start.said.find("The settings store " + store.string() + c.said), std::string::npos) << start.said;
+    EXPECT_TRUE(Bytes(store) == before) << "the store was changed";
+    EXPECT_TRUE(fs::exists(journal));
+    fs::remove(scratch.path() / "membersown.db");
+  }
 }
 
 // Other programs keep a read transaction open on the settings stores: any user may read the

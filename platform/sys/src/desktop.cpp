@@ -1,11 +1,13 @@
 #include "platform/sys/desktop.h"
 
 #include <gio/gio.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -278,6 +280,21 @@ std::string UserNameOf(uid_t user) {
   char buffer[4096];
   if (getpwuid_r(user, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
   return {};
+}
+
+std::string UserNameOrNumber(uid_t user) {
+  const std::string name = UserNameOf(user);
+  return name.empty() ? std::to_string(user) : name;
+}
+
+std::string GroupNameOrNumber(gid_t group) {
+  struct group entry;
+  struct group* found = nullptr;
+  std::vector<char> buffer(16384);
+  constexpr size_t kMaxBuffer = 1 << 24;  // a group may list many members
+  while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < kMaxBuffer)
+    buffer.resize(buffer.size() * 2);
+  return found && found->gr_name && *found->gr_name ? std::string(found->gr_name) : std::to_string(group);
 }
 
 bool SystemVersion(int& major, int& minor, int& build, std::string& text) {

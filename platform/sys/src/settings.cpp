@@ -9,14 +9,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
+#include "platform/sys/folderway.h"
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
 #include "regularfd.h"
@@ -165,6 +169,7 @@ struct Wait {
   bool gaveUp = false;
   Footprint seen;
   std::chrono::steady_clock::time_point still;  // since when the store has not changed
+  std::string cause;  // what made the call fail, where the status cannot tell it
 };
 
 // The store a read last gave up on, as it stood then.
@@ -505,16 +510,70 @@ SettingsStatus RunSharedWriter(const std::string& file, Use use, Body body) {
   return ReplaceWithChanged(copy.get(), place.file, *known, body);
 }
 
+// Why the machine's file may not be used, "" when it may: the install folder or the store's folder
+// (the folder of the file a link there leads to as well) another user may add names to or change the
+// way to, or beside the file something else than a plain file of its owner's or the administrator's
+// where SQLite or the writers look for their journal, log, log index or lock file. Only the
+// administrator, the user, the install's owner (whose programs the user runs) and the owner of the
+// store's folder (whose store it is) are trusted.
+std::string MachineStoreDistrust(const std::string& file) {
+  const std::string install = InstallFolder();
+  struct stat st {};
+  auto ownerOf = [&st](const std::string& path) { return stat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(0); };
+  const std::string named = AbsolutePath(file);
+  auto folderOf = [](const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); };
+  std::vector<std::string> folders = {install, folderOf(named)};
+  // SQLite names the files beside a store after the file a link there leads to.
+  std::string real = named;
+  if (lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const std::unique_ptr<char, decltype(&std::free)> target(realpath(named.c_str(), nullptr), &std::free);
+    if (!target) return named + " is a link that leads nowhere";
+    real = target.get();
+    folders.push_back(folderOf(real));
+  }
+  // Whose the install and the store are: what they hold is in those users' hands whatever is checked.
+  const std::vector<uid_t> trusted = {ownerOf(install), ownerOf(folders.back())};
+  for (const std::string& folder : folders) {
+    const FolderCheck check = CheckClosedFolder(folder, trusted);
+    if (check.fault == FolderFault::NotMade && check.error == ENOENT) return "";  // no store there yet
+    if (check.fault != FolderFault::None) return ClosedFolderProblem(check, folder);
+  }
+  // The folder is closed to others now; what stands beside the store may have been put there before.
+  const std::string& folder = folders.back();
+  const int held = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (held < 0) return folder + " cannot be opened";
+  const std::unique_ptr<const int, CloseFd> closer(&held);
+  const std::string leaf = real.substr(real.rfind('/') + 1);
+  const uid_t owner = stat(real.c_str(), &st) == 0 ? st.st_uid : geteuid();
+  for (const std::string& side : SettingsStoreSideNames(leaf)) {
+    if (fstatat(held, side.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string path = folder + "/" + side;
+    if (!S_ISREG(st.st_mode)) return path + " stands beside it and is no plain file";
+    if (st.st_uid != owner && st.st_uid != 0)
+      return path + " stands beside it and belongs to another user, " + UserNameOrNumber(st.st_uid);
+  }
+  return "";
+}
+
 // One transaction on the machine's file: readers read the file as it stands, writers write it as
 // RunSharedWriter says.
 template <class Body>
 SettingsStatus RunShared(const std::string& file, Use use, Body body) {
   if (Writes(use)) return RunSharedWriter(file, use, body);
   sqlite3* db = OpenSharedReader(file);
-  if (!db) return SettingsStatus::NoKey;
+  if (!db && access(file.c_str(), F_OK) != 0) return SettingsStatus::NoKey;  // no store yet
+  if (!db) {
+    g_wait->cause = access(file.c_str(), R_OK) != 0 ? "you may not read it" : "it cannot be opened";
+    return SettingsStatus::NoStore;
+  }
   Transaction t(db, false);
   if (!t.open()) return SettingsStatus::NoStore;
-  if (use == Use::TryRead) return ReadsSchema(db);
+  // The store as a whole first: one that cannot be read is no store without the key.
+  const SettingsStatus readable = ReadsSchema(db);
+  if (readable != SettingsStatus::Ok && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+    g_wait->cause = "a write of it was cut off midway (its journal " + file +
+                    "-journal stands beside it), which only a program that may write the store puts right";
+  if (readable != SettingsStatus::Ok || use == Use::TryRead) return readable;
   return body(db);  // a store without tables yet has no keys
 }
 
@@ -529,11 +588,15 @@ SettingsStatus WithStore(SettingsRoot root, Use use, Body body) {
   wait.writes = Writes(use);
   g_wait = &wait;
   const bool shared = !g_presentation && !IsUserRoot(root);
-  SettingsStatus status = shared ? RunShared(file, use, body) : RunPrivate(file, use, body);
+  if (shared) wait.cause = MachineStoreDistrust(file);
+  SettingsStatus status = !wait.cause.empty() ? SettingsStatus::Untrusted
+                          : shared            ? RunShared(file, use, body)
+                                              : RunPrivate(file, use, body);
   g_wait = nullptr;
   if (wait.gaveUp) status = SettingsStatus::Locked;
-  if (status == SettingsStatus::NoStore || status == SettingsStatus::Failed || status == SettingsStatus::Locked)
-    g_failure = {file, status};
+  if (status == SettingsStatus::NoStore || status == SettingsStatus::Failed || status == SettingsStatus::Locked ||
+      status == SettingsStatus::Untrusted)
+    g_failure = {file, status, status == SettingsStatus::Locked ? "" : wait.cause};
   return status;
 }
 
@@ -665,8 +728,10 @@ SettingsFailure LastSettingsFailure() {
 }
 
 std::string SettingsFailureText(const SettingsFailure& failure) {
-  return "the settings store " + failure.file +
-         (failure.status == SettingsStatus::Locked ? " is locked by another program" : " cannot be written");
+  const std::string store = "the settings store " + failure.file;
+  if (failure.status == SettingsStatus::Locked) return store + " is locked by another program";
+  if (failure.status == SettingsStatus::Untrusted) return store + " is not used: " + failure.cause;
+  return store + (failure.cause.empty() ? " cannot be written" : " cannot be used: " + failure.cause);
 }
 
 }  // namespace platform::sys

@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
+#include "accessacl.h"
+#include "fileowners.h"
 #include "installerscratch.h"
 #include "platform/sys/desktop.h"
 #include "setuplaunch/setuplaunch.h"
@@ -136,6 +140,68 @@ TEST_F(RealKit, TheKitTakesOverAnInstallTheInstallRulesMade) {
   EXPECT_TRUE(fs::is_regular_file(target + "RINSLIST.RDR"));
   ASSERT_EQ(Started().size(), 1u);
   EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
+}
+
+// A destination that other users may add names to, or that lies on a way they may change, once took
+// the install without a word: one of them could then put a program of theirs in place of Talvo's,
+// which the user's menu entry starts. The destination page refuses it, saying who may add names there
+// and by what, and nothing is installed.
+TEST_F(RealKit, ADestinationOthersMayAddNamesToIsRefusedSayingWhoMay) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path places = root / "places";
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::function<bool(const fs::path& folder)> open;  // false where this system cannot open it so
+    std::string said;
+  } cases[] = {
+      {"a team's folder", places / "team",
+       [&](const fs::path& folder) {
+         return chown(folder.c_str(), geteuid(), *team) == 0 && chmod(folder.c_str(), 03775) == 0;
+       },
+       "other users may add names to the folder " + (places / "team").string() + ": the members of the group " +
+           platform::sys::GroupNameOrNumber(*team) + " (by its mode)"},
+      {"a folder its ACL lets another user write in", places / "shared",
+       [](const fs::path& folder) {
+         return systest::GiveAcl(folder, systest::AclNaming(systest::kNobody, {7, 7, 5, 7, 5}));
+       },
+       "other users may add names to the folder " + (places / "shared").string() + ": the user " +
+           platform::sys::UserNameOrNumber(systest::kNobody) + " (by its ACL)"},
+      {"a folder every user may add names to, its sticky bit notwithstanding", places / "sticky",
+       [](const fs::path& folder) { return chmod(folder.c_str(), 01777) == 0; },
+       "other users may add names to the folder " + (places / "sticky").string() + ": every user (by its mode)"},
+      {"a folder in one that every user may write in", places / "open" / "talvo",
+       [](const fs::path& folder) { return chmod(folder.parent_path().c_str(), 0777) == 0; },
+       "the folder " + (places / "open").string() + ", on the way to " + (places / "open" / "talvo").string() +
+           ", lets other users rename or replace what it holds: every user (by its mode)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    if (!c.open(c.folder)) continue;  // a file system without ACLs
+    seams.prompter.shown.clear();
+    bool refused = false;
+    runs.Then([&](Driver& d) {
+      ASSERT_TRUE(d.Click(ID_WIZNEXT));
+      ASSERT_TRUE(d.Click(ID_WIZNEXT));
+      ASSERT_EQ(d.AsSheet()->ActivePage()->Caption(), "Choose destination folder");
+      d.Type(setup::IDC_TARGET_FOLDER, c.folder.string() + "/");
+      d.Click(ID_WIZNEXT);
+      refused = d.IsOpen();
+      if (d.IsOpen()) d.Click(IDCANCEL);
+    });
+    setup::LaunchOptions options;
+    options.kitFolder = Kit();
+    setup::RunSetupLaunch(options, Log());
+    EXPECT_TRUE(refused);
+    ASSERT_FALSE(seams.prompter.shown.empty());
+    EXPECT_EQ(seams.prompter.shown[0].text.find("Talvo cannot be installed in " + c.folder.string() + "/: " + c.said +
+                                                ".\n\nWhoever may add names there"),
+              0u)
+        << seams.prompter.shown[0].text;
+    EXPECT_TRUE(fs::is_empty(c.folder));
+  }
 }
 
 // The kit's install used and then removed whole by the uninstaller: the install folder keeps only

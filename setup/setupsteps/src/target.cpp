@@ -10,6 +10,7 @@
 
 #include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
+#include "platform/sys/folderway.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "setupsteps/wizard.h"
@@ -152,6 +153,11 @@ bool CITarget::Validate() {
     return false;
   }
   text = text.substr(0, kMaxStateText);
+  // A folder others may add names to, or on a way they may change, before anything is made there.
+  if (const std::string refused = platform::sys::InstallFolderRefusal(text); !refused.empty()) {
+    Warn(refused);
+    return false;
+  }
   std::optional<std::string> made;
   if (RUIsFileDirectory(text.c_str())) {
     made = MakePath(text);
@@ -177,6 +183,10 @@ bool CITarget::Validate() {
   char real[PATH_MAX];
   if (!::realpath(made->c_str(), real)) {
     Warn("Unable to create folder, please choose another.");
+    return false;
+  }
+  if (const std::string refused = platform::sys::InstallFolderRefusal(real); !refused.empty()) {
+    Warn(refused);
     return false;
   }
   if (!installed_ && !TakesFolderOfOthersFiles(WithSlash(real))) return false;

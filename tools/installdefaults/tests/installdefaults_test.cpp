@@ -1,19 +1,28 @@
 // installdefaults as the installs run it: root's for the machine's own install (the Debian package's
 // postinst), a user's for an install of the user's own (the install rules that scripts/talvo.sh runs,
-// the installer kit's settings step).
+// the installer kit's settings step); and scripts/talvo.sh, which asks it whether a folder may take
+// an install.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "fileowners.h"
 #include "lockedstore.h"
+#include "platform/sys/desktop.h"
 #include "platform/sys/settings.h"
 #include "scratchfolder.h"
+#include "throwawayuser.h"
 
 namespace fs = std::filesystem;
 using platform::sys::SettingsRoot;
@@ -26,13 +35,16 @@ constexpr int kNotStarted = 127;
 
 // Runs the build's installdefaults on the store as the user (-1: as this process), with that user's
 // own number for a group and no other; its exit status, kNotStarted where it could not be started.
-int RunInstallDefaults(const fs::path& store, uid_t as = uid_t(-1)) {
+// What it says on stderr goes to said, when given.
+int RunInstallDefaults(const fs::path& store, uid_t as = uid_t(-1), const fs::path& said = {}) {
   std::string program = std::string(TALVO_BINARY_DIR) + "/bin/installdefaults";
   std::string setting = "TALVO_MACHINE_SETTINGS=" + store.string();
   char* argv[] = {program.data(), nullptr};
   char* envp[] = {setting.data(), nullptr};
   const pid_t child = fork();
   if (child == 0) {
+    const int err = said.empty() ? -1 : open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
     const gid_t group = static_cast<gid_t>(as);
     if (as != uid_t(-1) && (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0 ||
                             setresuid(as, as, as) != 0))
@@ -43,6 +55,11 @@ int RunInstallDefaults(const fs::path& store, uid_t as = uid_t(-1)) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class InstallDefaults : public ::testing::Test {
@@ -99,6 +116,108 @@ TEST_F(InstallDefaults, RootsRunWritesTheDefaultsBesideAReadersLocks) {
   EXPECT_EQ(platform::sys::ReadSettingText(SettingsRoot::LocalMachine, kMachineKey, "GLibrary", library),
             SettingsStatus::Ok);
   EXPECT_EQ(library, "OpenGL");
+}
+
+// An install of a user's own whose folder a team may add names to (3775, its group another user's),
+// and another user's files beside its store: a member's journal made to be rolled back was rolled
+// into the owner's store by root's installdefaults, setting the machine's "Home" to the member's
+// folder (from whose bin the owner's desktop then starts its helpers); a member's lock file held
+// every writer's turn ("is locked by another program"), root's included. installdefaults now writes
+// nothing there and says at once who may add names to the folder; in a folder closed to others, it
+// names the member's file it found beside the store and leaves it there.
+TEST_F(InstallDefaults, FilesAnotherUserPutBesideTheStoreAreNeverUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of their own, which only root can make";
+  const systest::ThrowawayUser owner((folder.path() / "owner").string()), member((folder.path() / "member").string());
+  ASSERT_TRUE(owner.Made() && member.Made()) << "useradd could not make the test's users";
+  const systest::ScratchFolder aside("talvo_installdefaults_aside");  // outside the install folder
+  const std::string lock = (folder.path() / ".machine-settings.db.lock").string();
+  const std::string team = " is not used: other users may add names to the folder " + folder.path().string() +
+                           ": the members of the group " + member.Name() + " (by its mode)";
+  enum class Planted { Journal, HeldLock, IdleLock };
+  const struct {
+    const char* what;
+    Planted planted;
+    bool teamFolder;  // else closed to others, the member's file left from before
+    uid_t as;
+    std::string said;
+  } cases[] = {
+      {"a journal made to set Home", Planted::Journal, true, 0, team},
+      {"a lock file all may open, held", Planted::HeldLock, true, 0, team},
+      {"a lock file only its member may open", Planted::IdleLock, true, owner.Uid(), team},
+      {"a journal left from before", Planted::Journal, false, 0,
+       " is not used: " + store.string() + "-journal stands beside it and belongs to another user, " + member.Name()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
+    ASSERT_EQ(chown(folder.path().c_str(), owner.Uid(), owner.Gid()), 0);
+    ASSERT_EQ(RunInstallDefaults(store, owner.Uid()), 0);
+    ASSERT_EQ(platform::sys::WriteSettingText(SettingsRoot::LocalMachine, kMachineKey, "Home", "/opt/owners/"),
+              SettingsStatus::Ok);
+    ASSERT_EQ(chown(folder.path().c_str(), owner.Uid(), member.Gid()), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 03775), 0);
+    std::string planted = lock;
+    if (c.planted == Planted::Journal) {
+      // The member's own copy of a store, with the member's folder for Home, to be rolled into the owner's.
+      const fs::path image = aside.path() / "image.db";
+      fs::copy_file(store, image);
+      setenv("TALVO_MACHINE_SETTINGS", image.c_str(), 1);
+      ASSERT_EQ(platform::sys::WriteSettingText(SettingsRoot::LocalMachine, kMachineKey, "Home", "/home/member/"),
+                SettingsStatus::Ok);
+      setenv("TALVO_MACHINE_SETTINGS", store.c_str(), 1);
+      ASSERT_TRUE(systest::PlantJournal(store.string(), image.string()));
+      fs::remove(image);
+      planted = store.string() + "-journal";
+    } else {
+      std::ofstream(lock) << "";
+      ASSERT_EQ(chmod(lock.c_str(), c.planted == Planted::HeldLock ? 0666 : 0600), 0);
+    }
+    ASSERT_EQ(chown(planted.c_str(), member.Uid(), member.Gid()), 0);
+    if (!c.teamFolder) ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const int held = c.planted == Planted::HeldLock ? open(lock.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ASSERT_TRUE(c.planted != Planted::HeldLock || flock(held, LOCK_SH) == 0);
+    const std::string before = FileBytes(store);
+    const fs::path said = aside.path() / "said.txt";
+    EXPECT_EQ(RunInstallDefaults(store, c.as, said), 1);
+    if (held >= 0) close(held);
+    const std::string told = FileBytes(said);
+    EXPECT_NE(told.find("the settings store " + store.string() + c.said), std::string::npos) << told;
+    EXPECT_TRUE(FileBytes(store) == before) << "the store was changed";
+    EXPECT_TRUE(fs::exists(planted));
+  }
+}
+
+// scripts/talvo.sh once installed into a folder a team may add names to (3775, its group not the
+// user's own) without a word: a member could then put a program of theirs in place of Talvo's, which
+// the user's menu entry starts. It refuses the folder before it installs anything, naming who may
+// add names there. The script runs as users run it, its dependency and build steps stood in for by
+// steps that find nothing to do.
+TEST(TalvoScript, AnInstallFolderATeamMayAddNamesToIsRefused) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  const fs::path scripts = scratch.path() / "top" / "scripts", prefix = scratch.path() / "team";
+  fs::create_directories(scripts);
+  fs::copy_file(fs::path(TALVO_SOURCE_DIR) / "scripts" / "talvo.sh", scripts / "talvo.sh");
+  for (const char* step : {"deps.sh", "build.sh"}) {
+    std::ofstream(scripts / step) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(scripts / step, fs::perms::owner_all);
+  }
+  fs::create_directory(prefix);
+  ASSERT_EQ(chown(prefix.c_str(), geteuid(), *team), 0);
+  ASSERT_EQ(chmod(prefix.c_str(), 03775), 0);
+  const std::string said = (scratch.path() / "said.txt").string();
+  const std::string command = "env TALVO_HOME='" + prefix.string() + "' TALVO_BUILD_DIR='" TALVO_BINARY_DIR "' bash '" +
+                              (scripts / "talvo.sh").string() + "' </dev/null >/dev/null 2>'" + said + "'";
+  const int status = std::system(command.c_str());
+  const std::string told = FileBytes(said);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << told;
+  EXPECT_NE(told.find("Talvo cannot be installed in " + prefix.string() + ": other users may add names to the folder " +
+                      prefix.string() + ": the members of the group " + platform::sys::GroupNameOrNumber(*team) +
+                      " (by its mode)."),
+            std::string::npos)
+      << told;
+  EXPECT_TRUE(fs::is_empty(prefix));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -106,6 +108,58 @@ LockedStore::~LockedStore() {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+bool CutOffWrite(const std::string& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    // More changed pages than the cache holds: SQLite writes them into the file before the commit.
+    const char* write =
+        "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN IMMEDIATE; CREATE TABLE cutoff(x);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO cutoff SELECT randomblob(2000) FROM n;";
+    const bool written = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                         sqlite3_exec(db, write, nullptr, nullptr, nullptr) == SQLITE_OK;
+    _exit(written ? 0 : 1);  // killed, as it were: no rollback, no close
+  }
+  int status = 0;
+  while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && access((file + "-journal").c_str(), F_OK) == 0;
+}
+
+bool PlantJournal(const std::string& file, const std::string& image) {
+  std::ifstream in(image, std::ios::binary);
+  const std::string pages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The format's header gives the page size in two bytes at 16 (1 for 65536).
+  if (pages.size() < 100) return false;
+  const uint32_t stored = static_cast<unsigned char>(pages[16]) << 8 | static_cast<unsigned char>(pages[17]);
+  const uint32_t pageSize = stored == 1 ? 65536 : stored;
+  if (pageSize < 512 || pages.size() % pageSize != 0) return false;
+  const uint32_t count = static_cast<uint32_t>(pages.size() / pageSize);
+  constexpr uint32_t kSector = 512, kChecksumSeed = 0x5eed;
+  std::string journal;
+  auto put = [&](uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) journal.push_back(static_cast<char>(value >> shift));
+  };
+  // The header in a sector of its own: magic, records, checksum seed, the file's pages, sector and page size.
+  journal.append("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  for (const uint32_t value : {count, kChecksumSeed, count, kSector, pageSize}) put(value);
+  journal.resize(kSector, '\0');
+  // Each page: its number, its bytes, and the seed plus every 200th byte counted from the end.
+  for (uint32_t page = 0; page < count; ++page) {
+    const char* bytes = pages.data() + static_cast<size_t>(page) * pageSize;
+    uint32_t checksum = kChecksumSeed;
+    for (int32_t at = static_cast<int32_t>(pageSize) - 200; at > 0; at -= 200)
+      checksum += static_cast<unsigned char>(bytes[at]);
+    put(page + 1);
+    journal.append(bytes, pageSize);
+    put(checksum);
+  }
+  std::ofstream out(file + "-journal", std::ios::binary | std::ios::trunc);
+  out.write(journal.data(), static_cast<std::streamsize>(journal.size()));
+  return static_cast<bool>(out.flush());
 }
 
 bool WaitsAreVisible() {

@@ -34,6 +34,17 @@ class LockedStore {
   bool holding_ = false;
 };
 
+// A database tool killed in the middle of a write to the settings file: the pages it changed are in
+// the file, the pages as they were in its rollback journal beside it ("hot"), which the next program
+// that may write the file rolls back. False when no journal was left.
+bool CutOffWrite(const std::string& file);
+
+// A rollback journal beside the settings file, made by hand as anyone who may add names to its
+// folder can: it holds every page of the database file image, so that the program that rolls it
+// back (any that may write the file and meets it) makes the file that image. False when image
+// cannot be read or the journal not written.
+bool PlantJournal(const std::string& file, const std::string& image);
+
 // Runs call on a thread of its own and, once that thread sleeps in a wait (for a lock another
 // process holds), runs meanwhile (which lets the lock go, say): what happens while a call waits,
 // known without a clock. A call that returns without waiting has meanwhile run after it. True

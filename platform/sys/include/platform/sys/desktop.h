@@ -66,6 +66,10 @@ bool SetDesktopWallpaper(const std::string& path);
 std::string UserName();
 // The login name of a user; "" when unknown.
 std::string UserNameOf(uid_t user);
+// The login name of a user, else its number: to name the user to another.
+std::string UserNameOrNumber(uid_t user);
+// The name of a group, else its number.
+std::string GroupNameOrNumber(gid_t group);
 
 // The running kernel's version numbers and its build text.
 bool SystemVersion(int& major, int& minor, int& build, std::string& text);

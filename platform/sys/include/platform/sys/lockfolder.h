@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/sys/folderway.h"
+
 namespace platform::sys {
 
 // The folder of this user's lock files, where every process of the user looks for the others,
@@ -27,25 +29,11 @@ int OpenUserLockFolder();
 // the password database gives the user no home.
 std::string LockFolderPlace();
 
-// Why UserLockFolder is not usable, so that the user can be told what to do about it.
-enum class LockFolderFault {
-  None,             // usable
-  NoHome,           // the password database gives the user no home
-  NotMade,          // it, or a folder on its way, cannot be made or opened (error says why)
-  NotAFolder,       // a link or a file stands under its name
-  OthersOwn,        // another user's folder
-  OpenToOthers,     // the user's, but others may enter it
-  WayOthersOwn,     // a folder (or link) on its way is another user's
-  WayOpenToOthers,  // a folder on its way may be written in by other users
-};
-struct LockFolderCheck {
-  LockFolderFault fault = LockFolderFault::None;
-  int error = 0;       // NotMade: why, when known
-  std::string folder;  // the folder at fault: the lock folder, or for Way faults the one on its way
-  // Way faults at a folder not the user's: the last link below the home, in a folder of the user's,
-  // that led there (the user's to remove); "" when none did.
-  std::string link;
-};
+// Why UserLockFolder is not usable, so that the user can be told what to do about it: the walk of
+// folderway.h, whose last folder must be the user's alone. For Way faults at a folder not the
+// user's, link is the last link below the home, in a folder of the user's, that led there.
+using LockFolderFault = FolderFault;
+using LockFolderCheck = FolderCheck;
 LockFolderCheck CheckUserLockFolder();
 
 }  // namespace platform::sys

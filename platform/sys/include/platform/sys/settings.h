@@ -14,6 +14,13 @@
 // writer up. Writers take turns by a lock file beside the store, ".<store>.lock", that only those
 // who may write the store can open (it stands while a turn lasts), so none loses another's values.
 //
+// The machine-wide file is used only where no other user can change what it is read from: the
+// install folder and the store's folder, and the ways to them, closed to all but the administrator,
+// the user and the owners of those folders (folderway.h); and beside the store no journal, log,
+// index or writers' lock file but a plain file of the store's owner or the administrator's. Another
+// user who may add names there could plant a journal that SQLite rolls back into the store, or hold
+// every writer's turn; a call finds such a store Untrusted and touches none of its files.
+//
 // A call that meets another program's lock waits for as long as the store keeps changing (the
 // others' writes going through) and gives up (Locked) once it has stood still for a few seconds: a
 // lock held that long is held on purpose (a database tool in the middle of a transaction). The
@@ -48,6 +55,7 @@ enum class SettingsStatus {
   WrongType,  // the value is not of the type asked for
   Failed,     // the store refused the change
   Locked,     // another program held the store locked past the wait (see the top of this file)
+  Untrusted,  // the machine's store, its folders or a file beside it may be changed by other users
 };
 
 // Path of the file that holds root (environment first, then the default place).
@@ -78,7 +86,8 @@ enum class SettingsUse { Read, Write };
 // Whether root's store can be used now as the program uses it: Ok (also while its file does not
 // exist yet), Locked when another program holds it locked past the wait against reading or, for a
 // program that writes a store this user may write, against writing (a database tool's write
-// transaction, another writer's turn; never a reader), NoStore when it cannot be read.
+// transaction, another writer's turn; never a reader), Untrusted (the top of this file), NoStore
+// when it cannot be read.
 SettingsStatus CheckSettingsStore(SettingsRoot root, SettingsUse use);
 // The names a store's file named leaf has beside it while programs use it: SQLite's rollback
 // journal, write-ahead log and the log's index, and the lock file its writers take turns by.
@@ -92,10 +101,12 @@ SettingsStatus DeleteSettingsKey(SettingsRoot root, std::string_view key);
 struct SettingsFailure {
   std::string file;
   SettingsStatus status = SettingsStatus::Ok;
+  std::string cause;  // what was found, where more can be told than the status says; else ""
 };
 SettingsFailure LastSettingsFailure();
 // The failure in words, to follow a program's own: "the settings store FILE is locked by another
-// program" or "the settings store FILE cannot be written".
+// program", "the settings store FILE is not used: other users may add names to the folder …", or
+// "the settings store FILE cannot be written".
 std::string SettingsFailureText(const SettingsFailure& failure);
 
 }  // namespace platform::sys

@@ -1,0 +1,71 @@
+// Whether a folder, and the way to it from the root, can be changed only by users a program trusts
+// with what the folder holds. The way is walked from the root one name at a time, through
+// descriptors, each folder judged before anything in it is looked at or made, the links on it and
+// the folders they lead to included. A folder on the way is sound when it belongs to a trusted user
+// and nobody else may rename or replace what it holds: no other user may write in it (by its mode or
+// its ACL), unless its sticky bit keeps each name to its owner (as /tmp does). The administrator is
+// trusted always, and so is a group that is a trusted user's own (named after the user, the user's
+// own number, no other member).
+//
+// Two folders are judged so: the lock folder of the user's starts (lockfolder.h), which must be the
+// user's alone, and the folder an install lies in, or the settings store of an install, to which no
+// other user may add names, since what it holds is run and read by name: another user's file
+// planted beside the store, a bin folder swapped for theirs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::sys {
+
+// Why a folder is not to be trusted, so that the user can be told what to do about it.
+enum class FolderFault {
+  None,             // sound
+  NoHome,           // the password database gives the user no home (the lock folder, which lies there)
+  NotMade,          // it, or a folder on its way, cannot be made or opened (error says why)
+  NotAFolder,       // a link or a file stands under its name
+  OthersOwn,        // another user's folder
+  OpenToOthers,     // others may enter it (the lock folder) or add names to it (an install's folder)
+  WayOthersOwn,     // a folder (or link) on its way is another user's
+  WayOpenToOthers,  // a folder on its way may be written in by other users
+};
+
+// Someone besides the trusted users who may write in a folder, and what lets them.
+struct FolderWriter {
+  enum class Kind { User, Group, Everyone, Unknown };  // Unknown: an ACL that cannot be read
+  Kind kind = Kind::Everyone;
+  std::string name;    // the user's or group's name (its number where the system knows no name)
+  bool byAcl = false;  // the folder's ACL names them; else its mode lets them
+};
+
+struct FolderCheck {
+  FolderFault fault = FolderFault::None;
+  int error = 0;       // NotMade: why, when known
+  std::string folder;  // the folder at fault: the one judged, or for Way faults the one on its way
+  // Way faults at a folder not the user's: the last link below the home (the lock folder's walk), in
+  // a folder of the user's, that led there (the user's to remove); "" when none did.
+  std::string link;
+  std::string owner;                  // OthersOwn, WayOthersOwn: whose it is
+  std::vector<FolderWriter> writers;  // OpenToOthers (an install's folder), WayOpenToOthers: who may write
+};
+
+// Whether only root, the user and the users trusted (uids) may add names to the folder at path (links
+// on the way followed and judged) and change the way to it. A folder still missing is NotMade with
+// error ENOENT, with the way to it as far as it stands sound: a folder made there would be safe.
+FolderCheck CheckClosedFolder(const std::string& path, const std::vector<uid_t>& trusted = {});
+
+// CheckClosedFolder(target) in words: "other users may add names to the folder /srv/team/talvo: the
+// members of the group team (by its mode) and the user kim (by its ACL)". "" when it found nothing
+// wrong.
+std::string ClosedFolderProblem(const FolderCheck& check, const std::string& target);
+
+// Why Talvo may not be installed into folder ('/' or '\' separate its names), in words for the user;
+// "" when it may: others than the administrator and the user may add names to it or change the way
+// to it, and so put programs of their own in place of Talvo's. A folder still missing is judged by
+// the way to it as far as it stands; one that cannot be made or opened, or a file, is left to the
+// caller's own checks.
+std::string InstallFolderRefusal(const std::string& folder);
+
+}  // namespace platform::sys
