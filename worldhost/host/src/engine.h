@@ -16,6 +16,15 @@ class CRSound;
 class CRSplash;
 class CRPluginList;
 
+// A flag of the user's settings that the running desktop follows, whichever program the user
+// changed it in: what the store holds, except that a change made here that the store could not
+// take stands for the session, until the store holds another value than it held then (a change
+// made elsewhere since).
+struct WHFollowedFlag {
+  int known = 0;      // as last read or set
+  int heldOver = -1;  // the stored value a change here could not replace; -1 while none stands
+};
+
 struct WHEngineState {
   CRWorld* world = nullptr;
   CViewkit* driver = nullptr;          // the render-driver loader, once graphics have started
@@ -52,8 +61,8 @@ struct WHEngineState {
   int screensaverMode = 0;
   int keepUserInRooms = 0;       // in screensaver mode: the user stays within the shown rooms
   int displayChangePromptOff = 0;
-  int autosave = 0;              // "Autosave" as last read or written
-  int backgroundRunning = -1;    // "Background" as last read or written; -1 before the first
+  WHFollowedFlag autosave{0};            // "Autosave"
+  WHFollowedFlag backgroundRunning{-1};  // "Background"; -1 before the first look
   int statementsPaused = 0;
   int lowColourCountdown = 6;    // calls to the low-colour check before it warns
   int presetResolution[4] = {-1, -1, -1, -1};  // texture, sky, render width, render height

@@ -126,7 +126,7 @@ int RAPInit() {
   WHSetInfoMessage(kMsgNone);
   state.pendingRoom = nullptr;
   unsigned int autosave = 0;
-  state.autosave = RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0;
+  state.autosave = WHFollowedFlag{RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0};
   state.skyShown = 1;
   state.skyZoneList[0] = '\0';
   // This process's folder for request and undo files; making it first clears away the folders

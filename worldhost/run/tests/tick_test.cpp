@@ -133,7 +133,7 @@ TEST_F(Tick, WithoutAWorldOrACurrentRoomTheTickIsFatal) {
 
 TEST_F(Tick, TheFirstActivityQuestionIsYesAndControlTasksOtherThanLoadingAreDropped) {
   WHState().focusLost = 1;
-  WHState().backgroundRunning = 0;
+  WHState().backgroundRunning = WHFollowedFlag{0};
   EXPECT_EQ(RAPIsWorldActive(), 1);
   EXPECT_EQ(RAPIsWorldActive(), 0);
 
