@@ -2,6 +2,8 @@
 // procedural API fills it; tests set what they need.
 #pragma once
 
+#include <cstdint>
+
 #include "corekit/limits.h"
 
 class CRWorld;
@@ -63,6 +65,7 @@ struct WHEngineState {
   int displayChangePromptOff = 0;
   WHFollowedFlag autosave{0};            // "Autosave"
   WHFollowedFlag backgroundRunning{-1};  // "Background"; -1 before the first look
+  uint32_t backgroundLookedAt = 0;       // when "Background" was last read (platform::sys::TickCount)
   int statementsPaused = 0;
   int lowColourCountdown = 6;    // calls to the low-colour check before it warns
   int presetResolution[4] = {-1, -1, -1, -1};  // texture, sky, render width, render height

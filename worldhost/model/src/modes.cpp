@@ -7,6 +7,7 @@
 #include "corekit/registry.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/settings.h"
 #include "report.h"
 #include "texts.h"
@@ -272,6 +273,7 @@ int RAPToggleAutosave() {
 int RAPIsBackgroundRunning() {
   WHEngineState& state = WHState();
   WHFollowedFlag& flag = state.backgroundRunning;
+  state.backgroundLookedAt = platform::sys::TickCount();
   if (FollowStored(&RUGetRegBackgroundRunning, flag)) {
     if (flag.known != 1) flag.known = 0;
   } else if (flag.known == -1) {
