@@ -172,9 +172,24 @@ class Desktop {
   }
   double WallToFirstFrame() const { return Seconds(firstFrame - started); }
 
-  // The processor time used so far (all threads), read from /proc.
+  // The processor time used so far by the threads that run now, to the nanosecond (each thread's
+  // schedstat; the process's own figure counts whole clock ticks, a tenth of the share at rest over
+  // a few seconds). A thread that ended takes its time with it: at rest none comes or goes. Where
+  // the system keeps no schedstat, the clock ticks of all threads.
   double CpuNow() const {
-    std::ifstream stat("/proc/" + std::to_string(child.Pid()) + "/stat");
+    const fs::path process = "/proc/" + std::to_string(child.Pid());
+    unsigned long long ran = 0;
+    bool read = false;
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator(process / "task", ignored)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      unsigned long long thread = 0;
+      if (!(schedstat >> thread)) continue;
+      ran += thread;
+      read = true;
+    }
+    if (read) return static_cast<double>(ran) / 1e9;
+    std::ifstream stat(process / "stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos) return 0;
