@@ -418,18 +418,25 @@ TEST_F(PagesTest, UninstallStartsTheUninstallerWithTheListAndEndsTheSheet) {
 
 // Logs, Plugins, Account, Internet
 
-TEST_F(PagesTest, LogsOpenAsDocumentsWhenThereAreAny) {
-  std::remove((*install / "temp/TalvoErr.txt").c_str());
+TEST_F(PagesTest, LogsOpenAsDocumentsWhereTheyAreWritten) {
+  // The programs write the error log in the user's own logs folder: a file of that name in the
+  // temp folder is not it.
+  testsupport::WriteAll(*install / "temp/TalvoErr.txt", "not the log\n");
   Driver& d = Sheet(kLogs);
   d.Click(CRSLog::kErrorLog);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Cannot Read Logfile: A log file has not yet been created."}));
+  const fs::path errors = home / "data/talvo3d/logs/TalvoErr.txt";
+  testsupport::WriteAll(errors, "XM10: Logging system loaded.\n");
+  d.Click(CRSLog::kErrorLog);
+  std::remove((*install / "temp/TalvoErr.txt").c_str());
   testsupport::WriteAll(*install / "temp/TalvoUpg.txt", "COMMENT: x\n");
   d.Click(CRSLog::kUpgradeLog);
   // Without a program for text files here, the box says where the log lies.
   seams.launcher.succeed = false;
   d.Click(CRSLog::kUpgradeLog);
   std::remove((*install / "temp/TalvoUpg.txt").c_str());
-  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>(2, *install / "temp/TalvoUpg.txt")));
+  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>{errors, *install / "temp/TalvoUpg.txt",
+                                                             *install / "temp/TalvoUpg.txt"}));
   EXPECT_EQ(Boxes().back(), "Cannot Read Logfile: No program on this desktop opens text files. The file is:\n" +
                                 (*install / "temp/TalvoUpg.txt"));
 }
