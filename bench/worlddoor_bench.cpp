@@ -1,11 +1,14 @@
 // A door into the largest world the bounds let in, as the user meets one: a file dropped into the
 // window (RAPNewItem) and a paste of one item (an icon copied and pasted, RAPRunTimeEdit), each
 // timed by the processor time of its call. The world holds 11,392 icons and what the doors bring
-// fills it to the most rooms and items a world may hold (12,000). With --peer=PROGRAM the same doors
-// run turn about in PROGRAM, another build of this benchmark (the engine as it was before, say),
-// which loads the same world in a process of its own and times each door as this one does. A row's
-// figures are medians over its runs: cpu_us ours, peer_cpu_us the peer's, pair_ratio the median of
-// the runs' ratios. After the table the goal: each door within 1.10 times the peer's.
+// fills it to the most rooms and items a world may hold (12,000). With --peer=PROGRAM the doors run
+// in two processes alike, each loading the world and timing its doors: this build and PROGRAM,
+// another build of this benchmark (the engine as it was before, say), both started with --serve.
+// They take turns, which one serves first changing from run to run, so that neither side is
+// favoured by going first (warm caches, a woken processor): the same build on both sides measures
+// 1.00. A row's figures are medians over its runs: cpu_us ours, peer_cpu_us the peer's, pair_ratio
+// the median of the runs' ratios, and ours_first and peer_first that median over the runs where
+// each served first. After the table the goal: each door within 1.10 times the peer's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -104,25 +107,20 @@ class Doors {
   bool loaded_;
 };
 
-// The peer program, serving doors turn about with ours: one request a line ("drop", "paste"),
-// one answer a line (the door's processor time in microseconds).
-class Peer {
+// A build of this benchmark serving doors in a process of its own: one request a line ("drop",
+// "paste"), one answer a line (the door's processor time in microseconds).
+class Server {
  public:
-  static Peer* Get() {
-    static std::unique_ptr<Peer> peer = g_program.empty() ? nullptr : std::make_unique<Peer>(g_program);
-    return peer && peer->ready_ ? peer.get() : nullptr;
-  }
-  explicit Peer(const std::string& program)
-      : child_({program, kServeFlag}, STDOUT_FILENO, {}, SIGTERM, true) {
+  explicit Server(const std::string& program) : child_({program, kServeFlag}, STDOUT_FILENO, {}, SIGTERM, true) {
     ready_ = child_.Started() && ReadLine() == "ready";
   }
+  bool Ready() const { return ready_; }
   double Open(Door door) {
     const std::string request = std::string(kDoorNames[door]) + "\n";
     if (write(child_.InFd(), request.data(), request.size()) != static_cast<ssize_t>(request.size())) return -1;
     const std::string answer = ReadLine();
     return answer.empty() ? -1 : std::atof(answer.c_str());
   }
-  static std::string g_program;
 
  private:
   std::string ReadLine() {
@@ -138,7 +136,17 @@ class Peer {
   PipedChild child_;
   bool ready_ = false;
 };
-std::string Peer::g_program;
+
+// With a peer, the two servers: this build's and the peer's.
+struct Servers {
+  static std::string g_peer;
+  static Servers* Get() {
+    static std::unique_ptr<Servers> servers = g_peer.empty() ? nullptr : std::make_unique<Servers>();
+    return servers && servers->ours.Ready() && servers->peer.Ready() ? servers.get() : nullptr;
+  }
+  Server ours{fs::read_symlink("/proc/self/exe").string()}, peer{g_peer};
+};
+std::string Servers::g_peer;
 
 Doors& TheDoors() {
   static Doors doors;
@@ -147,45 +155,54 @@ Doors& TheDoors() {
 
 void BM_Door(benchmark::State& state) {
   const Door door = static_cast<Door>(state.range(0));
-  Doors& doors = TheDoors();
-  if (!doors.Loaded()) {
+  Servers* servers = Servers::Get();
+  if (!Servers::g_peer.empty() && !servers) {
+    state.SkipWithError("this build's or the peer's server does not start");
+    return;
+  }
+  if (!servers && !TheDoors().Loaded()) {
     state.SkipWithError("the world does not load");
     return;
   }
-  Peer* peer = Peer::Get();
-  if (!Peer::g_program.empty() && !peer) {
-    state.SkipWithError("the peer does not start");
-    return;
-  }
-  std::vector<double> ours, theirs, ratios;
+  std::vector<double> ours, theirs, ratios, oursFirst, peerFirst;
+  std::size_t run = 0;
   for (auto _ : state) {
-    const double spent = doors.Open(door);
-    if (spent < 0) {
-      state.SkipWithError("the door let nothing in");
+    double spent = -1, peerSpent = 1;
+    if (!servers) {
+      spent = TheDoors().Open(door);
+    } else if (run % 2 == 0) {
+      spent = servers->ours.Open(door);
+      peerSpent = servers->peer.Open(door);
+    } else {
+      peerSpent = servers->peer.Open(door);
+      spent = servers->ours.Open(door);
+    }
+    if (spent < 0 || peerSpent <= 0) {
+      state.SkipWithError(spent < 0 ? "the door let nothing in" : "the peer's door let nothing in");
       return;
     }
     state.SetIterationTime(spent / 1e6);
     ours.push_back(spent);
-    if (!peer) continue;
-    const double peerSpent = peer->Open(door);
-    if (peerSpent <= 0) {
-      state.SkipWithError("the peer's door let nothing in");
-      return;
+    if (servers) {
+      theirs.push_back(peerSpent);
+      ratios.push_back(spent / peerSpent);
+      (run % 2 == 0 ? oursFirst : peerFirst).push_back(spent / peerSpent);
     }
-    theirs.push_back(peerSpent);
-    ratios.push_back(spent / peerSpent);
+    ++run;
   }
   state.counters["cpu_us"] = Median(ours);
-  if (peer) {
+  if (servers) {
     state.counters["peer_cpu_us"] = Median(theirs);
     state.counters["pair_ratio"] = Median(ratios);
+    state.counters["ours_first"] = Median(oursFirst);
+    state.counters["peer_first"] = Median(peerFirst);
   }
 }
 
 BENCHMARK(BM_Door)->Arg(kDrop)->Arg(kPasteOne)->Iterations(goalreport::Work(kDoorsEach))->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The peer's side: the world loaded, then one door for each request until the input ends.
+// A server's side: the world loaded, then one door for each request until the input ends.
 int Serve() {
   Doors& doors = TheDoors();
   if (!doors.Loaded()) return 1;
@@ -207,7 +224,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], kServeFlag) == 0) return Serve();
     if (std::strncmp(argv[i], kPeerFlag, std::strlen(kPeerFlag)) == 0)
-      Peer::g_program = argv[i] + std::strlen(kPeerFlag);
+      Servers::g_peer = argv[i] + std::strlen(kPeerFlag);
     else
       args.push_back(argv[i]);
   }

@@ -4,6 +4,7 @@
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
 #include "platform/ui/seams.h"
+#include "talvoversion.h"
 
 namespace common {
 
@@ -11,7 +12,7 @@ using namespace platform::ui;
 
 const char* const kOnlineHelpAddress = "https://talvo3d.org/help?type=talvohelp";
 
-const char* const kVersionText = TALVO_VERSION " (build 480)";
+const char* const kVersionText = TALVO_VERSION " (build " TALVO_BUILD_TEXT ")";
 
 AboutBox::AboutBox(const std::string& description, QWidget* parent)
     : Dialog(100, "About",

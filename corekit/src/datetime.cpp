@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/sys/clock.h"
+#include "talvoversion.h"
 
 int RUGetDateTime(tagRDATETIME* out) {
   std::tm t{};
@@ -24,7 +25,8 @@ int RUGetTimeStamp(char* out) {
   tagRDATETIME d{};
   if (!RUGetDateTime(&d)) return 0;
   std::snprintf(out, 128, "DATE:    %d/%02d/%02d\nTIME:    %02d:%02d:%02d\nBuild:   %d,%d,%d,%d\n",
-                d.year, d.month + 1, d.day, d.hour, d.minute, d.second, 1, 0, 4, 480);
+                d.year, d.month + 1, d.day, d.hour, d.minute, d.second, TALVO_VERSION_MAJOR, TALVO_VERSION_MINOR,
+                TALVO_VERSION_PATCH, TALVO_BUILD_NUMBER);
   return 1;
 }
 

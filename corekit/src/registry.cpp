@@ -78,7 +78,7 @@ int SetUser(const char* name, unsigned int value) { return SetUser(name, static_
 
 }  // namespace
 
-int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out) {
+int RUGetRegText(RUHKEY root, const char* key, const char* name, std::string* out) {
   if (!key || !name || !out) return 0;
   std::string text;
   switch (platform::sys::ReadSettingText(ToRoot(root), Redirect(key), name, text)) {
@@ -88,6 +88,13 @@ int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out) {
     default: RUSetError(corekit::kErrSettingsKeyRead); return 0;
   }
   text.resize(std::strlen(text.c_str()));  // a text value ends at its first NUL
+  *out = std::move(text);
+  return 1;
+}
+
+int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out) {
+  std::string text;
+  if (!out || !RUGetRegText(root, key, name, &text)) return 0;
   if (text.size() > RU_MAX_PATH) {
     RUSetError(corekit::kErrSettingsValue);
     return 0;

@@ -4,16 +4,10 @@
 #include <charconv>
 #include <cstring>
 
-#include "numtext.h"
+#include "corekit/numbertext.h"
 #include "textcopy.h"
 
 namespace {
-
-// The characters of a value's length between its brackets.
-size_t LengthDigits(size_t valueLen) {
-  char digits[24];
-  return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, valueLen).ptr - digits);
-}
 
 int WriteSegment(char* out, const char* tag, const char* value, size_t valueLen, int* written) {
   size_t tagLen = std::strlen(tag);
@@ -46,7 +40,7 @@ int WriteFixed(char* out, const char* tag, F value, int decimals, int* written) 
 }  // namespace
 
 size_t RUSegmentLength(const char* tag, size_t valueLen) {
-  return std::strlen(tag) + 1 + LengthDigits(valueLen) + 1 + valueLen;
+  return corekit::SegmentTextLength(corekit::TagTextLength(tag), valueLen);
 }
 
 int RUMkSpanSegment(char* out, const char* tag, const char* value, size_t valueLen, int* written) {

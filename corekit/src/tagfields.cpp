@@ -10,14 +10,13 @@
 
 #include "corekit/segments.h"
 #include "corekit/texthelp.h"
-#include "numtext.h"
+#include "corekit/numbertext.h"
 #include "textcopy.h"
 
 namespace corekit {
 
 namespace {
 
-constexpr int kFloatDecimals = 6;  // as a float field's segment is written (RUMkFloatSegment)
 
 template <class T>
 T& At(void* record, uint32_t offset) {
@@ -95,10 +94,9 @@ void CopyFields(const TagField* fields, size_t count, void* to, const void* from
 namespace {
 
 constexpr size_t kNumberChars = 400;  // a float at its largest, in fixed-point form
-constexpr size_t kMostTextValue = 1024;
 
 // The value a field's segment holds after its tag: a number written into `number` (kNumberChars),
-// or the record's own text up to its end, cut at a whole character within kMostTextValue.
+// or the record's own text up to its end, cut at a whole character within kMostSegmentText.
 std::string_view SegmentValue(const TagField& f, const void* record, char* number) {
   const auto whole = [number](auto value) {
     return std::string_view(number, static_cast<size_t>(std::to_chars(number, number + kNumberChars, value).ptr - number));
@@ -109,11 +107,11 @@ std::string_view SegmentValue(const TagField& f, const void* record, char* numbe
     case FieldType::Long:
       return whole(At<int32_t>(record, f.offset));
     case FieldType::Float:
-      return {number, FixedText(number, kNumberChars, At<float>(record, f.offset), kFloatDecimals)};
+      return {number, FixedText(number, kNumberChars, At<float>(record, f.offset), kFileDecimals)};
     case FieldType::Text: {
       // A text field always holds its terminator; strnlen guards a record filled by hand.
       const char* text = &At<char>(record, f.offset);
-      return {text, CharBoundary(text, strnlen(text, f.width - 1u), kMostTextValue)};
+      return {text, CharBoundary(text, strnlen(text, f.width - 1u), kMostSegmentText)};
     }
     case FieldType::Custom:
       break;
@@ -135,12 +133,43 @@ int MakeFieldSegment(const TagField& f, const void* record, char* out) {
   return n;
 }
 
-int FieldSegmentLength(const TagField& f, const void* record) {
-  if (f.type == FieldType::Custom) return 0;
-  if (f.type == FieldType::Float)
-    return static_cast<int>(RUSegmentLength(f.tag, FixedTextLength(At<float>(record, f.offset), kFloatDecimals)));
-  char number[kNumberChars];
-  return static_cast<int>(RUSegmentLength(f.tag, SegmentValue(f, record, number).size()));
+namespace {
+
+// A field's segment length as FieldSegmentLength tells it (Custom: 0), inlined into its callers: a
+// door weighs an item's block, field by field, as it lets the item in.
+[[gnu::always_inline]] inline int SegmentLengthOf(const TagField& f, const void* record) {
+  // Each value's length as SegmentValue makes it, told without making it.
+  size_t value = 0;
+  switch (f.type) {
+    case FieldType::Int:
+      value = WholeTextLength(At<int>(record, f.offset));
+      break;
+    case FieldType::Long:
+      value = WholeTextLength(At<int32_t>(record, f.offset));
+      break;
+    case FieldType::Float:
+      value = FixedTextLength(At<float>(record, f.offset), kFileDecimals);
+      break;
+    case FieldType::Text: {
+      const char* text = &At<char>(record, f.offset);
+      value = CharBoundary(text, strnlen(text, f.width - 1u), kMostSegmentText);
+      break;
+    }
+    case FieldType::Custom:
+      return 0;
+  }
+  return static_cast<int>(SegmentTextLength(TagTextLength(f.tag), value));
+}
+
+}  // namespace
+
+int FieldSegmentLength(const TagField& f, const void* record) { return SegmentLengthOf(f, record); }
+
+void FieldSegmentLengths(const TagField* fields, size_t count, const void* record, int* lengths) {
+  for (size_t i = 0; i < count; ++i) {
+    const TagField& f = fields[i];
+    lengths[i] = f.type == FieldType::Custom ? -1 : IsFieldWritten(f, record) ? SegmentLengthOf(f, record) : 0;
+  }
 }
 
 void ReadFieldValue(const TagField& f, void* record, const char* value, size_t len) {
@@ -243,7 +272,7 @@ bool ReadWholeFieldValue(const TagField& f, void* record, const char* value, siz
 
 float FloatAsWritten(float value) {
   char text[400];
-  FixedText(text, sizeof text, value, kFloatDecimals);
+  FixedText(text, sizeof text, value, kFileDecimals);
   float read = 0.0f;
   RUSafeATOF(text, &read);
   return read;

@@ -9,7 +9,7 @@
 
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
-#include "numtext.h"
+#include "corekit/numbertext.h"
 #include "textcopy.h"
 
 using corekit::CopyBounded;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "buildline.h"
 #include "corekit/datetime.h"
 #include "platform/sys/clock.h"
 
@@ -79,7 +80,7 @@ TEST(DateTime, StampsFromASetClock) {
 
   char stamp[128];
   ASSERT_EQ(RUGetTimeStamp(stamp), 1);
-  EXPECT_STREQ(stamp, "DATE:    2005/03/03\nTIME:    09:05:07\nBuild:   1,0,4,480\n");
+  EXPECT_EQ(std::string(stamp), "DATE:    2005/03/03\nTIME:    09:05:07\n" + BuildLine() + "\n");
   ASSERT_EQ(RUGetSecondStamp(stamp), 1);
   EXPECT_STREQ(stamp, "090507");
 

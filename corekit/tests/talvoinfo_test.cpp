@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "buildline.h"
 #include "corekit/errorids.h"
 #include "corekit/guihooks.h"
 #include "corekit/textfiles.h"
@@ -128,14 +129,13 @@ TEST_F(InfoTest, LoggingFollowsTypeAndLogName) {
   EXPECT_EQ(info.RISetInfoMessage(99), 1);
   info.RISetComment("");
   info.RIFlushInfoMessage("XM10: Logging system loaded. ");
+  const std::string stamp = "DATE:    2024/01/02\r\nTIME:    03:04:05\r\n" + BuildLine() + "\r\n";
   EXPECT_EQ(ReadAll(log),
-            "DATE:    2024/01/02\r\nTIME:    03:04:05\r\nBuild:   1,0,4,480\r\n"
-            "MESSAGE: World could not be created\r\nCOMMENT: loading https://ann:***@example.org/w.rwq\r\n\r\n"
-            "DATE:    2024/01/02\r\nTIME:    03:04:05\r\nBuild:   1,0,4,480\r\n"
-            "MESSAGE: <Unable to get message text for this error>\r\n"
-            "COMMENT: loading https://ann:***@example.org/w.rwq\r\n\r\n"
-            "DATE:    2024/01/02\r\nTIME:    03:04:05\r\nBuild:   1,0,4,480\r\n"
-            "MESSAGE: XM10: Logging system loaded. \r\nCOMMENT: \r\n\r\n");
+            stamp + "MESSAGE: World could not be created\r\nCOMMENT: loading https://ann:***@example.org/w.rwq\r\n\r\n" +
+                stamp +
+                "MESSAGE: <Unable to get message text for this error>\r\n"
+                "COMMENT: loading https://ann:***@example.org/w.rwq\r\n\r\n" +
+                stamp + "MESSAGE: XM10: Logging system loaded. \r\nCOMMENT: \r\n\r\n");
 
   platform::sys::SetLocalTimeSource([](std::tm&) { return false; });
   std::filesystem::remove(log);

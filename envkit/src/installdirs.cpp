@@ -134,7 +134,7 @@ constexpr std::size_t kTempDigits = 4;  // Rt0000.tmp ... Rt9998.tmp
 constexpr char kUndoStem[] = "World";
 constexpr char kUndoEnding[] = ".rud";
 constexpr std::size_t kUndoDigits = 6;  // the time of day, hhmmss
-constexpr char kRecordingOptions[] = "ravi.dat";
+using envkit::kRecordingOptions;
 
 std::string TempFolderForCleanUp() {
   char temp[RU_MAX_PATH + 1];
@@ -239,6 +239,8 @@ int RSGetUserDesktop(char* out) {
   char value[RU_MAX_PATH + 1];
   return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", value) ? Put(out, value) : 0;
 }
+
+int RSGetUserDesktop(std::string* out) { return RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", out); }
 
 int RSSetUserDesktop(const char* path) {
   return path ? RUSetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, "Desktop", path) : 0;
@@ -359,6 +361,23 @@ int RSDeleteProcessRUDFiles() {
 int RSRemoveDeadProcessTempDirs() {
   const std::string temp = SafeTempFolder();
   return temp.empty() ? 0 : RemoveDeadIn(temp);
+}
+
+int RSRemoveProgramsTempFiles(const char* folder) {
+  if (!folder || !*folder) return 0;
+  const std::string temp = platform::sys::NativePath(folder);
+  struct stat st;
+  if (lstat(temp.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  RemoveDeadIn(temp);
+  static constexpr const char* kFixedNames[] = {envkit::kUpgradeLog,       envkit::kNormaliserLog, envkit::kIntegrityLog,
+                                                envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kPackInstallList};
+  DeleteOwnFiles(temp, [](std::string_view name) {
+    return IsEngineName(name, kTempStem, kTempDigits, kTempEnding) ||
+           IsEngineName(name, kUndoStem, kUndoDigits, kUndoEnding) ||
+           std::find(std::begin(kFixedNames), std::end(kFixedNames), name) != std::end(kFixedNames);
+  });
+  return rmdir(temp.c_str()) == 0 || errno == ENOENT ? 1 : 0;
 }
 
 int RSResolveAssociation(const char* ending, char* program, char* command) {

@@ -178,7 +178,7 @@ int RSAppendNormaliserLog(const char* text, int flag) {
   static std::string path;
   if (path.empty()) {
     char temp[RU_MAX_PATH + 1];
-    path = RSGetTempDir(temp) ? std::string(temp) + "/Normaliz.txt"
+    path = RSGetTempDir(temp) ? std::string(temp) + "/" + envkit::kNormaliserLog
                               : platform::sys::EnvOr("HOME", ".") + "/TALVNORM.LOG";
   }
   if (flag == 0) return RURawRunSysCmd(nullptr, "open", path.c_str(), "", "");

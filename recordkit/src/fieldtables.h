@@ -5,6 +5,8 @@
 
 #include "corekit/tagfields.h"
 
+class CItemProp;
+
 namespace recordkit {
 
 struct FieldTable {
@@ -15,6 +17,10 @@ struct FieldTable {
 FieldTable ItemFields();
 FieldTable RoomFields();
 FieldTable WorldFields();
+
+// The segment length of each field of ItemFields for item (lengths holds as many), as
+// corekit::FieldSegmentLengths tells them, compiled for that table: a door weighs an item's block.
+void ItemFieldLengths(const CItemProp* item, int* lengths);
 
 // The room's floor outline stands at this place in its table; its entry has this tag.
 constexpr const char* kFloorVertexTag = "[FVE]";

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include "corekit/numbertext.h"
 
 #include "fieldtables.h"
 
@@ -12,7 +16,7 @@ using corekit::kFieldNoCopy;
 
 // Block order. The light group is written only while [LOF] is set, the sampled-animation group
 // only while [SAA] is set.
-const corekit::TagField kItemFields[] = {
+constexpr corekit::TagField kItemFields[] = {
     RK_NUM("[ITI]", Int, itemIndex, -1),
     RK_NUM("[IPS]", Int, roomIndex, -1),
     RK_NUM("[IGP]", Int, groupIndex, -1),
@@ -116,10 +120,49 @@ void SetFacing(CItemProp* item) {
   item->up = {0.0f, 1.0f, 0.0f};
 }
 
+// Field I's segment length as corekit::FieldSegmentLengths tells it, with its type, place, tag and
+// condition known when this is compiled.
+template <size_t I>
+int ItemFieldLength(const char* record) {
+  constexpr corekit::TagField f = kItemFields[I];
+  if constexpr (!f.tag) {
+    return 0;
+  } else {
+    if constexpr (f.onlyIf >= 0)
+      if (*reinterpret_cast<const int*>(record + f.onlyIf) == 0) return 0;
+    constexpr size_t tag = std::char_traits<char>::length(f.tag);
+    const char* at = record + f.offset;
+    if constexpr (f.type == corekit::FieldType::Int) {
+      return static_cast<int>(
+          corekit::SegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int*>(at))));
+    } else if constexpr (f.type == corekit::FieldType::Long) {
+      return static_cast<int>(
+          corekit::SegmentTextLength(tag, corekit::WholeTextLength(*reinterpret_cast<const int32_t*>(at))));
+    } else if constexpr (f.type == corekit::FieldType::Float) {
+      return static_cast<int>(
+          corekit::SegmentTextLength(tag, corekit::FixedTextLength(*reinterpret_cast<const float*>(at), corekit::kFileDecimals)));
+    } else {
+      // A text field holds fewer characters than a segment's value may take: never cut.
+      static_assert(f.type == corekit::FieldType::Text && f.width - 1u <= corekit::kMostSegmentText);
+      return static_cast<int>(corekit::SegmentTextLength(tag, strnlen(at, f.width - 1u)));
+    }
+  }
+}
+
+template <size_t... I>
+void ItemFieldLengthsOf(const CItemProp* item, int* lengths, std::index_sequence<I...>) {
+  const char* record = reinterpret_cast<const char*>(item);
+  ((lengths[I] = ItemFieldLength<I>(record)), ...);
+}
+
 }  // namespace
 
 namespace recordkit {
 FieldTable ItemFields() { return {kItemFields, kItemFieldCount}; }
+
+void ItemFieldLengths(const CItemProp* item, int* lengths) {
+  ItemFieldLengthsOf(item, lengths, std::make_index_sequence<kItemFieldCount>{});
+}
 }  // namespace recordkit
 
 namespace {

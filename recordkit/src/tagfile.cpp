@@ -111,6 +111,17 @@ class BlockWriter {
     bytes += static_cast<std::uint64_t>(len);
   }
 
+  // A table's segments of these lengths counted in their places, not made (corekit::
+  // FieldSegmentLengths: 0 a field not written, -1 the floor's corners).
+  void MeasuredFields(const std::vector<int>& lengths, const CRGenList* vertices) {
+    for (const int len : lengths) {
+      if (len < 0)
+        FloorVertices(vertices);
+      else if (len > 0)
+        Measured(len);
+    }
+  }
+
   void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
     char segment[corekit::kMaxFieldSegment + 1];
     for (size_t i = 0; i < table.count; ++i) {
@@ -118,10 +129,7 @@ class BlockWriter {
       if (f.type == corekit::FieldType::Custom) {
         FloorVertices(vertices);
       } else if (corekit::IsFieldWritten(f, record)) {
-        if (file)
-          Segment(segment, corekit::MakeFieldSegment(f, record, segment));
-        else
-          Measured(corekit::FieldSegmentLength(f, record));
+        Segment(segment, corekit::MakeFieldSegment(f, record, segment));
       }
     }
   }
@@ -776,8 +784,14 @@ int FFWriteItemProp(FILE* file, CItemProp* item) {
 namespace {
 
 std::uint64_t CountedBlock(Kind kind, const FieldTable& table, const void* record, const CRGenList* vertices) {
+  thread_local std::vector<int> lengths;
+  lengths.resize(table.count);
+  if (kind == Kind::Item)
+    recordkit::ItemFieldLengths(static_cast<const CItemProp*>(record), lengths.data());
+  else
+    corekit::FieldSegmentLengths(table.fields, table.count, record, lengths.data());
   BlockWriter writer(nullptr, kind);
-  writer.Fields(table, record, vertices);
+  writer.MeasuredFields(lengths, vertices);
   writer.Finish();
   return writer.Bytes();
 }

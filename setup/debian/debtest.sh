@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # debtest.sh DEB MANIFEST: installs the package with dpkg -i, compares the files dpkg -L lists with
 # the manifest, lets the programs make what they make in the install folder (the set-up program run
-# as root among them; the film plug-in's channel list and what saves of the worlds leave, planted), removes and purges it (neither may warn, of /opt or anything) and finds
-# nothing of it left. Needs root (CI runs as root); without it, or with a talvo3d package or
-# /opt/talvo3d already on the machine, it skips (77).
+# as root among them; the film plug-in's channel list, the temporary folder's files and what saves
+# of the worlds leave, planted), removes and purges it (neither may warn, of /opt or anything) and
+# finds nothing of it left. Installed again, a world saved and root's own files put in the worlds
+# and temporary folders, removal and purge take all but root's files, which each says it kept.
+# Needs root (CI runs as root); without it, or with a talvo3d package or /opt/talvo3d already on
+# the machine, it skips (77).
 set -euo pipefail
 deb=$1
 manifest=$2
@@ -49,10 +52,13 @@ for file in the_star_gallery_480.rwq the_star_gallery_480.rmu; do
 done
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 
-# What the programs make inside the install folder while they run.
-mkdir -p /opt/talvo3d/temp/undo
-echo log >/opt/talvo3d/temp/Normaliz.txt
-echo undo >/opt/talvo3d/temp/undo/room.rud
+# What the programs make inside the install folder while they run: in its temporary folder their
+# request and undo files, the folder of a process that has ended, and their logs.
+mkdir -p /opt/talvo3d/temp/p999999999-12345
+for file in Normaliz.txt DeskCheck.txt TalvoUpg.txt Rt0000.tmp World120000.rud p999999999-12345/Rt0001.tmp \
+            p999999999-12345/World120001-1.rud; do
+  echo made >"/opt/talvo3d/temp/$file"
+done
 # A database tool's write cut short leaves the store's rollback journal beside it; a write of ours
 # cut short, its changed copy.
 : >/opt/talvo3d/machine-settings.db-journal
@@ -166,7 +172,20 @@ configured || { dpkg -s talvo3d; echo "installing the package again beside a loc
 grep -qF "talvo3d: the install's default settings were not written into $store" "$work/install.log" ||
   { cat "$work/install.log"; echo "installing the package again beside a lock did not say what it left undone"; exit 1; }
 [ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
+# Files root keeps in the install's worlds and temporary folders are root's: no removal takes them.
+ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv)
+mkdir -p /opt/talvo3d/temp/sub
+for file in "${ownfiles[@]}"; do echo "root's own" >"$file"; done
+echo made >/opt/talvo3d/temp/Rt0000.tmp
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+for file in "${ownfiles[@]}"; do
+  [ -f "$file" ] || { echo "removing the package took root's own $file"; exit 1; }
+done
+[ ! -e /opt/talvo3d/temp/Rt0000.tmp ] || { echo "removing the package left a request file in its temporary folder"; exit 1; }
+for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv; do
+  grep -qF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "removing the package did not say it kept $file"; exit 1; }
+done
 [ "$(sha256sum <"$world")" = "$saved" ] && [ -f "$world~" ] && [ -f "${world%.*}.bmp" ] ||
   { echo "removing the package took the saved world or what its save made"; exit 1; }
 [ ! -e "$world.new" ] && [ ! -e /opt/talvo3d/worlds/the_star_gallery_480 ] ||
@@ -174,7 +193,17 @@ dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 grep -qF "Kept $world, changed since it was installed" "$work/remove.log" ||
   { cat "$work/remove.log"; echo "removing the package did not say it kept the saved world"; exit 1; }
 if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r warned, a world saved"; exit 1; fi
+# The purge takes the saved world with what its save made, and leaves only root's own files, each
+# said.
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-[ ! -e /opt/talvo3d ] || { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
+for file in "${ownfiles[@]}"; do
+  [ -f "$file" ] || { echo "purging the package took root's own $file"; exit 1; }
+  grep -qxF "talvo3d: warning: $file was not made by the package, so not removed" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "purging the package did not say it kept $file"; exit 1; }
+done
+left=$(find /opt/talvo3d ! -type d | sort)
+[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
-     "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so"
+     "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \
+     "root's own files in the install outlived removal and purge, said"

@@ -141,25 +141,63 @@ Description: Talvo 3D desktop
  Talvo turns the desktop into a three-dimensional place to walk through:
  rooms joined by doors, with icons that open programs and documents.
 CONTROL
-# What the programs made inside the install folder goes with the package: the temporary folder
-# (request and undo files, logs), the install list the set-up program keeps of what it made for the
-# uninstaller (run as root it writes there), with its lock and the new version a set-up program
-# ended in the middle of a save left beside it, and the film plug-in's channel list, which its
-# channel dialog keeps beside it. And what a save of one of the package's worlds ended in the middle
-# of left beside it (run as root it writes there: the world's, its picture's or its kept copy's new
-# version, or the kept copy's link). The worlds
-# themselves go before the package's files (prerm), with what saves made beside them, but for those
-# the user changed, which stay until the package is purged, as the machine's settings do, with the
-# journal a database tool's write cut short leaves beside them (which the store needs whole). The
-# settings are written by renaming a changed copy over them: what a write cut short leaves of its
-# copy (or of a writers' lock file it was making) goes with the package, and the writers' lock file
-# it stood on goes with the settings.
+# What the programs made inside the install folder goes with the package: what they made in the
+# temporary folder, by its names (prerm, installworlds temp), the install list the set-up program
+# keeps of what it made for the uninstaller (run as root it writes there), with its lock and the new
+# version a set-up program ended in the middle of a save left beside it, and the film plug-in's
+# channel list, which its channel dialog keeps beside it. And what a save of one of the package's
+# worlds ended in the middle of left beside it (run as root it writes there). The worlds themselves
+# go before the package's files (prerm), with what saves made beside them, but for those the user
+# changed, which stay until the package is purged, as the machine's settings do, with the journal a
+# database tool's write cut short leaves beside them (which the store needs whole). The settings are
+# written by renaming a changed copy over them: what a write cut short leaves of its copy (or of a
+# writers' lock file it was making) goes with the package, and the writers' lock file it stood on
+# goes with the settings. A file the package and its programs did not make (one root put in the
+# worlds or temporary folder) stays, through the purge too, which says so.
+shipped_files() { grep "^$prefix/worlds/" "$work/installed"; }
+if shipped_files | grep -q "'"; then
+  echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
+  exit 1
+fi
+# What saves of a shipped file of the worlds folder make beside it, as shell words (random parts as
+# globs): the one place the package matches those names. "saved": what saves keep, taken with the
+# file at the purge: the copy "<file>~" that keeps it as loaded and, for a world, its picture
+# ("<world without .rwq>.bmp"). "left": what a world's save cut short leaves, taken at the removal:
+# the save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version
+# of the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
+# the picture (".<picture>.talvo-save.XXXXXX").
+beside_shipped() {  # beside_shipped saved|left FILE
+  local file=$2 folder=${2%/*} name=${2##*/} picture=
+  case $name in *.rwq) picture=${file%.*}.bmp ;; esac
+  case $1 in
+    saved) printf " '%s~'" "$file"; if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
+    left)
+      if [ -n "$picture" ]; then
+        printf " '%s.wsv' '%s.'??????'.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*" \
+          "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
+      fi ;;
+  esac
+}
 interrupted_saves() {
-  grep -i '\.rwq$' "$work/installed" | while IFS= read -r world; do
-    folder=${world%/*} name=${world##*/} picture=${world%.*}.bmp
-    printf "  rm -f '%s.wsv' '%s.'??????'.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*\n" \
-      "$world" "$world" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
+  shipped_files | while IFS= read -r file; do
+    words=$(beside_shipped left "$file")
+    if [ -n "$words" ]; then printf '  rm -f%s\n' "$words"; fi
   done
+}
+saved_worlds() {
+  shipped_files | while IFS= read -r file; do
+    # The record of what was installed is no world: nothing is saved beside it.
+    if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
+    printf "  rm -f '%s'%s\n" "$file" "$(beside_shipped saved "$file")"
+  done
+}
+# The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
+# goes once empty.
+shipped_folders() {
+  printf '  rmdir'
+  shipped_files | sed 's|/[^/]*$||' | sort -u | awk -F/ '{ print NF " " $0 }' | sort -k1,1nr -k2 | cut -d' ' -f2- |
+    while IFS= read -r folder; do printf " '%s'" "$folder"; done
+  printf ' 2>/dev/null || true\n'
 }
 held=$prefix/.worlds-held
 cat >"$control/preinst" <<PREINST
@@ -191,6 +229,7 @@ cat >"$control/prerm" <<PRERM
 set -e
 if [ "\$1" = remove ]; then
   $prefix/bin/installworlds remove $prefix/worlds || true
+  $prefix/bin/installworlds temp $prefix/temp || true
 fi
 PRERM
 cat >"$control/postrm" <<POSTRM
@@ -200,16 +239,21 @@ if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
-  rm -rf $prefix/temp
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
   rm -f $prefix/.machine-settings.db.talvo-save.* $prefix/.machine-settings.db.lock.*
 $(interrupted_saves)
-  if [ -d $prefix/worlds ]; then find $prefix/worlds -depth -type d -empty -delete; fi
+$(shipped_folders)
 fi
 if [ "\$1" = purge ]; then
-  rm -rf $prefix/worlds $held
+  if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
+$(saved_worlds)
+$(shipped_folders)
   rm -f $store $store-journal $store-wal $store-shm $prefix/.machine-settings.db.lock
+  # What the package did not make stays, as dpkg leaves a folder of its own that holds such a file:
+  # each is said.
+  find $prefix/worlds $prefix/temp $held -mindepth 1 \( ! -type d -o -empty \) \\
+    -printf 'talvo3d: warning: %p was not made by the package, so not removed\\n' >&2 2>/dev/null || true
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true

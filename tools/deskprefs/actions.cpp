@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TALVO";
 constexpr const char* kUninstaller = "bin/setupremove";
-constexpr const char* kTransferFile = "FTXFER.rft";
+using envkit::kTransferFile;
 constexpr size_t kMaxTransferBytes = 1 << 20;
 constexpr const char* kAddSaverTitle = "Talvo Screen Saver";
 constexpr const char* kAddSaverText =

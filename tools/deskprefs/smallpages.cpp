@@ -55,7 +55,7 @@ CRSLog::CRSLog()
   OnCommand(kUpgradeLog, [this] {
     const std::string temp = TempFolder();
     if (temp.empty()) return Box(NoSettingsText(), kLogCaption);
-    OpenLog(temp + "TalvoUpg.txt");
+    OpenLog(temp + envkit::kUpgradeLog);
   });
 }
 

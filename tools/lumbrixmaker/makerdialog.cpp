@@ -11,6 +11,7 @@
 #include "envkit/installdirs.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/seams.h"
+#include "talvoversion.h"
 
 namespace lumbrixmaker {
 
@@ -25,6 +26,9 @@ constexpr char kError[] = "Lumbrix - error";
 constexpr char kCannotWriteProject[] = "Unable to write project file";
 constexpr int kTextLimit = 256;
 constexpr const char* kGraphicsLibraries[] = {"DirectX", "OpenGL"};
+
+// The About box's headline: the builder and its build, the product's sub-release and build number.
+std::string AboutText() { return "Lumbrix - Build " + std::to_string(TALVO_VERSION_PATCH) + "." TALVO_BUILD_TEXT; }
 
 // An install folder with a separator at its end; "" when it cannot be found.
 std::string InstallFolder(int (*getter)(char*)) {
@@ -161,7 +165,7 @@ MakerDialog::MakerDialog(QWidget* parent)
     MakerHelp help(this);
     help.Run();
   });
-  OnCommand(kAbout, [this] { common::ShowAbout("Lumbrix - Build 4.480", this); });
+  OnCommand(kAbout, [this] { common::ShowAbout(AboutText(), this); });
 }
 
 void MakerDialog::OnInitDialog() {

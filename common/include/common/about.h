@@ -9,7 +9,7 @@ class QWidget;
 
 namespace common {
 
-// The product's version as README.TXT's headline gives it: "1.0.4 (build 480)".
+// The product's version as README.TXT's headline gives it: "1.0.5 (build 480)".
 extern const char* const kVersionText;
 
 // The About box (dialog 100): the program's description and the product's version.

@@ -16,5 +16,7 @@ struct tagRDATETIME {
 };
 
 int RUGetDateTime(tagRDATETIME* out);
-int RUGetTimeStamp(char* out);    // "DATE:    y/mm/dd\nTIME:    hh:mm:ss\nBuild:   1,0,4,480\n"
+// "DATE:    y/mm/dd\nTIME:    hh:mm:ss\nBuild:   1,0,5,480\n": the product's version and build
+// (talvoversion.h).
+int RUGetTimeStamp(char* out);
 int RUGetSecondStamp(char* out);  // "hhmmss"

@@ -128,6 +128,7 @@ inline constexpr int kMsgPictureNotWritten = 1042;      // saved, but its pictur
 inline constexpr int kMsgKeptAside = 1043;              // saved, and a file found in its place kept beside it
 inline constexpr int kMsgPictureKept = 1044;             // saved, and the picture found beside it kept
 inline constexpr int kMsgAnotherUsersWorld = 1045;       // the world's file loaded is another user's
+inline constexpr int kMsgWorldPastItsBound = 1047;       // the world loaded would be saved past the bound
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

@@ -4,6 +4,8 @@
 // product's own keys are redirected to the presentation player's key there.
 #pragma once
 
+#include <string>
+
 // The roots of the settings tree.
 enum RUHKEY {
   HKEY_CLASSES_ROOT,
@@ -23,6 +25,9 @@ enum RUHKEY {
 // One text value; out holds RU_MAX_PATH + 1 characters. Errors: 8011 key not readable, 8009 value
 // missing or too long, 8010 not text. Writes create the key; errors 8007 key, 8008 value.
 int RUGetRegText(RUHKEY root, const char* key, const char* name, char* out);
+// The same, whole however long it is: for a path the user set, which a path on this system may
+// need longer than RU_MAX_PATH. Errors as RUGetRegText's, 8009 only for a missing value.
+int RUGetRegText(RUHKEY root, const char* key, const char* name, std::string* out);
 int RUSetRegText(RUHKEY root, const char* key, const char* name, const char* text);
 // One number, kept as decimal text. The getter returns 0 and leaves *value alone when the value is
 // missing or not a number; the setter writes "%d".

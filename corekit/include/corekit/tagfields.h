@@ -31,8 +31,10 @@ struct TagField {
   const char* text; // default of a text field
 };
 
-// Longest segment a field can make: a tag, its length and the longest text of the libraries.
-enum { kMaxFieldSegment = 5 + 8 + 1024 };
+// The most characters of a text field a segment takes (more are cut on a character's boundary), and
+// the longest segment a field can make: a tag, its length and that text.
+inline constexpr size_t kMostSegmentText = 1024;
+enum { kMaxFieldSegment = 5 + 8 + kMostSegmentText };
 
 void SetFieldDefaults(const TagField* fields, size_t count, void* record);
 void CopyFields(const TagField* fields, size_t count, void* to, const void* from);
@@ -46,6 +48,9 @@ inline bool IsFieldWritten(const TagField& field, const void* record) {
 int MakeFieldSegment(const TagField& field, const void* record, char* out);
 // The length MakeFieldSegment gives, without making the segment.
 int FieldSegmentLength(const TagField& field, const void* record);
+// The same for each field of a table in one pass, into lengths (count of them): 0 for a field not
+// written (IsFieldWritten), -1 for a Custom one, which its table's owner measures itself.
+void FieldSegmentLengths(const TagField* fields, size_t count, const void* record, int* lengths);
 // Stores a value text of len characters (not terminated) into the field; a text is cut to fit.
 void ReadFieldValue(const TagField& field, void* record, const char* value, size_t len);
 // Whether ReadFieldValue takes the whole value: a text always; a number field's value only when it

@@ -16,7 +16,7 @@
 #include "keywordtables.h"
 #include "corekit/contentbounds.h"
 #include "corekit/linereader.h"
-#include "numtext.h"
+#include "corekit/numbertext.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "textcopy.h"

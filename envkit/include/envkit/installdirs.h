@@ -5,11 +5,16 @@
 // characters and are left as they were on failure.
 #pragma once
 
+#include <string>
+
 // Install folder ("Home" of the machine-wide settings, ending in a separator; while a menu base is
 // set, the menu base). The first value read is kept for the life of the process.
 int RSGetTALVOHome(char* out);
 int RSSetTALVOHome(const char* folder);
 int RSGetUserDesktop(char* out);  // the user's desktop world file
+// The same, whole however long its path: what the desktop starts on (a world whose path is longer
+// than RU_MAX_PATH opens as it does when given as the argument).
+int RSGetUserDesktop(std::string* out);
 int RSGetDefaultWorld(char* out);  // the install's default world file, in its worlds folder
 int RSSetUserDesktop(const char* path);
 int RSGetProgramFilesDir(char* out);
@@ -50,6 +55,23 @@ int RSDeleteProcessRUDFiles();  // the undo files of this process's folder; 1 wh
 // Removes the process folders of the temp folder whose processes no longer run (this user's
 // only, never following a link); the number removed.
 int RSRemoveDeadProcessTempDirs();
+
+// The names the programs give the files they keep in the temp folder, beside the request and undo
+// files and the process folders above.
+namespace envkit {
+inline constexpr const char* kUpgradeLog = "TalvoUpg.txt";       // the installer's and uninstaller's log
+inline constexpr const char* kNormaliserLog = "Normaliz.txt";    // the world normaliser's log
+inline constexpr const char* kIntegrityLog = "DeskCheck.txt";    // the desktop's integrity check
+inline constexpr const char* kRecordingOptions = "ravi.dat";     // the cached film recording options
+inline constexpr const char* kTransferFile = "FTXFER.rft";       // the file types a pack brings
+inline constexpr const char* kPackInstallList = "RINSLIST.RDR";  // a pack's install list, until merged
+}  // namespace envkit
+
+// Removes from an install's temp folder what this user's programs made there, by the names above:
+// this user's plain files of those names, and the process folders of this user's processes that no
+// longer run; then the folder itself, once nothing else is in it. Anything else (a file or folder
+// of the user's, a link, another user's file) stays. 1 when the folder is gone (or was never there).
+int RSRemoveProgramsTempFiles(const char* folder);
 
 // The desktop's default application for an ending (".txt"), and icons by ending or content type.
 int RSResolveAssociation(const char* ending, char* program, char* command);

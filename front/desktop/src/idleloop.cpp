@@ -163,8 +163,9 @@ void CTalvoApp::StartWorld() {
 // the end says how to put the install's shipped default world back, or offers to.
 bool CTalvoApp::LoadStartWorld() {
   const std::string named = display->RDGetRWQFile();
-  char desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
-  RSGetUserDesktop(desktop);
+  std::string desktop;
+  char installed[RU_MAX_PATH + 1] = "";
+  RSGetUserDesktop(&desktop);
   RSGetDefaultWorld(installed);
   const std::vector<std::string> worlds = DKStartWorlds(named, desktop, installed);
   std::vector<DKStartFailure> failed;

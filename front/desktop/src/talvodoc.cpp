@@ -129,13 +129,14 @@ std::string WhySaveAsDidNotOpen(CTalvoInfo* info) {
 enum class Way {
   kNewWorld,  // a world without a file of its own: Save As or End without saving
   kRetry,     // its own file may take it once the cause is mended: Retry as well
-  kNoRetry,   // its own file never can (its folder deleted or replaced): Save As or End without saving
+  kNoRetry,   // nothing the user may change lets its own file take it (its folder deleted or
+              // replaced, another user's file or folder in the way): Save As or End without saving
 };
 
 // How the world not saved may be kept: the way for its own file, as things stand now.
 Way WayOn(bool ownFile) {
   if (!ownFile) return Way::kNewWorld;
-  return RAPWorldFolderLost() ? Way::kNoRetry : Way::kRetry;
+  return RAPWorldFileBeyondMending() ? Way::kNoRetry : Way::kRetry;
 }
 
 // Asks how the end goes on with the world not saved (why: the last failure, "" for none):
@@ -154,7 +155,7 @@ int AskHowToGoOn(const std::string& why, Way way) {
                      {saveAs, BoxButton{kDKEndRetry, "&Retry"}, endWithoutSaving});
   if (way == Way::kNoRetry)
     return DKAskUser(nullptr,
-                     told + "TALVO is closing, and the world's own file can no longer take it. Save As\u2026 keeps "
+                     told + "TALVO is closing, and the world's own file cannot take it. Save As\u2026 keeps "
                             "the world in another file; End without saving closes TALVO, and what changed in the "
                             "world since it was last saved is lost.",
                      kEndCaption, platform::ui::MB_ICONEXCLAMATION, {saveAs, endWithoutSaving});

@@ -58,10 +58,11 @@ std::string DKEarlierVersionText(const std::string& world) {
 
 void DKFollowSavedStartWorld(const std::string& before, const std::string& after) {
   if (before.empty() || after.empty() || DKSameWorld(before, after)) return;
-  char desktop[RU_MAX_PATH + 1] = "", installed[RU_MAX_PATH + 1] = "";
-  RSGetUserDesktop(desktop);
-  if (!desktop[0]) RSGetDefaultWorld(installed);
-  const std::string started = desktop[0] ? desktop : installed;
+  std::string desktop;
+  char installed[RU_MAX_PATH + 1] = "";
+  RSGetUserDesktop(&desktop);
+  if (desktop.empty()) RSGetDefaultWorld(installed);
+  const std::string started = !desktop.empty() ? desktop : installed;
   if (!started.empty() && DKSameWorld(before, started)) RSSetUserDesktop(after.c_str());
 }
 

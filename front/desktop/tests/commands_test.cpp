@@ -608,6 +608,8 @@ TEST(Commands, AToggleTheStoreCannotTakeIsToldAndHoldsUntilAChangeElsewhere) {
 
 namespace {
 
+constexpr int kShutdown = 57602;  // "Shutdown TALVO", which no menu gives a key
+
 // An entry of a menu and its access key (0 for none), with the menus that lead to it from the top.
 struct KeyedEntry {
   std::vector<QMenu*> path;  // the top menu first, the entry's own menu last
@@ -657,37 +659,37 @@ bool KeyChooses(const KeyedEntry& entry) {
 
 // Every entry of every menu has an access key of its own, which chooses it at once when pressed in
 // the open menu (Tools: "Motion controls..." and "Mute sound"; the design menu: "New icon..." and
-// "Icon properties...", "Add room..." and "Room under cursor..."). The design menu alone has more
-// entries with keys (26) than the letters of their names give keys of their own (21): five of the
-// group's commands, which the group's own menu gives keys of their own, share a key there with one
-// other entry each.
+// "Icon properties...", "Add room..." and "Room under cursor..."). A key two entries share chooses
+// neither, even where one of them is disabled. The design menu alone has more entries (26) than the
+// letters of their names give keys of their own (21): there five of the group's commands, which the
+// group's own menu keys, have none. The design menu's C chose neither "Current room..." nor
+// "Compose group", and its E neither "Room under cursor..." nor "End compose".
 TEST(Commands, EachMenuEntryHasAnAccessKeyOfItsOwn) {
   Desktop desktop;
   ASSERT_TRUE(desktop.started);
-  const std::set<int> sharingInTheDesignMenu = {32853, 32858, 32857, 32860, 32861};
-  for (const int id : {DK_MENU_MAIN, DK_MENU_PROPERTY, DK_MENU_SIDEKIN, DK_MENU_GROUP, DK_MENU_DESIGN,
+  std::set<int> keyedInTheGroupMenu;
+  for (const int id : {DK_MENU_GROUP, DK_MENU_MAIN, DK_MENU_PROPERTY, DK_MENU_SIDEKIN, DK_MENU_DESIGN,
                        DK_MENU_RECORDING, DK_MENU_LUMBRIX}) {
     std::unique_ptr<QMenu> menu(DKLoadPopupMenu(id, nullptr));
     ASSERT_TRUE(menu);
     for (const std::vector<KeyedEntry>& entries : EntriesByMenu({menu.get()})) {
       std::map<int, std::vector<const KeyedEntry*>> byKey;
-      for (const KeyedEntry& entry : entries)
+      for (const KeyedEntry& entry : entries) {
+        const int command = entry.action->menu() ? 0 : entry.action->data().toInt();  // 0: a title or submenu
         if (entry.key) byKey[entry.key].push_back(&entry);
+        if (entry.key && id == DK_MENU_GROUP) keyedInTheGroupMenu.insert(command);
+        if (!entry.key && id == DK_MENU_DESIGN && entry.path.size() == 1 && command != 0 && command != kShutdown)
+          EXPECT_EQ(keyedInTheGroupMenu.count(command), 1u)
+              << "\"" << entry.action->text().toStdString() << "\" has no key in the design menu";
+      }
       for (const auto& [key, holders] : byKey) {
         std::string names;
         for (const KeyedEntry* holder : holders) names += " \"" + holder->action->text().toStdString() + "\"";
         const QMenu* const shown = entries.front().path.back();
         const std::string where = shown == menu.get() ? std::string(DKPopupTitle(id)) : shown->title().toStdString();
         SCOPED_TRACE(where + " / key " + QString(QChar(key)).toStdString() + ":" + names);
-        if (holders.size() == 1) {
-          EXPECT_TRUE(KeyChooses(*holders[0])) << "the key did not choose the entry";
-          continue;
-        }
-        const bool allowed = id == DK_MENU_DESIGN && entries.front().path.size() == 1 && holders.size() == 2 &&
-                             std::count_if(holders.begin(), holders.end(), [&](const KeyedEntry* holder) {
-                               return sharingInTheDesignMenu.count(holder->action->data().toInt()) != 0;
-                             }) == 1;
-        EXPECT_TRUE(allowed) << "one key serves " << holders.size() << " entries";
+        EXPECT_EQ(holders.size(), 1u) << "one key serves " << holders.size() << " entries";
+        if (holders.size() == 1) EXPECT_TRUE(KeyChooses(*holders[0])) << "the key did not choose the entry";
       }
     }
   }

@@ -37,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1393,6 +1394,21 @@ bool EndsSaveAsBox(pid_t desktop) {
   return WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0; });
 }
 
+// Closes the desktop's window until its end's box asks how to go on with the world not saved: what
+// the desktop said on stderr (the file said) by then; "" when it ended, or never asked.
+std::string EndsBoxAsking(pid_t desktop, const std::filesystem::path& said) {
+  const auto asks = [&] { return FileText(said).find("TALVO is closing") != std::string::npos; };
+  return CloseUntil(desktop, {kEndBox}) && WaitWhileRunning(desktop, asks) ? FileText(said) : "";
+}
+
+// Save As... chosen in the end's box: the file the Save As box offers, once it stands; "" when it
+// never did.
+std::filesystem::path EndsSaveAsOffer(pid_t desktop) {
+  const bool offers = KeysTo(desktop, kEndBox, {"alt+s"}) &&
+                      WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 && !OfferedTarget().empty(); });
+  return offers ? OfferedTarget() : "";
+}
+
 std::string NamesItself(const std::filesystem::path& world) {
   return "[RWN][" + std::to_string(world.string().size()) + "]" + world.string();
 }
@@ -1810,6 +1826,8 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
 
 // talvo ~/Pictures/trip.rwq beside the user's own trip.bmp (a photo), File > Save: the photo is
 // kept as trip.bmp~ before the world's picture takes its name, and a notice says where, in full.
+// Started again, File > Save replaces the picture the first session wrote and keeps nothing: the
+// photo stays kept, and no notice says anything was.
 TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path pictures = dktest::FreshFolder("Pictures");
@@ -1833,6 +1851,26 @@ TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
   for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
   EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo was not kept";
   EXPECT_EQ(FileText(picture).substr(0, 2), "BM");
+
+  struct stat first {};
+  ASSERT_EQ(lstat(picture.c_str(), &first), 0);
+  FirstFrameReport again;
+  const pid_t second = StartDesktop(world.string(), again.child, /*fullScreen=*/false, "640x480");
+  again.CloseChildsEnd();
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitWhileRunning(second, [&] { return again.Shown(); }));
+  ASSERT_TRUE(FileMenu(second, "s"));
+  EXPECT_TRUE(WaitWhileRunning(second, [&] {
+    struct stat now {};
+    return lstat(picture.c_str(), &now) == 0 && now.st_ino != first.st_ino;
+  })) << "the second session did not write the picture";
+  // Anything kept is kept, and told, before the picture takes the name.
+  EXPECT_FALSE(ANoticeSays({"The world was saved, and the picture that stood beside it was kept."}));
+  ASSERT_EQ(kill(second, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(second), 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  EXPECT_TRUE(FileText(picture.string() + "~") == photo) << "the photo kept by the first session is lost";
+  EXPECT_FALSE(std::filesystem::exists(picture.string() + ".~1~"));
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the
@@ -2154,15 +2192,12 @@ TEST_F(RunningDesktop, AtTheEndAWorldItsFolderNoLongerTakesIsOfferedAPlaceThatTa
     }
     const std::string before = std::filesystem::exists(world) ? FileText(world) : "";
 
-    ASSERT_TRUE(CloseUntil(desktop, {kEndBox})) << "the desktop ended: " << FileText(said);
-    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return FileText(said).find("TALVO is closing") != std::string::npos; }))
-        << FileText(said);
-    const std::string asked = FileText(said);
+    const std::string asked = EndsBoxAsking(desktop, said);
+    ASSERT_FALSE(asked.empty()) << "the desktop ended or did not ask: " << FileText(said);
     EXPECT_NE(asked.find("The world could not be saved."), std::string::npos) << asked;
     EXPECT_EQ(asked.find("Retry"), std::string::npos) << "Retry offered: " << asked;
-    ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s"}));
-    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 && !OfferedTarget().empty(); }));
-    const std::filesystem::path offered = OfferedTarget();
+    const std::filesystem::path offered = EndsSaveAsOffer(desktop);
+    ASSERT_FALSE(offered.empty());
     const std::string stem = dktest::DefaultWorld().stem().string();
     EXPECT_EQ(offered, documents / (kept == 0 ? stem + ".rwq" : stem + " " + std::to_string(kept + 1) + ".rwq"));
     ASSERT_TRUE(KeysTo(desktop, kSaveAsTitle, {"Return"}));  // the offer taken as it is
@@ -2175,6 +2210,121 @@ TEST_F(RunningDesktop, AtTheEndAWorldItsFolderNoLongerTakesIsOfferedAPlaceThatTa
     }
     for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
     for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  }
+  RUSetRegAutosave(0);
+  std::filesystem::remove(userDirs);
+}
+
+// Shutdown TALVO (the window closed, autosave on) where the world's own place refuses the save though
+// its folder stands: a folder of the user's that takes no new files ("chmod a-w"); a backup moved in
+// with every name beside it that could keep it taken; another user's file renamed over the world in
+// a shared folder that lets only a file's owner move it (sticky, the other user's); the documents
+// folder, the world's own, deleted and made again (empty); and the install's default world where
+// the install is another user's. The end's box offers Retry only where the user can mend the cause
+// (their own folder, the names beside the world), and its Save As... opens on a place that takes the
+// world: the documents folder under the world's name, or the next free name there. Taking the offer
+// keeps the world there and the desktop ends. The desktop runs as the superuser without the powers
+// that pass over permissions and sticky folders, as a user runs it. The box offered the world's own
+// name (or the one in the remade folder) and came back on it until another name was typed; and it
+// offered Retry for the install's default world, which the user cannot change.
+TEST_F(RunningDesktop, AtTheEndSaveAsOffersAPlaceThatTakesTheWorldAndRetryOnlyWhereTheCauseCanGo) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  if (geteuid() != 0) GTEST_SKIP() << "needs another user's files, and a desktop bound by permissions";
+  const std::string setpriv = platform::sys::FindProgram("setpriv");
+  if (setpriv.empty()) GTEST_SKIP() << "no setpriv to run the desktop bound by permissions";
+  const std::vector<std::string> asAUser = {setpriv, "--bounding-set", "-dac_override,-dac_read_search,-fowner", "--"};
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const std::filesystem::path userDirs = dktest::Scratch() / "config" / "user-dirs.dirs";
+  std::filesystem::create_directories(userDirs.parent_path());
+  enum class Cause { kReadOnlyFolder, kNoNameFree, kOthersFileInASharedFolder, kDocumentsRemade, kOthersInstall };
+  const struct {
+    const char* name;
+    Cause cause;
+    bool retry;  // whether the box offers Retry
+  } cases[] = {
+      {"a folder of the user's that takes no new files", Cause::kReadOnlyFolder, true},
+      {"a backup moved in with no name free beside it", Cause::kNoNameFree, true},
+      {"another user's file at its name in a sticky folder of theirs", Cause::kOthersFileInASharedFolder, false},
+      {"the documents folder, the world's own, deleted and made again", Cause::kDocumentsRemade, false},
+      {"the install's default world, the install another user's", Cause::kOthersInstall, false},
+  };
+  constexpr int kNames = 999;  // "<world>.~1~" to ".~999~", the names a save keeps a file found under
+  const std::string leaf = dktest::DefaultWorld().filename().string();
+  RSSetUserDesktop("");
+  RUSetRegAutosave(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<dktest::OwnInstallWorlds> install;
+    std::filesystem::path world;
+    if (c.cause == Cause::kOthersInstall) {
+      install.emplace();
+      world = install->world;
+    } else {
+      world = dktest::CopyDefaultWorld(dktest::FreshFolder("refusingplace"));
+    }
+    const std::filesystem::path folder = world.parent_path();
+    const std::filesystem::path documents =
+        c.cause == Cause::kDocumentsRemade ? folder : dktest::FreshFolder("refusingplace-documents");
+    std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    switch (c.cause) {
+      case Cause::kNoNameFree:
+        for (int n = 1; n <= kNames; ++n) std::ofstream(std::filesystem::path(world).concat(".~" + std::to_string(n) + "~"));
+        break;
+      case Cause::kOthersFileInASharedFolder:
+        ASSERT_EQ(chown(folder.c_str(), systest::kNobody, systest::kNobody), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+        break;
+      case Cause::kOthersInstall:
+        for (const std::filesystem::path& path : {folder, world})
+          ASSERT_EQ(chown(path.c_str(), systest::kNobody, systest::kNobody), 0) << path;
+        break;
+      default: break;
+    }
+    const std::filesystem::path said = dktest::FreshFolder("refusingplace-stderr") / "stderr.txt";
+    FirstFrameReport report;
+    const pid_t desktop = StartDesktopSayingInto(said, [&] {
+      return StartDesktop(c.cause == Cause::kOthersInstall ? "" : world.string(), report.child, /*fullScreen=*/false,
+                          "640x480", {}, asAUser);
+    });
+    report.CloseChildsEnd();
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
+    switch (c.cause) {
+      case Cause::kReadOnlyFolder: ASSERT_EQ(chmod(folder.c_str(), 0555), 0); break;
+      case Cause::kNoNameFree:
+      case Cause::kOthersFileInASharedFolder: {
+        const std::filesystem::path theirs = folder / "moved-in";
+        std::ofstream(theirs) << "a file moved in";
+        if (c.cause == Cause::kOthersFileInASharedFolder)
+          ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
+        std::filesystem::rename(theirs, world);
+        break;
+      }
+      case Cause::kDocumentsRemade:
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        break;
+      case Cause::kOthersInstall: break;
+    }
+    const std::string before = std::filesystem::exists(world) ? FileText(world) : "";
+
+    const std::string asked = EndsBoxAsking(desktop, said);
+    ASSERT_FALSE(asked.empty()) << "the desktop ended or did not ask: " << FileText(said);
+    EXPECT_NE(asked.find("The world could not be saved."), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("Retry") != std::string::npos, c.retry) << asked;
+    const std::filesystem::path offered = EndsSaveAsOffer(desktop);
+    ASSERT_FALSE(offered.empty());
+    const std::string stem = dktest::DefaultWorld().stem().string();
+    EXPECT_EQ(offered, documents / (c.cause == Cause::kDocumentsRemade ? stem + " 2.rwq" : leaf));
+    ASSERT_TRUE(KeysTo(desktop, kSaveAsTitle, {"Return"}));  // the offer taken as it is
+    EXPECT_EQ(WaitForExit(desktop), 0) << FileText(said).substr(asked.size());
+    EXPECT_NE(FileText(offered).find(NamesItself(offered)), std::string::npos) << "not kept where offered";
+    EXPECT_EQ(std::filesystem::exists(world) ? FileText(world) : "", before) << "the world's own place changed";
+    chmod(folder.c_str(), 0755);
+    for (const pid_t left : Running(dktest::Home() / "bin" / "storepanel")) kill(left, SIGKILL);
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+    RSSetUserDesktop("");
   }
   RUSetRegAutosave(0);
   std::filesystem::remove(userDirs);
@@ -2439,7 +2589,9 @@ std::filesystem::path FolderOfLength(std::filesystem::path folder, size_t length
 // A world whose path is longer than 260 characters opens, and File > Save keeps it in its file,
 // with its picture beside it. One whose files, named by its folder, the engine cannot name by paths
 // that long (a copy of the default world's folder deep down) does not open: the notice's window
-// says so, naming the whole path, the cause and the world that opened in its place.
+// says so, naming the whole path, the cause and the world that opened in its place. The same for
+// the world given as the argument and the Desktop world set in the settings, where the default
+// world opened in place of either without a word.
 TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const dktest::OwnInstallWorlds install;  // what opens in place of a world is saved in a copy
@@ -2463,40 +2615,53 @@ TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
   }
   std::ofstream(named, std::ios::binary) << text;
 
-  FirstFrameReport report;
-  pid_t desktop = StartDesktop(named.string(), report.child, /*fullScreen=*/false, "640x480");
-  report.CloseChildsEnd();
-  ASSERT_GT(desktop, 0);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
-  ASSERT_TRUE(FileMenu(desktop, "s"));
-  const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
-  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
-      << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
-  ASSERT_EQ(kill(desktop, SIGTERM), 0);
-  EXPECT_EQ(WaitForExit(desktop), 0);
+  // The world to start on, given as the argument or set in the settings: a desktop started on it.
+  const auto startOn = [](const std::filesystem::path& world, bool setting, FirstFrameReport& report,
+                          const std::string& size) {
+    RSSetUserDesktop(setting ? world.c_str() : "");
+    const pid_t started = StartDesktop(setting ? "" : world.string(), report.child, /*fullScreen=*/false, size);
+    report.CloseChildsEnd();
+    return started;
+  };
+  for (const bool setting : {false, true}) {
+    SCOPED_TRACE(setting ? "the Desktop world set in the settings" : "the world given as the argument");
+    const std::filesystem::path picture = std::filesystem::path(named).replace_extension(".bmp");
+    std::filesystem::remove(picture);
+    FirstFrameReport report;
+    const pid_t desktop = startOn(named, setting, report, "640x480");
+    ASSERT_GT(desktop, 0);
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+    ASSERT_TRUE(FileMenu(desktop, "s"));
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return std::filesystem::exists(picture); }))
+        << "the world that opened was not the one named: " << NoticeText(WindowId("Talvo Message"));
+    ASSERT_EQ(kill(desktop, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(desktop), 0);
+  }
 
   // Copies of the default world's folder deep down, their world files' paths 269 and 341 characters
   // long: the notice shows the whole path and why the world did not open.
-  for (const size_t length : {size_t{269}, size_t{341}}) {
-    SCOPED_TRACE(length);
-    const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
-    const std::filesystem::path copy =
-        dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
-    ASSERT_EQ(copy.string().size(), length);
-    FirstFrameReport again;
-    desktop = StartDesktop(copy.string(), again.child);
-    again.CloseChildsEnd();
-    ASSERT_GT(desktop, 0);
-    std::string said;
-    EXPECT_TRUE(NoticeSaying(desktop, again,
-                             {copy.string() + ": the files it names in its own folder would have paths longer than "
-                                              "the 260 characters",
-                              "TALVO's default world " + install.world.string() + " opened in its place."},
-                             said))
-        << "the notice said: " << said;
-    if (kill(desktop, SIGTERM) == 0) {
-      EXPECT_EQ(WaitForExit(desktop), 0);
+  for (const bool setting : {false, true}) {
+    for (const size_t length : {size_t{269}, size_t{341}}) {
+      SCOPED_TRACE(std::to_string(length) + (setting ? ", set in the settings" : ", the argument"));
+      const std::string leaf = "/TALVO480/" + dktest::DefaultWorld().filename().string();
+      const std::filesystem::path copy =
+          dktest::CopyDefaultWorld(FolderOfLength(dktest::FreshFolder("longcopy"), length - leaf.size()));
+      ASSERT_EQ(copy.string().size(), length);
+      FirstFrameReport again;
+      const pid_t desktop = startOn(copy, setting, again, "320x240");
+      ASSERT_GT(desktop, 0);
+      std::string said;
+      EXPECT_TRUE(NoticeSaying(desktop, again,
+                               {copy.string() + ": the files it names in its own folder would have paths longer than "
+                                                "the 260 characters",
+                                "TALVO's default world " + install.world.string() + " opened in its place."},
+                               said))
+          << "the notice said: " << said;
+      if (kill(desktop, SIGTERM) == 0) {
+        EXPECT_EQ(WaitForExit(desktop), 0);
+      }
+      for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
     }
-    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
   }
+  RSSetUserDesktop("");
 }

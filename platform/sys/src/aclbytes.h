@@ -1,6 +1,6 @@
-// A file's access ACL as the system hands it out in its extended attribute: a header holding the
-// version, then entries of a tag, the permissions and the id of the user or group named, all
-// little-endian whatever the machine.
+// A file's access ACL (and a folder's default ACL) as the system hands it out in its extended
+// attribute: a header holding the version, then entries of a tag, the permissions and the id of the
+// user or group named, all little-endian whatever the machine.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +9,12 @@
 namespace platform::sys::acl {
 
 constexpr const char* kAttribute = "system.posix_acl_access";
+constexpr const char* kDefaultAttribute = "system.posix_acl_default";
 constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = 4, kEntryBytes = 8;
 // Where an entry holds its fields, and how many bytes each takes.
 constexpr std::size_t kTagAt = 0, kTagBytes = 2, kPermAt = 2, kPermBytes = 2, kIdAt = 4, kIdBytes = 4;
-constexpr unsigned kUser = 0x02, kGroupObject = 0x04, kGroup = 0x08, kMask = 0x10;
+constexpr unsigned kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
 constexpr unsigned kRead = 0x04, kWrite = 0x02;
 
 // Whether size bytes can hold a header and whole entries.

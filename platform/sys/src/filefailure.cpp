@@ -36,6 +36,9 @@ std::string FileFailure(const std::string& path, int error) {
 std::string NewFileFailure(const std::string& path, int error, const std::string& folder) {
   if (IsFullError(error)) return FolderFailure(folder, path, kFull, error);
   if (IsFolderRefusal(error)) return FolderFailure(folder, path, "refuses new files", error);
+  // A save's new file that another save held or took as it was made (MakeNewFile).
+  if (error == EWOULDBLOCK)
+    return path + ": another save took its new file for a leftover as it was made (" + std::strerror(error) + ")";
   return FileFailure(path, error);
 }
 

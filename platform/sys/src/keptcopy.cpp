@@ -23,6 +23,17 @@ constexpr std::size_t kChunk = 65536;
 
 std::string Numbered(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
 
+// The start of the names the copy is made under before it takes its own: ".<copy>.talvo-keep.",
+// shortened to fit the folder's names.
+std::string KeepPrefix(int dir, const std::string& copy) {
+  return SaveNamePrefix(".", copy, ".talvo-keep.", 0, MostNameBytes(dir));
+}
+
+// The names a file is kept under, in the order they are tried: from the first one asked for, the
+// copy's name (0) or the first numbered one (1), up to the last numbered one.
+constexpr int kCopyName = 0, kFirstNumbered = 1;
+std::string KeptName(const std::string& leaf, int n) { return n == kCopyName ? KeptCopyName(leaf) : Numbered(leaf, n); }
+
 // What a plain file that stands where the kept one should is: that file, or another one.
 KeepOutcome Compared(const struct stat& st, const FileIdentity& file, uid_t owner) {
   if (!S_ISREG(st.st_mode)) return KeepOutcome::kNotAFile;
@@ -50,7 +61,7 @@ std::optional<KeepOutcome> AtCopyName(int dir, const std::string& copy, const Fi
 // link could be made.
 std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy) {
   for (int tries = 0; tries < kLinkTries; ++tries) {
-    std::string temp = RandomName("." + copy + ".talvo-keep.");
+    std::string temp = RandomName(KeepPrefix(dir, copy));
     if (linkat(dir, leaf.c_str(), dir, temp.c_str(), 0) == 0) return temp;
     if (errno != EEXIST) return "";
   }
@@ -78,7 +89,7 @@ KeepResult StreamAside(const HeldFolder& folder, const std::string& leaf, const 
     plan.group = st.st_gid;
     if (const std::optional<FileGrant> grant = GrantOfOpen(from)) plan.acl = grant->acl;
     std::string temp;
-    const int to = MakeNewFile(folder, "." + copy + ".talvo-keep.", plan, &temp);
+    const int to = MakeNewFile(folder, KeepPrefix(dir, copy), plan, &temp);
     struct stat made {};
     // Where the file's group cannot be had, the others lose their access with the group.
     bool ok = to >= 0 && fstat(to, &made) == 0 &&
@@ -126,6 +137,7 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
     return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
   if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) return Outcome(found);
   const std::string copy = KeptCopyName(leaf);
+  if (copy.size() > MostNameBytes(dir)) return Failed(ENAMETOOLONG);  // a name the folder cannot hold
   if (!WriteFence::Admits(folder)) return Failed(EACCES);
   if (const std::optional<KeepOutcome> there = AtCopyName(dir, copy, file)) return Outcome(*there);
   const std::string temp = LinkBeside(dir, leaf, copy);
@@ -165,10 +177,23 @@ bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::s
   return false;
 }
 
-bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs) {
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf) {
+  for (int n = kFirstNumbered; n <= kMostKeptNames; ++n) {
+    struct stat st {};
+    if (fstatat(folder.Fd(), Numbered(leaf, n).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Moves what stands at from to the first free kept name of leaf from the one numbered first, never
+// over anything.
+bool MoveToFreeName(const HeldFolder& folder, const std::string& from, const std::string& leaf, int first,
+                    std::string* keptAs) {
   const int dir = folder.Fd();
-  for (int n = 1; n <= kMostKeptNames; ++n) {
-    const std::string name = Numbered(leaf, n);
+  for (int n = first; n <= kMostKeptNames; ++n) {
+    const std::string name = KeptName(leaf, n);
     bool moved = renameat2(dir, from.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
     if (!moved && errno == EEXIST) continue;
     if (!moved && RenameUnsupported(errno)) {
@@ -184,6 +209,53 @@ bool MoveAside(const HeldFolder& folder, const std::string& from, const std::str
   }
   errno = EEXIST;
   return false;
+}
+
+}  // namespace
+
+bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs) {
+  return MoveToFreeName(folder, from, leaf, kFirstNumbered, keptAs);
+}
+
+KeepResult KeepFileUnderFreeName(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file,
+                                 uid_t owner, std::string* keptAs) {
+  const int dir = folder.Fd();
+  struct stat st {};
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Outcome(KeepOutcome::kGone) : Failed(errno);
+  if (const KeepOutcome found = Compared(st, file, owner); found != KeepOutcome::kKept) return Outcome(found);
+  if (!WriteFence::Admits(folder)) return Failed(EACCES);
+  for (int n = kCopyName; n <= kMostKeptNames; ++n) {
+    const std::string name = KeptName(leaf, n);
+    if (linkat(dir, leaf.c_str(), dir, name.c_str(), 0) != 0) {
+      const int error = errno;
+      struct stat there {};
+      if (error == EEXIST && fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+          Compared(there, file, owner) == KeepOutcome::kKept) {
+        *keptAs = name;  // kept there already, by a keep whose save went no further
+        return Outcome(KeepOutcome::kKept);
+      }
+      if (error == EEXIST) continue;
+      if (!LinksRefused(error)) return Failed(error);
+      // No link to be had: the file itself goes there, and the caller's name is free.
+      if (!MoveToFreeName(folder, leaf, leaf, n, keptAs)) return Failed(errno);
+      struct stat moved {};
+      const bool same = fstatat(dir, keptAs->c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        Compared(moved, file, owner) == KeepOutcome::kKept;
+      return Outcome(same ? KeepOutcome::kKept : KeepOutcome::kOtherFile);
+    }
+    // The link holds whatever stood at the name when it was made: the file checked, or nothing is kept.
+    struct stat linked {};
+    if (fstatat(dir, name.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 ||
+        Compared(linked, file, owner) != KeepOutcome::kKept) {
+      unlinkat(dir, name.c_str(), 0);
+      return Outcome(KeepOutcome::kOtherFile);
+    }
+    *keptAs = name;
+    SyncFolder(folder);
+    return Outcome(KeepOutcome::kKept);
+  }
+  return Failed(EEXIST);
 }
 
 }  // namespace platform::sys

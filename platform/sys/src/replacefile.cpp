@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
@@ -30,8 +31,19 @@ constexpr std::string_view kTempMark = ".talvo-save.";
 constexpr int kNameTries = 100;    // random names taken by someone else meanwhile
 constexpr int kPutTries = 8;       // files that came and went at the name while the new one was put
 constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// A save holds its own files with a shared lock; the leftover rule takes a file only where it gets
+// the whole lock, so that no file any save holds is ever taken.
+constexpr int kHeldBySave = LOCK_SH | LOCK_NB;
+constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
 
-std::string TempPrefix(const std::string& name) { return "." + name + std::string(kTempMark); }
+// The start of the names a new version of name takes (".name.talvo-save.") and a save's new file
+// beside it ("name."), each shortened to fit the folder's names.
+std::string TempPrefix(const HeldFolder& folder, const std::string& name) {
+  return SaveNamePrefix(".", name, kTempMark, 0, MostNameBytes(folder.Fd()));
+}
+std::string SaveTempPrefix(const HeldFolder& folder, const std::string& leaf, const std::string& ending) {
+  return SaveNamePrefix("", leaf, ".", ending.size(), MostNameBytes(folder.Fd()));
+}
 
 bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -46,7 +58,7 @@ bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started)
   bool removed = false;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0 && Holds(folder, leaf, fd))
+      flock(fd, kHeldByNoSave) == 0 && Holds(folder, leaf, fd))
     removed = unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
   close(fd);
   return removed;
@@ -72,6 +84,105 @@ timespec Now() {
   clock_gettime(CLOCK_REALTIME, &now);
   return now;
 }
+
+// A save's new file under prefix and ending, once what interrupted saves left under that form went.
+int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
+                   const SaveTarget& plan, std::string* temp, const timespec& started) {
+  RemoveStaleTemps(folder, prefix, ending, started);
+  return MakeNewFile(folder, prefix, plan, temp, ending);
+}
+
+// Whether the system makes no unnamed file in the folder (an old kernel, a file system without
+// O_TMPFILE): the new file is then made under its name.
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Closes a new file that failed to be made ready, keeping errno, and removes its name while it holds it.
+int Discard(const HeldFolder& folder, const std::string& leaf, int fd) {
+  const int error = errno;
+  if (!leaf.empty()) RemoveOwn(folder.Fd(), leaf, fd);
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+// The new file made unnamed, locked and given the plan's grant, then linked under a random name:
+// no one sees it before it is the save's. -1 with errno where it could not be; *unnamed false where
+// the system makes no unnamed files here (nothing was made).
+int MakeUnnamed(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+                const std::string& ending, bool* unnamed) {
+  *unnamed = true;
+  const int fd = openat(folder.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, ModeToMakeWith(plan));
+  if (fd < 0) {
+    *unnamed = !UnnamedUnsupported(errno);
+    return -1;
+  }
+  if (flock(fd, kHeldBySave) != 0 || !TakeOverMode(fd, plan)) return Discard(folder, "", fd);
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    *leaf = RandomName(prefix, ending);
+    if (linkat(AT_FDCWD, byDescriptor.c_str(), folder.Fd(), leaf->c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  // No /proc to name it by, or no link to be had here: made under its name instead.
+  *unnamed = errno == EEXIST;
+  return Discard(folder, "", fd);
+}
+
+// The new file made under a random name, then locked: another save's leftover rule may have taken
+// it meanwhile, and the save then fails with that cause, never writing a file nobody holds.
+int MakeNamed(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+              const std::string& ending) {
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+    *leaf = RandomName(prefix, ending);
+    fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, ModeToMakeWith(plan));
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  if (flock(fd, kHeldBySave) != 0) return Discard(folder, *leaf, fd);
+  if (!Holds(folder.Fd(), *leaf, fd)) {
+    errno = EWOULDBLOCK;  // taken by another save's leftover rule before this one held it
+    return Discard(folder, "", fd);
+  }
+  // Private from its first byte until it has the plan's group, ACL and mode.
+  return TakeOverMode(fd, plan) ? fd : Discard(folder, *leaf, fd);
+}
+
+// A shared lock on the plain file at a name, where one is to be had: while a save holds it, the
+// file may stand at the save's own name, swapped there as the new file is put in place, and no
+// other save's leftover rule takes it. A file this user cannot open, no leftover rule can open.
+class SaveLock {
+ public:
+  SaveLock() = default;
+  ~SaveLock() { Release(); }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+  // Holds the file that stands at the name now, once it is held letting go of the one held before.
+  void Take(int dir, const char* name) {
+    int fd = OpenRegularAt(dir, name, kAnySize);
+    struct stat st {};
+    std::optional<FileIdentity> seen;
+    if (fd >= 0 ? fstat(fd, &st) == 0 : fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen = IdentityOf(st);
+    if (fd >= 0 && flock(fd, kHeldBySave) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    Release();
+    fd_ = fd;
+    seen_ = seen;
+  }
+  // Whether the file st describes is the one that stood at the name when it was taken.
+  bool Took(const struct stat& st) const { return seen_ && *seen_ == IdentityOf(st); }
+
+ private:
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  std::optional<FileIdentity> seen_;
+};
 
 // The current content of the file at the name, appended to `to`; true when there is none.
 bool CopyInto(FILE* to, int folder, const std::string& leaf) {
@@ -138,21 +249,9 @@ bool PutBack(int dir, const char* from, const char* to) {
 
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
                 const std::string& ending) {
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-    *leaf = RandomName(prefix, ending);
-    fd = openat(folder.Fd(), leaf->c_str(), kNewFileFlags, kSaveFileMode);
-    if (fd < 0 && errno != EEXIST) return -1;
-  }
-  if (fd < 0) return -1;
-  flock(fd, LOCK_EX | LOCK_NB);  // held until the file is closed: this save is running
-  // Private from its first byte until it has the plan's group, ACL and mode.
-  if (TakeOverMode(fd, plan)) return fd;
-  const int error = errno;
-  RemoveOwn(folder.Fd(), *leaf, fd);
-  close(fd);
-  errno = error;
-  return -1;
+  bool unnamed = false;
+  const int fd = MakeUnnamed(folder, prefix, plan, leaf, ending, &unnamed);
+  return fd >= 0 || unnamed ? fd : MakeNamed(folder, prefix, plan, leaf, ending);
 }
 
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
@@ -161,8 +260,11 @@ int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::s
                  std::string* temp) {
   const timespec started = Now();
   RemoveIfStale(folder.Fd(), leaf + ending, started);
-  RemoveStaleTemps(folder, leaf + ".", ending, started);
-  return MakeNewFile(folder, leaf + ".", plan, temp, ending);
+  return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, plan, temp, started);
+}
+
+int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp) {
+  return OpenTempBeside(folder, TempPrefix(folder, leaf), "", plan, temp, Now());
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
@@ -176,11 +278,15 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     return fstatat(dir, toName, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(st) == written;
   };
   PutResult result;
+  SaveLock found;  // what stands at to, held while the swap may bring it to from
   for (int tries = 0; tries < kPutTries; ++tries) {
+    found.Take(dir, toName);
     if (renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
       // Another file took the new one's place, renamed over it just before the swap or just after:
       // what stood at the name goes back, and the file that came is kept beside it.
       if (!holdsWritten()) {
+        SaveLock came;  // the file that came, held as it goes to from
+        came.Take(dir, toName);
         renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE);
         KeepWhatCame(folder, from, to, written, &result);
         result.replaced = true;
@@ -190,6 +296,13 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
         result.put = true;  // someone removed it meanwhile
         return result;
+      }
+      // A file of the user's that came to the name between the lock and the swap, which a leftover
+      // rule could take at from: back to its name at once, and swapped again once it is held.
+      if (S_ISREG(old.st_mode) && old.st_uid == geteuid() && !expected(old) && !found.Took(old) &&
+          renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
+        errno = EBUSY;  // where names change all the while
+        continue;
       }
       if (S_ISREG(old.st_mode) && expected(old)) {
         unlinkat(dir, fromName, 0);
@@ -239,6 +352,8 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
           result.put = true;
         } else {
           // Another file took the new one's place: the name holds nothing of the caller's.
+          SaveLock came;
+          came.Take(dir, toName);
           if (renameat2(dir, toName, dir, fromName, RENAME_NOREPLACE) == 0) KeepWhatCame(folder, from, to, written, &result);
           result.replaced = true;
         }
@@ -322,8 +437,7 @@ bool ReplaceFile::Open(std::string_view stored, bool keepContent, AtLink atLink,
   if (!WriteFence::Admits(*plan.place.folder)) return false;
   folder = plan.place.folder;
   leaf = plan.place.leaf;
-  RemoveStaleTemps(*folder, TempPrefix(leaf), "", Now());
-  const int fd = MakeNewFile(*folder, TempPrefix(leaf), plan, &temp);
+  const int fd = OpenReplacementTemp(*folder, leaf, plan, &temp);
   if (fd < 0) {
     temp.clear();
     return false;

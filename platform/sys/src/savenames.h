@@ -1,7 +1,7 @@
 // What the savers share of the names they make beside the file they write: their own new files'
 // names (a prefix, six random characters, as mkstemp's, and an ending, taken with O_EXCL or a link
-// that fails where the name is taken), their removal while the name is still theirs, and which file
-// systems lack the renames that swap or spare a name.
+// that fails where the name is taken), fitted to the longest name the folder takes, their removal
+// while the name is still theirs, and which file systems lack the renames that swap or spare a name.
 #pragma once
 
 #include <fcntl.h>
@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,6 +29,33 @@ inline std::string RandomName(const std::string& prefix, const std::string& endi
   for (std::size_t i = 0; i < kRandomPart; ++i, random /= kRandomLetters.size())
     name += kRandomLetters[random % kRandomLetters.size()];
   return name + ending;
+}
+
+// The longest name the folder (a descriptor of it) takes: what its file system says, else NAME_MAX.
+inline std::size_t MostNameBytes(int folder) {
+  const long most = fpathconf(folder, _PC_NAME_MAX);
+  return most > 0 ? static_cast<std::size_t>(most) : std::size_t{NAME_MAX};
+}
+
+// The fixed start of the names a saver draws for a file of its own beside the file named leaf:
+// head + leaf + tail, to be followed by RandomName's random part and an ending of endingBytes.
+// Where that would pass most bytes, leaf stands shortened: as much of its start as fits, cut
+// between characters, then "~" and eight hex digits of a hash of the whole of it, so that the
+// forms of two long names that begin alike stay apart and each saver knows its own. Unshortened
+// where even the shortest form would not fit (the name is then refused as too long).
+inline std::string SaveNamePrefix(std::string_view head, std::string_view leaf, std::string_view tail,
+                                  std::size_t endingBytes, std::size_t most) {
+  constexpr std::size_t kHashDigits = 8;
+  const std::size_t fixed = head.size() + tail.size() + kRandomPart + endingBytes;
+  if (fixed + leaf.size() <= most || fixed + 1 + kHashDigits >= most)
+    return std::string(head) + std::string(leaf) + std::string(tail);
+  std::uint32_t hash = 2166136261u;  // FNV-1a: the same in every build and process
+  for (const char c : leaf) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char digits[kHashDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+  std::size_t kept = most - fixed - 1 - kHashDigits;
+  while (kept > 0 && (static_cast<unsigned char>(leaf[kept]) & 0xC0) == 0x80) --kept;  // within a UTF-8 character
+  return std::string(head) + std::string(leaf.substr(0, kept)) + "~" + digits + std::string(tail);
 }
 
 // Whether leaf is a name RandomName(prefix, ending) could have drawn.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "aclbytes.h"
@@ -35,26 +36,46 @@ std::string ReadLinkAt(int folder, const std::string& leaf, const std::string& l
   return to.front() == '/' ? to : FolderOf(linkPath) + "/" + to;
 }
 
-// The access ACL of an open file; empty when it has none (or its file system keeps none). A
-// descriptor that only names the file is read through its entry in /proc.
-std::string AccessAclOf(int fd) {
+// An ACL of an open file or folder (the attribute names which); empty when it has none (or its file
+// system keeps none). A descriptor that only names the file is read through its entry in /proc.
+std::string AclOf(int fd, const char* attribute = acl::kAttribute) {
   std::string acl(256, '\0');
-  ssize_t n = fgetxattr(fd, acl::kAttribute, acl.data(), acl.size());
+  ssize_t n = fgetxattr(fd, attribute, acl.data(), acl.size());
   if (n < 0 && errno == ERANGE) {
-    const ssize_t size = fgetxattr(fd, acl::kAttribute, nullptr, 0);
+    const ssize_t size = fgetxattr(fd, attribute, nullptr, 0);
     if (size <= 0) return "";
     acl.resize(static_cast<size_t>(size));
-    n = fgetxattr(fd, acl::kAttribute, acl.data(), acl.size());
+    n = fgetxattr(fd, attribute, acl.data(), acl.size());
   } else if (n < 0 && errno == EBADF) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t size = getxattr(proc.c_str(), acl::kAttribute, nullptr, 0);
+    const ssize_t size = getxattr(proc.c_str(), attribute, nullptr, 0);
     if (size <= 0) return "";
     acl.resize(static_cast<size_t>(size));
-    n = getxattr(proc.c_str(), acl::kAttribute, acl.data(), acl.size());
+    n = getxattr(proc.c_str(), attribute, acl.data(), acl.size());
   }
   if (n <= 0) return "";
   acl.resize(static_cast<size_t>(n));
   return acl;
+}
+
+// The permission bits the kernel gives a file made with mode where the ACL is the folder's default
+// one: the owner's, the mask's (else the group's) and the others' entries, each within mode's own.
+// None for bytes that are no such ACL.
+std::optional<mode_t> ModeUnderDefaultAcl(const std::string& bytes, mode_t mode) {
+  if (!acl::WholeEntries(bytes.size())) return std::nullopt;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (acl::ReadLittle(data, acl::kHeaderBytes) != acl::kVersion) return std::nullopt;
+  std::optional<unsigned> owner, group, mask, other;
+  for (size_t at = acl::kHeaderBytes; at < bytes.size(); at += acl::kEntryBytes) {
+    const unsigned tag = acl::ReadLittle(data + at + acl::kTagAt, acl::kTagBytes);
+    const unsigned perm = acl::ReadLittle(data + at + acl::kPermAt, acl::kPermBytes) & 07;
+    if (tag == acl::kUserObject) owner = perm;
+    else if (tag == acl::kGroupObject) group = perm;
+    else if (tag == acl::kMask) mask = perm;
+    else if (tag == acl::kOther) other = perm;
+  }
+  if (!owner || !group || !other) return std::nullopt;
+  return static_cast<mode_t>(mode & (*owner << 6 | mask.value_or(*group) << 3 | *other));
 }
 
 // Removes an access ACL the file has; false when one stays.
@@ -108,7 +129,7 @@ void SaveTarget::Refuse(Refusal why, const std::string& name) {
 std::optional<FileGrant> GrantOfOpen(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileGrant{IdentityOf(st), st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), AccessAclOf(fd)};
+  return FileGrant{IdentityOf(st), st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), AclOf(fd)};
 }
 
 std::optional<FileGrant> GrantAt(int folder, const std::string& leaf) {
@@ -187,7 +208,8 @@ void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known) {
   } else if (there && there->owner == geteuid()) {
     Take(plan, *there);
   } else {
-    plan.mode = NewFileMode() & (there ? there->mode : 0777);
+    plan.fresh = true;
+    plan.mode = kNewDocumentMode & (there ? there->mode : 07777);
   }
 }
 
@@ -197,7 +219,10 @@ SaveTarget PlanSave(const std::string& native, bool followLinks) {
   return plan;
 }
 
+mode_t ModeToMakeWith(const SaveTarget& plan) { return plan.fresh ? plan.mode & kNewDocumentMode : kSaveFileMode; }
+
 bool TakeOverMode(int fd, const SaveTarget& plan) {
+  if (plan.fresh) return true;  // made as the folder makes every new file
   struct stat st;
   const bool groupHeld = plan.group == gid_t(-1) || (fstat(fd, &st) == 0 && st.st_gid == plan.group) ||
                          fchown(fd, uid_t(-1), plan.group) == 0;
@@ -235,6 +260,13 @@ mode_t CurrentUmask() {
   return kFallbackUmask;
 }
 
-mode_t NewFileMode() { return 0666 & ~CurrentUmask(); }
+mode_t NewFileMode() { return kNewDocumentMode & ~CurrentUmask(); }
+
+mode_t NewFileModeIn(const HeldFolder& folder, bool* byAcl) {
+  const std::optional<mode_t> underAcl =
+      ModeUnderDefaultAcl(AclOf(folder.Fd(), acl::kDefaultAttribute), kNewDocumentMode);
+  if (byAcl) *byAcl = underAcl.has_value();
+  return underAcl.value_or(NewFileMode());
+}
 
 }  // namespace platform::sys

@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "accessacl.h"
 #include "fatmount.h"
@@ -386,4 +389,43 @@ TEST_F(ReplaceFileTest, AFileFoundWhereNoNameBesideItIsFreeStaysAtItsName) {
   platform::sys::DropNewFile(*folder, temp, fd);
   close(fd);
   EXPECT_EQ(Entries(), 1u + platform::sys::kMostKeptNames);
+}
+
+// A file's name of any length: each temporary name a save gives its files beside it fits the
+// folder's names, the start of the file's name standing for it. What a killed save of the file left
+// under such a name goes with the next save of that file; what a save of another long name that
+// begins alike left stays.
+TEST_F(ReplaceFileTest, ATemporaryNameFitsWhateverTheFilesAndOnlyItsSavesTakeIt) {
+  const std::string alike(240, 'n');
+  const std::string mine = alike + "-mine.rwq", theirs = alike + "-theirs.rwq";
+  const auto folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
+  platform::sys::SaveTarget plan;
+  plan.mode = 0600;
+  // A new world file and a new version of each file, left by saves that were killed.
+  const auto leave = [&](const std::string& leaf) {
+    std::vector<std::string> left(2);
+    const int world = platform::sys::OpenSaveTemp(*folder, leaf, ".wsv", plan, &left[0]);
+    const int version = platform::sys::OpenReplacementTemp(*folder, leaf, plan, &left[1]);
+    EXPECT_GE(world, 0) << std::strerror(errno);
+    EXPECT_GE(version, 0) << std::strerror(errno);
+    close(world);
+    close(version);
+    for (const std::string& name : left) {
+      EXPECT_LE(name.size(), size_t{NAME_MAX}) << name;
+      fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    return left;
+  };
+  const std::vector<std::string> left = leave(mine), others = leave(theirs);
+  std::string temp;
+  const int world = platform::sys::OpenSaveTemp(*folder, mine, ".wsv", plan, &temp);
+  const int version = platform::sys::OpenReplacementTemp(*folder, mine, plan, &temp);
+  ASSERT_GE(world, 0);
+  ASSERT_GE(version, 0);
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(Entries(), 4u);
+  close(world);
+  close(version);
 }

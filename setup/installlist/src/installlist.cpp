@@ -69,6 +69,7 @@ int CRInstallList::ILInitialise() {
   base.clear();
   installFolder.clear();
   notes.clear();
+  stayed.clear();
   return 1;
 }
 

@@ -132,7 +132,7 @@ int CRInstallList::CountLive(const tagInstallEntry& like) const {
 
 int CRInstallList::ILRemoveEntriesOf(const std::string& key) {
   if (entries.empty()) return 0;
-  std::vector<std::string> folders;  // folders that were not yet empty
+  std::vector<tagInstallEntry> folders;  // folders that were not yet empty
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].deleted || entries[i].owner != key) continue;
     const tagInstallEntry entry = entries[i];
@@ -143,16 +143,16 @@ int CRInstallList::ILRemoveEntriesOf(const std::string& key) {
     entries[i].deleted = 1;
     if (entry.tag == "[DIR]") {
       Undo undo = RemovePath(installFolder, entry.value, true);
-      if (undo == Undo::NotEmpty) folders.push_back(entry.value);
-      if (undo == Undo::Kept) Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+      if (undo == Undo::NotEmpty) folders.push_back(entry);
+      if (undo == Undo::Kept) Stays("Kept (not the system's own): ", entry);
     } else if (!UndoEntry(entry)) {
-      Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+      Stays("Kept (not the system's own): ", entry);
     }
   }
   // The package's files are gone now; its folders go deepest first.
-  std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return Depth(a) > Depth(b); });
-  for (const std::string& folder : folders)
-    if (RemovePath(installFolder, folder, true) != Undo::Done) Note("Stayed (not empty): [DIR] " + folder);
+  std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return Depth(a.value) > Depth(b.value); });
+  for (const tagInstallEntry& folder : folders)
+    if (RemovePath(installFolder, folder.value, true) != Undo::Done) Stays("Stayed (not empty): ", folder);
   return 1;
 }
 
@@ -164,11 +164,11 @@ int CRInstallList::ILRemoveEntry(size_t index) {
   if (live > 1 || entry.deleted) return 1;
   if (entry.tag == "[DIR]") {
     if (RemovePath(installFolder, entry.value, true) == Undo::Done) return 1;
-    Note("Stayed: [DIR] " + entry.value);
+    Stays("Stayed: ", entry);
     return 0;
   }
   if (UndoEntry(entry)) return 1;
-  Note("Kept (not the system's own): " + entry.tag + " " + entry.value);
+  Stays("Kept (not the system's own): ", entry);
   return 0;
 }
 
@@ -186,7 +186,7 @@ bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
     if (IsUsersWorld(entry.value)) {
       // The user's world stays with what its saves made beside it; the shipped version an install
       // put beside it goes.
-      Note("Kept (changed since it was installed): [FIL] " + entry.value);
+      Stays("Kept (changed since it was installed): ", entry);
       RemoveBelow(installFolder, platform::sys::NativePath(entry.value) + std::string(setup::kBesideShippedEnding), false);
       return true;
     }

@@ -87,28 +87,36 @@ bool MakeFolderAt(int parent, const std::string& name, bool* created) {
   return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveTreeAt(int parent, const std::string& name) {
-  if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
-  if (errno != ENOTEMPTY && errno != EEXIST) return false;
-  UniqueFd folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.Valid()) return false;
-  DIR* entries = ::fdopendir(::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0));
-  if (!entries) return false;
-  std::vector<std::pair<std::string, bool>> names;  // read whole before anything is removed
+namespace {
+
+void AddLeaves(int folder, const std::string& path, std::vector<std::string>* leaves) {
+  DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!entries) return;
+  bool empty = true;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string child = entry->d_name;
     if (child == "." || child == "..") continue;
-    struct stat st {};
-    if (::fstatat(folder.Get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-      names.emplace_back(child, S_ISDIR(st.st_mode));
+    empty = false;
+    UniqueFd below(::openat(folder, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (below.Valid()) AddLeaves(below.Get(), path + "/" + child, leaves);
+    else leaves->push_back(path + "/" + child);
   }
   ::closedir(entries);
-  bool removed = true;
-  for (const auto& [child, isFolder] : names)
-    removed = (isFolder ? RemoveTreeAt(folder.Get(), child)
-                        : ::unlinkat(folder.Get(), child.c_str(), 0) == 0 || errno == ENOENT) &&
-              removed;
-  return removed && (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+  if (empty) leaves->push_back(path);
+}
+
+}  // namespace
+
+std::vector<std::string> LeavesBelow(const std::string& folder) {
+  std::vector<std::string> leaves;
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  UniqueFd root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (root.Valid()) AddLeaves(root.Get(), path, &leaves);
+  else if (::lstat(path.c_str(), &st) == 0) leaves.push_back(path);
+  std::sort(leaves.begin(), leaves.end());
+  return leaves;
 }
 
 std::string JoinParts(std::span<const std::string> parts) {

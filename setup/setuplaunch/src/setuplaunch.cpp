@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "setuplaunch/background.h"
 #include "setupsteps/setupsteps.h"
+#include "talvoversion.h"
 #include "unpack/archivecheck.h"
 #include "unpack/archivewriter.h"
 #include "unpack/installerconfig.h"
@@ -281,7 +283,8 @@ void RunInstallStates(const std::string& installName, FILE* archive, ActionLog& 
 
 int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
   const std::string installName = options.kitFolder + kInstallName;
-  log.Add("Setup version: 1-0-4-480");
+  log.Add("Setup version: " + std::to_string(TALVO_VERSION_MAJOR) + "-" + std::to_string(TALVO_VERSION_MINOR) + "-" +
+          std::to_string(TALVO_VERSION_PATCH) + "-" TALVO_BUILD_TEXT);
   const std::string archive = ArchiveName(options);
   log.Add(options.args.empty() || options.args.front().empty()
               ? "Setuplaunch setup started with empty command line. Using default:"
@@ -302,7 +305,15 @@ int RunSetupLaunch(const LaunchOptions& options, ActionLog& log) {
   {
     CheckedArchive archiveFile = CheckWithPreparing(archive, installName, config, log);
     checked = archiveFile.Passed();
-    if (!checked) {
+    if (!checked && !archiveFile.CopyFailure().empty()) {
+      // The archive may well be whole: what stops Setup is the folder it checks it in.
+      log.Add("Stopping: the archive cannot be checked.");
+      platform::ui::MessageBox(nullptr,
+                               archiveFile.CopyFailure() +
+                                   "\n\nSetup checks the archive through a copy of its own there. Make room in that "
+                                   "folder, or set TMPDIR to a folder you may write, then run Setup again.",
+                               kInstallerCaption, platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+    } else if (!checked) {
       log.Add("Stopping because of archive checksum error.");
       ShowInstallerBox(InstallerBox::Checksum);
     } else {

@@ -1,14 +1,24 @@
 // The installer kit as the kit target makes it (TALVO_KIT names its folder), run again over an
-// install: over its own earlier one, and over one the install rules made without it, as
-// scripts/talvo.sh makes it. The kit's files are linked into the test's own kit folder, since the
-// installer writes its wizard-state file beside them.
+// install: over its own earlier one, over one the install rules made without it, as
+// scripts/talvo.sh makes it, and over what the uninstaller left of one; the uninstaller over the
+// kit's install; the kit where the temporary folder cannot take its copy of the archive. The kit's
+// files are linked into the test's own kit folder, since the installer writes its wizard-state file
+// beside them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "installerscratch.h"
 #include "platform/sys/desktop.h"
 #include "setuplaunch/setuplaunch.h"
+#include "setupsteps/wizard.h"
 #include "setupremove/setupremove.h"
 
 namespace {
@@ -31,18 +41,34 @@ class RealKit : public InstallerScratch {
     }
   }
 
-  // The whole installation with every page accepted as proposed.
-  int Install() {
-    auto walk = [](int pages, int last) {
-      return [pages, last](Driver& d) {
+  // The whole installation with every page accepted as proposed, but for the folder when one is
+  // given: it is typed on the destination page.
+  int Install(const std::string& folder = "") {
+    auto walk = [](int pages, int last, const std::string& folder) {
+      return [pages, last, folder](Driver& d) {
         for (int page = 1; page < pages; ++page) ASSERT_TRUE(d.Click(ID_WIZNEXT)) << page;
+        if (!folder.empty()) ASSERT_TRUE(d.Type(setup::IDC_TARGET_FOLDER, folder));
         d.Click(last);
       };
     };
-    runs.Then(walk(3, ID_WIZNEXT)).Then(walk(3, ID_WIZFINISH));
+    runs.Then(walk(3, ID_WIZNEXT, folder)).Then(walk(3, ID_WIZFINISH, ""));
     setup::LaunchOptions options;
     options.kitFolder = Kit();
     return setup::RunSetupLaunch(options, Log());
+  }
+  // The whole product removed by the uninstaller of the install in target, every question answered
+  // Yes; the closing box's text.
+  std::string Uninstall(const std::string& target) {
+    seams.prompter.shown.clear();
+    runs.Then([](Driver& d) {
+      ASSERT_EQ(d.Count(setupremove::IDC_PACKAGES), 1);
+      d.Select(setupremove::IDC_PACKAGES, 0);
+      d.Click(setupremove::IDC_UNINSTALL);
+    });
+    seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDOK);
+    EXPECT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", target + "RINSLIST.RDR"}, target), 0);
+    EXPECT_EQ(seams.prompter.shown.size(), 3u);
+    return seams.prompter.shown.empty() ? std::string() : seams.prompter.shown.back().text;
   }
   // What the user sees and may act on; the closing box is shown in every run.
   std::vector<std::string> Said() const {
@@ -128,16 +154,7 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
   Write(target + "worlds/TALVO480/desktop480.bmp", "BM");
   Write(target + "worlds/mine.rwq", "the user's own world");
 
-  seams.prompter.shown.clear();
-  runs.Then([](Driver& d) {
-    ASSERT_EQ(d.Count(setupremove::IDC_PACKAGES), 1);
-    d.Select(setupremove::IDC_PACKAGES, 0);
-    d.Click(setupremove::IDC_UNINSTALL);
-  });
-  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(IDOK);
-  ASSERT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", target + "RINSLIST.RDR"}, target), 0);
-  ASSERT_EQ(seams.prompter.shown.size(), 3u);
-  const std::string& closing = seams.prompter.shown[2].text;
+  const std::string closing = Uninstall(target);
   EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
   EXPECT_NE(closing.find(kWorld), std::string::npos) << closing;
 
@@ -146,6 +163,139 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
                                                        "worlds/TALVO480/desktop480.rwq~", "worlds/mine.rwq"}));
   EXPECT_FALSE(RUIsRegKeyReadable((std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey).c_str()));
   EXPECT_EQ(setup::RegisteredInstall(), "");
+}
+
+// The kit installs into a folder of the user's that holds files of theirs (a work folder, the
+// home): the destination page says what is there and that it stays, and the uninstaller takes only
+// what the product made, in the temp folder the programs' own files by their names, and names in
+// its closing box every file of the user's that stays and the folder itself.
+TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
+  struct Case {
+    std::string folder;
+    std::vector<std::string> users;  // the user's files there
+    std::vector<std::string> temp;   // what the temp folder holds at the end
+  };
+  const Case cases[] = {{"home/work/", {"temp/sub/data.csv", "temp/thesis.txt"}, {"sub", "sub/data.csv", "thesis.txt"}},
+                        {"home/", {"temp/taxes.txt"}, {"taxes.txt"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string target = (root / c.folder).string();
+    for (const std::string& file : c.users) Write(target + file, "the user's " + file);
+    seams.prompter.shown.clear();
+    ASSERT_EQ(Install(target), 0);
+    ASSERT_EQ(setup::RegisteredInstall(), target);
+    EXPECT_TRUE(Boxed("The folder " + target + " holds files that are not Talvo's:")) << ::testing::PrintToString(Said());
+    EXPECT_TRUE(Boxed("\n    temp/\n")) << ::testing::PrintToString(Said());
+    // What the programs make in the temp folder as they run.
+    for (const char* made : {"Rt0000.tmp", "World120000.rud", "Normaliz.txt", "DeskCheck.txt", "p999999999-1/Rt0000.tmp"})
+      Write(target + "temp/" + made, "made");
+
+    const std::string closing = Uninstall(target);
+    for (const std::string& file : c.users) {
+      EXPECT_EQ(Read(target + file), "the user's " + file);
+      EXPECT_NE((closing + "\n").find("Kept (yours): " + target + file + "\n"), std::string::npos) << closing;
+    }
+    EXPECT_NE(closing.find("Stayed: the install folder " + target), std::string::npos) << closing;
+    EXPECT_EQ(Listing(target + "temp"), c.temp);
+    for (const char* gone : {"bin", "worlds", "media", "README.TXT", "RINSLIST.RDR"})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target + gone))) << gone;
+    EXPECT_EQ(setup::RegisteredInstall(), "");
+  }
+  EXPECT_EQ(Listing(root / "home/work"), (std::vector<std::string>{"temp", "temp/sub", "temp/sub/data.csv", "temp/thesis.txt"}));
+}
+
+// The world the uninstaller kept, since the user changed it, takes the kit again: the install keeps
+// it and puts the shipped one beside it, as an upgrade of the install does.
+TEST_F(RealKit, TheUninstallersKeptWorldTakesTheKitAgain) {
+  ASSERT_EQ(Install(), 0);
+  const std::string target = DefaultFolder();
+  const std::string shipped = Read(target + kWorld);
+  const std::string saved = shipped + "[NAM][5]Saved\r\n";
+  Write(target + kWorld, saved);
+  Uninstall(target);
+  ASSERT_TRUE(Read(target + kWorld) == saved) << "the uninstaller took the saved world";
+
+  seams.prompter.shown.clear();
+  ASSERT_EQ(Install(), 0);
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    worlds/"), std::string::npos)
+      << Said()[0];
+  EXPECT_EQ(runs.Left(), 0u);
+  EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
+  EXPECT_EQ(setup::RegisteredInstall(), target);
+  EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
+  EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
+  EXPECT_TRUE(fs::is_regular_file(target + "bin/talvo"));
+}
+
+// The temporary folder /tmp read-only to this process and the programs it starts (a mount
+// namespace of its own), but for the test's scratch folder where it lies below it. Mounting needs
+// root (CI runs as root): where the kernel refuses, Why() says so and the test skips. Undone when
+// the object goes.
+class ReadOnlyTmp {
+ public:
+  explicit ReadOnlyTmp(const fs::path& scratch) {
+    if (::geteuid() != 0) {
+      why_ = "mounting needs root";
+      return;
+    }
+    const std::string at = scratch.string();
+    tmp_ = Did(::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0,
+               "no mount namespace") &&
+           Did(::mount(kTmp, kTmp, nullptr, MS_BIND, nullptr) == 0, "bind /tmp");
+    if (!tmp_ || !Did(::mount(nullptr, kTmp, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0, "/tmp read-only") ||
+        at.rfind(std::string(kTmp) + "/", 0) != 0)
+      return;
+    if (Did(::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0, "bind the scratch folder")) scratch_ = at;
+    if (!scratch_.empty())
+      Did(::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0, "the scratch folder writable");
+  }
+  ~ReadOnlyTmp() {
+    if (!scratch_.empty()) ::umount2(scratch_.c_str(), MNT_DETACH);
+    if (tmp_) ::umount2(kTmp, MNT_DETACH);
+  }
+  ReadOnlyTmp(const ReadOnlyTmp&) = delete;
+  ReadOnlyTmp& operator=(const ReadOnlyTmp&) = delete;
+  const std::string& Why() const { return why_; }
+
+ private:
+  // ok; else the step and the system's word become the reason.
+  bool Did(bool ok, const char* step) {
+    if (!ok) why_ = std::string(step) + ": " + std::strerror(errno);
+    return ok;
+  }
+  static constexpr const char* kTmp = "/tmp";
+  bool tmp_ = false;
+  std::string scratch_;
+  std::string why_;
+};
+
+// Setup checks the archive through a copy of its own in the temporary folder: where that folder
+// cannot take it (here /tmp, read-only), the box says so and names the folder; the archive is whole.
+TEST_F(RealKit, ATemporaryFolderThatCannotTakeTheArchivesCopyIsNamed) {
+  // The user's temporary folder is /tmp, as where TMPDIR is not set.
+  struct NoTmpdir {
+    std::optional<std::string> was;
+    NoTmpdir() {
+      if (const char* set = std::getenv("TMPDIR")) was = set;
+      ::unsetenv("TMPDIR");
+    }
+    ~NoTmpdir() {
+      if (was) ::setenv("TMPDIR", was->c_str(), 1);
+    }
+  } noTmpdir;
+  {
+    const ReadOnlyTmp readOnly(root);
+    if (!readOnly.Why().empty()) GTEST_SKIP() << readOnly.Why();
+    ASSERT_NE(::access("/tmp", W_OK), 0);
+    setup::LaunchOptions options;
+    options.kitFolder = Kit();
+    EXPECT_EQ(setup::RunSetupLaunch(options, Log()), 1);
+  }
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_EQ(Said()[0].find("corrupted"), std::string::npos) << Said()[0];
+  EXPECT_NE(Said()[0].find("the temporary folder /tmp: Read-only file system."), std::string::npos) << Said()[0];
+  EXPECT_TRUE(Started().empty());
 }
 
 }  // namespace

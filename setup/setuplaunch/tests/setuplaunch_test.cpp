@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
+#include "buildline.h"
 #include "installerscratch.h"
 #include "killedunpack.h"
 #include "installlist/installlist.h"
@@ -84,12 +88,32 @@ TEST_F(SetupLaunch, AScriptedFullInstall) {
   EXPECT_EQ(Started()[0].program, target + "bin/deskprefs");
   EXPECT_EQ(Started()[0].args, std::vector<std::string>{"SetupWizard"});
 
-  EXPECT_TRUE(Logged("Setup version: 1-0-4-480"));
   EXPECT_TRUE(Logged("Setuplaunch setup started with empty command line. Using default:"));
   EXPECT_TRUE(Logged("Natural termination."));
   // Only the closing box.
   ASSERT_EQ(seams.prompter.shown.size(), 2u);  // the create question, then the closing box
   EXPECT_EQ(seams.prompter.shown[1].title, "Setup action log");
+}
+
+// The installer says the product's version as the project names it, wherever it writes one: the
+// action log, each time stamp of the upgrade log, and the uninstall entry. They said 1.0.4 (and
+// "1.4", "400") of a 1.0.5 product.
+TEST_F(SetupLaunch, TheInstallerNamesTheProductsVersion) {
+  runs.Then(InstallWizard()).Then(ConfirmWizard());
+  ASSERT_EQ(Launch(), 0);
+  const std::string target = DefaultFolder();
+  EXPECT_TRUE(Logged("Setup version: " + VersionNumbers('-')));
+  std::istringstream upgrades(Read(target + "temp/TalvoUpg.txt"));
+  int stamps = 0;
+  for (std::string line; std::getline(upgrades, line);) {
+    if (line.rfind("Build:", 0) != 0) continue;
+    ++stamps;
+    EXPECT_EQ(line.substr(0, line.find_last_not_of('\r') + 1), BuildLine());
+  }
+  EXPECT_GT(stamps, 0);
+  const std::string version = TALVO_VERSION;
+  EXPECT_EQ(UserText(setup::kUninstallKey, "DisplayVersion"), version);
+  EXPECT_EQ(UserText(setup::kUninstallKey, "ProductID"), "TALVO-3D-DESKTOP-" + version + "-" TALVO_BUILD_TEXT);
 }
 
 TEST_F(SetupLaunch, ADamagedArchiveStopsBeforeAnything) {

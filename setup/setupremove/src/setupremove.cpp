@@ -11,6 +11,7 @@
 #include "corekit/registry.h"
 #include "corekit/textfiles.h"
 #include "corekit/texthelp.h"
+#include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
 #include "platform/ui/seams.h"
@@ -133,7 +134,7 @@ void RemoveDialog::Verify() {
 
 std::string RemoveDialog::UpgradeLog() const {
   const std::string alternative = folder_ + "temp/iupgrade.txt";
-  return RUIsFileReadable(alternative.c_str()) ? alternative : folder_ + "temp/TalvoUpg.txt";
+  return RUIsFileReadable(alternative.c_str()) ? alternative : folder_ + "temp/" + envkit::kUpgradeLog;
 }
 
 void RemoveDialog::AppendLog(const std::string& text) const {
@@ -218,7 +219,7 @@ void RemoveDialog::UnInstall() {
     // The install is gone: what it made beside its list goes too.
     setup::ForgetUninstallEntry(folder_);
     std::vector<std::string> stayed = list_.ILNotes();
-    for (std::string& line : RemoveLeftovers(folder_)) stayed.push_back(std::move(line));
+    for (std::string& line : RemoveLeftovers(folder_, list_.ILStayed())) stayed.push_back(std::move(line));
     std::string text =
         "UnInstall is complete.\nYou need to delete by hand any application files which you created.\nThese are "
         "stored under the application installation folder.";

@@ -186,7 +186,8 @@ TEST_F(SetupRemove, RemovingTheWholeProductLeavesOnlyTheUsersFiles) {
 
 // An install in the user's own data folder, where the programs' own folders lie as well: the whole
 // product takes what its programs made there beside the list, and leaves what the user made or
-// changed, naming the folders that stay. Another install's uninstall entry stays.
+// changed (a link of theirs in the temp folder too), naming the folders that stay and what the user
+// has in them. Another install's uninstall entry stays.
 TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
   const fs::path folder = root / "data/talvo3d";
   const auto put = [&](const std::string& name, const std::string& text = "x") { Write(folder / name, text); };
@@ -216,12 +217,16 @@ TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
   seams.prompter.Answer(IDYES).Answer(IDYES).Answer(platform::ui::IDOK);
   EXPECT_EQ(setupremove::RunSetupRemove({"setupremove", "-f", (folder / "RINSLIST.RDR").string()}, folder.string()), 0);
 
-  EXPECT_EQ(Listing(folder.string()),
-            (std::vector<std::string>{"machine-settings.db.bak", "wallpaper", "wallpaper/_user_TALVO3D.bmp"}));
+  EXPECT_EQ(Listing(folder.string()), (std::vector<std::string>{"machine-settings.db.bak", "temp", "temp/link", "wallpaper",
+                                                                "wallpaper/_user_TALVO3D.bmp"}));
   EXPECT_TRUE(fs::exists(root / "elsewhere/kept"));
   ASSERT_EQ(seams.prompter.shown.size(), 3u);
   const std::string& closing = seams.prompter.shown[2].text;
-  EXPECT_NE(closing.find((folder / "wallpaper").string()), std::string::npos) << closing;
+  const std::string at = folder.string() + "/";
+  for (const std::string& line : {"Stayed (not empty): " + at + "temp", "Stayed (not empty): " + at + "wallpaper",
+                                  "Kept (yours): " + at + "temp/link", "Kept (yours): " + at + "wallpaper/_user_TALVO3D.bmp",
+                                  "Stayed: the install folder " + at})
+    EXPECT_NE((closing + "\n").find(line + "\n"), std::string::npos) << line << "\n" << closing;
   EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
   EXPECT_TRUE(RUIsRegKeyReadable(entry.c_str())) << "another install's entry was taken";
 }

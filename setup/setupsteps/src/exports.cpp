@@ -5,11 +5,13 @@
 
 #include "corekit/registry.h"
 #include "corekit/textfiles.h"
+#include "envkit/installdirs.h"
 #include "installlist/installlist.h"
 #include "platform/sys/process.h"
 #include "platform/ui/dialogs.h"
 #include "setupsteps/setupsteps.h"
 #include "setupsteps/wizard.h"
+#include "talvoversion.h"
 #include "wizardstate/installplace.h"
 
 namespace setup {
@@ -22,7 +24,7 @@ using namespace platform::ui;
 std::string g_validatedFolder;
 
 constexpr const char* kMakerAddress = "https://talvo3d.org";
-constexpr const char* kProductId = "TALVO-3D-DESKTOP-1.4-480";
+constexpr const char* kProductId = "TALVO-3D-DESKTOP-" TALVO_VERSION "-" TALVO_BUILD_TEXT;
 
 enum Result { kBack = 1, kNext = 2, kQuit = 3 };
 
@@ -159,9 +161,9 @@ int RegistryStep(int& result, const std::string& name) {
   } kValues[] = {{"UninstallPath", "bin/setupremove", "uninstall path"},
                  {"InstallLocation", folder, "install location"},
                  {"InstallSource", kMakerAddress, "install source"},
-                 {"DisplayVersion", "400", "display version"},
-                 {"VersionMajor", "1", "version major"},
-                 {"VersionMinor", "4", "version minor"},
+                 {"DisplayVersion", TALVO_VERSION, "display version"},
+                 {"VersionMajor", std::to_string(TALVO_VERSION_MAJOR), "version major"},
+                 {"VersionMinor", std::to_string(TALVO_VERSION_MINOR), "version minor"},
                  {"Publisher", "Fennick Limited", "publisher"},
                  {"ProductID", kProductId, "product ID"},
                  {"RegOwner", "unset", "reg owner"},
@@ -200,7 +202,7 @@ int ConfirmWizard(int& result, const std::string& name) {
   std::vector<std::string> notes;
   if (!MergeInstallList(folder, &notes)) StepLog("setupsteps - the install lists could not be merged.");
   for (const std::string& note : notes) StepLog(note);
-  RUAppendCommentLog(folder.c_str(), "/TalvoUpg.txt", KindName(wizard.kind));
+  RUAppendCommentLog(folder.c_str(), ("/" + std::string(envkit::kUpgradeLog)).c_str(), KindName(wizard.kind));
   std::vector<std::unique_ptr<PropertyPage>> pages;
   if (wizard.kind == kAddOnPack) {
     pages.push_back(std::make_unique<CCoolConfirm>());

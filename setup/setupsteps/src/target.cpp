@@ -1,8 +1,12 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
@@ -35,6 +39,40 @@ bool HasDoubleSeparator(const std::string& text) {
 }
 
 void Warn(const std::string& text) { MessageBox(nullptr, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+
+// The names a folder holds, a folder's with "/" after it, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* list = ::opendir(folder.c_str());
+  if (!list) return names;
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool isFolder = ::fstatat(::dirfd(list), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    names.push_back(isFolder ? name + "/" : name);
+  }
+  ::closedir(list);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Installing into a folder that holds what is not Talvo's (no install of it) leaves all of that
+// where it is, through the uninstall too: the user is told what is there, and chooses.
+bool TakesFolderOfOthersFiles(const std::string& folder) {
+  constexpr std::size_t kMostShown = 8;
+  if (HoldsInstall(folder) || folder == RegisteredInstall()) return true;
+  const std::vector<std::string> names = NamesIn(folder);
+  if (names.empty()) return true;
+  std::string shown;
+  for (std::size_t i = 0; i < names.size() && i < kMostShown; ++i) shown += "\n    " + names[i];
+  if (names.size() > kMostShown) shown += "\n    ... and " + std::to_string(names.size() - kMostShown) + " more";
+  return MessageBox(nullptr,
+                    "The folder " + folder + " holds files that are not Talvo's:" + shown +
+                        "\n\nTalvo will be installed beside them and replaces none of them; uninstalling Talvo "
+                        "leaves them where they are, and the folder with them.\n\nInstall Talvo into this folder?",
+                    kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
 }  // namespace
 
@@ -141,6 +179,7 @@ bool CITarget::Validate() {
     Warn("Unable to create folder, please choose another.");
     return false;
   }
+  if (!installed_ && !TakesFolderOfOthersFiles(WithSlash(real))) return false;
   folder = WithSlash(real);
   SetText(IDC_TARGET_FOLDER, folder);
   return true;

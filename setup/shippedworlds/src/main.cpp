@@ -3,9 +3,14 @@
 // up to date is named on a line "-- Installing: PATH" or "-- Up-to-date: PATH", as CMake's install
 // says it.
 // installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed.
+// installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
+// there (by their names, envkit's RSRemoveProgramsTempFiles), and the folder once empty; each file
+// that stays is named on a line "-- Kept PATH, which Talvo's programs did not make".
 #include <cstdio>
 #include <string_view>
 
+#include "envkit/installdirs.h"
+#include "safefs/safefs.h"
 #include "shippedworlds/shippedworlds.h"
 
 namespace {
@@ -19,8 +24,17 @@ int Finish(const setup::WorldsOutcome& outcome, const std::vector<std::string>& 
 }
 
 int Usage() {
-  std::fputs("usage: installworlds place FROM TO\n       installworlds remove FOLDER\n", stderr);
+  std::fputs("usage: installworlds place FROM TO\n       installworlds remove FOLDER\n       installworlds temp FOLDER\n",
+             stderr);
   return 2;
+}
+
+int RemoveTemp(const char* folder) {
+  if (RSRemoveProgramsTempFiles(folder)) return 0;
+  for (const std::string& leaf : setup::LeavesBelow(folder))
+    std::printf("-- Kept %s, which Talvo's programs did not make\n", leaf.c_str());
+  std::fflush(stdout);
+  return 0;
 }
 
 }  // namespace
@@ -30,6 +44,7 @@ int main(int argc, char** argv) {
   const std::string_view verb = argv[1];
   std::vector<std::string> said;
   if (verb == "remove" && argc == 3) return Finish(setup::RemoveShippedWorlds(argv[2], &said), said);
+  if (verb == "temp" && argc == 3) return RemoveTemp(argv[2]);
   if (verb == "place" && argc == 4) return Finish(setup::PlaceShippedWorlds(argv[2], argv[3], &said), said);
   return Usage();
 }

@@ -1,5 +1,8 @@
 #include "unpack/archivecheck.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -36,6 +39,27 @@ std::string ReadLine(FILE* file, size_t maxChars) {
   return line;
 }
 
+// The temporary folder: $TMPDIR, else /tmp.
+std::string TemporaryFolder() {
+  const char* named = std::getenv("TMPDIR");
+  return named && *named ? named : "/tmp";
+}
+
+// A new file of this process's alone in folder, with no name (O_TMPFILE, else a name removed at
+// once where the file system has no unnamed files); null with errno set when it cannot be made.
+FILE* UnnamedFileIn(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    std::string name = folder + "/setuplaunch.XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, "w+b");
+  if (!file) ::close(fd);
+  return file;
+}
+
 bool SameDigest(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
@@ -54,9 +78,16 @@ CheckedArchive CheckArchive(const std::string& archive, const std::string& check
     log(archive);
   } else {
     // Whoever can write the archive could change it while the user answers the wizard: the bytes
-    // hashed go into an unnamed file of this process, and that copy is what gets unpacked.
-    result.file_.reset(std::tmpfile());
-    if (!result.file_) log("Cannot make a private copy of the archive: " + std::string(std::strerror(errno)));
+    // hashed go into an unnamed file of this process in the temporary folder, and that copy is what
+    // gets unpacked.
+    const std::string folder = TemporaryFolder();
+    result.file_.reset(UnnamedFileIn(folder));
+    const auto cannotCopy = [&] {
+      result.copyFailure_ = "Setup cannot copy the installation archive into the temporary folder " + folder + ": " +
+                            std::strerror(errno) + ".";
+      log("Cannot make a private copy of the archive: " + result.copyFailure_);
+    };
+    if (!result.file_) cannotCopy();
     corekit::Sha256 hash;
     char buffer[64 * 1024];
     bool copied = result.file_ != nullptr;
@@ -71,7 +102,7 @@ CheckedArchive CheckArchive(const std::string& archive, const std::string& check
       log(archive);
       result.file_.reset();
     } else if (!copied || std::fflush(result.file_.get()) != 0) {
-      if (result.file_) log("Cannot make a private copy of the archive: " + std::string(std::strerror(errno)));
+      if (result.file_) cannotCopy();
       result.file_.reset();
     }
   }

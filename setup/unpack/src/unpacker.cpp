@@ -189,8 +189,9 @@ std::optional<Failure> Run::File(const std::string& value, uint64_t size, FILE* 
   auto parts = Checked(value);
   if (!parts) return Failure{"Refused file name in archive: " + value, InstallerBox::CannotRead};
   if (size > left) return Failure{"File larger than the rest of the archive: " + value, InstallerBox::CannotRead};
-  if (replace_)
-    if (auto failed = KeepUsersWorld(*parts, size, archive, value)) return failed;
+  // A world the user changed stays also outside an install: the uninstall keeps it, and an install
+  // into that folder again puts the shipped one beside it, as an upgrade does.
+  if (auto failed = KeepUsersWorld(*parts, size, archive, value)) return failed;
   const std::string name = parts->back();
   std::span<const std::string> parents(parts->data(), parts->size() - 1);
   UniqueFd parent = OpenBelow(root_.Get(), parents);

@@ -1,7 +1,10 @@
 #include "blockweights.h"
 
+#include <cstring>
+#include <limits>
 #include <string>
 
+#include "corekit/segments.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
@@ -18,6 +21,22 @@ namespace {
 
 // The build a save states: release 1, build 480; [UBF] as the record had it.
 constexpr int kSavedRelease = 1, kSavedBuild = 480, kKeepFurther = -1;
+
+// The numbers whose text is the longest of their kind: "-2147483648", and a float's "%.6f" of
+// -3.4e38 (39 digits before the point); and the shortest, "0" and "0.000000".
+constexpr std::int32_t kLongestWhole = std::numeric_limits<std::int32_t>::min();
+constexpr float kLongestFloat = -std::numeric_limits<float>::max();
+constexpr std::size_t kLongestWholeText = 11, kShortestWholeText = 1;
+constexpr std::size_t kLongestFloatText = 47, kShortestFloatText = 8;
+// A segment that grows can start a line of its own and push the rest of its line onto the next:
+// two line breaks more at most.
+constexpr std::uint64_t kLineBreaksAdded = 2 * 2;
+
+std::uint64_t MostGrowth(std::size_t from, std::size_t to) {
+  const char* const anyTag = "[TAG]";
+  const std::size_t before = RUSegmentLength(anyTag, from), after = RUSegmentLength(anyTag, to);
+  return (after > before ? after - before : 0) + kLineBreaksAdded;
+}
 
 // Bytes counted by one stream that lives as long as the process: weighing a block makes none.
 template <class Write>
@@ -70,12 +89,37 @@ void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record) {
   if (world.WOVertexListFromFootprint(room.floorFootprint.get(), &vertices)) record->floorVertices = vertices;
 }
 
+void WHWorldRecordAtItsLongest(CWorldProp* record) {
+  record->itemCount = record->mapView = record->wdm = kLongestWhole;
+  record->fogOn = record->fogColor = record->background = record->sunColor = record->ambientColor = kLongestWhole;
+  record->fogStart = record->fogClipDistance = kLongestFloat;
+  std::memset(record->savedAs, 'n', sizeof record->savedAs - 1);
+  record->savedAs[sizeof record->savedAs - 1] = '\0';
+}
+
+void WHUserRecordAtItsLongest(CItemProp* record) {
+  record->roomIndex = kLongestWhole;
+  for (D3DVECTOR* v : {&record->position, &record->forward, &record->up}) *v = {kLongestFloat, kLongestFloat, kLongestFloat};
+  record->zoom = record->walkingZoom = record->mapZoom = kLongestFloat;
+}
+
+std::uint64_t WHMostGrowthOfWholes(int count) {
+  return static_cast<std::uint64_t>(count) * MostGrowth(kShortestWholeText, kLongestWholeText);
+}
+
+std::uint64_t WHMostGrowthOfFloats(int count) {
+  return static_cast<std::uint64_t>(count) * MostGrowth(kShortestFloatText, kLongestFloatText);
+}
+
+std::uint64_t WHMostGrowthOfText(std::size_t from, std::size_t to) { return MostGrowth(from, to); }
+
 std::uint64_t WHWeighWorldBlock(void* owner) {
   // Weighed only when what it writes changed (CRWorld::WORecordChanged): written out, go-to markers
   // and all, into the counter.
   CWorldProp record;
   if (record.WPInitialise() != 1) return 0;
   WHWorldRecordAsSaved(*static_cast<CRWorld*>(owner), &record);
+  WHWorldRecordAtItsLongest(&record);
   return Counted([&](FILE* file) { return FFWriteWorldProp(file, &record); });
 }
 
@@ -89,8 +133,10 @@ std::uint64_t WHWeighRoomBlock(void* owner) {
 }
 
 std::uint64_t WHWeighItemBlock(void* owner) {
+  CRItem* item = static_cast<CRItem*>(owner);
   CItemProp record;
   record.IPInitialise();
-  if (!static_cast<CRItem*>(owner)->ITFillRecord(&record)) return 0;
+  if (!item->ITFillRecord(&record)) return 0;
+  if (item->ITIsTheUser()) WHUserRecordAtItsLongest(&record);
   return FFItemPropBytes(&record);
 }

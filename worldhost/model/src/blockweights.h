@@ -3,9 +3,11 @@
 // keep (worldhost/heldcount.h). One rule for the save and for every weighing of the world.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+class CItemProp;
 class CRItem;
 class CRSector;
 class CRWorld;
@@ -36,8 +38,23 @@ void WHWorldRecordAsSaved(CRWorld& world, CWorldProp* record);
 // the room's own floor outline, in world coordinates, when it has one.
 void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record);
 
+// What the running world changes in its file at any tick, with no door and no command: the user's
+// pose, zooms and room as the user goes about; the fog's and lights' numbers that statements give;
+// the world's view and zone; and the item count and the file's name, which doors and saves change.
+// The bound weighs each at the longest it can be written, so that no tick, nor a save under another
+// name, takes the world's file past it (a block's bytes never fall as its numbers grow longer).
+void WHWorldRecordAtItsLongest(CWorldProp* record);
+void WHUserRecordAtItsLongest(CItemProp* record);
+
+// The most bytes a block can grow by when `count` of its whole numbers or floats change, whatever
+// they change to: each segment from its shortest to its longest, and the line breaks that can add.
+std::uint64_t WHMostGrowthOfWholes(int count);
+std::uint64_t WHMostGrowthOfFloats(int count);
+// The most bytes a block can grow by when a text of `from` characters becomes one of `to`.
+std::uint64_t WHMostGrowthOfText(std::size_t from, std::size_t to);
+
 // The weighers of the world's, a room's and an item's own block (CRHeldCount::Weigher): the bytes
-// a save would write for it now.
+// a save would write for it now, what a tick changes at its longest (above).
 std::uint64_t WHWeighWorldBlock(void* world);
 std::uint64_t WHWeighRoomBlock(void* room);
 std::uint64_t WHWeighItemBlock(void* item);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLogName = "DeskCheck.txt";
+constexpr const char* kLogName = envkit::kIntegrityLog;
 
 }  // namespace
 

@@ -347,11 +347,7 @@ int CRItem::ITSaveHomePose() {
   return 1;
 }
 
-int CRItem::ITRestoreHomePose() {
-  committedPose = homePose;
-  ITWrittenChanged();
-  return 1;
-}
+int CRItem::ITRestoreHomePose() { return CommitPose(homePose); }
 
 int CRItem::ITIsAtHomePose() { return SamePose(committedPose, homePose) ? 1 : 0; }
 

@@ -1,11 +1,14 @@
 // CRItem: the pose (position, front, up), turning, looking, rolling, levelling, carrying with a
 // group parent, and the camera zoom of the item that runs it.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "blockweights.h"
 #include "corekit/framerotation.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
+#include "numberchange.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
 #include "worldhost/world.h"
@@ -18,6 +21,7 @@ constexpr float kZoomStep = 0.05f;
 constexpr float kZoomInLimit = 0.1f;
 constexpr float kZoomOutLimit = 2.0f;
 constexpr float kLevelMinimum = 0.01f;
+constexpr int kPoseFloats = 9;  // a pose's position, front and up
 
 D3DVECTOR Turned(const D3DVECTOR& v, const D3DVECTOR& axis, float angle) {
   D3DVECTOR out = v;
@@ -204,16 +208,24 @@ int CRItem::ITResetZoom() {
 
 int CRItem::ITZoomIn(float magnitude) {
   if (!(zoom > kZoomInLimit)) return 0;
-  zoom -= ZoomStep(magnitude);
-  ITWrittenChanged();
-  ITApplyZoom();
-  return 1;
+  return ZoomTo(zoom - ZoomStep(magnitude));
 }
 
 int CRItem::ITZoomOut(float magnitude) {
   if (!(zoom < kZoomOutLimit)) return 0;
-  zoom += ZoomStep(magnitude);
+  return ZoomTo(zoom + ZoomStep(magnitude));
+}
+
+int CRItem::ZoomTo(float to) {
+  const WHNumberChange change(*this, WHMostGrowthOfFloats(1));
+  const float before = zoom;
+  zoom = to;
   ITWrittenChanged();
+  if (!change.Stays()) {
+    zoom = before;
+    ITWrittenChanged();
+    return 0;
+  }
   ITApplyZoom();
   return 1;
 }
@@ -232,10 +244,19 @@ int CRItem::ITSwapZoomForMapView(int on) {
   return 1;
 }
 
-int CRItem::ITCommitPose() {
-  committedPose = pose;
+int CRItem::ITCommitPose() { return CommitPose(pose); }
+
+int CRItem::CommitPose(const tagItemPose& to) {
+  // Its block writes the pose committed: one the same to the bit changes nothing of it.
+  if (std::memcmp(&committedPose, &to, sizeof to) == 0) return 1;
+  const WHNumberChange change(*this, WHMostGrowthOfFloats(kPoseFloats));
+  const tagItemPose before = committedPose;
+  committedPose = to;
   ITWrittenChanged();
-  return 1;
+  if (change.Stays()) return 1;
+  committedPose = before;
+  ITWrittenChanged();
+  return 0;
 }
 
 int CRItem::ITShimmer(int, int flag) {

@@ -394,8 +394,7 @@ int CRItem::ITRevertToCommitted(CRFootPrint* floor) {
 }
 
 int CRItem::ITRevertToHome(CRFootPrint* floor) {
-  committedPose = homePose;
-  ITWrittenChanged();
+  CommitPose(homePose);  // or, past the bound, back to where it was committed
   return ITRevertToCommitted(floor);
 }
 

@@ -53,9 +53,8 @@ int CRWorld::WOSetDefaults() {
   m_fullSaidAt.reset();
   m_weighedWith.reset();
   m_sharedMayDiffer = true;
-  m_itemDigitsWeighed = 0;
-  m_nameWeighed.clear();
-  m_userPoseWeighed.reset();
+  m_roomLeft = 0;
+  m_doorsOpen = 0;
   m_runList.clear();
   m_running.clear();
   m_hasFocus = false;
@@ -230,8 +229,7 @@ int CRWorld::WOGetReadBuild(int* out) {
 }
 
 int CRWorld::WOSetZone(int zone) {
-  if (zone != m_zone) WORecordChanged();
-  m_zone = zone;
+  m_zone = zone;  // weighed at its longest: the user goes from zone to zone with no door
   return 1;
 }
 
@@ -253,8 +251,7 @@ int CRWorld::WOSetMapView(int on) {
   on = on ? 1 : 0;
   CRItem* user = WHState().user;
   if (on != m_mapView) {
-    m_mapView = on;
-    WORecordChanged();
+    m_mapView = on;  // weighed at its longest, as the user's zooms it swaps
     const int applied = WOApplyMapView(0);
     if (user) user->ITSwapZoomForMapView(on);
     if (!applied) return 0;

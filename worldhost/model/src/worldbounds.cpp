@@ -1,9 +1,7 @@
 // CRWorld: what the world holds, weighed against what a load lets in. Whatever comes into the
 // running world (a paste, a group, a wizard's item or room, a dropped file) must leave a world
 // that its own save could load again; past that it is refused and said.
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -11,7 +9,6 @@
 #include "corekit/errorids.h"
 #include "engine.h"
 #include "report.h"
-#include "worldhost/display.h"
 #include "statementread.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
@@ -20,12 +17,6 @@
 namespace {
 
 enum { kTypeShown = 2 };
-
-// The characters a count is written in ("%d"), its sign among them.
-int DigitsWritten(int value) {
-  char text[16];
-  return static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
-}
 
 std::string MostFileMiB() { return std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB"; }
 
@@ -121,25 +112,7 @@ void CRWorld::WORecordChanged() { heldCount.WeighAgain(); }
 
 void CRWorld::WOSharedListsChanged() { m_sharedMayDiffer = true; }
 
-std::uint64_t CRWorld::WOWrittenBytes() {
-  // The user's pose is written as it stands, which every step moves: its block is weighed again
-  // when the pose is not, to the bit, the one it was weighed with ("-0.000000" is not "0.000000").
-  CRItem* user = WHState().user;
-  if (user && (!m_userPoseWeighed || std::memcmp(&*m_userPoseWeighed, &user->pose, sizeof user->pose) != 0))
-    user->ITWrittenChanged();
-  // The world's own block counts the items and names the world's file: a count of as many digits
-  // takes as many bytes.
-  int items = 0;
-  WOCountItems(&items);
-  const int itemDigits = DigitsWritten(items);
-  static const std::string kNoName;
-  const CRDisplay* display = WHState().display;
-  const std::string& name = display ? display->RDGetRWQFile() : kNoName;
-  if (itemDigits != m_itemDigitsWeighed || name != m_nameWeighed) {
-    heldCount.WeighAgain();
-    m_itemDigitsWeighed = itemDigits;
-    m_nameWeighed = name;
-  }
+std::uint64_t CRWorld::WOBoundBytes() {
   if (m_sharedMayDiffer || !m_weighedWith) {
     m_sharedMayDiffer = false;
     if (SharedByBlocks shared = SharedNow(); shared != m_weighedWith) {
@@ -151,8 +124,57 @@ std::uint64_t CRWorld::WOWrittenBytes() {
     }
   }
   heldCount.WeighPending();
-  if (user) m_userPoseWeighed = user->pose;
-  return heldCount.Bytes();
+  const std::uint64_t bytes = heldCount.Bytes();
+  m_roomLeft = bytes < corekit::kMostWorldFileBytes ? corekit::kMostWorldFileBytes - bytes : 0;
+  return bytes;
+}
+
+void CRWorld::WOWeighAsRead() {
+  // The blocks weigh what every block writes of the world as it stands at the first of them; a
+  // room read later that changes it has every block weighed again (WOBoundBytes).
+  if (!m_weighedWith) {
+    m_weighedWith = SharedNow();
+    m_sharedMayDiffer = false;
+  }
+  heldCount.WeighPending();
+}
+
+CRWorld::Growth CRWorld::WOGrowthBegins(std::uint64_t most) {
+  if (m_readingWhole || m_doorsOpen) return {};
+  if (m_roomLeft >= most) {
+    m_roomLeft -= most;
+    return {};
+  }
+  return {true, WOBoundBytes()};
+}
+
+int CRWorld::WOGrowthStays(const Growth& growth, Said said) {
+  if (!growth.weighed) return 1;
+  const std::uint64_t after = WOBoundBytes();
+  if (after <= corekit::kMostWorldFileBytes || after <= growth.before) return 1;
+  SayFileFull(after, said);
+  return 0;
+}
+
+int CRWorld::WOMayGrowBy(std::uint64_t most, Said said) {
+  if (m_readingWhole || m_doorsOpen) return 1;
+  if (m_roomLeft < most) {
+    const std::uint64_t bytes = WOBoundBytes();
+    if (m_roomLeft < most) {
+      SayFileFull(bytes + most, said);
+      return 0;
+    }
+  }
+  m_roomLeft -= most;
+  return 1;
+}
+
+void CRWorld::SayFileFull(std::uint64_t bytes, Said said) {
+  if (said == Said::kByCaller) return;
+  const int asking = m_askingAgain;
+  m_askingAgain = 1;
+  WOMayHoldFile(bytes);
+  m_askingAgain = asking;
 }
 
 int CRWorld::WOMayNameOwnStatements(const char* path) {

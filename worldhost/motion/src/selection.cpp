@@ -1,5 +1,6 @@
 // CRWorld: the selection, the rules by which group items and their members hand events to each
 // other once per step, and items moving from room to room.
+#include "blockweights.h"
 #include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/sound.h"
@@ -115,6 +116,14 @@ int CRWorld::WOCopyToChildren(CRItem* group, int mask, int flags, int fromOutput
 int CRWorld::WOMoveItemToRoom(CRSector* from, CRItem* item, int roomId) {
   CRSector* target = nullptr;
   if (!item || !WOFindRoom(roomId, &target) || !target) return 0;
+  // In another room it takes a new id, and its room's: its block, and each member's naming it, may
+  // grow as long as such numbers are written (the user's weighs so already).
+  if (!item->ITIsTheUser()) {
+    int members = 0;
+    CRItem* child = nullptr;
+    for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child)) ++members;
+    if (!WOMayGrowBy(WHMostGrowthOfWholes(2 + members), Said::kOnce)) return 0;
+  }
   WORunListRemove(item);
   CRSector* source = from && from->SEHoldsItem(item) ? from : nullptr;
   if (!source) WOFindRoom(item->roomIndex, &source);

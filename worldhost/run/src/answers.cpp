@@ -164,15 +164,24 @@ int ItemWithFont(const WHHelperRequest& request) {
   CItemProp record;
   if (!world || !ReadItem(request, record)) return kFailed;
   record.runtimeFlag = 0;
+  // The world's title-tip font and icon types come with the item, through its door: an answer the
+  // world's file cannot take leaves them as they were.
+  const std::string fontBefore = world->fontFile, tipFontBefore = WHHelpers().titleTipFont;
+  const std::string typesBefore = world->fileTypeFile;
   if (record.roomIndex != -1) {
     WHCopyText(world->fontFile, record.font);
     world->WORecordChanged();
     WHCopyText(WHHelpers().titleTipFont, record.font);
     WHCopyText(record.font, "");
   }
-  if (record.centreOfGravity) world->WOSetFocusPoint(&record.position);
-  if (RAPApplyItemAnswer(record) != kApplied) return kFailed;
   world->WOSetFileTypeFile(record.iconTypeFile);
+  if (record.centreOfGravity) world->WOSetFocusPoint(&record.position);
+  if (RAPApplyItemAnswer(record) != kApplied) {
+    WHCopyText(world->fontFile, fontBefore.c_str());
+    WHCopyText(WHHelpers().titleTipFont, tipFontBefore.c_str());
+    world->WOSetFileTypeFile(typesBefore.c_str());
+    return kFailed;
+  }
   return kApplied;
 }
 
@@ -204,6 +213,7 @@ int WorldSettings(const WHHelperRequest& request) {
   const std::optional<tagStatementFileWeight> statementsBefore = world->heldCount.OwnStatementFile();
   const long rowsBefore = world->heldCount.OwnRows();
   const std::string nameBefore = WHWorldName();
+  const WHWeighedWhole whole;
   world->WOTakeRecord(&record);
   // An answer without a file name leaves the world's name as it was.
   if (record.savedAs[0]) WHSetWorldName(BesideTheWorld(record.savedAs).c_str());

@@ -16,10 +16,19 @@ WHDoor* g_outermostDoor = nullptr;
 bool WHWorldFitsItsFile(const std::vector<CRItem*>& leaving) {
   CRWorld* world = WHState().world;
   if (!world) return true;
-  std::uint64_t written = world->WOWrittenBytes();
+  std::uint64_t bytes = world->WOBoundBytes();
   // Weighed with the world just now: what each leaving block holds is its bytes in the file.
-  for (const CRItem* item : leaving) written -= std::min(written, item->heldCount.OwnBytes());
-  return world->WOMayHoldFile(written) == 1;
+  for (const CRItem* item : leaving) bytes -= std::min(bytes, item->heldCount.OwnBytes());
+  return world->WOMayHoldFile(bytes) == 1;
+}
+
+WHWeighedWhole::WHWeighedWhole() : world_(WHState().world) {
+  if (world_) world_->WODoorOpens();
+}
+
+WHWeighedWhole::~WHWeighedWhole() {
+  // A door may end the world it opened in (an answer that reloads it): the next one starts closed.
+  if (world_ && world_ == WHState().world) world_->WODoorCloses();
 }
 
 WHDoor::WHDoor() : since_(CRItem::ITNextSerial()), outer_(g_outermostDoor) {

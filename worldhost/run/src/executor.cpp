@@ -5,6 +5,7 @@
 // markers). Input, statements, collisions and helper programs all speak the same command codes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "corekit/texthelp.h"
 #include "corekit/vectormath.h"
 #include "corekit/vgen.h"
+#include "blockweights.h"
 #include "commands.h"
 #include "engine.h"
 #include "film.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr const char* kUserName = " You, The User ";
 constexpr float kGlideFloor = 0.03f;  // below this speed a glide stops
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr std::int64_t kWhite = 0xFFFFFF;  // a colour: a byte each of red, green and blue
 
 bool EndsWith(const char* text, std::string_view ending) {
   const std::string_view t(text);
@@ -143,14 +146,17 @@ void ApplyFogText(const char* text) {
   fog.FGSetFogEnabled(text[0] ? 1 : 0);
   char field[RU_MAX_PATH + 1] = "";
   auto has = [&](int index) { return RUCutString(text, ',', index, field) && field[0]; };
-  int colour = 0;
+  std::int64_t colour = 0;
   if (has(0)) {
     const char sign = field[0];
     int value = 0;
     RUSafeATOI(sign == '+' || sign == '-' ? field + 1 : field, &value);
     uint32_t current = 0;
     fog.FGGetFogColor(&current);
-    colour = sign == '+' ? static_cast<int>(current) + value : sign == '-' ? static_cast<int>(current) - value : value;
+    // Reckoned wide enough for any sum, then held to the colours there are: past white stays
+    // white, below black stays black.
+    colour = sign == '+' ? std::int64_t{current} + value : sign == '-' ? std::int64_t{current} - value : value;
+    colour = std::clamp<std::int64_t>(colour, 0, kWhite);
   }
   const bool hasStart = has(1);
   if (hasStart) {
@@ -169,7 +175,7 @@ void ApplyFogText(const char* text) {
     RUSafeATOI(field, &light);
     world->secondLight.LHSetLightColor(static_cast<uint32_t>(light));
   }
-  world->WORecordChanged();
+  // What a FOG text changes the world's file weighs at its longest already: nothing to weigh again.
   WHDriver().VVSetAmbience(&world->mainLight, &world->secondLight, &fog, 0);
 }
 
@@ -211,8 +217,10 @@ int CRSector::SERunItems(CRItem* item, int force) {
         CRItem* reference = (flags & CMD_FLAG_FROM_GROUP) && current->groupParent ? current->groupParent : current;
         SESetMotion(command, magnitude, &vector, current, reference);
         SEExecute(current, command, magnitude, text, flags);
-        // An item that only commands move commits every accepted step; statements keep theirs.
-        if (passValid && !SEHasStatements(current)) current->ITCommitPose();
+        // An item that only commands move commits every accepted step; statements keep theirs. A
+        // step the world's file cannot take is not accepted: the item goes back.
+        if (passValid && !SEHasStatements(current) && !current->ITCommitPose() && SEHoldsItem(current))
+          current->ITRevertToCommitted(floorFootprint.get());
       }
     }
     if (single || !passValid) break;
@@ -393,9 +401,15 @@ int CRSector::SEExecute(CRItem* item, int command, float magnitude, const char* 
         // Content chose this file: it runs with the world's trust only as the trust covered it
         // (worldhost/trust.h), which the load checks.
         HeldAside before{item};
+        // Its file's name, as long as a record's text may be: what the world's file may grow by.
+        const CRWorld::Growth growth =
+            world ? world->WOGrowthBegins(WHMostGrowthOfText(std::strlen(item->statementFile), IT_TEXT - 1))
+                  : CRWorld::Growth{};
         if (item->ITReplaceStatements(text)) {
-          if (const ELoadBound past = world ? WHLoadBoundPassed(world->heldCount.Held()) : ELoadBound::kNone;
-              past != ELoadBound::kNone) {
+          ELoadBound past = world ? WHLoadBoundPassed(world->heldCount.Held()) : ELoadBound::kNone;
+          if (past == ELoadBound::kNone && world && !world->WOGrowthStays(growth, CRWorld::Said::kByCaller))
+            past = ELoadBound::kFileBytes;
+          if (past != ELoadBound::kNone) {
             before.PutBack();
             SayReplaceRefused(past, text);
           }

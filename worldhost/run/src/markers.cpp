@@ -2,8 +2,10 @@
 // to them; the procedural calls do so for the user.
 #include <cstdio>
 
+#include "blockweights.h"
 #include "corekit/commandfifo.h"
 #include "corekit/markers.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "inputitem.h"
 #include "snapshots.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kCmdGoTo = 35;  // recorded for a go-to so that playback goes there too
+constexpr int kPoseAndZooms = 9 + 3;  // the floats of an item's pose, and its three zooms
 
 void EmptyQueue(CRFIFO* queue) {
   if (queue) queue->FIClearFIFOCommandPipe();
@@ -57,8 +60,14 @@ int CRWorld::WOSetMarker(CRSector* room, CRItem* item) {
   // The zoom in use is the one of the view that is on; the other one is the item's stored one.
   marker.walkingZoom = m_mapView ? item->walkingZoom : item->zoom;
   marker.mapZoom = m_mapView ? item->zoom : item->mapZoom;
+  if (!markers->MLAddMarker(&marker)) return 0;
   WORecordChanged();
-  return markers->MLAddMarker(&marker);
+  // The marker stays only where the world's file can take it.
+  if (WHWorldFitsItsFile()) return 1;
+  tagMarkerItem* added = nullptr;
+  if (markers->MLFindMarkerByNumber(&added, marker.indexNumber)) markers->MLDeleteSelectedMarker();
+  WORecordChanged();
+  return 0;
 }
 
 int CRWorld::WOGoToMarker(const char* name, CRSector* room, CRItem* item) {
@@ -66,6 +75,10 @@ int CRWorld::WOGoToMarker(const char* name, CRSector* room, CRItem* item) {
   CRSector* target = nullptr;
   if (!markers || !name || !item || !markers->MLFindMarkerByName(&marker, name) || !marker) return 0;
   if (!WOFindRoom(marker->room, &target) || !target) return 0;
+  // The item's block may grow by its pose and zooms at their longest, and by its ids in another
+  // room (weighed on its way there); the user's weighs so already. Statements send items to
+  // markers tick after tick: a refusal is said once.
+  if (!item->ITIsTheUser() && !WOMayGrowBy(WHMostGrowthOfFloats(kPoseAndZooms), Said::kOnce)) return 0;
   // Copied: moving the item must not depend on the list's selection.
   const tagMarkerItem to = *marker;
 
@@ -75,6 +88,7 @@ int CRWorld::WOGoToMarker(const char* name, CRSector* room, CRItem* item) {
   item->walkingZoom = to.walkingZoom;
   item->mapZoom = to.mapZoom;
   item->zoom = to.mapView ? to.mapZoom : to.walkingZoom;
+  item->ITWrittenChanged();  // its zooms, which a pose committed where it stood would not tell
   const int result = WOMoveItemToRoom(room, item, to.room);
 
   item->ITApplyPosition();

@@ -288,6 +288,7 @@ void RemoveItem(int roomId, int itemId) {
 
 int RAPAddItemFromRecord(CItemProp* record) {
   if (!record) return 2;
+  const WHWeighedWhole whole;  // by the door that brings the record
   WHSetComment(record->target);
   WHEngineState& state = WHState();
   if (record->isg && record->itemIndex == -1) {  // a new group parent

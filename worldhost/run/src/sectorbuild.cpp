@@ -275,6 +275,7 @@ int CRSector::SEJoinParent(int isNew) {
 
 int CRWorld::WOAddRoom(CRoomProp* record) {
   if (!record) return 0;
+  const WHWeighedWhole whole;  // the room and its architecture, by whoever brings the room in
   // The room's own block; each of its walls, floor and ceiling is weighed as it is made.
   if (!WOMayHold(nullptr, 0, 0)) return 0;
   auto room = std::make_unique<CRSector>();
@@ -310,6 +311,7 @@ int CRWorld::WOAddRoom(CRoomProp* record) {
 int CRWorld::WOUpdateRoom(CRoomProp* record) {
   CRSector* room = nullptr;
   if (!record || !WOFindRoom(record->roomIndex, &room)) return 0;
+  const WHWeighedWhole whole;
   // The room takes only what its next load takes: anything else is refused with its cause.
   if (const std::string fault = WHRoomRecordFault(*record); !fault.empty()) {
     WHSetInfoMessage(kMsgBadRoom, (WHRoomNamed(*record) + ": " + fault).c_str());
@@ -326,15 +328,21 @@ int CRWorld::WOUpdateRoom(CRoomProp* record) {
   // What the room keeps from its build stays: a load builds it again from its walls.
   if (!room->SEKeepBuiltIn(record) || !room->SESetFromRecord(record)) return 0;
   if (record->bon) room->SESetArchitectureZones(room->zoneList);
-  // The ceiling is replaced only where the world's file can take it, the old one staying otherwise.
-  int result = WHWorldFitsItsFile() ? 1 : 0;
-  if (result && record->ceilingJoin != 1) result = room->SESetCeiling(0, room->look.sky);
+  // The ceiling takes the room's ceiling settings, and the world's file is weighed with both: where
+  // it cannot take them, the room and its ceiling go back to what they were.
+  const bool ceiling = record->ceilingJoin != 1;
+  int result = ceiling ? room->SESetCeiling(0, room->look.sky) : 1;
+  if (result && !WHWorldFitsItsFile()) result = 0;
   if (!result && WHGetInfoMessage() == kMsgWorldFull) {
+    char cause[CTalvoInfo::kMostComment + 1] = "";
+    if (const CTalvoInfo* info = WHState().info) info->RIGetComment(cause);
     room->SESetFromRecord(&before);
     for (const auto& [item, zones] : zonesBefore) {
       WHCopyText(item->zoneList, zones.c_str());
       item->ITWrittenChanged();
     }
+    if (ceiling) room->SESetCeiling(0, room->look.sky);
+    WHSetInfoMessage(kMsgWorldFull, cause);  // the refusal, not what putting the ceiling back said
     return 0;
   }
   // What an answer that stays brings besides: the openings' states (which a file writes as 1 or 2,

@@ -6,6 +6,7 @@
 
 #include "corekit/comptext.h"
 #include "corekit/panels.h"
+#include "doorbound.h"
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "texts.h"
@@ -138,28 +139,32 @@ int CRSector::SEAddDoor(CRItem* wall, const char* statementFile, const char* tex
 
 int CRSector::SESplitWall(CRItem* wall, int columns, int rows) {
   if (!wall || columns < 1 || rows < 1 || !wall->ITIsWall() || !SEHoldsItem(wall)) return 0;
+  const WHWeighedWhole whole;
   WallLook look(wall);
   const D3DVECTOR p = wall->pose.position;
   const D3DVECTOR step{wall->pose.front.x / columns, 0.0f, wall->pose.front.z / columns};
   const float rise = wall->pose.up.y / rows;
-  // Every panel goes in before the wall goes: a panel that fails takes the ones before it out
-  // again, and the wall stays as it was.
+  // Every panel goes in before the wall goes: a panel that fails, or panels the world's file
+  // cannot take in the wall's place, take the ones before them out again, and the wall stays as it
+  // was.
   CRItem* last = LastItem(items);
   const int counter = wallCounter;
+  const auto takeBack = [&] {
+    DeleteItemsAfter(*this, last);
+    wallCounter = counter;
+    SEWrittenChanged();
+    return 0;
+  };
   for (int j = rows - 1; j >= 0; --j) {
     for (int i = columns - 1; i >= 0; --i) {
       const float bottom = p.y + j * rise, top = p.y + (j + 1) * rise;
       const D3DVECTOR start{p.x + i * step.x, bottom, p.z + i * step.z};
       const D3DVECTOR end{p.x + (i + 1) * step.x, bottom, p.z + (i + 1) * step.z};
       const D3DVECTOR corners[4] = {start, {start.x, top, start.z}, end, {end.x, top, end.z}};
-      if (!SEAddWallPanelLike(&look.texture, &look.panel, corners)) {
-        DeleteItemsAfter(*this, last);
-        wallCounter = counter;
-        SEWrittenChanged();
-        return 0;
-      }
+      if (!SEAddWallPanelLike(&look.texture, &look.panel, corners)) return takeBack();
     }
   }
+  if (!WHWorldFitsItsFile({wall})) return takeBack();
   return SEDeleteItem(wall);
 }
 

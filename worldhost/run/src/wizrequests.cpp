@@ -25,9 +25,9 @@
 #include "platform/sys/filefailure.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
-#include "platform/sys/savetarget.h"
 #include "recordkit/tagfile.h"
 #include "report.h"
+#include "saveplace.h"
 #include "snapshots.h"
 #include "texts.h"
 #include "worldhost/hosttable.h"
@@ -35,7 +35,6 @@
 #include "worldhost/world.h"
 #include "worlddata.h"
 #include "worldnames.h"
-#include "worldplace.h"
 
 using namespace corekit::enginemsg;
 using platform::sys::ShellFolder;
@@ -464,18 +463,15 @@ int WIZFileOpen(int kind) {
 
 namespace {
 
-// Whether a save may replace the file at a native path (or make it): never one marked read-only.
-bool SaveMayReplace(const std::string& native) { return platform::sys::PlanSave(native).Allowed(); }
-
-// Whether the world's own file takes its save, as the session knows its place: a folder deleted,
-// restored from a backup or re-pointed since the load refuses it, wherever its name leads now.
-bool OwnFileTakesTheSave(const std::string& native) { return WHPlanWorldSave(native, true).plan.Allowed(); }
+// Whether a save of the world takes it at a native path, by the rules the save follows there.
+bool TakesTheWorld(const std::string& native) { return WHJudgeSavePlace(native) == WHSavePlace::kTakes; }
 
 constexpr int kMostFreeNumber = 99;  // "<stem> 2.rwq" to "<stem> 99.rwq" are tried for a free name
 
-// The world's file name in the user's documents folder where nothing stands at it yet: the name
-// itself, else "<stem> 2.rwq", "<stem> 3.rwq" and on; "" where none is free (or none fits the
-// request's record). The box then opens on a name that takes the world as it is, with no question.
+// The world's file name in the user's documents folder where nothing stands at it yet and a save
+// takes the world there: the name itself, else "<stem> 2.rwq", "<stem> 3.rwq" and on; "" where none
+// does (or none fits the request's record). The box then opens on a name that takes the world as it
+// is, with no question.
 std::string FreeInDocuments(const std::string& fileName) {
   const std::size_t stem = fileName.size() - (sizeof kWorldEnding - 1);
   for (int n = 1; n <= kMostFreeNumber; ++n) {
@@ -483,24 +479,26 @@ std::string FreeInDocuments(const std::string& fileName) {
         n == 1 ? fileName : fileName.substr(0, stem) + " " + std::to_string(n) + fileName.substr(stem);
     const std::string path = WHUserFile(ShellFolder::Documents, name.c_str());
     if (path.size() >= RK_TEXT) return "";
-    if (platform::sys::KindOf(path) == platform::sys::PathKind::Missing) return SaveMayReplace(path) ? path : "";
+    if (platform::sys::KindOf(path) == platform::sys::PathKind::Missing && TakesTheWorld(platform::sys::NativePath(path)))
+      return path;
   }
   return "";
 }
 
 // Save As offers the world's own file; a world without one is offered as a new world in the user's
 // documents folder. A world of the install (the default world, which users cannot write and an
-// upgrade replaces), one whose own file the save refuses (marked read-only, its folder deleted or
-// replaced since the load) or one whose path is longer than the request's record holds is offered
-// in the documents folder under its own file name, or the first free name after it ("<stem> 2.rwq"),
-// or as a new world where none is free: the box never starts on a file the save would refuse, nor
-// on a name cut short.
+// upgrade replaces), one whose own file a save would not take (marked read-only, its folder deleted
+// or replaced since the load, a folder that refuses new files, a file in its place that can be
+// neither replaced nor kept beside it) or one whose path is longer than the request's record holds
+// is offered in the documents folder under its own file name, or the first free name after it
+// ("<stem> 2.rwq") that a save takes, or as a new world where none is: the box never starts on a
+// file the save would refuse, nor on a name cut short.
 std::string SaveAsOffer() {
   const std::string name = WorldFileName();
   const std::string newWorld = WHUserFile(ShellFolder::Documents, kNewWorldName);
   if (name.empty()) return newWorld;
   const std::string native = platform::sys::NativePath(name);
-  if (name.size() < RK_TEXT && !WHIsInInstall(native) && OwnFileTakesTheSave(native)) return name;
+  if (name.size() < RK_TEXT && !WHIsInInstall(native) && TakesTheWorld(native)) return name;
   const std::string mine = FreeInDocuments(name.substr(name.find_last_of("/\\") + 1));
   return !mine.empty() ? mine : newWorld;
 }

@@ -35,7 +35,6 @@
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
-#include "platform/sys/keptcopy.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -43,6 +42,7 @@
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
 #include "report.h"
+#include "saveplace.h"
 #include "snapshots.h"
 #include "statementread.h"
 #include "texts.h"
@@ -389,6 +389,8 @@ int AddWorldItem(CItemProp* record) {
   if (!WHIsSecondFigure(record)) {
     const int added = RAPAddItemCounted(record);
     if (figure && added == 1) *figure = record->title;
+    // Weighed as it is read, while it is at hand: the load weighs no whole world afterwards.
+    if (added == 1 && WHState().world) WHState().world->WOWeighAsRead();
     return added;
   }
   if (g_secondFigures.count++ == 0) {
@@ -439,6 +441,25 @@ bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
   return false;
 }
 
+// What a load says of a world whose file, as this program saves it (`bytes`, as the bound weighs
+// it), would be larger than a load reads (one another program wrote, writing its blocks shorter):
+// by how much, and about how many of its items, of the bytes its items take on average, to remove
+// before it can be saved. "" for a world within the bound.
+std::string PastTheBound(const char* path, const CRWorld& world, std::uint64_t bytes) {
+  if (bytes <= corekit::kMostWorldFileBytes) return "";
+  std::uint64_t itemBytes = 0, items = 0;
+  for (const CRSector* room = world.WOFirstRoom(); room; room = room->next) {
+    itemBytes += room->heldCount.Bytes() - room->heldCount.OwnBytes();
+    for (const CRItem* item = room->items; item; item = item->next) ++items;
+  }
+  const std::uint64_t over = bytes - corekit::kMostWorldFileBytes;
+  const std::uint64_t each = items ? std::max<std::uint64_t>(1, itemBytes / items) : over;
+  return std::string(path) + ": as this program saves it, its file would take " + std::to_string(bytes) + " bytes, " +
+         std::to_string(over) + " more than a world's file may (" +
+         std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB): remove about " +
+         std::to_string((over + each - 1) / each) + " of its " + std::to_string(items) + " items before saving it.";
+}
+
 // Loads a world file into the engine that RAPInit made. A wizard's answer for a new world is a room
 // record read as a world (the figures are added after it): it has no world record to stand first.
 int LoadWorldFile(const char* path, bool answerRoom = false) {
@@ -452,14 +473,19 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   recordkit::TagFileDamage damage;
   damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or
-  // the figures it adds, may take the world past them once it runs, never the load.
-  world->WOSetReadingWhole(1);
+  // the figures it adds, may take the world past them once it runs, never the load. What the
+  // world's file takes is weighed whole once the world stands, not change by change.
+  struct ReadingWhole {
+    CRWorld* world;
+    explicit ReadingWhole(CRWorld* w) : world(w) { world->WOSetReadingWhole(1); }
+    ~ReadingWhole() { world->WOSetReadingWhole(0); }
+  };
+  std::optional<ReadingWhole> reading(world);
   // A world of the user's is read in its place, the folder held from here on: the session takes
   // its folder and who may read it from what this load read, never from a name looked up again.
   WHWorldFileOpened opened;
   WHOpenWorldFile(path, &opened);
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
-  world->WOSetReadingWhole(0);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed);
   const std::string whose = WHNoteWorldFileRead(path, opened);
@@ -476,10 +502,11 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (world->WOStoreAllPositions()) {
     world->WOApplyMapView(0);
     world->WOMapViewToDriver();
-    // Its bytes weighed as it came in: a door then weighs only what it brings.
-    world->WOWrittenBytes();
     result = 1;
   }
+  reading.reset();
+  // Its bytes weighed as it came in: a door then weighs only what it brings.
+  const std::string past = PastTheBound(path, *world, world->WOBoundBytes());
   if (room && state.user)
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
@@ -488,6 +515,12 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
   if (result == 1 && !whose.empty() && !state.screensaverMode) {
     // Shown at once: the notice of the figures below waits for the host.
     WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    RAPCheckError();
+  }
+  // The world runs (its items may be removed), but nothing comes in and no save writes it until it
+  // is within the bound; a screen saver saves nothing.
+  if (result == 1 && !past.empty() && !state.screensaverMode) {
+    WHReport(kMsgWorldPastItsBound, kTypeShown, past.c_str());
     RAPCheckError();
   }
   if (result == 1) ReportSecondFigures(path);
@@ -541,9 +574,13 @@ std::string LoadRefusalOfWorld(const CRWorld& world) {
   return WHWouldHoldText(WHLoadBoundPassed(world.heldCount.Held()), "it", "its");
 }
 
+// What a write of the world's file writes: the file a save writes, or the file as the bound weighs
+// it, what a tick changes at its longest.
+enum class Written { kAsSaved, kAsBound };
+
 // Writes the world block, then each room's block with the blocks of its items. A file larger than
 // a load reads stops the write, with tooLarge set.
-bool WriteWorld(FILE* file, bool* tooLarge) {
+bool WriteWorld(FILE* file, bool* tooLarge, Written written = Written::kAsSaved) {
   const auto fits = [file, tooLarge] {
     const long bytes = std::ftell(file);
     *tooLarge = bytes > 0 && static_cast<std::uint64_t>(bytes) > corekit::kMostWorldFileBytes;
@@ -553,6 +590,7 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
   CWorldProp worldRecord;
   worldRecord.WPInitialise();
   WHWorldRecordAsSaved(*world, &worldRecord);
+  if (written == Written::kAsBound) WHWorldRecordAtItsLongest(&worldRecord);
   if (!FFWriteWorldProp(file, &worldRecord)) return false;
   for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
     CRoomProp roomRecord;
@@ -563,6 +601,7 @@ bool WriteWorld(FILE* file, bool* tooLarge) {
       CItemProp itemRecord;
       itemRecord.IPInitialise();
       item->ITFillRecord(&itemRecord);
+      if (written == Written::kAsBound && item->ITIsTheUser()) WHUserRecordAtItsLongest(&itemRecord);
       if (!FFWriteItemProp(file, &itemRecord) || !fits()) return false;
     }
   }
@@ -633,17 +672,17 @@ int RAPLoadWorld() {
   WHSetInfoType(kTypeFatal);
   int result = 2;
   const std::string name = WorldName();
-  char desktop[RU_MAX_PATH + 1] = "";
+  std::string desktop;
   if (!name.empty()) {
     result = LoadNamed(name);
-  } else if (RSGetUserDesktop(desktop) && desktop[0]) {
-    if (WHIsFolderWorld(desktop) || (WHIsWorldFileName(desktop) && Readable(desktop))) {
-      SetWorldName(desktop);
+  } else if (RSGetUserDesktop(&desktop) && !desktop.empty()) {
+    if (WHIsFolderWorld(desktop.c_str()) || (WHIsWorldFileName(desktop.c_str()) && Readable(desktop.c_str()))) {
+      SetWorldName(desktop.c_str());
       result = LoadNamed(desktop);
     } else {
       std::error_code ignored;
       const bool there = std::filesystem::exists(platform::sys::NativePath(desktop), ignored);
-      WHSetInfoMessage(there ? kMsgDefaultUnreadable : kMsgStartWorldMissing, desktop);
+      WHSetInfoMessage(there ? kMsgDefaultUnreadable : kMsgStartWorldMissing, desktop.c_str());
     }
   } else {
     char path[RU_MAX_PATH + 1] = "";
@@ -800,12 +839,20 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
 
 }  // namespace
 
-std::uint64_t WHWrittenWorldBytes() {
+namespace {
+
+std::uint64_t WorldBytes(Written written) {
   WHByteCounter counter;
   bool pastTheBound = false;
-  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound);
+  if (WHState().world && counter.File()) WriteWorld(counter.File(), &pastTheBound, written);
   return counter.Bytes();
 }
+
+}  // namespace
+
+std::uint64_t WHWrittenWorldBytes() { return WorldBytes(Written::kAsSaved); }
+
+std::uint64_t WHBoundWorldBytes() { return WorldBytes(Written::kAsBound); }
 
 std::string WHWorldFileRefusal(const char* path) {
   return RefusalOf(path ? platform::sys::OpenRegularFile(path, corekit::kMostWorldFileBytes) : nullptr);
@@ -816,21 +863,6 @@ int RAPSaveWorld(const char* name) { return SaveWorldFile(name, true); }
 int WHSaveWorldAside(const char* file) { return SaveWorldFile(file, false); }
 
 namespace {
-
-constexpr const char* kNotTheWorlds = ": not this world's picture; it stays as it is";
-
-// Why what stands at the picture's name keeps the picture out, or "": a folder, a pipe or a device;
-// a file or link that is not the world's own picture (which stays as it is); the world's own
-// picture marked read-only.
-std::string PictureInTheWay(const WHWorldSave& save, const std::string& leaf, const std::string& image) {
-  struct stat st {};
-  const int folder = save.plan.place.folder->Fd();
-  if (fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return image + ": not a plain file";
-  if (!S_ISREG(st.st_mode) || !save.replacesPicture(st)) return image + kNotTheWorlds;
-  if (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf.c_str(), W_OK, 0) != 0) return image + ": the file is read-only";
-  return "";
-}
 
 // The view as a BMP, in a private file of this process's own that the driver writes: its bytes,
 // or "" with why into *why.
@@ -849,20 +881,22 @@ bool CaptureView(CRWorld& world, std::vector<char>* bytes, std::string* why) {
 }
 
 // The picture of the world saved, beside it in the world's folder held: made as a new file with
-// the world's grant and renamed into place over nothing or the world's own picture alone. False,
-// with why, when it was not written.
+// the world's grant (what killed saves left of one going first) and renamed into place over
+// nothing or the picture this program wrote there alone, a picture of the user's there kept beside
+// it first. False, with why, when it was not written.
 bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why) {
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
   const std::string leaf = WHPictureName(save.plan.place.leaf);
   const std::string image = WHPictureName(save.plan.file);
-  if (*why = PictureInTheWay(save, leaf, image); !why->empty()) return false;
+  const WHPictureThere there = WHJudgePicture(save);
+  if (*why = there.stays; !why->empty()) return false;
   std::vector<char> bytes;
   if (!CaptureView(world, &bytes, why)) {
     *why = image + ": " + *why;
     return false;
   }
   std::string temp;
-  const int fd = platform::sys::MakeNewFile(folder, "." + leaf + ".talvo-save.", save.plan, &temp);
+  const int fd = platform::sys::OpenReplacementTemp(folder, leaf, save.plan, &temp);
   if (fd < 0) {
     *why = WHFileFailure(image, errno);
     return false;
@@ -874,27 +908,25 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
-  // The picture found beside the world at its load is the user's: kept before the first picture
-  // of the session replaces it, or left as it is.
-  bool kept = false;
+  // A picture of the user's at the name is kept before the world's replaces it, or left as it is;
+  // a save that wrote no picture keeps nothing.
   std::string notKept;
-  const bool keptOrNone = !ok || WHKeepPictureBeforeSave(save, &kept, &notKept);
+  const bool keptOrNone = !ok || WHKeepPicture(save, there, &notKept);
   platform::sys::PutResult put;
   if (ok && keptOrNone) {
     struct stat st {};
     fstat(fd, &st);
-    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), save.replacesPicture,
+    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), there.goes,
                                     platform::sys::AtName::kLeaveAlone);
   }
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd, kept);
+    WHNotePictureWritten(save, WHPictureRecordOf(bytes));
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
-    *why = !keptOrNone    ? image + ": it was not kept as " + platform::sys::KeptCopyPath(image) + " (" + notKept +
-                                "); it stays as it is"
-           : put.leftAlone ? image + kNotTheWorlds
+    *why = !keptOrNone    ? notKept
+           : put.leftAlone ? WHNotTheWorldsPicture(image)
            : put.replaced  ? image + ": another user's file replaced it"
                            : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
   }
@@ -977,16 +1009,17 @@ int RAPWorldFileRefusesSaves() {
   }
 }
 
-int RAPWorldFolderLost() {
-  const Refusal refusal = OwnFileRefusal();
-  return refusal == Refusal::kFolderDeleted || refusal == Refusal::kOtherFolder ? 1 : 0;
+int RAPWorldFileBeyondMending() {
+  const std::string name = WorldName();
+  if (!WHIsNamedWorld(name.c_str()) || !WHIsWorldFileName(name.c_str())) return 0;
+  return WHJudgeSavePlace(platform::sys::NativePath(name)) == WHSavePlace::kNever ? 1 : 0;
 }
 
 int RAPIsDefaultWorldActive() {
   // A world without a name (a new one) is nobody's desktop world, whatever an empty setting says.
   const std::string name = WorldName();
-  char desktop[RU_MAX_PATH + 1] = "";
-  return !name.empty() && RSGetUserDesktop(desktop) && name == desktop ? 1 : 0;
+  std::string desktop;
+  return !name.empty() && RSGetUserDesktop(&desktop) && name == desktop ? 1 : 0;
 }
 
 int RAPReadGroupFile(const char* file) {

@@ -16,6 +16,7 @@
 #include "corekit/contentbounds.h"
 #include "corekit/errorids.h"
 #include "corekit/talvoinfo.h"
+#include "picturerecord.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
 #include "platform/sys/keptcopy.h"
@@ -85,19 +86,21 @@ SeenFile Seen(int fd) {
   return seen;
 }
 
-// The world's picture beside it, as the session knows it: the one a load found there (the user's),
-// or the one a save of the session wrote.
-struct KnownPicture {
-  SeenFile file;
-  bool written = false;  // by a save of the session
+// A file by what it is and whose.
+struct OwnedFile {
+  FileIdentity file;
+  uid_t owner = uid_t(-1);
+  bool operator==(const OwnedFile&) const = default;
 };
 
 // What the session knows of a place: the file a load read there, or the file its last save put
-// there; and the world's picture beside it. One name, one file.
+// there; and the world's picture beside it: a file of the user's the load found there, and what
+// the session's last save wrote there. One name, one file.
 struct KnownPlace {
   FilePlace place;
   SeenFile file;
-  std::optional<KnownPicture> picture{};
+  std::optional<OwnedFile> pictureFound{};         // not the picture this program wrote
+  std::optional<WHPictureRecord> pictureWritten{};  // by a save of the session
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
 };
@@ -160,15 +163,41 @@ void Note(KnownPlace known) {
   else TheSession().places.push_back(std::move(known));
 }
 
-// The plain file at the picture's name beside the world, as it stands.
-std::optional<SeenFile> PictureAt(const FilePlace& world) {
-  const int fd = openat(world.folder->Fd(), WHPictureName(world.leaf).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<SeenFile> seen;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) seen = Seen(fd);
+// The picture's name beside the world at a place.
+FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictureName(world.leaf)}; }
+
+// Whether the plain file at the picture's name, as lstat found it there (st), holds the picture this
+// program last wrote there, as the session or the user's settings record it; then *judged takes it
+// as it stood once its bytes were read. Anything else (no record, bytes changed, a file of another
+// user's) is the user's.
+bool ProgramsPicture(const FilePlace& picture, const std::optional<WHPictureRecord>& session, const struct stat& st,
+                     struct stat* judged) {
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+  std::vector<WHPictureRecord> records;
+  if (session) records.push_back(*session);
+  if (const std::optional<WHPictureRecord> stored = WHStoredPictureRecord(picture)) records.push_back(*stored);
+  if (records.empty()) return false;
+  const int fd = openat(picture.folder->Fd(), picture.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat before {};
+  // The file looked at, and unchanged while it was read.
+  const bool holds = fstat(fd, &before) == 0 && IdentityOf(before) == IdentityOf(st) &&
+                     WHHoldsRecordedPicture(fd, records) && fstat(fd, judged) == 0 &&
+                     judged->st_size == before.st_size && judged->st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                     judged->st_mtim.tv_nsec == before.st_mtim.tv_nsec;
   close(fd);
-  return seen;
+  return holds;
+}
+
+// The file of the user's at the picture's name beside the world, where it is not the picture this
+// program wrote there.
+std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<WHPictureRecord>& written) {
+  const FilePlace picture = PictureBeside(world);
+  struct stat st {}, judged {};
+  if (fstatat(picture.folder->Fd(), picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      ProgramsPicture(picture, written, st, &judged))
+    return std::nullopt;
+  return OwnedFile{IdentityOf(st), st.st_uid};
 }
 
 bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == seen.file && st.st_uid == seen.owner; }
@@ -239,18 +268,21 @@ std::string Said(const std::string& file, const std::string& rest) {
   return whole.size() <= CTalvoInfo::kMostComment || rest.find(file) == std::string::npos ? whole : rest;
 }
 
+// Why a file in the place's folder could not be moved or linked to a name beside it, as error says.
+std::string WhyNotMoved(int error, const FilePlace& place) {
+  struct stat folder {};
+  if ((error == EPERM || error == EACCES) && fstat(place.folder->Fd(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0)
+    return "only the file's owner or the folder's owner may move it in this folder";
+  if (platform::sys::IsFullError(error)) return "its folder is full (" + std::string(std::strerror(error)) + ")";
+  return std::strerror(error ? error : EIO);
+}
+
 // Why a file found at the world's name could not be kept beside it.
 std::string WhyNotAside(const platform::sys::PutResult& put, const FilePlace& place, const std::string& file) {
   if (put.error == EEXIST)
     return "every name from " + Beside(file, place.leaf) + ".~1~ to .~" +
            std::to_string(platform::sys::kMostKeptNames) + "~ is taken";
-  struct stat folder {};
-  if ((put.error == EPERM || put.error == EACCES) && fstat(place.folder->Fd(), &folder) == 0 &&
-      (folder.st_mode & S_ISVTX) != 0)
-    return "only the file's owner or the folder's owner may move it in this folder";
-  if (platform::sys::IsFullError(put.error))
-    return "its folder is full (" + std::string(std::strerror(put.error)) + ")";
-  return std::strerror(put.error ? put.error : EIO);
+  return WhyNotMoved(put.error, place);
 }
 
 // The user hears of it at once: the save itself succeeded, and says nothing more.
@@ -266,15 +298,18 @@ std::string ModeText(mode_t mode) {
 }
 
 // What the user is told of a world file of another user's that a save of theirs could replace:
-// whose it is, and that the saves are the user's own files, within the user's umask.
-std::string WhoseFile(const std::string& path, const SeenFile& file, int fd) {
+// whose it is, and that the saves are the user's own files, new files of the folder (within the
+// user's umask, or the folder's default ACL).
+std::string WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
   if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
   const std::string owner = OwnerName(file.owner);
   const mode_t now = file.grant->mode & 0777;
-  const mode_t saved = platform::sys::NewFileMode() & now;
+  bool byAcl = false;
+  const mode_t saved = platform::sys::NewFileModeIn(folder, &byAcl) & now;
   return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
-         " as your umask allows" + (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+         (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
+         (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
 }
 
 }  // namespace
@@ -301,19 +336,18 @@ std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened
   if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
   KnownPlace read{opened.place, Seen(opened.fd)};
-  if (const std::optional<SeenFile> picture = PictureAt(opened.place)) read.picture = KnownPicture{*picture};
   const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
-  // load finds there now; and a picture it wrote there is its own while it stands there.
+  // load finds there now; and what it wrote as the picture stays recorded.
   if (there && there->saved) {
     read.saved = true;
     read.kept = there->kept;
   }
-  const std::optional<KnownPicture> written = there ? there->picture : std::nullopt;
-  if (written && written->written && read.picture && Same(read.picture->file, written->file))
-    read.picture->written = true;
+  if (there) read.pictureWritten = there->pictureWritten;
+  read.pictureFound = UsersPictureAt(opened.place, read.pictureWritten);
   // Said once: a reload of the file the session knows says nothing new.
-  const std::string whose = there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd);
+  const std::string whose =
+      there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd, *opened.place.folder);
   Note(std::move(read));
   return whose;
 }
@@ -331,7 +365,7 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   save.plan =
       platform::sys::ResolveSave(name, true, [session](const FilePlace& place) { return session && At(place); });
   SaveTarget& plan = save.plan;
-  save.replaces = save.replacesPicture = [](const struct stat&) { return false; };
+  save.replaces = [](const struct stat&) { return false; };
   if (!session) {
     // The engine's own file, at a name of its own: whatever stands there goes.
     platform::sys::PlanGrant(plan);
@@ -364,16 +398,14 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
     save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file.version)); };
-    if (const std::optional<KnownPicture> picture = known->picture)
-      save.replacesPicture = [picture](const struct stat& st) { return Is(st, picture->file); };
+    save.pictureIsTheWorlds = true;
     return save;
   }
   // A name the session never knew: the file that stood there as the save began (the one the Save
   // As box asked about), and that world's picture beside it.
   if (const std::optional<FileGrant> there = plan.there) {
     save.replaces = [there](const struct stat& st) { return IdentityOf(st) == there->file && st.st_uid == there->owner; };
-    if (const std::optional<SeenFile> picture = PictureAt(plan.place))
-      save.replacesPicture = [picture](const struct stat& st) { return Is(st, *picture); };
+    save.pictureIsTheWorlds = true;
   }
   return save;
 }
@@ -404,7 +436,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   NoteSpelling(name, place);
   if (!done.place.SameAs(place)) done = Pending{.place = place};
   const KnownPlace* there = At(place);
-  KnownPlace written{place, Seen(fd), there ? there->picture : std::nullopt, true, done.kept || (there && there->kept)};
+  KnownPlace written{place,
+                     Seen(fd),
+                     there ? there->pictureFound : std::nullopt,
+                     there ? there->pictureWritten : std::nullopt,
+                     true,
+                     done.kept || (there && there->kept)};
   Note(std::move(written));
   const std::string& file = save.plan.file;
   if (!put.keptAs.empty()) {
@@ -415,8 +452,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
     Tell(corekit::enginemsg::kMsgKeptAside, Said(file, Described(put.keptType, put.keptOwner) + where +
                                                            ": it is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!done.cause.empty()) {
-    Tell(corekit::enginemsg::kMsgNotKept,
-         file + ": it was not kept as " + Beside(file, CopyName(place)) + ": " + done.cause + ".");
+    const std::string copy = Beside(file, CopyName(place));
+    const std::string whole = file + ": it was not kept as " + copy + ": " + done.cause + ".";
+    // Where the two paths do not fit, the cause comes first: no cut takes it.
+    Tell(corekit::enginemsg::kMsgNotKept, whole.size() <= CTalvoInfo::kMostComment
+                                               ? whole
+                                               : done.cause + ": it was not kept as " + copy + ".");
   }
 }
 
@@ -443,30 +484,97 @@ std::string WHPictureName(const std::string& world) {
   return stem + kPictureEnding;
 }
 
-bool WHKeepPictureBeforeSave(const WHWorldSave& save, bool* kept, std::string* why) {
-  *kept = false;
-  const FilePlace& place = save.plan.place;
-  const KnownPlace* there = save.session && place.folder ? At(place) : nullptr;
-  if (!there || !there->picture || there->picture->written) return true;
-  const FilePlace picture{place.folder, WHPictureName(place.leaf)};
-  const SeenFile& found = there->picture->file;
-  const platform::sys::KeepResult result =
-      platform::sys::KeepFileAside(*place.folder, picture.leaf, found.file, found.owner);
-  *kept = result.outcome == KeepOutcome::kKept;
-  // Gone since: nothing of the user's is replaced.
-  if (*kept || result.outcome == KeepOutcome::kGone) return true;
-  *why = WhyNotKept(result, picture);
-  return false;
+std::string WHNotTheWorldsPicture(const std::string& image) {
+  return image + ": not this world's picture; it stays as it is";
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd, bool kept) {
-  if (!save.session || !save.plan.place.folder) return;
-  if (KnownPlace* there = At(save.plan.place)) there->picture = KnownPicture{Seen(fd), true};
-  if (!kept) return;
+WHPictureThere WHJudgePicture(const WHWorldSave& save) {
+  WHPictureThere there;
+  there.goes = [](const struct stat&) { return false; };
+  const FilePlace& place = save.plan.place;
+  if (!place.folder) return there;
+  const FilePlace picture = PictureBeside(place);
   const std::string image = WHPictureName(save.plan.file);
+  const int folder = place.folder->Fd();
+  struct stat st {};
+  if (fstatat(folder, picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return there;  // nothing there
+  const mode_t type = st.st_mode & S_IFMT;
+  if (type != S_IFREG && type != S_IFLNK) {
+    there.stays = image + ": not a plain file";
+    return there;
+  }
+  // Another user's file or link, or a link of the user's: nothing the picture may take the place
+  // of, nor the user's to move aside for it.
+  if (st.st_uid != geteuid()) {
+    there.stays = image + ": " + Described(type, st.st_uid) + " stands there; it stays as it is";
+    return there;
+  }
+  if (type == S_IFLNK) {
+    there.stays = WHNotTheWorldsPicture(image);
+    return there;
+  }
+  if (!(st.st_mode & S_IWUSR) || faccessat(folder, picture.leaf.c_str(), W_OK, 0) != 0) {
+    there.stays = image + ": the file is read-only";
+    return there;
+  }
+  const KnownPlace* known = save.session ? At(place) : nullptr;
+  struct stat judged {};
+  if (ProgramsPicture(picture, known ? known->pictureWritten : std::nullopt, st, &judged)) {
+    // Replaced only as it was judged: bytes written into it since make it the user's again.
+    there.goes = [judged](const struct stat& now) {
+      return IdentityOf(now) == IdentityOf(judged) && now.st_uid == judged.st_uid && now.st_size == judged.st_size &&
+             now.st_mtim.tv_sec == judged.st_mtim.tv_sec && now.st_mtim.tv_nsec == judged.st_mtim.tv_nsec;
+    };
+    return there;
+  }
+  if (!save.pictureIsTheWorlds) {
+    there.stays = WHNotTheWorldsPicture(image);
+    return there;
+  }
+  // The user's picture: kept beside it first, and then it may go from the name.
+  const OwnedFile users{IdentityOf(st), st.st_uid};
+  there.keep = users.file;
+  there.goes = [users](const struct stat& now) { return OwnedFile{IdentityOf(now), now.st_uid} == users; };
+  return there;
+}
+
+bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why) {
+  const FilePlace& place = save.plan.place;
+  if (!there.keep || !place.folder) return true;
+  const FilePlace picture = PictureBeside(place);
+  const std::string image = WHPictureName(save.plan.file);
+  std::string keptAs;
+  const platform::sys::KeepResult result =
+      platform::sys::KeepFileUnderFreeName(*place.folder, picture.leaf, *there.keep, geteuid(), &keptAs);
+  // Gone since: nothing of the user's is replaced.
+  if (result.outcome == KeepOutcome::kGone) return true;
+  if (result.outcome != KeepOutcome::kKept) {
+    std::string cause;
+    if (result.outcome != KeepOutcome::kFailed)
+      cause = "another file took its place meanwhile";
+    else if (result.error == EEXIST)
+      cause = "every name from " + platform::sys::KeptCopyPath(image) + " and " + image + ".~1~ to .~" +
+              std::to_string(platform::sys::kMostKeptNames) + "~ is taken";
+    else
+      cause = WhyNotMoved(result.error, place);
+    *why = Said(image, "it could not be kept beside it (" + cause + "); it stays as it is");
+    return false;
+  }
+  const KnownPlace* known = At(place);
+  const bool found = known && known->pictureFound && known->pictureFound->file == *there.keep;
   Tell(corekit::enginemsg::kMsgPictureKept,
-       image + ": the picture that stood beside the world when it was loaded is kept as " +
-           platform::sys::KeptCopyPath(image) + ".");
+       Said(image, (found ? "the picture that stood beside the world when it was loaded is kept as "
+                          : "the file that stood there was not the picture the world was last saved with; it is kept as ") +
+                       Beside(image, keptAs) + "."));
+  return true;
+}
+
+void WHNotePictureWritten(const WHWorldSave& save, const WHPictureRecord& record) {
+  const FilePlace& place = save.plan.place;
+  if (!save.session || !place.folder) return;
+  if (KnownPlace* there = At(place)) there->pictureWritten = record;
+  // For the sessions to come; one that finds no record keeps the picture, as the user's.
+  WHStorePictureRecord(PictureBeside(place), record);
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

@@ -19,25 +19,33 @@
 // bytes written into the saved file since) is kept beside it as itself, under "<name>.~N~", and
 // the user is told where; where it cannot be kept there (every such name taken, the folder full,
 // or a sticky folder that lets only its owner move it), it stays where it is and the save fails,
-// saying so. What a save keeps aside never stands where a later save removes anything. At the
-// picture's name: nothing, the picture beside the world when it was loaded,
-// the picture a save wrote, or the picture of a world file the save replaced; anything else there
-// stays as it is and the picture is not written. The picture a load found beside the world is the
-// user's until a save of the session writes one there: the first save that does keeps it beside
-// it as "<picture>~", as the world's own file is kept, and says where.
+// saying so. What a save keeps aside never stands where a later save removes anything.
+//
+// At the picture's name a save writes over nothing but the picture this program last wrote there,
+// known by a record of its bytes that the save makes (picturerecord.h), in this session or an
+// earlier one: never by its name or its inode alone, as a picture copied over it in place keeps
+// both. Where the name is the world's picture's (the world's place, or that of a world file the
+// save replaced), a file of the user's own that stands there instead (a photo found beside the
+// world at its load, a picture written over the world's since) is kept beside it first, as
+// "<picture>~" where that is free, else as the first free "<picture>.~N~", never over anything, and
+// the user is told where. Anything else stays as it is and the picture is not written, which is
+// said: a file of the user's at a name new to the world, one marked read-only, another user's file,
+// a link, a folder.
 //
 // Who may read a save is decided by a world file of the user's own: a loaded file of another
 // user's (a team member's copy put in the world's place before the session began) gives a save no
-// more than a file found there after the load does, a mode within the user's umask, and the load
-// says whose the file is.
+// more than a file found there after the load does, what the folder gives a new file (its default
+// ACL, else the user's umask), and the load says whose the file is.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "picturerecord.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -71,8 +79,8 @@ std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::st
 struct WHWorldSave {
   platform::sys::SaveTarget plan;
   bool session = false;  // a save of the user's world: the session learns from it, and keeps
-  std::function<bool(const struct stat&)> replaces;        // what may go from the world's name
-  std::function<bool(const struct stat&)> replacesPicture;  // what may go from the picture's name
+  std::function<bool(const struct stat&)> replaces;  // what may go from the world's name
+  bool pictureIsTheWorlds = false;  // the picture's name beside it is the world's picture's
 };
 // Plans the save of a world under name (native). session: a save of the user's world, which the
 // session's knowledge of the place decides; otherwise (the engine's own temporary files) a plain
@@ -95,15 +103,24 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
 // The picture's name beside a world file's name (a leaf or a path): its ending ".rwq" replaced by
 // ".bmp", else ".bmp" added.
 std::string WHPictureName(const std::string& world);
-// Before the save's picture replaces the one at the picture's name: keeps the picture a load found
-// there as "<picture>~", where no save of the session wrote a picture there since. False, with
-// why, when it was due and could not be kept: the picture then stays as it is. *kept: whether it
-// was kept.
-bool WHKeepPictureBeforeSave(const WHWorldSave& save, bool* kept, std::string* why);
-// After a save wrote the world's picture (open as fd) at the picture's name beside the world: the
-// picture is the session's from now on. kept: the picture it replaced was kept first, which the
-// user is told, with where.
-void WHNotePictureWritten(const WHWorldSave& save, int fd, bool kept);
+// What stands at the picture's name beside the world as a save is about to write the picture,
+// judged before it does: nothing, the picture this program last wrote there (it goes as it was
+// judged), a file of the user's that is kept first (keep), or anything else, which stays.
+struct WHPictureThere {
+  std::string stays;  // why the picture is not written, for the user; "" when it may be
+  std::function<bool(const struct stat&)> goes;  // what may go from the name as the picture is put there
+  std::optional<platform::sys::FileIdentity> keep;  // the user's file to keep beside it first
+};
+WHPictureThere WHJudgePicture(const WHWorldSave& save);
+// Keeps the user's file that stands at the picture's name (there.keep), as "<picture>~" where that
+// is free, else as the first free "<picture>.~N~", and tells the user where. False, with why, when
+// it could not be kept: it stays, and the picture is not written.
+bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
+// After a save wrote the world's picture at its name beside the world: what it wrote is recorded as
+// the program's picture there, for the session and for the sessions to come.
+void WHNotePictureWritten(const WHWorldSave& save, const WHPictureRecord& record);
+// What the user is told of a file of theirs at the picture's name that is not the world's picture.
+std::string WHNotTheWorldsPicture(const std::string& image);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the
 // file as it was loaded, or that it was kept already.

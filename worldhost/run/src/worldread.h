@@ -9,6 +9,9 @@ int WHSaveWorldAside(const char* file);
 // The bytes of the running world's file as a save would write it now, counted as they are written
 // and never kept; the count stops just past the most a load reads. 0 without a world.
 std::uint64_t WHWrittenWorldBytes();
+// The same, with what a tick changes at its longest: the figure the bound weighs the world's file
+// by (CRWorld::WOBoundBytes), counted whole.
+std::uint64_t WHBoundWorldBytes();
 // Reads a world file into the running world (its rooms and items added, the read finished); 1, or
 // 0 with the reader's message pending.
 int WHReadIntoWorld(const char* path);

@@ -16,7 +16,9 @@
 #include "support/launchrecorder.h"
 #include "support/shapefiles.h"
 #include "support/worldfixture.h"
+#include "support/worldwriter.h"
 #include "worldhost/item.h"
+#include "worldhost/lifecycle.h"
 #include "worldhost/sector.h"
 #include "worldhost/tick.h"
 #include "worldhost/trust.h"
@@ -188,6 +190,47 @@ TEST(ExecutorFog, TheFogTextsChangeWhatTheDriverDraws) {
   EXPECT_TRUE(red(wall())) << std::hex << wall();
   ASSERT_TRUE(fog(""));
   EXPECT_FALSE(red(wall())) << std::hex << wall();
+}
+
+// An item's statements give the fog a colour past a colour's range, or add to one past it: the fog
+// takes the nearest colour there is (white above, black below), reckoned without overflow.
+TEST(ExecutorFog, AColourGivenOrAddedPastTheRangeStaysWithinIt) {
+  const auto folder = whtest::FreshFolder("exec-fogrange");
+  const struct {
+    const char* rows;
+    uint32_t colour;
+  } cases[] = {
+      {"ON ping FOG 2147483647\r\nON ping FOG +1\r\n", 0xFFFFFF},
+      {"ON ping FOG 16777215\r\nON ping FOG +16\r\n", 0xFFFFFF},
+      {"ON ping FOG 0\r\nON ping FOG -2147483647\r\n", 0},
+      {"ON ping FOG 8421504\r\nON ping FOG -16\r\n", 8421488},  // within the range, as ever
+  };
+  whtest::RunningEngine engine(64, 48, "Mock");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    RAPTerminate();
+    ASSERT_EQ(engine.Start(), 1);
+    const std::string statements = whtest::WriteFile(folder / ("fog" + std::to_string(&c - cases) + ".rvc"), c.rows);
+    const std::string world = (folder / "fog.rwq").string();
+    {
+      whtest::WorldWriter writer(world);
+      writer.Room("Hall", 8.0f);
+      writer.Item([&](CItemProp& item) {
+        std::strcpy(item.title, "Fogger");
+        std::strcpy(item.statementFile, statements.c_str());
+      });
+    }
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    CRItem* fogger = nullptr;
+    ASSERT_TRUE(WHState().currentRoom->SEFindItemByName("Fogger", &fogger) && fogger && fogger->statements);
+    fogger->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+    RAPRunWorld();
+    uint32_t colour = 0, background = 0;
+    WHState().world->fog.FGGetFogColor(&colour);
+    WHState().world->fog.FGGetBackgroundColor(&background);
+    EXPECT_EQ(colour, c.colour) << std::hex << colour;
+    EXPECT_EQ(background, c.colour) << std::hex << background;
+  }
 }
 
 TEST_F(Executor, NamedEventsGoToTheUserOrToTheItemsOfThatName) {

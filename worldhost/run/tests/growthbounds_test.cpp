@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "answers.h"
@@ -34,6 +35,7 @@
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
+#include "worldhost/recording.h"
 #include "worldhost/item.h"
 #include "worldhost/itemcalls.h"
 #include "worldhost/lifecycle.h"
@@ -155,16 +157,71 @@ std::string LargeGroupFile(const fs::path& folder, int members) {
   return group;
 }
 
-// Loads into engine a hall whose file, as its save writes it, leaves fewer bytes below the bound
-// than anything a door brings: the lamp and the group of HallShortOfTheBound, icons of long texts
-// standing in one place, and a "Filler" whose texts make up the rest.
-void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folder) {
+// A text field of an item's record.
+using ItemText = char (CItemProp::*)[RK_TEXT];
+
+// Lengthens a text of the item named `name` to `length` through an item answer, a door: whether the
+// world took it.
+bool AnswerWithText(const char* name, ItemText text, std::size_t length) {
+  CRItem* item = Named(name);
+  if (!item) return false;
+  CItemProp record;
+  record.IPInitialise();
+  item->ITFillRecord(&record);
+  RUSafeStrncpy(record.*text, std::string(length, 'f').c_str(), RK_TEXT - 1);
+  return RAPApplyItemAnswer(record) == 1;
+}
+
+// Items whose texts the doors lengthen until the world stands at the bound: between them they take
+// more than an icon's block.
+constexpr const char* kFillers[] = {"Filler", "Second filler", "Third filler"};
+
+// The title of the icons of long texts of LoadHallAtTheFileBound.
+std::string LongIconTitle() { return std::string(RK_TEXT - 1, 'b'); }
+
+// Fills the running world through its doors until it stands at the bound as they judge it: the
+// fillers' texts emptied, an icon of long texts pasted while the world takes it, then the fillers'
+// texts lengthened by item answers until one character more is refused. Fewer bytes are left then
+// than anything a door brings.
+void FillToTheBound(whtest::RunningEngine& engine) {
+  const ItemText texts[] = {&CItemProp::target, &CItemProp::workingFolder, &CItemProp::command,
+                            &CItemProp::collisionSound, &CItemProp::selectionSound,
+                            &CItemProp::openingSound, &CItemProp::deletionSound, &CItemProp::wsh};
+  for (const char* name : kFillers)
+    for (const ItemText text : texts) ASSERT_TRUE(AnswerWithText(name, text, 0));
+  CRItem* icon = Named(LongIconTitle().c_str());
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(WHState().world->WOCopy(icon));
+  while (RAPRunTimeEdit(3) == 1) {
+  }
+  for (const char* name : kFillers)
+    for (const ItemText text : texts) {
+      if (AnswerWithText(name, text, RK_TEXT - 1)) continue;
+      // The longest text the doors take: one character more is refused.
+      std::size_t taken = 0, refused = RK_TEXT - 1;
+      while (refused - taken > 1) {
+        const std::size_t length = (taken + refused) / 2;
+        (AnswerWithText(name, text, length) ? taken : refused) = length;
+      }
+      ASSERT_TRUE(AnswerWithText(name, text, taken));
+      engine.Info().RISetInfoMessage(corekit::kNoError);
+      return;
+    }
+  FAIL() << "the doors took every text at its longest: the world is not at the bound";
+}
+
+// Loads into engine a hall whose file, as its save writes it, stands a few kilobytes below the
+// bound (the lamp and the group of HallShortOfTheBound, icons of long texts standing in one place,
+// the fillers and what extra writes), then fills it to the bound through the doors.
+void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folder,
+                            const std::function<void(whtest::WorldWriter&)>& extra = {}) {
   constexpr std::uint64_t kMost = corekit::kMostWorldFileBytes;
-  constexpr std::uint64_t kLeft = 400;  // fewer bytes than the smallest item's block
+  constexpr std::uint64_t kLeft = 5000;  // for the doors to fill
   const auto written = [&](int icons) {
-    const std::string world = Hall(folder, 0, [icons](whtest::WorldWriter& w) {
+    const std::string world = Hall(folder, 0, [icons, &extra](whtest::WorldWriter& w) {
       SetAndLamp(w);
-      for (const char* filler : {"Filler", "Second filler"}) w.Item([filler](CItemProp& item) { Name(item, filler); });
+      if (extra) extra(w);
+      for (const char* filler : kFillers) w.Item([filler](CItemProp& item) { Name(item, filler); });
       for (int i = 0; i < icons; ++i)
         w.Item([i](CItemProp& item) {
           LongTexts(item, 'b');
@@ -177,24 +234,23 @@ void LoadHallAtTheFileBound(whtest::RunningEngine& engine, const fs::path& folde
     return WHWrittenWorldBytes();
   };
   const std::uint64_t bare = written(0), each = (written(100) - bare) / 100;
-  std::uint64_t bytes = written(static_cast<int>((kMost - bare - 2 * kLeft) / each));
-  std::vector<char*> texts;  // what the fillers' texts can take exceeds one icon's block
-  for (const char* name : {"Filler", "Second filler"}) {
-    CRItem* filler = Named(name);
-    ASSERT_NE(filler, nullptr);
-    texts.insert(texts.end(), {filler->target, filler->workingFolder, filler->command, filler->collisionSound,
-                               filler->selectSound, filler->openSound, filler->deleteSound, filler->wsh});
-    filler->ITWrittenChanged();  // as a wizard's answer would make them, written at their length
-  }
-  for (char* text : texts) {
-    ASSERT_LE(bytes, kMost);
-    if (kMost - bytes < kLeft) break;
-    const std::string more(std::min<std::uint64_t>(kMost - bytes - kLeft / 2, IT_TEXT - 1), 'f');
-    RUSafeStrncpy(text, more.c_str(), IT_TEXT - 1);
-    bytes = WHWrittenWorldBytes();
-  }
-  ASSERT_LE(bytes, kMost);
-  ASSERT_LT(kMost - bytes, kLeft);
+  const std::uint64_t bytes = written(static_cast<int>((kMost - bare - kLeft) / each));
+  ASSERT_LE(bytes, kMost - kLeft);
+  FillToTheBound(engine);
+}
+
+// Selects a wall of the current room, as the user does before splitting it.
+bool SelectAWall() {
+  CRItem* wall = nullptr;
+  return WHState().currentRoom->SEFindItemOfKind(IT_KIND_WALL, &wall) && wall &&
+         WHState().world->WOSelect(WHState().currentRoom, wall);
+}
+
+int Markers() {
+  int count = 0;
+  char name[RU_MAX_PATH + 1] = "";
+  for (int more = WHState().world->WOFirstMarkerName(name); more; more = WHState().world->WONextMarkerName(name)) ++count;
+  return count;
 }
 
 std::string FileTooLarge() {
@@ -506,6 +562,13 @@ TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
            RUSafeStrncpy(text, std::string(250, 'w').c_str(), RK_TEXT - 1);
          return whtest::ApplyWorldAnswer(folder, record) == 2 && !hall->worldName[0];
        }},
+      // The desktop's commands that are no door: each would add to the world's file.
+      {"Split left/right", [&] { return SelectAWall() && RAPSplitCurrentWall(2, 1) == 2; }},
+      {"Split up/down", [&] { return SelectAWall() && RAPSplitCurrentWall(1, 2) == 2; }},
+      {"Add marker", [&] {
+         const int markers = Markers();
+         return RAPSetMarker() == 2 && Markers() == markers;
+       }},
   };
   for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
     if (std::string(door.what) != "another group file naming it")  // read within a door's read, not a door itself
@@ -523,6 +586,199 @@ TEST(GrowthBounds, AWorldAtTheFileBoundTakesNothingMore) {
   const std::string saved = (folder / "saved.rwq").string();
   ASSERT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
   EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
+}
+
+namespace {
+
+// A loose item of the current room, the nth of them (wrapping): neither a figure nor the room's own.
+CRItem* LooseItem(std::size_t n) {
+  std::vector<CRItem*> loose;
+  for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+    if (!item->ITIsTheUser() && !item->ITIsSidekin() && !item->ITIsArchitecture()) loose.push_back(item);
+  return loose.empty() ? nullptr : loose[n % loose.size()];
+}
+
+}  // namespace
+
+// A world its doors filled to the bound runs on as ever: the user walks about, a statement gives
+// the fog and the lights their longest numbers, and each time the world saves, within the bound.
+TEST(GrowthBounds, NoTickTakesAWorldAtTheBoundPastIt) {
+  const fs::path folder = whtest::FreshFolder("ticksatthebound");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder));
+  const std::string saved = (folder / "saved.rwq").string();
+  CRItem* user = WHState().user;
+  for (int step = 0; step < 60; ++step) {
+    user->inputQueue->FIPushFIFOCommand(step % 20 == 19 ? CMD_TURNLEFT : CMD_FORWARD, step % 20 == 19 ? 0.3f : 1.0f);
+    RAPRunWorld();
+  }
+  EXPECT_EQ(RAPSaveWorld(saved.c_str()), 1) << "after the walk: " << Comment(engine);
+  user->inputQueue->FIPushFIFOCommand(CMD_FOG, -1.0f, "2147483647,-3.4e38,-3.4e38,-2147483648", 0);
+  RAPRunWorld();
+  EXPECT_EQ(RAPSaveWorld(saved.c_str()), 1) << "after the fog: " << Comment(engine);
+  EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
+}
+
+namespace {
+
+// Takes the segments of the given tags out of a world file's text: what a writer that leaves out
+// fields at their defaults writes.
+std::string WithoutSegments(std::string text, std::initializer_list<const char*> tags) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const bool tagged = text.compare(at, 1, "[") == 0 && at + 6 < text.size() && text[at + 4] == ']' &&
+                        text[at + 5] == '[' &&
+                        std::any_of(tags.begin(), tags.end(), [&](const char* tag) { return text.compare(at, 5, tag) == 0; });
+    if (!tagged) {
+      out += text[at++];
+      continue;
+    }
+    const std::size_t close = text.find(']', at + 6);
+    at = close + 1 + std::stoul(text.substr(at + 6, close - at - 6));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A world file a little under the bound, written by another program that leaves out fields at
+// their defaults, which this program writes: the load says that the world as it would be saved is
+// past the bound and about how many items to remove; once they are gone it saves.
+TEST(GrowthBounds, ALoadSaysWhenTheWorldAsSavedWouldBePastTheBoundAndWhatToRemove) {
+  const fs::path folder = whtest::FreshFolder("pastasloaded");
+  const auto write = [&](int icons) {
+    const std::string world = Hall(folder, 0, [icons](whtest::WorldWriter& w) {
+      for (int i = 0; i < icons; ++i) w.Item([](CItemProp& item) { LongTexts(item, 'e'); });
+    });
+    // An older build's file: no build stated, and the items' later fields left out.
+    const std::string text = WithoutSegments(whtest::ReadFile(world), {"[UBR]", "[UBS]", "[UBF]", "[WDM]", "[PRY]",
+        "[MPE]", "[WCG]", "[VRB]", "[VRL]", "[MPS]", "[MPT]", "[NSI]", "[TUV]", "[BRD]", "[BWD]", "[WSE]"});
+    whtest::WriteFile(world, text);
+    return std::pair{world, static_cast<std::uint64_t>(text.size())};
+  };
+  const std::uint64_t bare = write(0).second, each = (write(100).second - bare + 99) / 100;
+  int icons = static_cast<int>((corekit::kMostWorldFileBytes - bare) / each);
+  auto [world, size] = write(icons);
+  // Ids of more digits take a little more: as many icons fewer as that took.
+  for (; size > corekit::kMostWorldFileBytes; std::tie(world, size) = write(icons))
+    icons -= static_cast<int>((size - corekit::kMostWorldFileBytes) / each) + 1;
+
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
+  std::string told;
+  for (const std::string& notice : engine.Notices())
+    if (notice.find("remove about ") != std::string::npos) told = notice;
+  ASSERT_FALSE(told.empty()) << "the load said nothing of the bound";
+  EXPECT_EQ(told.rfind(world + ": ", 0), 0u) << told;
+  EXPECT_NE(told.find("16 MiB"), std::string::npos) << told;
+  const int remove = std::stoi(told.substr(told.find("remove about ") + 13));
+  EXPECT_GT(remove, 0);
+  EXPECT_LT(remove, icons / 10) << told;
+  EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
+  for (int i = 0; i < remove; ++i) {
+    CRItem* icon = nullptr;
+    ASSERT_TRUE(WHState().currentRoom->SEFindItemByName(std::string(RK_TEXT - 1, 'e').c_str(), &icon) && icon);
+    WHState().currentRoom->SEDeleteItem(icon);
+  }
+  EXPECT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
+  EXPECT_LE(fs::file_size(world), corekit::kMostWorldFileBytes);
+}
+
+// Whatever changes a world its doors filled to the bound (doors and commands refused or taken,
+// items deleted to make room, the user walking, items moved by their commands and sent to markers,
+// statements replaced, the fog and the view changed), the world as saved stays within the bound,
+// and a save is never refused for its size.
+TEST(GrowthBounds, TheWorldAsSavedStaysWithinTheBoundWhateverChanges) {
+  const fs::path folder = whtest::FreshFolder("staysbound");
+  // Statements that replace themselves, by turns with a file of a short name and one of a long name.
+  const std::string shortName = (folder / "s.rvc").string(), longName = (folder / (std::string(200, 'r') + ".rvc")).string();
+  whtest::WriteFile(shortName, "ON ping REPLACE " + longName + "\r\n");
+  whtest::WriteFile(longName, "ON ping REPLACE " + shortName + "\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder, [&](whtest::WorldWriter& w) {
+    w.Item([&](CItemProp& item) {
+      Name(item, "Replacer");
+      RUSafeStrncpy(item.statementFile, shortName.c_str(), RK_TEXT - 1);
+    });
+  }));
+  CRWorld* hall = WHState().world;
+  std::mt19937 random(20270110);
+  const auto pick = [&] { return static_cast<std::size_t>(random()); };
+  // Any loose item but those the test keeps: the statements that replace themselves, the fillers.
+  const auto loose = [&] {
+    CRItem* item = LooseItem(pick());
+    const auto kept = [item](const char* name) { return std::string(item->name) == name; };
+    return item && !kept("Replacer") && std::none_of(std::begin(kFillers), std::end(kFillers), kept) ? item : nullptr;
+  };
+  const auto longNumber = [&] { return (pick() % 2 ? "-" : "") + std::to_string(pick() % 100000) + "e" + std::to_string(pick() % 39); };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an item deleted", [&] {
+         if (CRItem* item = loose()) WHState().currentRoom->SEDeleteItem(item);
+       }},
+      {"an item copied and pasted", [&] {
+         if (CRItem* item = loose()) hall->WOCopy(item) && RAPRunTimeEdit(3);
+       }},
+      {"an item's answer", [&] {
+         if (CRItem* item = loose()) AnswerWithText(item->name, &CItemProp::target, pick() % RK_TEXT);
+       }},
+      {"the user walking", [&] {
+         WHState().user->inputQueue->FIPushFIFOCommand(pick() % 4 ? CMD_FORWARD : CMD_TURNLEFT, 0.1f + static_cast<float>(pick() % 50) / 10.0f);
+         RAPRunWorld();
+       }},
+      {"items moved and zoomed by their commands", [&] {
+         for (int n = 0; n < 3; ++n)
+           if (CRItem* item = loose(); item && item->inputQueue) {
+             const int command = std::vector{CMD_FORWARD, CMD_TURNLEFT, CMD_UP, CMD_ZOOMOUT}[pick() % 4];
+             item->inputQueue->FIPushFIFOCommand(command, 0.1f + static_cast<float>(pick() % 10000));
+           }
+         RAPRunWorld();
+       }},
+      {"an item sent to a marker", [&] {
+         char name[RU_MAX_PATH + 1] = "";
+         if (CRItem* item = loose(); item && item->inputQueue && hall->WOFirstMarkerName(name)) {
+           item->inputQueue->FIPushFIFOCommand(CMD_GOTO, -1.0f, name, 0);
+           RAPRunWorld();
+         }
+       }},
+      {"a marker added far away", [&] {
+         CRItem* user = WHState().user;
+         const tagItemPose pose = user->pose;
+         user->pose.position = {-3.4e38f, -3.4e38f, 3.4e38f};
+         RAPSetMarker();
+         user->pose = pose;
+       }},
+      {"a statement's fog and lights", [&] {
+         const std::string fog = (pick() % 2 ? "+" : "") + std::to_string(pick() % 100000) + "," + longNumber() + "," +
+                                 longNumber() + "," + std::to_string(static_cast<int>(pick()));
+         WHState().user->inputQueue->FIPushFIFOCommand(CMD_FOG, -1.0f, fog.c_str(), 0);
+         RAPRunWorld();
+       }},
+      {"statements replaced", [&] {
+         if (CRItem* item = Named("Replacer"); item && item->inputQueue) item->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+         RAPRunWorld();
+       }},
+      {"a wall split", [&] {
+         if (SelectAWall()) RAPSplitCurrentWall(pick() % 2 ? 2 : 1, pick() % 2 ? 2 : 1);
+       }},
+      {"the map view", [&] { RAPSetMapView(pick() % 2 ? 1 : 0); }},
+      {"the user in another zone", [&] { hall->WOSetZone(static_cast<int>(pick() % 100000) - 1); }},
+      {"the doors fill it to the bound again", [&] { FillToTheBound(engine); }},
+  };
+  for (int step = 0; step < 120; ++step) {
+    const auto& change = changes[pick() % std::size(changes)];
+    change.change();
+    // As the bound weighs it, what a tick may change at its longest: the file as saved takes no
+    // more than that, whatever the ticks to come change.
+    ASSERT_LE(WHBoundWorldBytes(), corekit::kMostWorldFileBytes) << "step " << step << ": " << change.what;
+    if (step % 30 == 29) ASSERT_EQ(RAPSaveWorld((folder / "saved.rwq").c_str()), 1) << "step " << step << ": " << Comment(engine);
+  }
 }
 
 // A door weighs what it brings, not the whole world: a dropped file, a pasted icon and a wizard's
@@ -563,17 +819,6 @@ TEST(GrowthBounds, ADoorWeighsWhatItBringsNotTheWorld) {
   }
 }
 
-namespace {
-
-// A loose item of the current room, the nth of them (wrapping): neither a figure nor the room's own.
-CRItem* LooseItem(std::size_t n) {
-  std::vector<CRItem*> loose;
-  for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
-    if (!item->ITIsTheUser() && !item->ITIsSidekin() && !item->ITIsArchitecture()) loose.push_back(item);
-  return loose.empty() ? nullptr : loose[n % loose.size()];
-}
-
-}  // namespace
 
 // The world's bytes, as it keeps them from change to change, are those of its file as a save
 // writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
@@ -705,7 +950,7 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   for (int step = 0; step < 200; ++step) {
     const auto& change = changes[pick() % std::size(changes)];
     change.change();
-    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "step " << step << ": " << change.what;
+    ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "step " << step << ": " << change.what;
   }
 }
 
@@ -727,8 +972,8 @@ TEST(GrowthBounds, TheWorldsBytesHoldFromLoadToLoadInOneProcess) {
     const std::string& world = load % 3 ? small : large;
     ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
     CRWorld* hall = WHState().world;
-    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "load " << load << " of " << world;
+    ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "load " << load << " of " << world;
     ASSERT_TRUE(hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 1);
-    ASSERT_EQ(hall->WOWrittenBytes(), WHWrittenWorldBytes()) << "a paste after load " << load << " of " << world;
+    ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "a paste after load " << load << " of " << world;
   }
 }

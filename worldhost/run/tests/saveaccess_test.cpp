@@ -28,8 +28,11 @@
 #include "fatmount.h"
 #include "fileowners.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/keptcopy.h"
 #include "racinguser.h"
+#include "saveplace.h"
 #include "scratchfolder.h"
+#include "throwawayuser.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "worldhost/modes.h"
@@ -232,23 +235,17 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
   umask(mask);
 }
 
-// A save of the running world made by another user of the system (the session forked, become that
-// user): its result and what it said. None where that user cannot reach the world's folder (a
-// TMPDIR of root's own).
-struct SavedAs {
-  int result = 0;
-  std::string said;
-};
-std::optional<SavedAs> SaveAsUser(uid_t user, RunningEngine& engine, const std::string& world) {
+// What what() says when run by another user of the system (the session forked, become that user);
+// none where that user cannot reach the world's folder (a TMPDIR of root's own).
+std::optional<std::string> AsUser(uid_t user, const std::string& world, const std::function<std::string()>& what) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
     close(out[0]);
     if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0) _exit(3);
-    if (access(fs::path(world).parent_path().c_str(), W_OK | X_OK) != 0) _exit(2);
-    engine.Info().RISetComment("");
-    const std::string text = std::to_string(RAPSaveWorld(world.c_str())) + "\n" + engine.Comment();
+    if (access(fs::path(world).parent_path().c_str(), X_OK) != 0) _exit(2);
+    const std::string text = what();
     _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4);
   }
   close(out[1]);
@@ -259,8 +256,23 @@ std::optional<SavedAs> SaveAsUser(uid_t user, RunningEngine& engine, const std::
   int status = -1;
   if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
-  const size_t line = text.find('\n');
-  return SavedAs{std::stoi(text.substr(0, line)), text.substr(line + 1)};
+  return text;
+}
+
+// A save of the running world made by another user of the system: its result and what it said.
+struct SavedAs {
+  int result = 0;
+  std::string said;
+};
+std::optional<SavedAs> SaveAsUser(uid_t user, RunningEngine& engine, const std::string& world) {
+  const std::optional<std::string> text = AsUser(user, world, [&] {
+    if (access(fs::path(world).parent_path().c_str(), W_OK | X_OK) != 0) return std::string();
+    engine.Info().RISetComment("");
+    return std::to_string(RAPSaveWorld(world.c_str())) + "\n" + engine.Comment();
+  });
+  if (!text || text->empty()) return std::nullopt;
+  const size_t line = text->find('\n');
+  return SavedAs{std::stoi(text->substr(0, line)), text->substr(line + 1)};
 }
 
 // Another user's file the user may not write (0644), or a link, renamed into the world's place
@@ -341,6 +353,86 @@ TEST(SaveAccess, AnotherUsersFileOrALinkInTheWorldsPlaceIsAFileFoundThere) {
     EXPECT_EQ(whtest::ReadFile(elsewhere), "a world elsewhere");
     for (const auto& entry : fs::directory_iterator(team))
       EXPECT_FALSE(entry.path().string().ends_with(".wsv")) << entry.path();
+  }
+}
+
+// Whether a place takes the world is judged before the save, by what the save meets there: at each
+// place the judgement and a save of the user's world there agree. What refuses it is the user's to
+// mend only where it is theirs (their folder, their read-only mark, the names beside the world);
+// never another user's read-only world or folder (a system install's default world), another
+// user's file in a sticky folder of theirs, nor a folder the session no longer knows.
+TEST(SaveAccess, APlaceIsJudgedAsTheSaveFindsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as two users";
+  const uid_t user = 3000000 + static_cast<uid_t>(getpid()) % 1000000;
+  constexpr int kNames = 999;  // "<world>.~1~" to ".~999~"
+  const auto movedIn = [](uid_t owner) {
+    return [owner](const fs::path& world) {
+      const std::string moved = whtest::WriteFile(world.parent_path() / "moved-in", "a file moved in");
+      ASSERT_EQ(chown(moved.c_str(), owner, owner), 0);
+      fs::rename(moved, world);
+    };
+  };
+  const auto none = [](const fs::path&) {};
+  const struct {
+    const char* what;
+    uid_t folderOwner, worldOwner;
+    mode_t folderMode;
+    std::function<void(const fs::path& world)> before, after;  // the load between them
+    WHSavePlace judged;
+  } cases[] = {
+      {"the world's own folder", user, user, 0755, none, none, WHSavePlace::kTakes},
+      {"a folder of the user's that takes no new files", user, user, 0755, none,
+       [](const fs::path& world) { ASSERT_EQ(chmod(world.parent_path().c_str(), 0555), 0); }, WHSavePlace::kOnceMended},
+      {"another user's folder that takes no new files", kOtherUser, user, 0755, none, none, WHSavePlace::kNever},
+      {"the user's world marked read-only", user, user, 0755, none,
+       [](const fs::path& world) { ASSERT_EQ(chmod(world.c_str(), 0444), 0); }, WHSavePlace::kOnceMended},
+      {"another user's world in their folder, as a system install's", kOtherUser, kOtherUser, 0755, none, none,
+       WHSavePlace::kNever},
+      {"a file moved in, a name beside it free", user, user, 0755, none, movedIn(user), WHSavePlace::kTakes},
+      {"a file moved in, every name beside it taken", user, user, 0755,
+       [](const fs::path& world) {
+         for (int n = 1; n <= kNames; ++n) whtest::WriteFile(world.string() + ".~" + std::to_string(n) + "~", "kept");
+       },
+       movedIn(user), WHSavePlace::kOnceMended},
+      {"another user's file moved in, a sticky folder of the user's", user, user, 01777, none, movedIn(kOtherUser),
+       WHSavePlace::kTakes},
+      {"another user's file moved in, a sticky folder of another's", kOtherUser, user, 01777, none,
+       movedIn(kOtherUser), WHSavePlace::kNever},
+      {"the folder deleted and made again", user, user, 0755, none,
+       [user](const fs::path& world) {
+         fs::remove_all(world.parent_path());
+         fs::create_directory(world.parent_path());
+         ASSERT_EQ(chown(world.parent_path().c_str(), user, user), 0);
+       },
+       WHSavePlace::kNever},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Where the user can reach it: not inside this process's own scratch folder.
+    const systest::ScratchFolder scratch("judgedplace");
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    const fs::path folder = scratch.path() / "worlds";
+    const fs::path world = folder / "world.rwq";
+    fs::create_directory(folder);
+    fs::copy_file(whtest::DefaultWorld(), world);
+    ASSERT_EQ(chown(world.c_str(), c.worldOwner, c.worldOwner), 0);
+    ASSERT_EQ(chmod(world.c_str(), 0644), 0);
+    c.before(world);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world.string()), 1) << engine.Comment();
+    c.after(world);
+    const std::optional<std::string> found = AsUser(user, world.string(), [&] {
+      const WHSavePlace judged = WHJudgeSavePlace(world.string());
+      return std::to_string(static_cast<int>(judged)) + " " + std::to_string(RAPSaveWorld(world.c_str())) + " " +
+             engine.Comment();
+    });
+    if (!found) GTEST_SKIP() << "a user other than root cannot reach " << folder;
+    SCOPED_TRACE(*found);
+    EXPECT_EQ(std::stoi(*found), static_cast<int>(c.judged));
+    EXPECT_EQ(found->substr(2, 1), c.judged == WHSavePlace::kTakes ? "1" : "2") << "the save did not agree";
   }
 }
 
@@ -494,6 +586,73 @@ TEST(SaveAccess, TheWorldsAccessAclAndNoOtherGoesWithTheWorld) {
   }
 }
 
+// A team folder whose default ACL shuts one outsider out ("user::rw- user:O:--- group::r--
+// other::---"): the kernel gives every new file there that ACL, 0640, as `touch` shows. A Save As
+// under a new name there, and the save of a world file another user put there before the session,
+// make new files of the user's: the world and its picture take just that, and the outsider (a user
+// of the system) reads neither, whatever the user's umask would let others read.
+TEST(SaveAccess, ANewFileOfASaveTakesWhatTheFoldersDefaultAclGives) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user of the system";
+  const systest::ScratchFolder scratch("teamacl");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);  // the outsider reaches the folder, not its files
+  systest::ThrowawayUser outsider((scratch.path() / "outsider").string());
+  ASSERT_TRUE(outsider.Made());
+  const fs::path team = scratch.path() / "team";
+  fs::create_directory(team);
+  ASSERT_EQ(chmod(team.c_str(), 0755), 0);
+  const std::string acl = systest::AclNaming(outsider.Uid(), {6, 0, 4, 4, 0});
+  if (setxattr(team.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the scratch folder's file system keeps no ACLs";
+  const mode_t mask = umask(022);
+  const std::string touched = (team / "touched").string();
+  close(open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  const systest::FileMode given = systest::ModeOf(touched);
+  ASSERT_EQ(given.bits, 0640u) << std::oct << given.bits;
+  ASSERT_NE(systest::AccessAclOf(touched), "");
+  const auto outsiderReads = [&](const std::string& file) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(outsider.Gid()) != 0 || setuid(outsider.Uid()) != 0) _exit(2);
+      _exit(open(file.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = -1;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const struct {
+    const char* what;
+    bool othersWorld;  // a world file of another user's stands at the name and is loaded
+  } cases[] = {{"Save As under a new name", false}, {"another user's world saved", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string world = (team / (c.othersWorld ? "theirs.rwq" : "new.rwq")).string();
+    std::string loaded = whtest::DefaultWorld();
+    if (c.othersWorld) {
+      fs::copy_file(whtest::DefaultWorld(), world);
+      ASSERT_EQ(chown(world.c_str(), kOtherUser, kOtherUser), 0);
+      ASSERT_EQ(chmod(world.c_str(), 0666), 0);
+      loaded = world;
+    }
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(loaded), 1) << engine.Comment();
+    const std::string whose = world + " belongs to " + platform::sys::UserNameOf(kOtherUser) +
+                              ": your saves of it are files of your own, mode 0640 as the folder's default ACL "
+                              "allows, not 0666 as it is now.";
+    if (c.othersWorld) EXPECT_EQ(engine.Notices(), std::vector<std::string>{whose});
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE(save);
+      ASSERT_EQ(RAPSaveWorldWithImage(world.c_str()), 1) << engine.Comment();
+      for (const std::string& file : {world, PictureOf(world)}) {
+        EXPECT_EQ(OwnerOf(file), geteuid()) << file;
+        EXPECT_EQ(systest::ModeOf(file).bits, given.bits) << file << std::oct << " " << systest::ModeOf(file).bits;
+        EXPECT_TRUE(systest::AccessAclOf(file) == systest::AccessAclOf(touched)) << file << ": not the folder's ACL";
+        EXPECT_FALSE(outsiderReads(file)) << file << ": the outsider reads it";
+      }
+    }
+  }
+  umask(mask);
+}
+
 // FAT keeps no modes: setting one fails ("Function not implemented"), and every file shows the
 // mount's mode, open to its owner only. Its inode numbers are the FUSE daemon's own, given anew
 // once the kernel forgets a file or folder (as memory pressure makes it). The world, its picture
@@ -527,9 +686,9 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   EXPECT_TRUE(whtest::ReadFile(anew) == whtest::ReadFile(world)) << anew << " does not hold the world";
 }
 
-// A world's picture is written over nothing but the world's own picture: one beside it when it was
-// loaded (kept beside it first, and said), one this session wrote, or the picture of a world file
-// the save replaced. A file of the user's that shares the name a Save As gives the world (a photo,
+// A world's picture is written over nothing but the picture this program wrote there: a picture
+// beside the world when it was loaded, or beside a world file the save replaced, is kept beside it
+// first, and said. A file of the user's that shares the name a Save As gives the world (a photo,
 // another world's texture), or one another user put at the picture's name, stays as it is, and the
 // user hears why the picture was not written.
 TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
@@ -551,7 +710,7 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
       {"a photo sharing the name", (pictures / "holiday.rwq").string(), photo, false, false},
       {"a texture of the world's folder", (worlds / "home.rwq").string(), "a texture", false, false},
       {"the world's picture beside it at the load", world, "the world's picture", true, true},
-      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, false},
+      {"the picture of a world the save replaced", (worlds / "other.rwq").string(), "the other world's", true, true},
   };
   whtest::WriteFile(worlds / "other.rwq", whtest::ReadFile(whtest::DefaultWorld()));
   for (const Case& c : cases) whtest::WriteFile(PictureOf(c.saveAs), c.standing);
@@ -589,24 +748,29 @@ TEST(SaveAccess, APictureIsWrittenOnlyOverTheWorldsOwn) {
 // and trip.bmp, a photo). The session's first save keeps the photo beside it as "trip.bmp~" before
 // the world's picture takes its name, as the world's own file is kept as "trip.rwq~", and says where;
 // the next save replaces the session's own picture and keeps nothing more. Where the photo cannot be
-// kept (a folder at "trip.bmp~"), it stays as it is and the picture is not written, which is said.
+// kept (every name beside it taken), it stays as it is and the picture is not written, which is said.
 TEST(SaveAccess, APictureFoundBesideTheWorldIsKeptBeforeTheFirstSaveReplacesIt) {
   const std::string photo(9270, 'p');
   for (const bool blocked : {false, true}) {
-    SCOPED_TRACE(blocked ? "a folder at the copy's name" : "the copy's name free");
+    SCOPED_TRACE(blocked ? "every name beside it taken" : "the copy's name free");
     const fs::path pictures = whtest::FreshFolder(blocked ? "tripblocked" : "trip");
     const std::string world = (pictures / "trip.rwq").string(), picture = PictureOf(world), copy = picture + "~";
     fs::copy_file(whtest::DefaultWorld(), world);
     whtest::WriteFile(picture, photo);
-    if (blocked) fs::create_directory(copy);
+    if (blocked) {
+      whtest::WriteFile(copy, "taken");
+      for (int n = 1; n <= platform::sys::kMostKeptNames; ++n)
+        whtest::WriteFile(picture + ".~" + std::to_string(n) + "~", "taken");
+    }
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1);
     ASSERT_EQ(FileSave(), 1) << engine.Comment();
     if (blocked) {
       EXPECT_TRUE(whtest::ReadFile(picture) == photo) << "the photo was written over";
-      EXPECT_EQ(engine.Notices(), std::vector<std::string>{picture + ": it was not kept as " + copy +
-                                                           " (what stands at that name is no plain file); it stays as it is"});
+      EXPECT_EQ(engine.Notices(),
+                std::vector<std::string>{picture + ": it could not be kept beside it (every name from " + copy + " and " +
+                                         picture + ".~1~ to .~999~ is taken); it stays as it is"});
       continue;
     }
     EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo was not kept";

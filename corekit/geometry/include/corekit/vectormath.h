@@ -92,7 +92,7 @@ int RUIsCoExtensive(const D3DVECTOR* a1, const D3DVECTOR* a2, const D3DVECTOR* b
 int RUGetNextPowerUp(int n, int* out);  // texture side: 16 to 1024
 int RUModF(float v, float* out);        // absolute value
 int RUModD(double v, double* out);
-// Returns build; the library's own version is 1, 0, 4, 480.
+// Returns build, the last of a version's four numbers.
 int RUGetBuildNumber(int major, int minor, int release, int build);
 
 // Vertex text and vertex lists.

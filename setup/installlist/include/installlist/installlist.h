@@ -94,6 +94,8 @@ class CRInstallList {
 
   // What was refused or stayed on the machine since the list was made, one line each, for the log.
   const std::vector<std::string>& ILNotes() const { return notes; }
+  // The values of the entries whose removal left them where they are (kept, or not empty).
+  const std::vector<std::string>& ILStayed() const { return stayed; }
   const std::vector<tagInstallPackage>& Packages() const { return packages; }
   const std::vector<tagInstallEntry>& Entries() const { return entries; }
 
@@ -104,6 +106,11 @@ class CRInstallList {
   bool IsUsersWorld(const std::string& path);
   void RemovePackageKey(const std::string& key);
   void Note(std::string line) { notes.push_back(std::move(line)); }
+  // Notes why the entry's item stays where it is.
+  void Stays(const std::string& why, const tagInstallEntry& entry) {
+    Note(why + entry.tag + " " + entry.value);
+    stayed.push_back(entry.value);
+  }
 
   int selection = -1;
   std::string base;
@@ -114,6 +121,7 @@ class CRInstallList {
   size_t entryWalk = 0;
   size_t current = SIZE_MAX;  // the entry ILHasEntry found
   std::vector<std::string> notes;
+  std::vector<std::string> stayed;
   // The worlds folder's record of what was installed, read once: a removal may take it before the
   // worlds it names.
   std::optional<setup::WorldDigests> worldRecord;

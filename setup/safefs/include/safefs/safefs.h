@@ -59,9 +59,10 @@ UniqueFd OpenBelow(int root, std::span<const std::string> parts);
 // exists, false for anything else there. created tells whether it was made now.
 bool MakeFolderAt(int parent, const std::string& name, bool* created);
 
-// Removes the folder name in parent with everything below it, links themselves and never what they
-// lead to; true when it is gone (or was never there).
-bool RemoveTreeAt(int parent, const std::string& name);
+// What a folder holds, by full path, walked without following links: every entry that is no folder
+// (a link among them) and every empty folder, sorted. Something else at the path (a link, a file)
+// is a leaf itself; nothing is there, none.
+std::vector<std::string> LeavesBelow(const std::string& folder);
 
 // Slash-joined parts, for messages and logs.
 std::string JoinParts(std::span<const std::string> parts);

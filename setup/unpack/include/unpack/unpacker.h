@@ -4,8 +4,9 @@
 // at most 255 bytes, at most 260 characters joined to the target) and walked from the target's
 // descriptor without following links. A file is written to a new temporary file beside its place
 // and renamed there when complete; outside the install folder it upgrades, an existing name stops
-// the unpacking, said as such. Inside it, a world of the worlds folder that the user changed since it was
-// installed stays, and the archive's version lands beside it (shippedworlds.h). Only a final
+// the unpacking, said as such. A world of the worlds folder that the user changed since it was
+// installed (inside an install, or kept by the uninstall of one) stays, and the archive's version
+// lands beside it (shippedworlds.h). Only a final
 // "[CHK]" record is success; a failed or cancelled run removes what it created and puts back the
 // files it replaced, whose old contents wait under a hidden name until the end record. Every change goes into the target's journal first (unpackjournal.h), so
 // that a run killed midway is undone by whoever uses the folder next; a run first repairs what a

@@ -58,6 +58,12 @@ class CRHeldCount {
   void Leave();
   // Whether it counts in total's now.
   bool CountsIn(const CRHeldCount* total) const { return total && total_ == total; }
+  // Whether it counts in top's, directly or through the totals it counts in.
+  bool CountsWithin(const CRHeldCount* top) const {
+    for (const CRHeldCount* count = total_; count; count = count->total_)
+      if (count == top) return true;
+    return false;
+  }
 
   // The bytes of its own block and of every block that counts in it, each as last weighed.
   std::uint64_t Bytes() const { return bytes_; }

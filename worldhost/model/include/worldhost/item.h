@@ -263,14 +263,16 @@ class CRItem {
   int ITZoomOut(float magnitude);
   int ITApplyZoom();
   int ITSwapZoomForMapView(int on);
+  // The current pose becomes the committed one, which its block writes; past the world's file's
+  // bound (worldhost/world.h, WOGrowthBegins) it stays as it was: 0.
   int ITCommitPose();
   int ITShimmer(int frame, int flag);
 
   // ---- record copies and path tokens (itemrecord.cpp)
   // What a save writes of the item may have changed: its block is weighed again before the world's
   // bytes are next told (worldhost/heldcount.h). Everything that changes a field of its record
-  // once it stands in a room says so; the user's pose, which every step moves, is weighed as it
-  // stands whenever the world's bytes are told.
+  // once it stands in a room says so; the user's pose, which every step moves, is weighed at its
+  // longest (worldhost/world.h, WOBoundBytes) and needs no word.
   void ITWrittenChanged() { heldCount.WeighAgain(); }
   int ITFillRecord(CItemProp* record);
   int ITSetFromRecord(CItemProp* record);
@@ -369,6 +371,10 @@ class CRItem {
 
  private:
   int TurnAbout(const D3DVECTOR* axis, float angle, bool turnUp);
+  // The committed pose, or the zoom, changed to `to` unless that takes the world's file past its
+  // bound (worldhost/world.h, WOGrowthBegins): 0 then, and it stays as it was.
+  int CommitPose(const tagItemPose& to);
+  int ZoomTo(float to);
 
   // The group's last answer of ITAnyChildRuns, and the count of member changes it was found at.
   struct ChildRunsAnswer {

@@ -140,15 +140,52 @@ class CRWorld {
   // Whether the world may hold what it holds now in a file of `bytes` (as a save would write it,
   // weighed by the caller); past the bound 0, said as WOMayHold says it.
   int WOMayHoldFile(std::uint64_t bytes);
-  // The bytes of the world's file as a save would write it now: the sum its held count keeps, with
-  // every block weighed again that changed since it was last weighed (worldhost/heldcount.h),
-  // the world's own and the user's among them. When what every block writes of the world changes
-  // (its zones, its first light), every block is weighed again.
-  std::uint64_t WOWrittenBytes();
-  // Whatever changes what the world's own block writes (its record's fields, lights, fog, markers,
-  // view, zone, fail-safe texture) calls this, so that the block is weighed again before the
-  // world's bytes are next read; a door that changes none of it costs nothing here. The item count
-  // and the world's file name, which doors change without a call, WOWrittenBytes looks at itself.
+  // The bytes the bound holds the world's file to: the file as a save would write it now, with
+  // what the running world changes at any tick (the user's pose, zooms and room; the fog's and
+  // lights' numbers, the view, the zone, the item count, the file's name) at the longest it can be
+  // written (blockweights.h), so that no tick takes the file past the bound. The sum its held
+  // count keeps, with every block weighed again that changed since it was last weighed
+  // (worldhost/heldcount.h). When what every block writes of the world changes (its zones, its
+  // first light), every block is weighed again. One rule for the load, every door and command, and
+  // every change a tick makes.
+  std::uint64_t WOBoundBytes();
+  // While the world is read from its file: weighs the blocks the read just made (an item, with its
+  // room the first time), while what they hold is at hand; the read's end then weighs only what
+  // changed since.
+  void WOWeighAsRead();
+  // A change that adds at most `most` bytes to the world's file (numbers of items that commands and
+  // statements move, zoom or take to other rooms; statements replaced), weighed as it is made: the
+  // caller begins it, makes it, and asks whether it stays. While the room the file had left when
+  // last weighed, less what such changes took since, covers `most`, nothing is weighed; otherwise
+  // the world is weighed before and after the change. It stays unless it takes the file past the
+  // bound, or further past it (a world loaded past it runs on and may shrink); the caller undoes a
+  // change that does not. While a door is open or the world is read, every change stays: what they
+  // bring is weighed whole.
+  struct Growth {
+    bool weighed = false;
+    std::uint64_t before = 0;
+  };
+  Growth WOGrowthBegins(std::uint64_t most);
+  // How a change that does not stay is said: not here (the caller says it), or with message 1040
+  // and the cause, once only while it is asked again and again (statements and moves ask tick after
+  // tick) until the world holds less.
+  enum class Said { kByCaller, kOnce };
+  // Whether the change stays.
+  int WOGrowthStays(const Growth& growth, Said said);
+  // Whether a change of at most `most` bytes more may be made, asked before it: 1 while the room
+  // left covers it (the change takes it), else the world is weighed as it stands; 0 (said) when the
+  // change could take it past its bound. Always 1 while a door is open or the world is read.
+  int WOMayGrowBy(std::uint64_t most, Said said);
+  // Doors (and commands weighed whole) open while they bring in or change what they weigh whole
+  // once they are through: meanwhile no change is weighed on its own.
+  void WODoorOpens() { ++m_doorsOpen; }
+  void WODoorCloses() {
+    if (m_doorsOpen > 0) --m_doorsOpen;
+  }
+  // Whatever changes what the world's own block writes (its record's fields, lights, markers,
+  // fail-safe texture) calls this, so that the block is weighed again before the world's bytes are
+  // next read; a door that changes none of it costs nothing here. What a tick changes of it is
+  // weighed at its longest already (WOBoundBytes) and needs no call.
   void WORecordChanged();
   // Whatever may change what every room's and item's block writes of the world (a room's zones,
   // the sky's zones, the rooms the world holds, whether the first light is dynamic) calls this.
@@ -554,6 +591,7 @@ class CRWorld {
   int m_askingAgain = 0;
   std::optional<tagHeldCount> m_fullSaidAt;  // what the world held when a refusal was said last
   int MayHoldWith(const tagHeldCount& after);  // whether a load lets in after; said when not
+  void SayFileFull(std::uint64_t bytes, Said said);  // a file of `bytes` refused, said as `said` asks
   // What every block writes of the world, as its blocks were last weighed with.
   struct SharedByBlocks {
     std::string zones;      // [BWD] of every room and item
@@ -564,9 +602,8 @@ class CRWorld {
   SharedByBlocks SharedNow();
   std::optional<SharedByBlocks> m_weighedWith;
   bool m_sharedMayDiffer = true;  // WOSharedListsChanged since the lists were last compared
-  // The digits of the item count ([ICN]) and the world's file name ([RWN]) as the world's own block
-  // was last weighed with.
-  int m_itemDigitsWeighed = 0;
-  std::string m_nameWeighed;
-  std::optional<tagItemPose> m_userPoseWeighed;  // the user's pose when its block was last weighed
+  // What the world's file had left below the bound when last weighed, less what changes took since
+  // (WOGrowthBegins, WOMayGrowBy).
+  std::uint64_t m_roomLeft = 0;
+  int m_doorsOpen = 0;
 };

@@ -40,11 +40,14 @@ int RAPIsCurrentWorldNamed();   // 1 for a world file
 // marked read-only, or its folder was deleted, moved away or re-pointed since the world was loaded
 // or saved there. Save As is the way on. 0 otherwise.
 int RAPWorldFileRefusesSaves();
-// 1 when the named world's own file can never take a save again: the folder it was loaded or saved
-// in was deleted, or another folder stands at its name since (a backup restored there, a link
-// re-pointed). Nothing the user mends there brings that folder back; only another file keeps the
-// world. 0 otherwise.
-int RAPWorldFolderLost();
+// 1 when nothing the user may change lets the named world's own file take a save: the folder it
+// was loaded or saved in was deleted, or another folder stands at its name since (a backup restored
+// there, a link re-pointed); the file or its folder is another user's (the install's default world
+// in a system install) or on a file system mounted read-only, and keeps the user out; another
+// user's file stands at its name in a folder that lets only its owner move it. Only another file
+// keeps the world then. 0 otherwise: the cause, if any, can go (a full disk, the user's own
+// read-only mark or folder, every name to keep a found file under taken).
+int RAPWorldFileBeyondMending();
 int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;

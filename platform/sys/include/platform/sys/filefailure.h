@@ -17,7 +17,8 @@ std::string FileFailure(const std::string& path, int error);
 // The same for a new file made at path, where the folder is what refuses it: a folder the user may
 // not write, or one on a file system mounted read-only, is named with that it takes no new files
 // ("The folder DIR refuses new files (CAUSE)"), as a full one is named full; folder is how the
-// folder is named ("The folder", "TALVO's temp folder"). Any other error as FileFailure.
+// folder is named ("The folder", "TALVO's temp folder"). A save's new file that another save took
+// as it was made (EWOULDBLOCK) is said so. Any other error as FileFailure.
 std::string NewFileFailure(const std::string& path, int error, const std::string& folder = "The folder");
 
 }  // namespace platform::sys

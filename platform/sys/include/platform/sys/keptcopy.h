@@ -2,8 +2,11 @@
 // kept by its first save over it: beside the file, under its name with "~" appended, the Unix
 // editors' convention. And a file that stood in the place of the one the caller knows there (a
 // backup moved in, another user's file): kept as itself under the first free name of "<name>.~N~",
-// the numbered backups' convention, never over anything. Whoever removes a file (an uninstaller)
-// removes its "~" copy with it; a numbered one is the user's own.
+// the numbered backups' convention, never over anything. A file the user put where the caller
+// writes a file of its own (a photo where a world's picture goes) is kept under "<name>~" where
+// that is free, else under the first free numbered name: never over anything either, so that no
+// later save, of any session, replaces what an earlier one kept. Whoever removes a file (an
+// uninstaller) removes its "~" copy with it; a numbered one is the user's own.
 //
 // Every name is one in a folder held by its descriptor (heldfolder.h): nothing is looked up twice.
 #pragma once
@@ -56,9 +59,22 @@ inline constexpr int kMostKeptNames = 999;
 // errno, when it could not be kept.
 bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs);
 
+// Whether one of the names KeepUnderFreeName and MoveAside try is free in the folder: whether what
+// stands at leaf could be kept there.
+bool NumberedNameFree(const HeldFolder& folder, const std::string& leaf);
+
 // Moves what stands at from to the first free name of "<leaf>.~N~" (into *keptAs), never over
 // anything. False, with errno, when it could not be moved.
 bool MoveAside(const HeldFolder& folder, const std::string& from, const std::string& leaf, std::string* keptAs);
+
+// Keeps the plain file at leaf, when it is file (never reached through a link at leaf) and still
+// owner's, as itself under KeptCopyName(leaf) where nothing stands there, else under the first free
+// "<leaf>.~N~" (into *keptAs); a name that holds the file already will do. Never over anything:
+// whatever stands at those names stays. A hard link, so that the file stays at leaf too until the
+// caller replaces it; where the file system refuses one, the file moved there. kFailed with EEXIST
+// when every name is taken.
+KeepResult KeepFileUnderFreeName(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file,
+                                 uid_t owner, std::string* keptAs);
 
 // Whether a hard link was refused because the file system takes none, or the file takes no more
 // (another user's file under the kernel's protected links, a file at its most links): a copy will do.

@@ -3,6 +3,12 @@
 // one, never a half-written file. A save that never finished leaves its temporary file
 // (".<name>.talvo-save.XXXXXX"); the next save of the same file removes it. Every step after the
 // name was looked up goes through the folder it was found in (heldfolder.h).
+//
+// A save's temporary names fit the folder's longest name whatever the file's: where the file's own
+// name leaves no room, its start stands for it, with a hash of the whole, and the saves of that
+// file know that form as theirs. A save holds each file of its own locked from its making until it
+// is renamed or removed, and so every file it moves to one of its names; another save's leftover
+// rule takes only files no save holds.
 #pragma once
 
 #include <sys/stat.h>
@@ -56,9 +62,11 @@ class ReplaceFile {
 };
 
 // A new, empty file in the folder under a name of its own (prefix, six random characters and
-// ending, into *leaf), made private and given the plan's grant (TakeOverMode) before a byte is
-// written: the one way a save makes a new file. Locked (flock) while its save runs: keep the
-// descriptor open until the file is renamed into place. The descriptor, or -1 with errno set.
+// ending, into *leaf), made as the plan says (ModeToMakeWith) and given its grant (TakeOverMode)
+// before a byte is written: the one way a save makes a new file. Locked (flock, shared) from before
+// it has a name, where the system makes unnamed files, and while its save runs: keep the descriptor
+// open until the file is renamed into place. The descriptor, or -1 with errno set; EWOULDBLOCK where
+// another save held or took the file as it was made under its name.
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
                 const std::string& ending = {});
 
@@ -74,6 +82,10 @@ void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd);
 // descriptor, or -1 with errno set.
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
                  std::string* temp);
+
+// The same for a new version of the file at leaf, under ".<leaf>.talvo-save.XXXXXX" (a world's
+// picture; ReplaceFile's), what interrupted saves left under that form going first.
+int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp);
 
 // What putting a new file in place came to.
 struct PutResult {
@@ -98,9 +110,12 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // removes: the new file is not put, leftAlone and error say why. Where the
 // file system swaps two names in one step (RENAME_EXCHANGE), a file that stood at `to` is never
 // lost, even to a rename that races the save: it comes out at `from` and is judged there, and a
-// new file that another one replaced at `from` is never put. Elsewhere (FAT through FUSE) what
-// stands at `to` is judged just before a plain rename. Afterwards `to` must hold the file written:
-// if another file took its place, that is said (replaced).
+// new file that another one replaced at `from` is never put. A plain file the swap brings to `from`
+// is held locked from before the swap until it is gone from there (a file of the user's that came
+// to `to` only after the lock goes back at once, and is swapped again once held), so that no other
+// save's leftover rule takes it. Elsewhere (FAT through FUSE) what stands at `to` is judged just
+// before a plain rename. Afterwards `to` must hold the file written: if another file took its
+// place, that is said (replaced).
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
                      const FileIdentity& written, const std::function<bool(const struct stat&)>& expected,
                      AtName unexpected);

@@ -9,7 +9,9 @@
 //
 // Who may read the new file is decided by a file the user had a say in: the file the caller knows
 // it loaded or saved there, or a file of the user's own. A file another user put at the name gives
-// nothing: in a folder others may write, anyone can swap a file of theirs in.
+// nothing: in a folder others may write, anyone can swap a file of theirs in. Where no such file
+// decides, the new file is a new file of the folder's: it takes what the kernel gives any file made
+// there (the folder's default ACL, else the umask), never more.
 #pragma once
 
 #include <sys/types.h>
@@ -23,9 +25,12 @@
 
 namespace platform::sys {
 
-// A save's new file is made with this mode, no wider than the file it replaces, until it has
-// taken over that file's group and mode.
+// A save's new file that takes over another file's grant is made with this mode, no wider than the
+// file it replaces, until it has taken over that file's group and mode.
 inline constexpr mode_t kSaveFileMode = 0600;
+// What a program asks for a new document it makes; the kernel takes the umask or the folder's
+// default ACL from it.
+inline constexpr mode_t kNewDocumentMode = 0666;
 
 // Who a file lets at it: the file, its owner and group, its permission bits and its access ACL.
 struct FileGrant {
@@ -58,9 +63,10 @@ struct SaveTarget {
   int error = 0;            // why no folder could be held (errno), when place has none
   bool exists = false;      // a file is there now
   std::optional<FileGrant> there;  // that file's grant, read from its descriptor
-  mode_t mode = 0;          // the permission bits the new file gets
+  mode_t mode = 0;          // the permission bits the new file gets; for a fresh one, the most it gets
   gid_t group = gid_t(-1);  // the old file's group; -1: the new file keeps its own
   std::string acl;          // the access ACL the new file gets; empty: none
+  bool fresh = false;       // no file's grant is taken over: the new file keeps what it is made with
   Refusal refusal = Refusal::kNone;
   std::string refused;      // the file, link or folder the refusal names
 
@@ -83,21 +89,26 @@ SaveTarget ResolveSave(const std::string& native, bool followLinks = true,
 // What the new file at the plan's place takes over. known: the grant of the file the caller knows
 // at that place (one it loaded or saved there), which decides whatever file stands there now: that
 // file's grant as it is now while it is the known one, else the known one. Without it, the grant of
-// a file of the user's own there is taken; another user's file gives only a limit (a new file's
-// mode, no wider than that file's, and no group or ACL). Anything but a plain file there refuses the
-// plan, and so does one marked read-only: the known file, a file of the user's own, or, where the
-// caller knows none there, the file it means to replace. Another user's file in place of the known
+// a file of the user's own there is taken; otherwise the new file is fresh (nothing there, or
+// another user's file, which only limits it to that file's permission bits). Anything but a plain
+// file there refuses the plan, and so does one marked read-only: the known file, a file of the
+// user's own, or, where the caller knows none there, the file it means to replace. Another user's file in place of the known
 // one is no mark of the user's: the caller keeps it aside.
 void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known = std::nullopt);
 
 // Both steps, for a caller that knows nothing of the place.
 SaveTarget PlanSave(const std::string& native, bool followLinks = true);
 
-// Gives a file made for the save (with kSaveFileMode) the plan's group, its ACL and then its mode.
-// An access ACL the file was born with (a folder's default ACL) gives way to the plan's or goes:
-// the mode would otherwise open its mask to every user it names. Where the group or the ACL cannot
-// be set, the group gets nothing. False when the mode could not be set and the file as made is
-// wider than planned.
+// The mode a save's new file is made with: for a fresh one, the most the plan gives it, of which the
+// kernel takes what the folder's default ACL or the umask allows; otherwise kSaveFileMode, until
+// TakeOverMode gives it the plan's.
+mode_t ModeToMakeWith(const SaveTarget& plan);
+
+// Gives a file made for the save (with ModeToMakeWith) the plan's group, its ACL and then its mode;
+// a fresh file keeps what it was made with. An access ACL the file was born with (a folder's
+// default ACL) gives way to the plan's or goes: the mode would otherwise open its mask to every user
+// it names. Where the group or the ACL cannot be set, the group gets nothing. False when the mode
+// could not be set and the file as made is wider than planned.
 bool TakeOverMode(int fd, const SaveTarget& plan);
 
 // Sets a file's permission bits. A file system that keeps no modes (FAT) refuses to set them: the
@@ -109,5 +120,9 @@ mode_t CurrentUmask();
 
 // A new file's permission bits: 0666 less the umask.
 mode_t NewFileMode();
+
+// A new file's permission bits in the folder: as the folder's default ACL gives them (*byAcl then
+// true), else NewFileMode().
+mode_t NewFileModeIn(const HeldFolder& folder, bool* byAcl = nullptr);
 
 }  // namespace platform::sys

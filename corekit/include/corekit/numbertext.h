@@ -1,13 +1,18 @@
 // Number text of the system's files, independent of the process locale (a GUI may have set a
-// decimal comma).
+// decimal comma), and the lengths of numbers and segments as they are written, told without
+// writing them (what weighs a record's block).
 #pragma once
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace corekit {
+
+// The decimals of a float in the system's files ("%.6f").
+inline constexpr int kFileDecimals = 6;
 
 // Writes value's text through write, after a '+' for a non-negative "inf" or "nan"; ends it with a
 // NUL when it fits. The length written, 0 when it did not fit.
@@ -32,10 +37,37 @@ size_t FixedText(char* out, size_t size, F value, int decimals) {
   });
 }
 
+// The digits of a whole number, as to_chars writes it, counted without writing them.
+inline size_t DecimalDigits(unsigned long long value) {
+  size_t digits = 1;
+  for (; value >= 10000; value /= 10000) digits += 4;
+  return digits + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// The characters of a segment "[TAG][n]value" of a tag and a value of these lengths.
+inline size_t SegmentTextLength(size_t tagLen, size_t valueLen) { return tagLen + 1 + DecimalDigits(valueLen) + 1 + valueLen; }
+
+// The characters of a tag: five for every tag of the system's records ("[ITI]"), counted for any
+// other.
+inline size_t TagTextLength(const char* tag) {
+  constexpr size_t kRecordTag = 5;
+  return tag[0] == '[' && tag[1] && tag[2] && tag[3] && tag[4] == ']' && !tag[5] ? kRecordTag : std::strlen(tag);
+}
+
+// The characters to_chars writes for a whole number of any width, its sign among them.
+template <class Whole>
+size_t WholeTextLength(Whole value) {
+  const bool negative = value < 0;
+  // Its magnitude, also of the most negative number, in the widest unsigned type.
+  const unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  return (negative ? 1 : 0) + DecimalDigits(magnitude);
+}
+
 // The length FixedText writes for a float: with six decimals, told without writing it for a finite
 // value below 2^24 (every coordinate, zoom and angle of a record); written out for any other.
 inline size_t FixedTextLength(float value, int decimals) {
-  constexpr int kDecimals = 6;
+  constexpr int kDecimals = kFileDecimals;
   constexpr double kExactBelow = 16777216.0;  // 2^24: below it a float's whole part fits 32 bits
   // Six decimals carry the fraction into the next whole above 0.9999995 (no float lies on that
   // value, nor nearer to it than a double's rounding of it).

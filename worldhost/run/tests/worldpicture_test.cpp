@@ -1,0 +1,447 @@
+// The picture a save writes beside a world replaces only the picture this program wrote there, as a
+// record of its bytes knows it, in the session that wrote it or in any later one; whatever of the
+// user's stood there instead (a photo beside the world, a picture copied over the world's in place
+// or renamed over it) is kept beside it under a name no later save takes or removes ("NAME.bmp~"
+// where that is free, else the first free "NAME.bmp.~N~"), and the user is told where. Another
+// user's file at the picture's name stays theirs and is said to be theirs. A session is a process's
+// life: sessions here are processes of their own, as a user's are.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "picturerecord.h"
+#include "platform/sys/heldfolder.h"
+#include "support/enginehome.h"
+#include "support/runningengine.h"
+#include "throwawayuser.h"
+#include "worldhost/worldfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using whtest::RunningEngine;
+
+constexpr const char* kWorldLeaf = "trip.rwq";
+constexpr const char* kPictureLeaf = "trip.bmp";
+// The size of the picture a 64 x 48 view makes: the user's pictures of that size cannot be told from
+// the world's by their size.
+constexpr std::size_t kPictureBytes = 54 + 64 * 48 * 3;
+
+std::string PictureOf(const fs::path& folder) { return (folder / kPictureLeaf).string(); }
+
+// File > Save of the running world.
+int FileSave() {
+  int out = -1;
+  return RAPFileSave(&out) == 1 && out == 1 ? 1 : 2;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes over the file at its name in place, as cp does: the same file, other bytes.
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+// Puts a new file at the name, as mv does.
+void RenameOver(const std::string& path, const std::string& bytes) {
+  const std::string made = whtest::WriteFile(path + ".new", bytes);
+  ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
+}
+
+// A picture of the user's, of the world's picture's size: text, then filler.
+std::string UsersPicture(const std::string& text) {
+  std::string bytes = text;
+  bytes.resize(kPictureBytes, '.');
+  return bytes;
+}
+
+// A folder with a world of the user's, and what the user has beside it.
+fs::path WorldFolder(const std::string& name) {
+  const fs::path folder = whtest::FreshFolder(name);
+  fs::copy_file(whtest::DefaultWorld(), folder / kWorldLeaf);
+  return folder;
+}
+
+// Whether this process runs one thread: a process that rendered already keeps the renderer's
+// threads, which a child made by fork lacks and waits for at its first frame. ctest runs each test
+// in a process of its own.
+bool SingleThreaded() {
+  return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()) == 1;
+}
+
+// A session of the engine on the world, in a process of its own: it loads the world, then does
+// File > Save as often as asked. What the user's settings recorded of the world's picture stays from
+// the sessions before, as it does for a user (the engine's test scope starts with none), unless the
+// settings are lost.
+class Session {
+ public:
+  struct Saved {
+    int result = 0;
+    std::vector<std::string> notices;  // shown by that save
+  };
+
+  explicit Session(const fs::path& world, bool settingsKept = true) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) return;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return;
+    }
+    child_ = fork();
+    if (child_ == 0) {
+      close(toChild[1]);
+      close(fromChild[0]);
+      Serve(world, settingsKept, fdopen(toChild[0], "r"), fdopen(fromChild[1], "w"));
+      _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    to_ = fdopen(toChild[1], "w");
+    from_ = fdopen(fromChild[0], "r");
+    loaded_ = child_ > 0 && Line() == "1";
+  }
+  ~Session() {
+    if (to_) std::fclose(to_);
+    if (from_) std::fclose(from_);
+    int status = 0;
+    if (child_ > 0) waitpid(child_, &status, 0);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Loaded() const { return loaded_; }
+
+  Saved Save() {
+    Saved saved;
+    if (!loaded_ || std::fputc('s', to_) == EOF || std::fflush(to_) != 0) return saved;
+    saved.result = std::atoi(Line().c_str());
+    for (std::string line; !(line = Line()).empty() && line != ".";) saved.notices.push_back(line);
+    return saved;
+  }
+
+ private:
+  static void Serve(const fs::path& world, bool settingsKept, FILE* in, FILE* out) {
+    const auto folder = platform::sys::HeldFolder::Open(world.parent_path().string());
+    const platform::sys::FilePlace picture{folder, kPictureLeaf};
+    std::optional<WHPictureRecord> recorded = folder ? WHStoredPictureRecord(picture) : std::nullopt;
+    {
+      RunningEngine engine(64, 48);
+      if (recorded && settingsKept) WHStorePictureRecord(picture, *recorded);
+      std::fprintf(out, "%d\n", engine.Start() == 1 && engine.Load(world.string()) == 1 ? 1 : 0);
+      std::fflush(out);
+      while (std::fgetc(in) == 's') {
+        const std::size_t before = engine.Notices().size();
+        std::fprintf(out, "%d\n", FileSave());
+        const std::vector<std::string> notices = engine.Notices();
+        for (std::size_t i = before; i < notices.size(); ++i) {
+          std::string notice = notices[i];
+          std::replace(notice.begin(), notice.end(), '\n', ' ');
+          std::fprintf(out, "%s\n", notice.c_str());
+        }
+        std::fprintf(out, ".\n");
+        std::fflush(out);
+      }
+      recorded = folder ? WHStoredPictureRecord(picture) : std::nullopt;
+    }
+    // The engine's test scope ends with no settings either.
+    if (recorded) WHStorePictureRecord(picture, *recorded);
+    _exit(0);
+  }
+
+  std::string Line() {
+    char line[4096] = "";
+    if (!from_ || !std::fgets(line, sizeof line, from_)) return "";
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  pid_t child_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+  bool loaded_ = false;
+};
+
+std::string KeptText(const std::string& picture, const std::string& kept, bool foundAtLoad) {
+  return picture +
+         (foundAtLoad ? ": the picture that stood beside the world when it was loaded is kept as "
+                      : ": the file that stood there was not the picture the world was last saved with; it is kept as ") +
+         kept + ".";
+}
+
+// talvo trip.rwq beside the user's own trip.bmp (a photo): the first session's File > Save keeps the
+// photo as trip.bmp~ and says so. A second session's File > Save replaces the picture the first one
+// wrote and keeps nothing: the photo stays kept. Where the user's settings lost the record of that
+// picture, a session cannot tell it from the user's: it keeps it too, under the next free name.
+TEST(WorldPicture, ThePhotoKeptByOneSessionOutlivesTheSessionsAfterIt) {
+  if (!SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = WorldFolder("sessions");
+  const std::string picture = PictureOf(folder), copy = picture + "~";
+  const std::string photo = UsersPicture("the photo");
+  whtest::WriteFile(picture, photo);
+  {
+    Session first(folder / kWorldLeaf);
+    ASSERT_TRUE(first.Loaded());
+    const Session::Saved saved = first.Save();
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_EQ(saved.notices, std::vector<std::string>{KeptText(picture, copy, true)});
+  }
+  ASSERT_TRUE(whtest::ReadFile(copy) == photo) << "the first session did not keep the photo";
+  const std::string written = whtest::ReadFile(picture);
+  const ino_t firstPicture = InodeOf(picture);
+  {
+    Session second(folder / kWorldLeaf);
+    ASSERT_TRUE(second.Loaded());
+    const Session::Saved saved = second.Save();
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_EQ(saved.notices, std::vector<std::string>{});
+  }
+  EXPECT_TRUE(whtest::ReadFile(copy) == photo) << "the photo kept by the first session is lost";
+  EXPECT_NE(InodeOf(picture), firstPicture) << "the first session's picture was not replaced";
+  EXPECT_FALSE(fs::exists(picture + ".~1~"));
+  {
+    Session forgetful(folder / kWorldLeaf, /*settingsKept=*/false);
+    ASSERT_TRUE(forgetful.Loaded());
+    const Session::Saved saved = forgetful.Save();
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_EQ(saved.notices, std::vector<std::string>{KeptText(picture, picture + ".~1~", true)});
+  }
+  EXPECT_TRUE(whtest::ReadFile(copy) == photo);
+  EXPECT_EQ(whtest::ReadFile(picture + ".~1~").substr(0, 2), "BM");
+}
+
+// While the world runs, the user writes a picture over the world's: copied in place (the same file,
+// bytes of the same length) or renamed over it. The next save keeps it under the first free name
+// and says where, then writes the world's picture; the save after that keeps nothing.
+TEST(WorldPicture, APictureWrittenOverTheWorldsWhileItRunsIsKeptAndTold) {
+  const fs::path folder = WorldFolder("writtenover");
+  const std::string picture = PictureOf(folder);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  ASSERT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM");
+  ASSERT_TRUE(engine.Notices().empty());
+  const struct {
+    const char* what;
+    std::function<void(const std::string&, const std::string&)> act;
+    const char* keptAs;
+  } acts[] = {{"copied in place", WriteInPlace, "trip.bmp~"},
+              {"renamed over it", RenameOver, "trip.bmp.~1~"},
+              {"copied in place again", WriteInPlace, "trip.bmp.~2~"}};
+  std::map<std::string, std::string> kept;
+  for (const auto& a : acts) {
+    SCOPED_TRACE(a.what);
+    const std::string bytes = UsersPicture(a.what);
+    a.act(picture, bytes);
+    const std::size_t told = engine.Notices().size();
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    kept[(folder / a.keptAs).string()] = bytes;
+    EXPECT_EQ(engine.Notices().size(), told + 1);
+    EXPECT_EQ(engine.Notices().back(), KeptText(picture, (folder / a.keptAs).string(), false));
+    EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM");
+    for (const auto& [path, was] : kept) EXPECT_TRUE(whtest::ReadFile(path) == was) << path << " is not as kept";
+  }
+  const std::size_t told = engine.Notices().size();
+  const ino_t before = InodeOf(picture);
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  EXPECT_EQ(engine.Notices().size(), told);
+  EXPECT_NE(InodeOf(picture), before);
+  EXPECT_FALSE(fs::exists(picture + ".~3~"));
+}
+
+// In a team folder (setgid, 2775) the photo beside the world is kept under the first free name,
+// whatever stands at "trip.bmp~": an earlier session's kept photo, another user's file, link or
+// pipe, or a folder, which stays as it is. The picture is written at the first save, and the next
+// save replaces it and keeps nothing more.
+TEST(WorldPicture, WhatStandsAtTheCopysNameStaysAndThePhotoTakesTheNextFreeName) {
+  const fs::path home = whtest::FreshFolder("copyname-home");
+  systest::ThrowawayUser other(home.string());
+  const std::string photo = UsersPicture("the photo");
+  enum class At { kEarlierPhoto, kOthersFile, kOthersLink, kOthersPipe, kFolder };
+  const struct {
+    const char* what;
+    At at;
+  } cases[] = {{"a photo an earlier session kept", At::kEarlierPhoto},
+               {"another user's file", At::kOthersFile},
+               {"another user's link", At::kOthersLink},
+               {"another user's pipe", At::kOthersPipe},
+               {"a folder", At::kFolder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool others = c.at == At::kOthersFile || c.at == At::kOthersLink || c.at == At::kOthersPipe;
+    if (others && !other.Made()) continue;  // said by the skip below
+    const fs::path folder = WorldFolder("copyname");
+    if (other.Made()) {
+      ASSERT_EQ(chown(folder.c_str(), uid_t(-1), other.Gid()), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    }
+    const std::string picture = PictureOf(folder), copy = picture + "~", next = picture + ".~1~";
+    whtest::WriteFile(picture, photo);
+    switch (c.at) {
+      case At::kEarlierPhoto: whtest::WriteFile(copy, UsersPicture("an earlier photo")); break;
+      case At::kOthersFile: whtest::WriteFile(copy, "theirs"); break;
+      case At::kOthersLink: fs::create_symlink(home / "theirs", copy); break;
+      case At::kOthersPipe: ASSERT_EQ(mkfifo(copy.c_str(), 0664), 0); break;
+      case At::kFolder: fs::create_directory(copy); break;
+    }
+    if (others) ASSERT_EQ(lchown(copy.c_str(), other.Uid(), other.Gid()), 0);
+    struct stat standing {};
+    ASSERT_EQ(lstat(copy.c_str(), &standing), 0);
+    const std::string standingBytes = fs::is_regular_file(fs::symlink_status(copy)) ? whtest::ReadFile(copy) : "";
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(engine.Notices(), std::vector<std::string>{KeptText(picture, next, true)});
+    EXPECT_TRUE(whtest::ReadFile(next) == photo) << "the photo was not kept";
+    EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "the world's picture was not written";
+    const ino_t written = InodeOf(picture);
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(engine.Notices().size(), 1u);
+    EXPECT_NE(InodeOf(picture), written);
+    EXPECT_FALSE(fs::exists(picture + ".~2~"));
+    struct stat now {};
+    ASSERT_EQ(lstat(copy.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, standing.st_ino) << "what stood at " << copy << " was replaced";
+    EXPECT_EQ(now.st_uid, standing.st_uid);
+    EXPECT_TRUE(standingBytes.empty() || whtest::ReadFile(copy) == standingBytes);
+  }
+  if (!other.Made()) GTEST_SKIP() << "no other user could be made (needs root)";
+}
+
+// In a team folder another member saved the world before: the picture beside it is theirs. The
+// user's save leaves it as it is, and says whose it is (not that it is read-only).
+TEST(WorldPicture, AnotherUsersPictureBesideTheWorldStaysAndIsToldAsTheirs) {
+  const fs::path home = whtest::FreshFolder("otherspicture-home");
+  systest::ThrowawayUser other(home.string());
+  if (!other.Made()) GTEST_SKIP() << "no other user could be made (needs root)";
+  const fs::path folder = WorldFolder("otherspicture");
+  ASSERT_EQ(chown(folder.c_str(), uid_t(-1), other.Gid()), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+  const std::string picture = PictureOf(folder);
+  const std::string theirs = UsersPicture("their picture of the world");
+  whtest::WriteFile(picture, theirs);
+  ASSERT_EQ(chown(picture.c_str(), other.Uid(), other.Gid()), 0);
+  ASSERT_EQ(chmod(picture.c_str(), 0644), 0);
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(engine.Notices().back(),
+              picture + ": another user's file (" + other.Name() + "'s) stands there; it stays as it is");
+  }
+  EXPECT_TRUE(whtest::ReadFile(picture) == theirs) << "their picture was written over";
+  struct stat st {};
+  ASSERT_EQ(lstat(picture.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, other.Uid());
+  EXPECT_FALSE(fs::exists(picture + "~"));
+}
+
+// Random runs of what users do: sessions started and ended, saves, and the user's own acts on the
+// picture (a new picture renamed over it or copied over it in place, a kept one put back, the
+// picture removed). Whatever the user put beside the world is never lost to a save, and a file a
+// save kept is never changed by a later one, in its session or another. Only the user's own acts
+// may lose the user's bytes.
+TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
+  if (!SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  constexpr int kRuns = 3, kSessions = 4, kStepsASession = 6;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    std::mt19937 random(static_cast<unsigned>(run));
+    const fs::path folder = WorldFolder("randomruns");
+    const std::string picture = PictureOf(folder);
+    std::set<std::string> users;  // the bytes of the user's that must stay in some file
+    int made = 0;
+    const auto filesBesideTheWorld = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("trip.bmp", 0) == 0)
+          files[entry.path().filename().string()] = whtest::ReadFile(entry.path());
+      return files;
+    };
+    const auto keptFiles = [&] {
+      std::map<std::string, std::string> kept = filesBesideTheWorld();
+      kept.erase(kPictureLeaf);
+      return kept;
+    };
+    // The user's act over the picture's name loses what stood there by the user's own hand.
+    const auto overwritten = [&] {
+      if (fs::exists(picture)) users.erase(whtest::ReadFile(picture));
+    };
+    // A new picture of the user's: of the world's picture's size, or smaller.
+    const auto newPicture = [&] {
+      std::string bytes = UsersPicture("run " + std::to_string(run) + ", picture " + std::to_string(++made));
+      if (random() % 2) bytes.resize(100 + random() % 1000);
+      return bytes;
+    };
+    for (int s = 0; s < kSessions; ++s) {
+      Session session(folder / kWorldLeaf);
+      ASSERT_TRUE(session.Loaded());
+      for (int step = 0; step < kStepsASession; ++step) {
+        switch (random() % 5) {
+          case 0:
+          case 1: {
+            const std::map<std::string, std::string> kept = keptFiles();
+            const Session::Saved saved = session.Save();
+            ASSERT_EQ(saved.result, 1) << "step " << step;
+            std::set<std::string> held;
+            for (const auto& [name, bytes] : filesBesideTheWorld()) held.insert(bytes);
+            for (const std::string& bytes : users) EXPECT_TRUE(held.count(bytes)) << "lost: " << bytes.substr(0, 40);
+            const std::map<std::string, std::string> after = keptFiles();
+            for (const auto& [name, bytes] : kept) {
+              const auto now = after.find(name);
+              EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " was changed by a save";
+            }
+            break;
+          }
+          case 2:
+          case 3: {
+            const std::string bytes = newPicture();
+            overwritten();
+            users.insert(bytes);
+            if (random() % 2) RenameOver(picture, bytes);
+            else WriteInPlace(picture, bytes);
+            break;
+          }
+          case 4: {
+            const std::map<std::string, std::string> kept = keptFiles();
+            if (kept.empty() || random() % 3 == 0) {
+              overwritten();
+              fs::remove(picture);
+            } else {
+              auto which = kept.begin();
+              std::advance(which, random() % kept.size());
+              overwritten();
+              fs::rename(folder / which->first, picture);
+            }
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
