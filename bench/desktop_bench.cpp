@@ -6,6 +6,12 @@
 // - AtRest: the processor's share while the default world stands still, after the user has moved
 //   the pointer over the view, clicked it and opened and closed its context menu, with the pointer
 //   left resting over the view (goal: at most 3 %); the pointer and keys go through xdotool;
+// - AtRestInBackground: the same share with background running on and the keyboard given to a
+//   window of the benchmark's own, as a desktop runs behind the user's other programs. With
+//   --peer-build=BUILD the desktop of another build tree (its bin/talvo on its own machine settings:
+//   the desktop before a change, say) runs turn about with ours, round by round: cpu_percent ours,
+//   peer_cpu_percent the peer's (medians of the rounds), pair_ratio the median of the rounds' ratios
+//   (goal: at most 1.10);
 // - IconWorld/N: process start to the first frame of a world of N icons, and its close (SIGTERM to
 //   exit), beside the headless load and first frame of the same world in this process. Goals: the
 //   start at most 1.5 x (headless load + the default world's start), the close at most the
@@ -16,7 +22,7 @@
 // (put back at the start every few steps, before the first wall) or turns in the default world, at
 // 800 x 600 and 1920 x 1080 (goal: at least 60 at 800 x 600). Each ratio is printed beside its
 // goal. Run under Xvfb on a screen that large:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_desktop
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_desktop [--peer-build=OTHER/build]
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,9 +33,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +52,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "mainframe.h"
+#include "median.h"
 #include "pipedchild.h"
 #include "platform/sys/process.h"
 #include "platform/ui/harness.h"
@@ -71,7 +81,16 @@ constexpr const char* kUserBeforeRest =
 constexpr auto kSignalAfter = std::chrono::milliseconds(1500);  // into the 10,000-icon load
 
 constexpr double kColdStartGoal = 1.0, kAtRestGoal = 3.0, kStartGoal = 1.5, kCloseGoal = 1.0,
-                 kScaleGoal = 12.0, kSignalGoal = 1.0, kWalkGoal = 60.0;
+                 kScaleGoal = 12.0, kSignalGoal = 1.0, kWalkGoal = 60.0, kBackgroundGoal = 1.10;
+constexpr int kBackgroundRounds = 5;
+constexpr const char* kPeerFlag = "--peer-build=";
+constexpr const char* kKeyboardWindow = "bench_desktop keyboard";
+
+// The build tree of the peer desktop (--peer-build), empty without one.
+std::string& PeerBuild() {
+  static std::string build;
+  return build;
+}
 
 // The build's machine-wide settings in the world benchmarks' scratch folder (the settings stores
 // of this process and of the programs it starts), a channel block of the benchmark's own, autosave
@@ -122,13 +141,11 @@ std::string IconWorld(int n) {
 }
 
 // One run of the program: started with a world (the default one for ""), told to report its first
-// frame on a pipe.
+// frame on a pipe; the program of another build tree runs on that build's machine settings.
 class Desktop {
  public:
-  explicit Desktop(const std::string& world)
-      : started(Clock::now()),
-        child(Arguments(world), kReportFd,
-              {"TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)}, SIGKILL) {}
+  explicit Desktop(const std::string& world, const std::string& build = TALVO_BINARY_DIR)
+      : started(Clock::now()), child(Arguments(world, build), kReportFd, Environment(build), SIGKILL) {}
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
@@ -155,9 +172,24 @@ class Desktop {
   }
   double WallToFirstFrame() const { return Seconds(firstFrame - started); }
 
-  // The processor time used so far (all threads), read from /proc.
+  // The processor time used so far by the threads that run now, to the nanosecond (each thread's
+  // schedstat; the process's own figure counts whole clock ticks, a tenth of the share at rest over
+  // a few seconds). A thread that ended takes its time with it: at rest none comes or goes. Where
+  // the system keeps no schedstat, the clock ticks of all threads.
   double CpuNow() const {
-    std::ifstream stat("/proc/" + std::to_string(child.Pid()) + "/stat");
+    const fs::path process = "/proc/" + std::to_string(child.Pid());
+    unsigned long long ran = 0;
+    bool read = false;
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator(process / "task", ignored)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      unsigned long long thread = 0;
+      if (!(schedstat >> thread)) continue;
+      ran += thread;
+      read = true;
+    }
+    if (read) return static_cast<double>(ran) / 1e9;
+    std::ifstream stat(process / "stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos) return 0;
@@ -193,10 +225,18 @@ class Desktop {
  private:
   // The descriptor the program reports its first frame on.
   static constexpr int kReportFd = 3;
-  static std::vector<std::string> Arguments(const std::string& world) {
-    std::vector<std::string> args = {std::string(TALVO_BINARY_DIR) + "/bin/talvo", "--window", "800x600"};
+  static std::vector<std::string> Arguments(const std::string& world, const std::string& build) {
+    std::vector<std::string> args = {build + "/bin/talvo", "--window", "800x600"};
     if (!world.empty()) args.push_back(world);
     return args;
+  }
+  static std::vector<std::string> Environment(const std::string& build) {
+    std::vector<std::string> env = {"TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)};
+    if (build == TALVO_BINARY_DIR) return env;
+    const fs::path machine = worldbench::Scratch() / "peer-machine.db";
+    fs::copy_file(fs::path(build) / "machine-settings.db", machine, fs::copy_options::overwrite_existing);
+    env.push_back("TALVO_MACHINE_SETTINGS=" + machine.string());
+    return env;
   }
 
   Clock::time_point started, firstFrame;
@@ -266,6 +306,77 @@ void BM_AtRest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AtRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// A window of the benchmark's own that has the keyboard while it lives, so that the desktop runs
+// without it.
+class KeyboardElsewhere {
+ public:
+  KeyboardElsewhere() {
+    window.setWindowTitle(kKeyboardWindow);
+    window.resize(64, 64);
+    window.show();
+    QApplication::processEvents();
+  }
+  // Gives it the keyboard; false when xdotool could not.
+  bool Take() {
+    QApplication::processEvents();
+    return platform::sys::RunProgramAndWait(platform::sys::FindProgram("xdotool"),
+                                            {"search", "--sync", "--onlyvisible", "--name",
+                                             std::string("^") + kKeyboardWindow + "$", "windowfocus", "--sync"},
+                                            "") == 0;
+  }
+
+ private:
+  QWidget window;
+};
+
+// The desktop of build at rest without the keyboard: its processor share over the rest window, in
+// percent; nothing when it showed no frame or the keyboard could not be taken from it.
+std::optional<double> BackgroundShare(const std::string& build, KeyboardElsewhere& keyboard) {
+  Desktop desktop("", build);
+  if (!desktop.FirstFrame() || !keyboard.Take()) return std::nullopt;
+  std::this_thread::sleep_for(kSettle);
+  const double before = desktop.CpuNow();
+  const auto from = Clock::now();
+  std::this_thread::sleep_for(kRestWindow);
+  const double share = (desktop.CpuNow() - before) / Seconds(Clock::now() - from);
+  desktop.Close();
+  return 100 * share;
+}
+
+void BM_AtRestInBackground(benchmark::State& state) {
+  Env();
+  RUSetRegBackgroundRunning(1);
+  KeyboardElsewhere keyboard;
+  std::vector<double> ours, theirs, ratios;
+  for (auto _ : state) {
+    const int rounds = std::getenv("TALVO_BENCH_SMOKE") ? 1 : kBackgroundRounds;
+    for (int round = 0; round < rounds; ++round) {
+      const std::optional<double> mine = BackgroundShare(TALVO_BINARY_DIR, keyboard);
+      if (!mine) {
+        state.SkipWithError("the desktop showed no frame, or xdotool could not give the keyboard elsewhere");
+        break;
+      }
+      ours.push_back(*mine);
+      if (PeerBuild().empty()) continue;
+      const std::optional<double> peer = BackgroundShare(PeerBuild(), keyboard);
+      if (!peer || *peer <= 0) {
+        state.SkipWithError("the peer's desktop showed no frame");
+        break;
+      }
+      theirs.push_back(*peer);
+      ratios.push_back(*mine / *peer);
+    }
+    state.SetIterationTime(Seconds(kRestWindow) * static_cast<double>(ours.size() + theirs.size()));
+  }
+  RUSetRegBackgroundRunning(0);
+  if (ours.empty()) return;
+  state.counters["cpu_percent"] = Median(ours);
+  if (ratios.empty()) return;
+  state.counters["peer_cpu_percent"] = Median(theirs);
+  Ratio(state, "pair_ratio", Median(ratios), kBackgroundGoal);
+}
+BENCHMARK(BM_AtRestInBackground)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The same world loaded and its first frame drawn by the engine and the OpenGL driver in this
 // process, with the headless host: processor time of the process's threads.
@@ -409,3 +520,18 @@ BENCHMARK(BM_TurningFramesPerSecond)->Args({800, 600})->Args({1920, 1080})->Unit
     ->UseManualTime()->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], kPeerFlag, std::strlen(kPeerFlag)) == 0)
+      PeerBuild() = argv[i] + std::strlen(kPeerFlag);
+    else
+      args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "corekit/ravbuilder.h"
+#include "median.h"
 #include "meshbench.h"
 #include "pipedchild.h"
 #include "ravshapes.h"
@@ -318,13 +319,6 @@ bool ReduceOnce(const std::vector<std::string>& args, Once* once) {
 
 // Pairs of fresh processes a row starts, ours and meshoptimizer's, for the medians.
 constexpr int kFreshPairs = 15;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 // Each iteration starts two processes that load the case's RAV file and reduce it once, ours and
 // meshoptimizer's (which goes first alternates), and times the reduction alone inside each: its

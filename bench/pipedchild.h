@@ -11,13 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 class PipedChild {
  public:
-  // Starts args[0] with args, with this process's environment and `extraEnv` ("NAME=value"); the
-  // program writes to its descriptor `childFd` (standard output, or one it is told of), which Fd()
+  // Starts args[0] with args, with this process's environment and `extraEnv` ("NAME=value", in
+  // place of a variable of that name); the program writes to its descriptor `childFd` (standard output, or one it is told of), which Fd()
   // reads. With `input`, its standard input is a pipe that InFd() writes. At its end a program
   // still running is sent `endSignal`.
   PipedChild(std::vector<std::string> args, int childFd, const std::vector<std::string>& extraEnv = {},
@@ -37,7 +38,13 @@ class PipedChild {
     posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);  // the copy is not closed on exec
     if (input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    const auto named = [](const std::string& var) { return var.substr(0, var.find('=') + 1); };
+    for (char** e = environ; *e; ++e) {
+      const std::string var = *e;
+      const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                        [&](const std::string& extra) { return named(extra) == named(var); });
+      if (!replaced) env.push_back(var);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

@@ -28,6 +28,7 @@
 #include "corekit/contentbounds.h"
 #include "engine.h"
 #include "goalreport.h"
+#include "median.h"
 #include "pipedchild.h"
 #include "worldbench.h"
 #include "worldhost/editcalls.h"
@@ -150,13 +151,6 @@ std::string Servers::g_peer;
 Doors& TheDoors() {
   static Doors doors;
   return doors;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t half = values.size() / 2;
-  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 void BM_Door(benchmark::State& state) {

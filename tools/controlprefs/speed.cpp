@@ -52,20 +52,18 @@ CRPerform::CRPerform()
 }
 
 void CRPerform::OnSetActive() {
-  SetRange(kTimerSlider, kLeft, kRight);
-  if (pendingTimer_ < 0) {
+  // Shown as stored unless moved here: only a move is pending, so that a speed another program set
+  // since this one opened stands.
+  const auto shown = [](int pending, int (*get)(unsigned*), int fallback) {
     unsigned stored = 0;
-    if (RUGetRegMainTimer(&stored)) pendingTimer_ = static_cast<int>(stored);
-  }
-  timer_ = std::max(pendingTimer_, 0);
+    return pending >= 0 ? pending : get(&stored) ? static_cast<int>(stored) : fallback;
+  };
+  SetRange(kTimerSlider, kLeft, kRight);
+  timer_ = shown(pendingTimer_, RUGetRegMainTimer, 0);
   flatOut_ = timer_ == 0;
   SetPos(kTimerSlider, TimerPosition(timer_));
   ShowTimer();
-  if (pendingTravel_ < 0) {
-    unsigned stored = 0;
-    if (RUGetRegTravelDistance(&stored)) pendingTravel_ = static_cast<int>(stored);
-  }
-  travel_ = pendingTravel_ >= 0 ? pendingTravel_ : kDefaultTravel;
+  travel_ = shown(pendingTravel_, RUGetRegTravelDistance, kDefaultTravel);
   SetRange(kTravelSlider, kLeft, kRight);
   SetPos(kTravelSlider, travel_);
 }
@@ -77,9 +75,13 @@ void CRPerform::ShowTimer() {
 }
 
 bool CRPerform::OnApply() {
-  const bool stored = (pendingTravel_ < 0 || RUSetRegTravelDistance(static_cast<unsigned>(pendingTravel_))) &&
-                      (pendingTimer_ < 0 || RUSetRegMainTimer(static_cast<unsigned>(pendingTimer_)));
-  if (!stored)
+  // Each value leaves the pending ones once stored; one not stored stays to be tried again.
+  const auto store = [](int& pending, int (*set)(unsigned)) {
+    if (pending >= 0 && !set(static_cast<unsigned>(pending))) return false;
+    pending = -1;
+    return true;
+  };
+  if (!store(pendingTravel_, RUSetRegTravelDistance) || !store(pendingTimer_, RUSetRegMainTimer))
     common::TellSettingsNotStored(this, "The speed settings could not be stored in your settings.",
                                   "Apply Speed Changes");
   return true;

@@ -25,7 +25,7 @@ class CRPerform : public platform::ui::PropertyPage {
  private:
   void ShowTimer();
 
-  // Values still to be stored; -1: nothing pending.
+  // What the user set here and is not stored yet; -1: nothing pending.
   int pendingTimer_ = -1;
   int pendingTravel_ = -1;
   int timer_ = 0;

@@ -23,9 +23,18 @@ constexpr std::array<LogicalDesktop, 4> kLogicalDesktops{{
     {"Empty Room", "_blank_"},
 }};
 
+// Stores a set value and takes it out of the record once stored; true when nothing was left to
+// store.
+template <class T, class Store>
+bool ApplyOnce(std::optional<T>& value, Store store) {
+  if (!value || !store(*value)) return !value;
+  value.reset();
+  return true;
+}
+
 template <class Setter>
-bool ApplyFlag(const std::optional<bool>& flag, Setter set) {
-  return !flag || set(*flag ? 1u : 0u);
+bool ApplyFlag(std::optional<bool>& flag, Setter set) {
+  return ApplyOnce(flag, [&](bool on) { return set(on ? 1u : 0u) != 0; });
 }
 
 }  // namespace
@@ -56,14 +65,17 @@ bool IsLogicalDesktop(const std::string& shown) {
 }
 
 bool ApplyDesktopWorld() {
-  return !Record().desktopWorld || RSSetUserDesktop(StoredWorldName(*Record().desktopWorld).c_str());
+  return ApplyOnce(Record().desktopWorld,
+                   [](const std::string& shown) { return RSSetUserDesktop(StoredWorldName(shown).c_str()) != 0; });
 }
 
 void ApplyStartAutomatically() {
-  const std::optional<bool>& on = Record().startAutomatically;
-  if (!on) return;
+  std::optional<bool>& wanted = Record().startAutomatically;
+  if (!wanted) return;
+  const bool on = *wanted;
+  wanted.reset();
   char link[1024] = "";
-  if (*on) {
+  if (on) {
     if (RSIsShortcutInStartUp(nullptr)) return;
     if (RSAddShortcutToStartUp(nullptr) && RSGetShortcutFile(nullptr, link))
       ChangeInstallList(link, ListKind::File, ListOwner::Product, ListChange::Add);
@@ -75,9 +87,11 @@ void ApplyStartAutomatically() {
 }
 
 void ApplyScreensaver() {
-  const std::optional<bool>& on = Record().screensaver;
-  if (!on) return;
-  if (*on) {
+  std::optional<bool>& wanted = Record().screensaver;
+  if (!wanted) return;
+  const bool on = *wanted;
+  wanted.reset();
+  if (on) {
     if (!RSIsScreensaverInstalled()) InstallScreensaver();
   } else if (RSIsScreensaverInstalled()) {
     RSUnInstallScreensaver();
@@ -87,23 +101,36 @@ void ApplyScreensaver() {
 }
 
 bool ApplyAll() {
-  const SettingsRecord& r = Record();
+  SettingsRecord& r = Record();
   if (!ApplyDesktopWorld()) return false;
   ApplyStartAutomatically();
   ApplyScreensaver();
+  const auto number = [](int (*set)(int)) { return [set](int value) { return set(value) != 0; }; };
+  const auto count = [](int (*set)(unsigned)) {
+    return [set](int value) { return set(static_cast<unsigned>(value)) != 0; };
+  };
   // Each value stops the rest when it is not stored: the store that refused it would refuse (or
   // keep the user waiting for) every other one too.
   return ApplyFlag(r.hints, RUSetRegHintNumber) && ApplyFlag(r.hardware, RUSetRegUseHardware) &&
          ApplyFlag(r.autosave, RUSetRegAutosave) && ApplyFlag(r.ignorePlugins, RUSetRegDisablePlugins) &&
          ApplyFlag(r.wallpaper, RUSetRegAutoWallPaper) && ApplyFlag(r.background, RUSetRegBackgroundRunning) &&
          ApplyFlag(r.ignoreDisplayChange, RUSetRegDisableDisplayChange) &&
-         (!r.resolution || RUSetRegResolution(*r.resolution)) &&
-         (!r.skyResolution || RUSetRegSkyResolution(*r.skyResolution)) &&
-         (!r.renderSize ||
-          (RUSetRegRenderWidth(r.renderSize->first) && RUSetRegRenderHeight(r.renderSize->second))) &&
-         (!r.mainTimer || RUSetRegMainTimer(static_cast<unsigned>(*r.mainTimer))) &&
-         (!r.travelDistance || RUSetRegTravelDistance(static_cast<unsigned>(*r.travelDistance))) &&
-         (!r.graphicsLibrary || RUSetRegGraphics(r.graphicsLibrary->c_str()));
+         ApplyOnce(r.resolution, number(RUSetRegResolution)) &&
+         ApplyOnce(r.skyResolution, number(RUSetRegSkyResolution)) &&
+         ApplyOnce(r.renderSize,
+                   [](const std::pair<int, int>& size) {
+                     return RUSetRegRenderWidth(size.first) && RUSetRegRenderHeight(size.second);
+                   }) &&
+         ApplyOnce(r.mainTimer, count(RUSetRegMainTimer)) &&
+         ApplyOnce(r.travelDistance, count(RUSetRegTravelDistance)) &&
+         ApplyOnce(r.graphicsLibrary, [](const std::string& library) { return RUSetRegGraphics(library.c_str()) != 0; });
+}
+
+std::vector<std::string> ChangesTheDesktopReadsAtItsEnd() {
+  std::vector<std::string> changes;
+  if (Record().autosave) changes.emplace_back("Autosave");
+  if (Record().wallpaper) changes.emplace_back("the view as wallpaper");
+  return changes;
 }
 
 }  // namespace deskprefs

@@ -1,11 +1,14 @@
-// The settings record: what the user changed on the pages of the set-up program, one value per
-// setting, each unset until a page stores it. Nothing is written while the user works; the sheet
-// applies the record once when it is accepted, and unset values are left as they are stored.
+// The settings record: what the user changed on the pages of the set-up program since the sheet
+// opened or last applied, one value per setting, each unset until a page stores it. Nothing is
+// written while the user works; the sheet applies the record when it is accepted, and unset values
+// are left as they are stored, so that a value another program (the desktop's own menu) changed
+// meanwhile stands.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace deskprefs {
 
@@ -33,15 +36,19 @@ SettingsRecord& Record();
 void ResetRecord();
 
 // Applies every set value in a fixed order: desktop world, start automatically, screensaver, the
-// flags, the resolutions, render size, main timer, travel distance, graphics library. The link and
-// saver steps change the system only where it differs from the setting, so applying again after a
-// failure is safe. False when a setting could not be stored; the ones after it are then left.
+// flags, the resolutions, render size, main timer, travel distance, graphics library. Each value
+// stored leaves the record: an apply again writes only what the user changed since. False when a
+// setting could not be stored; it and the ones after it stay in the record, to be tried again.
 bool ApplyAll();
-// The single steps the wizard's last page applies; ApplyDesktopWorld is false when the world
-// could not be stored.
+// The single steps the wizard's last page applies (each leaves the record once done);
+// ApplyDesktopWorld is false when the world could not be stored.
 bool ApplyDesktopWorld();
 void ApplyStartAutomatically();
 void ApplyScreensaver();
+
+// The labels of the changes not yet applied that a running desktop reads as it stops (autosave,
+// the wallpaper): stopping it first would end it on the values stored before.
+std::vector<std::string> ChangesTheDesktopReadsAtItsEnd();
 
 // The logical desktops by the names the pages show and the names the user's setting stores
 // ("Empty Room" is "_blank_"); any other text is a world file or folder and maps to itself.

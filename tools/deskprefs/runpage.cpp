@@ -21,6 +21,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr const char* kStartCaption = "Starting Talvo";
+constexpr const char* kStopCaption = "Stopping Talvo";
 
 }  // namespace
 
@@ -106,10 +107,7 @@ void CRSRun::Start() {
   char bin[RU_MAX_PATH + 1];
   if (!RSGetBinDir(bin)) return Box(NoSettingsText(), kStartCaption);
   // The desktop reads the settings when it starts: it starts once they are stored.
-  if (!ApplyAll()) {
-    TellNotStored();
-    return;
-  }
+  if (!ApplyNow()) return;
   switch (common::StartInstalledProgram("talvo", {})) {
     case common::ProgramStart::Started: break;
     case common::ProgramStart::NoInstall: return Box(NoSettingsText(), kStartCaption);
@@ -124,8 +122,26 @@ void CRSRun::Start() {
 
 void CRSRun::Stop() {
   const DesktopProbe probe = Probe();
-  if (!probe.running || !AskDesktopToQuit(probe.pid)) return;
+  if (!probe.running || !AppliedBeforeTheEnd() || !AskDesktopToQuit(probe.pid)) return;
   WaitFor(false);
+}
+
+bool CRSRun::AppliedBeforeTheEnd() {
+  const std::vector<std::string> changes = ChangesTheDesktopReadsAtItsEnd();
+  if (changes.empty()) return true;
+  std::string named;
+  for (size_t i = 0; i < changes.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
+  const bool one = changes.size() == 1;
+  const int answer = MessageBox(
+      this,
+      "Talvo reads " + named + " as it stops, and your " + (one ? "change to it is" : "changes to them are") +
+          " not applied yet: stopped now, Talvo ends as the settings stood before.\n\nApply your changes "
+          "before Talvo stops?",
+      kStopCaption, MB_ICONQUESTION,
+      {{IDYES, "&Apply and stop"}, {IDNO, "&Stop without them"}, {IDCANCEL, "Cancel"}});
+  if (answer == IDCANCEL) return false;
+  return answer == IDNO || ApplyNow();
 }
 
 void CRSRun::WaitFor(bool running) {

@@ -39,6 +39,9 @@ class CRSRun : public SetupPage {
   DesktopProbe Probe();
   void Start();
   void Stop();
+  // Where changes the desktop reads as it stops are not applied yet, asks whether to apply them
+  // first (and does); false when the user would rather not stop it now, or they could not be stored.
+  bool AppliedBeforeTheEnd();
   void WaitFor(bool running);
   void WaitStep();
   void EndWait();

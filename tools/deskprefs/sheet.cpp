@@ -73,6 +73,14 @@ bool SetupPage::TellNotStored() {
   return false;
 }
 
+bool SetupPage::ApplyNow() {
+  if (!ApplyAll()) return TellNotStored();
+  if (CRSWizard* sheet = Wizard())
+    for (int i = 0; i < sheet->PageCount(); ++i)
+      if (PropertyPage* page = sheet->Page(i)) page->SetModified(false);
+  return true;
+}
+
 platform::ui::Row TakenAsAWorldOpens(const std::string& what) {
   return {platform::ui::Kind::Label, platform::ui::IDC_STATIC,
           "Talvo takes " + what + " from the next time it starts or opens a world."};

@@ -53,6 +53,10 @@ class SetupPage : public platform::ui::PropertyPage {
   // Tells the user that the record could not all be stored (naming the store and why); false, for
   // a page to keep the sheet open with the user's choices.
   bool TellNotStored();
+  // Applies the record now, as Apply does, for a page's button that needs the settings stored
+  // first (starting the desktop, say): the sheet's Apply greys, as nothing is left to apply. On a
+  // failure the user is told and the record keeps what was not stored; false then.
+  bool ApplyNow();
 };
 
 }  // namespace deskprefs

@@ -6,6 +6,7 @@
 #include "corekit/registry.h"
 #include "envkit/hyperlink.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/seams.h"
 #include "programs.h"
 #include "record.h"
@@ -48,15 +49,18 @@ CRSLog::CRSLog()
     : SetupPage(kTemplate, "Logs",
                 {{Kind::Button, kErrorLog, "Look at &error log..."},
                  {Kind::Button, kUpgradeLog, "Look at upgrade log..."}}) {
-  OnCommand(kErrorLog, [this] { OpenLog("TalvoErr.txt"); });
-  OnCommand(kUpgradeLog, [this] { OpenLog(envkit::kUpgradeLog); });
+  // Each log where it is written: the error log in the user's own logs folder, the installer's in
+  // the temp folder.
+  OnCommand(kErrorLog, [this] { OpenLog(platform::sys::ErrorLogPath()); });
+  OnCommand(kUpgradeLog, [this] {
+    const std::string temp = TempFolder();
+    if (temp.empty()) return Box(NoSettingsText(), kLogCaption);
+    OpenLog(temp + envkit::kUpgradeLog);
+  });
 }
 
-void CRSLog::OpenLog(const char* name) {
-  const std::string temp = TempFolder();
-  if (temp.empty()) return Box(NoSettingsText(), kLogCaption);
-  const std::string log = temp + name;
-  if (!IsReadableFile(log)) return Box("A log file has not yet been created.", kLogCaption);
+void CRSLog::OpenLog(const std::string& log) {
+  if (log.empty() || !IsReadableFile(log)) return Box("A log file has not yet been created.", kLogCaption);
   if (!OpenTarget(log)) Box(common::NoTextViewerText(log), kLogCaption);
 }
 

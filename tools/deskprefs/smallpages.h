@@ -13,7 +13,7 @@ class CRSLog : public SetupPage {
   CRSLog();
 
  private:
-  void OpenLog(const char* name);
+  void OpenLog(const std::string& log);  // "" when its folder cannot be had
 };
 
 class CRSPlugin : public SetupPage {

@@ -12,6 +12,7 @@
 #include "platform/ui/seams.h"
 #include "programs.h"
 #include "record.h"
+#include "talvoversion.h"
 
 namespace deskprefs {
 
@@ -19,7 +20,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr unsigned kBuildNumber = 480;
 constexpr int kFirstResolution = 0;
 constexpr unsigned kFirstMainTimer = 50;
 constexpr unsigned kFirstTravelDistance = 25;
@@ -39,7 +39,7 @@ void FirstRunSetUp() {
   WriteUninstallCommand();
   TransferFileTypes();
   RSSetStockRGXEntries();
-  RUSetRegBuildNumber(kBuildNumber);
+  RUSetRegBuildNumber(TALVO_BUILD_NUMBER);
   InstallScreensaver();
   char text[RU_MAX_PATH + 1];
   if (!RUGetRegText(HKEY_CURRENT_USER, kSaverSettingsKey, "UseWorld", text)) RSSetDefaultScreensaver();

@@ -91,7 +91,9 @@ bool CRSStart::OnKillActive() {
     MessageBox(this, "The specified desktop is not valid.", "Desktop Selection Error", MB_OK);
     return false;
   }
+  // In the record until applied; taken again only when the user changes it again.
   Record().desktopWorld = text;
+  typed_ = false;
   return true;
 }
 

@@ -108,8 +108,15 @@ int Run(const std::vector<std::string>& args) {
   if (stored && hint == 0) return 0;
   TipDialog dialog(hint);
   dialog.Run();
-  if (!dialog.showEachTime) RUSetRegHintNumber(0);
-  else if (unsigned int next = dialog.NextHint()) RUSetRegHintNumber(next);
+  if (!dialog.showEachTime) {
+    RUSetRegHintNumber(0);
+    return 0;
+  }
+  // The hint to come, unless hints were switched off (or set again) elsewhere while the window
+  // stood: that change stands.
+  unsigned int now = 0;
+  const bool asFound = RUGetRegHintNumber(&now) ? stored && now == hint : !stored;
+  if (unsigned int next = asFound ? dialog.NextHint() : 0) RUSetRegHintNumber(next);
   return 0;
 }
 

@@ -174,6 +174,9 @@ inline constexpr int kMsgStatementRowsRefused = 1036;    // a REPLACE past the r
 inline constexpr int kMsgRecordingRefused = 1037;        // a recording past what a world's may hold
 inline constexpr int kMsgWorldFull = 1040;               // an addition past what a load lets in
 
+// The user's settings.
+inline constexpr int kMsgSettingNotStored = 1046;        // a menu's change the store could not take
+
 }  // namespace enginemsg
 
 }  // namespace corekit

@@ -42,7 +42,11 @@ void OnMakeDefault() { RAPFileMakeDefault(); }
 DKCommandState MakeDefaultRule() { return DKCheckedWhen(RAPIsDefaultWorldActive(), RAPIsCurrentWorldNamed()); }
 void OnReload() { RAPReLoadWorld(); }
 DKCommandState WorldNamedRule() { return DKEnabledWhen(RAPIsCurrentWorldNamed()); }
-void OnToggleAutosave() { RAPToggleAutosave(); }
+// A toggle the settings store could not take is told at once (it holds for this session).
+void OnToggleAutosave() {
+  RAPToggleAutosave();
+  RAPCheckError();
+}
 DKCommandState AutosaveRule() { return DKCheckedWhen(RAPIsAutosaveActive()); }
 void OnPauseStatements() { RAPPauseOXEL(!RAPIsOXELPaused()); }
 DKCommandState PauseStatementsRule() { return DKCheckedWhen(RAPIsOXELPaused()); }

@@ -60,7 +60,11 @@ void OnDesignMode() {
 }
 void OnMute() { RAPToggleSound(); }
 DKCommandState MuteRule() { return DKCheckedWhen(!RAPIsSoundEnabled()); }
-void OnBackgroundRunning() { RAPToggleBackgroundRunning(); }
+// A toggle the settings store could not take is told at once (it holds for this session).
+void OnBackgroundRunning() {
+  RAPToggleBackgroundRunning();
+  RAPCheckError();
+}
 DKCommandState BackgroundRunningRule() { return DKCheckedWhen(RAPIsBackgroundRunning()); }
 
 // ---- editing

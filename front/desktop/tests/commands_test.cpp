@@ -26,7 +26,9 @@
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "lockedstore.h"
 #include "mainframe.h"
+#include "platform/sys/settings.h"
 #include "popupmenus.h"
 #include "snapshots.h"
 #include "support/desktopscratch.h"
@@ -559,6 +561,49 @@ TEST(Commands, CheckMarksShowTheSettingsAsStored) {
   EXPECT_TRUE(RUGetRegAutosave(&stored));
   EXPECT_EQ(stored, 1u);
   RUSetRegAutosave(0);
+}
+
+// The menu's Autosave and Background running while another program holds the user's settings
+// store (a database tool's write transaction): a notice says the change was not stored, naming the
+// store and why, and the desktop keeps to the click for the session, its check mark and the end's
+// save with it. A value stored elsewhere afterwards (the set-up program's) is followed again.
+TEST(Commands, AToggleTheStoreCannotTakeIsToldAndHoldsUntilAChangeElsewhere) {
+  Desktop desktop(dktest::CopyDefaultWorld(dktest::FreshFolder("heldtoggle")).string());
+  ASSERT_TRUE(desktop.started);
+  CMainFrame* frame = desktop.app.MainFrame();
+  const std::string store = platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser);
+  const struct {
+    int command;
+    const char* name;
+    const char* said;
+    int (*set)(unsigned int);
+  } toggles[] = {{32832, "Autosave", "Autosave on: ", RUSetRegAutosave},
+                 {32836, "Background", "Background running on: ", RUSetRegBackgroundRunning}};
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.name);
+    t.set(0);
+    desktop.ForgetStarts();
+    {
+      const systest::LockedStore tool(store, systest::LockedStore::Hold::Writes);
+      ASSERT_TRUE(tool.Holding());
+      EXPECT_TRUE(frame->OnCommand(t.command));
+    }
+    const std::vector<std::string> notices = desktop.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Your change could not be stored in your settings: TALVO keeps to it until it ends."),
+              std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(std::string(t.said) + "the settings store " + store + " is locked by another program."),
+              std::string::npos) << notices[0];
+    char stored[RU_MAX_PATH + 1] = "";
+    ASSERT_TRUE(RUGetRegText(HKEY_CURRENT_USER, RU_REG_USER_KEY, t.name, stored));
+    EXPECT_STREQ(stored, "0");
+    EXPECT_TRUE(frame->CommandState(t.command).checked) << "the click was lost";
+    // The set-up program stores it on, then off: the desktop follows both.
+    t.set(1);
+    EXPECT_TRUE(frame->CommandState(t.command).checked);
+    t.set(0);
+    EXPECT_FALSE(frame->CommandState(t.command).checked);
+  }
 }
 
 namespace {

@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,9 +52,11 @@
 #include "fileowners.h"
 #include "fullfolder.h"
 #include "linkbox/linkbox.h"
+#include "lockedstore.h"
 #include "noticefile.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
+#include "platform/sys/settings.h"
 #include "racinguser.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
@@ -1064,15 +1067,26 @@ bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::stri
   });
 }
 
-// Opens the desktop's File menu (a right click with Shift, whatever is under the pointer, in the
-// middle of its 640 x 480 window, wherever a window manager placed that) and chooses the item of
-// that key.
-bool FileMenu(pid_t desktop, const std::string& key) {
-  return Xdotool({"mousemove", "--window", std::to_string(WindowId("TALVO")), "--sync", "320", "240", "keydown",
-                  "shift", "click", "3", "keyup", "shift"}) &&
-         WaitWhileRunning(desktop, [] { return OpenMenus() >= 1; }) && Xdotool({"key", "f"}) &&
-         WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }) && Xdotool({"key", key});
+// Opens the desktop's main menu (a right click with Shift, whatever is under the pointer, in the
+// middle of its 640 x 480 window, wherever a window manager placed that) and, menu by menu, once
+// it has opened, presses the keys given for it (several split by blanks): a submenu's key, and in
+// the last menu the entry's.
+bool MainMenu(pid_t desktop, const std::vector<std::string>& keysByMenu) {
+  if (!Xdotool({"mousemove", "--window", std::to_string(WindowId("TALVO")), "--sync", "320", "240", "keydown",
+                "shift", "click", "3", "keyup", "shift"}))
+    return false;
+  for (size_t level = 0; level < keysByMenu.size(); ++level) {
+    const int menus = static_cast<int>(level) + 1;
+    std::vector<std::string> args = {"key"};
+    std::istringstream keys(keysByMenu[level]);
+    for (std::string key; keys >> key;) args.push_back(key);
+    if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= menus; }) || !Xdotool(args)) return false;
+  }
+  return true;
 }
+
+// The File menu's item of that key.
+bool FileMenu(pid_t desktop, const std::string& key) { return MainMenu(desktop, {"f", key}); }
 
 // File > New world..., with Next on each of the room wizard's seven pages and Finish on the last;
 // whether the desktop applied the wizard's answer.
@@ -2481,6 +2495,38 @@ TEST_F(RunningDesktop, TheDefaultWorldKeptThroughTheEndsSaveAsIsWhereTheNextStar
   EXPECT_EQ(FileText(install.world), shipped);
   RUSetRegAutosave(0);
   RSSetUserDesktop("");
+}
+
+// The menu's Autosave clicked while another program holds the user's settings store (a database
+// tool in the middle of a write): a notice says the change was not stored, naming the store and
+// why, and the desktop keeps to the click for the session: Shutdown TALVO saves the walk with the
+// go-to marker added, though the store still says off.
+TEST_F(RunningDesktop, AnAutosaveTheStoreCannotTakeIsToldAndTheEndSavesAsClicked) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  RUSetRegAutosave(0);
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("heldautosave"));
+  const size_t markers = Occurrences(FileText(world), "[MKJ]");
+  const pid_t desktop = DesktopShowing(world, dktest::FreshFolder("heldautosave-stderr") / "stderr.txt");
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(MainMenu(desktop, {"m", "g"}));  // Motion, Add goto marker
+  const std::string store = platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser);
+  {
+    const systest::LockedStore tool(store, systest::LockedStore::Hold::Writes);
+    ASSERT_TRUE(tool.Holding());
+    ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() == 0; }));
+    ASSERT_TRUE(MainMenu(desktop, {"v"}));  // Autosave
+    EXPECT_TRUE(WaitWhileRunning(desktop, [&] {
+      return ANoticeSays({"Your change could not be stored in your settings: TALVO keeps to it until it ends.",
+                          "Autosave on: the settings store " + store + " is locked by another program."});
+    })) << "no notice said so";
+  }
+  unsigned stored = 9;
+  EXPECT_TRUE(RUGetRegAutosave(&stored) && stored == 0);
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() == 0 && WindowId("Talvo Message") == 0; }));
+  ASSERT_TRUE(MainMenu(desktop, {"Up Return"}));  // Shutdown TALVO, the last entry
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the walk and its marker were not saved";
 }
 
 // The render driver the settings choose missing from the install's bin: the end says that the

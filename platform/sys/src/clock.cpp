@@ -40,10 +40,20 @@ std::time_t CurrentTime() { return SecondsSource() ? SecondsSource()() : std::ti
 
 void SetCurrentTimeSource(std::function<std::time_t()> source) { SecondsSource() = std::move(source); }
 
+namespace {
+std::function<uint32_t()>& TickSource() {
+  static std::function<uint32_t()> source;
+  return source;
+}
+}  // namespace
+
 uint32_t TickCount() {
+  if (TickSource()) return TickSource()();
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
+
+void SetTickCountSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
 
 }  // namespace platform::sys

@@ -94,6 +94,11 @@ bool IconText(GIcon* gicon, std::string& icon) {
 
 }  // namespace
 
+std::string ErrorLogPath() {
+  const std::string logs = ShellFolderPath(ShellFolder::Logs);
+  return logs.empty() ? logs : logs + "/" + kErrorLogName;
+}
+
 std::string OwnFolderPlace(ShellFolder folder) {
   const char* name = OwnFolderName(folder);
   return name ? std::string(g_get_user_data_dir()) + "/talvo3d/" + name : std::string();

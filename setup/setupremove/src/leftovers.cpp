@@ -22,7 +22,6 @@ namespace {
 using platform::sys::ShellFolder;
 
 constexpr const char* kTempFolder = "temp";
-constexpr const char* kErrorLog = "TalvoErr.txt";
 // The user's files named one by one in the closing box; the rest are counted.
 constexpr std::size_t kMostNamed = 40;
 // The user's own folders of the product, made as the programs first ask for them.
@@ -63,7 +62,8 @@ void RemoveOwnFolders(const std::string& installFolder, int root, std::vector<st
     if (!parent.Valid()) continue;
     if (kind == ShellFolder::Logs) {
       setup::UniqueFd logs(::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (logs.Valid() && IsPlainFileAt(logs.Get(), kErrorLog)) ::unlinkat(logs.Get(), kErrorLog, 0);
+      if (logs.Valid() && IsPlainFileAt(logs.Get(), platform::sys::kErrorLogName))
+        ::unlinkat(logs.Get(), platform::sys::kErrorLogName, 0);
     }
     if (!RemoveEmptyAt(parent.Get(), name)) stayed->push_back(place);
   }

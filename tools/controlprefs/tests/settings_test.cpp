@@ -231,6 +231,23 @@ TEST_F(SettingsTabs, SpeedChangesStayPendingAcrossTabs) {
   EXPECT_EQ(Stored("MainTimer"), "0");
 }
 
+// The tab writes only what the user moved since it showed or last applied: a speed the set-up
+// program stored meanwhile stands through Apply and OK.
+TEST_F(SettingsTabs, SpeedWritesOnlyWhatWasMovedSinceShownOrApplied) {
+  Store("MainTimer", "50");
+  Store("TravelDistance", "25");
+  Driver& d = Open(kSpeedTab);
+  Store("MainTimer", "120");
+  ASSERT_TRUE(d.Slide(CRPerform::kTravelSlider, 30));
+  ASSERT_TRUE(d.Click(ID_APPLY_NOW));
+  EXPECT_EQ(Stored("MainTimer"), "120");
+  EXPECT_EQ(Stored("TravelDistance"), "30");
+  Store("TravelDistance", "70");
+  ASSERT_TRUE(d.Click(IDOK));
+  EXPECT_EQ(Stored("MainTimer"), "120");
+  EXPECT_EQ(Stored("TravelDistance"), "70");
+}
+
 // ---- calibrate
 
 TEST_F(SettingsTabs, CalibrateStartsTheCommandOfTheTable) {

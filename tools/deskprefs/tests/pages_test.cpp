@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <filesystem>
+#include <functional>
 
 #include "common/browse.h"
 #include "envkit/driverlist.h"
@@ -168,6 +169,45 @@ TEST_F(PagesTest, NothingIsAppliedWhileAPageRefuses) {
   d.Click(ID_APPLY_NOW);
   EXPECT_EQ(Stored("MainTimer"), "250");
   EXPECT_EQ(Stored("Desktop"), "_blank_");
+}
+
+// A sheet writes only what the user changed in it since it opened or was last applied: after
+// Apply, a value another program stores meanwhile (the desktop's own menu, its Save As, the hints
+// window, the controls program) stands through OK, on every page that writes a setting others
+// write too. Each row: the page, the user's change there, the setting, what Apply stores, and what
+// the other program stores afterwards.
+TEST_F(PagesTest, AfterApplyOKLeavesWhatAnotherProgramStoredMeanwhile) {
+  const struct {
+    int page;
+    std::function<void(Driver&)> change;
+    const char* name;
+    std::string applied, elsewhere;
+  } cases[] = {
+      {kOptions, [](Driver& d) { d.Click(CRSGen::kAutosave); }, "Autosave", "1", "0"},
+      {kOptions, [](Driver& d) { d.Click(CRSGen::kBackground); }, "Background", "0", "1"},
+      {kOptions, [](Driver& d) { d.Click(CRSGen::kHints); }, "HintNumber", "0", "7"},
+      {kOptions, [](Driver& d) { d.Click(CRSGen::kWallpaper); }, "AutoWallPaper", "1", "0"},
+      {kPlugins, [](Driver& d) { d.Click(CRSPlugin::kIgnore); }, "DisablePlugins", "1", "0"},
+      {kGraphics, [](Driver& d) { d.Select(CRSGraphic::kDriver, 0); }, "GLibrary", "OpenGL", "DirectX"},
+      {kSpeed, [](Driver& d) { d.Slide(CRSPerform::kTimerSlider, 50); }, "MainTimer", "250", "120"},
+      {kWorlds, [](Driver& d) { d.Type(CRSStart::kWorld, "Empty Room"); }, "Desktop", "_blank_", "/w/saved as.rwq"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(home / "user-settings.db");
+    RSSetStockRGXEntries();
+    Store("MainTimer", "50");  // the timer's slider is off while Talvo works flat out
+    ResetRecord();
+    Driver& d = Sheet(c.page);
+    c.change(d);
+    ASSERT_TRUE(d.Click(ID_APPLY_NOW));
+    EXPECT_EQ(Stored(c.name), c.applied);
+    EXPECT_FALSE(d.Enabled(ID_APPLY_NOW));
+    Store(c.name, c.elsewhere);
+    d.Click(IDOK);
+    EXPECT_FALSE(d.IsOpen());
+    EXPECT_EQ(Stored(c.name), c.elsewhere);
+  }
 }
 
 // OK with settings that the store will not take (its folder is a plain file here) says so, naming
@@ -378,18 +418,25 @@ TEST_F(PagesTest, UninstallStartsTheUninstallerWithTheListAndEndsTheSheet) {
 
 // Logs, Plugins, Account, Internet
 
-TEST_F(PagesTest, LogsOpenAsDocumentsWhenThereAreAny) {
-  std::remove((*install / "temp/TalvoErr.txt").c_str());
+TEST_F(PagesTest, LogsOpenAsDocumentsWhereTheyAreWritten) {
+  // The programs write the error log in the user's own logs folder: a file of that name in the
+  // temp folder is not it.
+  testsupport::WriteAll(*install / "temp/TalvoErr.txt", "not the log\n");
   Driver& d = Sheet(kLogs);
   d.Click(CRSLog::kErrorLog);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Cannot Read Logfile: A log file has not yet been created."}));
+  const fs::path errors = home / "data/talvo3d/logs/TalvoErr.txt";
+  testsupport::WriteAll(errors, "XM10: Logging system loaded.\n");
+  d.Click(CRSLog::kErrorLog);
+  std::remove((*install / "temp/TalvoErr.txt").c_str());
   testsupport::WriteAll(*install / "temp/TalvoUpg.txt", "COMMENT: x\n");
   d.Click(CRSLog::kUpgradeLog);
   // Without a program for text files here, the box says where the log lies.
   seams.launcher.succeed = false;
   d.Click(CRSLog::kUpgradeLog);
   std::remove((*install / "temp/TalvoUpg.txt").c_str());
-  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>(2, *install / "temp/TalvoUpg.txt")));
+  EXPECT_EQ(seams.launcher.opened, (std::vector<std::string>{errors, *install / "temp/TalvoUpg.txt",
+                                                             *install / "temp/TalvoUpg.txt"}));
   EXPECT_EQ(Boxes().back(), "Cannot Read Logfile: No program on this desktop opens text files. The file is:\n" +
                                 (*install / "temp/TalvoUpg.txt"));
 }

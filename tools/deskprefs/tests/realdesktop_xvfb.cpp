@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,14 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// A copy of the shipped world in the test's home.
+fs::path ShippedWorldCopy(const testsupport::TempFolder& home) {
+  const fs::path world = fs::path(home / "kept") / "TALVO480" / "desktop480.rwq";
+  fs::create_directories(world.parent_path().parent_path());
+  fs::copy(fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480", world.parent_path(), fs::copy_options::recursive);
+  return world;
+}
+
 // Opens the desktop's main menu (Shift and a right click, whatever is under the pointer), presses
 // a key for each submenu to open, then the keys of the entry; false when the desktop ended or a
 // menu did not open.
@@ -133,6 +142,23 @@ bool FromTheMainMenu(RealDesktop& desktop, const std::vector<std::string>& subme
   }
   return true;
 }
+
+// A desktop on a copy of the shipped world, a go-to marker added from its menu (a change only a
+// save keeps); the world's file and its marker count before.
+struct WalkedDesktop {
+  explicit WalkedDesktop(const testsupport::TempFolder& home)
+      : world(ShippedWorldCopy(home)), markers(Occurrences(FileText(world), "[MKJ]")), desktop(home, world, report.child) {
+    report.CloseChildsEnd();
+    ready = desktop.Pid() > 0 && PumpUntil([&] { return report.Shown() || desktop.Ended(); }) && !desktop.Ended() &&
+            FromTheMainMenu(desktop, {"m"}, {"g"});  // Motion, Add goto marker
+  }
+  bool MarkerSaved() { return Occurrences(FileText(world), "[MKJ]") == markers + 1; }
+  fs::path world;
+  size_t markers;
+  dktest::FirstFrameReport report;
+  RealDesktop desktop;
+  bool ready = false;
+};
 
 class RealDesktopTest : public SetupTest {
  protected:
@@ -164,26 +190,30 @@ TEST_F(RealDesktopTest, TheStatusTicksFollowARealDesktopAndStopEndsIt) {
   EXPECT_FALSE(d.Enabled(CRSRun::kStop));
 }
 
+constexpr int kOptions = 2;
+
+// The sheet beside a desktop on a copy of the shipped world with a go-to marker added.
+class WalkedDesktopTest : public RealDesktopTest {
+ protected:
+  void SetUp() override {
+    RealDesktopTest::SetUp();
+    if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+    walked = std::make_unique<WalkedDesktop>(home);
+    ASSERT_TRUE(walked->ready) << "the desktop did not start or take the marker";
+  }
+  void TearDown() override {
+    walked.reset();
+    RealDesktopTest::TearDown();
+  }
+  std::unique_ptr<WalkedDesktop> walked;
+};
+
 // A new user (autosave off) turns autosave and background running on in the sheet while the
 // desktop runs, after adding a go-to marker there: Shutdown TALVO from the desktop's menu saves the
 // world with the marker, and the end leaves the settings as the sheet stored them.
-TEST_F(RealDesktopTest, AutosaveTurnedOnInTheSheetSavesTheWorldAtShutdown) {
-  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
-  const fs::path world = fs::path(home / "kept") / "TALVO480" / "desktop480.rwq";
-  fs::create_directories(world.parent_path().parent_path());
-  fs::copy(fs::path(TALVO_BINARY_DIR) / "worlds" / "TALVO480", world.parent_path(), fs::copy_options::recursive);
-  const size_t markers = Occurrences(FileText(world), "[MKJ]");
+TEST_F(WalkedDesktopTest, AutosaveTurnedOnInTheSheetSavesTheWorldAtShutdown) {
+  RealDesktop& desktop = walked->desktop;
 
-  dktest::FirstFrameReport report;
-  RealDesktop desktop(home, world, report.child);
-  report.CloseChildsEnd();
-  ASSERT_GT(desktop.Pid(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return report.Shown() || desktop.Ended(); }));
-  ASSERT_FALSE(desktop.Ended()) << "the desktop did not start";
-  // Motion, Add goto marker: a change only a save keeps.
-  ASSERT_TRUE(FromTheMainMenu(desktop, {"m"}, {"g"}));
-
-  constexpr int kOptions = 2;
   Driver& d = Open("SetupProperty", kOptions);
   ASSERT_FALSE(d.Checked(CRSGen::kAutosave));
   ASSERT_FALSE(d.Checked(CRSGen::kBackground));  // the desktop's menu stored it off
@@ -195,9 +225,50 @@ TEST_F(RealDesktopTest, AutosaveTurnedOnInTheSheetSavesTheWorldAtShutdown) {
   // Shutdown TALVO, the menu's last entry.
   ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"Up", "Return"}));
   ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Shutdown TALVO did not end the desktop";
-  EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the marker was not saved";
+  EXPECT_TRUE(walked->MarkerSaved()) << "the marker was not saved";
   EXPECT_EQ(Stored("Autosave"), "1");
   EXPECT_EQ(Stored("Background"), "1");
+}
+
+// Autosave turned off in the sheet and applied, then on again from the desktop's own menu: OK in
+// the sheet, with nothing changed in it since Apply, leaves the desktop's choice, and Shutdown TALVO
+// saves the walk with its marker.
+TEST_F(WalkedDesktopTest, OKAfterApplyLeavesTheDesktopsOwnAutosaveAndTheWalkIsSaved) {
+  RealDesktop& desktop = walked->desktop;
+  RUSetRegAutosave(1);
+
+  Driver& d = Open("SetupProperty", kOptions);
+  ASSERT_TRUE(d.Checked(CRSGen::kAutosave));
+  ASSERT_TRUE(d.Click(CRSGen::kAutosave));
+  ASSERT_TRUE(d.Click(platform::ui::ID_APPLY_NOW));
+  ASSERT_EQ(Stored("Autosave"), "0");
+  ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"v"}));  // Autosave, the desktop's own
+  ASSERT_TRUE(PumpUntil([&] { return Stored("Autosave") == "1" || desktop.Ended(); }));
+  ASSERT_FALSE(d.Enabled(platform::ui::ID_APPLY_NOW));
+  ASSERT_TRUE(d.Click(platform::ui::IDOK));
+  EXPECT_EQ(Stored("Autosave"), "1") << "OK wrote back what the sheet showed";
+
+  ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"Up", "Return"}));  // Shutdown TALVO
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Shutdown TALVO did not end the desktop";
+  EXPECT_TRUE(walked->MarkerSaved()) << "the marker was not saved";
+}
+
+// Autosave ticked in the sheet, not applied, then Stop Talvo on the Start/stop page: the sheet asks
+// whether to apply it first, and its first answer (Apply and stop) stores it before the desktop
+// stops, which then saves the walk.
+TEST_F(WalkedDesktopTest, StopWithAnAutosaveNotAppliedAsksAndTheWalkIsSaved) {
+  RealDesktop& desktop = walked->desktop;
+
+  Driver& d = Open("SetupProperty", kOptions);
+  ASSERT_FALSE(d.Checked(CRSGen::kAutosave));
+  ASSERT_TRUE(d.Click(CRSGen::kAutosave));
+  ASSERT_TRUE(d.SelectPage(0));
+  ASSERT_TRUE(PumpUntil([&] { return d.Enabled(CRSRun::kStop); })) << "no tick enabled Stop";
+  ASSERT_TRUE(d.Click(CRSRun::kStop));
+  EXPECT_EQ(Boxes().size(), 1u) << "Stop did not ask";
+  EXPECT_EQ(Stored("Autosave"), "1");
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Stop did not end the desktop";
+  EXPECT_TRUE(walked->MarkerSaved()) << "the marker was not saved";
 }
 
 }  // namespace

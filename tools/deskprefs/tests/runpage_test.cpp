@@ -12,6 +12,7 @@
 
 #include "installlist/installlist.h"
 #include "fixture.h"
+#include "generalpages.h"
 #include "runpage.h"
 
 namespace deskprefs::test {
@@ -110,6 +111,47 @@ TEST_F(RunPageTest, StopReachesTheDesktopAndThePageWaitsWithoutBlocking) {
   EXPECT_FALSE(QApplication::overrideCursor());
   EXPECT_TRUE(d.Enabled(CRSRun::kStart));
   EXPECT_TRUE(Page().StatusTimerActive());
+}
+
+// Stop while a change the desktop reads as it stops (Autosave) is not applied yet asks whether to
+// apply it first: Apply and stop stores it and then stops the desktop, Stop without them stops it on
+// the values stored, Cancel leaves both. A change the desktop reads elsewhere (hints) asks nothing.
+TEST_F(RunPageTest, StopAsksToApplyAChangeTheDesktopReadsAsItStops) {
+  constexpr int kOptions = 2;
+  constexpr int kNotAsked = 0;
+  const struct {
+    int changed;
+    int answer;
+    const char* stored;
+    const char* desktop;
+    bool applyLeft;
+  } cases[] = {{CRSGen::kAutosave, IDYES, "1", "TERM", false},
+               {CRSGen::kAutosave, IDNO, "0", "TERM", true},
+               {CRSGen::kAutosave, IDCANCEL, "0", "USR1", true},
+               {CRSGen::kHints, kNotAsked, "0", "TERM", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.changed) + " " + std::to_string(c.answer));
+    Store("Autosave", "0");
+    ResetRecord();
+    seams.prompter.shown.clear();
+    StubDesktop desktop(Bin("talvo"), channel, home / "record");
+    ASSERT_TRUE(desktop.Ready());
+    Driver& d = Open("SetupProperty", kOptions);
+    d.Click(c.changed);
+    d.SelectPage(0);
+    ASSERT_TRUE(Page().StepStatus());
+    if (c.answer != kNotAsked) seams.prompter.Answer(c.answer);
+    d.Click(CRSRun::kStop);
+    ASSERT_EQ(seams.prompter.shown.size(), c.answer == kNotAsked ? 0u : 1u);
+    if (c.answer != kNotAsked) {
+      EXPECT_EQ(seams.prompter.shown[0].title, "Stopping Talvo");
+      EXPECT_NE(seams.prompter.shown[0].text.find("Talvo reads Autosave as it stops"), std::string::npos)
+          << seams.prompter.shown[0].text;
+    }
+    EXPECT_EQ(Stored("Autosave"), c.stored);
+    EXPECT_EQ(d.Enabled(ID_APPLY_NOW), c.applyLeft);
+    EXPECT_EQ(c.answer == IDCANCEL ? desktop.End() : desktop.Ended(), c.desktop);
+  }
 }
 
 TEST_F(RunPageTest, NoOtherProcessIsEverSignalled) {

@@ -8,6 +8,7 @@
 #include "envkit/shortcuts.h"
 #include "fixture.h"
 #include "installlist/installlist.h"
+#include "talvoversion.h"
 #include "wizardpages.h"
 
 namespace deskprefs::test {
@@ -50,7 +51,7 @@ TEST_F(WizardTest, TheFirstRunSetsUpTheUserAlsoWhenCancelledOnOptions) {
   EXPECT_TRUE(RSFindRGXEntry("DirectX", file));
   unsigned build = 0;
   ASSERT_TRUE(RUGetRegBuildNumber(&build));
-  EXPECT_EQ(build, 480u);
+  EXPECT_EQ(build, unsigned{TALVO_BUILD_NUMBER}) << "the build number the project names";
   for (const auto& [name, value] : {std::pair{"MainTimer", "50"}, {"TravelDistance", "25"}, {"Resolution", "0"}})
     EXPECT_EQ(Stored(name), value) << name;
   int drag = 0;

@@ -108,6 +108,21 @@ TEST_F(TipwindowTest, UncheckingTheBoxSwitchesHintsOff) {
   EXPECT_TRUE(runs.Unscripted().empty()) << "no window while hints are off";
 }
 
+// Hints switched off (or set again) elsewhere while the window stands, in the set-up program or
+// the desktop's menu, stay as set there when the window closes.
+TEST_F(TipwindowTest, AHintNumberStoredElsewhereMeanwhileStands) {
+  for (unsigned int elsewhere : {0u, 1u}) {
+    SCOPED_TRACE(elsewhere);
+    RUSetRegHintNumber(12);
+    runs.Then([&](Driver& d) {
+      RUSetRegHintNumber(elsewhere);
+      d.Click(IDCANCEL);
+    });
+    tipwindow::Run({});
+    EXPECT_EQ(StoredHint(), elsewhere);
+  }
+}
+
 TEST_F(TipwindowTest, AMissingSheetFileShowsMessage3AndKeepsTheNumber) {
   std::filesystem::remove(SheetsFile());
   RUSetRegHintNumber(12);

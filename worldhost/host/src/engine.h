@@ -2,6 +2,8 @@
 // procedural API fills it; tests set what they need.
 #pragma once
 
+#include <cstdint>
+
 #include "corekit/limits.h"
 
 class CRWorld;
@@ -15,6 +17,15 @@ class CTalvoInfo;
 class CRSound;
 class CRSplash;
 class CRPluginList;
+
+// A flag of the user's settings that the running desktop follows, whichever program the user
+// changed it in: what the store holds, except that a change made here that the store could not
+// take stands for the session, until the store holds another value than it held then (a change
+// made elsewhere since).
+struct WHFollowedFlag {
+  int known = 0;      // as last read or set
+  int heldOver = -1;  // the stored value a change here could not replace; -1 while none stands
+};
 
 struct WHEngineState {
   CRWorld* world = nullptr;
@@ -52,8 +63,9 @@ struct WHEngineState {
   int screensaverMode = 0;
   int keepUserInRooms = 0;       // in screensaver mode: the user stays within the shown rooms
   int displayChangePromptOff = 0;
-  int autosave = 0;              // "Autosave" as last read or written
-  int backgroundRunning = -1;    // "Background" as last read or written; -1 before the first
+  WHFollowedFlag autosave{0};            // "Autosave"
+  WHFollowedFlag backgroundRunning{-1};  // "Background"; -1 before the first look
+  uint32_t backgroundLookedAt = 0;       // when "Background" was last read (platform::sys::TickCount)
   int statementsPaused = 0;
   int lowColourCountdown = 6;    // calls to the low-colour check before it warns
   int presetResolution[4] = {-1, -1, -1, -1};  // texture, sky, render width, render height

@@ -34,6 +34,8 @@ constexpr int kEngineMessages[] = {
     kMsgNotFilled, 72, 73, kMsgTextureMissing, kMsgShapeNotAdded, 173, 174, 175, kMsgNoFrame,
     // graphics, rooms' meshes, the display's notices, launching
     kMsgNoRenderWindow, kMsgNoDevice, kMsgNoMeshBuilder, 1019, 2,
+    // the user's settings
+    kMsgSettingNotStored,
 };
 
 // Strings of the process-wide table: the name of a wizard's new room, the names of a room's

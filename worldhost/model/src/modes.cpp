@@ -1,9 +1,14 @@
 // Modes, options and presets that the host's menus switch, and the cursor of the current mode.
 #include "worldhost/modes.h"
 
+#include <string>
+
+#include "corekit/errorids.h"
 #include "corekit/registry.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/settings.h"
 #include "report.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
@@ -96,13 +101,38 @@ int SetMode(CRWorld& world, int mode) {
   }
 }
 
+constexpr int kTypeShown = 2;
+
 // A flag another program may change while the world runs: as stored when it can be read, which
-// becomes the value known; false when it cannot be read.
-bool FollowStored(int (*read)(unsigned int*), int& known) {
+// becomes the value known, unless a change of the session's own that the store could not take
+// stands over the value stored then; false when the store cannot be read.
+bool FollowStored(int (*read)(unsigned int*), WHFollowedFlag& flag) {
   unsigned int stored = 0;
   if (!read(&stored)) return false;
-  known = static_cast<int>(stored);
+  const int value = static_cast<int>(stored);
+  if (flag.heldOver >= 0 && value == flag.heldOver) return true;
+  flag.heldOver = -1;
+  flag.known = value;
   return true;
+}
+
+// Sets a followed flag for the session and stores it where the store holds another value. A value
+// the store cannot take stands all the same, and a notice says that the change of what was not
+// stored, naming the store and why; false then.
+bool SetFollowed(WHFollowedFlag& flag, int value, int (*read)(unsigned int*), int (*write)(unsigned int),
+                 const char* what) {
+  unsigned int stored = 0;
+  const bool readable = read(&stored) != 0;
+  flag.known = value;
+  if ((readable && static_cast<int>(stored) == value) || write(static_cast<unsigned int>(value))) {
+    flag.heldOver = -1;
+    return true;
+  }
+  flag.heldOver = readable ? static_cast<int>(stored) : value == 0;
+  const std::string cause = std::string(what) + (value ? " on: " : " off: ") +
+                            platform::sys::SettingsFailureText(platform::sys::LastSettingsFailure()) + ".";
+  WHReport(corekit::enginemsg::kMsgSettingNotStored, kTypeShown, cause.c_str());
+  return false;
 }
 
 // A user setting's value when it can be read, else the value as it was.
@@ -230,27 +260,27 @@ int RAPIsSoundEnabled() { return WHState().sound ? WHState().sound->SOIsSoundEna
 int RAPIsAutosaveActive() {
   if (!WHState().world) return 0;
   FollowStored(&RUGetRegAutosave, WHState().autosave);
-  return WHState().autosave;
+  return WHState().autosave.known;
 }
 
 int RAPToggleAutosave() {
   if (!WHState().world) return 2;
-  const int flipped = RAPIsAutosaveActive() == 1 ? 0 : 1;
-  WHState().autosave = flipped;
-  RUSetRegAutosave(static_cast<unsigned int>(flipped));
+  SetFollowed(WHState().autosave, RAPIsAutosaveActive() == 1 ? 0 : 1, &RUGetRegAutosave, &RUSetRegAutosave,
+              "Autosave");
   return 1;
 }
 
 int RAPIsBackgroundRunning() {
-  int& state = WHState().backgroundRunning;
-  int stored = 0;
-  if (FollowStored(&RUGetRegBackgroundRunning, stored)) {
-    state = stored == 1 ? 1 : 0;
-  } else if (state == -1) {
-    state = 0;
+  WHEngineState& state = WHState();
+  WHFollowedFlag& flag = state.backgroundRunning;
+  state.backgroundLookedAt = platform::sys::TickCount();
+  if (FollowStored(&RUGetRegBackgroundRunning, flag)) {
+    if (flag.known != 1) flag.known = 0;
+  } else if (flag.known == -1) {
+    flag.known = 0;
     RUSetRegBackgroundRunning(0);
   }
-  return state == 1 ? 1 : 0;
+  return flag.known;
 }
 
 int RAPToggleBackgroundRunning() {
@@ -259,11 +289,10 @@ int RAPToggleBackgroundRunning() {
 }
 
 int WHSetBackgroundRunning(int on) {
-  const int state = on ? 1 : 0;
-  WHState().backgroundRunning = state;
-  unsigned int stored = 0;
-  if (RUGetRegBackgroundRunning(&stored) && static_cast<int>(stored) == state) return 1;
-  return RUSetRegBackgroundRunning(static_cast<unsigned int>(state));
+  return SetFollowed(WHState().backgroundRunning, on ? 1 : 0, &RUGetRegBackgroundRunning,
+                     &RUSetRegBackgroundRunning, "Background running")
+             ? 1
+             : 0;
 }
 
 int RAPDisableDisplayChange(int flag) {

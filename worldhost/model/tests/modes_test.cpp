@@ -116,7 +116,7 @@ TEST_F(Modes, BackgroundRunningFollowsTheSettingAndIsWrittenOnChange) {
 
   // Without a setting the first question writes 0.
   whtest::ClearUserSettings();
-  WHState().backgroundRunning = -1;
+  WHState().backgroundRunning = WHFollowedFlag{-1};
   EXPECT_EQ(RAPIsBackgroundRunning(), 0);
   ASSERT_TRUE(RUGetRegBackgroundRunning(&stored));
   EXPECT_EQ(stored, 0u);
@@ -158,7 +158,7 @@ TEST_F(Modes, OptionsWithoutTheirObjectAndWithIt) {
   EXPECT_EQ(RAPIsSoundEnabled(), 0);
 
   WHState().world = &world;
-  WHState().autosave = 7;
+  WHState().autosave = WHFollowedFlag{7};
   EXPECT_EQ(RAPToggleAutosave(), 1);
   EXPECT_EQ(RAPIsAutosaveActive(), 1);
   RAPToggleAutosave();

@@ -83,8 +83,8 @@ int RAPInfoLoad() {
   CTalvoInfo* info = WHState().info;
   if (!info) return 2;
   // The error log is the user's own, whoever else runs the same install.
-  const std::string logs = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs);
-  if (!logs.empty()) info->RISetLogFileName((logs + "/TalvoErr.txt").c_str());
+  const std::string log = platform::sys::ErrorLogPath();
+  if (!log.empty()) info->RISetLogFileName(log.c_str());
   int result = 2;
   char bin[RU_MAX_PATH + 1];
   if (RSGetBinDir(bin)) {
@@ -126,7 +126,7 @@ int RAPInit() {
   WHSetInfoMessage(kMsgNone);
   state.pendingRoom = nullptr;
   unsigned int autosave = 0;
-  state.autosave = RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0;
+  state.autosave = WHFollowedFlag{RUGetRegAutosave(&autosave) ? static_cast<int>(autosave) : 0};
   state.skyShown = 1;
   state.skyZoneList[0] = '\0';
   // This process's folder for request and undo files; making it first clears away the folders

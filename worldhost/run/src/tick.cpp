@@ -3,6 +3,7 @@
 // how much.
 #include "worldhost/tick.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine.h"
 #include "film.h"
 #include "inputitem.h"
+#include "platform/sys/clock.h"
 #include "renderfailure.h"
 #include "report.h"
 #include "snapshots.h"
@@ -271,12 +273,29 @@ int CRWorld::WOEnterRoomVisibility(CRSector* room, const D3DVECTOR* position, co
 
 // ------------------------------------------------------------------------ around the tick
 
+namespace {
+
+// How often a tick without the keyboard looks at "Background" in the store: another program's
+// change (the set-up program's) is followed within this; between looks the value known answers,
+// which the desktop's own menu keeps up to date at once.
+constexpr uint32_t kBackgroundLookMs = 1000;
+
+int BackgroundRunningAtTick() {
+  const WHEngineState& state = WHState();
+  const bool known = state.backgroundRunning.known != -1;
+  if (known && platform::sys::TickCount() - state.backgroundLookedAt < kBackgroundLookMs)
+    return state.backgroundRunning.known == 1 ? 1 : 0;
+  return RAPIsBackgroundRunning();
+}
+
+}  // namespace
+
 int RAPIsWorldActive() {
   if (g_firstTick) {
     g_firstTick = false;
     return 1;
   }
-  return WHState().focusLost ? RAPIsBackgroundRunning() : 1;
+  return WHState().focusLost ? BackgroundRunningAtTick() : 1;
 }
 
 int RAPSetControlTask(int code, const char* path) {

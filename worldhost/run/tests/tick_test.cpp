@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "corekit/errorids.h"
 #include "corekit/footprint.h"
 #include "corekit/recordedinput.h"
+#include "corekit/registry.h"
 #include "engine.h"
+#include "platform/sys/clock.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
 #include "support/worldfixture.h"
@@ -133,7 +136,7 @@ TEST_F(Tick, WithoutAWorldOrACurrentRoomTheTickIsFatal) {
 
 TEST_F(Tick, TheFirstActivityQuestionIsYesAndControlTasksOtherThanLoadingAreDropped) {
   WHState().focusLost = 1;
-  WHState().backgroundRunning = 0;
+  WHState().backgroundRunning = WHFollowedFlag{0};
   EXPECT_EQ(RAPIsWorldActive(), 1);
   EXPECT_EQ(RAPIsWorldActive(), 0);
 
@@ -142,6 +145,37 @@ TEST_F(Tick, TheFirstActivityQuestionIsYesAndControlTasksOtherThanLoadingAreDrop
   EXPECT_EQ(WHState().controlTask, -1);
   EXPECT_STREQ(WHState().controlPath, "");
   EXPECT_EQ(RAPRunControlTasks(), 0);
+}
+
+// Without the keyboard, whether the world runs is "Background" as stored, looked at once a second
+// at most (the tick asks many times a second): a value another program stores is followed at the
+// first tick a second after the last look, the ticks between answer from what is known, and the
+// menu's own toggle is followed at once.
+TEST_F(Tick, WithoutTheKeyboardBackgroundIsLookedAtOnceASecond) {
+  uint32_t now = 5000;
+  platform::sys::SetTickCountSource([&] { return now; });
+  WHState().focusLost = 1;
+  RAPIsWorldActive();  // the first question's yes
+  WHState().backgroundRunning = WHFollowedFlag{-1};
+  RUSetRegBackgroundRunning(1);
+  EXPECT_EQ(RAPIsWorldActive(), 1);
+  RUSetRegBackgroundRunning(0);  // the set-up program, meanwhile
+  now = 5999;
+  EXPECT_EQ(RAPIsWorldActive(), 1) << "the store was read again within the second";
+  now = 6000;
+  EXPECT_EQ(RAPIsWorldActive(), 0);
+  EXPECT_EQ(RAPToggleBackgroundRunning(), 1);
+  EXPECT_EQ(RAPIsWorldActive(), 1);
+  now = 0xFFFFFF00u;  // the count wraps after 49 days: a look just before counts as just before
+  RUSetRegBackgroundRunning(0);
+  EXPECT_EQ(RAPIsWorldActive(), 0);
+  RUSetRegBackgroundRunning(1);
+  now = 0x200u;
+  EXPECT_EQ(RAPIsWorldActive(), 0);
+  now = 0x300u;
+  EXPECT_EQ(RAPIsWorldActive(), 1);
+  platform::sys::SetTickCountSource({});
+  WHState().focusLost = 0;
 }
 
 TEST_F(Tick, HostInputCodeZeroIsRecordedButNotFed) {

@@ -57,7 +57,9 @@ int RAPToggleSound();       // 2 without a sound object
 int RAPIsSoundEnabled();    // 0 without a sound object
 // Autosave and background running are what "Autosave" and "Background" hold as each call reads
 // them, so that the desktop follows whichever program the user last changed them in (its own
-// menu, the set-up program); the last value known stands while the store cannot be read.
+// menu, the set-up program); the last value known stands while the store cannot be read. A toggle
+// the store cannot take (another program holds it) is said in message 1046 with the store and why,
+// and stands for the session until the store holds another value than it held then.
 int RAPIsAutosaveActive();  // 0 without a world
 int RAPToggleAutosave();    // flips the value in effect and writes "Autosave"; 2 without a world
 // Whether the world keeps running without the focus ("Background"; the first call that cannot

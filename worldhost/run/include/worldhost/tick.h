@@ -15,7 +15,8 @@ int RAPReloadForDisplayChange();
 // inactive (1021 at once) until the window has the focus again.
 int RAPRunWorld();
 // 1 on the first call, then 1 while the render window has the focus, else whether the world runs
-// in the background.
+// in the background: "Background" as stored, looked at once a second at most (platform::sys's
+// TickCount) and as the desktop's menu last set it in between.
 int RAPIsWorldActive();
 // Keeps the control task that runs after the tick: code 0 loads the world path (a statement's
 // LOAD of a world). 1.

@@ -22,4 +22,7 @@ void SetCurrentTimeSource(std::function<std::time_t()> source);
 // Milliseconds since an arbitrary start, monotonic (the tick count of the world's timer).
 uint32_t TickCount();
 
+// Replaces the source of TickCount (an empty function restores the system clock).
+void SetTickCountSource(std::function<uint32_t()> source);
+
 }  // namespace platform::sys

@@ -35,6 +35,11 @@ std::string ShellFolderPath(ShellFolder folder);
 // folder), without making anything; "" for a folder of another kind.
 std::string OwnFolderPlace(ShellFolder folder);
 
+// The user's error log, which the programs write and the set-up program opens: "TalvoErr.txt" in
+// the Logs folder; "" when that folder cannot be had.
+inline constexpr const char* kErrorLogName = "TalvoErr.txt";
+std::string ErrorLogPath();
+
 // The default application for files with ending (".txt"): the program's path, its command line and
 // its icon (as for a content type below; "" when it names none).
 struct Association {
