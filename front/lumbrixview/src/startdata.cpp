@@ -15,6 +15,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/paths.h"
 #include "startmessages.h"
+#include "talvoversion.h"
 #include "worldhost/modes.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemplateBitmap = "template_bitmap_file.bmp";
-constexpr unsigned int kBuildNumber = 480;
+constexpr unsigned int kBuildNumber = TALVO_BUILD_NUMBER;
 constexpr unsigned int kMainTimer = 50;
 constexpr unsigned int kTravelDistance = 25;
 constexpr int kImageResolution = 256;

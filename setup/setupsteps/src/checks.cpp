@@ -9,6 +9,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/dialogs.h"
 #include "setupsteps/wizard.h"
+#include "talvoversion.h"
 #include "wizardstate/installplace.h"
 
 namespace setup {
@@ -16,6 +17,8 @@ namespace setup {
 namespace {
 
 constexpr const char* kCaption = "Installing Talvo...";
+// An install of a later build is not replaced by this one.
+constexpr int kThisBuild = TALVO_BUILD_NUMBER;
 
 bool Refuse(const std::string& text, const char* caption = kCaption) {
   StepLog(text);

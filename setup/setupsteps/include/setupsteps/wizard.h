@@ -30,8 +30,6 @@ enum : int {
   IDC_TARGET_DEFAULT = 1018,
 };
 
-constexpr int kThisBuild = 480;
-
 // The wizard's log: into the front program's action log when it handed one in, else as
 // "N: line" into setuplaunch.log of the installer's folder.
 void StepLog(const std::string& line, bool fileOnly = false);
