@@ -21,7 +21,6 @@ constexpr float kZoomStep = 0.05f;
 constexpr float kZoomInLimit = 0.1f;
 constexpr float kZoomOutLimit = 2.0f;
 constexpr float kLevelMinimum = 0.01f;
-constexpr int kPoseFloats = 9;  // a pose's position, front and up
 
 D3DVECTOR Turned(const D3DVECTOR& v, const D3DVECTOR& axis, float angle) {
   D3DVECTOR out = v;
