@@ -27,6 +27,8 @@ constexpr std::uint64_t kLineBreakBytes = 2;  // "\r\n"
 // The bytes segments take as a block's writer packs them, the line breaks among them counted.
 class LinePacking {
  public:
+  // Packing that goes on from `line` characters of a line begun.
+  explicit LinePacking(int line = 0) : line_(line) {}
   // Whether a segment of len bytes after `line` characters of its line starts a new line.
   static bool StartsLine(int line, int len) { return line + len > kMaxLine && line > 0; }
   // A segment of len bytes (len > 0) in its place.

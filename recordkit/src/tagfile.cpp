@@ -114,25 +114,18 @@ class BlockWriter {
   // FieldSegmentLengths: 0 a field not written, -1 the floor's corners). The line and the count
   // are kept at hand through the run of measured segments.
   void MeasuredFields(const int* lengths, size_t fields, const CRGenList* vertices) {
-    int line = count;
-    std::uint64_t measured = 0;
+    recordkit::LinePacking packed(count);
     for (size_t i = 0; i < fields; ++i) {
       const int len = lengths[i];
       if (len > 0) {
-        if (recordkit::LinePacking::StartsLine(line, len)) {
-          measured += recordkit::kLineBreakBytes;
-          line = 0;
-        }
-        line += len;
-        measured += static_cast<std::uint64_t>(len);
+        packed.Add(len);
       } else if (len < 0) {
-        count = line;
+        Measured(packed);
         FloorVertices(vertices);
-        line = count;
+        packed = recordkit::LinePacking(count);
       }
     }
-    count = line;
-    bytes += measured;
+    Measured(packed);
   }
 
   void Fields(const FieldTable& table, const void* record, const CRGenList* vertices) {
@@ -167,6 +160,12 @@ class BlockWriter {
   std::uint64_t Bytes() const { return bytes; }
 
  private:
+  // Segments packed without being made: their bytes, and the line they leave.
+  void Measured(const recordkit::LinePacking& packed) {
+    count = packed.Line();
+    bytes += packed.Bytes();
+  }
+
   // Where a segment of len bytes goes: on the line, or on a new one when it would pass the line's bound.
   void Place(int len) {
     if (recordkit::LinePacking::StartsLine(count, len)) {

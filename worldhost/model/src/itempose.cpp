@@ -21,7 +21,6 @@ constexpr float kZoomStep = 0.05f;
 constexpr float kZoomInLimit = 0.1f;
 constexpr float kZoomOutLimit = 2.0f;
 constexpr float kLevelMinimum = 0.01f;
-constexpr int kPoseFloats = 9;  // a pose's position, front and up
 
 D3DVECTOR Turned(const D3DVECTOR& v, const D3DVECTOR& axis, float angle) {
   D3DVECTOR out = v;
@@ -217,15 +216,7 @@ int CRItem::ITZoomOut(float magnitude) {
 }
 
 int CRItem::ZoomTo(float to) {
-  const WHNumberChange change(*this, WHMostGrowthOfFloats(1));
-  const float before = zoom;
-  zoom = to;
-  ITWrittenChanged();
-  if (!change.Stays()) {
-    zoom = before;
-    ITWrittenChanged();
-    return 0;
-  }
+  if (!WHChangeNumbers(*this, zoom, to, WHMostGrowthOfFloats(1))) return 0;
   ITApplyZoom();
   return 1;
 }
@@ -249,14 +240,7 @@ int CRItem::ITCommitPose() { return CommitPose(pose); }
 int CRItem::CommitPose(const tagItemPose& to) {
   // Its block writes the pose committed: one the same to the bit changes nothing of it.
   if (std::memcmp(&committedPose, &to, sizeof to) == 0) return 1;
-  const WHNumberChange change(*this, WHMostGrowthOfFloats(kPoseFloats));
-  const tagItemPose before = committedPose;
-  committedPose = to;
-  ITWrittenChanged();
-  if (change.Stays()) return 1;
-  committedPose = before;
-  ITWrittenChanged();
-  return 0;
+  return WHChangeNumbers(*this, committedPose, to, WHMostGrowthOfFloats(kPoseFloats)) ? 1 : 0;
 }
 
 int CRItem::ITShimmer(int, int flag) {

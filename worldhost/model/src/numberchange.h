@@ -2,7 +2,7 @@
 // by a command of the user, or by the item's commands and statements at a tick. It is weighed as
 // the world weighs such changes (CRWorld::WOGrowthBegins): begun before the change, asked after it
 // whether it stays; one that would take the world's file past its bound is said (once, as moves
-// ask again and again) and undone by the item. The user's numbers are weighed at their longest
+// ask again and again) and undone. The user's numbers are weighed at their longest
 // (blockweights.h), and an item no world holds is weighed when one takes it in: theirs always stay.
 #pragma once
 
@@ -12,17 +12,18 @@
 #include "worldhost/item.h"
 #include "worldhost/world.h"
 
-class WHNumberChange {
- public:
-  WHNumberChange(CRItem& item, std::uint64_t most) {
-    CRWorld* world = WHState().world;
-    if (!world || item.ITIsTheUser() || !item.heldCount.CountsWithin(&world->heldCount)) return;
-    world_ = world;
-    growth_ = world->WOGrowthBegins(most);
-  }
-  bool Stays() const { return !world_ || world_->WOGrowthStays(growth_, CRWorld::Said::kOnce); }
-
- private:
-  CRWorld* world_ = nullptr;
-  CRWorld::Growth growth_;
-};
+// Sets item's `field` to `to`, a change that adds at most `most` bytes to its block; false, with
+// the field as it was, where the world's file cannot take it.
+template <class Number>
+bool WHChangeNumbers(CRItem& item, Number& field, const Number& to, std::uint64_t most) {
+  CRWorld* world = WHState().world;
+  const bool weighed = world && !item.ITIsTheUser() && item.heldCount.CountsWithin(&world->heldCount);
+  const CRWorld::Growth growth = weighed ? world->WOGrowthBegins(most) : CRWorld::Growth{};
+  const Number before = field;
+  field = to;
+  item.ITWrittenChanged();
+  if (!weighed || world->WOGrowthStays(growth, CRWorld::Said::kOnce)) return true;
+  field = before;
+  item.ITWrittenChanged();
+  return false;
+}

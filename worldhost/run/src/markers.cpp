@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kCmdGoTo = 35;  // recorded for a go-to so that playback goes there too
-constexpr int kPoseAndZooms = 9 + 3;  // the floats of an item's pose, and its three zooms
 
 void EmptyQueue(CRFIFO* queue) {
   if (queue) queue->FIClearFIFOCommandPipe();
@@ -78,7 +77,7 @@ int CRWorld::WOGoToMarker(const char* name, CRSector* room, CRItem* item) {
   // The item's block may grow by its pose and zooms at their longest, and by its ids in another
   // room (weighed on its way there); the user's weighs so already. Statements send items to
   // markers tick after tick: a refusal is said once.
-  if (!item->ITIsTheUser() && !WOMayGrowBy(WHMostGrowthOfFloats(kPoseAndZooms), Said::kOnce)) return 0;
+  if (!item->ITIsTheUser() && !WOMayGrowBy(WHMostGrowthOfFloats(kPoseFloats + kZoomFloats), Said::kOnce)) return 0;
   // Copied: moving the item must not depend on the list's selection.
   const tagMarkerItem to = *marker;
 

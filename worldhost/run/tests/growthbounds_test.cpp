@@ -968,9 +968,11 @@ TEST(GrowthBounds, TheWorldsBytesHoldFromLoadToLoadInOneProcess) {
   });
   whtest::RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
+  // The large world, the small one, and the small one again: loaded over the world that runs, then
+  // reloaded (a world of its own, after the last one ended).
   for (int load = 0; load < 60; ++load) {
     const std::string& world = load % 3 ? small : large;
-    ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
+    ASSERT_EQ(load % 3 == 2 ? RAPReLoadWorld() : engine.Load(world), 1) << engine.InfoMessage();
     CRWorld* hall = WHState().world;
     ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "load " << load << " of " << world;
     ASSERT_TRUE(hall->WOCopy(Named("Lamp")) && RAPRunTimeEdit(3) == 1);
