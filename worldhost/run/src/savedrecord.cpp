@@ -11,6 +11,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 
 namespace {
@@ -144,8 +145,7 @@ bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st
   const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
                      (read = RecordOfBytesAt(fd, most)) &&
                      std::find(records.begin(), records.end(), *read) != records.end() && fstat(fd, judged) == 0 &&
-                     judged->st_size == before.st_size && judged->st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                     judged->st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+                     platform::sys::SameAsJudged(*judged, before);
   close(fd);
   return holds;
 }
