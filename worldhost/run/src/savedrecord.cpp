@@ -11,12 +11,14 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
+#include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 
 namespace {
 
 constexpr std::size_t kShaDigits = 64;
 constexpr std::size_t kReadPiece = 65536;
+constexpr std::size_t kWriteBuffer = 65536;
 
 // The settings key a kind's records are stored under, one value a path.
 const char* KeyOf(WHSavedKind kind) {
@@ -59,7 +61,46 @@ std::optional<WHSavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
 
 WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size) { return {size, corekit::Sha256Hex(bytes, size)}; }
 
-std::optional<WHSavedRecord> WHRecordOfOpenFile(int fd) { return RecordOfBytesAt(fd, UINT64_MAX); }
+WHRecordingStream::WHRecordingStream(int fd, bool recording)
+    : written_{fd, recording}, buffer_(kWriteBuffer) {
+  if (fd < 0) return;
+  cookie_io_functions_t writes{};
+  writes.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+    Written& written = *static_cast<Written*>(cookie);
+    // Whole, or short where the write failed (errno says why), which the stream takes as its error.
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = write(written.fd, bytes + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (written.recording) written.sha.Add(bytes, done);
+    written.size += done;
+    return static_cast<ssize_t>(done);
+  };
+  // Where the stream stands is what it wrote: the only place it is asked for.
+  writes.seek = [](void* cookie, off64_t* offset, int whence) {
+    if (whence != SEEK_CUR || *offset != 0) return -1;
+    *offset = static_cast<off64_t>(static_cast<Written*>(cookie)->size);
+    return 0;
+  };
+  writes.close = [](void* cookie) { return close(static_cast<Written*>(cookie)->fd); };
+  file_ = fopencookie(&written_, "wb", writes);
+  if (file_) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+WHRecordingStream::~WHRecordingStream() { Close(); }
+
+void WHRecordingStream::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+WHSavedRecord WHRecordingStream::Record() const {
+  corekit::Sha256 sha = written_.sha;  // the digest spends its object; the stream may write on
+  return {written_.size, sha.Hex()};
+}
 
 std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
   const std::string name = RecordName(file);
@@ -104,8 +145,7 @@ bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st
   const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
                      (read = RecordOfBytesAt(fd, most)) &&
                      std::find(records.begin(), records.end(), *read) != records.end() && fstat(fd, judged) == 0 &&
-                     judged->st_size == before.st_size && judged->st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                     judged->st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+                     platform::sys::SameAsJudged(*judged, before);
   close(fd);
   return holds;
 }

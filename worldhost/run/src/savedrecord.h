@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "corekit/sha256.h"
 #include "platform/sys/heldfolder.h"
 
 struct WHSavedRecord {
@@ -30,9 +32,32 @@ enum class WHSavedKind {
 
 // The record of a file of these bytes.
 WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size);
-// The record of the whole of the open file fd (read at offsets of its own); nullopt when a read
-// failed.
-std::optional<WHSavedRecord> WHRecordOfOpenFile(int fd);
+// A stream that writes to the file open as fd, and is the descriptor's owner once made (closing
+// it closes fd), recording every byte it wrote where asked (recording): a save knows what it wrote
+// from the bytes at hand, never by reading its file again. Where it stands (ftell) is what it wrote.
+class WHRecordingStream {
+ public:
+  WHRecordingStream(int fd, bool recording);  // File() null when it could not be made: fd stays the caller's
+  ~WHRecordingStream();
+  WHRecordingStream(const WHRecordingStream&) = delete;
+  WHRecordingStream& operator=(const WHRecordingStream&) = delete;
+
+  FILE* File() const { return file_; }
+  // The record of what it wrote; once the stream is flushed, of the whole file. Recording only.
+  WHSavedRecord Record() const;
+  void Close();
+
+ private:
+  struct Written {
+    int fd;
+    bool recording;
+    std::uint64_t size = 0;
+    corekit::Sha256 sha;
+  };
+  Written written_;
+  std::vector<char> buffer_;
+  FILE* file_ = nullptr;
+};
 // The record the user's settings hold for the file at the place, of that kind, if any.
 std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file, WHSavedKind kind);
 // Records the file written at the place; false when the settings could not take it.

@@ -775,9 +775,11 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   // left beside it goes.
   std::string temp;
   const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp);
-  FilePtr file(fd >= 0 ? fdopen(fd, "wb") : nullptr, &std::fclose);
+  // A save of the user's world records what it writes as it writes it: a later session knows its
+  // own save by that record.
+  WHRecordingStream file(fd, session);
   const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, fd); };
-  if (!file) {
+  if (!file.File()) {
     const int error = errno;
     if (fd >= 0) {
       dropTemp();
@@ -790,7 +792,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   errno = 0;
   bool tooLarge = false;
   const bool written =
-      WriteWorld(file.get(), &tooLarge) && std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+      WriteWorld(file.File(), &tooLarge) && std::fflush(file.File()) == 0 && fsync(fd) == 0;
   if (tooLarge) {
     dropTemp();
     const std::string cause = "it would be larger than " + std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB";
@@ -813,8 +815,6 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
     return 2;
   }
-  // What the save wrote, recorded once it is in place: a later session knows its own save by it.
-  const std::optional<WHSavedRecord> record = session ? WHRecordOfOpenFile(fd) : std::nullopt;
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -833,8 +833,8 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, put, record);
-  file.reset();
+  WHNoteSaveReplaced(native, save, fd, put, file.Record());
+  file.Close();
   if (saved) *saved = std::move(save);
   return 1;
 }

@@ -465,7 +465,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
 }
 
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
-                        const std::optional<WHSavedRecord>& written) {
+                        const WHSavedRecord& written) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -482,8 +482,7 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
                   true,
                   done.kept || (there && there->kept)});
   // For the sessions to come: the file at the name is the program's while it holds these bytes.
-  if (written) WHStoreRecord(place, WHSavedKind::kWorld, *written);
-  else WHForgetRecord(place, WHSavedKind::kWorld);
+  WHStoreRecord(place, WHSavedKind::kWorld, written);
   const std::string& file = save.plan.file;
   if (!copyMovedTo.empty()) {
     const std::string copy = CopyName(place);

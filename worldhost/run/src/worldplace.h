@@ -107,7 +107,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save);
 // to come. The user is told, once, where a file that stood at the copy's name was kept, when a
 // copy due could not be kept, and of a file found in the world's place, kept where put says.
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
-                        const std::optional<WHSavedRecord>& written);
+                        const WHSavedRecord& written);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it replaced the save as it was put (and where it is kept), or it stays at the name, as
 // no name beside it could take it or the folder does not let the user move it; what it is, whose,
