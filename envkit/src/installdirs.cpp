@@ -372,7 +372,7 @@ int RSRemoveProgramsTempFiles(const char* folder) {
   if (!S_ISDIR(st.st_mode)) return 0;
   RemoveDeadIn(temp);
   static constexpr const char* kFixedNames[] = {envkit::kUpgradeLog,       envkit::kNormaliserLog, envkit::kIntegrityLog,
-                                                envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kPackInstallList};
+                                                envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kInstallList};
   DeleteOwnFiles(temp, [](std::string_view name) {
     return IsTempFileName(name) || IsUndoFileName(name) ||
            std::find(std::begin(kFixedNames), std::end(kFixedNames), name) != std::end(kFixedNames);
