@@ -136,6 +136,9 @@ constexpr char kUndoEnding[] = ".rud";
 constexpr std::size_t kUndoDigits = 6;  // the time of day, hhmmss
 using envkit::kRecordingOptions;
 
+bool IsTempFileName(std::string_view name) { return IsEngineName(name, kTempStem, kTempDigits, kTempEnding); }
+bool IsUndoFileName(std::string_view name) { return IsEngineName(name, kUndoStem, kUndoDigits, kUndoEnding); }
+
 std::string TempFolderForCleanUp() {
   char temp[RU_MAX_PATH + 1];
   return RSGetTempDir(temp) ? platform::sys::NativePath(temp) : "";
@@ -309,8 +312,7 @@ int RSGetRUDName(char* out) {
 int RSDeleteAllTempFiles() {
   std::string folder = TempFolderForCleanUp();
   if (folder.empty()) return 0;
-  const bool matched = DeleteOwnFiles(
-      folder, [](std::string_view name) { return IsEngineName(name, kTempStem, kTempDigits, kTempEnding); });
+  const bool matched = DeleteOwnFiles(folder, IsTempFileName);
   // The cached recording options live in the registered install folder's temp.
   const std::string home = MachineHome();
   if (!home.empty()) DeleteOwnFile(platform::sys::NativePath(home + "/temp"), kRecordingOptions);
@@ -327,8 +329,7 @@ int RSDeleteAllLumbrixTempFiles() {
 int RSDeleteAllRUDFiles() {
   std::string folder = TempFolderForCleanUp();
   if (folder.empty()) return 0;
-  const auto undoName = [](std::string_view name) { return IsEngineName(name, kUndoStem, kUndoDigits, kUndoEnding); };
-  return DeleteOwnFiles(folder, undoName) ? 1 : 0;
+  return DeleteOwnFiles(folder, IsUndoFileName) ? 1 : 0;
 }
 
 int RSGetProcessTempDir(char* out) {
@@ -371,10 +372,9 @@ int RSRemoveProgramsTempFiles(const char* folder) {
   if (!S_ISDIR(st.st_mode)) return 0;
   RemoveDeadIn(temp);
   static constexpr const char* kFixedNames[] = {envkit::kUpgradeLog,       envkit::kNormaliserLog, envkit::kIntegrityLog,
-                                                envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kPackInstallList};
+                                                envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kInstallList};
   DeleteOwnFiles(temp, [](std::string_view name) {
-    return IsEngineName(name, kTempStem, kTempDigits, kTempEnding) ||
-           IsEngineName(name, kUndoStem, kUndoDigits, kUndoEnding) ||
+    return IsTempFileName(name) || IsUndoFileName(name) ||
            std::find(std::begin(kFixedNames), std::end(kFixedNames), name) != std::end(kFixedNames);
   });
   return rmdir(temp.c_str()) == 0 || errno == ENOENT ? 1 : 0;

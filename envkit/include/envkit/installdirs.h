@@ -64,7 +64,7 @@ inline constexpr const char* kNormaliserLog = "Normaliz.txt";    // the world no
 inline constexpr const char* kIntegrityLog = "DeskCheck.txt";    // the desktop's integrity check
 inline constexpr const char* kRecordingOptions = "ravi.dat";     // the cached film recording options
 inline constexpr const char* kTransferFile = "FTXFER.rft";       // the file types a pack brings
-inline constexpr const char* kPackInstallList = "RINSLIST.RDR";  // a pack's install list, until merged
+inline constexpr const char* kInstallList = "RINSLIST.RDR";      // the install list (a pack's, until merged)
 }  // namespace envkit
 
 // Removes from an install's temp folder what this user's programs made there, by the names above:

@@ -29,8 +29,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 std::string Normalised(std::string_view path) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '\\', '/');
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
+  return WithoutSlash(std::move(out));
 }
 
 }  // namespace
@@ -107,10 +106,14 @@ void AddLeaves(int folder, const std::string& path, std::vector<std::string>* le
 
 }  // namespace
 
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 std::vector<std::string> LeavesBelow(const std::string& folder) {
   std::vector<std::string> leaves;
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string path = WithoutSlash(folder);
   UniqueFd root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (root.Valid()) AddLeaves(root.Get(), path, &leaves);

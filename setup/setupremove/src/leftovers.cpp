@@ -44,11 +44,6 @@ bool IsFolder(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string WithoutSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // The user's own folders of the product in the install folder, with the error log the programs
 // wrote there; each goes when nothing else is in it, else it joins stayed.
 void RemoveOwnFolders(const std::string& installFolder, int root, std::vector<std::string>* stayed) {
@@ -109,7 +104,7 @@ std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const
   for (const std::string& line : folders) lines.push_back("Stayed (not empty): " + line);
   std::set<std::string> named;
   for (const std::string& value : stayed) {
-    const std::string path = WithoutSlash(platform::sys::NativePath(value));
+    const std::string path = setup::WithoutSlash(platform::sys::NativePath(value));
     named.insert(path);
     if (IsFolder(path)) folders.push_back(path);
   }

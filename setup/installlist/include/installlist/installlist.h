@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "envkit/installdirs.h"
 #include "shippedworlds/shippedworlds.h"
 
 // Kinds of entries by their number; 4 and 5 are the line tags "[UBY]" and "[TYP]".
 enum InstallEntryKind { IL_FIL = 0, IL_REG = 1, IL_DIR = 2, IL_NAM = 3, IL_OCX = 6 };
 
-constexpr const char* kInstallListName = "RINSLIST.RDR";
+constexpr const char* kInstallListName = envkit::kInstallList;
 constexpr const char* kWholeProductKey = "FREEWARE";
 constexpr const char* kBaseKey = "BASEWARE";
 constexpr size_t kMaxPackageKey = 64;

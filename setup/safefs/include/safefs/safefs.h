@@ -59,6 +59,9 @@ UniqueFd OpenBelow(int root, std::span<const std::string> parts);
 // exists, false for anything else there. created tells whether it was made now.
 bool MakeFolderAt(int parent, const std::string& name, bool* created);
 
+// The path without the slashes at its end ("/" stays).
+std::string WithoutSlash(std::string path);
+
 // What a folder holds, by full path, walked without following links: every entry that is no folder
 // (a link among them) and every empty folder, sorted. Something else at the path (a link, a file)
 // is a leaf itself; nothing is there, none.
