@@ -64,6 +64,7 @@
 #include "swappedlockfolder.h"
 #include "worldbench.h"
 #include "support/desktopscratch.h"
+#include "support/spawnprogram.h"
 #include "support/xsession.h"
 
 extern char** environ;
@@ -97,18 +98,10 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   if (report >= 0) env.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(report));
-  std::vector<char*> argv, envp;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const pid_t pid = dktest::SpawnProgram(program, std::move(args), std::move(env), [&](posix_spawn_file_actions_t& actions) {
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  });
+  if (pid < 0) return -1;
   g_started.push_back(pid);
   return pid;
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/sys/process.h"
 #include "scratchfolder.h"
+#include "support/spawnprogram.h"
 
 namespace dktest {
 
@@ -48,21 +48,13 @@ UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, c
   std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen",
                                   "SDL_AUDIODRIVER=dummy", "TALVO_MACHINE_SETTINGS=" + machineStore,
                                   "TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)};
-  std::vector<char*> argv, envp;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, setpriv.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnProgram(setpriv, std::move(args), std::move(env), [&](posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+  });
   close(report[1]);
-  if (spawned == 0) {
+  if (pid > 0) {
     pollfd first{report[0], POLLIN, 0};
     char line[64];
     start.shown = poll(&first, 1, kPatienceMs) == 1 && read(report[0], line, sizeof line) > 0;
