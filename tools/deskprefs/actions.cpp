@@ -93,14 +93,9 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // True when the list as loaded writes back what the file holds: a line the list could not read
-// would be lost by saving it.
-bool HoldsWholeFile(CRInstallList& list, const std::string& path) {
-  char copy[RU_MAX_PATH + 1];
-  if (!RSGetTempName(copy)) return false;
-  const bool same = list.ILSave(copy) && ReadBytes(copy) == ReadBytes(path);
-  unlink(copy);
-  return same;
-}
+// would be lost by saving it. Compared in memory: a copy written to the temporary folder would be
+// left there, under a name no clean-up knows, by a program killed while writing it.
+bool HoldsWholeFile(const CRInstallList& list, const std::string& path) { return list.ILText() == ReadBytes(path); }
 
 }  // namespace
 

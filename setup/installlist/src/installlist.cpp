@@ -105,14 +105,19 @@ CRInstallList::Load CRInstallList::ILLoadFile(const std::string& path) {
   return failed ? Load::Failed : Load::Loaded;
 }
 
-int CRInstallList::ILSave(const std::string& path) {
-  platform::sys::ReplaceFile out;
-  if (!out.Open(path, false)) return 0;
+std::string CRInstallList::ILText() const {
   std::string text;
   for (const tagInstallPackage& p : packages)
     if (!p.deleted) text += Segment("[NAM]", p.key) + Segment("[TYP]", p.title) + "\n";
   for (const tagInstallEntry& e : entries)
     if (!e.deleted) text += Segment(e.tag.c_str(), e.value) + Segment("[UBY]", e.owner) + "\n";
+  return text;
+}
+
+int CRInstallList::ILSave(const std::string& path) {
+  platform::sys::ReplaceFile out;
+  if (!out.Open(path, false)) return 0;
+  const std::string text = ILText();
   if (std::fwrite(text.data(), 1, text.size(), out.File()) != text.size() || !out.Commit()) return 0;
   // Saving drops the deleted records.
   std::erase_if(packages, [](const tagInstallPackage& p) { return p.deleted != 0; });

@@ -1,4 +1,5 @@
 // The settings record, its apply, and the set-up actions on the install list.
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,31 @@ TEST_F(RecordTest, AListThatCannotBeReadWholeIsLeftAsItIs) {
   EXPECT_TRUE(ChangeInstallList("/y", ListKind::Folder, ListOwner::Product, ListChange::Add));
   EXPECT_TRUE(ChangeInstallList("/x", ListKind::File, ListOwner::Product, ListChange::Drop));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"[DIR] /y FREEWARE"}));
+}
+
+// A change of the list checks it against what it writes without writing anything in the install's
+// temporary folder: a program killed there would leave it (the package's removal then took it for
+// a file of the user's, and said so at the purge).
+TEST_F(RecordTest, ChangingTheListMakesNothingInTheTemporaryFolder) {
+  RecordUserKeys();  // the list is there before: the change reads it and checks it
+  const std::string temp = *install / "temp";
+  fs::create_directories(temp);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, temp.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  ASSERT_TRUE(ChangeInstallList("/x", ListKind::File, ListOwner::Product, ListChange::Add));
+  ASSERT_TRUE(ChangeInstallList("/x", ListKind::File, ListOwner::Product, ListChange::Drop));
+  std::vector<std::string> made;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      made.emplace_back(event->len ? event->name : "");
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  close(watch);
+  EXPECT_EQ(made, std::vector<std::string>{});
+  EXPECT_EQ(Entries().size(), 5u);
 }
 
 class TransferTest : public RecordTest {

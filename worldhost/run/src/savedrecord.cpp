@@ -62,7 +62,7 @@ std::optional<WHSavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
 WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size) { return {size, corekit::Sha256Hex(bytes, size)}; }
 
 WHRecordingStream::WHRecordingStream(int fd, bool recording)
-    : written_{fd, recording}, buffer_(kWriteBuffer) {
+    : written_{fd, recording, 0, {}}, buffer_(kWriteBuffer) {
   if (fd < 0) return;
   cookie_io_functions_t writes{};
   writes.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {

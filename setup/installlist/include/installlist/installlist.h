@@ -58,6 +58,8 @@ class CRInstallList {
   int ILLoad(const std::string& path) { return ILLoadFile(path) == Load::Loaded ? 1 : 0; }
   // Replaces the file whole (live records only); 0 when it could not be written.
   int ILSave(const std::string& path);
+  // What ILSave writes, so that a caller can compare it with a file without writing one.
+  std::string ILText() const;
 
   void ILSetBaseFolder(const std::string& folder) { base = folder; }
   // The folder below which removal may delete files and folders.
