@@ -172,13 +172,16 @@ configured || { dpkg -s talvo3d; echo "installing the package again beside a loc
 grep -qF "talvo3d: the install's default settings were not written into $store" "$work/install.log" ||
   { cat "$work/install.log"; echo "installing the package again beside a lock did not say what it left undone"; exit 1; }
 [ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
-# Files root keeps in the install's worlds and temporary folders are root's: no removal takes them.
-ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv)
+# Files root keeps in the install's worlds and temporary folders are root's: no removal takes them,
+# nor one whose name only starts as the programs' own leftovers do (those end in six random letters or digits).
+ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv
+          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig)
+quietfiles=(/opt/talvo3d/.machine-settings.db.lock.old)
 mkdir -p /opt/talvo3d/temp/sub
-for file in "${ownfiles[@]}"; do echo "root's own" >"$file"; done
+for file in "${ownfiles[@]}" "${quietfiles[@]}"; do echo "root's own" >"$file"; done
 echo made >/opt/talvo3d/temp/Rt0000.tmp
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-for file in "${ownfiles[@]}"; do
+for file in "${ownfiles[@]}" "${quietfiles[@]}"; do
   [ -f "$file" ] || { echo "removing the package took root's own $file"; exit 1; }
 done
 [ ! -e /opt/talvo3d/temp/Rt0000.tmp ] || { echo "removing the package left a request file in its temporary folder"; exit 1; }
@@ -196,13 +199,16 @@ if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r wa
 # The purge takes the saved world with what its save made, and leaves only root's own files, each
 # said.
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+for file in "${quietfiles[@]}"; do
+  [ -f "$file" ] || { echo "purging the package took root's own $file"; exit 1; }
+done
 for file in "${ownfiles[@]}"; do
   [ -f "$file" ] || { echo "purging the package took root's own $file"; exit 1; }
   grep -qxF "talvo3d: warning: $file was not made by the package, so not removed" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "purging the package did not say it kept $file"; exit 1; }
 done
 left=$(find /opt/talvo3d ! -type d | sort)
-[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
 rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
      "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \

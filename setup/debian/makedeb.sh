@@ -155,6 +155,9 @@ CONTROL
 # goes with the settings. A file the package and its programs did not make (one root put in the
 # worlds or temporary folder) stays, through the purge too, which says so.
 shipped_files() { grep "^$prefix/worlds/" "$work/installed"; }
+# The six letters or digits the programs draw for a name of their own (a save's new version, a lock
+# file being made), as a shell pattern: what they leave is matched by that, never by a wider "*".
+random=$(printf '[A-Za-z0-9]%.0s' 1 2 3 4 5 6)
 if shipped_files | grep -q "'"; then
   echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
   exit 1
@@ -173,7 +176,7 @@ beside_shipped() {  # beside_shipped saved|left FILE
     saved) printf " '%s~'" "$file"; if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
     left)
       if [ -n "$picture" ]; then
-        printf " '%s.wsv' '%s.'??????'.wsv' '%s/.%s~.talvo-save.'* '%s/.%s~.talvo-keep.'* '%s/.%s.talvo-save.'*" \
+        printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
           "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
       fi ;;
   esac
@@ -239,9 +242,9 @@ if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
-  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.*
-  rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.*
-  rm -f $prefix/.machine-settings.db.talvo-save.* $prefix/.machine-settings.db.lock.*
+  rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.$random
+  rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.$random
+  rm -f $prefix/.machine-settings.db.talvo-save.$random $prefix/.machine-settings.db.lock.$random
 $(interrupted_saves)
 $(shipped_folders)
 fi
