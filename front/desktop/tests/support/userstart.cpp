@@ -32,6 +32,10 @@ int Reaped(pid_t pid) {
 
 UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore) {
   UserStart start;
+  // The user's runtime folder, gone with the start: without one, Qt makes /tmp/runtime-<user>,
+  // which would outlive the user.
+  const systest::ScratchFolder runtime("talvo_userruntime");
+  if (chown(runtime.path().c_str(), uid, gid) != 0) return start;
   const std::string setpriv = platform::sys::FindProgram("setpriv");
   int report[2];
   if (setpriv.empty() || pipe2(report, O_CLOEXEC) != 0) return start;
@@ -47,6 +51,7 @@ UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, c
                                    "320x240"};
   std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen",
                                   "SDL_AUDIODRIVER=dummy", "TALVO_MACHINE_SETTINGS=" + machineStore,
+                                  "XDG_RUNTIME_DIR=" + runtime.path().string(),
                                   "TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)};
   const pid_t pid = SpawnProgram(setpriv, std::move(args), std::move(env), [&](posix_spawn_file_actions_t& actions) {
     posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
