@@ -17,6 +17,7 @@
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
 #include "installlist/installlist.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/seams.h"
 #include "safefs/safefs.h"
 
@@ -82,9 +83,10 @@ std::optional<std::string> ReadTransferFile(const std::string& path) {
   return content;
 }
 
+// The file's bytes, opened by the name rule the list's load uses, so that both read one file.
 std::string ReadBytes(const std::string& path) {
   std::string bytes;
-  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+  if (FILE* in = platform::sys::OpenFile(path, "rb")) {
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
     std::fclose(in);
