@@ -198,7 +198,7 @@ int CPicturekit::MGChoosePixelFormat(HDC dc, int options, PIXELFORMATDESCRIPTOR*
   ask.cColorBits = static_cast<uint8_t>(deviceBits);
   ask.cDepthBits = static_cast<uint8_t>(minDepth);
   ask.iPixelType = wanted->iPixelType;
-  ask.dwFlags = PFD_SUPPORT_OPENGL | (doubleBuffer ? PFD_DOUBLEBUFFER : 0) |
+  ask.dwFlags = PFD_SUPPORT_OPENGL | (doubleBuffer ? uint32_t{PFD_DOUBLEBUFFER} : 0u) |
                 (toBitmap ? PFD_DRAW_TO_BITMAP : PFD_DRAW_TO_WINDOW);
   if (genericOnly || (flags & PFD_SUPPORT_OPENGL)) ask.dwFlags |= PFD_DRAW_TO_BITMAP;
   return pg::ProposePixelFormat(dc, &ask);

@@ -695,7 +695,11 @@ int ReadBlocks(FILE* file, const Records& r, int mode, recordkit::TagFileDamage*
   int lineNumber = 0;
   bool worldSeen = false;
   bool handOver = true;  // the block being read goes to its callback
-  if (damage) *damage = {.worldFile = damage->worldFile};
+  if (damage) {
+    recordkit::TagFileDamage fresh;
+    fresh.worldFile = damage->worldFile;
+    *damage = std::move(fresh);
+  }
   RecordWatch watch(damage, r.world);
   FreshRecords fresh;
   int result = -1;  // decided: 0 or 1

@@ -8,7 +8,9 @@
 namespace corekit {
 
 // How many of the first n bytes of text can be kept without cutting a UTF-8 sequence in two.
-inline size_t CharBoundary(const char* text, size_t len, size_t n) {
+// Kept out of line: inlined into a copy of a short literal, g++ 12 warns of reads past its end on
+// the path that the length check rules out.
+[[gnu::noinline]] inline size_t CharBoundary(const char* text, size_t len, size_t n) {
   if (n >= len) return len;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   if ((s[n] & 0xC0) != 0x80) return n;  // the cut falls before a lead or ASCII byte

@@ -162,8 +162,8 @@ class DrawState {
       glBindTexture(GL_TEXTURE_2D, texture);
       bound_ = texture;
     }
-    unsigned variant = fog_ ? RM_PROGRAM_FOG : 0;
-    if (texture) variant |= RM_PROGRAM_TEXTURED | (run.texture->Keyed() ? RM_PROGRAM_KEYED : 0);
+    unsigned variant = fog_ ? unsigned{RM_PROGRAM_FOG} : 0u;
+    if (texture) variant |= RM_PROGRAM_TEXTURED | (run.texture->Keyed() ? unsigned{RM_PROGRAM_KEYED} : 0u);
     if (variant != variant_) {
       RMProgram* p = context_.Program(variant);
       if (!p) return false;

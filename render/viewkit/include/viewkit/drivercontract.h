@@ -12,6 +12,7 @@
 // the entries itself, each cast from its own ordinal's signature.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -218,7 +219,7 @@ inline VVDriverTable VVDriverTableOf(const VVDriverOperations& operations) {
 // The typed operations a table carries; entries beyond its count are null.
 inline VVDriverOperations VVDriverOperationsOf(const VVDriverTable& table) {
   VVProc entries[VV_DRIVER_ORDINALS] = {};
-  const uint32_t count = table.count < VV_DRIVER_ORDINALS ? table.count : VV_DRIVER_ORDINALS;
+  const uint32_t count = std::min<uint32_t>(table.count, VV_DRIVER_ORDINALS);
   std::memcpy(entries, table.entries, sizeof(VVProc) * count);
   VVDriverOperations operations;
   std::memcpy(&operations, entries, sizeof operations);
