@@ -41,6 +41,10 @@ constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
 // that never finished left is known by that mark at the name it stands at, never by its name alone.
 // A file of the user's that a save swapped out of its place carries no such mark, and stays.
 constexpr const char* kMadeAs = "user.talvo3d.made-as";
+// How often, and how long between, a save looks for its turn to put a file in place while another
+// program holds it: a second at most.
+constexpr int kTurnLooks = 1000;
+constexpr timespec kTurnPause{0, 1000000};
 
 // Marks the file open as fd as a save's own under the name leaf; errno stays. Where the file system
 // keeps no such marks, what a killed save leaves there is never taken for a leftover.
@@ -229,6 +233,32 @@ class FoundFile {
   bool marked_ = false;
 };
 
+// A save's turn to put a file in place in a folder: an exclusive lock on the folder itself, which
+// this program's saves take before they swap files in and out of a name there, so that two
+// sessions saving one world (two logins on a shared folder) never swap each other's files; only
+// what users and other programs do meanwhile is met. Looked for a while at most: where it never
+// comes (another program keeps the folder locked, a folder that cannot be opened to read, a file
+// system without such locks), the save goes on without it.
+class PutTurn {
+ public:
+  explicit PutTurn(const HeldFolder& folder) : fd_(openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    const int error = errno;
+    for (int looks = 0; fd_ >= 0 && looks < kTurnLooks; ++looks) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
+      nanosleep(&kTurnPause, nullptr);
+    }
+    errno = error;
+  }
+  ~PutTurn() {
+    if (fd_ >= 0) close(fd_);  // the turn ends with it
+  }
+  PutTurn(const PutTurn&) = delete;
+  PutTurn& operator=(const PutTurn&) = delete;
+
+ private:
+  int fd_;
+};
+
 // The current content of the file at the name, appended to `to`; true when there is none.
 bool CopyInto(FILE* to, int folder, const std::string& leaf) {
   const int from = KeepIfRegular(openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), kAnySize);
@@ -343,6 +373,7 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     result.put = true;
     return result;
   };
+  const PutTurn turn(folder);
   FoundFile found;  // what stands at to, held while the swap may bring it to from
   for (int tries = 0; tries < kPutTries; ++tries) {
     found.Take(dir, toName, from, expected);

@@ -271,13 +271,14 @@ TEST(SaveTemps, TwoSessionsSavingOneWorldLoseNoBackupTheUserMovesIn) {
 // over and over: each move swaps a backup with what stands at the world's name (mv --exchange), so
 // that no move of the user's own takes a file away. No save removes a backup, at once or as what a
 // killed save left: each one ends at the world's name, at a backup's name, or where a save said it
-// stands.
+// stands. Two sessions that save the world with nobody else at it take turns: neither swaps out the
+// other's file, and nothing is left under a save's own name.
 TEST(SaveTemps, WhereNoNameBesideTheWorldIsFreeNoSaveLosesABackupTheUserMovesIn) {
   constexpr int kSaves = 40, kBackups = 8, kMostMoves = 2000000;
   const struct {
     int sessions;
     bool userMoves;  // the user restores backups meanwhile
-  } cases[] = {{1, true}, {2, true}};
+  } cases[] = {{1, true}, {2, true}, {2, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.sessions) + " session(s), " + (c.userMoves ? "backups moved in" : "nobody else"));
     const fs::path folder = whtest::FreshFolder("nonamefree" + std::to_string(&c - cases));

@@ -120,9 +120,11 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // lost, even to a rename that races the save: it comes out at `from` and is judged there, and a new
 // file that another one replaced is never put. The file expected there is marked as the save's own
 // at `from` before the swap brings it there to be removed; nothing else that comes to `from` is, and
-// no leftover rule takes it. Elsewhere (FAT through FUSE) what stands at `to` is judged just before
-// a plain rename. Afterwards `to` must hold the file written: if another file took its place, that
-// is said (replaced). Put in place, the new file bears no save's mark.
+// no leftover rule takes it. This program's saves take turns at a folder's names (two sessions of
+// one world never swap each other's files), so only what others do meanwhile is met. Elsewhere (FAT
+// through FUSE) what stands at `to` is judged just before a plain rename. Afterwards `to` must hold
+// the file written: if another file took its place, that is said (replaced). Put in place, the new
+// file bears no save's mark.
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
                      const std::function<bool(const struct stat&)>& expected, AtName unexpected);
 
