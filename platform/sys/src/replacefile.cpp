@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,6 +36,37 @@ constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
 // the whole lock, so that no file any save holds is ever taken.
 constexpr int kHeldBySave = LOCK_SH | LOCK_NB;
 constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
+// A save marks each new file of its own, before it has a name, with the name it takes (an extended
+// attribute), and so the file it found in a place and is about to remove at that name: what a save
+// that never finished left is known by that mark at the name it stands at, never by its name alone.
+// A file of the user's that a save swapped out of its place carries no such mark, and stays.
+constexpr const char* kMadeAs = "user.talvo3d.made-as";
+// How often, and how long between, a save looks for its turn to put a file in place while another
+// program holds it: a second at most.
+constexpr int kTurnLooks = 1000;
+constexpr timespec kTurnPause{0, 1000000};
+
+// Marks the file open as fd as a save's own under the name leaf; errno stays. Where the file system
+// keeps no such marks, what a killed save leaves there is never taken for a leftover.
+void Mark(int fd, const std::string& leaf) {
+  const int error = errno;
+  fsetxattr(fd, kMadeAs, leaf.data(), leaf.size(), 0);
+  errno = error;
+}
+
+// Whether the file open as fd is marked as a save's own under the name leaf.
+bool MarkedAs(int fd, const std::string& leaf) {
+  char made[NAME_MAX + 1];
+  const ssize_t n = fgetxattr(fd, kMadeAs, made, sizeof made);
+  return n >= 0 && std::string_view(made, static_cast<size_t>(n)) == leaf;
+}
+
+// Takes the mark off a file a save has put in place or let go; errno stays.
+void Unmark(int fd) {
+  const int error = errno;
+  fremovexattr(fd, kMadeAs);
+  errno = error;
+}
 
 // The start of the names a new version of name takes (".name.talvo-save.") and a save's new file
 // beside it ("name."), each shortened to fit the folder's names.
@@ -49,16 +81,20 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Removes a save's temporary file that an interrupted save left: a plain file of this user's,
-// older than the save now starting and not locked by a save still running. The age keeps a file
-// that a running save has made but not yet locked.
-bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started) {
+// How a save's leftover is known: by the mark it was made with at its name, or, at the one fixed
+// name earlier saves used (where no save of this program puts a file found in a place), by the name.
+enum class KnownBy { kMark, kName };
+
+// Removes a save's temporary file that an interrupted save left: a plain file of this user's, known
+// as a save's own, older than the save now starting and not locked by a save still running. The
+// age keeps a file that a running save has made but not yet locked.
+bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started, KnownBy known) {
   const int fd = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-      flock(fd, kHeldByNoSave) == 0 && Holds(folder, leaf, fd))
+      (known == KnownBy::kName || MarkedAs(fd, leaf)) && flock(fd, kHeldByNoSave) == 0 && Holds(folder, leaf, fd))
     removed = unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
   close(fd);
   return removed;
@@ -75,7 +111,8 @@ void RemoveStaleTemps(const HeldFolder& folder, const std::string& prefix, const
     return;
   }
   while (const dirent* entry = readdir(dir))
-    if (IsRandomName(entry->d_name, prefix, ending)) RemoveIfStale(folder.Fd(), entry->d_name, started);
+    if (IsRandomName(entry->d_name, prefix, ending))
+      RemoveIfStale(folder.Fd(), entry->d_name, started, KnownBy::kMark);
   closedir(dir);
 }
 
@@ -85,11 +122,15 @@ timespec Now() {
   return now;
 }
 
-// A save's new file under prefix and ending, once what interrupted saves left under that form went.
+int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+             const std::string& ending, bool marked);
+
+// A save's new file under prefix and ending, marked as its own, once what interrupted saves left
+// under that form went.
 int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
                    const SaveTarget& plan, std::string* temp, const timespec& started) {
   RemoveStaleTemps(folder, prefix, ending, started);
-  return MakeNewFile(folder, prefix, plan, temp, ending);
+  return MakeFile(folder, prefix, plan, temp, ending, true);
 }
 
 // Whether the system makes no unnamed file in the folder (an old kernel, a file system without
@@ -105,11 +146,12 @@ int Discard(const HeldFolder& folder, const std::string& leaf, int fd) {
   return -1;
 }
 
-// The new file made unnamed, locked and given the plan's grant, then linked under a random name:
-// no one sees it before it is the save's. -1 with errno where it could not be; *unnamed false where
-// the system makes no unnamed files here (nothing was made).
+// The new file made unnamed, locked, given the plan's grant and, where asked, marked with the name
+// it takes, then linked under a random name: no one sees it before it is the save's. -1 with errno
+// where it could not be; *unnamed false where the system makes no unnamed files here (nothing was
+// made).
 int MakeUnnamed(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
-                const std::string& ending, bool* unnamed) {
+                const std::string& ending, bool marked, bool* unnamed) {
   *unnamed = true;
   const int fd = openat(folder.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, ModeToMakeWith(plan));
   if (fd < 0) {
@@ -120,6 +162,7 @@ int MakeUnnamed(const HeldFolder& folder, const std::string& prefix, const SaveT
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
   for (int tries = 0; tries < kNameTries; ++tries) {
     *leaf = RandomName(prefix, ending);
+    if (marked) Mark(fd, *leaf);
     if (linkat(AT_FDCWD, byDescriptor.c_str(), folder.Fd(), leaf->c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -128,10 +171,11 @@ int MakeUnnamed(const HeldFolder& folder, const std::string& prefix, const SaveT
   return Discard(folder, "", fd);
 }
 
-// The new file made under a random name, then locked: another save's leftover rule may have taken
-// it meanwhile, and the save then fails with that cause, never writing a file nobody holds.
+// The new file made under a random name, then locked and, where asked, marked: another save's
+// leftover rule may have taken it meanwhile, and the save then fails with that cause, never writing
+// a file nobody holds.
 int MakeNamed(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
-              const std::string& ending) {
+              const std::string& ending, bool marked) {
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
     *leaf = RandomName(prefix, ending);
@@ -144,44 +188,75 @@ int MakeNamed(const HeldFolder& folder, const std::string& prefix, const SaveTar
     errno = EWOULDBLOCK;  // taken by another save's leftover rule before this one held it
     return Discard(folder, "", fd);
   }
+  if (marked) Mark(fd, *leaf);
   // Private from its first byte until it has the plan's group, ACL and mode.
   return TakeOverMode(fd, plan) ? fd : Discard(folder, *leaf, fd);
 }
 
-// A shared lock on the plain file at a name, where one is to be had: while a save holds it, the
-// file may stand at the save's own name, swapped there as the new file is put in place, and no
-// other save's leftover rule takes it. A file this user cannot open, no leftover rule can open.
-class SaveLock {
+// A shared lock on the plain file found at the name the new file is put at, where one is to be had,
+// and, where it is the file expected there, which the save removes once the swap brought it to the
+// save's own name, the mark of a save's own file at that name: a save killed with it there leaves
+// nothing the next save's leftover rule would spare, and while the save runs no other save's rule
+// takes it. The mark goes as the file is let go. A file this user cannot open, no rule can open.
+class FoundFile {
  public:
-  SaveLock() = default;
-  ~SaveLock() { Release(); }
-  SaveLock(const SaveLock&) = delete;
-  SaveLock& operator=(const SaveLock&) = delete;
+  FoundFile() = default;
+  ~FoundFile() { Release(); }
+  FoundFile(const FoundFile&) = delete;
+  FoundFile& operator=(const FoundFile&) = delete;
 
-  // Holds the file that stands at the name now, once it is held letting go of the one held before.
-  void Take(int dir, const char* name) {
-    int fd = OpenRegularAt(dir, name, kAnySize);
-    struct stat st {};
-    std::optional<FileIdentity> seen;
-    if (fd >= 0 ? fstat(fd, &st) == 0 : fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen = IdentityOf(st);
-    if (fd >= 0 && flock(fd, kHeldBySave) != 0) {
-      close(fd);
-      fd = -1;
-    }
+  // Holds the file that stands at the name now, letting go of the one held before; marked as the
+  // save's own at `from` where expected takes it.
+  void Take(int dir, const char* name, const std::string& from, const std::function<bool(const struct stat&)>& expected) {
     Release();
-    fd_ = fd;
-    seen_ = seen;
+    fd_ = OpenRegularAt(dir, name, kAnySize);
+    struct stat st {};
+    if (fd_ >= 0 && (flock(fd_, kHeldBySave) != 0 || fstat(fd_, &st) != 0)) {
+      close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ >= 0 && expected(st)) {
+      Mark(fd_, from);
+      marked_ = true;
+    }
   }
-  // Whether the file st describes is the one that stood at the name when it was taken.
-  bool Took(const struct stat& st) const { return seen_ && *seen_ == IdentityOf(st); }
 
  private:
   void Release() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ < 0) return;
+    if (marked_) Unmark(fd_);
+    close(fd_);
     fd_ = -1;
+    marked_ = false;
   }
   int fd_ = -1;
-  std::optional<FileIdentity> seen_;
+  bool marked_ = false;
+};
+
+// A save's turn to put a file in place in a folder: an exclusive lock on the folder itself, which
+// this program's saves take before they swap files in and out of a name there, so that two
+// sessions saving one world (two logins on a shared folder) never swap each other's files; only
+// what users and other programs do meanwhile is met. Looked for a while at most: where it never
+// comes (another program keeps the folder locked, a folder that cannot be opened to read, a file
+// system without such locks), the save goes on without it.
+class PutTurn {
+ public:
+  explicit PutTurn(const HeldFolder& folder) : fd_(openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    const int error = errno;
+    for (int looks = 0; fd_ >= 0 && looks < kTurnLooks; ++looks) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
+      nanosleep(&kTurnPause, nullptr);
+    }
+    errno = error;
+  }
+  ~PutTurn() {
+    if (fd_ >= 0) close(fd_);  // the turn ends with it
+  }
+  PutTurn(const PutTurn&) = delete;
+  PutTurn& operator=(const PutTurn&) = delete;
+
+ private:
+  int fd_;
 };
 
 // The current content of the file at the name, appended to `to`; true when there is none.
@@ -210,15 +285,18 @@ std::string Canonical(const std::string& path) {
   return result;
 }
 
-// What another user renamed over a new file as it was put in place, now at from again: kept
-// under a free name beside the file, so that from is free for the next save.
-void KeepWhatCame(const HeldFolder& folder, const std::string& from, const std::string& to,
-                  const FileIdentity& written, PutResult* result) {
+// What took the new file's place as it was put (a file renamed over it at the name, or over its
+// own name before the swap), now at `at` (the name, or from, where a swap brought it): kept under a
+// free name beside the file, else it stays where it is, and never unsaid. Nothing where `at` holds
+// the new file or nothing.
+void KeepWhatCame(const HeldFolder& folder, const std::string& at, const std::string& to, const FileIdentity& written,
+                  PutResult* result) {
   struct stat came {};
-  if (fstatat(folder.Fd(), from.c_str(), &came, AT_SYMLINK_NOFOLLOW) != 0 || IdentityOf(came) == written) return;
-  result->keptOwner = came.st_uid;
-  result->keptType = came.st_mode & S_IFMT;
-  MoveAside(folder, from, to, &result->keptAs);
+  if (fstatat(folder.Fd(), at.c_str(), &came, AT_SYMLINK_NOFOLLOW) != 0 || IdentityOf(came) == written) return;
+  result->replaced = true;
+  result->cameOwner = came.st_uid;
+  result->cameType = came.st_mode & S_IFMT;
+  if (!MoveAside(folder, at, to, &result->cameAs) && at != to) result->cameAs = at;
 }
 
 // A file not expected at the name that stays there: whose and what it is, and why, for the caller.
@@ -234,7 +312,8 @@ void LeftAlone(const struct stat& st, int error, PutResult* result) {
 bool MayNotMove(int error) { return error == EPERM || error == EACCES; }
 
 // Puts what a swap brought to from back at to, where the new file stands now (or, where someone
-// removed that meanwhile, nothing does). False when it could not be put back.
+// removed that meanwhile, nothing does); what stands at to comes out at from. False when it could
+// not be put back.
 bool PutBack(int dir, const char* from, const char* to) {
   for (int tries = 0; tries < kPutTries; ++tries) {
     if (renameat2(dir, from, dir, to, RENAME_EXCHANGE) == 0) return true;
@@ -245,13 +324,18 @@ bool PutBack(int dir, const char* from, const char* to) {
   return false;
 }
 
+int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
+             const std::string& ending, bool marked) {
+  bool unnamed = false;
+  const int fd = MakeUnnamed(folder, prefix, plan, leaf, ending, marked, &unnamed);
+  return fd >= 0 || unnamed ? fd : MakeNamed(folder, prefix, plan, leaf, ending, marked);
+}
+
 }  // namespace
 
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
                 const std::string& ending) {
-  bool unnamed = false;
-  const int fd = MakeUnnamed(folder, prefix, plan, leaf, ending, &unnamed);
-  return fd >= 0 || unnamed ? fd : MakeNamed(folder, prefix, plan, leaf, ending);
+  return MakeFile(folder, prefix, plan, leaf, ending, false);
 }
 
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
@@ -259,7 +343,7 @@ void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { Re
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
                  std::string* temp) {
   const timespec started = Now();
-  RemoveIfStale(folder.Fd(), leaf + ending, started);
+  RemoveIfStale(folder.Fd(), leaf + ending, started, KnownBy::kName);
   return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, plan, temp, started);
 }
 
@@ -267,71 +351,72 @@ int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const
   return OpenTempBeside(folder, TempPrefix(folder, leaf), "", plan, temp, Now());
 }
 
-PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
-                     const FileIdentity& written, const std::function<bool(const struct stat&)>& expected,
-                     AtName unexpected) {
+PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
+                     const std::function<bool(const struct stat&)>& expected, AtName unexpected) {
   const int dir = folder.Fd();
   const char* fromName = from.c_str();
   const char* toName = to.c_str();
+  PutResult result;
+  struct stat made {};
+  if (fstat(written, &made) != 0) {
+    result.error = errno;
+    return result;
+  }
+  const FileIdentity ours = IdentityOf(made);
   const auto holdsWritten = [&] {
     struct stat st {};
-    return fstatat(dir, toName, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(st) == written;
+    return fstatat(dir, toName, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(st) == ours;
   };
-  PutResult result;
-  SaveLock found;  // what stands at to, held while the swap may bring it to from
+  // In place, the new file is no save's leftover: its mark goes.
+  const auto put = [&] {
+    Unmark(written);
+    result.put = true;
+    return result;
+  };
+  const PutTurn turn(folder);
+  FoundFile found;  // what stands at to, held while the swap may bring it to from
   for (int tries = 0; tries < kPutTries; ++tries) {
-    found.Take(dir, toName);
+    found.Take(dir, toName, from, expected);
     if (renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
       // Another file took the new one's place, renamed over it just before the swap or just after:
       // what stood at the name goes back, and the file that came is kept beside it.
       if (!holdsWritten()) {
-        SaveLock came;  // the file that came, held as it goes to from
-        came.Take(dir, toName);
-        renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE);
-        KeepWhatCame(folder, from, to, written, &result);
+        PutBack(dir, fromName, toName);
+        KeepWhatCame(folder, from, to, ours, &result);
         result.replaced = true;
         return result;
       }
       struct stat old {};
-      if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        result.put = true;  // someone removed it meanwhile
-        return result;
-      }
-      // A file of the user's that came to the name between the lock and the swap, which a leftover
-      // rule could take at from: back to its name at once, and swapped again once it is held.
-      if (S_ISREG(old.st_mode) && old.st_uid == geteuid() && !expected(old) && !found.Took(old) &&
-          renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
-        errno = EBUSY;  // where names change all the while
-        continue;
-      }
+      if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) return put();  // someone removed it meanwhile
       if (S_ISREG(old.st_mode) && expected(old)) {
         unlinkat(dir, fromName, 0);
-        result.put = true;
-        return result;
+        return put();
       }
       // Kept beside the new file, under a free name; where it is to stay, or no free name takes it,
-      // it goes back to its own name: never left at the save's, which a later save would remove.
+      // it goes back to its own name, and a file that came there meanwhile comes out in the new
+      // file's place, kept as any file that took it is.
       if (unexpected == AtName::kKeepAside && MoveAside(folder, from, to, &result.keptAs)) {
         result.keptOwner = old.st_uid;
         result.keptType = old.st_mode & S_IFMT;
-        result.put = true;
-        return result;
+        return put();
       }
       const int error = unexpected == AtName::kKeepAside ? errno : 0;
       if (PutBack(dir, fromName, toName)) {
         LeftAlone(old, error, &result);
+        KeepWhatCame(folder, from, to, ours, &result);
         return result;
       }
       // Not back either: the names changed under the save meanwhile. The file found is kept aside
-      // where a name takes it now, else where it stands is said; the new file may be at the name.
+      // where a name takes it now, else it stays at from, where no save takes it (it bears no
+      // save's mark), and is said to; the new file may be at the name.
       struct stat still {};
       if (fstatat(dir, fromName, &still, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(still) == IdentityOf(old)) {
         if (!MoveAside(folder, from, to, &result.keptAs)) result.keptAs = from;
         result.keptOwner = old.st_uid;
         result.keptType = old.st_mode & S_IFMT;
       }
-      result.put = holdsWritten();
-      if (!result.put) result.error = error ? error : EBUSY;
+      if (holdsWritten()) return put();
+      result.error = error ? error : EBUSY;
       return result;
     }
     if (MayNotMove(errno)) {
@@ -348,15 +433,11 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     if (errno == ENOENT) {
       // Nothing stands at the name (or the new file is gone): it is put there, over nothing.
       if (renameat2(dir, fromName, dir, toName, RENAME_NOREPLACE) == 0) {
-        if (holdsWritten()) {
-          result.put = true;
-        } else {
-          // Another file took the new one's place: the name holds nothing of the caller's.
-          SaveLock came;
-          came.Take(dir, toName);
-          if (renameat2(dir, toName, dir, fromName, RENAME_NOREPLACE) == 0) KeepWhatCame(folder, from, to, written, &result);
-          result.replaced = true;
-        }
+        if (holdsWritten()) return put();
+        // Another file took the new one's place: the name holds nothing of the caller's, and what
+        // came is kept beside it where a name is free.
+        KeepWhatCame(folder, to, to, ours, &result);
+        result.replaced = true;
         return result;
       }
       if (errno == EEXIST) continue;  // a file came meanwhile: swapped with, and judged
@@ -375,8 +456,8 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       result.keptType = there.st_mode & S_IFMT;
     }
     if (renameat(dir, fromName, dir, toName) != 0) break;
-    result.put = holdsWritten();
-    result.replaced = !result.put;
+    if (holdsWritten()) return put();
+    result.replaced = true;
     return result;
   }
   result.error = errno ? errno : EBUSY;
@@ -464,6 +545,7 @@ bool ReplaceFile::Commit() {
   // Renamed while still open, so that its lock tells other saves that it is no stale copy.
   ok = ok && renameat(folder->Fd(), temp.c_str(), folder->Fd(), leaf.c_str()) == 0;
   if (ok) {
+    Unmark(fileno(file));  // in place, no save's leftover
     std::fclose(file);
     file = nullptr;
     temp.clear();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -191,22 +192,27 @@ TEST_F(ReplaceFileTest, TheNextSaveRemovesWhatAnInterruptedSaveLeft) {
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().filename().string().starts_with(".world.rwq.talvo-save.")) stale = entry.path();
   ASSERT_FALSE(stale.empty());
-  // The same name for another file, and a save of this file still running, are left alone.
+  // The same name for another file, a file of the user's under a name of the form (none a save
+  // made there), and a save of this file still running, are left alone.
   const fs::path other = dir / ".other.rwq.talvo-save.abcdef";
   fs::copy_file(stale, other);
   fs::last_write_time(other, fs::last_write_time(stale));
+  const fs::path users = dir / ".world.rwq.talvo-save.Ab12Cd";
+  Write(users, "the user's");
+  fs::last_write_time(users, fs::last_write_time(stale));
   platform::sys::ReplaceFile running;
   ASSERT_TRUE(running.Open(file.string(), false));
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_EQ(Entries(), 4u);  // the file, the backup, the other file's and the running save's
+  EXPECT_EQ(Entries(), 5u);  // the file, the backup, the other file's, the user's and the running save's
   platform::sys::ReplaceFile next;
   ASSERT_TRUE(next.Open(file.string(), false));
   std::fputs("new", next.File());
-  EXPECT_EQ(Entries(), 5u);
+  EXPECT_EQ(Entries(), 6u);
   ASSERT_TRUE(next.Commit());
   EXPECT_EQ(Read(file), "new");
-  EXPECT_EQ(Entries(), 4u);  // the running save's copy stays for it
+  EXPECT_EQ(Entries(), 5u);  // the running save's copy stays for it
   EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(Read(users), "the user's");
   EXPECT_EQ(Read(dir / ".world.rwq.backup"), "mine");
 }
 
@@ -370,11 +376,8 @@ TEST_F(ReplaceFileTest, AFileFoundWhereNoNameBesideItIsFreeStaysAtItsName) {
   const int fd = platform::sys::MakeNewFile(*folder, "world.rwq.", plan, &temp);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "new", 3), 3);
-  struct stat written {};
-  ASSERT_EQ(fstat(fd, &written), 0);
-  const platform::sys::PutResult put =
-      platform::sys::PutInPlace(*folder, temp, "world.rwq", platform::sys::IdentityOf(written),
-                                [](const struct stat&) { return false; }, platform::sys::AtName::kKeepAside);
+  const platform::sys::PutResult put = platform::sys::PutInPlace(
+      *folder, temp, "world.rwq", fd, [](const struct stat&) { return false; }, platform::sys::AtName::kKeepAside);
   EXPECT_FALSE(put.put);
   EXPECT_TRUE(put.leftAlone);
   EXPECT_EQ(put.error, EEXIST);
@@ -389,6 +392,60 @@ TEST_F(ReplaceFileTest, AFileFoundWhereNoNameBesideItIsFreeStaysAtItsName) {
   platform::sys::DropNewFile(*folder, temp, fd);
   close(fd);
   EXPECT_EQ(Entries(), 1u + platform::sys::kMostKeptNames);
+}
+
+// A save killed the moment its swap brought what stood at the name to the save's own name (the
+// judge of that file ends the process there): the next save's leftover rule removes the file the
+// killed save was replacing, which it had marked as its own at that name, and leaves a file of the
+// user's that had come into the place, which it had not; the world's name holds the new file.
+TEST_F(ReplaceFileTest, ASaveKilledOnceItSwappedLeavesNothingOfTheUsersToTheNextSave) {
+  const struct {
+    const char* what;
+    bool expected;  // the killed save was to replace it
+  } cases[] = {{"the file the save replaces", true}, {"a backup the user moved in", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir / "world.rwq";
+    Write(file, c.what);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto folder = platform::sys::HeldFolder::Open(dir.string());
+      platform::sys::SaveTarget plan;
+      plan.mode = 0600;
+      std::string temp;
+      const int fd = folder ? platform::sys::OpenSaveTemp(*folder, "world.rwq", ".wsv", plan, &temp) : -1;
+      if (fd < 0 || write(fd, "new", 3) != 3) _exit(1);
+      int judged = 0;  // once as it is found at the name, then where the swap brought it
+      platform::sys::PutInPlace(
+          *folder, temp, "world.rwq", fd,
+          [&](const struct stat&) {
+            if (++judged == 2) raise(SIGKILL);
+            return c.expected;
+          },
+          platform::sys::AtName::kKeepAside);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed at its swap";
+    EXPECT_EQ(Read(file), "new");
+    fs::path swapped;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".wsv") swapped = entry.path();
+    ASSERT_EQ(Read(swapped), c.what);
+    const auto folder = platform::sys::HeldFolder::Open(dir.string());
+    ASSERT_TRUE(folder);
+    platform::sys::SaveTarget plan;
+    plan.mode = 0600;
+    std::string temp;
+    const int next = platform::sys::OpenSaveTemp(*folder, "world.rwq", ".wsv", plan, &temp);
+    ASSERT_GE(next, 0);
+    platform::sys::DropNewFile(*folder, temp, next);
+    close(next);
+    EXPECT_EQ(fs::exists(swapped), !c.expected);
+    fs::remove(swapped);
+  }
 }
 
 // A file's name of any length: each temporary name a save gives its files beside it fits the

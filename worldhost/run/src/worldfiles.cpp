@@ -821,10 +821,8 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   // The old file is replaced in one step, never deleted first, and only where it is the world's
   // own; renamed while still open, so that its lock tells another save that this ".wsv" is no
   // leftover. Afterwards the name must hold the file written.
-  struct stat st {};
-  fstat(fd, &st);
-  const platform::sys::PutResult put = platform::sys::PutInPlace(
-      folder, temp, leaf, platform::sys::IdentityOf(st), save.replaces, platform::sys::AtName::kKeepAside);
+  const platform::sys::PutResult put =
+      platform::sys::PutInPlace(folder, temp, leaf, fd, save.replaces, platform::sys::AtName::kKeepAside);
   if (!put.put) {
     dropTemp();
     std::string cause = WHFoundFileCause(save, put);
@@ -915,22 +913,21 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
   std::string notKept;
   const bool keptOrNone = !ok || WHKeepPicture(save, there, &notKept);
   platform::sys::PutResult put;
-  if (ok && keptOrNone) {
-    struct stat st {};
-    fstat(fd, &st);
-    put = platform::sys::PutInPlace(folder, temp, leaf, platform::sys::IdentityOf(st), there.goes,
-                                    platform::sys::AtName::kLeaveAlone);
-  }
+  if (ok && keptOrNone)
+    put = platform::sys::PutInPlace(folder, temp, leaf, fd, there.goes, platform::sys::AtName::kLeaveAlone);
   if (put.put) {
     platform::sys::SyncFolder(folder);
     WHNotePictureWritten(save, WHSavedRecordOf(bytes.data(), bytes.size()));
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
-    *why = !keptOrNone    ? notKept
-           : put.leftAlone ? WHNotTheWorldsPicture(image)
-           : put.replaced  ? image + ": another user's file replaced it"
-                           : WHFileFailure(image, put.error ? put.error : error ? error : EIO);
+    // Where a file that stood at the picture's name, or came there as the picture was put, is now
+    // is said as well.
+    std::string cause = !keptOrNone ? notKept : put.leftAlone ? WHNotTheWorldsPicture(image) : "";
+    if (!put.leftAlone && !put.keptAs.empty())
+      cause = image + ": the file that stood there is kept as " + image.substr(0, image.rfind('/') + 1) + put.keptAs;
+    if (put.replaced) cause = image + ": " + WHWhatCame(image, put) + (cause.empty() ? "" : "; " + cause);
+    *why = cause.empty() ? WHFileFailure(image, put.error ? put.error : error ? error : EIO) : cause;
   }
   close(fd);
   return put.put;

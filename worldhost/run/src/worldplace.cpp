@@ -509,20 +509,29 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
 
 std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put) {
   const std::string& file = save.plan.file;
-  const std::string what = Described(put.keptType, put.keptOwner);
-  if (put.replaced) {
-    const std::string kept = put.keptAs.empty() ? "" : "; it is kept as " + Beside(file, put.keptAs);
-    return Said(file, what + " replaced the save as it was put in place" + kept);
+  std::string cause;
+  if (put.leftAlone || !put.keptAs.empty()) {
+    // The first save, where the file loaded was gone before it could be kept: the one found stands
+    // in its place.
+    const std::optional<Pending>& pending = TheSession().pending;
+    const bool firstSave = pending && pending->place.SameAs(save.plan.place) && !pending->cause.empty();
+    const std::string what = Described(put.keptType, put.keptOwner);
+    if (put.leftAlone)
+      cause = what + (firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here") +
+              "; it stays there, as it cannot be kept beside it: " + WhyNotAside(put, save.plan.place, file);
+    else
+      cause = what + (firstSave ? " stood in place of the file loaded" : " stood in its place, neither loaded nor saved here") +
+              ": it is kept as " + Beside(file, put.keptAs);
   }
-  if (!put.leftAlone) return "";
-  // The first save, where the file loaded was gone before it could be kept: the one found stands
-  // in its place.
-  const std::optional<Pending>& pending = TheSession().pending;
-  const bool firstSave = pending && pending->place.SameAs(save.plan.place) && !pending->cause.empty();
-  const std::string where =
-      firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here";
-  return Said(file, what + where + "; it stays there, as it cannot be kept beside it: " +
-                        WhyNotAside(put, save.plan.place, file));
+  // Where a file that came is kept is said first: the file found stays where the user sees it.
+  if (put.replaced) cause = WHWhatCame(file, put) + (cause.empty() ? "" : "; " + cause);
+  return cause.empty() ? "" : Said(file, cause);
+}
+
+std::string WHWhatCame(const std::string& file, const platform::sys::PutResult& put) {
+  if (!put.replaced) return "";
+  const std::string kept = put.cameAs.empty() ? "" : "; it is kept as " + Beside(file, put.cameAs);
+  return Described(put.cameType, put.cameOwner) + " replaced the save as it was put in place" + kept;
 }
 
 std::string WHPictureName(const std::string& world) {

@@ -109,10 +109,15 @@ bool WHKeepBeforeSave(const WHWorldSave& save);
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
                         const WHSavedRecord& written);
 // Why a save's file was not put in place, where put says what a file found at the world's name
-// came to: it replaced the save as it was put (and where it is kept), or it stays at the name, as
-// no name beside it could take it or the folder does not let the user move it; what it is, whose,
-// and why. "" for any other failure.
+// came to: it stays at the name, as no name beside it could take it or the folder does not let the
+// user move it, or it is kept where put says (the names changed under the save); and what a file
+// that replaced the save as it was put came to; what each is, whose, and why. "" for any other
+// failure.
 std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put);
+// What the user is told of a file that took the place of a save's file at file's name as it was put
+// (put.replaced): what it is, whose, and the path it is kept under where it is not at the name; ""
+// for none.
+std::string WHWhatCame(const std::string& file, const platform::sys::PutResult& put);
 // The picture's name beside a world file's name (a leaf or a path): its ending ".rwq" replaced by
 // ".bmp", else ".bmp" added.
 std::string WHPictureName(const std::string& world);

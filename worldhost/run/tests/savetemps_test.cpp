@@ -1,8 +1,9 @@
 // A save's own files beside the world: its new world file and its picture's, and the names it keeps
 // copies under while it works. Each is held by the save from its making until it is renamed or
-// gone, and so is every file of the user's that the save moves to one of its names, so that another
-// session's save of the same world never takes them for what a killed save left; what a killed
-// save left goes with the next save; and every name fits the folder, whatever the world's.
+// gone, and bears the mark of the name it was made under, which no file of the user's that the save
+// moves to one of its names bears, so that no save, of this session or another, takes them for what
+// a killed save left; what a killed save left goes with the next save; and every name fits the
+// folder, whatever the world's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,8 +106,8 @@ class Session {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid_;
   }
-  // The next save's answer: "1 " and its comment when it saved; none once the session ended
-  // without one (killed).
+  // The next save's answer: "1 " and its comment when it saved, then each notice it showed after a
+  // tab; none once the session ended without one (killed).
   std::optional<std::string> Answer() {
     char line[4096];
     if (!answers_ || !std::fgets(line, sizeof line, answers_)) return std::nullopt;
@@ -264,6 +266,81 @@ TEST(SaveTemps, TwoSessionsSavingOneWorldLoseNoBackupTheUserMovesIn) {
   EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
 }
 
+// Where no "w.rwq.~N~" is free (999 kept files, or a team mate who made every such name), one
+// session or two save the world over and over while the user restores backups into its place,
+// over and over: each move swaps a backup with what stands at the world's name (mv --exchange), so
+// that no move of the user's own takes a file away. No save removes a backup, at once or as what a
+// killed save left: each one ends at the world's name, at a backup's name, or where a save said it
+// stands. Two sessions that save the world with nobody else at it take turns: neither swaps out the
+// other's file, and nothing is left under a save's own name.
+TEST(SaveTemps, WhereNoNameBesideTheWorldIsFreeNoSaveLosesABackupTheUserMovesIn) {
+  constexpr int kSaves = 40, kBackups = 8, kMostMoves = 2000000;
+  const struct {
+    int sessions;
+    bool userMoves;  // the user restores backups meanwhile
+  } cases[] = {{1, true}, {2, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sessions) + " session(s), " + (c.userMoves ? "backups moved in" : "nobody else"));
+    const fs::path folder = whtest::FreshFolder("nonamefree" + std::to_string(&c - cases));
+    const std::string world = WorldIn(folder);
+    for (int n = 1; n <= 999; ++n) whtest::WriteFile(world + ".~" + std::to_string(n) + "~", "kept");
+    std::vector<std::unique_ptr<Session>> saving;
+    for (int s = 0; s < c.sessions; ++s) {
+      saving.push_back(std::make_unique<Session>(world, false));
+      ASSERT_TRUE(saving.back()->Loaded());
+    }
+    const auto dayOld = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::string> backups;
+    std::vector<int> held;
+    for (int b = 1; c.userMoves && b <= kBackups; ++b) {
+      backups.push_back(whtest::WriteFile(folder / ("backup " + std::to_string(b)), "backup " + std::to_string(b)));
+      fs::last_write_time(backups.back(), dayOld);
+      held.push_back(open(backups.back().c_str(), O_PATH | O_CLOEXEC));
+      ASSERT_GE(held.back(), 0);
+    }
+    for (const auto& session : saving) {
+      session->Save(kSaves);
+      session->Done();
+    }
+    const auto allEnded = [&] {
+      for (const auto& session : saving)
+        if (!session->Ended()) return false;
+      return true;
+    };
+    int moves = 0;
+    for (; c.userMoves && moves < kMostMoves && !allEnded(); ++moves)
+      renameat2(AT_FDCWD, backups[static_cast<size_t>(moves % kBackups)].c_str(), AT_FDCWD, world.c_str(),
+                RENAME_EXCHANGE);
+    std::string said;  // every save's answer
+    int saved = 0;
+    for (const auto& session : saving)
+      for (int save = 0; save < kSaves; ++save) {
+        const std::optional<std::string> answer = session->Answer();
+        said += answer.value_or("the session ended") + "\n";
+        saved += answer && answer->starts_with("1 ") ? 1 : 0;
+      }
+    // Where the file open as fd stands now: its name in the folder, "" once no name holds it.
+    const auto nameNow = [&](int fd) {
+      std::error_code error;
+      const std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+      return path.ends_with(" (deleted)") ? std::string() : fs::path(path).filename().string();
+    };
+    int lost = 0;
+    for (const int fd : held) {
+      const std::string name = nameNow(fd);
+      lost += name.empty() ? 1 : 0;
+      if (name.ends_with(".wsv"))
+        EXPECT_NE(said.find((folder / name).string()), std::string::npos) << name << " was said nowhere:\n" << said;
+      close(fd);
+    }
+    EXPECT_EQ(lost, 0) << "of " << held.size() << " backups, in " << moves << " moves and " << saved << " saves";
+    const std::vector<std::string> left = SavesOwnFilesIn(folder);
+    if (!c.userMoves) EXPECT_EQ(left, std::vector<std::string>{}) << said;
+    for (const std::string& name : left)
+      EXPECT_NE(said.find((folder / name).string()), std::string::npos) << name << " was said nowhere:\n" << said;
+  }
+}
+
 // A File > Save killed at an open it makes in the world's folder, at each in turn (the first, the
 // second, ... until one save finishes): whatever it had made of the world's new file, its picture's
 // or a kept copy's stays beside the world, and the next save of the world clears it.
@@ -350,8 +427,13 @@ class SessionStartedAnew : public testing::Test {
     ASSERT_TRUE(answer("loaded\n"));
     for (char word; read(kSessionWords, &word, 1) == 1;) {
       engine.Info().RISetComment("");
+      const size_t told = engine.Notices().size();
       const int saved = picture ? RAPSaveWorldWithImage(world.c_str()) : RAPSaveWorld(world.c_str());
-      ASSERT_TRUE(answer(std::to_string(saved) + " " + engine.Comment() + "\n"));
+      // The notices this save showed follow its comment, each after a tab.
+      std::string notices;
+      const std::vector<std::string> shown = engine.Notices();
+      for (size_t n = told; n < shown.size(); ++n) notices += "\t" + shown[n];
+      ASSERT_TRUE(answer(std::to_string(saved) + " " + engine.Comment() + notices + "\n"));
     }
   }
 };

@@ -408,8 +408,9 @@ TEST(WorldFiles, LinkTargetsSurviveLoadAndSave) {
 
 // A save's new file takes a name nobody can take in advance: nothing another user, a link or a
 // folder puts beside the world, nor a save still running, blocks the next save or is touched by it.
-// What a killed save left (the user's own, under the name this save or an earlier one would have
-// used) goes.
+// What a killed save left (its own new file, or the user's own under the one name earlier saves
+// used) goes; a file of the user's under a name of a save's form (one a killed save had swapped out
+// of the world's place) is none a save made there, and stays.
 TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
   const fs::path folder = whtest::FreshFolder("blockedsave");
   RunningEngine engine(64, 48, "Mock");
@@ -429,13 +430,14 @@ TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
     const auto place = platform::sys::HeldFolder::Open(folder.string());
     return place ? platform::sys::OpenSaveTemp(*place, "w.rwq", ".wsv", plan, temp) : -1;
   };
-  enum class Beside { KilledSave, KilledEarlierSave, RunningSave, Link, Folder, OthersFile };
+  enum class Beside { KilledSave, KilledEarlierSave, UsersFile, RunningSave, Link, Folder, OthersFile };
   const struct {
     const char* what;
     Beside beside;
     bool goes;  // the save removes it
   } cases[] = {{"a killed save's new file", Beside::KilledSave, true},
                {"an earlier save's \"w.rwq.wsv\", killed", Beside::KilledEarlierSave, true},
+               {"the user's backup at a save's name", Beside::UsersFile, false},
                {"a save still running", Beside::RunningSave, false},
                {"a link at \"w.rwq.wsv\"", Beside::Link, false},
                {"a folder at \"w.rwq.wsv\"", Beside::Folder, false},
@@ -473,6 +475,10 @@ TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
         break;
       }
       case Beside::KilledEarlierSave: whtest::WriteFile(folder / temp, "[WOR"); break;
+      case Beside::UsersFile:
+        temp = "w.rwq.Ab12Cd.wsv";
+        whtest::WriteFile(folder / temp, "a backup of the world");
+        break;
       case Beside::RunningSave:
         held = makeTemp(&temp);
         ASSERT_GE(held, 0);

@@ -6,9 +6,11 @@
 //
 // A save's temporary names fit the folder's longest name whatever the file's: where the file's own
 // name leaves no room, its start stands for it, with a hash of the whole, and the saves of that
-// file know that form as theirs. A save holds each file of its own locked from its making until it
-// is renamed or removed, and so every file it moves to one of its names; another save's leftover
-// rule takes only files no save holds.
+// file know that form as theirs. A save marks each temporary file of its own, before it has a name,
+// with the name it takes, and holds it locked from its making until it is renamed or removed; the
+// leftover rule takes only a file that bears the mark of the name it stands at and that no save
+// holds. So a file of the user's that a save swapped out of its place, which stands at the save's
+// name for a moment (or for good, where the save was killed there), is never taken.
 #pragma once
 
 #include <sys/stat.h>
@@ -75,11 +77,12 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd);
 
 // A save's temporary file beside the file at leaf in the folder, under a name nobody can take in
-// advance: "<leaf>.XXXXXX<ending>" (a world's "mine.rwq.Ab12Cd.wsv"), made by MakeNewFile, into
-// *temp. What interrupted saves of that file left first goes: a file of this user's, older than
-// this save and locked by no save, at a name of that form or at "<leaf><ending>", the one name
-// earlier saves used; anything else at those names stays as it is and never stops the save. The
-// descriptor, or -1 with errno set.
+// advance: "<leaf>.XXXXXX<ending>" (a world's "mine.rwq.Ab12Cd.wsv"), made as MakeNewFile makes a
+// file and marked as the save's own under that name, into *temp. What interrupted saves of that
+// file left first goes: a file of this user's, older than this save and locked by no save, at a
+// name of that form that it bears the mark of, or at "<leaf><ending>", the one name earlier saves
+// used; anything else at those names (a file of the user's that a killed save had swapped there)
+// stays as it is and never stops the save. The descriptor, or -1 with errno set.
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
                  std::string* temp);
 
@@ -87,38 +90,43 @@ int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::s
 // picture; ReplaceFile's), what interrupted saves left under that form going first.
 int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp);
 
-// What putting a new file in place came to.
+// What putting a new file in place came to. A file that no longer stands at the name is kept
+// under a free "<name>.~N~" beside it, or, where none is free and it cannot go back, under the new
+// file's own name, where no save takes it (it bears no save's mark): never anywhere unsaid.
 struct PutResult {
   bool put = false;        // the new file stands at the name
   int error = 0;           // errno of the step that failed, when it was not put
-  bool replaced = false;   // another file took the new one's place as it was put (not put)
-  bool leftAlone = false;  // a file not expected there stays, and the new one was not put: as asked
-                           // (AtName::kLeaveAlone), or where it could not be kept (error says why)
-  std::string keptAs;      // the name a file not expected there is kept under, beside it
-  uid_t keptOwner = uid_t(-1);  // whose that file is
+  bool leftAlone = false;  // the file found, not expected there, stays there, and the new one was not
+                           // put: as asked (AtName::kLeaveAlone), or where it could not be kept (error
+                           // says why)
+  std::string keptAs;      // the name the file found is kept under beside it, where it is not there
+  uid_t keptOwner = uid_t(-1);  // whose the file found is
   mode_t keptType = 0;          // and what it is (S_IFREG, S_IFLNK, ...)
+  bool replaced = false;   // another file took the new one's place as it was put (not put)
+  std::string cameAs;      // the name that file is kept under beside it, where it is not at the name
+  uid_t cameOwner = uid_t(-1);  // whose it is
+  mode_t cameType = 0;          // and what it is
 };
 // What becomes of a file that stands at the name, where the caller does not expect it.
 enum class AtName { kKeepAside, kLeaveAlone };
 
-// Renames the new file `from` (the file written, its identity `written`) to `to`, both in the
-// folder, in one step. What stands at `to` goes only where expected(its lstat) accepts it; anything
-// else is kept under the first free name of "<to>.~N~" (AtName::kKeepAside), or stays where it is
-// and the new file is not put (AtName::kLeaveAlone; `from` is then still the caller's). A file that
-// no free name takes, or that the folder does not let the user move (another user's, where the
-// sticky bit stands), stays where it is as well, never under `from` or any name a later save
-// removes: the new file is not put, leftAlone and error say why. Where the
-// file system swaps two names in one step (RENAME_EXCHANGE), a file that stood at `to` is never
-// lost, even to a rename that races the save: it comes out at `from` and is judged there, and a
-// new file that another one replaced at `from` is never put. A plain file the swap brings to `from`
-// is held locked from before the swap until it is gone from there (a file of the user's that came
-// to `to` only after the lock goes back at once, and is swapped again once held), so that no other
-// save's leftover rule takes it. Elsewhere (FAT through FUSE) what stands at `to` is judged just
-// before a plain rename. Afterwards `to` must hold the file written: if another file took its
-// place, that is said (replaced).
-PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to,
-                     const FileIdentity& written, const std::function<bool(const struct stat&)>& expected,
-                     AtName unexpected);
+// Renames the new file `from` (the file written, open as `written`) to `to`, both in the folder, in
+// one step. What stands at `to` goes only where expected(its lstat) accepts it; anything else is
+// kept under the first free name of "<to>.~N~" (AtName::kKeepAside), or stays where it is and the
+// new file is not put (AtName::kLeaveAlone; `from` is then still the caller's). A file that no free
+// name takes, or that the folder does not let the user move (another user's, where the sticky bit
+// stands), stays where it is as well: the new file is not put, leftAlone and error say why. Where
+// the file system swaps two names in one step (RENAME_EXCHANGE), a file that stood at `to` is never
+// lost, even to a rename that races the save: it comes out at `from` and is judged there, and a new
+// file that another one replaced is never put. The file expected there is marked as the save's own
+// at `from` before the swap brings it there to be removed; nothing else that comes to `from` is, and
+// no leftover rule takes it. This program's saves take turns at a folder's names (two sessions of
+// one world never swap each other's files), so only what others do meanwhile is met. Elsewhere (FAT
+// through FUSE) what stands at `to` is judged just before a plain rename. Afterwards `to` must hold
+// the file written: if another file took its place, that is said (replaced). Put in place, the new
+// file bears no save's mark.
+PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
+                     const std::function<bool(const struct stat&)>& expected, AtName unexpected);
 
 // Makes a rename into a file's folder durable (syncs the folder); false when it could not.
 bool SyncFolderOf(const std::string& native);
