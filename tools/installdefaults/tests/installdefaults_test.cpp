@@ -259,6 +259,65 @@ TEST(TalvoScript, AnInstallFolderATeamMayAddNamesToIsRefused) {
   EXPECT_TRUE(fs::is_empty(prefix));
 }
 
+// Whether user may make a new file in folder (as a program in place of one of Talvo's).
+bool MayAddName(const systest::ThrowawayUser& user, const fs::path& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(user.Gid(), user.Gid(), user.Gid()) != 0 ||
+        setresuid(user.Uid(), user.Uid(), user.Uid()) != 0)
+      _exit(2);
+    const int made = open((folder / "planted").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    _exit(made >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user whose umask lets their group write (002, as where each user has a group of their own)
+// installs with scripts/talvo.sh into a folder of theirs in a setgid team folder (2755, its group the
+// team's), or into a folder still to be made there. The install's folders once came out 2775 in the
+// team's group, so that a team mate could put a program of theirs in place of bin/storepanel, which
+// the user's desktop starts; into the folder still to be made, the install stopped halfway, 30
+// programs copied, at a CMake error. Every folder of the install is the user's alone to write in, and
+// one the script makes is in the user's own group without the setgid bit.
+TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmask) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  std::optional<systest::ThrowawayUser> mate;
+  if (geteuid() == 0) mate.emplace((scratch.path() / "mate").string());
+  ASSERT_TRUE(!mate || mate->Made()) << "useradd could not make the test's user";
+  const std::optional<gid_t> team = mate ? std::optional<gid_t>(mate->Gid()) : systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path mine = scratch.path() / "mine";
+  fs::create_directory(mine);
+  ASSERT_EQ(chown(mine.c_str(), geteuid(), *team), 0);
+  ASSERT_EQ(chmod(mine.c_str(), 02755), 0);
+  const struct {
+    const char* what;
+    fs::path prefix;
+    bool made;  // the script makes the install folder
+  } cases[] = {{"a folder of the user's", mine, false}, {"a folder still to be made", mine / "talvo", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScriptRun run = RunTalvoScript(scratch.path(), c.prefix, 002);
+    EXPECT_TRUE(run.ended && run.status == 0) << run.Told();
+    ASSERT_TRUE(fs::is_regular_file(c.prefix / "bin" / "storepanel")) << run.Told();
+    std::vector<fs::path> folders = {c.prefix};
+    for (const auto& entry : fs::recursive_directory_iterator(c.prefix))
+      if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+    for (const fs::path& folder : folders) {
+      if (folder == mine) continue;  // the user's own
+      const systest::FileMode mode = systest::ModeOf(folder.string());
+      EXPECT_EQ(mode.bits & 022, 0u) << folder << " is " << std::oct << mode.bits;
+      if (!c.made) continue;
+      EXPECT_EQ(mode.bits & S_ISGID, 0u) << folder << " is " << std::oct << mode.bits;
+      EXPECT_EQ(mode.group, getegid()) << folder;
+    }
+    if (mate) EXPECT_FALSE(MayAddName(*mate, c.prefix / "bin"));
+    for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
+  }
+}
+
 // The owner's own group (named after them, no member listed) is another user's primary group as
 // well, so that user may write wherever the group may: scripts/talvo.sh once took a 0775 folder of
 // the owner's for the install. It refuses the folder, naming the group, and installs nothing.
