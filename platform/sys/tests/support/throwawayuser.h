@@ -25,7 +25,8 @@ class ThrowawayUser {
   // group that is a user's primary group is not removed).
   ThrowawayUser(const std::string& home, gid_t group) : ThrowawayUser(home, {"--gid", std::to_string(group)}) {}
   ~ThrowawayUser() {
-    if (made_) Run({"userdel", "--force", name_});
+    // userdel waits its turn for the password files as useradd does.
+    for (int attempt = 0; attempt < kTries && made_; ++attempt) made_ = !Run({"userdel", "--force", name_});
   }
   ThrowawayUser(const ThrowawayUser&) = delete;
   ThrowawayUser& operator=(const ThrowawayUser&) = delete;
@@ -37,6 +38,8 @@ class ThrowawayUser {
   const std::string& Name() const { return name_; }
 
  private:
+  static constexpr int kTries = 5;
+
   ThrowawayUser(const std::string& home, const std::vector<std::string>& group) {
     static std::atomic<int> made{0};
     name_ = "tvt" + std::to_string(getpid()) + "x" + std::to_string(made++);
@@ -45,7 +48,6 @@ class ThrowawayUser {
     args.insert(args.end(), group.begin(), group.end());
     args.insert(args.end(), {"--shell", "/usr/sbin/nologin", name_});
     // useradd waits its turn for the password files; another test's may hold them a moment.
-    constexpr int kTries = 5;
     for (int attempt = 0; attempt < kTries && !made_; ++attempt) made_ = Run(args) && Found();
   }
 
