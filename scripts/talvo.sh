@@ -9,8 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${TALVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d}
 build=${TALVO_BUILD_DIR:-$top/build}
 # A folder others may add names to, or on a way they may change, would let them put their programs
-# in place of Talvo's: refused, naming who may.
-"$build/bin/installdefaults" --check-install-folder "$prefix"
+# in place of Talvo's: refused, naming who may, before the first file is copied. A missing install
+# folder is made as every folder of the install is, only you may write in it whatever your umask and
+# a setgid folder above it, and judged as made.
+"$build/bin/installdefaults" --make-install-folder "$prefix"
 cmake --install "$build" --prefix "$prefix"
 mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
 echo "Talvo is installed in $prefix"

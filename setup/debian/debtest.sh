@@ -44,6 +44,11 @@ for file in FWW01.bmp FWF01.bmp FWC01.bmp DOR01.bmp HIT01.wav STP01.wav reductio
   grep -qx "/opt/talvo3d/media/$file" "$work/listed" || { echo "not in the package: media/$file"; exit 1; }
 done
 [ -x /opt/talvo3d/bin/talvo ]
+# Every folder of the package lets only root write in it, whatever the umask of whoever made the
+# package (the tests make it under umask 002): another could put programs of theirs among Talvo's.
+open=$(find /opt/talvo3d /usr/share/talvo3d /usr/share/doc/talvo3d -type d \
+         \( -perm /7022 -o ! -user root -o ! -group root \) -printf '%m %u:%g %p\n')
+[ -z "$open" ] || { echo "folders of the package that others may write in, or not root's alone:"; echo "$open"; exit 1; }
 # The demo presentation the first-run wizard offers and the player shows: in the package, and placed
 # in the install's worlds folder.
 for file in the_star_gallery_480.rwq the_star_gallery_480.rmu; do

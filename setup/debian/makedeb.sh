@@ -62,6 +62,10 @@ install -d -m 0755 "$root$doc"
 install -m 0644 "$here/copyright" "$root$doc/copyright"
 gzip -9n <"$here/changelog" >"$root$doc/changelog.gz"
 chmod 0644 "$root$doc/changelog.gz"
+# Every folder and file of the package lets only its owner, root, write in it, whatever the umask of
+# whoever makes the package and whatever a setgid folder around its work folder hands down.
+find "$root" -type d -exec chmod u=rwx,go=rx,g-s {} +
+find "$root" -type f -exec chmod go-w {} +
 sed -e "s|^$prefix/share/|/usr/share/|" -e "s|^$prefix/worlds/|$shipped/|" "$work/installed" >"$work/expected"
 printf '%s\n' /usr/share/applications/talvo3d.desktop "$doc/copyright" "$doc/changelog.gz" >>"$work/expected"
 sort -u "$work/expected" >"$out/talvo3d.manifest"
@@ -264,6 +268,7 @@ fi
 POSTRM
 chmod 0755 "$control/preinst" "$control/postinst" "$control/prerm" "$control/postrm"
 (cd "$root" && find opt usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$control/md5sums"
+chmod 0644 "$control/control" "$control/md5sums"
 
 # The archive, put together as dpkg-deb would, but for one entry: /opt itself belongs to the
 # system (base-files makes it), so the package holds /opt/talvo3d and what lies under it, never

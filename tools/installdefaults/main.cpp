@@ -1,15 +1,24 @@
 // installdefaults: the machine-wide defaults of an install, written only where missing so that a
 // choice made later survives a new install: the stock render-driver entries and the render library
 // "GLibrary" = RU_INSTALL_GRAPHICS (the one driver built here) for users who have not chosen one.
-// "installdefaults --check-install-folder FOLDER" writes nothing: it says whether FOLDER may take an
-// install (platform::sys::InstallFolderRefusal), as scripts/talvo.sh asks before it installs there.
+// "installdefaults --make-install-folder FOLDER" makes FOLDER where it is missing as every folder of
+// an install is made (only its owner may write in it, platform/sys/installfolders.h) and says whether
+// it may take an install (platform::sys::InstallFolderRefusal), judged before anything is made and
+// again as made: scripts/talvo.sh asks so before it copies the first file there.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "envkit/driverlist.h"
 #include "platform/sys/folderway.h"
+#include "platform/sys/installfolders.h"
 #include "platform/sys/settings.h"
 
 namespace {
@@ -22,14 +31,27 @@ int Refuse(const char* what) {
   return 1;
 }
 
+// Makes the install folder as it will hold the install and judges it, the way to it first: nothing is
+// made on a way others may change, and what was made for a folder refused as made is removed again.
+int MakeInstallFolder(const std::string& folder) {
+  const std::string absolute = std::filesystem::absolute(folder).lexically_normal().string();
+  std::string refused = platform::sys::InstallFolderRefusal(absolute);
+  std::vector<std::string> made;
+  if (refused.empty()) {
+    refused = platform::sys::MakeInstallFolders(absolute, &made)
+                  ? platform::sys::InstallFolderRefusal(absolute)
+                  : "installdefaults: cannot make the install folder " + absolute + ": " + std::strerror(errno);
+  }
+  if (refused.empty()) return 0;
+  for (auto gone = made.rbegin(); gone != made.rend(); ++gone) rmdir(gone->c_str());
+  std::fprintf(stderr, "%s\n", refused.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--check-install-folder") {
-    const std::string refused = platform::sys::InstallFolderRefusal(argv[2]);
-    if (!refused.empty()) std::fprintf(stderr, "%s\n", refused.c_str());
-    return refused.empty() ? 0 : 1;
-  }
+  if (argc == 3 && std::string(argv[1]) == "--make-install-folder") return MakeInstallFolder(argv[2]);
   // A store another program holds locked is waited for once, not once for every value.
   if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine, platform::sys::SettingsUse::Write) !=
       platform::sys::SettingsStatus::Ok)

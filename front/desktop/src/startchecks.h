@@ -15,3 +15,9 @@ bool DKSettingsStoresUsable();
 // installation into it is going on, the interrupted one could not be undone, or something that is
 // no journal lies under the journal's name (named, with what to do about it).
 bool DKInstallationWhole();
+
+// True when the folders the desktop starts programs from and loads its drivers and plug-ins from
+// (the install's bin and plugins) let nobody add names to them but the administrator, the user and
+// the install's owner, as the install folder itself must. Otherwise says which folder others may add
+// names to, and who, and returns false: the program ends there, having started nothing from it.
+bool DKProgramFoldersClosed();

@@ -133,7 +133,7 @@ bool CTalvoApp::InitInstance() {
   envkitStarted = EnvkitInitialise() != 0;
   char strings[RU_MAX_PATH + 1] = "";
   if (RSGetLoadStringFile(strings)) stringsLoaded = RULoadStringInitialise(strings) != 0;
-  if (!DKInstallationWhole() || RAPCheckInstallation() != 1) return false;
+  if (!DKProgramFoldersClosed() || !DKInstallationWhole() || RAPCheckInstallation() != 1) return false;
 
   AttachHostObjects();
   RAPSetControlTask(-1, "");

@@ -369,6 +369,53 @@ TEST(Desktop, AStoreOthersMayPutFilesBesideIsNotUsedAndTheStartSaysWhy) {
   }
 }
 
+// An install whose bin or plugins folder a team may add names to (2775, its group another user's),
+// opened to the team after the install: a member could put a program of theirs in place of
+// bin/storepanel, which the desktop starts as its user at File > Save as..., or a plug-in in plugins,
+// which it loads. The start once went on from them. It names the folder and who may add names there,
+// and does not start; from closed folders it starts.
+TEST(Desktop, AStartFromABinOrPluginsFolderOthersMayWriteInIsRefusedSayingWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of their own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_openbin");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", install = scratch.path() / "install";
+  const systest::ThrowawayUser user(home.string()), member((scratch.path() / "member").string());
+  ASSERT_TRUE(user.Made() && member.Made()) << "useradd could not make the test's users";
+  // The build installed as its install rules install it (root's, as a package's install is).
+  const int installed = std::system((TALVO_CMAKE " -DBUILD=" TALVO_BINARY_DIR " -DPREFIX='" + install.string() +
+                                     "' -DMANIFEST='" + (scratch.path() / "installed.txt").string() + "' -DWORK='" +
+                                     (scratch.path() / "script").string() +
+                                     "' -P " TALVO_SOURCE_DIR "/setup/installinto.cmake >'" +
+                                     (scratch.path() / "install.log").string() + "' 2>&1")
+                                        .c_str());
+  ASSERT_EQ(installed, 0) << Bytes(scratch.path() / "install.log");
+  ASSERT_TRUE(fs::create_directory(home));
+  ASSERT_EQ(chown(home.c_str(), user.Uid(), user.Gid()), 0);
+  const fs::path real = fs::canonical(install);
+  for (const char* opened : {"", "bin", "plugins"}) {
+    SCOPED_TRACE(*opened ? opened : "no folder opened");
+    const fs::path folder = real / opened;
+    if (*opened) {
+      ASSERT_EQ(chown(folder.c_str(), 0, member.Gid()), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    }
+    const dktest::UserStart start = dktest::StartAsUser(user.Uid(), user.Gid(), home,
+                                                        (install / "machine-settings.db").string(), install / "bin/talvo");
+    if (*opened) {
+      EXPECT_FALSE(start.shown) << start.said;
+      EXPECT_NE(start.exit, 0) << start.said;
+      EXPECT_NE(start.said.find("TALVO does not start: other users may add names to the folder " + folder.string() +
+                                ": the members of the group " + member.Name() + " (by its mode)."),
+                std::string::npos)
+          << start.said;
+      ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    } else {
+      EXPECT_TRUE(start.shown) << start.said;
+    }
+  }
+}
+
 // Other programs keep a read transaction open on the settings stores: any user may read the
 // machine's store of a per-user install (0644, in a home others may enter), and the user's own
 // database tool may read theirs. The desktop starts all the same, and settings are written beside

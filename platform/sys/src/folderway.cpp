@@ -59,9 +59,38 @@ Account AccountOf(uid_t uid) {
   return account;
 }
 
-// Whether a group is the user's own: named after the user, the user's own number, and naming no
-// other member (the group each user gets for their own), so that only the user may write in a
-// folder that its group may write in.
+// Whether another user than uid has gid for their primary group, and so may write wherever the
+// group may whatever the group's member list says; also when the password database cannot be read
+// to its end, since nobody can then tell.
+bool AnotherUsersPrimaryGroup(uid_t uid, gid_t gid) {
+  passwd entry{};
+  std::vector<char> buffer(16384);
+  constexpr size_t kMaxBuffer = 1 << 24;
+  bool another = false;
+  setpwent();
+  for (;;) {
+    passwd* found = nullptr;
+    const int error = getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < kMaxBuffer) {
+      buffer.resize(buffer.size() * 2);  // the same entry is read again
+      continue;
+    }
+    if (error != 0 || !found) {
+      another = error != 0 && error != ENOENT;
+      break;
+    }
+    if (found->pw_gid == gid && found->pw_uid != uid) {
+      another = true;
+      break;
+    }
+  }
+  endpwent();
+  return another;
+}
+
+// Whether a group is the user's own: named after the user, the user's own number, naming no other
+// member and no other user's primary group (the group each user gets for their own), so that only
+// the user may write in a folder that its group may write in.
 bool OwnGroupOf(uid_t uid, gid_t gid) {
   const Account account = AccountOf(uid);
   if (!account.known || gid != account.group) return false;
@@ -71,7 +100,7 @@ bool OwnGroupOf(uid_t uid, gid_t gid) {
   if (!found || !found->gr_name || account.name != found->gr_name) return false;
   for (char** member = found->gr_mem; member && *member; ++member)
     if (account.name != *member) return false;
-  return true;
+  return !AnotherUsersPrimaryGroup(uid, gid);
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {

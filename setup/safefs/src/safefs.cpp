@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/sys/installfolders.h"
+
 namespace setup {
 
 UniqueFd::~UniqueFd() {
@@ -77,11 +79,12 @@ UniqueFd OpenBelow(int root, std::span<const std::string> parts) {
 
 bool MakeFolderAt(int parent, const std::string& name, bool* created) {
   *created = false;
-  if (::mkdirat(parent, name.c_str(), 0755) == 0) {
+  const int error = platform::sys::MakeInstallFolderAt(parent, name);
+  if (error == 0) {
     *created = true;
     return true;
   }
-  if (errno != EEXIST) return false;
+  if (error != EEXIST) return false;
   struct stat st {};
   return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }

@@ -204,6 +204,35 @@ TEST_F(RealKit, ADestinationOthersMayAddNamesToIsRefusedSayingWhoMay) {
   }
 }
 
+// A user whose umask lets their group write (002, as where each user has a group of their own)
+// installs with the kit into a folder still to be made in a folder of theirs in a setgid team folder
+// (2755, its group the team's). The install's folders once came out with the team's group and the
+// setgid bit handed down. Every folder the kit makes is the user's alone to write in, in the user's
+// own group, without the setgid bit.
+TEST_F(RealKit, EveryFolderTheKitMakesIsTheUsersAloneWhateverTheUmask) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path mine = root / "mine";
+  fs::create_directory(mine);
+  ASSERT_EQ(chown(mine.c_str(), geteuid(), *team), 0);
+  ASSERT_EQ(chmod(mine.c_str(), 02755), 0);
+  const std::string target = (mine / "talvo").string() + "/";
+  const mode_t mask = ::umask(002);
+  const int installed = Install(target);
+  ::umask(mask);
+  ASSERT_EQ(installed, 0);
+  ASSERT_EQ(setup::RegisteredInstall(), target);
+  ASSERT_TRUE(fs::is_regular_file(target + "bin/storepanel"));
+  std::vector<fs::path> folders = {target};
+  for (const auto& entry : fs::recursive_directory_iterator(target))
+    if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+  for (const fs::path& folder : folders) {
+    const systest::FileMode mode = systest::ModeOf(folder.string());
+    EXPECT_EQ(mode.bits & (S_ISGID | 022), 0u) << folder << " is " << std::oct << mode.bits;
+    EXPECT_EQ(mode.group, getegid()) << folder;
+  }
+}
+
 // The kit's install used and then removed whole by the uninstaller: the install folder keeps only
 // what the user changed or made there, the closing box names just that, and the user's settings hold
 // no uninstall entry for it.

@@ -11,6 +11,7 @@
 #include "corekit/filetypes.h"
 #include "corekit/texthelp.h"
 #include "platform/sys/folderway.h"
+#include "platform/sys/installfolders.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "setupsteps/wizard.h"
@@ -87,7 +88,9 @@ std::optional<std::string> MakePath(const std::string& text) {
       made.push_back(text[i]);
       continue;
     }
-    if (!made.empty() && !IsFolder(made) && ::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) failed = true;
+    if (!made.empty() && !IsFolder(made) && platform::sys::MakeInstallFolderAt(AT_FDCWD, made) != 0 &&
+        !IsFolder(made))
+      failed = true;
     if (!end) made.push_back('/');
   }
   if (failed) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "corekit/sha256.h"
 #include "corekit/shippedlist.h"
+#include "platform/sys/installfolders.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -101,7 +102,7 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
     const fs::path source = from / name;
     fs::path target = to / name;
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
+    platform::sys::MakeInstallFolders(target.parent_path().string());
     const bool changed = ChangedByUser(to, installed, name, digest);
     // A shipped version an earlier install left beside a world the user has since deleted or put
     // back is stale: the world in its place is the shipped one.

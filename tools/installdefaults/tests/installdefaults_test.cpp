@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fileowners.h"
 #include "lockedstore.h"
@@ -187,36 +189,160 @@ TEST_F(InstallDefaults, FilesAnotherUserPutBesideTheStoreAreNeverUsed) {
   }
 }
 
+// scripts/talvo.sh as a user runs it, from a copy in scratch whose dependency and build steps are
+// stood in for by steps that find nothing to do: it installs the build into prefix under the umask
+// given, as the user given (else as this process), with no display (so that it ends by rendering the
+// default world into a file) and an environment of its own.
+struct ScriptRun {
+  bool ended = false;  // it ended by itself, with status
+  int status = -1;
+  std::string said;    // what it wrote on stdout and stderr
+  // What it said but for the lines of the files the install copied, for messages.
+  std::string Told() const {
+    std::string told;
+    size_t start = 0;
+    for (size_t end = said.find('\n'); end != std::string::npos; start = end + 1, end = said.find('\n', start))
+      if (said.compare(start, 3, "-- ") != 0) told += said.substr(start, end + 1 - start);
+    return told;
+  }
+};
+ScriptRun RunTalvoScript(const fs::path& scratch, const fs::path& prefix, mode_t mask,
+                         const systest::ThrowawayUser* as = nullptr, const fs::path& home = {}) {
+  const fs::path scripts = scratch / "top" / "scripts";
+  if (!fs::exists(scripts / "talvo.sh")) {
+    fs::create_directories(scripts);
+    fs::copy_file(fs::path(TALVO_SOURCE_DIR) / "scripts" / "talvo.sh", scripts / "talvo.sh");
+    for (const char* step : {"deps.sh", "build.sh"}) {
+      std::ofstream(scripts / step) << "#!/bin/sh\nexit 0\n";
+      fs::permissions(scripts / step, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    }
+  }
+  const fs::path said = scratch / "said.txt";
+  const std::string user = as ? "setpriv --reuid=" + std::to_string(as->Uid()) + " --regid=" +
+                                    std::to_string(as->Gid()) + " --clear-groups -- "
+                              : "";
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mask));
+  const std::string command = "cd '" + scratch.string() + "' && umask " + octal + " && exec " + user +
+                              "env -i PATH=/usr/bin:/bin HOME='" + (home.empty() ? scratch : home).string() +
+                              "' SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true TALVO_HOME='" + prefix.string() +
+                              "' TALVO_BUILD_DIR='" TALVO_BINARY_DIR "' bash '" + (scripts / "talvo.sh").string() +
+                              "' </dev/null >'" + said.string() + "' 2>&1";
+  ScriptRun run;
+  const int status = std::system(command.c_str());
+  run.ended = WIFEXITED(status);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.said = FileBytes(said);
+  return run;
+}
+
 // scripts/talvo.sh once installed into a folder a team may add names to (3775, its group not the
 // user's own) without a word: a member could then put a program of theirs in place of Talvo's, which
 // the user's menu entry starts. It refuses the folder before it installs anything, naming who may
-// add names there. The script runs as users run it, its dependency and build steps stood in for by
-// steps that find nothing to do.
+// add names there.
 TEST(TalvoScript, AnInstallFolderATeamMayAddNamesToIsRefused) {
   const std::optional<gid_t> team = systest::SecondGroup();
   if (!team) GTEST_SKIP() << "needs a group besides the user's own";
   const systest::ScratchFolder scratch("talvo_talvoscript");
-  const fs::path scripts = scratch.path() / "top" / "scripts", prefix = scratch.path() / "team";
-  fs::create_directories(scripts);
-  fs::copy_file(fs::path(TALVO_SOURCE_DIR) / "scripts" / "talvo.sh", scripts / "talvo.sh");
-  for (const char* step : {"deps.sh", "build.sh"}) {
-    std::ofstream(scripts / step) << "#!/bin/sh\nexit 0\n";
-    fs::permissions(scripts / step, fs::perms::owner_all);
-  }
+  const fs::path prefix = scratch.path() / "team";
   fs::create_directory(prefix);
   ASSERT_EQ(chown(prefix.c_str(), geteuid(), *team), 0);
   ASSERT_EQ(chmod(prefix.c_str(), 03775), 0);
-  const std::string said = (scratch.path() / "said.txt").string();
-  const std::string command = "env TALVO_HOME='" + prefix.string() + "' TALVO_BUILD_DIR='" TALVO_BINARY_DIR "' bash '" +
-                              (scripts / "talvo.sh").string() + "' </dev/null >/dev/null 2>'" + said + "'";
-  const int status = std::system(command.c_str());
-  const std::string told = FileBytes(said);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << told;
-  EXPECT_NE(told.find("Talvo cannot be installed in " + prefix.string() + ": other users may add names to the folder " +
-                      prefix.string() + ": the members of the group " + platform::sys::GroupNameOrNumber(*team) +
-                      " (by its mode)."),
+  const ScriptRun run = RunTalvoScript(scratch.path(), prefix, 022);
+  EXPECT_TRUE(run.ended && run.status != 0) << run.Told();
+  EXPECT_NE(run.said.find("Talvo cannot be installed in " + prefix.string() + ": other users may add names to the folder " +
+                          prefix.string() + ": the members of the group " + platform::sys::GroupNameOrNumber(*team) +
+                          " (by its mode)."),
             std::string::npos)
-      << told;
+      << run.Told();
+  EXPECT_TRUE(fs::is_empty(prefix));
+}
+
+// Whether user may make a new file in folder (as a program in place of one of Talvo's).
+bool MayAddName(const systest::ThrowawayUser& user, const fs::path& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(user.Gid(), user.Gid(), user.Gid()) != 0 ||
+        setresuid(user.Uid(), user.Uid(), user.Uid()) != 0)
+      _exit(2);
+    const int made = open((folder / "planted").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    _exit(made >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user whose umask lets their group write (002, as where each user has a group of their own)
+// installs with scripts/talvo.sh into a folder of theirs in a setgid team folder (2755, its group the
+// team's), or into a folder still to be made there. The install's folders once came out 2775 in the
+// team's group, so that a team mate could put a program of theirs in place of bin/storepanel, which
+// the user's desktop starts; into the folder still to be made, the install stopped halfway, 30
+// programs copied, at a CMake error. Every folder of the install is the user's alone to write in, and
+// one the script makes is in the user's own group without the setgid bit. The install says nothing of
+// the desktop's search path either, which the user could not act on.
+TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmask) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  std::optional<systest::ThrowawayUser> mate;
+  if (geteuid() == 0) mate.emplace((scratch.path() / "mate").string());
+  ASSERT_TRUE(!mate || mate->Made()) << "useradd could not make the test's user";
+  const std::optional<gid_t> team = mate ? std::optional<gid_t>(mate->Gid()) : systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path mine = scratch.path() / "mine";
+  fs::create_directory(mine);
+  ASSERT_EQ(chown(mine.c_str(), geteuid(), *team), 0);
+  ASSERT_EQ(chmod(mine.c_str(), 02755), 0);
+  const struct {
+    const char* what;
+    fs::path prefix;
+    bool made;  // the script makes the install folder
+  } cases[] = {{"a folder of the user's", mine, false}, {"a folder still to be made", mine / "talvo", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScriptRun run = RunTalvoScript(scratch.path(), c.prefix, 002);
+    EXPECT_TRUE(run.ended && run.status == 0) << run.Told();
+    EXPECT_EQ(run.said.find("is not in the search path"), std::string::npos) << run.Told();
+    ASSERT_TRUE(fs::is_regular_file(c.prefix / "bin" / "storepanel")) << run.Told();
+    std::vector<fs::path> folders = {c.prefix};
+    for (const auto& entry : fs::recursive_directory_iterator(c.prefix))
+      if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+    for (const fs::path& folder : folders) {
+      if (folder == mine) continue;  // the user's own
+      const systest::FileMode mode = systest::ModeOf(folder.string());
+      EXPECT_EQ(mode.bits & 022, 0u) << folder << " is " << std::oct << mode.bits;
+      if (!c.made) continue;
+      EXPECT_EQ(mode.bits & S_ISGID, 0u) << folder << " is " << std::oct << mode.bits;
+      EXPECT_EQ(mode.group, getegid()) << folder;
+    }
+    if (mate) EXPECT_FALSE(MayAddName(*mate, c.prefix / "bin"));
+    for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
+  }
+}
+
+// The owner's own group (named after them, no member listed) is another user's primary group as
+// well, so that user may write wherever the group may: scripts/talvo.sh once took a 0775 folder of
+// the owner's for the install. It refuses the folder, naming the group, and installs nothing.
+TEST(TalvoScript, AGroupThatIsAnotherUsersPrimaryGroupTooIsNoGroupOfOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs users of the system of their own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", prefix = scratch.path() / "owners";
+  const systest::ThrowawayUser owner(home.string());
+  ASSERT_TRUE(owner.Made()) << "useradd could not make the test's user";
+  const systest::ThrowawayUser sharer((scratch.path() / "sharer").string(), owner.Gid());
+  ASSERT_TRUE(sharer.Made()) << "useradd could not make the test's user";
+  for (const fs::path& folder : {home, prefix}) {
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), owner.Uid(), owner.Gid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0775), 0);
+  }
+  const ScriptRun run = RunTalvoScript(scratch.path(), prefix, 002, &owner, home);
+  EXPECT_TRUE(run.ended && run.status != 0) << run.Told();
+  EXPECT_NE(run.said.find("Talvo cannot be installed in " + prefix.string() + ": other users may add names to the folder " +
+                          prefix.string() + ": the members of the group " + owner.Name() + " (by its mode)."),
+            std::string::npos)
+      << run.Told();
   EXPECT_TRUE(fs::is_empty(prefix));
 }
 

@@ -30,7 +30,8 @@ int Reaped(pid_t pid) {
 
 }  // namespace
 
-UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore) {
+UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore,
+                      const std::filesystem::path& program) {
   UserStart start;
   // The user's runtime folder, gone with the start: without one, Qt makes /tmp/runtime-<user>,
   // which would outlive the user.
@@ -46,7 +47,7 @@ UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, c
                                    "--regid=" + std::to_string(gid),
                                    "--clear-groups",
                                    "--",
-                                   std::string(TALVO_BINARY_DIR) + "/bin/talvo",
+                                   program.empty() ? std::string(TALVO_BINARY_DIR) + "/bin/talvo" : program.string(),
                                    "--window",
                                    "320x240"};
   std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen",

@@ -16,8 +16,10 @@ struct UserStart {
   std::string said;    // what it wrote on stderr
 };
 
-// Runs the build's talvo as uid with gid (and no other group), HOME home, its lock folder and
-// settings below that home, the machine's store at machineStore.
-UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore);
+// Runs the build's talvo (or the program given, an installed one) as uid with gid (and no other
+// group), HOME home, its lock folder and settings below that home, the machine's store at
+// machineStore.
+UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore,
+                      const std::filesystem::path& program = {});
 
 }  // namespace dktest

@@ -20,20 +20,13 @@ namespace systest {
 
 class ThrowawayUser {
  public:
-  explicit ThrowawayUser(const std::string& home) {
-    static std::atomic<int> made{0};
-    name_ = "tvt" + std::to_string(getpid()) + "x" + std::to_string(made++);
-    if (geteuid() != 0) return;
-    // useradd waits its turn for the password files; another test's may hold them a moment.
-    constexpr int kTries = 5;
-    for (int attempt = 0; attempt < kTries && !made_; ++attempt) {
-      made_ = Run({"useradd", "--no-create-home", "--home-dir", home, "--user-group", "--shell", "/usr/sbin/nologin",
-                   name_}) &&
-              Found();
-    }
-  }
+  explicit ThrowawayUser(const std::string& home) : ThrowawayUser(home, {"--user-group"}) {}
+  // A user whose primary group is group, another user's own (that user outlives this one, since a
+  // group that is a user's primary group is not removed).
+  ThrowawayUser(const std::string& home, gid_t group) : ThrowawayUser(home, {"--gid", std::to_string(group)}) {}
   ~ThrowawayUser() {
-    if (made_) Run({"userdel", "--force", name_});
+    // userdel waits its turn for the password files as useradd does.
+    for (int attempt = 0; attempt < kTries && made_; ++attempt) made_ = !Run({"userdel", "--force", name_});
   }
   ThrowawayUser(const ThrowawayUser&) = delete;
   ThrowawayUser& operator=(const ThrowawayUser&) = delete;
@@ -45,6 +38,19 @@ class ThrowawayUser {
   const std::string& Name() const { return name_; }
 
  private:
+  static constexpr int kTries = 5;
+
+  ThrowawayUser(const std::string& home, const std::vector<std::string>& group) {
+    static std::atomic<int> made{0};
+    name_ = "tvt" + std::to_string(getpid()) + "x" + std::to_string(made++);
+    if (geteuid() != 0) return;
+    std::vector<std::string> args = {"useradd", "--no-create-home", "--home-dir", home};
+    args.insert(args.end(), group.begin(), group.end());
+    args.insert(args.end(), {"--shell", "/usr/sbin/nologin", name_});
+    // useradd waits its turn for the password files; another test's may hold them a moment.
+    for (int attempt = 0; attempt < kTries && !made_; ++attempt) made_ = Run(args) && Found();
+  }
+
   // Runs a tool of the administrator's (in sbin, which a user's PATH may leave out) and waits for it.
   static bool Run(std::vector<std::string> args) {
     std::string program;

@@ -55,8 +55,9 @@ UniqueFd OpenFolder(const std::string& path);
 // invalid when one is missing, a link or no folder (errno tells which).
 UniqueFd OpenBelow(int root, std::span<const std::string> parts);
 
-// Creates the folder name in parent (no link followed); true also when a folder of that name
-// exists, false for anything else there. created tells whether it was made now.
+// Creates the folder name in parent (no link followed) as an install's folder is made, only its
+// owner may write in it (platform/sys/installfolders.h); true also when a folder of that name exists,
+// false for anything else there. created tells whether it was made now.
 bool MakeFolderAt(int parent, const std::string& name, bool* created);
 
 // The path without the slashes at its end ("/" stays).

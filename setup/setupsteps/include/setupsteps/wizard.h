@@ -99,7 +99,8 @@ class CITarget : public platform::ui::PropertyPage {
   std::string defaultFolder_;
 };
 
-// Makes every missing folder of an absolute path ('/' or '\' separate), one level at a time; the
+// Makes every missing folder of an absolute path ('/' or '\' separate), one level at a time, each
+// as an install's folder is made (only its owner may write in it: platform/sys/installfolders.h); the
 // path with '/' separators and one final '/'; nothing when a folder cannot be made or the path has
 // two separators in a row.
 std::optional<std::string> MakePath(const std::string& text);

@@ -5,7 +5,7 @@
 // and nobody else may rename or replace what it holds: no other user may write in it (by its mode or
 // its ACL), unless its sticky bit keeps each name to its owner (as /tmp does). The administrator is
 // trusted always, and so is a group that is a trusted user's own (named after the user, the user's
-// own number, no other member).
+// own number, no other member, and no other user's primary group).
 //
 // Two folders are judged so: the lock folder of the user's starts (lockfolder.h), which must be the
 // user's alone, and the folder an install lies in, or the settings store of an install, to which no
