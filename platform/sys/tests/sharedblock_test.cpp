@@ -504,7 +504,7 @@ TEST_F(SharedBlockOfTwoUsers, AnAclThatLetsAnotherUserWriteOnTheWayIsRefused) {
     std::sort(entries.begin(), entries.end());
     std::vector<unsigned char> acl = {2, 0, 0, 0};
     for (const auto& [tag, allowed, id] : entries)
-      for (const auto [value, bytes] : {std::pair{tag, 2}, std::pair{allowed, 2}, std::pair{id, 4}})
+      for (const auto& [value, bytes] : {std::pair{tag, 2}, std::pair{allowed, 2}, std::pair{id, 4}})
         for (int i = 0; i < bytes; ++i) acl.push_back(static_cast<unsigned char>(value >> (8 * i)));
     ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
         << std::strerror(errno);
