@@ -84,9 +84,8 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
 }
 
 std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
-  std::vector<fs::path> made{platform::sys::KeptCopyPath(world.string())};
-  if (world.extension() == kWorldEnding) made.push_back(fs::path(world).replace_extension(".bmp"));
-  return made;
+  if (world.extension() != kWorldEnding) return {};
+  return {platform::sys::KeptCopyPath(world.string()), fs::path(world).replace_extension(".bmp")};
 }
 
 WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::vector<std::string>* say) {

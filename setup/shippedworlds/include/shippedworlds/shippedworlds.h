@@ -59,8 +59,9 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
 // beside them, each said on `say`.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
 
-// What a save makes beside a world and goes with it: its kept copy, and for a world file its
-// picture.
+// What a save makes beside a world file and goes with it: its kept copy "<world>~" and its picture.
+// Nothing beside any other file: no program makes a "~" copy of a shipped picture, sound or shape,
+// so one there is someone's own (an editor's backup).
 std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
 
 }  // namespace setup
