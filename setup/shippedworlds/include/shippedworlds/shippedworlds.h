@@ -64,4 +64,8 @@ WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vect
 // so one there is someone's own (an editor's backup).
 std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
 
+// What saves made or kept beside a world file, as it stands now: its kept copy and picture, and
+// what they kept aside for the user under the names saves give them, "<world>.~N~", "<picture>~"
+// and "<picture>.~N~" (N from 1 to 999). The plain files of those names, sorted.
+std::vector<std::filesystem::path> KeptBesideWorld(const std::filesystem::path& world);
 }  // namespace setup
