@@ -276,7 +276,7 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
             (std::vector<std::string>{"logs", "logs/mylog.txt", "mine", "mine/own.txt", "notes", "notes.txt",
                                       "notes/todo.txt", "savers", "savers/mysaver.txt", "worlds", "worlds/TALVO480",
                                       "worlds/TALVO480/desktop480.bmp", "worlds/TALVO480/desktop480.rwq",
-                                      "worlds/TALVO480/desktop480.rwq~", "worlds/mine.rwq"}));
+                                      "worlds/TALVO480/desktop480.rwq~", "worlds/kept.sha256", "worlds/mine.rwq"}));
   EXPECT_FALSE(RUIsRegKeyReadable((std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey).c_str()));
   EXPECT_EQ(setup::RegisteredInstall(), "");
 }
@@ -331,28 +331,46 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     EXPECT_EQ(Read(root / "home/work" / file), "the user's " + file) << "uninstalling from the home took " << file;
 }
 
-// The world the uninstaller kept, since the user changed it, takes the kit again: the install keeps
-// it and puts the shipped one beside it, as an upgrade of the install does.
+// The world the uninstaller kept, since the user changed it, takes the kit again without a
+// question: the uninstaller's record knows it as Talvo's own, and the install keeps it and puts the
+// shipped one beside it, as an upgrade of the install does. Files of the user's beside it are asked
+// about, the first 40 named, then how many more; the kept world never.
 TEST_F(RealKit, TheUninstallersKeptWorldTakesTheKitAgain) {
   ASSERT_EQ(Install(), 0);
   const std::string target = DefaultFolder();
   const std::string shipped = Read(target + kWorld);
   const std::string saved = shipped + "[NAM][5]Saved\r\n";
   Write(target + kWorld, saved);
-  Uninstall(target);
+  Write(target + kWorld + "~", shipped);
+  const std::string closing = Uninstall(target);
   ASSERT_TRUE(Read(target + kWorld) == saved) << "the uninstaller took the saved world";
+  EXPECT_NE(closing.find("\nKept for Talvo's next install here, the record of your saved worlds: " + target +
+                         "worlds/kept.sha256\n"),
+            std::string::npos)
+      << closing;
 
   seams.prompter.shown.clear();
   ASSERT_EQ(Install(), 0);
-  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
-  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    worlds/"), std::string::npos)
-      << Said()[0];
+  EXPECT_TRUE(Said().empty()) << Said()[0];
   EXPECT_EQ(runs.Left(), 0u);
   EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
   EXPECT_EQ(setup::RegisteredInstall(), target);
   EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
   EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
   EXPECT_TRUE(fs::is_regular_file(target + "bin/talvo"));
+  EXPECT_FALSE(fs::exists(target + "worlds/kept.sha256")) << "the record outlived the install it was kept for";
+
+  Uninstall(target);
+  for (int n = 1; n <= 41; ++n) Write(target + "note" + (n < 10 ? "0" : "") + std::to_string(n) + ".txt", "the user's");
+  Write(target + "worlds/mine.rwq", "the user's own world");
+  seams.prompter.shown.clear();
+  ASSERT_EQ(Install(), 0);
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    note01.txt\n"), std::string::npos)
+      << Said()[0];
+  EXPECT_NE(Said()[0].find("\n    note40.txt\n    ... and 2 more\n"), std::string::npos) << Said()[0];
+  EXPECT_EQ(Said()[0].find("TALVO480"), std::string::npos) << Said()[0];
+  EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
 }
 
 // The temporary folder /tmp read-only to this process and the programs it starts (a mount

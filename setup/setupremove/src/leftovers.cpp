@@ -64,19 +64,31 @@ void RemoveOwnFolders(const std::string& installFolder, int root) {
 }
 
 // What the install list's removal left, each said why (what lay in the install's folders is named
-// file by file below instead); a saved world with what its saves made and kept beside it.
-void NameWhatTheListKept(const std::vector<InstallStayed>& stayed, std::set<std::string>* named,
-                         std::vector<std::string>* lines) {
+// file by file below instead); a saved world with what its saves made and kept beside it, which
+// the uninstaller's record then names for an install into this folder again.
+void NameWhatTheListKept(const std::filesystem::path& folder, const std::vector<InstallStayed>& stayed,
+                         std::set<std::string>* named, std::vector<std::string>* lines) {
+  std::vector<std::filesystem::path> worlds;
   for (const InstallStayed& item : stayed) {
     if (item.why == InstallStayed::Why::NotEmpty) continue;
     const std::string path = setup::WithoutSlash(platform::sys::NativePath(item.value));
     lines->push_back(StayedText(item));
     named->insert(path);
     if (item.why != InstallStayed::Why::ChangedWorld) continue;
+    worlds.emplace_back(path);
     for (const std::filesystem::path& beside : setup::KeptBesideWorld(path)) {
       lines->push_back("Kept with your saved world: " + beside.string());
       named->insert(beside.string());
+      worlds.push_back(beside);
     }
+  }
+  const std::filesystem::path worldsFolder = folder / setup::kWorldsFolder;
+  if (worlds.empty()) {
+    setup::ForgetKeptWorldRecord(folder);  // an earlier uninstall's, which an install since has taken
+  } else if (setup::WriteKeptWorldRecord(worldsFolder, worlds)) {
+    const std::string record = (worldsFolder / setup::kKeptWorldList).string();
+    lines->push_back("Kept for Talvo's next install here, the record of your saved worlds: " + record);
+    named->insert(record);
   }
 }
 
@@ -112,7 +124,7 @@ std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const
 
   // What stays: what the list kept, then every file of the user's in the install folder.
   std::set<std::string> named;
-  NameWhatTheListKept(stayed, &named, &lines);
+  NameWhatTheListKept(folder, stayed, &named, &lines);
   NameUsersFiles(folder.string(), named, &lines);
 
   // The install folder goes once empty, while its name still leads to the folder walked.

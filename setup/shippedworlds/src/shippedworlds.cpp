@@ -121,6 +121,40 @@ std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
   return kept;
 }
 
+bool WriteKeptWorldRecord(const fs::path& worldsFolder, const std::vector<fs::path>& files) {
+  std::string text;
+  for (const fs::path& file : files) {
+    const std::string digest = FileDigest(file);
+    if (!digest.empty()) text += digest + "  " + file.lexically_relative(worldsFolder).generic_string() + "\n";
+  }
+  platform::sys::ReplaceFile out;
+  return out.Open((worldsFolder / kKeptWorldList).string(), false) &&
+         std::fwrite(text.data(), 1, text.size(), out.File()) == text.size() && out.Commit();
+}
+
+std::set<std::string> KeptWorldFiles(const fs::path& installFolder) {
+  std::set<std::string> kept;
+  const fs::path install = installFolder.has_filename() ? installFolder : installFolder.parent_path();
+  const fs::path worlds = install / kWorldsFolder;
+  const WorldDigests record = corekit::ReadShippedWorldList(worlds.string(), kKeptWorldList);
+  if (record.empty()) return kept;
+  kept.insert((worlds / kKeptWorldList).generic_string());
+  for (const auto& [name, digest] : record) {
+    const fs::path file = worlds / name;
+    if (FileDigest(file) == digest) kept.insert(file.generic_string());
+    for (fs::path folder = file.parent_path(); folder.native().size() > install.native().size();
+         folder = folder.parent_path())
+      kept.insert(folder.generic_string());
+  }
+  return kept;
+}
+
+void ForgetKeptWorldRecord(const fs::path& installFolder) {
+  const fs::path record = installFolder / kWorldsFolder / kKeptWorldList;
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(record, error))) RemoveFile(record);
+}
+
 WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::vector<std::string>* say) {
   WorldsOutcome outcome;
   const WorldDigests shipped = ReadWorldRecord(from);

@@ -16,9 +16,9 @@ namespace setupremove {
 
 // Removes the leftovers of the install in installFolder. stayed: what the install list's removal
 // left where it was (ILStayed). The lines that name, in plain words, what stays: what the list
-// kept and why, a world the user changed with what its saves made and kept beside it, every other
-// file of the user's in the install folder (the first 40, then how many more), and the install
-// folder when it stays.
+// kept and why, a world the user changed with what its saves made and kept beside it (and the
+// record of them kept for an install into the folder again), every other file of the user's in the
+// install folder (the first 40, then how many more), and the install folder when it stays.
 std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const std::vector<InstallStayed>& stayed);
 
 }  // namespace setupremove
