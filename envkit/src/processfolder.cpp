@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/processstart.h"
@@ -143,16 +145,24 @@ int RemoveEndedProcessFolders(const std::string& temp) {
   if (!folder.Valid()) return 0;
   // The names first: the removals below change the folder being listed.
   std::vector<std::string> names;
-  if (DIR* list = ::fdopendir(::dup(folder.Get()))) {
+  const int listed = ::dup(folder.Get());
+  if (DIR* list = listed >= 0 ? ::fdopendir(listed) : nullptr) {
     while (const dirent* entry = ::readdir(list))
       if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..") names.emplace_back(entry->d_name);
     ::closedir(list);
+  } else if (listed >= 0) {
+    ::close(listed);
   }
   int removed = 0;
   for (const std::string& name : names) {
     const Fd candidate(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const std::optional<Mark> mark = candidate.Valid() ? MarkOf(candidate.Get()) : std::nullopt;
     if (!mark || platform::sys::ProcessRuns(mark->pid, mark->start)) continue;
+    // Removed while its name still leads to the folder its mark was read from.
+    struct stat atName {};
+    if (::fstatat(folder.Get(), name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(platform::sys::IdentityOf(atName) == mark->folder))
+      continue;
     std::error_code ignored;
     if (std::filesystem::remove_all(temp + "/" + name, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
   }
