@@ -13,10 +13,10 @@ constexpr std::uint64_t kMostListBytes = std::uint64_t{1} << 20;
 constexpr std::size_t kDigestDigits = 64;
 }  // namespace
 
-std::map<std::string, std::string> ReadShippedWorldList(const std::string& worldsFolder) {
+std::map<std::string, std::string> ReadShippedWorldList(const std::string& worldsFolder, std::string_view listName) {
   std::map<std::string, std::string> digests;
   std::vector<char> bytes;
-  const std::string list = worldsFolder + "/" + std::string(kShippedWorldList);
+  const std::string list = worldsFolder + "/" + std::string(listName);
   if (worldsFolder.empty() || !platform::sys::ReadRegularFile(list, &bytes, kMostListBytes)) return digests;
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));
   for (std::string line; std::getline(lines, line);) {

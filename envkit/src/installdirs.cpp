@@ -23,8 +23,8 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
-#include "platform/sys/processstart.h"
 #include "fitcopy.h"
+#include "processfolder.h"
 
 namespace {
 
@@ -159,59 +159,16 @@ int FirstFreeTempName(const std::string& folder, char* out) {
   return 0;
 }
 
-// A process's start time as its folder names it; "" when the process does not run.
-std::string StartTimeOf(long pid) {
-  const uint64_t start = platform::sys::ProcessStartTime(static_cast<pid_t>(pid));
-  return start ? std::to_string(start) : std::string();
-}
-
-std::string ProcessFolderName(long pid, const std::string& start) { return "p" + std::to_string(pid) + "-" + start; }
-
-// Whether name is a process folder's, and of a process that no longer runs.
-bool IsDeadProcessFolder(const std::string& name) {
-  long pid = 0;
-  char start[32] = "";
-  int used = 0;
-  if (std::sscanf(name.c_str(), "p%ld-%31[0-9]%n", &pid, start, &used) != 2 || used != static_cast<int>(name.size()) ||
-      pid <= 0)
-    return false;
-  return StartTimeOf(pid) != start;
-}
-
-int RemoveDeadIn(const std::string& temp) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  int removed = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(temp, error)) {
-    const std::string path = entry.path().string();
-    struct stat st;
-    // A real folder of ours: never a link, never another user's.
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
-    if (!IsDeadProcessFolder(entry.path().filename().string())) continue;
-    std::error_code ignored;
-    if (fs::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
-  }
-  return removed;
-}
-
 // This process's folder, made private when missing; the first use for a temp folder sweeps it.
 std::string ProcessFolder() {
   static std::string swept;
   const std::string temp = SafeTempFolder();
   if (temp.empty()) return {};
   if (swept != temp) {
-    RemoveDeadIn(temp);
+    envkit::RemoveEndedProcessFolders(temp);
     swept = temp;
   }
-  const std::string start = StartTimeOf(getpid());
-  if (start.empty()) return {};
-  const std::string folder = temp + "/" + ProcessFolderName(getpid(), start);
-  mkdir(folder.c_str(), 0700);
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & (S_IRWXG | S_IRWXO)))
-    return {};
-  return folder;
+  return envkit::OwnProcessFolder(temp);
 }
 
 void SplitIcon(const std::string& location, char* iconFile, char* index) {
@@ -361,7 +318,7 @@ int RSDeleteProcessRUDFiles() {
 
 int RSRemoveDeadProcessTempDirs() {
   const std::string temp = SafeTempFolder();
-  return temp.empty() ? 0 : RemoveDeadIn(temp);
+  return temp.empty() ? 0 : envkit::RemoveEndedProcessFolders(temp);
 }
 
 int RSRemoveProgramsTempFiles(const char* folder) {
@@ -370,7 +327,7 @@ int RSRemoveProgramsTempFiles(const char* folder) {
   struct stat st;
   if (lstat(temp.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
   if (!S_ISDIR(st.st_mode)) return 0;
-  RemoveDeadIn(temp);
+  envkit::RemoveEndedProcessFolders(temp);
   static constexpr const char* kFixedNames[] = {envkit::kUpgradeLog,       envkit::kNormaliserLog, envkit::kIntegrityLog,
                                                 envkit::kRecordingOptions, envkit::kTransferFile,  envkit::kInstallList};
   DeleteOwnFiles(temp, [](std::string_view name) {

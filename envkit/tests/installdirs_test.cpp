@@ -204,7 +204,8 @@ TEST_F(EnvTest, UndoNameFromTheClock) {
 }
 
 // The process's own folder: request and undo names inside it, undo names unique within a second,
-// and a sweep that removes the folders of processes that no longer run, nothing else.
+// and a sweep that removes the folders of processes that no longer run, nothing else: a process's
+// folder is known by what the process put in it as it made it, never by its name.
 TEST_F(EnvTest, ProcessFolderHoldsUniqueNamesAndOutlivesNoProcess) {
   Install();
   platform::sys::SetLocalTimeSource([](std::tm& t) {
@@ -224,19 +225,42 @@ TEST_F(EnvTest, ProcessFolderHoldsUniqueNamesAndOutlivesNoProcess) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(fs::exists(first) && fs::exists(second));
 
-  // A folder of our process id with another start time (a process that ended, its id reused); a
+  // The folder of a process that made it and ended without cleaning up, with what it holds.
+  int made[2];
+  ASSERT_EQ(pipe(made), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    char own[261] = "";
+    const bool ok = RSGetProcessTempDir(own) && RSGetProcessTempName(own);
+    (void)!write(made[1], own, ok ? std::strlen(own) : 0);
+    _exit(0);
+  }
+  close(made[1]);
+  char request[261] = "";
+  ASSERT_GT(read(made[0], request, sizeof request - 1), 0);
+  close(made[0]);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string ended = fs::path(request).parent_path().string();
+  fs::create_directories(ended + "/sub");
+  std::ofstream(ended + "/sub/World1.rud") << "x";
+  // What the user keeps there under names of that form (a ledger in a folder named for its month, a
+  // folder of our process id with another start time, a copy of the ended process's folder), a
   // look-alike name, a file, and a link to a folder elsewhere. Our own folder runs.
-  const std::string dead = Temp("p" + std::to_string(getpid()) + "-1");
-  fs::create_directories(dead + "/sub");
-  std::ofstream(dead + "/sub/World1.rud") << "x";
+  const std::string users[] = {Temp("p2024-12"), Temp("p" + std::to_string(getpid()) + "-1"), Temp("p999999999-1")};
+  for (const std::string& kept : users) {
+    fs::create_directories(kept);
+    std::ofstream(kept + "/ledger.txt") << "the user's";
+  }
+  fs::copy(ended, Temp("p999999999-1"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::create_directories(Temp("p12x-3"));
   std::ofstream(Temp("p1-2")) << "file";
   fs::create_directories(Path("elsewhere"));
   std::ofstream(Path("elsewhere/keep")) << "keep";
   fs::create_directory_symlink(Path("elsewhere"), Temp("p" + std::to_string(getpid()) + "-2"));
   EXPECT_EQ(RSRemoveDeadProcessTempDirs(), 1);
-  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(ended));
   EXPECT_TRUE(fs::exists(folder + "/Rt0000.tmp"));
+  for (const std::string& kept : users) EXPECT_TRUE(fs::exists(kept + "/ledger.txt")) << kept;
   EXPECT_TRUE(fs::exists(Temp("p12x-3")));
   EXPECT_TRUE(fs::exists(Temp("p1-2")));
   EXPECT_TRUE(fs::exists(Path("elsewhere/keep")));

@@ -4,7 +4,8 @@
 # as root among them; the film plug-in's channel list, the temporary folder's files and what saves
 # of the worlds leave, planted), removes and purges it (neither may warn, of /opt or anything) and
 # finds nothing of it left. Installed again, a world saved and root's own files put in the worlds
-# and temporary folders, removal and purge take all but root's files, which each says it kept.
+# and temporary folders, removal and purge take all but root's files and what root's saves kept
+# beside the world, which each says it kept, the purge naming what a save kept for what it is.
 # Needs root (CI runs as root); without it, or with a talvo3d package or /opt/talvo3d already on
 # the machine, it skips (77).
 set -euo pipefail
@@ -58,10 +59,9 @@ done
 grep -q '^Exec=/opt/talvo3d/bin/outlinepad ' /usr/share/applications/outlinepad.desktop
 
 # What the programs make inside the install folder while they run: in its temporary folder their
-# request and undo files, the folder of a process that has ended, and their logs.
-mkdir -p /opt/talvo3d/temp/p999999999-12345
-for file in Normaliz.txt DeskCheck.txt TalvoUpg.txt Rt0000.tmp World120000.rud p999999999-12345/Rt0001.tmp \
-            p999999999-12345/World120001-1.rud; do
+# request and undo files, and their logs.
+mkdir -p /opt/talvo3d/temp
+for file in Normaliz.txt DeskCheck.txt TalvoUpg.txt Rt0000.tmp World120000.rud; do
   echo made >"/opt/talvo3d/temp/$file"
 done
 # A database tool's write cut short leaves the store's rollback journal beside it; a write of ours
@@ -178,19 +178,33 @@ grep -qF "talvo3d: the install's default settings were not written into $store" 
   { cat "$work/install.log"; echo "installing the package again beside a lock did not say what it left undone"; exit 1; }
 [ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
 # Files root keeps in the install's worlds and temporary folders are root's: no removal takes them,
-# nor one whose name only starts as the programs' own leftovers do (those end in six random letters or digits).
+# nor one whose name only starts as the programs' own leftovers do (those end in six random letters
+# or digits), nor a folder named as a program's own in the temporary folder (a ledger in a folder
+# named for its month), nor "<file>~" beside a shipped file that is no world (root's editor's
+# backups), which no program of the package makes.
 ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv
-          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig)
+          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig /opt/talvo3d/temp/p2024-12/ledger.txt
+          /opt/talvo3d/worlds/TALVO480/desktop480.rss~ /opt/talvo3d/worlds/TALVO480/wall.bmp~)
 quietfiles=(/opt/talvo3d/.machine-settings.db.lock.old)
-mkdir -p /opt/talvo3d/temp/sub
+mkdir -p /opt/talvo3d/temp/sub /opt/talvo3d/temp/p2024-12
+# What root's saves of the shipped world kept for root: the copy of the world as shipped that an
+# earlier session's save kept (at "<world>~" first, then aside under a numbered name, its bytes the
+# shipped world's), a file found in the world's place kept aside, and a picture that stood where the
+# world's picture goes. Each outlives the removal and the purge, which says what it is.
+kept=("$world.~2~" "$world.~1~" "${world%.*}.bmp~")
+keptsaid=("is a copy of the shipped desktop480.rwq that a save kept" "is a file a save of desktop480.rwq kept aside"
+          "is a picture a save of desktop480.rwq kept for you")
+cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$world.~2~"
+echo "root's world as it stood before a save" >"$world.~1~"
+echo "root's photo" >"${world%.*}.bmp~"
 for file in "${ownfiles[@]}" "${quietfiles[@]}"; do echo "root's own" >"$file"; done
 echo made >/opt/talvo3d/temp/Rt0000.tmp
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-for file in "${ownfiles[@]}" "${quietfiles[@]}"; do
+for file in "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}"; do
   [ -f "$file" ] || { echo "removing the package took root's own $file"; exit 1; }
 done
 [ ! -e /opt/talvo3d/temp/Rt0000.tmp ] || { echo "removing the package left a request file in its temporary folder"; exit 1; }
-for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv; do
+for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv /opt/talvo3d/temp/p2024-12/ledger.txt; do
   grep -qF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "removing the package did not say it kept $file"; exit 1; }
 done
@@ -212,8 +226,13 @@ for file in "${ownfiles[@]}"; do
   grep -qxF "talvo3d: warning: $file was not made by the package, so not removed" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "purging the package did not say it kept $file"; exit 1; }
 done
+for i in "${!kept[@]}"; do
+  [ -f "${kept[$i]}" ] || { echo "purging the package took ${kept[$i]}, which a save kept for root"; exit 1; }
+  grep -qxF "talvo3d: warning: ${kept[$i]} ${keptsaid[$i]}, so not removed" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "purging the package did not say what ${kept[$i]} is"; exit 1; }
+done
 left=$(find /opt/talvo3d ! -type d | sort)
-[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
 rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
      "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \

@@ -166,10 +166,11 @@ if shipped_files | grep -q "'"; then
   echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
   exit 1
 fi
-# What saves of a shipped file of the worlds folder make beside it, as shell words (random parts as
-# globs): the one place the package matches those names. "saved": what saves keep, taken with the
-# file at the purge: the copy "<file>~" that keeps it as loaded and, for a world, its picture
-# ("<world without .rwq>.bmp"). "left": what a world's save cut short leaves, taken at the removal:
+# What saves of a shipped world make beside it, as shell words (random parts as globs): the one
+# place the package matches those names; beside any other shipped file no program makes anything
+# (a "<file>~" there is someone's own, an editor's backup). "saved": what saves keep, taken with the
+# world at the purge: the copy "<world>~" that keeps it as loaded and its picture ("<world without
+# .rwq>.bmp"). "left": what a world's save cut short leaves, taken at the removal:
 # the save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version
 # of the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
 # the picture (".<picture>.talvo-save.XXXXXX").
@@ -177,7 +178,7 @@ beside_shipped() {  # beside_shipped saved|left FILE
   local file=$2 folder=${2%/*} name=${2##*/} picture=
   case $name in *.rwq) picture=${file%.*}.bmp ;; esac
   case $1 in
-    saved) printf " '%s~'" "$file"; if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
+    saved) if [ -n "$picture" ]; then printf " '%s~' '%s'" "$file" "$picture"; fi ;;
     left)
       if [ -n "$picture" ]; then
         printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
@@ -196,6 +197,23 @@ saved_worlds() {
     # The record of what was installed is no world: nothing is saved beside it.
     if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
     printf "  rm -f '%s'%s\n" "$file" "$(beside_shipped saved "$file")"
+  done
+}
+# What the saves of each shipped world keep for the user beside it, which the purge leaves and names
+# for what it is, as the arms of a case on "$path" setting "$what": under the first free numbered
+# name "<world>.~N~", the file that stood in the world's place or at its "~" copy (where its bytes
+# are the shipped world's, the copy an earlier session's save kept of the world as shipped), and
+# under "<picture>~" or "<picture>.~N~" a picture that stood where the world's picture goes.
+kept_beside_worlds() {
+  shipped_files | grep '\.rwq$' | while IFS= read -r file; do
+    local name=${file##*/} picture=${file%.*}.bmp digest
+    digest=$(sha256sum <"$root$shipped/${file#"$prefix/worlds/"}" | cut -c1-64)
+    printf "      '%s'.~[1-9]~ | '%s'.~[1-9][0-9]~ | '%s'.~[1-9][0-9][0-9]~)\n" "$file" "$file" "$file"
+    printf '        if [ "$(sha256sum <"$path" | cut -c1-64)" = %s ]; then\n' "$digest"
+    printf '          what="is a copy of the shipped %s that a save kept"\n' "$name"
+    printf '        else what="is a file a save of %s kept aside"; fi ;;\n' "$name"
+    printf "      '%s'~ | '%s'.~[1-9]~ | '%s'.~[1-9][0-9]~ | '%s'.~[1-9][0-9][0-9]~)\n" "$picture" "$picture" "$picture" "$picture"
+    printf '        what="is a picture a save of %s kept for you" ;;\n' "$name"
   done
 }
 # The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
@@ -257,10 +275,16 @@ if [ "\$1" = purge ]; then
 $(saved_worlds)
 $(shipped_folders)
   rm -f $store $store-journal $store-wal $store-shm $prefix/.machine-settings.db.lock
-  # What the package did not make stays, as dpkg leaves a folder of its own that holds such a file:
-  # each is said.
-  find $prefix/worlds $prefix/temp $held -mindepth 1 \( ! -type d -o -empty \) \\
-    -printf 'talvo3d: warning: %p was not made by the package, so not removed\\n' >&2 2>/dev/null || true
+  # What the package did not make stays, as dpkg leaves a folder of its own that holds such a file,
+  # and so does what a save kept for the user: each is said for what it is.
+  find $prefix/worlds $prefix/temp $held -mindepth 1 \( ! -type d -o -empty \) -print 2>/dev/null |
+    while IFS= read -r path; do
+      what="was not made by the package"
+      case \$path in
+$(kept_beside_worlds)
+      esac
+      echo "talvo3d: warning: \$path \$what, so not removed" >&2
+    done || true
 fi
 if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rmdir $prefix 2>/dev/null || true

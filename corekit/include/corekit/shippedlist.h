@@ -12,7 +12,9 @@ namespace corekit {
 inline constexpr std::string_view kShippedWorldList = "shipped.sha256";
 
 // The digests of the list in worldsFolder, by path in the folder ("/" between parts); empty without
-// a list. A path that would lead out of the folder (absolute, "..") is passed over.
-std::map<std::string, std::string> ReadShippedWorldList(const std::string& worldsFolder);
+// a list. A path that would lead out of the folder (absolute, "..") is passed over. Another list of
+// that form in the folder is read by its name.
+std::map<std::string, std::string> ReadShippedWorldList(const std::string& worldsFolder,
+                                                        std::string_view listName = kShippedWorldList);
 
 }  // namespace corekit

@@ -42,10 +42,10 @@ int RSDeleteAllLumbrixTempFiles();  // temp/*.rsf and temp/*.rvc (without case)
 int RSDeleteAllRUDFiles();  // temp/World<6 digits>.rud, exactly so
 
 // This process's own folder in the temp folder ("p" + process id + "-" + the process's start
-// time, private to the user), made on demand. The engine keeps its helper request files and its
-// undo files there, so that the desktop and the screen saver never delete each other's. The first
-// use in a process (for each temp folder) removes the folders of this user's processes that no
-// longer run.
+// time, private to the user), made on demand and marked as it is made by a file in it that names
+// the process and the folder. The engine keeps its helper request files and its undo files there,
+// so that the desktop and the screen saver never delete each other's. The first use in a process
+// (for each temp folder) removes the folders of this user's processes that no longer run.
 int RSGetProcessTempDir(char* out);
 int RSGetProcessTempName(char* out);  // <process folder>/Rt0000.tmp ..., the first free one
 // <process folder>/World<hhmmss>-<n>.rud: the time of day and a count of this process, so that
@@ -53,7 +53,8 @@ int RSGetProcessTempName(char* out);  // <process folder>/Rt0000.tmp ..., the fi
 int RSGetProcessRUDName(char* out);
 int RSDeleteProcessRUDFiles();  // the undo files of this process's folder; 1 when any matched
 // Removes the process folders of the temp folder whose processes no longer run (this user's
-// only, never following a link); the number removed.
+// only, never following a link), each known by the mark its process made it with, never by its
+// name: a folder of the user's named alike stays. The number removed.
 int RSRemoveDeadProcessTempDirs();
 
 // The names the programs give the files they keep in the temp folder, beside the request and undo
@@ -67,9 +68,9 @@ inline constexpr const char* kTransferFile = "FTXFER.rft";       // the file typ
 inline constexpr const char* kInstallList = "RINSLIST.RDR";      // the install list (a pack's, until merged)
 }  // namespace envkit
 
-// Removes from an install's temp folder what this user's programs made there, by the names above:
-// this user's plain files of those names, and the process folders of this user's processes that no
-// longer run; then the folder itself, once nothing else is in it. Anything else (a file or folder
+// Removes from an install's temp folder what this user's programs made there: this user's plain
+// files of the names above, and the process folders (by their marks) of this user's processes that
+// no longer run; then the folder itself, once nothing else is in it. Anything else (a file or folder
 // of the user's, a link, another user's file) stays. 1 when the folder is gone (or was never there).
 int RSRemoveProgramsTempFiles(const char* folder);
 

@@ -118,11 +118,29 @@ Undo RemovePath(const std::string& installFolder, const std::string& path, bool 
   return Undo::Kept;
 }
 
+// Why a folder's removal left it.
+InstallStayed::Why WhyStays(Undo undo) {
+  return undo == Undo::NotEmpty ? InstallStayed::Why::NotEmpty : InstallStayed::Why::NotTalvos;
+}
+
 size_t Depth(const std::string& path) {
   return static_cast<size_t>(std::count_if(path.begin(), path.end(), [](char c) { return c == '/' || c == '\\'; }));
 }
 
 }  // namespace
+
+std::string StayedText(const InstallStayed& item) {
+  const bool folder = item.tag == "[DIR]";
+  const std::string path = folder ? setup::WithoutSlash(item.value) + "/" : item.value;
+  switch (item.why) {
+    case InstallStayed::Why::ChangedWorld: return "Your saved world (changed since it was installed): " + path;
+    case InstallStayed::Why::NotEmpty: return "A folder of Talvo's that still holds files, so it stays: " + path;
+    case InstallStayed::Why::NotTalvos:
+      if (item.tag == "[REG]") return "Settings that are not Talvo's own, so left as they are: " + path;
+      return std::string(folder ? "A folder" : "A file") + " that is not Talvo's own, so left as it is: " + path;
+  }
+  return path;
+}
 
 int CRInstallList::CountLive(const tagInstallEntry& like) const {
   return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const tagInstallEntry& e) {
@@ -144,15 +162,15 @@ int CRInstallList::ILRemoveEntriesOf(const std::string& key) {
     if (entry.tag == "[DIR]") {
       Undo undo = RemovePath(installFolder, entry.value, true);
       if (undo == Undo::NotEmpty) folders.push_back(entry);
-      if (undo == Undo::Kept) Stays("Kept (not the system's own): ", entry);
+      if (undo == Undo::Kept) Stays(InstallStayed::Why::NotTalvos, entry);
     } else if (!UndoEntry(entry)) {
-      Stays("Kept (not the system's own): ", entry);
+      Stays(InstallStayed::Why::NotTalvos, entry);
     }
   }
   // The package's files are gone now; its folders go deepest first.
   std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return Depth(a.value) > Depth(b.value); });
   for (const tagInstallEntry& folder : folders)
-    if (RemovePath(installFolder, folder.value, true) != Undo::Done) Stays("Stayed (not empty): ", folder);
+    if (const Undo undo = RemovePath(installFolder, folder.value, true); undo != Undo::Done) Stays(WhyStays(undo), folder);
   return 1;
 }
 
@@ -163,12 +181,13 @@ int CRInstallList::ILRemoveEntry(size_t index) {
   entries[index].deleted = 1;
   if (live > 1 || entry.deleted) return 1;
   if (entry.tag == "[DIR]") {
-    if (RemovePath(installFolder, entry.value, true) == Undo::Done) return 1;
-    Stays("Stayed: ", entry);
+    const Undo undo = RemovePath(installFolder, entry.value, true);
+    if (undo == Undo::Done) return 1;
+    Stays(WhyStays(undo), entry);
     return 0;
   }
   if (UndoEntry(entry)) return 1;
-  Stays("Kept (not the system's own): ", entry);
+  Stays(InstallStayed::Why::NotTalvos, entry);
   return 0;
 }
 
@@ -186,7 +205,7 @@ bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
     if (IsUsersWorld(entry.value)) {
       // The user's world stays with what its saves made beside it; the shipped version an install
       // put beside it goes.
-      Stays("Kept (changed since it was installed): ", entry);
+      Stays(InstallStayed::Why::ChangedWorld, entry);
       RemoveBelow(installFolder, platform::sys::NativePath(entry.value) + std::string(setup::kBesideShippedEnding), false);
       return true;
     }

@@ -223,7 +223,7 @@ TEST_F(InstallList, RemovalLeavesTheWorldsTheUserChanged) {
   EXPECT_EQ(Read(Inst("worlds/unrecorded/old.rwq")), "installed before worlds were recorded");
   const std::vector<std::string>& notes = list.ILNotes();
   for (const char* kept : {"TALVO480/desktop480.rwq", "the_star_gallery_480/the_star_gallery_480.rwq", "unrecorded/old.rwq"})
-    EXPECT_NE(std::find(notes.begin(), notes.end(), "Kept (changed since it was installed): [FIL] " + Inst("worlds/") + kept),
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "Your saved world (changed since it was installed): " + Inst("worlds/") + kept),
               notes.end()) << kept;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "setuplaunch/background.h"
 #include "setupsteps/setupsteps.h"
+#include "shippedworlds/shippedworlds.h"
 #include "talvoversion.h"
 #include "unpack/archivecheck.h"
 #include "unpack/archivewriter.h"
@@ -187,6 +188,8 @@ bool UnpackWithProgress(FILE* archive, const std::string& target, ActionLog& log
   WindowedUnpackUi ui(log, progress);
   const UnpackOptions options = UpgradeOf(target, log);
   const bool ok = UnpackOpen(archive, target, ui, options);
+  // The worlds an uninstaller kept there are the install's now, which knows them as the user's.
+  if (ok) ForgetKeptWorldRecord(target);
   progress.EndDialog(ok ? platform::ui::IDOK : platform::ui::IDCANCEL);
   return ok;
 }

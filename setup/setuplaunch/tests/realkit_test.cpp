@@ -6,9 +6,12 @@
 // beside them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +27,9 @@
 #include "setuplaunch/setuplaunch.h"
 #include "setupsteps/wizard.h"
 #include "setupremove/setupremove.h"
+#include "support/spawnprogram.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,6 +37,37 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 
 constexpr const char* kWorld = "worlds/TALVO480/desktop480.rwq";
+
+// The installed desktop in target started as the user starts it (with the install's own machine
+// settings, on Qt's off-screen platform), until it shows its first frame; then it is ended as a
+// logout ends it. Whether it showed one.
+bool StartInstalledDesktop(const std::string& target) {
+  constexpr int kReportFd = 3;
+  constexpr int kPatienceMs = 120000;  // a bound for a start that hangs, not a measure of one
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TALVO_MACHINE_SETTINGS=", 23) != 0) env.emplace_back(*e);
+  env.insert(env.end(), {"SDL_AUDIODRIVER=dummy", "TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)});
+  const std::string program = target + "bin/talvo";
+  const pid_t pid = dktest::SpawnProgram(program, {program, "--window", "320x240"}, std::move(env),
+                                         [&](posix_spawn_file_actions_t& actions) {
+                                           posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
+                                         });
+  ::close(report[1]);
+  bool shown = false;
+  if (pid > 0) {
+    pollfd first{report[0], POLLIN, 0};
+    char line[64];
+    shown = ::poll(&first, 1, kPatienceMs) == 1 && ::read(report[0], line, sizeof line) > 0;
+    ::kill(pid, shown ? SIGTERM : SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(report[0]);
+  return shown;
+}
 
 class RealKit : public InstallerScratch {
  protected:
@@ -234,44 +271,61 @@ TEST_F(RealKit, EveryFolderTheKitMakesIsTheUsersAloneWhateverTheUmask) {
 }
 
 // The kit's install used and then removed whole by the uninstaller: the install folder keeps only
-// what the user changed or made there, the closing box names just that, and the user's settings hold
-// no uninstall entry for it.
+// what the user changed or made there, the closing box names just that, each file in plain words
+// (at the top of the install folder and in folders the install list does not name too), and the
+// user's settings hold no uninstall entry for it.
 TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
   ASSERT_EQ(Install(), 0);
   const std::string target = DefaultFolder();
   ASSERT_EQ(setup::RegisteredInstall(), target);
   // What using the product made: the error log, a world the user saved with the copy its save kept
-  // and its picture, and a world of the user's own.
+  // and its picture, a world of the user's own, and files of theirs.
   Write(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt", "XM10: Logging system loaded.\n");
   const std::string shipped = Read(target + kWorld);
   Write(target + kWorld + "~", shipped);
   Write(target + kWorld, shipped + "[NAM][5]Saved\r\n");
   Write(target + "worlds/TALVO480/desktop480.bmp", "BM");
   Write(target + "worlds/mine.rwq", "the user's own world");
+  const std::vector<std::string> users = {"worlds/mine.rwq", "notes.txt", "logs/mylog.txt", "savers/mysaver.txt",
+                                          "mine/own.txt", "notes/todo.txt"};
+  for (const std::string& file : users)
+    if (!fs::exists(target + file)) Write(target + file, "the user's " + file);
 
   const std::string closing = Uninstall(target);
-  EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
-  EXPECT_NE(closing.find(kWorld), std::string::npos) << closing;
+  EXPECT_EQ(closing.find("[DIR]"), std::string::npos) << closing;
+  EXPECT_EQ(closing.find("[FIL]"), std::string::npos) << closing;
+  EXPECT_NE(closing.find("\nYour saved world (changed since it was installed): " + target + kWorld + "\n"), std::string::npos)
+      << closing;
+  for (const char* beside : {"worlds/TALVO480/desktop480.rwq~", "worlds/TALVO480/desktop480.bmp"})
+    EXPECT_NE(closing.find("\nKept with your saved world: " + target + beside + "\n"), std::string::npos) << closing;
+  for (const std::string& file : users)
+    EXPECT_NE((closing + "\n").find("\nYour file: " + target + file + "\n"), std::string::npos) << closing;
 
-  EXPECT_EQ(Listing(target), (std::vector<std::string>{"worlds", "worlds/TALVO480", "worlds/TALVO480/desktop480.bmp",
-                                                       "worlds/TALVO480/desktop480.rwq",
-                                                       "worlds/TALVO480/desktop480.rwq~", "worlds/mine.rwq"}));
+  EXPECT_EQ(Listing(target),
+            (std::vector<std::string>{"logs", "logs/mylog.txt", "mine", "mine/own.txt", "notes", "notes.txt",
+                                      "notes/todo.txt", "savers", "savers/mysaver.txt", "worlds", "worlds/TALVO480",
+                                      "worlds/TALVO480/desktop480.bmp", "worlds/TALVO480/desktop480.rwq",
+                                      "worlds/TALVO480/desktop480.rwq~", "worlds/kept.sha256", "worlds/mine.rwq"}));
   EXPECT_FALSE(RUIsRegKeyReadable((std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey).c_str()));
   EXPECT_EQ(setup::RegisteredInstall(), "");
 }
 
 // The kit installs into a folder of the user's that holds files of theirs (a work folder, the
-// home): the destination page says what is there and that it stays, and the uninstaller takes only
-// what the product made, in the temp folder the programs' own files by their names, and names in
-// its closing box every file of the user's that stays and the folder itself.
+// home): the destination page says what is there and that it stays; the desktop's first start
+// there and the uninstaller take only what the product made (in the temp folder the programs' own
+// files, the folder a program made for itself known by what it put in it, never by its name), and
+// the closing box names in plain words every file of the user's that stays and the folder itself.
 TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
   struct Case {
     std::string folder;
     std::vector<std::string> users;  // the user's files there
     std::vector<std::string> temp;   // what the temp folder holds at the end
   };
-  const Case cases[] = {{"home/work/", {"temp/sub/data.csv", "temp/thesis.txt"}, {"sub", "sub/data.csv", "thesis.txt"}},
-                        {"home/", {"temp/taxes.txt"}, {"taxes.txt"}}};
+  const Case cases[] = {{"home/work/",
+                         {"temp/sub/data.csv", "temp/thesis.txt", "temp/p2024-12/ledger.txt", "notes.txt", "mine/own.txt",
+                          "notes/todo.txt", "logs/mylog.txt", "savers/mysaver.txt"},
+                         {"p2024-12", "p2024-12/ledger.txt", "sub", "sub/data.csv", "thesis.txt"}},
+                        {"home/", {"temp/taxes.txt", "temp/p2024-12/ledger.txt"}, {"p2024-12", "p2024-12/ledger.txt", "taxes.txt"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     const std::string target = (root / c.folder).string();
@@ -281,46 +335,71 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     ASSERT_EQ(setup::RegisteredInstall(), target);
     EXPECT_TRUE(Boxed("The folder " + target + " holds files that are not Talvo's:")) << ::testing::PrintToString(Said());
     EXPECT_TRUE(Boxed("\n    temp/\n")) << ::testing::PrintToString(Said());
+    // The desktop's first start sweeps the temp folder of what programs that ended left there.
+    ASSERT_TRUE(StartInstalledDesktop(target));
+    for (const std::string& file : c.users)
+      EXPECT_EQ(Read(target + file), "the user's " + file) << "the desktop's first start took " << file;
     // What the programs make in the temp folder as they run.
-    for (const char* made : {"Rt0000.tmp", "World120000.rud", "Normaliz.txt", "DeskCheck.txt", "p999999999-1/Rt0000.tmp"})
+    for (const char* made : {"Rt0000.tmp", "World120000.rud", "Normaliz.txt", "DeskCheck.txt"})
       Write(target + "temp/" + made, "made");
 
     const std::string closing = Uninstall(target);
     for (const std::string& file : c.users) {
       EXPECT_EQ(Read(target + file), "the user's " + file);
-      EXPECT_NE((closing + "\n").find("Kept (yours): " + target + file + "\n"), std::string::npos) << closing;
+      EXPECT_NE((closing + "\n").find("\nYour file: " + target + file + "\n"), std::string::npos) << closing;
     }
-    EXPECT_NE(closing.find("Stayed: the install folder " + target), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("[DIR]"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("[FIL]"), std::string::npos) << closing;
+    EXPECT_NE((closing + "\n").find("\nThe install folder stays: " + target + "\n"), std::string::npos) << closing;
     EXPECT_EQ(Listing(target + "temp"), c.temp);
     for (const char* gone : {"bin", "worlds", "media", "README.TXT", "RINSLIST.RDR"})
       EXPECT_FALSE(fs::exists(fs::symlink_status(target + gone))) << gone;
     EXPECT_EQ(setup::RegisteredInstall(), "");
   }
-  EXPECT_EQ(Listing(root / "home/work"), (std::vector<std::string>{"temp", "temp/sub", "temp/sub/data.csv", "temp/thesis.txt"}));
+  for (const std::string& file : cases[0].users)
+    EXPECT_EQ(Read(root / "home/work" / file), "the user's " + file) << "uninstalling from the home took " << file;
 }
 
-// The world the uninstaller kept, since the user changed it, takes the kit again: the install keeps
-// it and puts the shipped one beside it, as an upgrade of the install does.
+// The world the uninstaller kept, since the user changed it, takes the kit again without a
+// question: the uninstaller's record knows it as Talvo's own, and the install keeps it and puts the
+// shipped one beside it, as an upgrade of the install does. Files of the user's beside it are asked
+// about, the first 40 named, then how many more; the kept world never.
 TEST_F(RealKit, TheUninstallersKeptWorldTakesTheKitAgain) {
   ASSERT_EQ(Install(), 0);
   const std::string target = DefaultFolder();
   const std::string shipped = Read(target + kWorld);
   const std::string saved = shipped + "[NAM][5]Saved\r\n";
   Write(target + kWorld, saved);
-  Uninstall(target);
+  Write(target + kWorld + "~", shipped);
+  const std::string closing = Uninstall(target);
   ASSERT_TRUE(Read(target + kWorld) == saved) << "the uninstaller took the saved world";
+  EXPECT_NE(closing.find("\nKept for Talvo's next install here, the record of your saved worlds: " + target +
+                         "worlds/kept.sha256\n"),
+            std::string::npos)
+      << closing;
 
   seams.prompter.shown.clear();
   ASSERT_EQ(Install(), 0);
-  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
-  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    worlds/"), std::string::npos)
-      << Said()[0];
+  EXPECT_TRUE(Said().empty()) << Said()[0];
   EXPECT_EQ(runs.Left(), 0u);
   EXPECT_TRUE(runs.Unscripted().empty()) << "the install wizard came back";
   EXPECT_EQ(setup::RegisteredInstall(), target);
   EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
   EXPECT_TRUE(Read(target + kWorld + ".new") == shipped) << "no shipped world beside the saved one";
   EXPECT_TRUE(fs::is_regular_file(target + "bin/talvo"));
+  EXPECT_FALSE(fs::exists(target + "worlds/kept.sha256")) << "the record outlived the install it was kept for";
+
+  Uninstall(target);
+  for (int n = 1; n <= 41; ++n) Write(target + "note" + (n < 10 ? "0" : "") + std::to_string(n) + ".txt", "the user's");
+  Write(target + "worlds/mine.rwq", "the user's own world");
+  seams.prompter.shown.clear();
+  ASSERT_EQ(Install(), 0);
+  ASSERT_EQ(Said().size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_NE(Said()[0].find("The folder " + target + " holds files that are not Talvo's:\n    note01.txt\n"), std::string::npos)
+      << Said()[0];
+  EXPECT_NE(Said()[0].find("\n    note40.txt\n    ... and 2 more\n"), std::string::npos) << Said()[0];
+  EXPECT_EQ(Said()[0].find("TALVO480"), std::string::npos) << Said()[0];
+  EXPECT_TRUE(Read(target + kWorld) == saved) << "the saved world was replaced";
 }
 
 // The temporary folder /tmp read-only to this process and the programs it starts (a mount

@@ -13,6 +13,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/settings.h"
 #include "safefs/safefs.h"
+#include "shippedworlds/shippedworlds.h"
 #include "wizardstate/installplace.h"
 
 namespace setupremove {
@@ -22,8 +23,6 @@ namespace {
 using platform::sys::ShellFolder;
 
 constexpr const char* kTempFolder = "temp";
-// The user's files named one by one in the closing box; the rest are counted.
-constexpr std::size_t kMostNamed = 40;
 // The user's own folders of the product, made as the programs first ask for them.
 constexpr ShellFolder kOwnFolders[] = {ShellFolder::ScreenSavers, ShellFolder::Logs,         ShellFolder::Recent,
                                        ShellFolder::SendTo,       ShellFolder::WorldData,    ShellFolder::Presentation,
@@ -45,8 +44,8 @@ bool IsFolder(const std::string& path) {
 }
 
 // The user's own folders of the product in the install folder, with the error log the programs
-// wrote there; each goes when nothing else is in it, else it joins stayed.
-void RemoveOwnFolders(const std::string& installFolder, int root, std::vector<std::string>* stayed) {
+// wrote there; each goes when nothing else is in it.
+void RemoveOwnFolders(const std::string& installFolder, int root) {
   for (ShellFolder kind : kOwnFolders) {
     const std::string place = platform::sys::OwnFolderPlace(kind);
     auto parts = setup::PartsBelow(installFolder, place);
@@ -60,32 +59,58 @@ void RemoveOwnFolders(const std::string& installFolder, int root, std::vector<st
       if (logs.Valid() && IsPlainFileAt(logs.Get(), platform::sys::kErrorLogName))
         ::unlinkat(logs.Get(), platform::sys::kErrorLogName, 0);
     }
-    if (!RemoveEmptyAt(parent.Get(), name)) stayed->push_back(place);
+    RemoveEmptyAt(parent.Get(), name);
   }
 }
 
-// Names every file of the user's in the folders that stayed (and every empty folder of theirs),
-// but for those the list named already.
-void NameUsersFiles(const std::vector<std::string>& folders, const std::set<std::string>& named,
-                    std::vector<std::string>* lines) {
-  std::set<std::string> users;
-  for (const std::string& folder : folders)
-    for (std::string& leaf : setup::LeavesBelow(folder))
-      if (!named.contains(leaf)) users.insert(std::move(leaf));
+// What the install list's removal left, each said why (what lay in the install's folders is named
+// file by file below instead); a saved world with what its saves made and kept beside it, which
+// the uninstaller's record then names for an install into this folder again.
+void NameWhatTheListKept(const std::filesystem::path& folder, const std::vector<InstallStayed>& stayed,
+                         std::set<std::string>* named, std::vector<std::string>* lines) {
+  std::vector<std::filesystem::path> worlds;
+  for (const InstallStayed& item : stayed) {
+    if (item.why == InstallStayed::Why::NotEmpty) continue;
+    const std::string path = setup::WithoutSlash(platform::sys::NativePath(item.value));
+    lines->push_back(StayedText(item));
+    named->insert(path);
+    if (item.why != InstallStayed::Why::ChangedWorld) continue;
+    worlds.emplace_back(path);
+    for (const std::filesystem::path& beside : setup::KeptBesideWorld(path)) {
+      lines->push_back("Kept with your saved world: " + beside.string());
+      named->insert(beside.string());
+      worlds.push_back(beside);
+    }
+  }
+  const std::filesystem::path worldsFolder = folder / setup::kWorldsFolder;
+  if (worlds.empty()) {
+    setup::ForgetKeptWorldRecord(folder);  // an earlier uninstall's, which an install since has taken
+  } else if (setup::WriteKeptWorldRecord(worldsFolder, worlds)) {
+    const std::string record = (worldsFolder / setup::kKeptWorldList).string();
+    lines->push_back("Kept for Talvo's next install here, the record of your saved worlds: " + record);
+    named->insert(record);
+  }
+}
+
+// Names every file of the user's that stays in the install folder (and every empty folder of
+// theirs), but for what was named already.
+void NameUsersFiles(const std::string& folder, const std::set<std::string>& named, std::vector<std::string>* lines) {
+  std::vector<std::string> users;
+  for (std::string& leaf : setup::LeavesBelow(folder))
+    if (!named.contains(leaf)) users.push_back(std::move(leaf));
   std::size_t shown = 0;
   for (const std::string& leaf : users) {
-    if (shown++ == kMostNamed) {
-      lines->push_back("... and " + std::to_string(users.size() - kMostNamed) +
-                       " more of your files in the folders above.");
+    if (shown++ == setup::kMostFilesNamed) {
+      lines->push_back("... and " + std::to_string(users.size() - setup::kMostFilesNamed) + " more files of yours.");
       break;
     }
-    lines->push_back("Kept (yours): " + leaf);
+    lines->push_back(IsFolder(leaf) ? "Your folder: " + leaf + "/" : "Your file: " + leaf);
   }
 }
 
 }  // namespace
 
-std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const std::vector<std::string>& stayed) {
+std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const std::vector<InstallStayed>& stayed) {
   std::vector<std::string> lines;
   const std::filesystem::path folder = std::filesystem::path(setup::WithSlash(installFolder)).parent_path();
   setup::UniqueFd root = setup::OpenFolder(folder.string());
@@ -94,21 +119,13 @@ std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const
   if (::fstatat(root.Get(), setup::kMachineStoreName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
     for (const std::string& side : platform::sys::SettingsStoreSideNames(setup::kMachineStoreName))
       if (IsPlainFileAt(root.Get(), side)) ::unlinkat(root.Get(), side.c_str(), 0);
+  RSRemoveProgramsTempFiles((folder / kTempFolder).string().c_str());
+  RemoveOwnFolders(folder.string(), root.Get());
 
-  // The product's folders that stay, each said: the temp folder and the user's own folders here,
-  // then the list's.
-  std::vector<std::string> folders;
-  const std::string temp = (folder / kTempFolder).string();
-  if (!RSRemoveProgramsTempFiles(temp.c_str())) folders.push_back(temp);
-  RemoveOwnFolders(folder.string(), root.Get(), &folders);
-  for (const std::string& line : folders) lines.push_back("Stayed (not empty): " + line);
+  // What stays: what the list kept, then every file of the user's in the install folder.
   std::set<std::string> named;
-  for (const std::string& value : stayed) {
-    const std::string path = setup::WithoutSlash(platform::sys::NativePath(value));
-    named.insert(path);
-    if (IsFolder(path)) folders.push_back(path);
-  }
-  NameUsersFiles(folders, named, &lines);
+  NameWhatTheListKept(folder, stayed, &named, &lines);
+  NameUsersFiles(folder.string(), named, &lines);
 
   // The install folder goes once empty, while its name still leads to the folder walked.
   setup::UniqueFd above = setup::OpenFolder(folder.parent_path().string());
@@ -117,7 +134,7 @@ std::vector<std::string> RemoveLeftovers(const std::string& installFolder, const
                     ::fstatat(above.Get(), folder.filename().c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
                     atName.st_dev == held.st_dev && atName.st_ino == held.st_ino;
   if (!same || !RemoveEmptyAt(above.Get(), folder.filename().string()))
-    lines.push_back("Stayed: the install folder " + folder.string() + "/");
+    lines.push_back("The install folder stays: " + folder.string() + "/");
   return lines;
 }
 

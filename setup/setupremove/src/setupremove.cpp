@@ -218,8 +218,7 @@ void RemoveDialog::UnInstall() {
   if (removed && nothingLeft) {
     // The install is gone: what it made beside its list goes too.
     setup::ForgetUninstallEntry(folder_);
-    std::vector<std::string> stayed = list_.ILNotes();
-    for (std::string& line : RemoveLeftovers(folder_, list_.ILStayed())) stayed.push_back(std::move(line));
+    const std::vector<std::string> stayed = RemoveLeftovers(folder_, list_.ILStayed());
     std::string text =
         "UnInstall is complete.\nYou need to delete by hand any application files which you created.\nThese are "
         "stored under the application installation folder.";

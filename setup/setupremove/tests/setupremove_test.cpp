@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "envkit/installdirs.h"
 #include "platform/ui/harness.h"
 #include "setupremove/setupremove.h"
 #include "setupscratch.h"
@@ -186,14 +188,14 @@ TEST_F(SetupRemove, RemovingTheWholeProductLeavesOnlyTheUsersFiles) {
 
 // An install in the user's own data folder, where the programs' own folders lie as well: the whole
 // product takes what its programs made there beside the list, and leaves what the user made or
-// changed (a link of theirs in the temp folder too), naming the folders that stay and what the user
-// has in them. Another install's uninstall entry stays.
+// changed (a link of theirs in the temp folder too), naming each file of the user's that stays and
+// the install folder. Another install's uninstall entry stays.
 TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
   const fs::path folder = root / "data/talvo3d";
   const auto put = [&](const std::string& name, const std::string& text = "x") { Write(folder / name, text); };
   for (const char* name : {"bin/talvo", "machine-settings.db", "machine-settings.db-wal", "machine-settings.db-shm",
                            "machine-settings.db-journal", ".machine-settings.db.lock", "temp/TalvoUpg.txt",
-                           "temp/p12-345/Rt0000.tmp", "logs/TalvoErr.txt", "wallpaper/_user_TALVO3D.bmp"})
+                           "logs/TalvoErr.txt", "wallpaper/_user_TALVO3D.bmp"})
     put(name);
   put("machine-settings.db.bak", "the user's copy");
   fs::create_directories(folder / "savers");
@@ -208,6 +210,16 @@ TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
                           Entry("[FIL]", (folder / "machine-settings.db").string(), "FREEWARE") +
                           Entry("[FIL]", (folder / "savers/Nimbrel").string(), "FREEWARE"));
   ASSERT_TRUE(RUSetRegText(HKEY_LOCAL_MACHINE, RU_REG_MACHINE_KEY, "Home", (folder.string() + "/").c_str()));
+  // The folder a program made for itself in the temp folder, with a request file in it, left by its
+  // process, which has ended.
+  const pid_t program = ::fork();
+  if (program == 0) {
+    char request[RU_MAX_PATH + 1];
+    ::_exit(RSGetProcessTempName(request) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  ASSERT_EQ(status, 0);
   const std::string entry = std::string("HKEY_CURRENT_USER\\") + setup::kUninstallKey;
   ASSERT_TRUE(RUSetRegText(HKEY_CURRENT_USER, setup::kUninstallKey, "InstallLocation", Inst().c_str()));
   runs.Then([](Driver& d) {
@@ -223,9 +235,8 @@ TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
   ASSERT_EQ(seams.prompter.shown.size(), 3u);
   const std::string& closing = seams.prompter.shown[2].text;
   const std::string at = folder.string() + "/";
-  for (const std::string& line : {"Stayed (not empty): " + at + "temp", "Stayed (not empty): " + at + "wallpaper",
-                                  "Kept (yours): " + at + "temp/link", "Kept (yours): " + at + "wallpaper/_user_TALVO3D.bmp",
-                                  "Stayed: the install folder " + at})
+  for (const std::string& line : {"Your file: " + at + "machine-settings.db.bak", "Your file: " + at + "temp/link",
+                                  "Your file: " + at + "wallpaper/_user_TALVO3D.bmp", "The install folder stays: " + at})
     EXPECT_NE((closing + "\n").find(line + "\n"), std::string::npos) << line << "\n" << closing;
   EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
   EXPECT_TRUE(RUIsRegKeyReadable(entry.c_str())) << "another install's entry was taken";

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "corekit/filetypes.h"
@@ -15,6 +16,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "setupsteps/wizard.h"
+#include "shippedworlds/shippedworlds.h"
 #include "wizardstate/installplace.h"
 
 namespace setup {
@@ -59,16 +61,30 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// The names in folder that are not Talvo's own kept worlds (talvos, full paths), a folder's with
+// "/" after it, as shown below the folder: a folder that holds some of those is looked into.
+void NamesNotTalvos(const std::string& folder, const std::string& shownAs, const std::set<std::string>& talvos,
+                    std::vector<std::string>* names) {
+  for (const std::string& name : NamesIn(folder)) {
+    const bool isFolder = name.back() == '/';
+    const std::string path = folder + "/" + (isFolder ? name.substr(0, name.size() - 1) : name);
+    if (!talvos.contains(path)) names->push_back(shownAs + name);
+    else if (isFolder) NamesNotTalvos(path, shownAs + name, talvos, names);
+  }
+}
+
 // Installing into a folder that holds what is not Talvo's (no install of it) leaves all of that
-// where it is, through the uninstall too: the user is told what is there, and chooses.
+// where it is, through the uninstall too: the user is told what is there, and chooses. The worlds
+// the uninstaller kept there, which its record names, are Talvo's: the install takes them as its own.
 bool TakesFolderOfOthersFiles(const std::string& folder) {
-  constexpr std::size_t kMostShown = 8;
   if (HoldsInstall(folder) || folder == RegisteredInstall()) return true;
-  const std::vector<std::string> names = NamesIn(folder);
+  const std::string root = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  std::vector<std::string> names;
+  NamesNotTalvos(root, "", KeptWorldFiles(root), &names);
   if (names.empty()) return true;
   std::string shown;
-  for (std::size_t i = 0; i < names.size() && i < kMostShown; ++i) shown += "\n    " + names[i];
-  if (names.size() > kMostShown) shown += "\n    ... and " + std::to_string(names.size() - kMostShown) + " more";
+  for (std::size_t i = 0; i < names.size() && i < kMostFilesNamed; ++i) shown += "\n    " + names[i];
+  if (names.size() > kMostFilesNamed) shown += "\n    ... and " + std::to_string(names.size() - kMostFilesNamed) + " more";
   return MessageBox(nullptr,
                     "The folder " + folder + " holds files that are not Talvo's:" + shown +
                         "\n\nTalvo will be installed beside them and replaces none of them; uninstalling Talvo "

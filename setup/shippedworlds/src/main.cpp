@@ -4,8 +4,9 @@
 // says it.
 // installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed.
 // installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
-// there (by their names, envkit's RSRemoveProgramsTempFiles), and the folder once empty; each file
-// that stays is named on a line "-- Kept PATH, which Talvo's programs did not make".
+// there (envkit's RSRemoveProgramsTempFiles: their files by their names, a program's own folder by
+// the mark it made it with), and the folder once empty; each file that stays is named on a line
+// "-- Kept PATH, which Talvo's programs did not make".
 #include <cstdio>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "shippedworlds/shippedworlds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -85,9 +86,74 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
 }
 
 std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
-  std::vector<fs::path> made{platform::sys::KeptCopyPath(world.string())};
-  if (world.extension() == kWorldEnding) made.push_back(fs::path(world).replace_extension(".bmp"));
-  return made;
+  if (world.extension() != kWorldEnding) return {};
+  return {platform::sys::KeptCopyPath(world.string()), fs::path(world).replace_extension(".bmp")};
+}
+
+namespace {
+
+// Whether name is leaf's numbered copy, "<leaf>.~N~" with N from 1 to 999.
+bool IsNumberedCopyOf(std::string_view name, std::string_view leaf) {
+  constexpr std::size_t kMostDigits = 3;
+  if (name.size() < leaf.size() + 4 || name.substr(0, leaf.size()) != leaf || name.substr(leaf.size(), 2) != ".~" ||
+      name.back() != '~')
+    return false;
+  const std::string_view number = name.substr(leaf.size() + 2, name.size() - leaf.size() - 3);
+  return !number.empty() && number.size() <= kMostDigits && number.front() != '0' &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
+  std::vector<fs::path> kept;
+  if (world.extension() != kWorldEnding) return kept;
+  const std::string leaf = world.filename().string();
+  const std::string picture = fs::path(world).replace_extension(".bmp").filename().string();
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(world.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    const bool beside = name == leaf + "~" || name == picture || name == picture + "~" ||
+                        IsNumberedCopyOf(name, leaf) || IsNumberedCopyOf(name, picture);
+    std::error_code ignored;
+    if (beside && entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) kept.push_back(entry.path());
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
+bool WriteKeptWorldRecord(const fs::path& worldsFolder, const std::vector<fs::path>& files) {
+  std::string text;
+  for (const fs::path& file : files) {
+    const std::string digest = FileDigest(file);
+    if (!digest.empty()) text += digest + "  " + file.lexically_relative(worldsFolder).generic_string() + "\n";
+  }
+  platform::sys::ReplaceFile out;
+  return out.Open((worldsFolder / kKeptWorldList).string(), false) &&
+         std::fwrite(text.data(), 1, text.size(), out.File()) == text.size() && out.Commit();
+}
+
+std::set<std::string> KeptWorldFiles(const fs::path& installFolder) {
+  std::set<std::string> kept;
+  const fs::path install = installFolder.has_filename() ? installFolder : installFolder.parent_path();
+  const fs::path worlds = install / kWorldsFolder;
+  const WorldDigests record = corekit::ReadShippedWorldList(worlds.string(), kKeptWorldList);
+  if (record.empty()) return kept;
+  kept.insert((worlds / kKeptWorldList).generic_string());
+  for (const auto& [name, digest] : record) {
+    const fs::path file = worlds / name;
+    if (FileDigest(file) == digest) kept.insert(file.generic_string());
+    for (fs::path folder = file.parent_path(); folder.native().size() > install.native().size();
+         folder = folder.parent_path())
+      kept.insert(folder.generic_string());
+  }
+  return kept;
+}
+
+void ForgetKeptWorldRecord(const fs::path& installFolder) {
+  const fs::path record = installFolder / kWorldsFolder / kKeptWorldList;
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(record, error))) RemoveFile(record);
 }
 
 WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::vector<std::string>* say) {

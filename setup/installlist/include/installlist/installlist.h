@@ -42,6 +42,20 @@ struct tagInstallEntry {
   std::string owner;
 };
 
+// What an entry put on the machine that its removal left where it is, and why.
+struct InstallStayed {
+  enum class Why {
+    NotTalvos,     // no file, folder or settings key of the system's own
+    NotEmpty,      // a folder of the install that still holds something
+    ChangedWorld,  // a world of the install's worlds folder the user changed since it was installed
+  };
+  std::string value;
+  std::string tag;
+  Why why;
+};
+// What stays and why, in plain words, for the user: a line of the log and of the uninstaller's box.
+std::string StayedText(const InstallStayed& item);
+
 class CRInstallList {
  public:
   enum class Load { Loaded, Missing, Failed };
@@ -97,8 +111,8 @@ class CRInstallList {
 
   // What was refused or stayed on the machine since the list was made, one line each, for the log.
   const std::vector<std::string>& ILNotes() const { return notes; }
-  // The values of the entries whose removal left them where they are (kept, or not empty).
-  const std::vector<std::string>& ILStayed() const { return stayed; }
+  // What the removals left where it is (kept, or not empty), entry by entry.
+  const std::vector<InstallStayed>& ILStayed() const { return stayed; }
   const std::vector<tagInstallPackage>& Packages() const { return packages; }
   const std::vector<tagInstallEntry>& Entries() const { return entries; }
 
@@ -110,9 +124,9 @@ class CRInstallList {
   void RemovePackageKey(const std::string& key);
   void Note(std::string line) { notes.push_back(std::move(line)); }
   // Notes why the entry's item stays where it is.
-  void Stays(const std::string& why, const tagInstallEntry& entry) {
-    Note(why + entry.tag + " " + entry.value);
-    stayed.push_back(entry.value);
+  void Stays(InstallStayed::Why why, const tagInstallEntry& entry) {
+    stayed.push_back({entry.value, entry.tag, why});
+    Note(StayedText(stayed.back()));
   }
 
   int selection = -1;
@@ -124,7 +138,7 @@ class CRInstallList {
   size_t entryWalk = 0;
   size_t current = SIZE_MAX;  // the entry ILHasEntry found
   std::vector<std::string> notes;
-  std::vector<std::string> stayed;
+  std::vector<InstallStayed> stayed;
   // The worlds folder's record of what was installed, read once: a removal may take it before the
   // worlds it names.
   std::optional<setup::WorldDigests> worldRecord;

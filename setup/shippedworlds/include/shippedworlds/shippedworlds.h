@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ namespace setup {
 inline constexpr std::string_view kWorldsFolder = "worlds";  // in the install folder
 inline constexpr std::string_view kShippedWorldList = corekit::kShippedWorldList;
 inline constexpr std::string_view kBesideShippedEnding = ".new";
+// The record the uninstaller leaves in the worlds folder of the worlds it kept there, in the form
+// of the shipped one.
+inline constexpr std::string_view kKeptWorldList = "kept.sha256";
 
 // The record of a worlds folder: digest by path in the folder ("/" between parts). Empty when the
 // folder has none.
@@ -59,8 +63,29 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
 // beside them, each said on `say`.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
 
-// What a save makes beside a world and goes with it: its kept copy, and for a world file its
-// picture.
+// What a save makes beside a world file and goes with it: its kept copy "<world>~" and its picture.
+// Nothing beside any other file: no program makes a "~" copy of a shipped picture, sound or shape,
+// so one there is someone's own (an editor's backup).
 std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
+
+// What saves made or kept beside a world file, as it stands now: its kept copy and picture, and
+// what they kept aside for the user under the names saves give them, "<world>.~N~", "<picture>~"
+// and "<picture>.~N~" (N from 1 to 999). The plain files of those names, sorted.
+std::vector<std::filesystem::path> KeptBesideWorld(const std::filesystem::path& world);
+
+// Records the files the uninstaller kept in the worlds folder of an install that is gone (the
+// worlds the user changed, with what their saves made and kept beside them), each by its digest,
+// in the worlds folder's kept-world list. False when it could not be written.
+bool WriteKeptWorldRecord(const std::filesystem::path& worldsFolder, const std::vector<std::filesystem::path>& files);
+
+// What of the install folder the uninstaller's record names as Talvo's kept worlds: each recorded
+// file whose bytes are still those recorded, the record itself and the folders on the way to each
+// recorded name; full paths ("/" between parts, folders without a final one). Empty without a
+// record.
+std::set<std::string> KeptWorldFiles(const std::filesystem::path& installFolder);
+
+// Removes the uninstaller's record from the install folder's worlds folder, once an install has
+// taken the worlds it names.
+void ForgetKeptWorldRecord(const std::filesystem::path& installFolder);
 
 }  // namespace setup

@@ -4,12 +4,16 @@
 // installation's own machine-settings.db.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace setup {
 
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TALVO";
+// How many of the user's files a box names one by one (the installer's question about a folder that
+// holds files of theirs, the uninstaller's closing box); the rest are counted.
+constexpr std::size_t kMostFilesNamed = 40;
 // The installation's machine-wide settings store, in its folder.
 constexpr const char* kMachineStoreName = "machine-settings.db";
 

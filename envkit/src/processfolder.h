@@ -1,0 +1,20 @@
+// The folder each process of the engine keeps its request and undo files in, inside the temp folder:
+// made private to the user, under a name of the process's id and start time, and marked as it is
+// made by a file in it that names the process and the folder itself (its device and inode). The
+// mark, never the name, tells a program's folder from anything else there: a folder of the user's
+// named alike ("p2024-12"), or a copy of a program's folder, is theirs.
+#pragma once
+
+#include <string>
+
+namespace envkit {
+
+// This process's own folder in the temp folder temp, made when missing; "" when it cannot be had (a
+// folder at its name that this process did not make and mark is never taken for it).
+std::string OwnProcessFolder(const std::string& temp);
+
+// Removes from temp the folders of this user's processes, known by their marks, whose processes no
+// longer run, with what they hold; nothing else. The number removed.
+int RemoveEndedProcessFolders(const std::string& temp);
+
+}  // namespace envkit
