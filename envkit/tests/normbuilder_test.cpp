@@ -29,7 +29,7 @@ std::vector<std::string> g_asked;
 int g_answer = 0;
 
 void RecordMessage(const char* caption, const char* text) { g_messages.push_back(std::string(caption) + "|" + text); }
-const RUGuiHooks kHeadless = {RecordMessage};
+const RUGuiHooks kHeadless = {.showMessage = RecordMessage};
 
 int Confirm(const char* path) {
   g_asked.push_back(path);
