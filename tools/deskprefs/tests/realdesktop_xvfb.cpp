@@ -143,6 +143,34 @@ bool FromTheMainMenu(RealDesktop& desktop, const std::vector<std::string>& subme
   return true;
 }
 
+// The processes that run program (its file, links resolved).
+std::vector<pid_t> Running(const fs::path& program) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (fs::read_symlink(entry.path() / "exe", gone) == program) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Gives the window of this title the keyboard and presses the keys there; false when there is no
+// such window, or it is not mapped yet (a window is listed from its making, and focusing it fails
+// until it shows).
+bool PressIn(const std::string& title, const std::vector<std::string>& keys) {
+  const uint32_t window = dktest::WindowId(title);
+  std::vector<std::string> args = {"windowfocus", "--sync", std::to_string(window), "key", "--delay", "100"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return window != 0 && dktest::Xdotool(args);
+}
+
+// The same once the window shows; false when it did not.
+bool KeysTo(const std::string& title, const std::vector<std::string>& keys) {
+  return PumpUntil([&] { return PressIn(title, keys); });
+}
+
 // A desktop on a copy of the shipped world, a go-to marker added from its menu (a change only a
 // save keeps); the world's file and its marker count before.
 struct WalkedDesktop {
@@ -269,6 +297,31 @@ TEST_F(WalkedDesktopTest, StopWithAnAutosaveNotAppliedAsksAndTheWalkIsSaved) {
   EXPECT_EQ(Stored("Autosave"), "1");
   ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Stop did not end the desktop";
   EXPECT_TRUE(walked->MarkerSaved()) << "the marker was not saved";
+}
+
+// The sheet opened from the desktop's menu (Tools, TALVO setup...), a change made on its Options
+// page and not applied (background running on), then the desktop stopped as the sheet's Stop stops it (by its
+// SIGTERM, after "Stop without them"): the sheet stays open with the change, which its Apply then
+// stores.
+TEST_F(WalkedDesktopTest, TheSheetOpenedFromTheDesktopStaysWithItsChangesWhenTheDesktopStops) {
+  RealDesktop& desktop = walked->desktop;
+  const fs::path program = fs::canonical(fs::path(TALVO_BINARY_DIR) / "bin/deskprefs");
+  ASSERT_TRUE(FromTheMainMenu(desktop, {"t"}, {"t"}));  // Tools, TALVO setup...
+  ASSERT_TRUE(KeysTo(kProgramName, {"Right", "Right", "alt+r"})) << "no sheet to show Options on";
+  ASSERT_EQ(Running(program).size(), 1u);
+
+  ASSERT_EQ(kill(desktop.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "the desktop did not stop";
+  // Apply, where the sheet still stands: its change stored, or the sheet gone.
+  const bool pressed = PressIn(kProgramName, {"alt+a"});
+  ASSERT_TRUE(PumpUntil([&] { return Running(program).empty() || Stored("Background") == "1"; }));
+  EXPECT_TRUE(pressed && Running(program).size() == 1u) << "the sheet went with the desktop";
+  EXPECT_EQ(Stored("Background"), "1");
+
+  // Escape is the sheet's Cancel: it ends.
+  PressIn(kProgramName, {"Escape"});
+  EXPECT_TRUE(PumpUntil([&] { return Running(program).empty(); })) << "the sheet did not end";
+  for (const pid_t left : Running(program)) kill(left, SIGKILL);
 }
 
 }  // namespace
