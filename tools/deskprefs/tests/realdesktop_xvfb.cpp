@@ -21,7 +21,9 @@
 
 #include "fixture.h"
 #include "generalpages.h"
+#include "lockedstore.h"
 #include "platform/sys/process.h"
+#include "platform/sys/settings.h"
 #include "runpage.h"
 #include "support/xsession.h"
 
@@ -322,6 +324,33 @@ TEST_F(WalkedDesktopTest, TheSheetOpenedFromTheDesktopStaysWithItsChangesWhenThe
   PressIn(kProgramName, {"Escape"});
   EXPECT_TRUE(PumpUntil([&] { return Running(program).empty(); })) << "the sheet did not end";
   for (const pid_t left : Running(program)) kill(left, SIGKILL);
+}
+
+// The desktop's Autosave clicked on while another program holds the settings store (a database tool
+// in a write): the store keeps off, and the desktop, which said so (message 1046), keeps to on.
+// Once the store is free the sheet shows Autosave as the desktop follows it, on; turned off there
+// and applied, the desktop follows: Shutdown TALVO leaves the walk unsaved.
+TEST_F(WalkedDesktopTest, AfterAnAutosaveTheStoreRefusedTheSheetShowsWhatTheDesktopFollowsAndIsFollowed) {
+  RealDesktop& desktop = walked->desktop;
+  {
+    const systest::LockedStore tool(platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser),
+                                    systest::LockedStore::Hold::Writes);
+    ASSERT_TRUE(tool.Holding());
+    ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"v"}));  // Autosave
+    ASSERT_TRUE(KeysTo("Talvo Message", {"Return"})) << "no notice said that the store did not take it";
+  }
+  ASSERT_EQ(Stored("Autosave"), "0");
+
+  Driver& d = Open("SetupProperty", kOptions);
+  EXPECT_TRUE(d.Checked(CRSGen::kAutosave)) << "the sheet shows Autosave off; the desktop follows it on";
+  ASSERT_TRUE(d.Click(CRSGen::kAutosave));
+  if (d.Checked(CRSGen::kAutosave)) ASSERT_TRUE(d.Click(CRSGen::kAutosave));  // off, where it showed off
+  ASSERT_TRUE(d.Click(platform::ui::ID_APPLY_NOW));
+  ASSERT_EQ(Stored("Autosave"), "0");
+
+  ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"Up", "Return"}));  // Shutdown TALVO
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Shutdown TALVO did not end the desktop";
+  EXPECT_FALSE(walked->MarkerSaved()) << "the desktop saved the walk: the sheet's Autosave off was not followed";
 }
 
 }  // namespace
