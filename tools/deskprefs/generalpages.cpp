@@ -79,7 +79,7 @@ CRSGen::CRSGen()
     : SetupPage(kTemplate, "Options",
                 {{Kind::Check, kHints, "  Show &hints and tips when Talvo starts?"},
                  {Kind::Check, kStartAutomatically, "  Do you want Talvo to start auto&matically?"},
-                 {Kind::Check, kAutosave, "Auto&save desktop on Talvo shutdown?"},
+                 {Kind::Check, kAutosave, "  Auto&save desktop on Talvo shutdown?"},
                  {Kind::Check, kWallpaper, "  Autosave desktop view as static &wallpaper?"},
                  {Kind::Check, kBackground, "  Keep Talvo &running in the background?"},
                  {Kind::Check, kScreensaver, "  Make Nimbrel screensaver available?"},
