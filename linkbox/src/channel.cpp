@@ -91,9 +91,25 @@ bool StateIs(const SMSlot& slot, const char* state) {
 int32_t LoadWindow() { return __atomic_load_n(&Block().window, __ATOMIC_ACQUIRE); }
 void StoreWindow(int32_t value) { __atomic_store_n(&Block().window, value, __ATOMIC_RELEASE); }
 
+void ClearHeld() {
+  std::memset(Block().heldStore, 0, sizeof Block().heldStore);
+  std::memset(Block().held, 0, sizeof Block().held);
+}
+
+// The master's part of the block: its reservation, the host's id and what the host holds.
 void ClearHeader() {
   std::memset(Block().header, 0, sizeof Block().header);
   StoreWindow(0);
+  ClearHeld();
+}
+
+// The held setting of name over store; null when there is none. Under the gate.
+SMHeldSetting* HeldEntry(const char* store, const char* name) {
+  SMSharedBlock& block = Block();
+  if (!name[0] || !FieldIs(block.heldStore, store, SM_TEXT_SIZE)) return nullptr;
+  for (SMHeldSetting& held : block.held)
+    if (FieldIs(held.name, name, SM_WORD_SIZE)) return &held;
+  return nullptr;
 }
 
 // A slave's answer: only for the slot it took, still taken and still addressed to a slave.
@@ -320,6 +336,50 @@ int SMGetMappingName(char* name) {
   Channel& c = State();
   if (!c.open || !name || !c.mappingName[0]) return 0;
   CopyField(name, c.mappingName, SM_TEXT_SIZE);
+  return 1;
+}
+
+int SMHoldSetting(const char* store, const char* name, int value, int over) {
+  Channel& c = State();
+  if (!c.open || !c.master || !store || !name || !name[0] || strnlen(store, SM_TEXT_SIZE) >= SM_TEXT_SIZE ||
+      strnlen(name, SM_WORD_SIZE) >= SM_WORD_SIZE)
+    return 0;
+  auto gate = c.block.Lock();
+  SMSharedBlock& block = Block();
+  // The holds stand over one store, the host's own.
+  if (!FieldIs(block.heldStore, store, SM_TEXT_SIZE)) {
+    ClearHeld();
+    PutField(block.heldStore, store, SM_TEXT_SIZE);
+  }
+  SMHeldSetting* entry = HeldEntry(store, name);
+  for (SMHeldSetting& held : block.held)
+    if (!entry && !held.name[0]) entry = &held;
+  if (!entry) return 0;
+  PutField(entry->name, name, SM_WORD_SIZE);
+  entry->value = value;
+  entry->over = over;
+  return 1;
+}
+
+int SMGetHeldSetting(const char* store, const char* name, int stored, int* value) {
+  Channel& c = State();
+  if (!c.open || !store || !name || !value) return 0;
+  auto gate = c.block.Lock();
+  // Holds left by a master that died are no running host's.
+  if (!(c.master || c.block.RoleHeldElsewhere())) return 0;
+  const SMHeldSetting* held = HeldEntry(store, name);
+  if (!held || !SMHoldStands(held->over, stored)) return 0;
+  *value = held->value;
+  return 1;
+}
+
+int SMEndHold(const char* store, const char* name) {
+  Channel& c = State();
+  if (!c.open || !store || !name) return 0;
+  auto gate = c.block.Lock();
+  SMHeldSetting* held = HeldEntry(store, name);
+  if (!held) return 0;
+  std::memset(held, 0, sizeof *held);
   return 1;
 }
 

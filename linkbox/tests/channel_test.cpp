@@ -496,6 +496,48 @@ TEST_F(Channel, ProbeTellsWhetherTheDesktopRuns) {
   EXPECT_TRUE(BlockExists(name));  // the desktop still holds it
 }
 
+// What the host keeps to over its settings store (a change the store refused) is seen by the
+// user's other processes while the hold stands: over that store, while the store holds what it held
+// then. Another process ends it once it stored the user's choice; holds go with the master role.
+TEST_F(Channel, HeldSettingsAreSeenWhileTheyStandAndGoWithTheRole) {
+  const std::string name = TestName();
+  const char* store = "/s/user-settings.db";
+  Peer desktop;
+  ASSERT_EQ(desktop.Call("open " + name), "1");
+  EXPECT_EQ(desktop.Call("hold /s/user-settings.db Autosave 1 0"), "0");  // no master
+  ASSERT_EQ(desktop.Call("reserve"), "1");
+  ASSERT_EQ(desktop.Call("hold /s/user-settings.db Autosave 1 0"), "1");
+  ASSERT_EQ(desktop.Call("hold /s/user-settings.db Background 0 1"), "1");
+  ASSERT_EQ(SMOpen(name.c_str()), 2);
+  constexpr int kNone = -9;
+  const auto held = [](const char* file, const char* setting, int stored) {
+    int value = kNone;
+    return SMGetHeldSetting(file, setting, stored, &value) == 1 ? value : kNone;
+  };
+  const struct {
+    const char* store;
+    const char* setting;
+    int stored;  // -1: the store cannot be read
+    int held;
+  } looks[] = {{store, "Autosave", 0, 1},    {store, "autosave", 0, kNone},      {store, "Autosave", -1, 1},
+               {store, "Autosave", 1, kNone}, {"/s/other.db", "Autosave", 0, kNone}, {store, "Background", 1, 0},
+               {store, "Shimmer", 0, kNone}};
+  for (const auto& look : looks)
+    EXPECT_EQ(held(look.store, look.setting, look.stored), look.held) << look.store << " " << look.setting << " " << look.stored;
+
+  EXPECT_EQ(SMEndHold(store, "Autosave"), 1);
+  EXPECT_EQ(SMEndHold(store, "Autosave"), 0);
+  EXPECT_EQ(held(store, "Autosave", 0), kNone);
+  EXPECT_EQ(held(store, "Background", 1), 0);
+  ASSERT_EQ(desktop.Call("release"), "1");
+  EXPECT_EQ(held(store, "Background", 1), kNone);
+
+  ASSERT_EQ(desktop.Call("reserve"), "1");
+  ASSERT_EQ(desktop.Call("hold /s/user-settings.db Autosave 1 0"), "1");
+  desktop.Kill();
+  EXPECT_EQ(held(store, "Autosave", 0), kNone);
+}
+
 TEST_F(Channel, LocalValueAndMappingName) {
   ASSERT_EQ(SMOpen(TestName().c_str()), 1);
   int value = 0;

@@ -24,8 +24,8 @@ constexpr char kPeerVariable[] = "TALVO_LINKBOX_PEER";
 
 std::string Run(const std::string& line) {
   std::istringstream in(line);
-  std::string op, a, b;
-  in >> op >> a >> b;
+  std::string op, a, b, c, d;
+  in >> op >> a >> b >> c >> d;
   auto num = [](int v) { return std::to_string(v); };
   if (op == "open") return num(SMOpen(a.c_str()));
   if (op == "close") return num(SMClose());
@@ -37,6 +37,7 @@ std::string Run(const std::string& line) {
   if (op == "post") return num(SMPostRequest(a.c_str(), b.c_str()));
   if (op == "take") return num(SMTakeRequest(a.c_str()));
   if (op == "withdraw") return num(SMWithdrawRequest(a.c_str()));
+  if (op == "hold") return num(SMHoldSetting(a.c_str(), b.c_str(), std::atoi(c.c_str()), std::atoi(d.c_str())));
   if (op == "finish") return num(SMFinishRequest());
   if (op == "cancel") return num(SMCancelRequest());
   if (op == "addpending") return num(SMAddPending());

@@ -21,7 +21,7 @@ class Peer {
   // Sends one command and returns the answer line without its newline; "" once the process is gone.
   //   open NAME | close | flush | reserve | release | freeall | setwin N | getwin | post TEXT WORD
   //   | read | take TEXT | finish | cancel | addpending | removepending | haspending | recount
-  //   | withdraw TEXT | probe NAME | serve COUNT PREFIX (takes and finishes PREFIX0, PREFIX1, ... in turn)
+  //   | withdraw TEXT | hold STORE NAME VALUE OVER | probe NAME | serve COUNT PREFIX (takes and finishes PREFIX0, PREFIX1, ... in turn)
   //   | claim PATH [PATH] (waits until it holds the master role, then makes the files)
   std::string Call(const std::string& command) { return Send(command) ? Receive() : ""; }
   // The two halves of Call, for a command that runs while this process works on.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "linkbox/linkbox.h"
+#include "platform/sys/settings.h"
 #include "programs.h"
 #include "safefs/safefs.h"
 #include "envkit/installdirs.h"
@@ -41,6 +42,19 @@ bool OwnedByUs(int pid) {
   return stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == getuid();
 }
 
+// Runs look with the channel open in this process, opened and closed around it as a probe does;
+// nothing when the channel cannot be opened.
+template <class Look>
+void WithChannel(Look look) {
+  char name[SM_TEXT_SIZE];
+  const int opened = SMDefaultMappingName(name) ? SMOpen(name) : 0;
+  if (opened != 1 && opened != 2) return;
+  look();
+  SMClose();
+}
+
+std::string UserStore() { return platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser); }
+
 }  // namespace
 
 DesktopProbe ProbeDesktop() {
@@ -63,6 +77,19 @@ bool AskDesktopToQuit(int pid) {
   if (!OwnedByUs(pid) || !RunsInstalledDesktop(pid)) return false;
   if (syscall(SYS_pidfd_send_signal, process.Get(), 0, nullptr, 0) != 0) return false;
   return syscall(SYS_pidfd_send_signal, process.Get(), SIGTERM, nullptr, 0) == 0;
+}
+
+std::optional<int> HeldByDesktop(const char* name, int stored) {
+  std::optional<int> held;
+  WithChannel([&] {
+    int value = 0;
+    if (SMGetHeldSetting(UserStore().c_str(), name, stored, &value)) held = value;
+  });
+  return held;
+}
+
+void EndDesktopHold(const char* name) {
+  WithChannel([&] { SMEndHold(UserStore().c_str(), name); });
 }
 
 }  // namespace deskprefs

@@ -6,6 +6,7 @@
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "desktopcontrol.h"
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
@@ -25,11 +26,27 @@ constexpr int kSecond = 1000;
 constexpr int kFlatOutOff = 50;
 constexpr int kNoTravelStored = 100;
 
-// A stored flag: 1 when it reads as 1; fallback when it cannot be read.
+// A flag as read: 1 when it reads as 1 (or as anything but 0, onUnlessZero); fallback when it
+// could not be read.
+int FlagRead(bool readable, unsigned value, int fallback, bool onUnlessZero) {
+  if (!readable) return fallback;
+  return onUnlessZero ? value != 0 : value == 1;
+}
+
+// A stored flag.
 int StoredFlag(int (*get)(unsigned*), int fallback, bool onUnlessZero) {
   unsigned value = 0;
-  if (!get(&value)) return fallback;
-  return onUnlessZero ? value != 0 : value == 1;
+  const bool readable = get(&value) != 0;
+  return FlagRead(readable, value, fallback, onUnlessZero);
+}
+
+// A flag the running desktop follows (name: its value's): what the desktop keeps to over the
+// store where it holds a change the store could not take, else the stored flag.
+int FollowedFlag(const char* name, int (*get)(unsigned*), int fallback, bool onUnlessZero) {
+  unsigned value = 0;
+  const bool readable = get(&value) != 0;
+  if (const std::optional<int> held = HeldByDesktop(name, readable ? static_cast<int>(value) : -1)) return *held != 0;
+  return FlagRead(readable, value, fallback, onUnlessZero);
 }
 
 std::optional<bool>& Setting(int id) {
@@ -62,7 +79,7 @@ CRSGen::CRSGen()
     : SetupPage(kTemplate, "Options",
                 {{Kind::Check, kHints, "  Show &hints and tips when Talvo starts?"},
                  {Kind::Check, kStartAutomatically, "  Do you want Talvo to start auto&matically?"},
-                 {Kind::Check, kAutosave, "Auto&save desktop on Talvo shutdown?"},
+                 {Kind::Check, kAutosave, "  Auto&save desktop on Talvo shutdown?"},
                  {Kind::Check, kWallpaper, "  Autosave desktop view as static &wallpaper?"},
                  {Kind::Check, kBackground, "  Keep Talvo &running in the background?"},
                  {Kind::Check, kScreensaver, "  Make Nimbrel screensaver available?"},
@@ -114,9 +131,10 @@ void CRSGen::OnSetActive() {
     if (there) RSAddShortcutToStartUp(nullptr);
     return there;
   });
-  Value(kAutosave) = shown(kAutosave, [] { return StoredFlag(RUGetRegAutosave, 0, false); });
+  Value(kAutosave) = shown(kAutosave, [] { return FollowedFlag("Autosave", RUGetRegAutosave, 0, false); });
   Value(kWallpaper) = shown(kWallpaper, [] { return StoredFlag(RUGetRegAutoWallPaper, 0, false); });
-  Value(kBackground) = shown(kBackground, [] { return StoredFlag(RUGetRegBackgroundRunning, 1, true); });
+  Value(kBackground) =
+      shown(kBackground, [] { return FollowedFlag("Background", RUGetRegBackgroundRunning, 1, true); });
   Value(kScreensaver) = shown(kScreensaver, [] { return RSIsScreensaverInstalled(); });
   Value(kIgnoreDisplayChange) =
       shown(kIgnoreDisplayChange, [] { return StoredFlag(RUGetRegDisableDisplayChange, 0, false); });

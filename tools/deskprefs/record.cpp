@@ -4,6 +4,7 @@
 
 #include "actions.h"
 #include "corekit/registry.h"
+#include "desktopcontrol.h"
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
@@ -35,6 +36,16 @@ bool ApplyOnce(std::optional<T>& value, Store store) {
 template <class Setter>
 bool ApplyFlag(std::optional<bool>& flag, Setter set) {
   return ApplyOnce(flag, [&](bool on) { return set(on ? 1u : 0u) != 0; });
+}
+
+// A flag the running desktop follows (name: its value's): once the user's choice is stored, the
+// desktop follows it, also where it kept to a change of its own that the store could not take.
+template <class Setter>
+bool ApplyFollowedFlag(std::optional<bool>& flag, Setter set, const char* name) {
+  const bool chosen = flag.has_value();
+  if (!ApplyFlag(flag, set)) return false;
+  if (chosen) EndDesktopHold(name);
+  return true;
 }
 
 }  // namespace
@@ -112,8 +123,9 @@ bool ApplyAll() {
   // Each value stops the rest when it is not stored: the store that refused it would refuse (or
   // keep the user waiting for) every other one too.
   return ApplyFlag(r.hints, RUSetRegHintNumber) && ApplyFlag(r.hardware, RUSetRegUseHardware) &&
-         ApplyFlag(r.autosave, RUSetRegAutosave) && ApplyFlag(r.ignorePlugins, RUSetRegDisablePlugins) &&
-         ApplyFlag(r.wallpaper, RUSetRegAutoWallPaper) && ApplyFlag(r.background, RUSetRegBackgroundRunning) &&
+         ApplyFollowedFlag(r.autosave, RUSetRegAutosave, "Autosave") &&
+         ApplyFlag(r.ignorePlugins, RUSetRegDisablePlugins) && ApplyFlag(r.wallpaper, RUSetRegAutoWallPaper) &&
+         ApplyFollowedFlag(r.background, RUSetRegBackgroundRunning, "Background") &&
          ApplyFlag(r.ignoreDisplayChange, RUSetRegDisableDisplayChange) &&
          ApplyOnce(r.resolution, number(RUSetRegResolution)) &&
          ApplyOnce(r.skyResolution, number(RUSetRegSkyResolution)) &&

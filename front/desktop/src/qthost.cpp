@@ -24,6 +24,9 @@
 
 namespace {
 constexpr const char* kNoticeProgram = "noticebox";
+// The set-up program is the user's own, not the desktop's: its sheet starts and stops the desktop,
+// and stays with what the user changed there when the desktop ends.
+constexpr const char* kSetupProgram = "deskprefs";
 
 // What a notice file says: its two texts, after the line of its display time.
 std::string NoticeText(const std::string& file) {
@@ -168,11 +171,12 @@ struct CRQtHostOps {
     return 1;
   }
 
-  // The install's own programs are watched, to end with the desktop; others (a system program the
-  // user set up) are started and left alone.
+  // The install's own programs are watched, to end with the desktop; the set-up program and others
+  // (a system program the user set up) are started and left alone.
   static int StartProgram(void* context, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
-    if (InstallProgram(argv[0])) return StartHelper(context, argv, folder) ? 1 : 0;
+    if (InstallProgram(argv[0]) && std::filesystem::path(argv[0]).filename() != kSetupProgram)
+      return StartHelper(context, argv, folder) ? 1 : 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
     return platform::ui::StartProgram(argv[0], args, folder ? folder : "") ? 1 : 0;

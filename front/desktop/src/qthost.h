@@ -21,8 +21,8 @@ class CRQtHost {
   // Becomes the engine's host for these windows (either may be null until it exists).
   void Install(CMainFrame* frame, CTalvoView* view);
   void Forget();  // the windows are gone
-  // Asks the install's programs this host started (hints, notices, wizards) that still run to
-  // end: their windows go with the desktop. Kept::Notices leaves the notices open, messages the
+  // Asks the install's programs this host started (hints, notices, wizards; not the set-up
+  // program, the user's own) that still run to end: their windows go with the desktop. Kept::Notices leaves the notices open, messages the
   // user may not have read yet; Kept::NoticesOfTheEnd only those started since NoticesOutliveTheEnd.
   enum class Kept { Nothing, Notices, NoticesOfTheEnd };
   void EndStartedPrograms(Kept kept = Kept::Nothing);

@@ -145,22 +145,22 @@ Way WayOn(bool ownFile) {
 int AskHowToGoOn(const std::string& why, Way way) {
   using platform::ui::BoxButton;
   const std::string told = why.empty() ? "" : why + "\n\n";
-  const BoxButton saveAs{kDKEndSaveAs, "&Save As\u2026"}, endWithoutSaving{kDKEndWithoutSaving, "&End without saving"};
+  const BoxButton saveAs{kDKEndSaveAs, "&Save as..."}, endWithoutSaving{kDKEndWithoutSaving, "&End without saving"};
   if (way == Way::kRetry)
     return DKAskUser(nullptr,
-                     told + "TALVO is closing. Save As\u2026 keeps the world in another file; Retry saves it in its "
+                     told + "TALVO is closing. Save as... keeps the world in another file; Retry saves it in its "
                             "own file again once the cause is mended; End without saving closes TALVO, and what "
                             "changed in the world since it was last saved is lost.",
                      kEndCaption, platform::ui::MB_ICONEXCLAMATION,
                      {saveAs, BoxButton{kDKEndRetry, "&Retry"}, endWithoutSaving});
   if (way == Way::kNoRetry)
     return DKAskUser(nullptr,
-                     told + "TALVO is closing, and the world's own file cannot take it. Save As\u2026 keeps "
+                     told + "TALVO is closing, and the world's own file cannot take it. Save as... keeps "
                             "the world in another file; End without saving closes TALVO, and what changed in the "
                             "world since it was last saved is lost.",
                      kEndCaption, platform::ui::MB_ICONEXCLAMATION, {saveAs, endWithoutSaving});
   return DKAskUser(nullptr,
-                   told + "TALVO is closing, and the new world is not kept. Save As\u2026 asks where to keep it: "
+                   told + "TALVO is closing, and the new world is not kept. Save as... asks where to keep it: "
                           "choose another place, or free some room first where a folder is full. End without "
                           "saving closes TALVO, and the new world is lost.",
                    kEndCaption, platform::ui::MB_ICONEXCLAMATION, {saveAs, endWithoutSaving});

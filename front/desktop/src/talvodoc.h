@@ -20,7 +20,7 @@ class CTalvoInfo;
 enum class DKSaveFailureTold { kInNotice, kOnStderr, kByCaller };
 int DKSaveWorld(CTalvoInfo* info, const CRDisplay* display, DKSaveFailureTold told = DKSaveFailureTold::kInNotice);
 
-// The answers of the end's box for a world not saved: "Save As…", "Retry" (a world with a file of its
+// The answers of the end's box for a world not saved: "Save as...", "Retry" (a world with a file of its
 // own that can still take it) and "End without saving".
 enum DKEndAnswer : int { kDKEndSaveAs = 1001, kDKEndRetry = platform::ui::IDRETRY, kDKEndWithoutSaving = 1002 };
 
@@ -51,7 +51,7 @@ class CTalvoDoc {
   // Autosave, then the engine's end. Runs once at start (no world yet) and when the document closes.
   // A world with a file of its own is saved there; a new one where the Save As box says, and the
   // end waits for its answer. A save that fails, a box that cannot open (a full temp folder) or is
-  // cancelled, is told in one box of the end's own with its cause, which offers "Save As…" (a file
+  // cancelled, is told in one box of the end's own with its cause, which offers "Save as..." (a file
   // the save can take; the box asks again, saying why, where the file chosen does not take the
   // world), "Retry" (where its own file can take it once the cause is mended: not where its folder
   // was deleted or replaced since, nor where another user's file or folder keeps the user out) and

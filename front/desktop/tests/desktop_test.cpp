@@ -1293,6 +1293,26 @@ struct AutosaveOn {
 
 }  // namespace
 
+// A world marked read-only, closed with autosave on: the end's box says why the world was not saved
+// and how to keep it, and names the save under another name as the desktop's menu does, "Save
+// as...", in its text and on its button alike.
+TEST(Desktop, TheEndsBoxSaysSaveAsInTheMenusWords) {
+  const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("endboxwords"));
+  fs::permissions(world, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const AutosaveOn autosave;
+  Desktop desktop(world.string());
+  ASSERT_TRUE(desktop.started);
+  desktop.seams.prompter.Answer(kDKEndWithoutSaving);
+  desktop.app.MainFrame()->CloseDocument();
+  const auto& boxes = desktop.seams.prompter.shown;
+  ASSERT_EQ(boxes.size(), 1u);
+  std::string said = boxes[0].text;
+  for (const auto& button : boxes[0].buttons) said += "\n[" + button.text + "]";
+  EXPECT_NE(said.find("Save as... keeps the world in a file of your own."), std::string::npos) << said;
+  EXPECT_NE(said.find("[&Save as...]"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Save As"), std::string::npos) << said;
+}
+
 // Closing with autosave on saves, and removes what a killed save left ("<world>.wsv"); a save that
 // cannot happen says so in the error log and in the end's box, which asks how to go on (here: End
 // without saving) before the world ends.
@@ -1328,7 +1348,7 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
       EXPECT_NE(boxes[0].text.find(world.string() + ": not a plain file"), std::string::npos) << boxes[0].text;
       std::vector<std::string> buttons;
       for (const auto& button : boxes[0].buttons) buttons.push_back(button.text);
-      EXPECT_EQ(buttons, (std::vector<std::string>{"&Save As\u2026", "&Retry", "&End without saving"}));
+      EXPECT_EQ(buttons, (std::vector<std::string>{"&Save as...", "&Retry", "&End without saving"}));
       std::ifstream in(log, std::ios::binary);
       in.seekg(static_cast<std::streamoff>(none ? 0 : logged));
       const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

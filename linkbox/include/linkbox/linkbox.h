@@ -28,25 +28,44 @@ struct SMSlot {
   char text[SM_TEXT_SIZE];       // the path of the request file
 };
 
+// A setting the running host keeps to for its session over what its settings store holds: a
+// change of its own (a menu's toggle) that the store could not take. A settings program shows the
+// value the host follows, and once it stores the user's choice of that setting it ends the hold.
+constexpr int SM_HELD_COUNT = 4;
+struct SMHeldSetting {
+  char name[SM_WORD_SIZE];  // the value's name ("Autosave"); empty while the entry is free
+  int32_t value;            // what the host follows
+  int32_t over;             // what the store held when it refused the change
+};
+
 // The whole block as every process maps it.
 struct SMSharedBlock {
   char header[60];  // "Master reserved" while a master holds the role, else empty
   int32_t window;   // the running host's process id; 0 when none
   SMSlot requests[SM_SLOT_COUNT];
-  char unused[912];
+  char heldStore[SM_TEXT_SIZE];  // the settings file the held settings stand over
+  SMHeldSetting held[SM_HELD_COUNT];
+  char unused[552];
 };
 
 static_assert(sizeof(SMSlot) == 312);
 static_assert(offsetof(SMSlot, direction) == 16 && offsetof(SMSlot, command) == 32 &&
               offsetof(SMSlot, text) == 48);
+static_assert(sizeof(SMHeldSetting) == 24);
 static_assert(sizeof(SMSharedBlock) == SM_BLOCK_SIZE);
 static_assert(offsetof(SMSharedBlock, window) == 60 && offsetof(SMSharedBlock, requests) == 64 &&
-              offsetof(SMSharedBlock, unused) == 3184);
+              offsetof(SMSharedBlock, heldStore) == 3184 && offsetof(SMSharedBlock, held) == 3448 &&
+              offsetof(SMSharedBlock, unused) == 3544);
+
+// Whether a hold over the value over still stands while the store holds stored (-1: the store
+// cannot be read): until the store holds another value.
+inline bool SMHoldStands(int over, int stored) { return stored < 0 || stored == over; }
 
 extern "C" {
 
-// The channel's operations, in their fixed order (1 to 23, then SMWithdrawRequest as 24). Every one returns an int; all but
-// SMOpen, SMNoOp and SMProbeRunning return 0 at once while the channel is not open in this process.
+// The channel's operations, in their fixed order (1 to 23, then SMWithdrawRequest as 24, then the
+// held settings). Every one returns an int; all but SMOpen, SMNoOp and SMProbeRunning return 0 at
+// once while the channel is not open in this process.
 // Buffers that receive a path or a mapping name hold SM_TEXT_SIZE bytes, those that receive a
 // direction or a command SM_WORD_SIZE bytes.
 
@@ -100,6 +119,18 @@ int SMGetMappingName(char* name);
 // set one, else running 0; then closes it again. 0 when the block cannot be opened. It uses this
 // process's channel state, so probe only while the channel is not otherwise open here.
 int SMProbeRunning(int* running, const char* name, int* window);
+
+// Held settings (SMHeldSetting), of the settings file store, by the value's name. They go with the
+// master role: a master that gives it up or dies leaves none.
+// Master only: the host keeps to value over the store's over; replaces a hold of that name. 0 when
+// a text does not fit or all entries are taken.
+int SMHoldSetting(const char* store, const char* name, int value, int over);
+// 1 and the value the host follows while a living master holds name over store and the hold
+// stands over stored, what the store holds now (SMHoldStands); else 0.
+int SMGetHeldSetting(const char* store, const char* name, int stored, int* value);
+// Ends the hold of name over store: the host follows the store again. Any process that has the
+// channel open (the master when the store took the value); 1 when a hold was ended.
+int SMEndHold(const char* store, const char* name);
 
 // Where the name of the block comes from: "linkbox.dll", replaced by the per-user setting
 // "SharedMemory" when that is set. By default the setting is read from the user's settings store; a

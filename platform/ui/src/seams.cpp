@@ -51,17 +51,20 @@ void WarnAbout(QFileDialog& dialog, const QString& title, const QString& text) {
 }
 
 // Shows the box over the desktop, the first choice the default; the id of the button pressed,
-// nothing when the box was closed without one. Buttons of their own take no role that Escape or
-// the window's close button would press.
+// nothing when the box was closed without one. Escape and the window's close button press the
+// box's Cancel (IDCANCEL) where it has one; a box without one is answered only by a button.
 std::optional<int> RunBox(QWidget* parent, const std::string& title, const std::string& text, unsigned style,
                           const std::vector<Choice>& choices) {
   QMessageBox box(IconOf(style), Q(title), Q(text), QMessageBox::NoButton, parent);
   ShowAsWritten(box);
   std::vector<QPushButton*> buttons;
-  for (const Choice& c : choices)
-    buttons.push_back(c.standard != QMessageBox::NoButton
-                          ? box.addButton(c.standard)
-                          : box.addButton(c.text, buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+  for (const Choice& c : choices) {
+    const QMessageBox::ButtonRole role = c.id == IDCANCEL ? QMessageBox::RejectRole
+                                         : buttons.empty() ? QMessageBox::AcceptRole
+                                                           : QMessageBox::ActionRole;
+    buttons.push_back(c.standard != QMessageBox::NoButton ? box.addButton(c.standard) : box.addButton(c.text, role));
+    if (c.id == IDCANCEL) box.setEscapeButton(buttons.back());
+  }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
   StandOverDesktop(box);
   box.exec();

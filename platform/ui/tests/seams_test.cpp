@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 
 #include "platform/ui/dialog.h"
@@ -31,35 +31,55 @@ const std::vector<BoxButton> kButtons = {{10, "&Keep"}, {11, "&Later"}, {12, "&D
 
 }  // namespace
 
-// Escape and the window's close button leave the box open; the button pressed answers, the first
-// is the default, and a box closed all the same (as a signal closes it) answers IDCANCEL.
-TEST(QtBoxes, ABoxWithButtonsOfItsOwnIsAnsweredOnlyByOne) {
+// A box with buttons of its own: the button pressed answers, and the first is the default. Where
+// one of them is its Cancel (IDCANCEL), Escape and the window's close button press it, as they do
+// in every box; without one they leave the box open. A box closed all the same (as a signal closes
+// it) answers IDCANCEL.
+TEST(QtBoxes, ABoxWithButtonsOfItsOwnIsAnsweredByOne) {
   OffscreenApplication();
+  const std::vector<BoxButton> withCancel = {{10, "&Keep"}, {11, "&Later"}, {IDCANCEL, "Cancel"}};
+  enum class Act { kEscape, kClose, kSignal, kLater };
   const struct {
     const char* name;
-    const char* pressed;  // nullptr: the box closed as a signal closes it
+    const std::vector<BoxButton>& buttons;
+    Act act;
     int answer;
-  } cases[] = {{"Later pressed", "&Later", 11}, {"closed unanswered", nullptr, IDCANCEL}};
+    bool stays;  // Escape or the close button leave it open
+  } cases[] = {
+      {"Later pressed", kButtons, Act::kLater, 11, false},
+      {"Escape, no Cancel", kButtons, Act::kEscape, 11, true},
+      {"closed, no Cancel", kButtons, Act::kClose, 11, true},
+      {"closed by a signal", kButtons, Act::kSignal, IDCANCEL, false},
+      {"Escape", withCancel, Act::kEscape, IDCANCEL, false},
+      {"closed", withCancel, Act::kClose, IDCANCEL, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::set<std::string> labels;
+    std::vector<std::string> labels;
     std::string defaultButton;
     bool stayed = false;
     OnceModalShown([&](QWidget& window) {
       auto& box = dynamic_cast<QMessageBox&>(window);
-      for (QAbstractButton* button : box.buttons()) labels.insert(button->text().toStdString());
+      for (QAbstractButton* button : box.buttons()) labels.push_back(button->text().toStdString());
       if (box.defaultButton()) defaultButton = box.defaultButton()->text().toStdString();
-      QTest::keyClick(&box, Qt::Key_Escape);
-      box.close();
-      stayed = box.isVisible();
-      if (!c.pressed) return box.reject();
+      switch (c.act) {
+        case Act::kEscape: QTest::keyClick(&box, Qt::Key_Escape); break;
+        case Act::kClose: box.close(); break;
+        case Act::kSignal: return box.reject();
+        case Act::kLater: break;
+      }
+      stayed = c.act != Act::kLater && box.isVisible();
       for (QAbstractButton* button : box.buttons())
-        if (button->text() == c.pressed) button->click();
+        if (box.isVisible() && button->text() == "&Later") button->click();
     });
-    EXPECT_EQ(MessageBox(nullptr, "Not kept.", "Title", MB_ICONEXCLAMATION, kButtons), c.answer);
-    EXPECT_EQ(labels, (std::set<std::string>{"&Keep", "&Later", "&Drop"}));
+    EXPECT_EQ(MessageBox(nullptr, "Not kept.", "Title", MB_ICONEXCLAMATION, c.buttons), c.answer);
+    std::vector<std::string> given;
+    for (const BoxButton& button : c.buttons) given.push_back(button.text);
+    std::sort(labels.begin(), labels.end());
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(labels, given);
     EXPECT_EQ(defaultButton, "&Keep");
-    EXPECT_TRUE(stayed) << "Escape or the close button answered";
+    EXPECT_EQ(stayed, c.stays);
   }
 }
 

@@ -28,6 +28,8 @@ namespace {
 constexpr int kMaxEditChars = 256;
 constexpr size_t kMaxWalk = 261;
 constexpr const char* kCaption = "Create folder";
+// A folder others could change under the install is refused as such, not as a name to mend.
+constexpr const char* kRefusedCaption = "Unsafe install folder";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -42,7 +44,9 @@ bool HasDoubleSeparator(const std::string& text) {
   return false;
 }
 
-void Warn(const std::string& text) { MessageBox(nullptr, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+void Warn(const std::string& text, const char* caption = kCaption) {
+  MessageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The names a folder holds, a folder's with "/" after it, sorted.
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -174,7 +178,7 @@ bool CITarget::Validate() {
   text = text.substr(0, kMaxStateText);
   // A folder others may add names to, or on a way they may change, before anything is made there.
   if (const std::string refused = platform::sys::InstallFolderRefusal(text); !refused.empty()) {
-    Warn(refused);
+    Warn(refused, kRefusedCaption);
     return false;
   }
   std::optional<std::string> made;
@@ -205,7 +209,7 @@ bool CITarget::Validate() {
     return false;
   }
   if (const std::string refused = platform::sys::InstallFolderRefusal(real); !refused.empty()) {
-    Warn(refused);
+    Warn(refused, kRefusedCaption);
     return false;
   }
   if (!installed_ && !TakesFolderOfOthersFiles(WithSlash(real))) return false;

@@ -212,25 +212,30 @@ TEST_F(SetupSteps, DestinationPageMakesAndChecksTheFolder) {
   EXPECT_TRUE(OnDestination("/"));
   EXPECT_EQ(StateTarget(), "/");
 
+  constexpr const char* kCreate = "Create folder";
   const struct {
     std::string text;
-    const char* box;
+    std::string box;  // how the box's text begins
+    const char* title;
   } kRefused[] = {
-      {"", "Please select or enter the name of a folder."},
-      {"relative/talvo", "Please enter the full name of a folder, beginning with /."},
-      {base + "Apps//Talvo", "The folder name must not include double slashes."},
-      {base + "x//y", "The folder name must not include double slashes."},
-      {base + "temp/file", "This is a filename, please type in the name of a folder."},
+      {"", "Please select or enter the name of a folder.", kCreate},
+      {"relative/talvo", "Please enter the full name of a folder, beginning with /.", kCreate},
+      {base + "Apps//Talvo", "The folder name must not include double slashes.", kCreate},
+      {base + "x//y", "The folder name must not include double slashes.", kCreate},
+      {base + "temp/file", "This is a filename, please type in the name of a folder.", kCreate},
+      {base + "open", "Talvo cannot be installed in " + base + "open: other users may add names", "Unsafe install folder"},
   };
   Write(base + "temp/file", "x");
+  fs::create_directories(base + "open");
+  fs::permissions(base + "open", fs::perms::all);
   for (const auto& c : kRefused) {
     seams.prompter.shown.clear();
     int result = 0;
     EXPECT_FALSE(OnDestination(c.text, ID_WIZNEXT, &result)) << c.text;
     EXPECT_EQ(result, 3) << c.text;
     ASSERT_FALSE(seams.prompter.shown.empty()) << c.text;
-    EXPECT_EQ(seams.prompter.shown[0].text, c.box);
-    EXPECT_EQ(seams.prompter.shown[0].title, "Create folder");
+    EXPECT_EQ(seams.prompter.shown[0].text.rfind(c.box, 0), 0u) << seams.prompter.shown[0].text;
+    EXPECT_EQ(seams.prompter.shown[0].title, c.title) << c.text;
   }
   EXPECT_FALSE(fs::exists(base + "x"));
   EXPECT_FALSE(fs::exists(base + "relative"));

@@ -1,9 +1,11 @@
 // The settings sheet's Options, Speed, Graphics, Worlds, Logs, Plugins, Account and Internet pages.
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/browse.h"
 #include "envkit/driverlist.h"
@@ -51,6 +53,23 @@ TEST_F(PagesTest, OptionsShowsTheStoredFlagsAndTakesOnlyTheClickedOne) {
   EXPECT_EQ(Stored("AutoWallPaper"), "1");
   EXPECT_EQ(Stored("Autosave"), "0");
   EXPECT_EQ(Stored("HintNumber"), "missing");
+}
+
+// The labels of the Options page's check boxes start in one line: where each label's words begin.
+TEST_F(PagesTest, TheOptionsLabelsLineUp) {
+  Driver& d = Sheet(kOptions);
+  std::map<int, std::vector<std::string>> byStart;
+  for (const int id : {CRSGen::kHints, CRSGen::kStartAutomatically, CRSGen::kAutosave, CRSGen::kWallpaper,
+                       CRSGen::kBackground, CRSGen::kScreensaver, CRSGen::kIgnoreDisplayChange}) {
+    const auto* box = qobject_cast<QCheckBox*>(d.Find(id));
+    ASSERT_NE(box, nullptr) << id;
+    const QString label = box->text();
+    const qsizetype words = label.size() - label.trimmed().size();
+    const int start = box->mapTo(&d.Window(), QPoint()).x() + box->fontMetrics().horizontalAdvance(label.left(words));
+    byStart[start].push_back(label.toStdString());
+  }
+  EXPECT_EQ(byStart.size(), 1u) << "labels start at " << byStart.size() << " places; the first alone: "
+                                << byStart.begin()->second.front();
 }
 
 // Turning the wallpaper on where the desktop is one we cannot set says where the picture is kept;

@@ -21,7 +21,9 @@
 
 #include "fixture.h"
 #include "generalpages.h"
+#include "lockedstore.h"
 #include "platform/sys/process.h"
+#include "platform/sys/settings.h"
 #include "runpage.h"
 #include "support/xsession.h"
 
@@ -141,6 +143,34 @@ bool FromTheMainMenu(RealDesktop& desktop, const std::vector<std::string>& subme
     if (!dktest::Xdotool(keys)) return false;
   }
   return true;
+}
+
+// The processes that run program (its file, links resolved).
+std::vector<pid_t> Running(const fs::path& program) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (fs::read_symlink(entry.path() / "exe", gone) == program) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Gives the window of this title the keyboard and presses the keys there; false when there is no
+// such window, or it is not mapped yet (a window is listed from its making, and focusing it fails
+// until it shows).
+bool PressIn(const std::string& title, const std::vector<std::string>& keys) {
+  const uint32_t window = dktest::WindowId(title);
+  std::vector<std::string> args = {"windowfocus", "--sync", std::to_string(window), "key", "--delay", "100"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return window != 0 && dktest::Xdotool(args);
+}
+
+// The same once the window shows; false when it did not.
+bool KeysTo(const std::string& title, const std::vector<std::string>& keys) {
+  return PumpUntil([&] { return PressIn(title, keys); });
 }
 
 // A desktop on a copy of the shipped world, a go-to marker added from its menu (a change only a
@@ -269,6 +299,58 @@ TEST_F(WalkedDesktopTest, StopWithAnAutosaveNotAppliedAsksAndTheWalkIsSaved) {
   EXPECT_EQ(Stored("Autosave"), "1");
   ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Stop did not end the desktop";
   EXPECT_TRUE(walked->MarkerSaved()) << "the marker was not saved";
+}
+
+// The sheet opened from the desktop's menu (Tools, TALVO setup...), a change made on its Options
+// page and not applied (background running on), then the desktop stopped as the sheet's Stop stops it (by its
+// SIGTERM, after "Stop without them"): the sheet stays open with the change, which its Apply then
+// stores.
+TEST_F(WalkedDesktopTest, TheSheetOpenedFromTheDesktopStaysWithItsChangesWhenTheDesktopStops) {
+  RealDesktop& desktop = walked->desktop;
+  const fs::path program = fs::canonical(fs::path(TALVO_BINARY_DIR) / "bin/deskprefs");
+  ASSERT_TRUE(FromTheMainMenu(desktop, {"t"}, {"t"}));  // Tools, TALVO setup...
+  ASSERT_TRUE(KeysTo(kProgramName, {"Right", "Right", "alt+r"})) << "no sheet to show Options on";
+  ASSERT_EQ(Running(program).size(), 1u);
+
+  ASSERT_EQ(kill(desktop.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "the desktop did not stop";
+  // Apply, where the sheet still stands: its change stored, or the sheet gone.
+  const bool pressed = PressIn(kProgramName, {"alt+a"});
+  ASSERT_TRUE(PumpUntil([&] { return Running(program).empty() || Stored("Background") == "1"; }));
+  EXPECT_TRUE(pressed && Running(program).size() == 1u) << "the sheet went with the desktop";
+  EXPECT_EQ(Stored("Background"), "1");
+
+  // Escape is the sheet's Cancel: it ends.
+  PressIn(kProgramName, {"Escape"});
+  EXPECT_TRUE(PumpUntil([&] { return Running(program).empty(); })) << "the sheet did not end";
+  for (const pid_t left : Running(program)) kill(left, SIGKILL);
+}
+
+// The desktop's Autosave clicked on while another program holds the settings store (a database tool
+// in a write): the store keeps off, and the desktop, which said so (message 1046), keeps to on.
+// Once the store is free the sheet shows Autosave as the desktop follows it, on; turned off there
+// and applied, the desktop follows: Shutdown TALVO leaves the walk unsaved.
+TEST_F(WalkedDesktopTest, AfterAnAutosaveTheStoreRefusedTheSheetShowsWhatTheDesktopFollowsAndIsFollowed) {
+  RealDesktop& desktop = walked->desktop;
+  {
+    const systest::LockedStore tool(platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser),
+                                    systest::LockedStore::Hold::Writes);
+    ASSERT_TRUE(tool.Holding());
+    ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"v"}));  // Autosave
+    ASSERT_TRUE(KeysTo("Talvo Message", {"Return"})) << "no notice said that the store did not take it";
+  }
+  ASSERT_EQ(Stored("Autosave"), "0");
+
+  Driver& d = Open("SetupProperty", kOptions);
+  EXPECT_TRUE(d.Checked(CRSGen::kAutosave)) << "the sheet shows Autosave off; the desktop follows it on";
+  ASSERT_TRUE(d.Click(CRSGen::kAutosave));
+  if (d.Checked(CRSGen::kAutosave)) ASSERT_TRUE(d.Click(CRSGen::kAutosave));  // off, where it showed off
+  ASSERT_TRUE(d.Click(platform::ui::ID_APPLY_NOW));
+  ASSERT_EQ(Stored("Autosave"), "0");
+
+  ASSERT_TRUE(FromTheMainMenu(desktop, {}, {"Up", "Return"}));  // Shutdown TALVO
+  ASSERT_TRUE(PumpUntil([&] { return desktop.Ended(); })) << "Shutdown TALVO did not end the desktop";
+  EXPECT_FALSE(walked->MarkerSaved()) << "the desktop saved the walk: the sheet's Autosave off was not followed";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QImage>
 #include <filesystem>
 
@@ -151,6 +153,58 @@ TEST_F(RunPageTest, StopAsksToApplyAChangeTheDesktopReadsAsItStops) {
     EXPECT_EQ(Stored("Autosave"), c.stored);
     EXPECT_EQ(d.Enabled(ID_APPLY_NOW), c.applyLeft);
     EXPECT_EQ(c.answer == IDCANCEL ? desktop.End() : desktop.Ended(), c.desktop);
+  }
+}
+
+// The dialog layer's own boxes (Qt's), for what the user does to the box itself.
+class QtQuestions final : public Prompter {
+ public:
+  int Message(QWidget*, const std::string& title, const std::string&, unsigned) override {
+    ADD_FAILURE() << "a box of its own: " << title;
+    return IDCANCEL;
+  }
+};
+
+// The Stop question dismissed with Escape or by closing its window is its Cancel: the desktop goes
+// on, nothing is stored and the change still waits for Apply.
+TEST_F(RunPageTest, EscapeOrClosingTheStopQuestionIsItsCancel) {
+  constexpr int kOptions = 2;
+  const struct {
+    const char* name;
+    bool escape;  // else the window's close button
+  } cases[] = {{"Escape", true}, {"the close button", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store("Autosave", "0");
+    ResetRecord();
+    StubDesktop desktop(Bin("talvo"), channel, home / "record");
+    ASSERT_TRUE(desktop.Ready());
+    Driver& d = Open("SetupProperty", kOptions);
+    d.Click(CRSGen::kAutosave);
+    d.SelectPage(0);
+    ASSERT_TRUE(Page().StepStatus());
+    QtQuestions questions;
+    const ScopedSeams real(Seams{&questions});
+    std::string asked;
+    bool stayed = false;
+    OnceModalShown([&](QWidget& box) {
+      asked = box.windowTitle().toStdString();
+      if (c.escape) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &escape);
+      } else {
+        box.close();
+      }
+      stayed = box.isVisible();
+      if (stayed) dynamic_cast<QDialog&>(box).reject();  // as a signal closes it, so that the test goes on
+    });
+    d.Click(CRSRun::kStop);
+    EXPECT_EQ(asked, "Stopping Talvo");
+    EXPECT_FALSE(stayed) << c.name << " left the question open";
+    EXPECT_EQ(Stored("Autosave"), "0");
+    EXPECT_TRUE(d.Enabled(ID_APPLY_NOW));
+    EXPECT_FALSE(Page().Waiting());
+    EXPECT_EQ(desktop.End(), "USR1");
   }
 }
 

@@ -21,10 +21,12 @@ class CRPluginList;
 // A flag of the user's settings that the running desktop follows, whichever program the user
 // changed it in: what the store holds, except that a change made here that the store could not
 // take stands for the session, until the store holds another value than it held then (a change
-// made elsewhere since).
+// made elsewhere since) or a program that stored the user's choice ends it. The hold is published
+// in the channel (linkbox's held settings), where the set-up program sees and ends it.
 struct WHFollowedFlag {
-  int known = 0;      // as last read or set
-  int heldOver = -1;  // the stored value a change here could not replace; -1 while none stands
+  int known = 0;           // as last read or set
+  int heldOver = -1;       // the stored value a change here could not replace; -1 while none stands
+  bool published = false;  // the hold stands in the channel
 };
 
 struct WHEngineState {

@@ -7,6 +7,7 @@
 #include "corekit/registry.h"
 #include "corekit/sound.h"
 #include "engine.h"
+#include "linkbox/linkbox.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/settings.h"
 #include "report.h"
@@ -103,33 +104,57 @@ int SetMode(CRWorld& world, int mode) {
 
 constexpr int kTypeShown = 2;
 
+// A flag of the user's settings that the desktop follows: its value's name, how it is read and
+// written, and how a notice names it.
+struct FollowedSetting {
+  const char* name;
+  int (*read)(unsigned int*);
+  int (*write)(unsigned int);
+  const char* said;
+};
+constexpr FollowedSetting kAutosaveSetting{"Autosave", &RUGetRegAutosave, &RUSetRegAutosave, "Autosave"};
+constexpr FollowedSetting kBackgroundSetting{"Background", &RUGetRegBackgroundRunning, &RUSetRegBackgroundRunning,
+                                             "Background running"};
+
+std::string UserStore() { return platform::sys::SettingsFile(platform::sys::SettingsRoot::CurrentUser); }
+
+void EndHold(const FollowedSetting& setting, WHFollowedFlag& flag) {
+  if (flag.published) SMEndHold(UserStore().c_str(), setting.name);
+  flag.heldOver = -1;
+  flag.published = false;
+}
+
 // A flag another program may change while the world runs: as stored when it can be read, which
 // becomes the value known, unless a change of the session's own that the store could not take
-// stands over the value stored then; false when the store cannot be read.
-bool FollowStored(int (*read)(unsigned int*), WHFollowedFlag& flag) {
+// stands over the value stored then, and no program ended the hold where it is published; false
+// when the store cannot be read.
+bool FollowStored(const FollowedSetting& setting, WHFollowedFlag& flag) {
   unsigned int stored = 0;
-  if (!read(&stored)) return false;
-  const int value = static_cast<int>(stored);
-  if (flag.heldOver >= 0 && value == flag.heldOver) return true;
-  flag.heldOver = -1;
-  flag.known = value;
+  const bool readable = setting.read(&stored) != 0;
+  const int now = readable ? static_cast<int>(stored) : -1;
+  int held = 0;
+  if (flag.heldOver >= 0 && !(flag.published ? SMGetHeldSetting(UserStore().c_str(), setting.name, now, &held) == 1
+                                             : SMHoldStands(flag.heldOver, now)))
+    EndHold(setting, flag);
+  if (!readable) return false;
+  if (flag.heldOver < 0) flag.known = now;
   return true;
 }
 
 // Sets a followed flag for the session and stores it where the store holds another value. A value
-// the store cannot take stands all the same, and a notice says that the change of what was not
-// stored, naming the store and why; false then.
-bool SetFollowed(WHFollowedFlag& flag, int value, int (*read)(unsigned int*), int (*write)(unsigned int),
-                 const char* what) {
+// the store cannot take stands all the same, published in the channel for the set-up program, and a
+// notice says that the change was not stored, naming the store and why; false then.
+bool SetFollowed(const FollowedSetting& setting, WHFollowedFlag& flag, int value) {
   unsigned int stored = 0;
-  const bool readable = read(&stored) != 0;
+  const bool readable = setting.read(&stored) != 0;
   flag.known = value;
-  if ((readable && static_cast<int>(stored) == value) || write(static_cast<unsigned int>(value))) {
-    flag.heldOver = -1;
+  if ((readable && static_cast<int>(stored) == value) || setting.write(static_cast<unsigned int>(value))) {
+    EndHold(setting, flag);
     return true;
   }
   flag.heldOver = readable ? static_cast<int>(stored) : value == 0;
-  const std::string cause = std::string(what) + (value ? " on: " : " off: ") +
+  flag.published = SMHoldSetting(UserStore().c_str(), setting.name, value, flag.heldOver) == 1;
+  const std::string cause = std::string(setting.said) + (value ? " on: " : " off: ") +
                             platform::sys::SettingsFailureText(platform::sys::LastSettingsFailure()) + ".";
   WHReport(corekit::enginemsg::kMsgSettingNotStored, kTypeShown, cause.c_str());
   return false;
@@ -259,14 +284,13 @@ int RAPIsSoundEnabled() { return WHState().sound ? WHState().sound->SOIsSoundEna
 
 int RAPIsAutosaveActive() {
   if (!WHState().world) return 0;
-  FollowStored(&RUGetRegAutosave, WHState().autosave);
+  FollowStored(kAutosaveSetting, WHState().autosave);
   return WHState().autosave.known;
 }
 
 int RAPToggleAutosave() {
   if (!WHState().world) return 2;
-  SetFollowed(WHState().autosave, RAPIsAutosaveActive() == 1 ? 0 : 1, &RUGetRegAutosave, &RUSetRegAutosave,
-              "Autosave");
+  SetFollowed(kAutosaveSetting, WHState().autosave, RAPIsAutosaveActive() == 1 ? 0 : 1);
   return 1;
 }
 
@@ -274,7 +298,7 @@ int RAPIsBackgroundRunning() {
   WHEngineState& state = WHState();
   WHFollowedFlag& flag = state.backgroundRunning;
   state.backgroundLookedAt = platform::sys::TickCount();
-  if (FollowStored(&RUGetRegBackgroundRunning, flag)) {
+  if (FollowStored(kBackgroundSetting, flag)) {
     if (flag.known != 1) flag.known = 0;
   } else if (flag.known == -1) {
     flag.known = 0;
@@ -288,12 +312,7 @@ int RAPToggleBackgroundRunning() {
   return 1;
 }
 
-int WHSetBackgroundRunning(int on) {
-  return SetFollowed(WHState().backgroundRunning, on ? 1 : 0, &RUGetRegBackgroundRunning,
-                     &RUSetRegBackgroundRunning, "Background running")
-             ? 1
-             : 0;
-}
+int WHSetBackgroundRunning(int on) { return SetFollowed(kBackgroundSetting, WHState().backgroundRunning, on ? 1 : 0) ? 1 : 0; }
 
 int RAPDisableDisplayChange(int flag) {
   WHState().displayChangePromptOff = flag;

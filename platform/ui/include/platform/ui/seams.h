@@ -28,8 +28,9 @@ class Prompter {
   virtual int Message(QWidget* parent, const std::string& title, const std::string& text,
                       unsigned style) = 0;
   // Shows text under title with the icon of icon (MB_ICON...) and these buttons, the first the
-  // default; returns the id of the button pressed. Only a button answers: Escape and the window's
-  // close button do nothing, and a box closed all the same (a signal's cancel) answers IDCANCEL.
+  // default; returns the id of the button pressed. Escape and the window's close button press the
+  // button whose id is IDCANCEL, as in every box; a box without one is answered only by a button
+  // (they do nothing there). A box closed all the same (a signal's cancel) answers IDCANCEL.
   // A Qt box unless replaced.
   virtual int Ask(QWidget* parent, const std::string& title, const std::string& text, unsigned icon,
                   const std::vector<BoxButton>& buttons);
