@@ -12,6 +12,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "groupwalk.h"
+#include "itemhold.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -95,6 +96,7 @@ CRSector::~CRSector() {
   items = lastItem = nullptr;
   linkedItems.clear();
   itemIds.Clear();
+  WHItemHold::ListsChanged();
   SETerminate();
 }
 
@@ -245,6 +247,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       linkedItems.erase(item);
       itemIds.Release(item->index);
       item->heldCount.Leave();
+      WHItemHold::ListsChanged();
       return 1;
     }
   }
@@ -291,6 +294,7 @@ int CRSector::SEDeleteAllItems() {
   items = lastItem = nullptr;
   linkedItems.clear();
   itemIds.Clear();
+  WHItemHold::ListsChanged();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
     item->heldCount.Leave();
