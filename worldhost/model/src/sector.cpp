@@ -447,13 +447,18 @@ int CRSector::SEUpdateRunList(CRItem* item) {
   CRWorld* world = WHState().world;
   if (!world || !item) return 0;
   world->WORunListRemove(item);
+  // An entry names the room that holds its item, which runs it: a group item registered for its
+  // member may stand in another room than the member.
+  auto add = [world, this](CRItem* running) {
+    CRSector* room = SEHoldsItem(running) ? this : nullptr;
+    if (room || world->WORoomHolding(running, &room)) world->WORunListAdd(running, room);
+  };
   if (item->ITIsGroup()) {
-    if (SERunsOutside(item)) world->WORunListAdd(item, this);
+    if (SERunsOutside(item)) add(item);
   } else if (item->ITIsChild()) {
-    if (item->groupParent && SERunsOutside(item->groupParent))
-      world->WORunListAdd(item->groupParent, this);
+    if (item->groupParent && SERunsOutside(item->groupParent)) add(item->groupParent);
   } else if (item->ITRunsWhileAway()) {
-    world->WORunListAdd(item, this);
+    add(item);
   }
   return 1;
 }
