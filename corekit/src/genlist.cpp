@@ -44,6 +44,12 @@ int CRGenList::GLFind(void* object) {
   return 0;
 }
 
+int CRGenList::GLHolds(const void* object) const {
+  for (const tagHolder* n = head; n; n = n->next)
+    if (n->object == object) return 1;
+  return 0;
+}
+
 int CRGenList::GLRemoveFromList(void* object) {
   current = nullptr;
   tagHolder* before = nullptr;

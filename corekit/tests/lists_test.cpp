@@ -49,6 +49,13 @@ TEST(GenList, WalkFindRemove) {
   EXPECT_EQ(o, &a);
   EXPECT_EQ(list.GLRemoveFromList(&c), 0);
   EXPECT_EQ(list.GLFind(&c), 0);
+
+  // Asking whether it holds an object leaves a walk where it stands.
+  ASSERT_EQ(list.GLSelectFirstObject(&o, &k), 1);
+  EXPECT_EQ(list.GLHolds(&a), 1);
+  EXPECT_EQ(list.GLHolds(&c), 0);
+  ASSERT_EQ(list.GLSelectNextObject(&o, &k), 1);
+  EXPECT_EQ(o, &a);
 }
 
 // Adding after the list's end has changed (the last removed, the first removed, all removed)

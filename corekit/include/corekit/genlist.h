@@ -18,6 +18,8 @@ class CRGenList {
   int GLInitialise();
   int GLAdd(void* object, void* key);
   int GLFind(void* object);
+  // Whether the list holds the object; the selection stays where it is (a walk may be under way).
+  int GLHolds(const void* object) const;
   int GLRemoveFromList(void* object);
   int GLSelectFirstObject(void** object, void** key);
   int GLSelectNextObject(void** object, void** key);

@@ -21,6 +21,7 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "corekit/vgen.h"
+#include "itemhold.h"
 #include "engine.h"
 #include "statementread.h"
 #include "trustcover.h"
@@ -67,7 +68,10 @@ CRItem::CRItem() : serial(NextSerial()) { heldCount.WeighWith(&WHWeighItemBlock,
 
 uint64_t CRItem::ITNextSerial() { return g_nextSerial.load(); }
 
-CRItem::~CRItem() { ITTerminate(); }
+CRItem::~CRItem() {
+  ITTerminate();
+  WHItemHold::ListsChanged();
+}
 
 // ------------------------------------------------------------------------------------ life cycle
 

@@ -12,6 +12,7 @@
 
 #include "corekit/genlist.h"
 #include "corekit/statementtable.h"
+#include "itemhold.h"
 #include "statementread.h"
 #include "worldhost/item.h"
 
@@ -92,6 +93,7 @@ int CRItem::ITAddChild(CRItem* child) {
 
 int CRItem::ITRemoveChild(CRItem* child) {
   if (!children || !children->GLRemoveFromList(child)) return 0;
+  WHItemHold::ListsChanged();
   // With none running, none runs after one leaves; otherwise the members are asked again.
   if (childRuns_.runs) childRuns_.known = false;
   return 1;
@@ -103,6 +105,7 @@ int CRItem::ITNextChild(CRItem** out) { return children ? children->GLNext(out) 
 
 int CRItem::ITDeleteChildList() {
   children.reset();
+  WHItemHold::ListsChanged();
   childRuns_ = {true, false, g_memberChanges};
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "groupwalk.h"
+#include "itemhold.h"
 #include "texts.h"
 #include "viewkit/viewkit.h"
 #include "worldhost/item.h"
@@ -95,6 +96,7 @@ CRSector::~CRSector() {
   items = lastItem = nullptr;
   linkedItems.clear();
   itemIds.Clear();
+  WHItemHold::ListsChanged();
   SETerminate();
 }
 
@@ -245,6 +247,7 @@ int CRSector::SEDetachItem(CRItem* item) {
       linkedItems.erase(item);
       itemIds.Release(item->index);
       item->heldCount.Leave();
+      WHItemHold::ListsChanged();
       return 1;
     }
   }
@@ -291,6 +294,7 @@ int CRSector::SEDeleteAllItems() {
   items = lastItem = nullptr;
   linkedItems.clear();
   itemIds.Clear();
+  WHItemHold::ListsChanged();
   ForEachItem(first, [this](CRItem* item) {
     Forget(item);
     item->heldCount.Leave();
@@ -443,13 +447,18 @@ int CRSector::SEUpdateRunList(CRItem* item) {
   CRWorld* world = WHState().world;
   if (!world || !item) return 0;
   world->WORunListRemove(item);
+  // An entry names the room that holds its item, which runs it: a group item registered for its
+  // member may stand in another room than the member.
+  auto add = [world, this](CRItem* running) {
+    CRSector* room = SEHoldsItem(running) ? this : nullptr;
+    if (room || world->WORoomHolding(running, &room)) world->WORunListAdd(running, room);
+  };
   if (item->ITIsGroup()) {
-    if (SERunsOutside(item)) world->WORunListAdd(item, this);
+    if (SERunsOutside(item)) add(item);
   } else if (item->ITIsChild()) {
-    if (item->groupParent && SERunsOutside(item->groupParent))
-      world->WORunListAdd(item->groupParent, this);
+    if (item->groupParent && SERunsOutside(item->groupParent)) add(item->groupParent);
   } else if (item->ITRunsWhileAway()) {
-    world->WORunListAdd(item, this);
+    add(item);
   }
   return 1;
 }

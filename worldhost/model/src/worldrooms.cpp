@@ -72,6 +72,16 @@ int CRWorld::WOFindRoom(int id, CRSector** out) {
   return 0;
 }
 
+int CRWorld::WORoomHolding(CRItem* item, CRSector** out) {
+  CRSector* room = nullptr;
+  // Its room id names the room, unless two rooms were given one id: then each is asked.
+  if (item && !(WOFindRoom(item->roomIndex, &room) && room->SEHoldsItem(item)))
+    for (room = m_firstRoom; room && !room->SEHoldsItem(item); room = room->next) {
+    }
+  if (out) *out = item ? room : nullptr;
+  return item && room ? 1 : 0;
+}
+
 int CRWorld::WONewRoomId(CRSector* room) {
   if (!room) return 0;
   int id = kFirstEngineId;

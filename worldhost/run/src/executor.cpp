@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corekit/commandfifo.h"
 #include "corekit/contentbounds.h"
@@ -23,6 +24,7 @@
 #include "commands.h"
 #include "engine.h"
 #include "film.h"
+#include "itemhold.h"
 #include "report.h"
 #include "texts.h"
 #include "trustcover.h"
@@ -203,10 +205,13 @@ int CRSector::SESetSpeedFactor(float factor) {
 int CRSector::SERunItems(CRItem* item, int force) {
   passValid = 1;
   const bool single = item != nullptr;
-  for (CRItem* current = single ? item : items; current;) {
-    CRItem* successor = current->next;
+  // What a command may take away (the item, its successor, its group, a member) is held, not
+  // pointed at: an item that is gone runs no further command, and a successor that left the room
+  // ends the pass.
+  for (WHItemHold held(this, single ? item : items); CRItem* current = held.Get();) {
+    const WHItemHold successor(this, current->next);
     current->ITSetMoved(0);
-    if (SERunStatementsOf(single, current, force)) {
+    if (SERunStatementsOf(single, current, force) && held.Live()) {
       while (passValid && current->outputQueue) {
         int command = 0, flags = 0;
         float magnitude = 0.0f;
@@ -217,6 +222,7 @@ int CRSector::SERunItems(CRItem* item, int force) {
         CRItem* reference = (flags & CMD_FLAG_FROM_GROUP) && current->groupParent ? current->groupParent : current;
         SESetMotion(command, magnitude, &vector, current, reference);
         SEExecute(current, command, magnitude, text, flags);
+        if (!held.Live()) break;  // cut or deleted
         // An item that only commands move commits every accepted step; statements keep theirs. A
         // step the world's file cannot take is not accepted: the item goes back.
         if (passValid && !SEHasStatements(current) && !current->ITCommitPose() && SEHoldsItem(current))
@@ -224,7 +230,7 @@ int CRSector::SERunItems(CRItem* item, int force) {
       }
     }
     if (single || !passValid) break;
-    current = successor;
+    held = successor;
   }
   return 1;
 }
@@ -261,10 +267,19 @@ int CRSector::SEClockItem(CRItem* item) {
 
 int CRSector::SERunGroup(CRItem* group) {
   if (!group) return 0;
+  const WHItemHold held(this, group);
   SERunItems(group, 1);
+  if (!held.Live()) return 1;
+  // The members as they are once the group ran, each held: a member's run may take any of them,
+  // or the group, away. (What the members' runs ask of the group walks its list again.)
+  std::vector<WHItemHold> members;
   CRItem* child = nullptr;
-  for (int more = group->ITFirstChild(&child); more && passValid; more = group->ITNextChild(&child))
-    SERunItems(child, 1);
+  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
+    members.emplace_back(group, child);
+  for (const WHItemHold& member : members) {
+    if (!passValid) break;
+    if (CRItem* m = member.Get()) SERunItems(m, 1);
+  }
   return 1;
 }
 

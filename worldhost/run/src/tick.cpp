@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "corekit/commandfifo.h"
@@ -15,6 +16,7 @@
 #include "engine.h"
 #include "film.h"
 #include "inputitem.h"
+#include "itemhold.h"
 #include "platform/sys/clock.h"
 #include "renderfailure.h"
 #include "report.h"
@@ -218,8 +220,12 @@ int CRWorld::WOStep() {
   if (!result) return 0;
   if (state.sound) state.sound->SOPlaySound();
   if (m_selectedItem && m_selectedRoom && m_selectedRoom != current) result = m_selectedRoom->SERunItems(nullptr, 0);
-  for (const auto& [item, room] : WORunList())
-    if (room && WORunListHolds(item)) room->SERunItems(item, 0);
+  // The run list as it stands, each entry held: a run may take any of its items off it, or away.
+  std::vector<WHItemHold> running;
+  running.reserve(m_runList.size());
+  for (const auto& [item, room] : m_runList) running.emplace_back(room, item);
+  for (const WHItemHold& held : running)
+    if (CRItem* item = held.Get(); item && WORunListHolds(item)) held.Room()->SERunItems(item, 0);
   CRItem* user = state.user;
   if (user) {
     user->ITShimmer(current->roomFrame, m_shimmer);

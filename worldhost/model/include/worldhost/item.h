@@ -284,8 +284,6 @@ class CRItem {
   int ITExpandPathTokens(const char* token, const char* folder);
   int ITExpandPathTokensFor(const char* path);
 
-  // Never reused while the process runs: tells this item from a later one that got its id.
-  const uint64_t serial;
   // The serial the next item made will have: every item made from now on has one at least as large.
   static uint64_t ITNextSerial();
 
@@ -355,6 +353,9 @@ class CRItem {
   std::string shapeTextPath;
   std::unique_ptr<CRAVBuilder> meshBuilder;
   std::unique_ptr<CRInputRecord> inputRecorder;
+  // Never reused while the process runs: tells this item from a later one that got its id, or its
+  // address. Beside `next`, which a walk of the list reads with it.
+  const uint64_t serial;
   CRItem* next;                         // next item of the room's list
   CRItem* groupParent;
   std::unique_ptr<CRGenList> children;  // the group's members; they belong to the room's list

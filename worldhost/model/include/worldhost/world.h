@@ -122,6 +122,7 @@ class CRWorld {
   int WODeleteAllRooms();            // 0 when there was none; the list is empty afterwards
   CRSector* WOFirstRoom() const { return m_firstRoom; }
   int WOFindRoom(int id, CRSector** room);
+  int WORoomHolding(CRItem* item, CRSector** room);  // the room whose list links the item
   int WONewRoomId(CRSector* room);  // the smallest id from 1000 up that no room has
   int WOGetRoomFrame(int id, int* frame);
   int WOCountItems(int* count);  // the items of every room

@@ -1,0 +1,348 @@
+// Edits while the world runs: what the desktop's menus and keys queue to items, groups and members
+// is carried out by the tick, whose walks over rooms, groups and the run list go on over what such
+// an edit, a statement, a REPLACE or a move leaves of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "corekit/commandfifo.h"
+#include "corekit/genlist.h"
+#include "corekit/markers.h"
+#include "corekit/texthelp.h"
+#include "engine.h"
+#include "recordkit/itemprop.h"
+#include "recordkit/worldprop.h"
+#include "support/enginehome.h"
+#include "support/mockdriver.h"
+#include "support/runningengine.h"
+#include "support/worldwriter.h"
+#include "worldhost/display.h"
+#include "worldhost/editcalls.h"
+#include "worldhost/item.h"
+#include "worldhost/modes.h"
+#include "worldhost/pointer.h"
+#include "worldhost/recording.h"
+#include "worldhost/sector.h"
+#include "worldhost/tick.h"
+#include "worldhost/world.h"
+#include "worldhost/worldfiles.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define RUNNING_EDITS_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef RUNNING_EDITS_SANITIZED
+// The seed of the round under way, said when a sanitizer ends the process in it (the test's own
+// trace is never printed then).
+unsigned g_round = 0;
+void SayRound() {
+  std::fprintf(stderr, "RunningEdits: the round of seed %u ended the process (TALVO_EDITS_SEED=%u runs it alone)\n",
+               g_round, g_round);
+}
+#endif
+
+enum { kCut = 1, kCopy = 2, kPaste = 3, kDelete = 4, kUndo = 5 };
+enum { kSelectNext = 49, kSelectPrevious = 51, kTargetSelected = 56, kTargetUser = 57, kForward = 1, kTurnLeft = 3 };
+constexpr int kClickX = 20, kClickY = 20;
+
+// Two rooms, the Hall (with a marker "Here"), where the user stands, and the Yard (with "There").
+// In the Hall: a lamp that wanders to the Yard when selected and swaps its statements (REPLACE)
+// when its menu is opened, a plain box, the shelf (a group item) with a book and a vase that has
+// statements, and the rack (a group item with statements) with a cup. In the Yard: a crate and
+// the stool (a group item) with three legs.
+class RunningEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = whtest::FreshFolder("runningedits");
+    const std::string wander = (folder / "wander.rvc").string(), calm = (folder / "calm.rvc").string();
+    const std::string edits = "ON cut CUT\r\nON delete DELETE\r\nON copy COPY\r\n";
+    whtest::WriteFile(wander, "ON select GOTO There\r\nON property REPLACE " + calm + "\r\n" + edits);
+    whtest::WriteFile(calm, "ON select MOVE FORWARD BY 0.2\r\nON select PING Book\r\nON property REPLACE " + wander +
+                                "\r\n" + edits);
+    const std::string rack = whtest::WriteFile(folder / "rack.rvc", "ON select GOTO There\r\nON property GOTO Here\r\n" +
+                                                                        edits);
+    whtest::WorldWriter writer(folder / "world.rwq", [](CWorldProp& world) {
+      AddMarker(world, "There", kYard);
+      AddMarker(world, "Here", kHall);
+    });
+    writer.Room("Hall", 8.0f);
+    writer.Item([&](CItemProp& i) { RUSafeStrncpy(Named(i, "Lamp", -2.0f, 6.0f).statementFile, wander.c_str(), RK_TEXT - 1); });
+    writer.Item([](CItemProp& i) { Named(i, "Box", -6.0f, 6.0f); });
+    writer.Item([](CItemProp& i) { Named(i, "Shelf", -4.0f, 7.0f).isg = 1; });  // 102
+    writer.Item([](CItemProp& i) { Named(i, "Book", -3.0f, 7.0f).groupIndex = 102; });
+    writer.Item([&](CItemProp& i) {
+      CItemProp& vase = Named(i, "Vase", -4.0f, 6.5f);
+      vase.groupIndex = 102;
+      RUSafeStrncpy(vase.statementFile, calm.c_str(), RK_TEXT - 1);
+    });
+    writer.Item([&](CItemProp& i) {
+      CItemProp& group = Named(i, "Rack", -6.0f, 2.0f);
+      group.isg = 1;  // 105
+      RUSafeStrncpy(group.statementFile, rack.c_str(), RK_TEXT - 1);
+    });
+    writer.Item([](CItemProp& i) { Named(i, "Cup", -5.0f, 2.0f).groupIndex = 105; });
+    writer.Room("Yard", 8.0f);
+    writer.Item([](CItemProp& i) { Named(i, "Crate", -2.0f, 6.0f); });
+    writer.Item([](CItemProp& i) { Named(i, "Stool", -4.0f, 7.0f).isg = 1; });  // 108
+    for (const char* leg : {"Leg 1", "Leg 2", "Leg 3"})
+      writer.Item([&](CItemProp& i) { Named(i, leg, -3.0f, 6.0f).groupIndex = 108; });
+    writer.Close();
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / "world.rwq").string()), 1) << engine.InfoMessage();
+    world = WHState().world;
+    ASSERT_TRUE(world && WHState().currentRoom);
+    ASSERT_STREQ(WHState().currentRoom->name, "Hall");
+    for (const char* name : {"Lamp", "Shelf", "Book", "Vase", "Rack", "Cup", "Stool", "Leg 1"})
+      ASSERT_NE(Item(name), nullptr) << name;
+    ASSERT_NE(Item("Shelf")->frameId, -1) << "the mock driver gives every item a frame to click";
+  }
+
+  static constexpr int kHall = 1000, kYard = 1001;
+
+  static void AddMarker(CWorldProp& world, const char* name, int room) {
+    tagMarkerItem marker;
+    world.markers->MLInitMarker(&marker);
+    RUSafeStrncpy(marker.name, name, RU_MAX_MARKERNAME);
+    marker.room = room;
+    marker.position = {-1.0f, 1.4f, 1.0f};
+    marker.direction = {0.0f, 0.0f, 1.0f};
+    marker.up = {0.0f, 1.0f, 0.0f};
+    world.markers->MLAddMarker(&marker);
+  }
+  static CItemProp& Named(CItemProp& record, const char* title, float x, float z) {
+    RUSafeStrncpy(record.title, title, RK_TEXT - 1);
+    RUSafeStrncpy(record.target, "/bin/true", RK_TEXT - 1);
+    record.position = {x, 1.0f, z};
+    return record;
+  }
+
+  // The first item of that name in any room.
+  CRItem* Item(const char* name) const {
+    for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
+      CRItem* item = nullptr;
+      if (room->SEFindItemByName(name, &item) && item) return item;
+    }
+    return nullptr;
+  }
+  std::vector<CRItem*> Items() const {
+    std::vector<CRItem*> items;
+    for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
+      for (CRItem* item = room->items; item; item = item->next) items.push_back(item);
+    return items;
+  }
+
+  // The mouse as the desktop's view hands it over: the driver finds the item's frame under the
+  // pointer.
+  static void PointAt(const CRItem* item) { whtest::LoadedMockDriver().pickFrames = {item ? item->frameId : -1}; }
+  static void Click(const CRItem* item) {
+    PointAt(item);
+    RAPSelectAtLocation(1, kClickX, kClickY);
+    RAPAfterSelectAtLocation(1, kClickX, kClickY);
+  }
+  static void RightClick(const CRItem* item) {
+    PointAt(item);
+    int menu = 0;
+    RAPPropertyAtLocation(2, kClickX, kClickY, &menu);
+    RAPAfterPropertyAtLocation(2, kClickX, kClickY);
+  }
+  // One tick of the desktop's timer.
+  static void Tick() {
+    if (RAPIsWorldActive() && RAPRunWorld()) RAPRunControlTasks();
+  }
+
+  // The first way in which the world does not hold together, or "": every item in one room's
+  // list, as its room knows it; groups and members naming each other; the selection, the current
+  // group and the run list naming items the rooms hold. Pointers are compared before any is read.
+  std::string FirstFault() const {
+    std::unordered_set<const CRItem*> live;
+    for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
+      std::size_t count = 0;
+      for (CRItem* item = room->items; item; item = item->next, ++count) {
+        if (!live.insert(item).second) return std::string(item->name) + " is in two lists";
+        if (item->roomIndex != room->id) return std::string(item->name) + " names another room";
+      }
+      if (count != room->linkedItems.size()) return std::string(room->name) + " counts other items than it links";
+    }
+    for (const CRItem* item : live) {
+      if (item->groupParent) {
+        if (!live.count(item->groupParent)) return std::string(item->name) + " names a group that is gone";
+        if (!item->groupParent->children || !item->groupParent->children->GLHolds(item))
+          return std::string(item->name) + " is not in its group's list";
+      }
+      CRItem* member = nullptr;
+      for (int more = const_cast<CRItem*>(item)->ITFirstChild(&member); more;
+           more = const_cast<CRItem*>(item)->ITNextChild(&member)) {
+        if (!live.count(member)) return std::string(item->name) + " lists a member that is gone";
+        if (member->groupParent != item) return std::string(item->name) + " lists " + member->name + ", not its member";
+      }
+    }
+    CRSector* selectedRoom = nullptr;
+    CRItem* selected = nullptr;
+    if (world->WOGetSelection(&selectedRoom, &selected) && !(selectedRoom && selectedRoom->SEHoldsItem(selected)))
+      return "the selection is not in its room";
+    CRItem* group = nullptr;
+    if (world->WOGetCurrentGroup(&group) && !live.count(group)) return "the current group is gone";
+    for (const auto& [item, room] : world->WORunList())
+      if (!room || !room->SEHoldsItem(item)) return "the run list names an item its room does not hold";
+    return "";
+  }
+
+  fs::path folder;
+  whtest::RunningEngine engine{64, 48, "Mock"};
+  CRWorld* world = nullptr;
+};
+
+// Edit > Cut and Edit > Delete of a group go to the group item selected and are carried out at the
+// next tick: the group goes with its members, and Undo brings them back.
+TEST_F(RunningEdits, CutOrDeleteOfAGroupTakesItWithItsMembersAtTheNextTick) {
+  for (const int edit : {kCut, kDelete}) {
+    SCOPED_TRACE(edit == kCut ? "cut" : "delete");
+    Click(Item("Book"));  // a member: the pointer selects its group item
+    CRItem* selected = nullptr;
+    ASSERT_EQ(world->WOGetSelection(nullptr, &selected), 1);
+    ASSERT_EQ(selected, Item("Shelf"));
+    ASSERT_EQ(RAPIsRunTimeEditAvailable(edit), 1);
+    ASSERT_EQ(RAPRunTimeEdit(edit), 1);
+    EXPECT_NE(Item("Shelf"), nullptr) << "queued: nothing happens before the tick";
+    Tick();
+    for (const char* name : {"Shelf", "Book", "Vase"}) EXPECT_EQ(Item(name), nullptr) << name;
+    EXPECT_NE(Item("Lamp"), nullptr) << "the rest of the room stays";
+    ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
+    Tick();
+    CRItem* shelf = Item("Shelf");
+    ASSERT_NE(shelf, nullptr);
+    std::set<std::string> members;
+    CRItem* child = nullptr;
+    for (int more = shelf->ITFirstChild(&child); more; more = shelf->ITNextChild(&child)) members.insert(child->name);
+    EXPECT_EQ(members, (std::set<std::string>{"Book", "Vase"}));
+  }
+}
+
+// A group turned by the keys (the input going to the selected item) turns every member with it in
+// the same tick.
+TEST_F(RunningEdits, AGroupsMembersAllTurnWithItInTheSameTick) {
+  Click(Item("Leg 2"));
+  RAPUserInput(kTargetSelected, 0);
+  RAPUserInput(kTurnLeft, 0);
+  Tick();
+  const D3DVECTOR turned = Item("Stool")->pose.front;
+  ASSERT_GT(std::fabs(turned.x), 0.01f) << "the group turned";
+  for (const char* leg : {"Leg 1", "Leg 2", "Leg 3"}) {
+    const D3DVECTOR front = Item(leg)->pose.front;
+    EXPECT_NEAR(front.x, turned.x, 1e-4f) << leg;
+    EXPECT_NEAR(front.z, turned.z, 1e-4f) << leg;
+  }
+}
+
+// A member that walked into another room stays there, loose, when its group is deleted; the run
+// list then names the room that holds it, which runs its statements from then on.
+TEST_F(RunningEdits, AMemberLeftInAnotherRoomRunsInTheRoomThatHoldsIt) {
+  CRSector *hall = nullptr, *yard = nullptr;
+  ASSERT_TRUE(world->WOFindRoom(kHall, &hall) && world->WOFindRoom(kYard, &yard));
+  ASSERT_EQ(world->WOMoveItemToRoom(hall, Item("Vase"), kYard), 1);
+  Click(Item("Book"));
+  ASSERT_EQ(RAPRunTimeEdit(kDelete), 1);
+  Tick();
+  EXPECT_EQ(Item("Shelf"), nullptr);
+  CRItem* vase = Item("Vase");
+  ASSERT_NE(vase, nullptr);
+  EXPECT_EQ(vase->groupParent, nullptr);
+  bool listed = false;
+  for (const auto& [item, room] : world->WORunList())
+    if (item == vase) listed = room == yard;
+  EXPECT_TRUE(listed) << "its statements run while the user is away, from the room that holds it";
+  EXPECT_EQ(FirstFault(), "");
+}
+
+// What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
+// members and walls, with the ticks that carry them out between: the world holds together after
+// every step. Each round starts from the world file with its own seed, said on a failure; the
+// environment's TALVO_EDITS_SEED runs that one round again.
+TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
+  constexpr unsigned kRounds = 40, kSteps = 120;
+  const char* only = std::getenv("TALVO_EDITS_SEED");
+  const unsigned first = only ? static_cast<unsigned>(std::strtoul(only, nullptr, 10)) : 115;
+  const unsigned rounds = only ? 1 : kRounds;
+  const std::string file = (folder / "world.rwq").string();
+  CRDisplay& display = engine.Display();
+  for (unsigned seed = first; seed < first + rounds; ++seed) {
+#ifdef RUNNING_EDITS_SANITIZED
+    g_round = seed;
+    __sanitizer_set_death_callback(&SayRound);
+#endif
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (TALVO_EDITS_SEED=" + std::to_string(seed) + " runs it alone)");
+    if (seed != first) ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << "as File > Open loads it";
+    world = WHState().world;
+    std::mt19937 random(seed);
+    auto below = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
+    auto anyItem = [&](bool walls) -> CRItem* {
+      std::vector<CRItem*> items;
+      for (CRItem* item : Items())
+        if (!item->ITIsTheUser() && !item->ITIsSidekin() && item->ITIsWall() == walls) items.push_back(item);
+      return items.empty() ? nullptr : items[below(items.size())];
+    };
+    std::string done;
+    for (unsigned step = 0; step < kSteps; ++step) {
+      switch (below(16)) {
+        case 0: case 1: done = "click"; Click(anyItem(false)); break;
+        case 2: done = "right click"; RightClick(anyItem(false)); break;
+        case 3: done = "select next"; RAPUserInput(below(2) ? kSelectNext : kSelectPrevious, 0); break;
+        case 4: done = "cut"; RAPRunTimeEdit(kCut); break;
+        case 5: done = "delete"; RAPRunTimeEdit(kDelete); break;
+        case 6: done = "copy"; RAPRunTimeEdit(kCopy); break;
+        case 7: done = "paste"; RAPRunTimeEdit(kPaste); break;
+        case 8: done = "undo"; RAPRunTimeEdit(kUndo); break;
+        case 9: {  // the compose menu on the item right-clicked
+          RightClick(anyItem(false));
+          int (*const calls[])() = {&RAPConvertToParent, &RAPConvertToChild, &RAPDropAsChild, &RAPDropAsParent,
+                                    &RAPSelectThisGroup, &RAPDeselectCurrentGroup};
+          const std::size_t which = below(std::size(calls));
+          done = "compose call " + std::to_string(which);
+          calls[which]();
+          break;
+        }
+        case 10: done = "compose mode"; RAPSetActionMode(below(2) ? RAP_MODE_COMPOSE : RAP_MODE_NORMAL); break;
+        case 11: {  // a wall split in design mode
+          done = "split";
+          display.RDSetDesignMode(1);
+          Click(anyItem(true));
+          RAPSplitCurrentWall(below(2) ? 2 : 1, below(2) ? 2 : 1);
+          display.RDSetDesignMode(0);
+          break;
+        }
+        case 12: done = "go to marker"; RAPGoToMarker(below(2) ? "Here" : "There"); break;
+        case 13: {  // the keys move the selected item
+          done = "keys to the selected item";
+          RAPUserInput(kTargetSelected, 0);
+          RAPUserInput(below(2) ? kTurnLeft : kForward, 0);
+          RAPUserInput(kTargetUser, 0);
+          break;
+        }
+        case 14: done = "arrange"; below(2) ? RAPArrangeStepped() : RAPArrangeRecover(static_cast<int>(below(3))); break;
+        default: done = "ticks"; break;
+      }
+      for (std::size_t ticks = below(3); ticks > 0; --ticks) Tick();
+      const std::string fault = FirstFault();
+      ASSERT_EQ(fault, "") << "after step " << step << ", " << done;
+    }
+  }
+}
+
+}  // namespace
