@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
-#include "envkit/installdirs.h"
 #include "exitsignals.h"
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
@@ -24,9 +22,6 @@
 
 namespace {
 constexpr const char* kNoticeProgram = "noticebox";
-// The set-up program is the user's own, not the desktop's: its sheet starts and stops the desktop,
-// and stays with what the user changed there when the desktop ends.
-constexpr const char* kSetupProgram = "deskprefs";
 
 // What a notice file says: its two texts, after the line of its display time.
 std::string NoticeText(const std::string& file) {
@@ -171,17 +166,17 @@ struct CRQtHostOps {
     return 1;
   }
 
-  // The install's own programs are watched, to end with the desktop; the set-up program and others
-  // (a system program the user set up) are started and left alone.
-  static int StartProgram(void* context, const char* const* argv, const char* folder) {
+  // What the user asked for (the menu's programs, the display settings) is theirs, with the work it
+  // holds: started and left alone, to outlive the desktop.
+  static int StartProgram(void*, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
-    if (InstallProgram(argv[0]) && std::filesystem::path(argv[0]).filename() != kSetupProgram)
-      return StartHelper(context, argv, folder) ? 1 : 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
     return platform::ui::StartProgram(argv[0], args, folder ? folder : "") ? 1 : 0;
   }
 
+  // The channel's helpers, which answer this desktop, and the windows of its session (notices,
+  // hints) are the desktop's: watched, to end with it.
   static int StartHelper(void* context, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
     std::vector<std::string> args;
@@ -198,16 +193,6 @@ struct CRQtHostOps {
     // written) goes with it: what it says is told on stderr as well, as the end's boxes are.
     if (notice && argv[1] && !DKExitSignals::Received().empty()) DKTellOnStderr(NoticeText(argv[1]));
     return handle;
-  }
-
-  // A program of the install's bin folder, named as the engine names it (the folder, then the name).
-  static bool InstallProgram(const std::string& program) {
-    char bin[RU_MAX_PATH + 1] = "";
-    if (!RSGetBinDir(bin)) return false;
-    std::string folder = bin;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return program.size() > folder.size() && program.starts_with(folder) &&
-           program.find('/', folder.size()) == std::string::npos;
   }
 
   static int HelperRunning(void*, int handle) { return platform::sys::WatchedProgramRunning(handle) ? 1 : 0; }
@@ -251,7 +236,8 @@ void CRQtHost::Install(CMainFrame* mainFrame, CTalvoView* renderView) {
                              .loadString = CRQtHostOps::LoadString,
                              .setWallpaper = CRQtHostOps::SetWallpaper,
                              .startHelper = CRQtHostOps::StartHelper,
-                             .helperRunning = CRQtHostOps::HelperRunning};
+                             .helperRunning = CRQtHostOps::HelperRunning,
+                             .startSessionWindow = CRQtHostOps::StartHelper};
   RHSetHostTable(&table);
 }
 

@@ -21,8 +21,9 @@ class CRQtHost {
   // Becomes the engine's host for these windows (either may be null until it exists).
   void Install(CMainFrame* frame, CTalvoView* view);
   void Forget();  // the windows are gone
-  // Asks the install's programs this host started (hints, notices, wizards; not the set-up
-  // program, the user's own) that still run to end: their windows go with the desktop. Kept::Notices leaves the notices open, messages the
+  // Asks the programs this host started for the engine (its helpers and wizards, the hints and the
+  // notices; not the programs the user asked for, which are theirs) that still run to end: their
+  // windows go with the desktop. Kept::Notices leaves the notices open, messages the
   // user may not have read yet; Kept::NoticesOfTheEnd only those started since NoticesOutliveTheEnd.
   enum class Kept { Nothing, Notices, NoticesOfTheEnd };
   void EndStartedPrograms(Kept kept = Kept::Nothing);
@@ -43,7 +44,7 @@ class CRQtHost {
     bool notice;    // a notice window (noticebox)
     bool ofTheEnd;  // a notice the end started
   };
-  std::vector<Started> started;  // the install's programs started here
+  std::vector<Started> started;  // the helpers and session windows started here
 
   friend struct CRQtHostOps;
 };

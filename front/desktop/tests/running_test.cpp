@@ -4,7 +4,8 @@
 // a load shows its progress from the first picture; a window of a set size shows the world rendered
 // for its size from the first picture; a damaged world is named and the default one
 // shows; a save past the file size limit says so; the desktop keeps the keyboard when boxes close;
-// a new world from the room wizard shows its room and is saved where the user says; a Save As that
+// a new world from the room wizard shows its room and is saved where the user says; the programs
+// opened from the menu stay when the desktop ends; a Save As that
 // cannot take the world is told above the box that asks again; a save that fails at the end ends the
 // desktop only on the user's word; a signal while the end's Save As box asks says the world was not
 // saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -1251,6 +1253,92 @@ TEST_F(RunningDesktop, AtTheEndAutosaveAsksWhereToKeepANewWorld) {
     for (const pid_t left : Running(storepanel)) kill(left, SIGKILL);
   }
   RUSetRegAutosave(0);
+}
+
+namespace {
+
+// How a program this process collects (one whose parent has ended) ended, once asked to close its
+// window: "closed" when it ended by itself; else what ended it first.
+std::string EndOnClosing(pid_t pid, const std::string& title) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended < 0) return "gone before it was closed";  // its parent collected it
+    if (ended == pid) return WIFEXITED(status) ? "closed" : "ended by signal " + std::to_string(WTERMSIG(status));
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return "did not close";
+    }
+    AskToClose(WindowId(title));
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
+// Programs a desktop started, which come to this process once the desktop has ended, so that how
+// each ends can be read. Those left running at the end are ended, the desktop first.
+struct AdoptedPrograms {
+  AdoptedPrograms() { adopting = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+  ~AdoptedPrograms() {
+    if (desktop > 0 && waitpid(desktop, nullptr, WNOHANG) == 0) {
+      kill(desktop, SIGKILL);
+      waitpid(desktop, nullptr, 0);
+      Reaped(desktop);
+    }
+    for (const pid_t pid : pids)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  bool adopting = false;
+  pid_t desktop = -1;
+  std::vector<pid_t> pids;
+};
+
+}  // namespace
+
+// The programs the user opens from the desktop's Tools menu to work in (the statement editor, the
+// normaliser, the disc builder) are the user's, with whatever they hold that is not saved yet: they
+// stay when the desktop ends, and end when the user closes them. (The desktop's helpers and hints go
+// with it: see above.)
+TEST_F(RunningDesktop, TheProgramsOpenedFromTheMenuStayWhenTheDesktopEnds) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  AdoptedPrograms opened;
+  ASSERT_TRUE(opened.adopting);
+  const struct {
+    const char* program;
+    const char* key;  // its entry's in the Tools menu
+    const char* title;
+  } kOpened[] = {
+      {"oxelpad", "o", "OXEL Statement Editor"},
+      {"worldpacker", "z", "Talvo Normalizer"},
+      {"lumbrixmaker", "l", "Lumbrix - create a TALVO 3D presentation for CD"},
+  };
+  FirstFrameReport report;
+  const pid_t desktop = opened.desktop = StartDesktop("", report.child, /*fullScreen=*/false, "640x480");
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); }));
+  for (const auto& c : kOpened) {
+    ASSERT_TRUE(MainMenu(desktop, {"t", c.key})) << c.program;
+    std::vector<pid_t> running;
+    ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+      running = Running(dktest::Home() / "bin" / c.program);
+      return running.size() == 1 && WindowId(c.title) != 0 && OpenMenus() == 0;
+    })) << c.program << " did not open";
+    opened.pids.push_back(running.front());
+    // Put aside, beside the desktop's window, where it would take the next click for the menu.
+    ASSERT_TRUE(Xdotool({"windowmove", "--sync", std::to_string(WindowId(c.title)), "660", "0"})) << c.program;
+  }
+
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  for (size_t i = 0; i < opened.pids.size(); ++i)
+    EXPECT_EQ(EndOnClosing(opened.pids[i], kOpened[i].title), "closed")
+        << kOpened[i].program << " went with the desktop";
 }
 
 namespace {

@@ -30,6 +30,8 @@ constexpr size_t kMaxWalk = 261;
 constexpr const char* kCaption = "Create folder";
 // A folder others could change under the install is refused as such, not as a name to mend.
 constexpr const char* kRefusedCaption = "Unsafe install folder";
+// A folder that holds the user's files is a choice to confirm, not one about making the folder.
+constexpr const char* kOthersFilesCaption = "Folder holds other files";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -93,7 +95,7 @@ bool TakesFolderOfOthersFiles(const std::string& folder) {
                     "The folder " + folder + " holds files that are not Talvo's:" + shown +
                         "\n\nTalvo will be installed beside them and replaces none of them; uninstalling Talvo "
                         "leaves them where they are, and the folder with them.\n\nInstall Talvo into this folder?",
-                    kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+                    kOthersFilesCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace

@@ -224,12 +224,15 @@ TEST_F(SetupSteps, DestinationPageMakesAndChecksTheFolder) {
       {base + "x//y", "The folder name must not include double slashes.", kCreate},
       {base + "temp/file", "This is a filename, please type in the name of a folder.", kCreate},
       {base + "open", "Talvo cannot be installed in " + base + "open: other users may add names", "Unsafe install folder"},
+      {base + "others", "The folder " + base + "others/ holds files that are not Talvo's:", "Folder holds other files"},
   };
   Write(base + "temp/file", "x");
   fs::create_directories(base + "open");
   fs::permissions(base + "open", fs::perms::all);
+  Write(base + "others/notes.txt", "x");
   for (const auto& c : kRefused) {
     seams.prompter.shown.clear();
+    seams.prompter.answers = {IDNO};  // to a question
     int result = 0;
     EXPECT_FALSE(OnDestination(c.text, ID_WIZNEXT, &result)) << c.text;
     EXPECT_EQ(result, 3) << c.text;

@@ -38,7 +38,8 @@ const RHHostTable kNoHost = {.context = nullptr,
                              .loadString = NoString,
                              .setWallpaper = NoWallpaper,
                              .startHelper = NoHelper,
-                             .helperRunning = NoHandle};
+                             .helperRunning = NoHandle,
+                             .startSessionWindow = NoStart};
 RHHostTable g_host = kNoHost;
 
 template <typename F>
@@ -98,6 +99,7 @@ void RHSetHostTable(const RHHostTable* table) {
   Take(g_host.setWallpaper, table->setWallpaper, kNoHost.setWallpaper);
   Take(g_host.startHelper, table->startHelper, kNoHost.startHelper);
   Take(g_host.helperRunning, table->helperRunning, kNoHost.helperRunning);
+  Take(g_host.startSessionWindow, table->startSessionWindow, g_host.startProgram);
 }
 
 const RHHostTable& RHGetHostTable() { return g_host; }

@@ -60,6 +60,26 @@ void ShowAtOnce(unsigned int message, int displayTime) {
   WHSetInfoType(saved);
 }
 
+// Starts program from the bin folder, for why, with the argument "lumbrixview" while a menu base is
+// set; 1 when it started, else 0 with the reason pending (message 1013, 80 or 106).
+int Launch(const char* program, WHStartedFor why) {
+  char bin[RU_MAX_PATH + 1], base[RU_MAX_PATH + 1];
+  if (!RSGetBinDir(bin)) {
+    WHReport(kNoBinFolder, kTypeShown);
+    return 0;
+  }
+  std::vector<std::string> args;
+  if (RMUGetMenuBase(base)) args.emplace_back("lumbrixview");
+  if (WHStartBinProgram(program, args, why)) return 1;
+  // A program that is not installed (or not built yet) is named in the message.
+  std::string path = bin;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += program ? program : "";
+  const bool installed = program && *program && access(platform::sys::NativePath(path).c_str(), X_OK) == 0;
+  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown, program ? program : "");
+  return 0;
+}
+
 }  // namespace
 
 int RAPCheckError(int displayTime) {
@@ -90,7 +110,7 @@ int RAPShowNotice(const char* first, const char* second, int displayTime) {
   bool shown = false;
   // In this process's own temp folder: another desktop or saver of the install clears the shared one.
   if (RSGetProcessTempName(file)) {
-    if (WriteNoticeFile(file, first, second, displayTime) && WHStartHelper(kNoticeProgram, {file}))
+    if (WriteNoticeFile(file, first, second, displayTime) && WHStartBinProgram(kNoticeProgram, {file}, WHStartedFor::Session))
       shown = true;
     else
       std::remove(file);
@@ -116,7 +136,7 @@ int RAPHintsAndTips(int flag) {
     if (flag != 1) return 1;
     RUSetRegHintNumber(1);
   }
-  return WIZLaunch(kHintsProgram) ? 1 : 2;
+  return Launch(kHintsProgram, WHStartedFor::Session) ? 1 : 2;
 }
 
 int RAPSendBPPMesg(int flag) {
@@ -143,20 +163,4 @@ int WHNoticeFilmEnded() {
   return RAPShowNotice("AVI Recording", "AVI recording has come to an end", RAP_NOTICE_SHORT_STEPS);
 }
 
-int WIZLaunch(const char* program) {
-  char bin[RU_MAX_PATH + 1], base[RU_MAX_PATH + 1];
-  if (!RSGetBinDir(bin)) {
-    WHReport(kNoBinFolder, kTypeShown);
-    return 0;
-  }
-  std::vector<std::string> args;
-  if (RMUGetMenuBase(base)) args.emplace_back("lumbrixview");
-  if (WHStartHelper(program, args)) return 1;
-  // A program that is not installed (or not built yet) is named in the message.
-  std::string path = bin;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += program ? program : "";
-  const bool installed = program && *program && access(platform::sys::NativePath(path).c_str(), X_OK) == 0;
-  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown, program ? program : "");
-  return 0;
-}
+int WIZLaunch(const char* program) { return Launch(program, WHStartedFor::User); }

@@ -92,7 +92,7 @@ int WHMessageBox(const std::string& text, int style, const char* ownCaption) {
                          style);
 }
 
-int WHStartHelper(const char* program, const std::vector<std::string>& args) {
+int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why) {
   char bin[RU_MAX_PATH + 1];
   if (!program || !*program || !RSGetBinDir(bin)) return 0;
   std::string folder = bin;
@@ -102,5 +102,6 @@ int WHStartHelper(const char* program, const std::vector<std::string>& args) {
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   const RHHostTable& host = RHGetHostTable();
-  return host.startProgram(host.context, argv.data(), folder.c_str()) ? 1 : 0;
+  const auto start = why == WHStartedFor::Session ? host.startSessionWindow : host.startProgram;
+  return start(host.context, argv.data(), folder.c_str()) ? 1 : 0;
 }

@@ -33,9 +33,12 @@ std::string WHLoadString(int id);
 // answer.
 int WHMessageBox(const std::string& text, int style, const char* caption = nullptr);
 
-// Starts program from the bin folder with args, working in the bin folder; 0 when the bin folder
-// is unknown or the host could not start it.
-int WHStartHelper(const char* program, const std::vector<std::string>& args);
+// Why the engine starts a program of the bin folder: the user asked for it (the program is theirs),
+// or it shows a window of this session (a notice, the hints), which ends with the host.
+enum class WHStartedFor { User, Session };
+// Starts program from the bin folder with args, working in the bin folder, through the host's
+// operation for why; 0 when the bin folder is unknown or the host could not start it.
+int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why);
 
 // The notice that a film recording has come to an end.
 int WHNoticeFilmEnded();

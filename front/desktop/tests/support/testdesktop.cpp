@@ -49,6 +49,7 @@ Desktop::Desktop(const std::string& argument, bool startWorld, bool fullScreen)
     RHHostTable recordingTable = hostTable;
     recordingTable.startProgram = RecordProgram;
     recordingTable.startHelper = RecordHelper;
+    recordingTable.startSessionWindow = RecordProgram;
     recordingTable.helperRunning = NeverRunning;
     RHSetHostTable(&recordingTable);
     recording = true;

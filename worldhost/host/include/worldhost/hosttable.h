@@ -95,8 +95,10 @@ struct RHHostTable {
   // desktop-type window) and never moves or resizes it for this; the engine may ask again and
   // again. 0 when it cannot.
   int (*sendToBack)(void* context, void* mainWindow);
-  // Starts a helper program and does not wait for it: argv[0] is the program's path, the list ends
-  // with null; folder is its working folder (null: the host's). 0 when it could not be started.
+  // Starts a program the user asked for (one of the menus' programs, the display settings) and does
+  // not wait for it: argv[0] is the program's path, the list ends with null; folder is its working
+  // folder (null: the host's). The program is the user's: it outlives the host. 0 when it could not
+  // be started.
   int (*startProgram)(void* context, const char* const* argv, const char* folder);
   // The host's string with this id into out (size characters with the terminator); 0 when the host
   // has none or it does not fit (out untouched).
@@ -113,6 +115,12 @@ struct RHHostTable {
   // host does not know. After answering 0 for a handle the host may forget it. The engine asks on
   // its ticks, to free the channel slot of a helper that ended without answering.
   int (*helperRunning)(void* context, int handle);
+
+  // ---- the engine's own windows (messages.cpp)
+  // Starts a window of this session (a notice, the hints window) as startProgram does. The helpers
+  // and these windows are the host's, to end when it ends. Without it the host's startProgram starts
+  // them.
+  int (*startSessionWindow)(void* context, const char* const* argv, const char* folder);
 };
 
 // Installs the host's table (copied); null removes it. Without a table every operation fails (0),
