@@ -271,6 +271,90 @@ TEST_F(RunningEdits, AMemberLeftInAnotherRoomRunsInTheRoomThatHoldsIt) {
   EXPECT_EQ(FirstFault(), "");
 }
 
+// Edit > Cut or Delete of a group one of whose members stands in another room takes the group with
+// the members its room holds; the member elsewhere stays, loose, where it stands. Undo brings back
+// what went, and Paste after the Cut pastes what went: no item stands twice.
+TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
+  struct Case {
+    const char* how;
+    const char* group;
+    const char* away;
+    int awayRoom;
+    std::multiset<std::string> stay;  // the members in the group's room
+    std::function<void()> select;     // parts the member from the group, which it leaves selected
+  };
+  const std::vector<Case> cases = {
+      {"a member's statements take it to the Yard", "Shelf", "Vase", kYard, {"Book"}, [this] {
+         RightClick(Item("Book"));  // the Vase's statements give way to the Lamp's
+         Tick();
+         Click(Item("Book"));  // the Shelf is selected: the Vase goes to the marker in the Yard
+         Tick();
+       }},
+      {"the group goes to the Yard without its member", "Rack", "Cup", kHall, {}, [this] {
+         // The Rack's statements take it to the marker in the Yard, which empties its queues: a
+         // Delete pressed at once takes nothing. It reaches the Cup as well, which as a member
+         // cannot go alone, and ends that tick's pass before the Cup follows the Rack.
+         Click(Item("Rack"));
+         RAPRunTimeEdit(kDelete);
+         Tick();
+         RAPGoToMarker("There");  // the user follows it
+         Tick();
+       }},
+  };
+  auto names = [&] {
+    std::multiset<std::string> all;
+    for (CRItem* item : Items())
+      if (!item->ITIsArchitecture()) all.insert(item->name);
+    return all;
+  };
+  auto members = [&](const std::string& name) {
+    std::multiset<std::string> all;
+    CRItem* group = Item(name.c_str());
+    CRItem* child = nullptr;
+    for (int more = group ? group->ITFirstChild(&child) : 0; more; more = group->ITNextChild(&child))
+      all.insert(child->name);
+    return all;
+  };
+  const std::string file = (folder / "world.rwq").string();
+  for (const Case& c : cases) {
+    for (const int edit : {kCut, kDelete, kPaste}) {
+      SCOPED_TRACE(std::string(c.how) + (edit == kCut ? ", cut" : edit == kDelete ? ", delete" : ", cut and paste"));
+      ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
+      world = WHState().world;
+      c.select();
+      CRItem* selected = nullptr;
+      ASSERT_EQ(world->WOGetSelection(nullptr, &selected), 1);
+      ASSERT_EQ(selected, Item(c.group));
+      CRItem* away = Item(c.away);
+      ASSERT_TRUE(away && away->groupParent == selected);
+      ASSERT_NE(away->roomIndex, selected->roomIndex) << "the member stands in another room";
+      const std::multiset<std::string> before = names();
+
+      ASSERT_EQ(RAPRunTimeEdit(edit == kDelete ? kDelete : kCut), 1);
+      Tick();
+      EXPECT_EQ(Item(c.group), nullptr);
+      for (const std::string& member : c.stay) EXPECT_EQ(Item(member.c_str()), nullptr) << member << " goes with it";
+      ASSERT_EQ(Item(c.away), away) << "the member elsewhere stays";
+      EXPECT_EQ(away->roomIndex, c.awayRoom) << "where it stands";
+      EXPECT_EQ(away->groupParent, nullptr);
+
+      // Undo and Paste act at once. (A pasted group without members stands where it was put, but
+      // the paste tells that it could not place its members with it.)
+      const int answer = RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo);
+      if (edit != kPaste || !c.stay.empty()) EXPECT_EQ(answer, 1);
+      EXPECT_EQ(FirstFault(), "");
+      std::multiset<std::string> expected = before;
+      std::string group = c.group;
+      if (edit == kPaste) {
+        expected.erase(expected.find(group));
+        expected.insert(group = "Copy 1 of: " + group);
+      }
+      EXPECT_EQ(names(), expected) << "no item twice";
+      EXPECT_EQ(members(group), c.stay);
+    }
+  }
+}
+
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
 // members and walls, with the ticks that carry them out between: the world holds together after
 // every step. Each round starts from the world file with its own seed, said on a failure; the
