@@ -185,6 +185,9 @@ int CRWorld::WOCut(CRSector* room, CRItem* item) {
   // The figures live as long as the engine; walls, floors and ceilings make the room.
   if (!room || !item || item->ITIsArchitecture() || item->ITIsSidekin() || item->ITIsTheUser()) return 0;
   if (item->ITIsChild()) return 0;
+  // It goes from the room that holds it now: a door earlier in the same tick may have taken it out
+  // of the room whose pass carries the cut out.
+  if (!room->SEHoldsItem(item) && !WORoomHolding(item, &room)) return 0;
   WOClearSelection();
   if (item->deleteSound[0] && WHState().sound) WHState().sound->SORequestSound(item->deleteSound, kDeleteSoundPriority);
   CItemProp& clipboard = WHClipboardRecord();
