@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
+#include "clipboard.h"
 #include "corekit/commandfifo.h"
 #include "corekit/genlist.h"
 #include "corekit/markers.h"
@@ -204,6 +207,44 @@ class RunningEdits : public ::testing::Test {
     return "";
   }
 
+  // What a cut put on the clipboard (the room, id and name each record was taken with; none while
+  // the clipboard holds no cut), and what each item of the world is called, by its serial.
+  using Taken = std::vector<std::tuple<int, int, std::string>>;
+  Taken CutOnClipboard() const {
+    Taken taken;
+    auto cut = [](const CItemProp& record) {
+      const int state = WHClipState(record);
+      return state == WO_CLIP_CUT || state == WO_CLIP_DELETED;
+    };
+    auto add = [&](const CItemProp& record) { taken.emplace_back(record.roomIndex, record.itemIndex, record.title); };
+    if (cut(WHClipboardRecord())) add(WHClipboardRecord());
+    const std::vector<tagClipEntry>* list = world->WOGetClipboardList();
+    if (list && !list->empty() && cut(*list->front().record))
+      for (const tagClipEntry& entry : *list) add(*entry.record);
+    return taken;
+  }
+  std::map<uint64_t, std::string> NamesBySerial() const {
+    std::map<uint64_t, std::string> names;
+    for (CRItem* item : Items()) names.emplace(item->serial, item->name);
+    return names;
+  }
+  // A cut made since `clipboard` and `present` were taken holds only items it took out of the
+  // world, each once, so that Undo (or Paste) brings back no item that is still there.
+  std::string FirstItemHeldTwice(const Taken& clipboard, const std::map<uint64_t, std::string>& present) const {
+    const Taken now = CutOnClipboard();
+    if (now.empty() || now == clipboard) return "";
+    std::multiset<std::string> gone;
+    const std::map<uint64_t, std::string> after = NamesBySerial();
+    for (const auto& [serial, name] : present)
+      if (!after.count(serial)) gone.insert(name);
+    for (const auto& [room, id, name] : now) {
+      const auto found = gone.find(name);
+      if (found == gone.end()) return name + " is on the clipboard as cut, and the world still holds it";
+      gone.erase(found);
+    }
+    return "";
+  }
+
   fs::path folder;
   whtest::RunningEngine engine{64, 48, "Mock"};
   CRWorld* world = nullptr;
@@ -271,10 +312,121 @@ TEST_F(RunningEdits, AMemberLeftInAnotherRoomRunsInTheRoomThatHoldsIt) {
   EXPECT_EQ(FirstFault(), "");
 }
 
+// Edit > Cut or Delete of a group one of whose members stands in another room takes the group with
+// the members its room holds; the member elsewhere stays, loose, where it stands. Undo brings back
+// what went, and Paste after the Cut pastes what went: no item stands twice.
+TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
+  struct Case {
+    const char* how;
+    const char* group;
+    const char* away;
+    int awayRoom;
+    std::multiset<std::string> stay;  // the members in the group's room
+    std::function<void()> select;     // parts the member from the group, which it leaves selected
+  };
+  const std::vector<Case> cases = {
+      {"a member's statements take it to the Yard", "Shelf", "Vase", kYard, {"Book"}, [this] {
+         RightClick(Item("Book"));  // the Vase's statements give way to the Lamp's
+         Tick();
+         Click(Item("Book"));  // the Shelf is selected: the Vase goes to the marker in the Yard
+         Tick();
+       }},
+      {"the group goes to the Yard without its member", "Rack", "Cup", kHall, {}, [this] {
+         // The Rack's statements take it to the marker in the Yard, which empties its queues: a
+         // Delete pressed at once takes nothing. It reaches the Cup as well, which as a member
+         // cannot go alone, and ends that tick's pass before the Cup follows the Rack.
+         Click(Item("Rack"));
+         RAPRunTimeEdit(kDelete);
+         Tick();
+         RAPGoToMarker("There");  // the user follows it
+         Tick();
+       }},
+  };
+  auto names = [&] {
+    std::multiset<std::string> all;
+    for (CRItem* item : Items())
+      if (!item->ITIsArchitecture()) all.insert(item->name);
+    return all;
+  };
+  auto members = [&](const std::string& name) {
+    std::multiset<std::string> all;
+    CRItem* group = Item(name.c_str());
+    CRItem* child = nullptr;
+    for (int more = group ? group->ITFirstChild(&child) : 0; more; more = group->ITNextChild(&child))
+      all.insert(child->name);
+    return all;
+  };
+  const std::string file = (folder / "world.rwq").string();
+  for (const Case& c : cases) {
+    for (const int edit : {kCut, kDelete, kPaste}) {
+      SCOPED_TRACE(std::string(c.how) + (edit == kCut ? ", cut" : edit == kDelete ? ", delete" : ", cut and paste"));
+      ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
+      world = WHState().world;
+      c.select();
+      CRItem* selected = nullptr;
+      ASSERT_EQ(world->WOGetSelection(nullptr, &selected), 1);
+      ASSERT_EQ(selected, Item(c.group));
+      CRItem* away = Item(c.away);
+      ASSERT_TRUE(away && away->groupParent == selected);
+      ASSERT_NE(away->roomIndex, selected->roomIndex) << "the member stands in another room";
+      const std::multiset<std::string> before = names();
+
+      ASSERT_EQ(RAPRunTimeEdit(edit == kDelete ? kDelete : kCut), 1);
+      Tick();
+      EXPECT_EQ(Item(c.group), nullptr);
+      for (const std::string& member : c.stay) EXPECT_EQ(Item(member.c_str()), nullptr) << member << " goes with it";
+      ASSERT_EQ(Item(c.away), away) << "the member elsewhere stays";
+      EXPECT_EQ(away->roomIndex, c.awayRoom) << "where it stands";
+      EXPECT_EQ(away->groupParent, nullptr);
+
+      // Undo and Paste act at once. (A pasted group without members stands where it was put, but
+      // the paste tells that it could not place its members with it.)
+      const int answer = RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo);
+      if (edit != kPaste || !c.stay.empty()) EXPECT_EQ(answer, 1);
+      EXPECT_EQ(FirstFault(), "");
+      std::multiset<std::string> expected = before;
+      std::string group = c.group;
+      if (edit == kPaste) {
+        expected.erase(expected.find(group));
+        expected.insert(group = "Copy 1 of: " + group);
+      }
+      EXPECT_EQ(names(), expected) << "no item twice";
+      EXPECT_EQ(members(group), c.stay);
+    }
+  }
+}
+
+// Edit > Cut or Delete of an item that passed into another room in the tick that carries the edit
+// out (the Box, moved forward by the keys, stands on the Yard's floor, which overlaps the Hall's)
+// takes it from the room it then stands in, and Undo brings back that one item.
+TEST_F(RunningEdits, CutOfAnItemThatLeftItsRoomInTheSameTickTakesItWhereItStands) {
+  const std::string file = (folder / "world.rwq").string();
+  for (const int edit : {kCut, kDelete}) {
+    SCOPED_TRACE(edit == kCut ? "cut" : "delete");
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
+    world = WHState().world;
+    Click(Item("Box"));
+    RAPUserInput(kTargetSelected, 0);
+    RAPUserInput(kForward, 0);
+    RAPUserInput(kTargetUser, 0);
+    Tick();  // the move asks for the way into the Yard, which the next tick takes
+    ASSERT_EQ(Item("Box")->roomIndex, kHall);
+    ASSERT_EQ(RAPRunTimeEdit(edit), 1);
+    Tick();
+    EXPECT_EQ(Item("Box"), nullptr);
+    ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
+    EXPECT_EQ(FirstFault(), "");
+    int boxes = 0;
+    for (CRItem* item : Items()) boxes += std::string(item->name) == "Box" ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+  }
+}
+
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
 // members and walls, with the ticks that carry them out between: the world holds together after
-// every step. Each round starts from the world file with its own seed, said on a failure; the
-// environment's TALVO_EDITS_SEED runs that one round again.
+// every step, and a cut holds on the clipboard only what it took out of the world, so that no item
+// comes back twice. Each round starts from the world file with its own seed, said on a failure;
+// the environment's TALVO_EDITS_SEED runs that one round again.
 TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
   constexpr unsigned kRounds = 40, kSteps = 120;
   const char* only = std::getenv("TALVO_EDITS_SEED");
@@ -300,6 +452,8 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
     };
     std::string done;
     for (unsigned step = 0; step < kSteps; ++step) {
+      const Taken clipboard = CutOnClipboard();
+      const std::map<uint64_t, std::string> present = NamesBySerial();
       switch (below(16)) {
         case 0: case 1: done = "click"; Click(anyItem(false)); break;
         case 2: done = "right click"; RightClick(anyItem(false)); break;
@@ -339,7 +493,8 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
         default: done = "ticks"; break;
       }
       for (std::size_t ticks = below(3); ticks > 0; --ticks) Tick();
-      const std::string fault = FirstFault();
+      std::string fault = FirstFault();
+      if (fault.empty()) fault = FirstItemHeldTwice(clipboard, present);
       ASSERT_EQ(fault, "") << "after step " << step << ", " << done;
     }
   }
