@@ -20,9 +20,11 @@ using platform::sys::FileVersion;
 constexpr std::size_t kShaDigits = 64;
 constexpr std::size_t kReadPiece = 65536;
 constexpr char kNoSha[] = "-";
+constexpr char kEscape = '^';
 
-// The settings keys a kind's records are stored under, one value a path: this build's, and the one
-// an earlier build kept them under, read where this build has none.
+// The settings keys a kind's records are stored under, one value a path: this build's, by the
+// path's exact name, and the one an earlier build kept them under, by the path as it stands (which
+// the settings compare without case), read where this build has none.
 struct Keys {
   const char* now;
   const char* earlier;
@@ -42,6 +44,26 @@ std::string PathOf(const platform::sys::FilePlace& file) {
   const std::string where = file.folder->WhereNow();
   if (where.empty() || where.front() != '/') return "";
   return (where == "/" ? "" : where) + "/" + file.leaf;
+}
+
+// The value name of a path's record: the path with each capital letter written as '^' and the
+// small one, and '^' as "^^", so that names compared without case tell paths apart by their case
+// too. A path without capitals or '^' is its own name.
+std::string ExactName(const std::string& path) {
+  std::string name;
+  name.reserve(path.size());
+  for (const char c : path) {
+    if (c == kEscape) {
+      name += kEscape;
+      name += kEscape;
+    } else if (c >= 'A' && c <= 'Z') {
+      name += kEscape;
+      name += static_cast<char>(c - 'A' + 'a');
+    } else {
+      name += c;
+    }
+  }
+  return name;
 }
 
 bool IsSha(const std::string& text) {
@@ -108,12 +130,14 @@ std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file
   const std::string path = PathOf(file);
   if (path.empty()) return std::nullopt;
   const Keys keys = KeysOf(kind);
-  const std::optional<std::string> now = Value(keys.now, path);
+  const std::string name = ExactName(path);
+  const std::optional<std::string> now = Value(keys.now, name);
   if (now) {
     if (std::optional<WHSavedRecord> record = Parsed(*now)) return record;
-    // A record of this build's that was dropped stands; only under the earlier build's own key
+    // A record of this build's that was dropped stands; only under the earlier build's own name
     // does its record count.
-    return std::string(keys.now) == keys.earlier ? ParsedEarlier(*now) : std::nullopt;
+    const bool earlierName = std::string(keys.now) == keys.earlier && name == path;
+    return earlierName ? ParsedEarlier(*now) : std::nullopt;
   }
   const std::optional<std::string> earlier = Value(keys.earlier, path);
   return earlier ? ParsedEarlier(*earlier) : std::nullopt;
@@ -126,7 +150,7 @@ bool WHStoreRecord(const platform::sys::FilePlace& file, WHSavedKind kind, const
   const std::string value = std::to_string(record.size) + " " + (record.sha256.empty() ? kNoSha : record.sha256) +
                             " " + std::to_string(version.device) + " " + std::to_string(version.inode) + " " +
                             std::to_string(version.written) + " " + std::to_string(version.changed);
-  return RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, path.c_str(), value.c_str());
+  return RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), value.c_str());
 }
 
 void WHForgetRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
@@ -134,7 +158,7 @@ void WHForgetRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
   // not there stays so.
   const std::string path = PathOf(file);
   if (!path.empty() && WHStoredRecord(file, kind))
-    RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, path.c_str(), "");
+    RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), "");
 }
 
 bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,

@@ -1,7 +1,7 @@
 // What a save put beside a world as a file of its own: the copy "<world>~" of the file it replaced,
-// and the world's picture. Each is recorded in the user's own settings under the file's path and
-// what it was put there as, so that a later session too tells a file this program put there from
-// one the user put at its name (a photo
+// and the world's picture. Each is recorded in the user's own settings under the file's exact path
+// (paths that differ only in case are two files) and what it was put there as, so that a later
+// session too tells a file this program put there from one the user put at its name (a photo
 // beside the world, a picture copied over the world's in place, a world file kept by hand as
 // "<world>~"). A record holds the file's version as the save left it (device, inode, size, and the
 // times it was last written and changed, which no one can set back) and, where the save knew it,

@@ -588,6 +588,27 @@ TEST(KeptCopy, RecordsAnEarlierBuildKeptStillTellItsCopyAndPicture) {
   EXPECT_FALSE(fs::exists(picture + "~"));
 }
 
+// Two worlds whose paths differ only in case ("Trip.rwq" and "trip.rwq", side by side) are two
+// worlds: sessions on each in turn know each its own copy and picture, say nothing and keep nothing
+// aside.
+TEST(KeptCopy, WorldsWhosePathsDifferOnlyInCaseKnowEachItsOwnCopyAndPicture) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("keptcase");
+  const std::vector<std::string> worlds = {(folder / "Trip.rwq").string(), (folder / "trip.rwq").string()};
+  for (const std::string& world : worlds) fs::copy_file(whtest::DefaultWorld(), world);
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const std::string& world : worlds) {
+      SCOPED_TRACE(world + ", session " + std::to_string(round + 1));
+      EXPECT_EQ(SessionSaves(world, 1, /*settingsKept=*/true, /*ofThePictureToo=*/true), std::vector<std::string>{});
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Trip.bmp", "Trip.rwq", "Trip.rwq~", "trip.bmp", "trip.rwq", "trip.rwq~"}));
+}
+
 // A world the load took with a figure left out says so, naming the world file by its path and the
 // copy its first save keeps; titles long enough to crowd them out are cut instead, and where the
 // path leaves no room for them they go, never the file or its copy.
