@@ -8,7 +8,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
 #include "platform/sys/keptcopy.h"
