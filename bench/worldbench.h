@@ -101,24 +101,24 @@ inline void WriteIcon(FILE* file, int i, const std::filesystem::path& picture, i
   FFWriteItemProp(file, &item);
 }
 
-// The engine with the headless host (320 x 240) and the OpenGL driver, started afresh for each
-// world.
+// The engine with the headless host (320 x 240 unless asked) and the OpenGL driver, started afresh
+// for each world.
 struct Engine {
   static constexpr int kWidth = 320, kHeight = 240;
-  CRHeadlessHost host{kWidth, kHeight};
+  CRHeadlessHost host;
   CTalvoInfo info;
   CRDisplay display;
-  Engine() {
+  explicit Engine(int width = kWidth, int height = kHeight) : host(width, height) {
     Scratch();
     RSSetStockRGXEntries();
-    host.SetScreenMode(kWidth, kHeight, 32);
+    host.SetScreenMode(width, height, 32);
     host.Install();
     display.RDInitialise();
     display.RDSetActiveWin(host.View());
     RAPAttachInfoObject(&info);
     RAPAttachDisplayObject(&display);
     RAPSetGLibrary("OpenGL", 99);
-    RAPSetResolution(-1, -1, kWidth, kHeight);
+    RAPSetResolution(-1, -1, width, height);
   }
   ~Engine() {
     RAPTerminate();

@@ -7,7 +7,8 @@
 // goals: a load of 10,000 icons within 12 times one of 1,000, and a close within the load of the
 // same world. Last, the save of the largest world the bounds let in, whose written file is read back
 // and judged as the next load would (check_ms, beside the rest of the save, bare_ms), with the
-// goal that the check adds at most a fifth to the save.
+// goal that the check adds at most a fifth to the save. And the second File > Save of a session,
+// with its picture, as the user waits for it at every save after the first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -203,6 +204,41 @@ void BM_WorldSave(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLargestWorldIcons);
 }
 
+// File > Save of the running world, as the desktop asks for it: 1 when the world was saved.
+int FileSave() {
+  int out = -1;
+  return RAPFileSave(&out) == 1 && out == 1 ? 1 : 0;
+}
+
+// The view the picture beside a saved world is taken of.
+constexpr int kViewWidth = 640, kViewHeight = 480;
+
+// The second File > Save of a session, and each one after it: the world of as many icons as the
+// argument written over its file, whose copy the session's first save kept already, and its
+// picture of a 640 x 480 view beside it over the one the session wrote. The world lies in a folder
+// of its own; its first save is made untimed. CPU time is the process's (the driver renders the
+// picture on threads of its own).
+void BM_SecondSave(benchmark::State& state) {
+  const int icons = static_cast<int>(state.range(0));
+  const fs::path folder = Scratch() / ("secondsave" + std::to_string(icons));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path world = folder / "world.rwq";
+  fs::copy_file(World(icons, false), world);
+  Engine engine(kViewWidth, kViewHeight);
+  if (!engine.Restart(world.string()) || RAPLoadWorld() != 1 || FileSave() != 1) {
+    state.SkipWithError("the world does not load, or its first save fails");
+    return;
+  }
+  for (auto _ : state) {
+    if (FileSave() != 1) {
+      state.SkipWithError("the world is not saved");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * icons);
+}
+
 void BM_FirstFrame(benchmark::State& state) {
   const std::string world = World(static_cast<int>(state.range(0)), false);
   Engine engine;
@@ -234,6 +270,8 @@ BENCHMARK(BM_WorldLoad)->Args({10000, 0})->Args({10000, 1})
 BENCHMARK(BM_GroupRead)->Arg(1500)->Iterations(goalreport::Work(20))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupRead)->Arg(6000)->Iterations(goalreport::Work(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldSave)->Iterations(goalreport::Work(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondSave)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(200))->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(goalreport::Work(80))->Unit(benchmark::kMillisecond);
 
 }  // namespace

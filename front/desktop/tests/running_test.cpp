@@ -1961,29 +1961,54 @@ TEST_F(RunningDesktop, APictureBesideTheWorldIsKeptAtTheFirstSaveAndTold) {
 }
 
 // talvo mine.rwq, the user's own world, File > Save: the world as the user made it is kept as
-// mine.rwq~. Started again on the saved world, File > Save finds the original at mine.rwq~, which no
-// save of this program wrote: it keeps it as mine.rwq.~1~, says where, and keeps the first session's
-// save as mine.rwq~. The user's original is in a file after each session.
-TEST_F(RunningDesktop, TheUsersOwnWorldOutlivesTheSessionsThatSaveIt) {
+// mine.rwq~. The user keeps that session's save by hand as mine.rwq~ (mv mine.rwq mine.rwq~) and
+// puts the original back at mine.rwq. Started again, File > Save finds at mine.rwq~ no copy this
+// program kept there: it keeps that file as mine.rwq.~1~, says where, and keeps the file it loaded
+// as mine.rwq~. Started once more with nobody touching the files, File > Save replaces that copy,
+// its own, and says nothing.
+TEST_F(RunningDesktop, AWorldKeptByHandAtTheCopysNameOutlivesTheSessionsThatSaveIt) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path world = dktest::FreshFolder("Worlds") / "mine.rwq";
   const std::string copy = world.string() + "~", numbered = world.string() + ".~1~";
+  const std::filesystem::path picture = world.parent_path() / "mine.bmp";
   std::filesystem::copy_file(dktest::DefaultWorld(), world);
   const std::string original = FileText(world);
   SaveInASession(
       world, [&] { return std::filesystem::exists(copy) && FileText(world) != original; }, "the first session did not save");
   EXPECT_TRUE(FileText(copy) == original) << "the first session did not keep the original";
   const std::string firstSaved = FileText(world);
+
+  std::filesystem::rename(world, copy);
+  std::filesystem::copy_file(dktest::DefaultWorld(), world);
   SaveInASession(
       world,
       [&] {
         return ANoticeSays({"The world was saved, and a file found in its place was kept beside it.",
-                            "the file at mine.rwq~ was none this program saved: it is kept as " + numbered});
+                            "the file at mine.rwq~ was not the copy this program kept there: it is kept as " + numbered});
       },
-      "where the original was kept was not told");
-  EXPECT_TRUE(std::filesystem::exists(numbered) && FileText(numbered) == original)
-      << "the second session lost the original";
-  EXPECT_TRUE(FileText(copy) == firstSaved);
+      "where the first session's save was kept was not told");
+  EXPECT_TRUE(std::filesystem::exists(numbered) && FileText(numbered) == firstSaved)
+      << "the first session's save, kept by hand as mine.rwq~, is lost";
+  EXPECT_TRUE(FileText(copy) == original);
+
+  const auto inodeOf = [](const std::filesystem::path& file) {
+    struct stat st {};
+    return lstat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t loaded = inodeOf(world), pictureBefore = inodeOf(picture);
+  bool toldKept = false;
+  SaveInASession(
+      world,
+      [&] {
+        // The copy is kept, and anything kept told, before the picture takes its name.
+        if (inodeOf(copy) != loaded || inodeOf(picture) == pictureBefore) return false;
+        toldKept = ANoticeSays({"The world was saved, and a file found in its place was kept beside it."});
+        return true;
+      },
+      "the third session did not keep the file it loaded as mine.rwq~");
+  EXPECT_FALSE(toldKept);
+  EXPECT_FALSE(std::filesystem::exists(world.string() + ".~2~"));
+  EXPECT_TRUE(FileText(numbered) == firstSaved);
 }
 
 // A start whose home's disk is full cannot write the channel's lock file there: it says that the

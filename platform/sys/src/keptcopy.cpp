@@ -40,8 +40,10 @@ KeepOutcome Compared(const struct stat& st, const FileIdentity& file, uid_t owne
   return IdentityOf(st) == file && st.st_uid == owner ? KeepOutcome::kKept : KeepOutcome::kOtherFile;
 }
 
-KeepResult Outcome(KeepOutcome outcome) { return {outcome, 0}; }
-KeepResult Failed(int error) { return {KeepOutcome::kFailed, error}; }
+KeepResult Outcome(KeepOutcome outcome) { return {outcome, 0, {}}; }
+KeepResult Failed(int error) { return {KeepOutcome::kFailed, error, {}}; }
+// A copy kept: placed is the file that stands at the copy's name.
+KeepResult Kept(const FileIdentity& placed) { return {KeepOutcome::kKept, 0, placed}; }
 
 // What stands at the copy's name, as it decides the keep.
 enum class AtCopy {
@@ -94,7 +96,7 @@ std::string LinkBeside(int dir, const std::string& leaf, const std::string& copy
 // The copy written as a new file, chunk by chunk, from the file opened anew: never through a link,
 // never a pipe waited on, and only the file asked for. It is made as every save's new file is, read
 // by no one the file itself would not let read it, under a new temporary name beside the copy's
-// (into *temp).
+// (into *temp); kept, it is the file placed.
 KeepResult StreamBeside(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file, uid_t owner,
                         const std::string& copy, std::string* temp) {
   const int dir = folder.Fd();
@@ -122,7 +124,7 @@ KeepResult StreamBeside(const HeldFolder& folder, const std::string& leaf, const
       if (!ok) RemoveOwn(dir, *temp, to);
       close(to);
     }
-    result = ok ? Outcome(KeepOutcome::kKept) : Failed(error ? error : EIO);
+    result = ok ? Kept(IdentityOf(made)) : Failed(error ? error : EIO);
   }
   close(from);
   return result;
@@ -133,13 +135,15 @@ KeepResult StreamBeside(const HeldFolder& folder, const std::string& leaf, const
 bool MoveToFreeName(const HeldFolder& folder, const std::string& from, const std::string& leaf, int first,
                     std::string* keptAs);
 
-// Puts the copy made under the temporary name temp at the copy's name, by what stands there: the
-// user's own link, or a file of the user's the caller lets go, gives way (where it changed since it
-// was judged, it is kept under a numbered name instead); any other plain file of the user's is kept
-// under the first free numbered name first (into *earlierKeptAs). Never over anything else: what
-// takes the name meanwhile is judged anew. The temporary name is gone afterwards.
-KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const std::string& leaf,
-                     const FileIdentity& file, const CopyGivesWay& givesWay, std::string* earlierKeptAs) {
+// Puts the copy made under the temporary name temp (placed: the file that stands there) at the
+// copy's name, by what stands there: the user's own link, or a file of the user's the caller lets
+// go, gives way (where it changed since it was judged, it is kept under a numbered name instead);
+// any other plain file of the user's is kept under the first free numbered name first (into
+// *earlierKeptAs). Never over anything else: what takes the name meanwhile is judged anew. The
+// temporary name is gone afterwards.
+KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const FileIdentity& placed,
+                     const std::string& leaf, const FileIdentity& file, const CopyGivesWay& givesWay,
+                     std::string* earlierKeptAs) {
   const int dir = folder.Fd();
   const std::string copy = KeptCopyName(leaf);
   const auto dropped = [&](KeepResult result) {
@@ -149,11 +153,11 @@ KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const st
   for (int tries = 0; tries < kLinkTries; ++tries) {
     const CopyNameHolds there = AtCopyName(dir, copy, file, givesWay);
     switch (there.what) {
-      case AtCopy::kTheFile: return dropped(Outcome(KeepOutcome::kKept));
+      case AtCopy::kTheFile: return dropped(Kept(file));
       case AtCopy::kStays: return dropped(Outcome(there.refusal));
       case AtCopy::kKeptFirst:
         if (!MoveToFreeName(folder, copy, leaf, kFirstNumbered, earlierKeptAs))
-          return dropped({KeepOutcome::kCopyNotMoved, errno});
+          return dropped({KeepOutcome::kCopyNotMoved, errno, {}});
         continue;  // the name is free now, unless taken meanwhile
       case AtCopy::kFree:
         if (renameat2(dir, temp.c_str(), dir, copy.c_str(), RENAME_NOREPLACE) == 0) break;
@@ -175,7 +179,7 @@ KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const st
         return dropped(Failed(errno));
     }
     SyncFolder(folder);
-    return Outcome(KeepOutcome::kKept);
+    return Kept(placed);
   }
   return dropped(Failed(EEXIST));
 }
@@ -220,14 +224,15 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
   if (!WriteFence::Admits(folder)) return Failed(EACCES);
   // Nothing is made where the copy is kept already or cannot be.
   const CopyNameHolds there = AtCopyName(dir, copy, file, givesWay);
-  if (there.what == AtCopy::kTheFile) return Outcome(KeepOutcome::kKept);
+  if (there.what == AtCopy::kTheFile) return Kept(file);
   if (there.what == AtCopy::kStays) return Outcome(there.refusal);
+  FileIdentity placed = file;
   std::string temp = LinkBeside(dir, leaf, copy);
   if (temp.empty()) {
     if (!LinksRefused(errno)) return Failed(errno);
-    if (const KeepResult streamed = StreamBeside(folder, leaf, file, owner, copy, &temp);
-        streamed.outcome != KeepOutcome::kKept)
-      return streamed;
+    const KeepResult streamed = StreamBeside(folder, leaf, file, owner, copy, &temp);
+    if (streamed.outcome != KeepOutcome::kKept) return streamed;
+    placed = streamed.placed;
   } else {
     // The link holds whatever stood at the name when it was made: the file checked, or nothing is kept.
     struct stat linked {};
@@ -239,7 +244,7 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
       return Outcome(found);
     }
   }
-  return PlaceCopy(folder, temp, leaf, file, givesWay, earlierKeptAs);
+  return PlaceCopy(folder, temp, placed, leaf, file, givesWay, earlierKeptAs);
 }
 
 bool KeepUnderFreeName(const HeldFolder& folder, const std::string& leaf, std::string* keptAs) {

@@ -159,13 +159,17 @@ bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes) {
   return ok;
 }
 
+FileVersion VersionOf(const struct stat& st) {
+  constexpr std::int64_t kNanos = 1000000000;
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * kNanos + st.st_ctim.tv_nsec};
+}
+
 bool VersionOfOpenFile(int fd, FileVersion* version) {
   struct stat st {};
   if (!version || fstat(fd, &st) != 0) return false;
-  constexpr std::int64_t kNanos = 1000000000;
-  *version = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-              static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec,
-              st.st_ctim.tv_sec * kNanos + st.st_ctim.tv_nsec};
+  *version = VersionOf(st);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sys/keptcopy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,10 +71,14 @@ TEST(KeptCopy, WhereNoLinkMayBeMadeTheFileIsStreamedIntoACopy) {
   EXPECT_EQ(AnsweredAsAnotherUser(scratch.path(),
                                   [&](const platform::sys::HeldFolder& folder) {
                                     std::string earlier;
-                                    const KeepOutcome kept =
-                                        platform::sys::KeepFileAside(folder, "world.rwq", identity, 0, nullptr, &earlier)
-                                            .outcome;
-                                    return kept == KeepOutcome::kKept && earlier == "world.rwq.~1~" ? 0 : 1;
+                                    const platform::sys::KeepResult kept =
+                                        platform::sys::KeepFileAside(folder, "world.rwq", identity, 0, nullptr, &earlier);
+                                    // What it tells as placed is the copy that stands there.
+                                    struct stat at {};
+                                    const bool placed =
+                                        fstatat(folder.Fd(), "world.rwq~", &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                        platform::sys::IdentityOf(at) == kept.placed;
+                                    return kept.outcome == KeepOutcome::kKept && earlier == "world.rwq.~1~" && placed ? 0 : 1;
                                   }),
             0);
   EXPECT_EQ(Read(scratch.path() / "world.rwq.~1~"), "an earlier copy");

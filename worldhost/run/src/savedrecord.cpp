@@ -8,34 +8,96 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
 #include "platform/sys/keptcopy.h"
-#include "platform/sys/readfile.h"
 
 namespace {
 
+using platform::sys::FileVersion;
+
 constexpr std::size_t kShaDigits = 64;
 constexpr std::size_t kReadPiece = 65536;
-constexpr std::size_t kWriteBuffer = 65536;
+constexpr char kNoSha[] = "-";
+constexpr char kEscape = '^';
 
-// The settings key a kind's records are stored under, one value a path.
-const char* KeyOf(WHSavedKind kind) {
+// The settings keys a kind's records are stored under, one value a path: this build's, by the
+// path's exact name, and the one an earlier build kept them under, by the path as it stands (which
+// the settings compare without case), read where this build has none.
+struct Keys {
+  const char* now;
+  const char* earlier;
+};
+Keys KeysOf(WHSavedKind kind) {
   switch (kind) {
-    case WHSavedKind::kWorld: return RU_REG_USER_KEY "\\WorldSaves";
+    case WHSavedKind::kCopy: return {RU_REG_USER_KEY "\\WorldCopies", RU_REG_USER_KEY "\\WorldSaves"};
     case WHSavedKind::kPicture: break;
   }
-  return RU_REG_USER_KEY "\\WorldPictures";
+  return {RU_REG_USER_KEY "\\WorldPictures", RU_REG_USER_KEY "\\WorldPictures"};
 }
 
-// The name a file's record is stored under: its path where its folder is now; "" when that cannot
-// be told (the folder was deleted).
-std::string RecordName(const platform::sys::FilePlace& file) {
+// The path of a file's record: its path where its folder is now; "" when that cannot be told (the
+// folder was deleted).
+std::string PathOf(const platform::sys::FilePlace& file) {
   if (!file.folder) return "";
   const std::string where = file.folder->WhereNow();
   if (where.empty() || where.front() != '/') return "";
   return (where == "/" ? "" : where) + "/" + file.leaf;
+}
+
+// The value name of a path's record: the path with each capital letter written as '^' and the
+// small one, and '^' as "^^", so that names compared without case tell paths apart by their case
+// too. A path without capitals or '^' is its own name.
+std::string ExactName(const std::string& path) {
+  std::string name;
+  name.reserve(path.size());
+  for (const char c : path) {
+    if (c == kEscape) {
+      name += kEscape;
+      name += kEscape;
+    } else if (c >= 'A' && c <= 'Z') {
+      name += kEscape;
+      name += static_cast<char>(c - 'A' + 'a');
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+bool IsSha(const std::string& text) {
+  return text.size() == kShaDigits && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// "<size> <sha256 or -> <device> <inode> <written> <changed>": a record of this build.
+std::optional<WHSavedRecord> Parsed(const std::string& text) {
+  std::uint64_t size = 0, device = 0, inode = 0;
+  std::int64_t written = 0, changed = 0;
+  char sha[kShaDigits + 2] = "";
+  int end = 0;
+  if (std::sscanf(text.c_str(), "%" SCNu64 " %65s %" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 "%n", &size, sha,
+                  &device, &inode, &written, &changed, &end) != 6 ||
+      static_cast<std::size_t>(end) != text.size() || (sha != std::string(kNoSha) && !IsSha(sha)))
+    return std::nullopt;
+  return WHSavedRecord{size, sha == std::string(kNoSha) ? "" : sha,
+                       FileVersion{device, inode, static_cast<std::int64_t>(size), written, changed}};
+}
+
+// "<size> <sha256>": a record an earlier build kept, of the file's bytes alone.
+std::optional<WHSavedRecord> ParsedEarlier(const std::string& text) {
+  std::uint64_t size = 0;
+  char sha[kShaDigits + 2] = "";
+  int end = 0;
+  if (std::sscanf(text.c_str(), "%" SCNu64 " %65[0-9a-f]%n", &size, sha, &end) != 2 ||
+      static_cast<std::size_t>(end) != text.size() || !IsSha(sha))
+    return std::nullopt;
+  return WHSavedRecord{size, sha, std::nullopt};
+}
+
+std::optional<std::string> Value(const char* key, const std::string& name) {
+  std::string text;
+  if (!RUGetRegText(HKEY_CURRENT_USER, key, name.c_str(), &text)) return std::nullopt;
+  return text;
 }
 
 // The record of the open file's bytes from its start to its end, read no further than most bytes
@@ -54,98 +116,82 @@ std::optional<WHSavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
     total += static_cast<std::uint64_t>(n);
     at += n;
   }
-  return WHSavedRecord{total, sha.Hex()};
+  return WHSavedRecord{total, sha.Hex(), std::nullopt};
 }
 
 }  // namespace
 
-WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size) { return {size, corekit::Sha256Hex(bytes, size)}; }
-
-WHRecordingStream::WHRecordingStream(int fd, bool recording)
-    : written_{fd, recording, 0, {}}, buffer_(kWriteBuffer) {
-  if (fd < 0) return;
-  cookie_io_functions_t writes{};
-  writes.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
-    Written& written = *static_cast<Written*>(cookie);
-    // Whole, or short where the write failed (errno says why), which the stream takes as its error.
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = write(written.fd, bytes + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (written.recording) written.sha.Add(bytes, done);
-    written.size += done;
-    return static_cast<ssize_t>(done);
-  };
-  // Where the stream stands is what it wrote: the only place it is asked for.
-  writes.seek = [](void* cookie, off64_t* offset, int whence) {
-    if (whence != SEEK_CUR || *offset != 0) return -1;
-    *offset = static_cast<off64_t>(static_cast<Written*>(cookie)->size);
-    return 0;
-  };
-  writes.close = [](void* cookie) { return close(static_cast<Written*>(cookie)->fd); };
-  file_ = fopencookie(&written_, "wb", writes);
-  if (file_) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-}
-
-WHRecordingStream::~WHRecordingStream() { Close(); }
-
-void WHRecordingStream::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-WHSavedRecord WHRecordingStream::Record() const {
-  corekit::Sha256 sha = written_.sha;  // the digest spends its object; the stream may write on
-  return {written_.size, sha.Hex()};
+WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size) {
+  return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
 }
 
 std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
-  const std::string name = RecordName(file);
-  char text[RU_MAX_PATH + 1] = "";
-  if (name.empty() || !RUGetRegText(HKEY_CURRENT_USER, KeyOf(kind), name.c_str(), text)) return std::nullopt;
-  // "<size> <sha256>": anything else is no record.
-  std::uint64_t size = 0;
-  char sha[kShaDigits + 2] = "";
-  int end = 0;
-  if (std::sscanf(text, "%" SCNu64 " %65[0-9a-f]%n", &size, sha, &end) != 2 || text[end] != '\0' ||
-      std::string(sha).size() != kShaDigits)
-    return std::nullopt;
-  return WHSavedRecord{size, sha};
+  const std::string path = PathOf(file);
+  if (path.empty()) return std::nullopt;
+  const Keys keys = KeysOf(kind);
+  const std::string name = ExactName(path);
+  const std::optional<std::string> now = Value(keys.now, name);
+  if (now) {
+    if (std::optional<WHSavedRecord> record = Parsed(*now)) return record;
+    // A record of this build's that was dropped stands; only under the earlier build's own name
+    // does its record count.
+    const bool earlierName = std::string(keys.now) == keys.earlier && name == path;
+    return earlierName ? ParsedEarlier(*now) : std::nullopt;
+  }
+  const std::optional<std::string> earlier = Value(keys.earlier, path);
+  return earlier ? ParsedEarlier(*earlier) : std::nullopt;
 }
 
 bool WHStoreRecord(const platform::sys::FilePlace& file, WHSavedKind kind, const WHSavedRecord& record) {
-  const std::string name = RecordName(file);
-  const std::string value = std::to_string(record.size) + " " + record.sha256;
-  return !name.empty() && RUSetRegText(HKEY_CURRENT_USER, KeyOf(kind), name.c_str(), value.c_str());
+  const std::string path = PathOf(file);
+  if (path.empty() || !record.version) return false;
+  const FileVersion& version = *record.version;
+  const std::string value = std::to_string(record.size) + " " + (record.sha256.empty() ? kNoSha : record.sha256) +
+                            " " + std::to_string(version.device) + " " + std::to_string(version.inode) + " " +
+                            std::to_string(version.written) + " " + std::to_string(version.changed);
+  return RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), value.c_str());
 }
 
 void WHForgetRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
-  // An empty value is no record; one that is not there stays so.
-  const std::string name = RecordName(file);
-  if (!name.empty() && WHStoredRecord(file, kind)) RUSetRegText(HKEY_CURRENT_USER, KeyOf(kind), name.c_str(), "");
+  // An empty value is no record, and no earlier build's record is read in its place; one that is
+  // not there stays so.
+  const std::string path = PathOf(file);
+  if (!path.empty() && WHStoredRecord(file, kind))
+    RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), "");
 }
 
 bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
-                     const std::vector<WHSavedRecord>& records, struct stat* judged) {
+                     const std::vector<WHSavedRecord>& records, WHRecordedAs as, struct stat* judged) {
   if (!file.folder || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-  const auto sized = [&](const WHSavedRecord& record) { return record.size == static_cast<std::uint64_t>(st.st_size); };
-  if (std::none_of(records.begin(), records.end(), sized)) return false;
+  const FileVersion version = platform::sys::VersionOf(st);
+  // Unchanged since the program left it there: nothing to read.
+  if (std::any_of(records.begin(), records.end(), [&](const WHSavedRecord& r) { return r.version == version; })) {
+    *judged = st;
+    return true;
+  }
+  // Otherwise its bytes decide, where a record knows them and may be of this file: of the file
+  // itself, for a record that asks for it and knows which it was.
+  std::vector<WHSavedRecord> mayBe;
+  for (const WHSavedRecord& r : records)
+    if (!r.sha256.empty() && r.size == static_cast<std::uint64_t>(st.st_size) &&
+        (as == WHRecordedAs::kItsBytes || !r.version ||
+         (r.version->device == version.device && r.version->inode == version.inode)))
+      mayBe.push_back(r);
+  if (mayBe.empty()) return false;
   const int fd = openat(file.folder->Fd(), file.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   // Read to its end, whatever its size said (bytes written meanwhile count), and no further than
   // the largest file recorded.
   const std::uint64_t most =
-      std::max_element(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.size < b.size; })->size;
+      std::max_element(mayBe.begin(), mayBe.end(), [](const auto& a, const auto& b) { return a.size < b.size; })->size;
+  const auto bytesOf = [](const WHSavedRecord& a, const WHSavedRecord& b) { return a.size == b.size && a.sha256 == b.sha256; };
   struct stat before {};
   std::optional<WHSavedRecord> read;
   // The file looked at, and unchanged while it was read.
   const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
                      (read = RecordOfBytesAt(fd, most)) &&
-                     std::find(records.begin(), records.end(), *read) != records.end() && fstat(fd, judged) == 0 &&
-                     platform::sys::SameAsJudged(*judged, before);
+                     std::any_of(mayBe.begin(), mayBe.end(), [&](const auto& r) { return bytesOf(r, *read); }) &&
+                     fstat(fd, judged) == 0 && platform::sys::SameAsJudged(*judged, before);
   close(fd);
   return holds;
 }

@@ -43,6 +43,7 @@
 #include "recordsin.h"
 #include "report.h"
 #include "saveplace.h"
+#include "savestream.h"
 #include "snapshots.h"
 #include "statementread.h"
 #include "texts.h"
@@ -775,9 +776,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   // left beside it goes.
   std::string temp;
   const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp);
-  // A save of the user's world records what it writes as it writes it: a later session knows its
-  // own save by that record.
-  WHRecordingStream file(fd, session);
+  WHSaveStream file(fd);
   const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, fd); };
   if (!file.File()) {
     const int error = errno;
@@ -831,7 +830,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, put, file.Record());
+  WHNoteSaveReplaced(native, save, fd, put);
   file.Close();
   if (saved) *saved = std::move(save);
   return 1;
@@ -917,7 +916,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     put = platform::sys::PutInPlace(folder, temp, leaf, fd, there.goes, platform::sys::AtName::kLeaveAlone);
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, WHSavedRecordOf(bytes.data(), bytes.size()));
+    WHNotePictureWritten(save, fd, bytes);
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);

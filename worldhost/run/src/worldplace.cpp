@@ -52,6 +52,7 @@ class Held {
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
+  int Fd() const { return fd_; }
 
  private:
   static int Reopened(int fd) {
@@ -103,7 +104,7 @@ struct KnownPlace {
   std::optional<WHSavedRecord> pictureWritten{};  // by a save of the session
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
-  std::optional<WHSavedRecord> loadedSave{};  // the file loaded, as a save of this program recorded it
+  std::optional<WHSavedRecord> loaded{};  // the bytes the load read, as it read them
   std::string copyMovedTo{};  // where a keep put what stood at "<name>~", until the user is told
 };
 
@@ -111,6 +112,7 @@ struct KnownPlace {
 struct Pending {
   FilePlace place;
   bool kept = false;
+  FileIdentity copy{};  // the file kept at "<name>~": the file loaded, or a copy streamed from it
   std::string cause{};  // why a copy that was due was not kept
 };
 
@@ -171,36 +173,32 @@ FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictur
 // The copy's name beside the world at a place.
 FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::sys::KeptCopyName(world.leaf)}; }
 
-// What this program recorded writing as the world at a place: its last save there, and the save
-// that the copy "<name>~" beside it was kept from.
-std::vector<WHSavedRecord> SavesOf(const FilePlace& world) {
-  std::vector<WHSavedRecord> saves;
-  for (const FilePlace& at : {world, CopyBeside(world)})
-    if (std::optional<WHSavedRecord> stored = WHStoredRecord(at, WHSavedKind::kWorld)) saves.push_back(std::move(*stored));
-  return saves;
-}
-
-// The file at the copy's name beside the world, as it stood once judged, where it is a save of the
-// world this program recorded; anything else there is not the program's to replace.
+// The file at the copy's name beside the world, as it stood once judged, where it is the copy this
+// program kept there, as it left it (its bytes, where only its version moved); anything else there,
+// a save of this program's put there by hand among it, is not the program's to replace.
 std::optional<struct stat> RecordedCopyAt(const FilePlace& world) {
   const FilePlace copy = CopyBeside(world);
   struct stat st {}, judged {};
-  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !WHHoldsRecorded(copy, st, SavesOf(world), &judged))
+  const std::optional<WHSavedRecord> kept = WHStoredRecord(copy, WHSavedKind::kCopy);
+  if (!kept || fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged))
     return std::nullopt;
   return judged;
 }
 
 // Whether the plain file at the picture's name, as lstat found it there (st), holds the picture this
 // program last wrote there, as the session or the user's settings record it; then *judged takes it
-// as it stood once its bytes were read. Anything else (no record, bytes changed, a file of another
-// user's) is the user's.
+// as it stood once judged. What the session wrote and finds as it left it is judged from what the
+// session knows alone. Anything else (no record, bytes changed, a file of another user's) is the
+// user's.
 bool ProgramsPicture(const FilePlace& picture, const std::optional<WHSavedRecord>& session, const struct stat& st,
                      struct stat* judged) {
   std::vector<WHSavedRecord> records;
   if (session) records.push_back(*session);
-  if (const std::optional<WHSavedRecord> stored = WHStoredRecord(picture, WHSavedKind::kPicture)) records.push_back(*stored);
-  return WHHoldsRecorded(picture, st, records, judged);
+  if (!session || session->version != platform::sys::VersionOf(st))
+    if (const std::optional<WHSavedRecord> stored = WHStoredRecord(picture, WHSavedKind::kPicture))
+      records.push_back(*stored);
+  return WHHoldsRecorded(picture, st, records, WHRecordedAs::kItsBytes, judged);
 }
 
 // The file of the user's at the picture's name beside the world, where it is not the picture this
@@ -221,6 +219,24 @@ bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == 
 bool Unwritten(const struct stat& st, const FileVersion& seen) {
   constexpr std::int64_t kNanos = 1000000000;
   return st.st_size == seen.size && st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec == seen.written;
+}
+
+// The record of the copy kept at "<name>~" beside the world at place (copy: the file kept there)
+// as the save left it: its version, and the bytes the load read where the file loaded holds them
+// still (nothing written into it since), so that a later session knows it without reading it, and
+// by its bytes where only its version moves. None where the name holds another file by now.
+std::optional<WHSavedRecord> KeptCopyRecord(const FilePlace& place, const FileIdentity& copy, const KnownPlace& loaded) {
+  const FilePlace at = CopyBeside(place);
+  struct stat st {}, file {};
+  if (fstatat(at.folder->Fd(), at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      !(IdentityOf(st) == copy) || st.st_uid != geteuid())
+    return std::nullopt;
+  WHSavedRecord record{static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)};
+  const Held* held = loaded.file.held.get();
+  if (loaded.loaded && loaded.loaded->size == record.size && held && fstat(held->Fd(), &file) == 0 &&
+      Unwritten(file, loaded.file.version))
+    record.sha256 = loaded.loaded->sha256;
+  return record;
 }
 
 // The folder part of a native name, as it names it.
@@ -287,7 +303,7 @@ std::string WhyNotKept(const platform::sys::KeepResult& result, const FilePlace&
     case KeepOutcome::kCopyOthers: return "what stands at that name is another user's";
     case KeepOutcome::kCopyNotAFile: return "what stands at that name is no plain file";
     case KeepOutcome::kCopyNotMoved:
-      return "the file that stands there is none this program saved, and it could not be kept beside it: " +
+      return "the file that stands there is not the copy this program kept there, and it could not be kept beside it: " +
              (result.error == EEXIST ? "every name from " + Beside(file, place.leaf) + ".~1~ to .~" +
                                            std::to_string(platform::sys::kMostKeptNames) + "~ is taken"
                                      : WhyNotMoved(result.error, place));
@@ -356,10 +372,7 @@ std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened
   if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
   KnownPlace read{opened.place, Seen(opened.fd)};
-  // A save of this program's, as recorded: a copy the first save keeps of it is the program's too.
-  if (const std::vector<WHSavedRecord> saves = SavesOf(opened.place);
-      std::find(saves.begin(), saves.end(), bytes) != saves.end())
-    read.loadedSave = bytes;
+  read.loaded = bytes;
   const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
   // load finds there now; and what it wrote as the picture stays recorded.
@@ -444,8 +457,8 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   // later save leaves the copy as the first one left it.
   KnownPlace* there = At(place);
   if (!there || there->saved) return false;
-  // What stands at the copy's name gives way only where it holds a save of the world this program
-  // recorded, as it was judged; a file of the user's there is kept beside it first.
+  // What stands at the copy's name gives way only where it is the copy this program kept there, as
+  // it was judged; a file of the user's there is kept beside it first.
   const std::optional<struct stat> recorded = RecordedCopyAt(place);
   const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
     return recorded && platform::sys::SameAsJudged(now, *recorded);
@@ -454,18 +467,13 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   const platform::sys::KeepResult result =
       platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner, givesWay, &earlier);
   pending.kept = result.outcome == KeepOutcome::kKept;
+  pending.copy = result.placed;
   pending.cause = WhyNotKept(result, place, save.plan.file);
   if (!earlier.empty()) there->copyMovedTo = earlier;
-  // The copy holds the file as loaded: a save of the program's only where the load found it one.
-  if (pending.kept) {
-    if (there->loadedSave) WHStoreRecord(CopyBeside(place), WHSavedKind::kWorld, *there->loadedSave);
-    else WHForgetRecord(CopyBeside(place), WHSavedKind::kWorld);
-  }
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
-                        const WHSavedRecord& written) {
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -474,6 +482,13 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   NoteSpelling(name, place);
   if (!done.place.SameAs(place)) done = Pending{.place = place};
   const KnownPlace* there = At(place);
+  // For the sessions to come, the copy kept as the save left it (the save's own rename changed its
+  // version): the program's to replace while it stays so.
+  if (done.kept && there) {
+    const std::optional<WHSavedRecord> copy = KeptCopyRecord(place, done.copy, *there);
+    if (!copy || !WHStoreRecord(CopyBeside(place), WHSavedKind::kCopy, *copy))
+      WHForgetRecord(CopyBeside(place), WHSavedKind::kCopy);
+  }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
                   Seen(fd),
@@ -481,13 +496,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
                   there ? there->pictureWritten : std::nullopt,
                   true,
                   done.kept || (there && there->kept)});
-  // For the sessions to come: the file at the name is the program's while it holds these bytes.
-  WHStoreRecord(place, WHSavedKind::kWorld, written);
   const std::string& file = save.plan.file;
   if (!copyMovedTo.empty()) {
     const std::string copy = CopyName(place);
     Tell(corekit::enginemsg::kMsgKeptAside,
-         Said(file, "the file at " + copy + " was none this program saved: it is kept as " + Beside(file, copyMovedTo) +
+         Said(file, "the file at " + copy + " was not the copy this program kept there: it is kept as " +
+                        Beside(file, copyMovedTo) +
                         (done.kept ? ", and " + copy + " holds the file as this session loaded it." : ".")));
   }
   if (!put.keptAs.empty()) {
@@ -621,9 +635,12 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, const WHSavedRecord& record) {
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
+  WHSavedRecord record = WHSavedRecordOf(bytes.data(), bytes.size());
+  platform::sys::FileVersion version;
+  if (platform::sys::VersionOfOpenFile(fd, &version)) record.version = version;
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
   WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, record);

@@ -13,27 +13,27 @@
 //
 // What a save writes over is the world's own alone. At the world's name: the file the session
 // loaded there (its first save keeps it beside it as "<name>~", the Unix editors' convention; later
-// saves leave that copy alone) or the file its last save wrote, whose bytes each save records
-// (savedrecord.h); a file of a name the session never
-// knew, the one that stood there when the save began (which the Save As box asked about). Any
+// saves leave that copy alone) or the file its last save wrote, as that save left it; at a name
+// the session never knew, the one that stood there when the save began (which the Save As box
+// asked about). Any
 // other file found there (a backup moved in, a sync tool's copy, another user's file or link,
 // bytes written into the saved file since) is kept beside it as itself, under "<name>.~N~", and
 // the user is told where; where it cannot be kept there (every such name taken, the folder full,
 // or a sticky folder that lets only its owner move it), it stays where it is and the save fails,
 // saying so. What a save keeps aside never stands where a later save removes anything.
 //
-// At the copy's name "<name>~" a file gives way to the copy only where it holds a save of the world
-// this program recorded (the last one, or the one an earlier copy was kept from), as it was judged:
-// an earlier session's copy of its own save. A file of the user's there instead (the user's
-// original, kept by an earlier session; a file put there by hand; bytes written into a copy since)
-// is kept first under the first free "<name>.~N~", never over anything, and the user is told where;
-// where no such name is free it stays, and the copy is not made, which is said. The user's own
-// link there gives way; another user's file or link, a pipe or a folder stays, and no copy is made.
+// At the copy's name "<name>~" a file gives way to the copy only where it is the copy this program
+// kept there, as its record knows it (savedrecord.h), unchanged since: an earlier session's copy. A
+// file of the user's there instead (a file put there by hand, a save of the world's among them;
+// bytes written into a copy since; any copy whose record is lost) is kept first under the first
+// free "<name>.~N~", never over anything, and the user is told where; where no such name is free
+// it stays, and the copy is not made, which is said. The user's own link there gives way; another
+// user's file or link, a pipe or a folder stays, and no copy is made.
 //
 // At the picture's name a save writes over nothing but the picture this program last wrote there,
-// known by a record of its bytes that the save makes (savedrecord.h), in this session or an
-// earlier one: never by its name or its inode alone, as a picture copied over it in place keeps
-// both. Where the name is the world's picture's (the world's place, or that of a world file the
+// known by the record the save makes (savedrecord.h), in this session or an earlier one: as the
+// save left it, or holding the bytes it wrote; never by its name or its inode alone, as a picture
+// copied over it in place keeps both. Where the name is the world's picture's (the world's place, or that of a world file the
 // save replaced), a file of the user's own that stands there instead (a photo found beside the
 // world at its load, a picture written over the world's since) is kept beside it first, as
 // "<picture>~" where that is free, else as the first free "<picture>.~N~", never over anything, and
@@ -53,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
@@ -103,11 +104,10 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 // same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
 // After the save put its file (open as fd) in place: the file is now the session's, known by its
-// descriptor, and name leads to it; written: the record of what the save wrote, for the sessions
-// to come. The user is told, once, where a file that stood at the copy's name was kept, when a
-// copy due could not be kept, and of a file found in the world's place, kept where put says.
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put,
-                        const WHSavedRecord& written);
+// descriptor, and name leads to it; the copy its keep made is recorded for the sessions to come.
+// The user is told, once, where a file that stood at the copy's name was kept, when a copy due
+// could not be kept, and of a file found in the world's place, kept where put says.
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it stays at the name, as no name beside it could take it or the folder does not let the
 // user move it, or it is kept where put says (the names changed under the save); and what a file
@@ -134,9 +134,10 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save);
 // is free, else as the first free "<picture>.~N~", and tells the user where. False, with why, when
 // it could not be kept: it stays, and the picture is not written.
 bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
-// After a save wrote the world's picture at its name beside the world: what it wrote is recorded as
-// the program's picture there, for the session and for the sessions to come.
-void WHNotePictureWritten(const WHWorldSave& save, const WHSavedRecord& record);
+// After a save wrote the world's picture at its name beside the world (the file open as fd, of the
+// bytes given): what it wrote is recorded as the program's picture there, as it left it, for the
+// session and for the sessions to come.
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
 // What the user is told of a file of theirs at the picture's name that is not the world's picture.
 std::string WHNotTheWorldsPicture(const std::string& image);
 

@@ -18,9 +18,12 @@
 
 #include "corekit/errorids.h"
 #include "corekit/limits.h"
+#include "corekit/registry.h"
+#include "corekit/sha256.h"
 #include "engine.h"
 #include "platform/sys/keptcopy.h"
 #include "support/enginehome.h"
+#include "support/enginescope.h"
 #include "support/runningengine.h"
 #include "support/sessionprocess.h"
 #include "support/worldwriter.h"
@@ -76,6 +79,12 @@ std::string WithPath(std::string text, const std::string& path) {
 std::string Said(const std::string& world, const std::string& rest) {
   const std::string whole = world + ": " + rest;
   return whole.size() <= CTalvoInfo::kMostComment ? whole : rest;
+}
+
+// What a save says where it kept a file that stood at the copy's name, as mine.rwq.~N~ (numbered).
+std::string CopyKeptAs(const std::string& world, const std::string& numbered) {
+  return Said(world, "the file at mine.rwq~ was not the copy this program kept there: it is kept as " + numbered +
+                         ", and mine.rwq~ holds the file as this session loaded it.");
 }
 
 void PlantOthersFile(const std::string& at, const std::string& bytes) {
@@ -365,8 +374,8 @@ TEST(KeptCopy, NothingButTheLoadedFileIsKeptAsItsCopyAndTheUserHearsWhy) {
 }
 
 // Whatever stands at the copy's name: the user's own link gives way to the copy, never written
-// through; a file of the user's that no save of this program wrote (a copy an earlier session kept
-// of the user's own file, one kept by hand and marked read-only) is kept first as itself under
+// through; a file of the user's that is not a copy this program kept there (an earlier copy whose
+// record is gone, one kept by hand and marked read-only) is kept first as itself under
 // "mine.rwq.~1~", and the user is told where; a pipe, a folder, another user's file or link stays as
 // it is, unopened, and the save goes on without a copy, telling the user once why.
 TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
@@ -434,9 +443,7 @@ TEST(KeptCopy, WhatStandsAtTheCopysNameIsNeverFollowedAndNeverStopsTheSave) {
       EXPECT_EQ(moved.st_ino, before.st_ino);
       EXPECT_EQ(moved.st_mode, before.st_mode);
       EXPECT_EQ(whtest::ReadFile(aside), standing);
-      EXPECT_EQ(notices, std::vector<std::string>{Said(world, "the file at mine.rwq~ was none this program saved: it is "
-                                                              "kept as " + aside +
-                                                              ", and mine.rwq~ holds the file as this session loaded it.")});
+      EXPECT_EQ(notices, std::vector<std::string>{CopyKeptAs(world, aside)});
       continue;
     }
     struct stat after {};
@@ -463,75 +470,143 @@ std::map<std::string, std::string> WorldsFiles(const fs::path& folder) {
   return files;
 }
 
-// Sessions of the user on one world, each a process of its own that saves the world twice, changed
-// each time. The first keeps the user's original as mine.rwq~; the second keeps the original under
-// mine.rwq.~1~ before it keeps the file it loaded (the first session's save) there, and says where.
-// A third finds that copy of a save of this program's, as the record of its bytes knows it: it gives
-// way, and no numbered file is added. A copy the user wrote into since, or a file the user put at its
-// name, is the user's: kept as mine.rwq.~2~, and said; so is the copy where the user's settings lost
-// the records, as nothing tells it from the user's then. The original is in some file throughout.
-TEST(KeptCopy, NoSessionLosesTheOriginalOrWhatTheUserPutAtTheCopysName) {
+// A session of the user on the world, in a process of its own: it loads the world and saves it
+// saves times, changed each time. What it said, those notices of the world's picture aside unless
+// asked for.
+std::vector<std::string> SessionSaves(const std::string& world, int saves, bool settingsKept = true,
+                                      bool ofThePictureToo = false) {
+  whtest::SessionProcess process(world, settingsKept);
+  EXPECT_TRUE(process.Loaded());
+  const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
+  std::vector<std::string> notices;
+  for (int save = 0; save < saves; ++save) {
+    const whtest::SessionProcess::Saved saved = process.Save(/*changed=*/true);
+    EXPECT_EQ(saved.result, 1);
+    for (const std::string& notice : saved.notices)
+      if (ofThePictureToo || notice.rfind(picture, 0) != 0) notices.push_back(notice);
+  }
+  return notices;
+}
+
+// Sessions of the user on one world, each a process of its own. The first keeps the user's
+// original as mine.rwq~. Then the user may keep the first session's save there by hand (moved
+// there, copied into it, or the backup of "cp -b"), write into the copy, or lose the settings. The
+// second session's first save replaces what stands at mine.rwq~ only where it is the copy the
+// first put there, unchanged (moved away and back, it still is): silently, as in plain use.
+// Anything else there, a save of this program's among it, is kept as mine.rwq.~1~ and said. A third
+// session, with nobody touching the files, says nothing and adds no file.
+TEST(KeptCopy, TheCopysNameGivesWayOnlyToTheCopyThisProgramPutThere) {
   if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
-  enum class Between { kNothing, kWrittenInPlace, kRenamedOver, kSettingsLost };
+  using Act = std::function<void(const std::string& world, const std::string& copy, const std::string& other)>;
   const struct {
     const char* what;
-    Between between;  // before the third session
-  } cases[] = {{"nothing", Between::kNothing},
-               {"the copy written into in place", Between::kWrittenInPlace},
-               {"a file of the user's renamed over the copy", Between::kRenamedOver},
-               {"the user's settings lost", Between::kSettingsLost}};
+    Act act;
+    bool kept;  // what stood at mine.rwq~ is kept aside
+    bool settingsKept = true;
+  } cases[] = {
+      {"nothing", [](const std::string&, const std::string&, const std::string&) {}, false},
+      {"the copy moved away and back",
+       [](const std::string&, const std::string& copy, const std::string&) {
+         fs::rename(copy, copy + ".away");
+         fs::rename(copy + ".away", copy);
+       },
+       false},
+      {"mv mine.rwq mine.rwq~ and another version put at mine.rwq, as cp -b other.rwq mine.rwq does",
+       [](const std::string& world, const std::string& copy, const std::string& other) {
+         fs::rename(world, copy);
+         fs::copy_file(other, world);
+       },
+       true},
+      {"cp mine.rwq mine.rwq~, another version put at mine.rwq",
+       [](const std::string& world, const std::string& copy, const std::string& other) {
+         fs::copy_file(world, copy, fs::copy_options::overwrite_existing);
+         fs::copy_file(other, world, fs::copy_options::overwrite_existing);
+       },
+       true},
+      {"the copy written into in place",
+       [](const std::string&, const std::string& copy, const std::string&) {
+         std::fstream edit(copy, std::ios::in | std::ios::out | std::ios::binary);
+         edit.seekp(100);
+         edit.put('#');
+       },
+       true},
+      {"the user's settings lost", [](const std::string&, const std::string&, const std::string&) {}, true, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = whtest::FreshFolder("keptsessions-" + std::to_string(&c - cases));
-    const std::string world = UsersWorld(folder), copy = world + "~";
+    const std::string world = UsersWorld(folder), copy = world + "~", aside = world + ".~1~";
     const std::string original = whtest::ReadFile(world);
-    const auto keptAs = [&](const std::string& numbered) {
-      return Said(world, "the file at mine.rwq~ was none this program saved: it is kept as " + numbered +
-                             ", and mine.rwq~ holds the file as this session loaded it.");
-    };
-    const auto session = [&](bool settingsKept) {
-      whtest::SessionProcess process(world, settingsKept);
-      EXPECT_TRUE(process.Loaded());
-      std::vector<std::string> notices;
-      for (int save = 0; save < 2; ++save) {
-        const whtest::SessionProcess::Saved saved = process.Save(/*changed=*/true);
-        EXPECT_EQ(saved.result, 1);
-        for (const std::string& notice : saved.notices)  // those of the world's picture aside
-          if (notice.rfind((folder / "mine.bmp").string(), 0) != 0) notices.push_back(notice);
-      }
-      return notices;
-    };
-    EXPECT_EQ(session(true), std::vector<std::string>{});
-    EXPECT_EQ(WorldsFiles(folder).size(), 2u);
+    const std::string other = whtest::WriteFile(whtest::FreshFolder("keptsessions-other") / "other.rwq", original);
+    EXPECT_EQ(SessionSaves(world, 2), std::vector<std::string>{});
     EXPECT_TRUE(whtest::ReadFile(copy) == original) << "the first session did not keep the original";
-    const std::string firstSaved = whtest::ReadFile(world);
+    EXPECT_EQ(WorldsFiles(folder).size(), 2u);
 
-    EXPECT_EQ(session(true), std::vector<std::string>{keptAs(world + ".~1~")});
-    EXPECT_TRUE(whtest::ReadFile(world + ".~1~") == original) << "the original is lost";
-    EXPECT_TRUE(whtest::ReadFile(copy) == firstSaved);
-    EXPECT_EQ(WorldsFiles(folder).size(), 3u);
-    const std::string secondSaved = whtest::ReadFile(world);
-
-    switch (c.between) {
-      case Between::kWrittenInPlace: {
-        std::fstream edit(copy, std::ios::in | std::ios::out | std::ios::binary);
-        edit.seekp(static_cast<std::streamoff>(firstSaved.size() / 2));
-        edit.put('#');
-        break;
-      }
-      case Between::kRenamedOver: fs::rename(whtest::WriteFile(folder / "mine.rwq.mine", "the user's own"), copy); break;
-      case Between::kNothing:
-      case Between::kSettingsLost: break;
+    c.act(world, copy, other);
+    const std::string standing = whtest::ReadFile(copy), loaded = whtest::ReadFile(world);
+    const ino_t standingFile = InodeOf(copy);
+    EXPECT_EQ(SessionSaves(world, 2, c.settingsKept),
+              c.kept ? std::vector<std::string>{CopyKeptAs(world, aside)} : std::vector<std::string>{});
+    EXPECT_TRUE(whtest::ReadFile(copy) == loaded) << "the copy is not the file the second session loaded";
+    if (c.kept) {
+      EXPECT_TRUE(whtest::ReadFile(aside) == standing) << "what stood at mine.rwq~ is lost";
+      EXPECT_EQ(InodeOf(aside), standingFile) << "what stood at mine.rwq~ was not kept as itself";
     }
-    const std::string standing = whtest::ReadFile(copy);
-    const bool kept = c.between != Between::kNothing;
-    EXPECT_EQ(session(c.between != Between::kSettingsLost),
-              kept ? std::vector<std::string>{keptAs(world + ".~2~")} : std::vector<std::string>{});
-    EXPECT_TRUE(whtest::ReadFile(world + ".~1~") == original) << "the original is lost";
-    EXPECT_TRUE(whtest::ReadFile(copy) == secondSaved) << "the copy is not the file the third session loaded";
-    if (kept) EXPECT_TRUE(whtest::ReadFile(world + ".~2~") == standing) << "what stood at mine.rwq~ is lost";
-    EXPECT_EQ(WorldsFiles(folder).size(), kept ? 4u : 3u);
+    EXPECT_EQ(WorldsFiles(folder).size(), c.kept ? 3u : 2u);
+
+    const std::string loadedLast = whtest::ReadFile(world);
+    EXPECT_EQ(SessionSaves(world, 1), std::vector<std::string>{});
+    EXPECT_TRUE(whtest::ReadFile(copy) == loadedLast) << "the copy is not the file the third session loaded";
+    if (c.kept) EXPECT_TRUE(whtest::ReadFile(aside) == standing) << "what was kept as mine.rwq.~1~ changed";
+    EXPECT_EQ(WorldsFiles(folder).size(), c.kept ? 3u : 2u);
   }
+}
+
+// What an earlier build kept in the user's settings (the bytes of the copy it kept and of the
+// picture it wrote, by their paths as they stand) still tells the program's files: the next
+// session replaces both and says nothing.
+TEST(KeptCopy, RecordsAnEarlierBuildKeptStillTellItsCopyAndPicture) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("KeptEarlier");
+  const std::string world = UsersWorld(folder), copy = world + "~";
+  const std::string picture = (folder / "mine.bmp").string();
+  EXPECT_EQ(SessionSaves(world, 2, /*settingsKept=*/true, /*ofThePictureToo=*/true), std::vector<std::string>{});
+  whtest::ClearUserSettings();
+  const auto keptAs = [](const char* key, const std::string& path) {
+    const std::string bytes = whtest::ReadFile(path);
+    const std::string record = std::to_string(bytes.size()) + " " + corekit::Sha256Hex(bytes.data(), bytes.size());
+    return RUSetRegText(HKEY_CURRENT_USER, key, fs::canonical(path).c_str(), record.c_str()) == 1;
+  };
+  ASSERT_TRUE(keptAs(RU_REG_USER_KEY "\\WorldSaves", copy));
+  ASSERT_TRUE(keptAs(RU_REG_USER_KEY "\\WorldPictures", picture));
+  const std::string loaded = whtest::ReadFile(world);
+  const ino_t written = InodeOf(picture);
+  EXPECT_EQ(SessionSaves(world, 1, /*settingsKept=*/true, /*ofThePictureToo=*/true), std::vector<std::string>{});
+  EXPECT_TRUE(whtest::ReadFile(copy) == loaded) << "the copy is not the file the session loaded";
+  EXPECT_NE(InodeOf(picture), written) << "the picture was not written";
+  EXPECT_EQ(WorldsFiles(folder).size(), 2u);
+  EXPECT_FALSE(fs::exists(picture + "~"));
+}
+
+// Two worlds whose paths differ only in case ("Trip.rwq" and "trip.rwq", side by side) are two
+// worlds: sessions on each in turn know each its own copy and picture, say nothing and keep nothing
+// aside.
+TEST(KeptCopy, WorldsWhosePathsDifferOnlyInCaseKnowEachItsOwnCopyAndPicture) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("keptcase");
+  const std::vector<std::string> worlds = {(folder / "Trip.rwq").string(), (folder / "trip.rwq").string()};
+  for (const std::string& world : worlds) fs::copy_file(whtest::DefaultWorld(), world);
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const std::string& world : worlds) {
+      SCOPED_TRACE(world + ", session " + std::to_string(round + 1));
+      EXPECT_EQ(SessionSaves(world, 1, /*settingsKept=*/true, /*ofThePictureToo=*/true), std::vector<std::string>{});
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Trip.bmp", "Trip.rwq", "Trip.rwq~", "trip.bmp", "trip.rwq", "trip.rwq~"}));
 }
 
 // A world the load took with a figure left out says so, naming the world file by its path and the

@@ -7,6 +7,7 @@
 // life: sessions here are processes of their own, as a user's are.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,13 +271,73 @@ TEST(WorldPicture, AnotherUsersPictureBesideTheWorldStaysAndIsToldAsTheirs) {
   EXPECT_FALSE(fs::exists(picture + "~"));
 }
 
+// The names of a folder's files that were read while it was watched.
+class ReadsWatched {
+ public:
+  explicit ReadsWatched(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_ACCESS) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ReadsWatched() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ReadsWatched(const ReadsWatched&) = delete;
+  ReadsWatched& operator=(const ReadsWatched&) = delete;
+  bool Watching() const { return fd_ >= 0; }
+  // Those of the names asked about read since the last call.
+  std::set<std::string> Read(const std::set<std::string>& names) {
+    std::set<std::string> wasRead;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;)
+      for (const char* at = events; at < events + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && names.count(event->name)) wasRead.insert(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    return wasRead;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What the program left beside the world and nobody changed since, the copy "trip.rwq~" the first
+// session kept and the picture each save wrote, is known without reading it: the saves of a later
+// session read none of them back, however large they are.
+TEST(WorldPicture, NoSaveReadsBackWhatTheProgramLeftBesideTheWorldUnchanged) {
+  if (!SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = WorldFolder("unread");
+  {
+    Session first(folder / kWorldLeaf);
+    ASSERT_TRUE(first.Loaded());
+    for (int save = 0; save < 2; ++save) EXPECT_EQ(first.Save(/*changed=*/true).result, 1);
+  }
+  ASSERT_TRUE(fs::exists(folder / "trip.rwq~"));
+  ReadsWatched reads(folder);
+  ASSERT_TRUE(reads.Watching());
+  {
+    Session second(folder / kWorldLeaf);
+    ASSERT_TRUE(second.Loaded());
+    for (int save = 0; save < 2; ++save) {
+      SCOPED_TRACE("save " + std::to_string(save + 1));
+      const Session::Saved saved = second.Save(/*changed=*/true);
+      EXPECT_EQ(saved.result, 1);
+      EXPECT_EQ(saved.notices, std::vector<std::string>{});
+      EXPECT_EQ(reads.Read({"trip.rwq~", kPictureLeaf}), std::set<std::string>{});
+    }
+  }
+}
+
 // Random runs of what users do: sessions started and ended, saves, and the user's own acts on the
 // picture (a new picture renamed over it or copied over it in place, a kept one put back, the
 // picture removed) and on the world (a world of the user's renamed over the world's file or over its
 // copy "trip.rwq~", a kept one put back). Whatever the user put beside the world is never lost to a
 // save, and a file a save kept under a name of its own (the picture's copies, the world's numbered
 // ones) is never changed by a later one, in its session or another; the world's copy gives way only
-// to a copy of a save of the world. Only the user's own acts may lose the user's bytes.
+// to the copy a later session's first save keeps, where it is the copy a save kept there. Only the
+// user's own acts, and that, may lose the user's bytes.
 TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
   if (!SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
   constexpr int kRuns = 3, kSessions = 4, kStepsASession = 8;
@@ -326,16 +387,25 @@ TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
       whtest::WorldWriter(path).Room(("Room " + std::to_string(made)).c_str());
       return path;
     };
+    // The copy a save kept at "trip.rwq~", while it stands there (the user only renames files there).
+    const std::string copy = world + "~";
+    ino_t savesCopy = 0;
     for (int s = 0; s < kSessions; ++s) {
       Session session(folder / kWorldLeaf);
       ASSERT_TRUE(session.Loaded());
+      bool firstSave = true;
       for (int step = 0; step < kStepsASession; ++step) {
         switch (random() % 8) {
           case 0:
           case 1: {
             const std::map<std::string, std::string> kept = keptFiles();
+            const ino_t copyBefore = InodeOf(copy);
+            // The session's first save may replace the copy an earlier save kept there.
+            if (firstSave && copyBefore != 0 && copyBefore == savesCopy) worlds.erase(whtest::ReadFile(copy));
+            firstSave = false;
             const Session::Saved saved = session.Save(/*changed=*/random() % 2);
             ASSERT_EQ(saved.result, 1) << "step " << step;
+            if (InodeOf(copy) != copyBefore) savesCopy = InodeOf(copy);
             stillHeld(users, kPictureLeaf);
             stillHeld(worlds, kWorldLeaf);
             const std::map<std::string, std::string> after = keptFiles();
@@ -368,11 +438,12 @@ TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
           }
           case 5: {
             // Over the world's file, or over its copy.
-            const std::string at = random() % 2 ? world : world + "~";
+            const std::string at = random() % 2 ? world : copy;
             const fs::path fresh = newWorld();
             overwritten(at, worlds);
             worlds.insert(whtest::ReadFile(fresh));
             fs::rename(fresh, at);
+            if (at == copy) savesCopy = 0;
             break;
           }
           case 6:
@@ -384,6 +455,7 @@ TEST(WorldPicture, NoSaveOfAnySessionLosesWhatTheUserPutBesideTheWorld) {
             std::advance(which, random() % kept.size());
             overwritten(world, worlds);
             fs::rename(folder / which->first, world);
+            if (folder / which->first == copy) savesCopy = 0;
             break;
           }
         }

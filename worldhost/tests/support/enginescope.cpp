@@ -7,10 +7,20 @@
 
 namespace whtest {
 
+namespace {
+bool g_settingsKept = false;
+}  // namespace
+
 void ClearUserSettings() { RURegDeleteKey("HKEY_CURRENT_USER\\" RU_REG_USER_KEY); }
 
+void KeepUserSettings() { g_settingsKept = true; }
+
+void ClearUserSettingsUnlessKept() {
+  if (!g_settingsKept) ClearUserSettings();
+}
+
 EngineScope::EngineScope() {
-  ClearUserSettings();
+  ClearUserSettingsUnlessKept();
   WHState() = WHEngineState{};
   host_.Install();
   display_.RDInitialise();
@@ -21,7 +31,7 @@ EngineScope::EngineScope() {
 EngineScope::~EngineScope() {
   WHState() = WHEngineState{};
   RMUSetMenuBase("");
-  ClearUserSettings();
+  ClearUserSettingsUnlessKept();
 }
 
 int EngineScope::InfoType() {

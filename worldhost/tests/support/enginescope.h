@@ -36,5 +36,10 @@ class EngineScope {
 
 // Empties the user's settings.
 void ClearUserSettings();
+// From now on in this process the engines the tests start (EngineScope, RunningEngine) leave the
+// user's settings as they find them, at their start and at their end, as a user's sessions do.
+void KeepUserSettings();
+// Empties the user's settings unless KeepUserSettings() was called: what the engines' scopes do.
+void ClearUserSettingsUnlessKept();
 
 }  // namespace whtest

@@ -36,7 +36,7 @@ void InstallMedia() {
 std::string DefaultWorld() { return std::string(TALVO_BINARY_DIR) + "/worlds/TALVO480/desktop480.rwq"; }
 
 RunningEngine::RunningEngine(int width, int height, const char* driver) : host_(width, height) {
-  ClearUserSettings();
+  ClearUserSettingsUnlessKept();
   WHState() = WHEngineState{};
   InstallMedia();
   RSSetStockRGXEntries();
@@ -57,7 +57,7 @@ RunningEngine::~RunningEngine() {
   RAPSetGLibrary("", 99);
   RAPSetResolution(-1, -1, -1, -1);
   WHState() = WHEngineState{};
-  ClearUserSettings();
+  ClearUserSettingsUnlessKept();
 }
 
 int RunningEngine::Start() { return RAPInit(); }

@@ -6,50 +6,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 
 #include "engine.h"
-#include "platform/sys/heldfolder.h"
-#include "platform/sys/keptcopy.h"
-#include "savedrecord.h"
+#include "support/enginescope.h"
 #include "support/runningengine.h"
 #include "worldhost/item.h"
 #include "worldhost/sector.h"
 #include "worldhost/worldfiles.h"
-#include "worldplace.h"
 
 namespace whtest {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the user's settings recorded of the files beside a world, taken before the engine's test
-// scope empties them and put back within it and after it.
-class Recorded {
- public:
-  explicit Recorded(const fs::path& world) : folder_(platform::sys::HeldFolder::Open(world.parent_path().string())) {
-    const std::string leaf = world.filename().string();
-    at_ = {{{folder_, leaf}, WHSavedKind::kWorld},
-           {{folder_, platform::sys::KeptCopyName(leaf)}, WHSavedKind::kWorld},
-           {{folder_, WHPictureName(leaf)}, WHSavedKind::kPicture}};
-    Take();
-  }
-  void Take() {
-    held_.clear();
-    for (const auto& [place, kind] : at_) held_.push_back(folder_ ? WHStoredRecord(place, kind) : std::nullopt);
-  }
-  void Put() const {
-    for (std::size_t i = 0; i < at_.size(); ++i)
-      if (held_[i]) WHStoreRecord(at_[i].first, at_[i].second, *held_[i]);
-  }
-
- private:
-  std::shared_ptr<const platform::sys::HeldFolder> folder_;
-  std::vector<std::pair<platform::sys::FilePlace, WHSavedKind>> at_;
-  std::vector<std::optional<WHSavedRecord>> held_;
-};
 
 int FileSave() {
   int out = -1;
@@ -65,29 +34,26 @@ void ChangeTheWorld() {
 }
 
 void Serve(const fs::path& world, bool settingsKept, FILE* in, FILE* out) {
-  Recorded recorded(world);
-  {
-    RunningEngine engine(64, 48);
-    if (settingsKept) recorded.Put();
-    std::fprintf(out, "%d\n", engine.Start() == 1 && engine.Load(world.string()) == 1 ? 1 : 0);
-    std::fflush(out);
-    for (int asked; (asked = std::fgetc(in)) == 's' || asked == 'c';) {
-      if (asked == 'c') ChangeTheWorld();
-      const std::size_t before = engine.Notices().size();
-      std::fprintf(out, "%d\n", FileSave());
-      const std::vector<std::string> notices = engine.Notices();
-      for (std::size_t i = before; i < notices.size(); ++i) {
-        std::string notice = notices[i];
-        std::replace(notice.begin(), notice.end(), '\n', ' ');
-        std::fprintf(out, "%s\n", notice.c_str());
-      }
-      std::fprintf(out, ".\n");
-      std::fflush(out);
+  // What the user's settings recorded of the files beside the world stays from the sessions before,
+  // as it does for a user, unless the settings are lost.
+  if (!settingsKept) ClearUserSettings();
+  KeepUserSettings();
+  RunningEngine engine(64, 48);
+  std::fprintf(out, "%d\n", engine.Start() == 1 && engine.Load(world.string()) == 1 ? 1 : 0);
+  std::fflush(out);
+  for (int asked; (asked = std::fgetc(in)) == 's' || asked == 'c';) {
+    if (asked == 'c') ChangeTheWorld();
+    const std::size_t before = engine.Notices().size();
+    std::fprintf(out, "%d\n", FileSave());
+    const std::vector<std::string> notices = engine.Notices();
+    for (std::size_t i = before; i < notices.size(); ++i) {
+      std::string notice = notices[i];
+      std::replace(notice.begin(), notice.end(), '\n', ' ');
+      std::fprintf(out, "%s\n", notice.c_str());
     }
-    recorded.Take();
+    std::fprintf(out, ".\n");
+    std::fflush(out);
   }
-  // The engine's test scope ends with no settings either.
-  recorded.Put();
 }
 
 }  // namespace

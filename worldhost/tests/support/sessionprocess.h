@@ -1,8 +1,8 @@
 // A session of the engine on a world, in a process of its own, as a user's session is a process's
 // life: it loads the world, then does File > Save as often as asked, the world changed first where
-// asked. What the user's settings recorded of the files a save wrote beside the world (the world
-// file, its copy "<world>~", its picture) stays from the sessions before, as it does for a user
-// (the engine's test scope starts and ends with none), unless the settings are lost.
+// asked. The user's settings (what they recorded of the files a save wrote beside a world: its copy
+// "<world>~", its picture) stay from the sessions before, as they do for a user, unless they are
+// lost: the engines of a session's process neither empty them at their start nor at their end.
 #pragma once
 
 #include <sys/types.h>

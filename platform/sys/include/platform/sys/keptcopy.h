@@ -42,7 +42,9 @@ enum class KeepOutcome {
 };
 struct KeepResult {
   KeepOutcome outcome = KeepOutcome::kFailed;
-  int error = 0;  // errno of the step that failed, for kFailed
+  int error = 0;        // errno of the step that failed, for kFailed
+  FileIdentity placed;  // for a kept copy of KeepFileAside: the file at the copy's name, the file
+                        // itself or the copy streamed from it
 };
 
 // Whether what stands at a name, as lstat shows it now, is what stood there as it was judged then:

@@ -57,6 +57,8 @@ struct FileVersion {
   std::int64_t size = 0, written = 0, changed = 0;
   auto operator<=>(const FileVersion&) const = default;
 };
+// The version of the file as stat (or fstatat, lstat) found it.
+FileVersion VersionOf(const struct stat& st);
 // The version of the open file fd; false when fstat fails.
 bool VersionOfOpenFile(int fd, FileVersion* version);
 
