@@ -25,7 +25,8 @@ namespace goalreport {
 // A run by its name and arguments ("BM_Load/1000/1"), and a counter of it (none: the real time
 // per iteration, in seconds).
 struct Figure {
-  std::string run, counter;
+  std::string run;
+  std::string counter = {};
 };
 
 // One figure over another, or (with no run under it) one figure alone, at the most `most`.
