@@ -620,6 +620,39 @@ TEST(GrowthBounds, NoTickTakesAWorldAtTheBoundPastIt) {
   EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
 }
 
+// Items that climb by their statements, and give the fog and the lights new numbers as they go, in
+// a world its doors filled to the bound: a move no command commits is no save's, and neither are
+// the clearances its footprint takes on the way, so tick after tick the world stays within the
+// bound as it weighs it, its numbers grown longer or not. The climbers' clearances took it past.
+TEST(GrowthBounds, ItemsTheirStatementsMoveTakeAWorldAtTheBoundNoFurther) {
+  const fs::path folder = whtest::FreshFolder("climbersatthebound");
+  const std::string climb = whtest::WriteFile(folder / "climb.rvc", "ON ping MOVE UP BY 0.7\r\nON ping FOG +1,5.5,40.25,255\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder, [&](whtest::WorldWriter& w) {
+    for (int i = 0; i < 4; ++i)
+      w.Item([&, i](CItemProp& item) {
+        Name(item, "Climber");
+        item.position = {-20.0f - 5.0f * static_cast<float>(i), 1.0f, 30.0f};  // clear of the icons
+        RUSafeStrncpy(item.statementFile, climb.c_str(), RK_TEXT - 1);
+      });
+  }));
+  std::vector<CRItem*> climbers;
+  for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+    if (std::string(item->name) == "Climber") climbers.push_back(item);
+  ASSERT_EQ(climbers.size(), 4u);
+  for (int tick = 0; tick < 20; ++tick) {
+    for (CRItem* climber : climbers) climber->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+    RAPRunWorld();
+    const std::uint64_t bytes = WHBoundWorldBytes();
+    ASSERT_LE(bytes, corekit::kMostWorldFileBytes)
+        << "tick " << tick << ": " << bytes - corekit::kMostWorldFileBytes << " bytes past the bound";
+  }
+  EXPECT_GT(climbers.front()->pose.position.y, 10.0f) << "the climbers' numbers grew no longer";
+  const std::string saved = (folder / "saved.rwq").string();
+  EXPECT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
+}
+
 namespace {
 
 // Takes the segments of the given tags out of a world file's text: what a writer that leaves out
