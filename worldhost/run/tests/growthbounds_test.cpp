@@ -720,6 +720,56 @@ TEST(GrowthBounds, ALoadSaysWhenTheWorldAsSavedWouldBePastTheBoundAndWhatToRemov
   EXPECT_LE(fs::file_size(world), corekit::kMostWorldFileBytes);
 }
 
+// A world whose file, as this program writes it, is within what a load reads, but past the bound as
+// the bound weighs it (with room kept for what a running world changes): the load says it cannot be
+// saved and about how many items to remove, and so it is. File > Save, as the desktop saves, and a
+// save under another name refuse it in the load's words and figure, and the file stays as it was;
+// once as many items are gone as the load said, it saves. File > Save wrote it, the figure above
+// the file by the room kept.
+TEST(GrowthBounds, AWorldItsLoadSaysCannotBeSavedIsNotSavedAndTheSaveSaysSoInTheLoadsFigure) {
+  const fs::path folder = whtest::FreshFolder("pastasweighed");
+  const std::string world = (folder / "past.rwq").string(), elsewhere = (folder / "elsewhere.rwq").string();
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder));
+  // A title a little longer than the doors let it be, as a file of the user's may hold it.
+  CRItem* filler = Named(kFillers[0]);
+  RUSafeStrncpy(filler->name, "Filler, a little longer than the doors let it be", IT_TEXT - 1);
+  filler->ITWrittenChanged();
+  ASSERT_EQ(WHSaveWorldAside(world.c_str()), 1) << Comment(engine);
+  const std::string before = whtest::ReadFile(world);
+  ASSERT_LE(before.size(), corekit::kMostWorldFileBytes);
+
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
+  ASSERT_GT(WHBoundWorldBytes(), corekit::kMostWorldFileBytes);
+  std::string told;
+  for (const std::string& notice : engine.Notices())
+    if (notice.find("remove about ") != std::string::npos) told = notice;
+  ASSERT_EQ(told.rfind(world + ": ", 0), 0u) << "the load said nothing of the bound";
+  EXPECT_NE(told.find(" needs " + std::to_string(WHBoundWorldBytes()) + " bytes"), std::string::npos) << told;
+  EXPECT_EQ(RAPWorldFitsNoFile(), 1);
+  int out = -1;
+  EXPECT_EQ(RAPFileSave(&out), 2);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(engine.InfoMessage(), kNotSaved);
+  EXPECT_EQ(Comment(engine), told);
+  EXPECT_EQ(RAPSaveWorld(elsewhere.c_str()), 2);
+  EXPECT_EQ(Comment(engine), elsewhere + told.substr(world.size()));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_TRUE(whtest::ReadFile(world) == before);
+
+  const int remove = std::stoi(told.substr(told.find("remove about ") + 13));
+  for (int i = 0; i < remove; ++i) {
+    CRItem* icon = Named(LongIconTitle().c_str());
+    ASSERT_NE(icon, nullptr);
+    WHState().currentRoom->SEDeleteItem(icon);
+  }
+  EXPECT_EQ(RAPWorldFitsNoFile(), 0);
+  EXPECT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
+}
+
 // Whatever changes a world its doors filled to the bound (doors and commands refused or taken,
 // items deleted to make room, the user walking, items moved by their commands and sent to markers,
 // statements replaced, the fog and the view changed), the world as saved stays within the bound,
