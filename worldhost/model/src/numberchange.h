@@ -18,8 +18,13 @@
 // cannot take it.
 template <class... Number>
 bool WHChangeNumbers(CRItem& item, std::tuple<Number&...> fields, const std::tuple<Number...>& to, std::uint64_t most) {
+  // The user's are weighed at their longest already: no weighing of theirs can tell the change.
+  if (item.ITIsTheUser()) {
+    fields = to;
+    return true;
+  }
   CRWorld* world = WHState().world;
-  const bool weighed = world && !item.ITIsTheUser() && item.heldCount.CountsWithin(&world->heldCount);
+  const bool weighed = world && item.heldCount.CountsWithin(&world->heldCount);
   const CRWorld::Growth growth = weighed ? world->WOGrowthBegins(most) : CRWorld::Growth{};
   const std::tuple<Number...> before = fields;
   fields = to;
