@@ -8,7 +8,8 @@
 // cannot take the world is told above the box that asks again; a save that fails at the end ends the
 // desktop only on the user's word; a signal while the end's Save As box asks says the world was not
 // saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
-// as the folder that is full, and at the end the user can make room and keep the new world.
+// as the folder that is full, and at the end the user can make room and keep the new world; in a
+// world past its bound every refused addition is said in a box, and the end offers only what works.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
