@@ -77,6 +77,8 @@ struct BenchWorld {
     rooms.front()->SEAdoptItem(user.get());
     PlaceUser(5.0f, 5.0f);
     movingCount = moving;
+    // Every block weighed, as a load leaves a world: a step weighs only what it changes.
+    world.WOBoundBytes();
   }
   ~BenchWorld() {
     rooms.front()->SEDetachItem(user.get());

@@ -56,7 +56,7 @@ std::string SaveAsOffer(const CRDisplay* display) {
   if (world.empty()) return "";
   char installed[RU_MAX_PATH + 1] = "";
   if (RSGetDefaultWorld(installed) && DKSameWorld(world, installed)) return std::string(kDefaultWorldHint) + kSaveAsHint;
-  return RAPWorldFileRefusesSaves() ? kSaveAsHint : "";
+  return RAPWorldFileRefusesSaves() && !RAPWorldFitsNoFile() ? kSaveAsHint : "";
 }
 
 // What became of a Save As box.
@@ -131,21 +131,34 @@ enum class Way {
   kRetry,     // its own file may take it once the cause is mended: Retry as well
   kNoRetry,   // nothing the user may change lets its own file take it (its folder deleted or
               // replaced, another user's file or folder in the way): Save As or End without saving
+  kNoFile,    // no file takes the world as it is (it holds more than a world's file may): only End
+              // without saving, and what to remove before the next save
 };
 
 // How the world not saved may be kept: the way for its own file, as things stand now.
 Way WayOn(bool ownFile) {
+  if (RAPWorldFitsNoFile()) return Way::kNoFile;
   if (!ownFile) return Way::kNewWorld;
   return RAPWorldFileBeyondMending() ? Way::kNoRetry : Way::kRetry;
 }
 
 // Asks how the end goes on with the world not saved (why: the last failure, "" for none):
 // kDKEndSaveAs, IDRETRY (saved in its own file again), kDKEndWithoutSaving, or IDCANCEL when nobody
-// answered.
-int AskHowToGoOn(const std::string& why, Way way) {
+// answered. ownFile: the world has a file of its own.
+int AskHowToGoOn(const std::string& why, Way way, bool ownFile) {
   using platform::ui::BoxButton;
   const std::string told = why.empty() ? "" : why + "\n\n";
   const BoxButton saveAs{kDKEndSaveAs, "&Save as..."}, endWithoutSaving{kDKEndWithoutSaving, "&End without saving"};
+  if (way == Way::kNoFile)
+    return DKAskUser(nullptr,
+                     told + (ownFile ? "TALVO is closing, and the world holds more than a world's file may: no file "
+                                       "can take it as it is. End without saving closes TALVO, and what changed in "
+                                       "the world since it was last saved is lost. Its file stays as it was: to "
+                                       "keep the world, open it again, remove what is said above and save it."
+                                     : "TALVO is closing, and the new world holds more than a world's file may: no "
+                                       "file can take it as it is. End without saving closes TALVO, and the new "
+                                       "world is lost."),
+                     kEndCaption, platform::ui::MB_ICONEXCLAMATION, {endWithoutSaving});
   if (way == Way::kRetry)
     return DKAskUser(nullptr,
                      told + "TALVO is closing. Save as... keeps the world in another file; Retry saves it in its "
@@ -169,7 +182,8 @@ int AskHowToGoOn(const std::string& why, Way way) {
 // The world is kept before the end: saved in its own file, or, for a new world, where the Save As
 // box says. A save that fails (or a box that cannot open, or is cancelled) is told in one box with
 // its cause, which offers Save As, Retry and End without saving until the world is kept or the
-// user ends without it; a signal meanwhile ends it unsaved, which is said.
+// user ends without it (only End without saving where no file takes the world as it is); a signal
+// meanwhile ends it unsaved, which is said.
 void KeepTheWorld(CTalvoInfo* info, const CRDisplay* display) {
   const bool ownFile = !OwnFile(display).empty();
   // The first try is what Retry does for a world with a file of its own, Save As for any other.
@@ -179,7 +193,7 @@ void KeepTheWorld(CTalvoInfo* info, const CRDisplay* display) {
     if (next == kDKEndRetry) {
       if (DKSaveWorld(info, display, DKSaveFailureTold::kByCaller) != kSaveFailed) return;
       why = TakeFailure(info);
-    } else {
+    } else if (!RAPWorldFitsNoFile()) {  // else the Save As box could only refuse every file
       const Asked asked = SaveAsAtTheEnd(display);
       if (asked == Asked::kKept) return;
       if (asked == Asked::kSignal) return TellNotSavedAtSignal(info, display);
@@ -187,7 +201,7 @@ void KeepTheWorld(CTalvoInfo* info, const CRDisplay* display) {
       else if (std::string failure = TakeFailure(info); !failure.empty()) why = std::move(failure);
     }
     if (DKExitSignals::Pending()) return TellNotSavedAtSignal(info, display);
-    next = AskHowToGoOn(why, WayOn(ownFile));
+    next = AskHowToGoOn(why, WayOn(ownFile), ownFile);
     if (next == kDKEndWithoutSaving) return TellEndedUnsaved(info, display, "End without saving was chosen.");
     if (next == platform::ui::IDCANCEL) {
       const std::string signal = DKExitSignals::Received();

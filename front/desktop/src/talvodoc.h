@@ -55,9 +55,10 @@ class CTalvoDoc {
   // the save can take; the box asks again, saying why, where the file chosen does not take the
   // world), "Retry" (where its own file can take it once the cause is mended: not where its folder
   // was deleted or replaced since, nor where another user's file or folder keeps the user out) and
-  // "End without saving", until the world is kept or the user ends without it. A signal asks
-  // nobody: a world it leaves unsaved (a save that fails, a box unanswered or never opened) is told
-  // on stderr and in the error log.
+  // "End without saving", until the world is kept or the user ends without it; where no file takes
+  // the world as it is (RAPWorldFitsNoFile), only "End without saving", the box saying what to
+  // remove before the next save. A signal asks nobody: a world it leaves unsaved (a save that
+  // fails, a box unanswered or never opened) is told on stderr and in the error log.
   void DeleteContents();
 
  private:

@@ -67,13 +67,24 @@ void OnBackgroundRunning() {
 }
 DKCommandState BackgroundRunningRule() { return DKCheckedWhen(RAPIsBackgroundRunning()); }
 
+// ---- what a command that adds to the world is refused for
+
+// A command that runs at once and is refused shows why at once (message 1040 where the world's file
+// would pass its bound): the repaint once the menu that chose it closes takes the catalogue's type
+// back before a tick could show it. result: the engine call's.
+void ShowRefusal(int result) {
+  CTalvoInfo* info = App() ? App()->Info() : nullptr;
+  int type = kTypeNone;
+  if (result != 1 && info && info->RIGetInfoType(&type) && type == kTypeShown) RAPCheckError();
+}
+
 // ---- editing
 
 void OnCut() { RAPRunTimeEdit(kEditCut); }
 void OnCopy() { RAPRunTimeEdit(kEditCopy); }
-void OnPaste() { RAPRunTimeEdit(kEditPaste); }
+void OnPaste() { ShowRefusal(RAPRunTimeEdit(kEditPaste)); }
 void OnDelete() { RAPRunTimeEdit(kEditDelete); }
-void OnUndo() { RAPRunTimeEdit(kEditUndo); }
+void OnUndo() { ShowRefusal(RAPRunTimeEdit(kEditUndo)); }
 DKCommandState CutRule() { return DKEnabledWhen(RAPIsAnythingSelected() && RAPIsRunTimeEditAvailable(kEditCut)); }
 DKCommandState CopyRule() { return DKEnabledWhen(RAPIsAnythingSelected() && RAPIsRunTimeEditAvailable(kEditCopy)); }
 DKCommandState PasteRule() { return DKEnabledWhen(RAPIsRunTimeEditAvailable(kEditPaste)); }
@@ -98,8 +109,8 @@ void OnNothing() {}
 // ---- arranging, walls, recovery, undo of the room
 
 void OnArrangeInARow() { RAPArrangeStepped(); }
-void OnSplitLeftRight() { RAPSplitCurrentWall(2, 1); }
-void OnSplitUpDown() { RAPSplitCurrentWall(1, 2); }
+void OnSplitLeftRight() { ShowRefusal(RAPSplitCurrentWall(2, 1)); }
+void OnSplitUpDown() { ShowRefusal(RAPSplitCurrentWall(1, 2)); }
 DKCommandState WallRule() { return DKEnabledWhen(RAPIsSelectedWall()); }
 void OnIntegrity() { RAPCheckIntegrity(); }
 void OnRecoverDoors() { RAPArrangeRecover(kRecoverDoors); }
@@ -172,7 +183,7 @@ void OnShimmer() { RAPSetShimmer(!RAPIsShimmer()); }
 DKCommandState ShimmerRule() { return DKCheckedWhen(RAPIsShimmer()); }
 void OnMapView() { RAPSetMapView(!RAPIsMapView()); }
 DKCommandState MapViewRule() { return DKCheckedWhen(RAPIsMapView()); }
-void OnAddMarker() { RAPSetMarker(); }
+void OnAddMarker() { ShowRefusal(RAPSetMarker()); }
 void OnPingUser() { RAPPingUser(); }
 
 // ---- recording

@@ -9,7 +9,8 @@
 // cannot take the world is told above the box that asks again; a save that fails at the end ends the
 // desktop only on the user's word; a signal while the end's Save As box asks says the world was not
 // saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
-// as the folder that is full, and at the end the user can make room and keep the new world.
+// as the folder that is full, and at the end the user can make room and keep the new world; in a
+// world past its bound every refused addition is said in a box, and the end offers only what works.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -2802,4 +2803,114 @@ TEST_F(RunningDesktop, AWorldWithALongPathOpensOrTheNoticeSaysWhyInFull) {
     }
   }
   RSSetUserDesktop("");
+}
+
+namespace {
+
+// The default world with icons of long texts added far away in its last room, its file a little
+// under the most a load reads: as this program saves it, with the room a save keeps for what changes
+// as a world runs, it is past that. Its path.
+std::filesystem::path WorldPastItsBound(const std::filesystem::path& folder) {
+  const std::filesystem::path world = dktest::CopyDefaultWorld(folder);
+  std::string text = FileText(world);
+  const std::string count = "[ICN][2]37";
+  const size_t at = text.find(count);
+  if (at == std::string::npos) return {};
+  constexpr size_t kSize = corekit::kMostWorldFileBytes - 400;
+  int icons = 0;
+  for (std::string icon;; text += icon, ++icons) {
+    CItemProp item;
+    item.IPInitialise();
+    item.itemIndex = 1000 + icons;
+    const std::string long_(RK_TEXT - 1, 'p');
+    for (char* field : {item.title, item.target, item.workingFolder, item.command, item.wsh})
+      RUSafeStrncpy(field, long_.c_str(), RK_TEXT - 1);
+    item.position = {-500.0f - static_cast<float>(icons % 50), 1.0f, -500.0f - static_cast<float>(icons / 50)};
+    char* block = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&block, &size);
+    FFWriteItemProp(memory, &item);
+    std::fclose(memory);
+    icon.assign(block, size);
+    std::free(block);
+    if (text.size() + icon.size() + 2 > kSize) break;
+  }
+  const std::string total = std::to_string(37 + icons);
+  text.replace(at, count.size(), "[ICN][" + std::to_string(total.size()) + "]" + total);
+  std::ofstream(world, std::ios::binary | std::ios::trunc) << text;
+  return world;
+}
+
+}  // namespace
+
+// A world past its bound, the default world with many icons added (its load says it cannot be saved
+// until part of it is removed, and what to remove): Add goto marker, a paste chosen from the design
+// menu, and Split left/right and up/down on a wall, each refused, say why in a box, where they said
+// it only in the error log; File > Save says why not, in the load's words. At the end, with autosave on, the end's box offers only End
+// without saving, saying what to remove, where it offered Save As... (which the world's own name
+// refused again) and Retry, neither of which could keep the world. The file stays as it was.
+TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnlyWithoutSaving) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const std::filesystem::path world = WorldPastItsBound(dktest::FreshFolder("pastbound"));
+  ASSERT_FALSE(world.empty());
+  const std::string before = FileText(world);
+  const std::filesystem::path said = dktest::FreshFolder("pastbound-stderr") / "stderr.txt";
+  RUSetRegAutosave(1);
+  const pid_t desktop = DesktopShowing(world, said);
+  ASSERT_GT(desktop, 0) << FileText(said);
+  // Whether a notice tells every one of parts; the notices standing then go.
+  const auto told = [&](const std::vector<std::string>& parts) {
+    const bool standing = WaitWhileRunning(desktop, [&] { return WindowTelling(parts) != 0; });
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+    return standing;
+  };
+  const std::string removeAbout = "remove about ";
+  ASSERT_TRUE(told({"it cannot be saved until part of it is removed", removeAbout}));
+  const std::vector<std::string> full = {"The world is full", "the world's file would be larger than 16 MiB"};
+  ASSERT_TRUE(MainMenu(desktop, {"m", "g"}));  // Motion > Add goto marker
+  EXPECT_TRUE(told(full)) << "Add goto marker";
+  ASSERT_TRUE(MainMenu(desktop, {"g"}));  // the design menu
+  // What lies at (x, y) in the view selected, and in its menu, menu by menu, the key given for it.
+  const std::string view = std::to_string(WindowId("TALVO"));
+  const auto chooseAt = [&](const char* x, const char* y, const std::vector<std::string>& keysByMenu) {
+    if (!Xdotool({"mousemove", "--window", view, "--sync", x, y, "click", "1"}) || !Xdotool({"click", "3"})) return false;
+    for (size_t level = 0; level < keysByMenu.size(); ++level)
+      if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= static_cast<int>(level) + 1; }) ||
+          !Xdotool({"key", keysByMenu[level]}))
+        return false;
+    return true;
+  };
+  // The icon left of the doorway selected and copied.
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "50", "250", "click", "1"}));
+  ASSERT_TRUE(KeysTo(desktop, "TALVO", {"ctrl+c"}));
+  const struct {
+    const char* what;
+    std::vector<std::string> keysByMenu;
+  } commands[] = {{"Paste", {"p"}}, {"Arrange > Split left/right", {"a", "l"}}, {"Arrange > Split up/down", {"a", "u"}}};
+  for (const auto& command : commands) {
+    ASSERT_TRUE(chooseAt("100", "130", command.keysByMenu)) << command.what;  // on the wall left of the doorway
+    EXPECT_TRUE(told(full)) << command.what;
+  }
+  ASSERT_TRUE(FileMenu(desktop, "s"));
+  EXPECT_TRUE(told({"The world could not be saved.", world.string() + ": with the room a save keeps", removeAbout}));
+
+  const std::string asked = EndsBoxAsking(desktop, said);
+  ASSERT_FALSE(asked.empty()) << "the desktop ended or did not ask: " << FileText(said);
+  EXPECT_TRUE(SaysAll(asked, {"The world could not be saved.", removeAbout, "no file can take it",
+                              "End without saving closes TALVO"}))
+      << asked;
+  EXPECT_EQ(asked.find("Save as"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find("Save As"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find("Retry"), std::string::npos) << asked;
+  // Save as... and Retry are no answers of the box; End without saving ends.
+  ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+s", "alt+r"}));
+  EXPECT_EQ(WindowId(kSaveAsTitle), 0u);
+  EXPECT_FALSE(Ended(desktop));
+  ASSERT_TRUE(KeysTo(desktop, kEndBox, {"alt+e"}));
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
+  EXPECT_TRUE(FileText(world) == before);
+  RUSetRegAutosave(0);
 }

@@ -100,6 +100,7 @@ void WHWorldRecordAtItsLongest(CWorldProp* record) {
 void WHUserRecordAtItsLongest(CItemProp* record) {
   record->roomIndex = kLongestWhole;
   for (D3DVECTOR* v : {&record->position, &record->forward, &record->up}) *v = {kLongestFloat, kLongestFloat, kLongestFloat};
+  record->topClearance = record->bottomClearance = kLongestFloat;
   record->zoom = record->walkingZoom = record->mapZoom = kLongestFloat;
 }
 

@@ -46,9 +46,9 @@ void WHRoomRecordAsSaved(CRWorld& world, CRSector& room, CRoomProp* record);
 void WHWorldRecordAtItsLongest(CWorldProp* record);
 void WHUserRecordAtItsLongest(CItemProp* record);
 
-// The floats of an item's pose (its position, front and up) and of its zooms (the one in use, the
-// walking and the map zoom), as its block writes them.
-inline constexpr int kPoseFloats = 9, kZoomFloats = 3;
+// The floats of an item's pose (its position, front and up), of its footprint's clearances and of
+// its zooms (the one in use, the walking and the map zoom), as its block writes them.
+inline constexpr int kPoseFloats = 9, kClearanceFloats = 2, kZoomFloats = 3;
 
 // The most bytes a block can grow by when `count` of its whole numbers or floats change, whatever
 // they change to: each segment from its shortest to its longest, and the line breaks that can add.

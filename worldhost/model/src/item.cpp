@@ -101,6 +101,7 @@ int CRItem::ITInitialise(int parentFrame) {
   motionDirection = {0.0f, 0.0f, 1.0f};
   stepLength = kUserStepLength;
   committedPose = homePose = kDefaultPose;
+  committedClearance = {};
   panelSize = {1.0f, 1.0f, 0.0f};
   parentFrameId = parentFrame;
   frameId = meshId = -1;
@@ -122,6 +123,7 @@ int CRItem::ITCreateParts() {
   if (!footprint) return 0;
   footprint->FPInitialise();
   footprint->FPSetClearance(kClearance, -kClearance);
+  committedClearance = ClearanceNow();
   for (auto* queue : {&inputQueue, &outputQueue, &heldQueue}) {
     *queue = Make<CRFIFO>();
     if (!*queue) return 0;
@@ -351,7 +353,8 @@ int CRItem::ITSaveHomePose() {
   return 1;
 }
 
-int CRItem::ITRestoreHomePose() { return CommitPose(homePose); }
+// The footprint is not at the home pose yet: the clearances stay as last committed.
+int CRItem::ITRestoreHomePose() { return CommitPose(homePose, committedClearance); }
 
 int CRItem::ITIsAtHomePose() { return SamePose(committedPose, homePose) ? 1 : 0; }
 

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 #include "blockweights.h"
+#include "corekit/footprint.h"
 #include "corekit/framerotation.h"
 #include "corekit/vectormath.h"
 #include "engine.h"
@@ -216,7 +218,7 @@ int CRItem::ITZoomOut(float magnitude) {
 }
 
 int CRItem::ZoomTo(float to) {
-  if (!WHChangeNumbers(*this, zoom, to, WHMostGrowthOfFloats(1))) return 0;
+  if (!WHChangeNumbers(*this, std::tie(zoom), std::tuple(to), WHMostGrowthOfFloats(1))) return 0;
   ITApplyZoom();
   return 1;
 }
@@ -235,12 +237,23 @@ int CRItem::ITSwapZoomForMapView(int on) {
   return 1;
 }
 
-int CRItem::ITCommitPose() { return CommitPose(pose); }
+int CRItem::ITCommitPose() { return CommitPose(pose, ClearanceNow()); }
 
-int CRItem::CommitPose(const tagItemPose& to) {
-  // Its block writes the pose committed: one the same to the bit changes nothing of it.
-  if (std::memcmp(&committedPose, &to, sizeof to) == 0) return 1;
-  return WHChangeNumbers(*this, committedPose, to, WHMostGrowthOfFloats(kPoseFloats)) ? 1 : 0;
+tagItemClearance CRItem::ClearanceNow() const {
+  tagItemClearance now{};
+  if (footprint && footprint->FPGetClearance(&now.top, &now.bottom)) now.set = 1;
+  return now;
+}
+
+int CRItem::CommitPose(const tagItemPose& to, const tagItemClearance& clearance) {
+  // Its block writes the pose committed and its clearances: the same to the bit change nothing of it.
+  if (std::memcmp(&committedPose, &to, sizeof to) == 0 &&
+      std::memcmp(&committedClearance, &clearance, sizeof clearance) == 0)
+    return 1;
+  return WHChangeNumbers(*this, std::tie(committedPose, committedClearance), std::tuple(to, clearance),
+                         WHMostGrowthOfFloats(kPoseFloats + kClearanceFloats))
+             ? 1
+             : 0;
 }
 
 int CRItem::ITShimmer(int, int flag) {

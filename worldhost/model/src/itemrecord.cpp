@@ -81,11 +81,16 @@ void Report(unsigned message) {
 
 int CRItem::ITFillRecordPose(CItemProp* record) {
   if (!record) return 0;
-  // A statement-driven move that was never committed is not saved, except for the user.
+  // A statement-driven move that was never committed is not saved, except for the user; nor are
+  // the clearances the footprint took on the way.
   const tagItemPose& saved = ITIsTheUser() ? pose : committedPose;
   record->position = saved.position;
   record->forward = saved.front;
   record->up = saved.up;
+  if (const tagItemClearance clearance = ITIsTheUser() ? ClearanceNow() : committedClearance; clearance.set) {
+    record->topClearance = clearance.top;
+    record->bottomClearance = clearance.bottom;
+  }
   PoseToView(committedPose, &record->views[kCommittedView]);
   PoseToView(homePose, &record->views[kHomeView]);
   return 1;
@@ -129,10 +134,7 @@ int CRItem::ITFillRecord(CItemProp* record) {
   record->selected = selected;
   record->isg = isGroup;
   record->views[kPanelView].position = panelSize;
-  if (footprint) {
-    footprint->FPGetClearance(&record->topClearance, &record->bottomClearance);
-    footprint->FPGetType(&record->footprintType);
-  }
+  if (footprint) footprint->FPGetType(&record->footprintType);
   record->wse = wse;
   WHCopyText(record->wsh, wsh);
   CopyFace(face, *record, true);
@@ -209,6 +211,7 @@ int CRItem::ITSetFromRecord(CItemProp* record) {
   if (footprint) {
     footprint->FPSetClearance(record->topClearance, record->bottomClearance);
     footprint->FPSetType(record->footprintType);
+    committedClearance = ClearanceNow();
   }
   wse = record->wse;
   WHCopyText(wsh, record->wsh);

@@ -149,6 +149,8 @@ int CRItem::ITPrepareShapeGenerator() {
 
 // ------------------------------------------------------------------------------------- footprints
 
+// A footprint built anew changes nothing its item's block writes but a floor's or ceiling's type:
+// the clearances written are those of the pose last committed, which a commit weighs.
 int CRItem::ITUpdateFootprint(CRFootPrint* floor) {
   const auto asShape = [this] { return shapeGenerator ? ITSetShapeFootprint() : ITSetMeshFootprint(); };
   switch (kind) {
@@ -165,7 +167,6 @@ int CRItem::ITUpdateFootprint(CRFootPrint* floor) {
 
 int CRItem::ITSetPanelFootprint() {
   if (!footprint) return 0;
-  ITWrittenChanged();  // the footprint's clearances and type are written
   const float s = size / 2.0f;
   const double heading = AnglesOf(pose).heading;
   footprint->FPDeleteAllEdges();
@@ -182,7 +183,6 @@ int CRItem::ITSetPanelFootprint() {
 
 int CRItem::ITSetWallFootprint() {
   if (!footprint) return 0;
-  ITWrittenChanged();  // the footprint's clearances and type are written
   const D3DVECTOR& p = pose.position;
   const D3DVECTOR run{pose.front.x, 0.0f, pose.front.z};
   const D3DVECTOR rise{0.0f, pose.up.y, 0.0f};
@@ -198,7 +198,7 @@ int CRItem::ITSetWallFootprint() {
 }
 
 int CRItem::ITSetFloorCeilingFootprint(CRFootPrint* floor) {
-  ITWrittenChanged();  // the footprint's clearances and type are written
+  ITWrittenChanged();  // the footprint's type is written
   if (!footprint || !floor || !footprint->FPCopyFrom(floor)) return 0;
   footprint->FPSetAllEdgeResist(kSolid);
   D3DVECTOR firstEdge;
@@ -235,7 +235,6 @@ int CRItem::ITSetUserFootprint() {
 
 int CRItem::ITSetEmptyFootprint() {
   if (!footprint) return 0;
-  ITWrittenChanged();  // the footprint's clearances and type are written
   if (shapeGenerator) shapeGenerator->RVSetEdgeDetectType(kEdgeDetectBox);
   footprint->FPDeleteAllEdges();
   footprint->FPSetCentreOfGravity(&pose.position);
@@ -245,7 +244,6 @@ int CRItem::ITSetEmptyFootprint() {
 
 int CRItem::ITSetShapeFootprint() {
   if (!footprint || !shapeGenerator) return 0;
-  ITWrittenChanged();  // the footprint's clearances and type are written
   CRVGen& shape = *shapeGenerator;
   if (shapeTextPath != currentShape) {
     shapeTextPath.clear();
@@ -279,7 +277,6 @@ int CRItem::ITSetShapeFootprint() {
 }
 
 int CRItem::ITSetMeshFootprint() {
-  ITWrittenChanged();  // the footprint's clearances and type are written
   if (!footprint || (!meshBuilder && !ITPrepareMeshBuilder())) return 0;
   CRAVBuilder& mesh = *meshBuilder;
   char held[RU_MAX_PATH + 1] = "";
@@ -331,7 +328,7 @@ int CRItem::ITSetWallOutline(int roomId, CRFootPrint* floor) {
 
 int CRItem::ITCopyWallEdge(int roomId, CRFootPrint* floor) {
   if (!footprint || !floor) return 0;
-  ITWrittenChanged();  // the footprint's clearances and type are written
+  ITWrittenChanged();  // the footprint's type is written
   if (selected) ITSelect(0);
   D3DVECTOR from{}, to{};
   const bool hadEdge = footprint->FPSelectFirstEdge() && footprint->FPGetEdgeFromVector(&from) &&
@@ -394,8 +391,12 @@ int CRItem::ITRevertToCommitted(CRFootPrint* floor) {
 }
 
 int CRItem::ITRevertToHome(CRFootPrint* floor) {
-  CommitPose(homePose);  // or, past the bound, back to where it was committed
-  return ITRevertToCommitted(floor);
+  pose = homePose;
+  ITApplyPosition();
+  ITApplyOrientation();
+  const int built = ITUpdateFootprint(floor);
+  // Committed with the clearances it has there; past the bound, back to where it was committed.
+  return ITCommitPose() ? built : ITRevertToCommitted(floor);
 }
 
 // ---------------------------------------------------------------------------------- shape centre

@@ -7,23 +7,30 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
 #include "engine.h"
 #include "worldhost/item.h"
 #include "worldhost/world.h"
 
-// Sets item's `field` to `to`, a change that adds at most `most` bytes to its block; false, with
-// the field as it was, where the world's file cannot take it.
-template <class Number>
-bool WHChangeNumbers(CRItem& item, Number& field, const Number& to, std::uint64_t most) {
+// Sets item's `fields` (std::tie of them) to `to` (a std::tuple of their values), a change that adds
+// at most `most` bytes to its block; false, with the fields as they were, where the world's file
+// cannot take it.
+template <class... Number>
+bool WHChangeNumbers(CRItem& item, std::tuple<Number&...> fields, const std::tuple<Number...>& to, std::uint64_t most) {
+  // The user's are weighed at their longest already: no weighing of theirs can tell the change.
+  if (item.ITIsTheUser()) {
+    fields = to;
+    return true;
+  }
   CRWorld* world = WHState().world;
-  const bool weighed = world && !item.ITIsTheUser() && item.heldCount.CountsWithin(&world->heldCount);
+  const bool weighed = world && item.heldCount.CountsWithin(&world->heldCount);
   const CRWorld::Growth growth = weighed ? world->WOGrowthBegins(most) : CRWorld::Growth{};
-  const Number before = field;
-  field = to;
+  const std::tuple<Number...> before = fields;
+  fields = to;
   item.ITWrittenChanged();
   if (!weighed || world->WOGrowthStays(growth, CRWorld::Said::kOnce)) return true;
-  field = before;
+  fields = before;
   item.ITWrittenChanged();
   return false;
 }

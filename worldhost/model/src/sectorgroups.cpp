@@ -61,17 +61,19 @@ int CRSector::SEMoveGroup(CRItem* group, CItemProp* record) {
   group->ITSetPoseFromRecord(record);
   const std::vector<CRItem*> members = MembersOf(group);
   if (members.empty() || !group->ITUpdateFootprint(floorFootprint.get())) return 0;
+  // Each drawn where it goes before it commits its pose there, with the clearances it has there.
   for (CRItem* member : members) {
     member->ITTransformWithParent(group);
+    if (!Redraw(member, this)) return 0;
     member->ITCommitPose();
     member->ITSaveHomePose();
-    if (!Redraw(member, this)) return 0;
   }
   group->pose.front = InFrame(former.front, group->pose.front, group->pose.up, kIntoFrame);
   group->pose.up = InFrame(former.up, group->pose.front, group->pose.up, kIntoFrame);
+  const int drawn = Redraw(group, this);
   group->ITCommitPose();
   group->ITSaveHomePose();
-  return Redraw(group, this);
+  return drawn;
 }
 
 int CRSector::SELinkGroup(int itemIndex) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <string>
 
@@ -312,6 +313,12 @@ int CRWorld::WOOnSysColorChange() { return WHDriver().VVOnSysColorChange(); }
 
 int CRWorld::WOCollectRoomLists(char* out) {
   if (!out) return 0;
+  if (m_weighingBlocks && m_weighedWith) {
+    // The rooms' lists merged as they were when the world last compared them (WOBoundBytes).
+    const std::string& zones = m_weighedWith->zones;
+    std::memcpy(out, zones.c_str(), zones.size() + 1);
+    return 1;
+  }
   out[0] = '\0';
   for (CRSector* room = m_firstRoom; room; room = room->next)
     CRLocation::LOMergeLists(out, room->zoneList);

@@ -123,7 +123,7 @@ std::uint64_t CRWorld::WOBoundBytes() {
       m_weighedWith = std::move(shared);
     }
   }
-  heldCount.WeighPending();
+  WeighPendingBlocks();
   const std::uint64_t bytes = heldCount.Bytes();
   m_roomLeft = bytes < corekit::kMostWorldFileBytes ? corekit::kMostWorldFileBytes - bytes : 0;
   return bytes;
@@ -136,7 +136,15 @@ void CRWorld::WOWeighAsRead() {
     m_weighedWith = SharedNow();
     m_sharedMayDiffer = false;
   }
+  WeighPendingBlocks();
+}
+
+void CRWorld::WeighPendingBlocks() {
+  // Every block writes the rooms' merged zones: a block weighs them as the world was weighed with,
+  // not by a walk of every room, which made weighing one item cost as many rooms as the world has.
+  m_weighingBlocks = true;
   heldCount.WeighPending();
+  m_weighingBlocks = false;
 }
 
 CRWorld::Growth CRWorld::WOGrowthBegins(std::uint64_t most) {

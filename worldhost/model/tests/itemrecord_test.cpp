@@ -54,6 +54,7 @@ class ItemRecord : public ::testing::Test {
     std::strcpy(item.fileType, "Program");
     item.pose = kMoved;
     item.committedPose = kCommitted;
+    item.committedClearance = {2.0f, -0.5f, 1};
     item.homePose = kHome;
     item.zoom = 0.5f;
     item.walkingZoom = 0.7f;
@@ -74,7 +75,7 @@ class ItemRecord : public ::testing::Test {
     item.selected = 1;
     item.isGroup = 1;
     item.panelSize = {2, 3, 0};
-    item.footprint->FPSetClearance(2.0f, -0.5f);
+    item.footprint->FPSetClearance(3.0f, 1.0f);  // where it has moved since
     item.footprint->FPSetType(2);
     item.face.lof = 1;
     item.face.lcl = 0x112233;
@@ -120,7 +121,7 @@ TEST_F(ItemRecord, FillingTheRecordGivesEachTagItsValue) {
   EXPECT_EQ(record.runWhileAway, 0);                       // [ALA]
   EXPECT_EQ(record.scale, 2.5f);                           // [DSF]
   EXPECT_EQ(record.selected, 1);                           // [SEL]
-  EXPECT_EQ(record.topClearance, 2.0f);                    // [UCL] from the footprint
+  EXPECT_EQ(record.topClearance, 2.0f);                    // [UCL] the footprint's where committed
   EXPECT_EQ(record.bottomClearance, -0.5f);                // [DCL]
   EXPECT_EQ(record.footprintType, 2);                      // [FPT]
   EXPECT_EQ(record.lightColor, 0x112233);                  // [LCL]
@@ -143,10 +144,12 @@ TEST_F(ItemRecord, TheUserIsSavedWhereItStandsOthersWhereTheyLastSettled) {
   Distinct();
   item.ITFillRecordPose(&record);
   EXPECT_EQ(record.position.x, kCommitted.position.x);
+  EXPECT_EQ(record.topClearance, 2.0f);
   item.index = 0;
   item.ITFillRecordPose(&record);
   EXPECT_EQ(record.position.x, kMoved.position.x);
   EXPECT_EQ(record.forward.z, -1.0f);
+  EXPECT_EQ(record.topClearance, 3.0f);
 }
 
 TEST_F(ItemRecord, ReadingBackChangesWhatTheCopyChangesOnPurpose) {
@@ -169,6 +172,7 @@ TEST_F(ItemRecord, ReadingBackChangesWhatTheCopyChangesOnPurpose) {
   back.footprint->FPGetClearance(&top, &bottom);
   EXPECT_EQ(top, 2.0f);
   EXPECT_EQ(bottom, -0.5f);
+  EXPECT_EQ(back.committedClearance.top, 2.0f);
   EXPECT_EQ(back.face.lcl, 0x112233);
   EXPECT_EQ(back.face.tuv, 2);
   EXPECT_EQ(back.map.vrl, 4096);

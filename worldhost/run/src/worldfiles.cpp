@@ -442,10 +442,11 @@ bool ReadWhole(const char* path, const recordkit::TagFileDamage& damage) {
   return false;
 }
 
-// What a load says of a world whose file, as this program saves it (`bytes`, as the bound weighs
-// it), would be larger than a load reads (one another program wrote, writing its blocks shorter):
-// by how much, and about how many of its items, of the bytes its items take on average, to remove
-// before it can be saved. "" for a world within the bound.
+// What a load says of a world past the bound as the bound weighs its file (`bytes`: as this program
+// saves it, with room kept for what a running world changes), one another program wrote with its
+// blocks shorter, and what a save of it says: by how much, and about how many of its items, of the
+// bytes its items take on average, to remove before it can be saved. "" for a world within the
+// bound.
 std::string PastTheBound(const char* path, const CRWorld& world, std::uint64_t bytes) {
   if (bytes <= corekit::kMostWorldFileBytes) return "";
   std::uint64_t itemBytes = 0, items = 0;
@@ -455,9 +456,9 @@ std::string PastTheBound(const char* path, const CRWorld& world, std::uint64_t b
   }
   const std::uint64_t over = bytes - corekit::kMostWorldFileBytes;
   const std::uint64_t each = items ? std::max<std::uint64_t>(1, itemBytes / items) : over;
-  return std::string(path) + ": as this program saves it, its file would take " + std::to_string(bytes) + " bytes, " +
-         std::to_string(over) + " more than a world's file may (" +
-         std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB): remove about " +
+  return std::string(path) + ": with the room a save keeps for what changes as the world runs, its file needs " +
+         std::to_string(bytes) + " bytes, " + std::to_string(over) + " more than " +
+         std::to_string(corekit::kMostWorldFileBytes >> 20) + " MiB: remove about " +
          std::to_string((over + each - 1) / each) + " of its " + std::to_string(items) + " items before saving it.";
 }
 
@@ -573,6 +574,15 @@ int LoadNamed(const std::string& name) {
 // names, as the world counts them.
 std::string LoadRefusalOfWorld(const CRWorld& world) {
   return WHWouldHoldText(WHLoadBoundPassed(world.heldCount.Held()), "it", "its");
+}
+
+// Why no save of the user's, under whatever name (path, as the refusal names it), takes the running
+// world as it stands, or "": what a load would refuse of it, or its file past the bound as the
+// bound weighs it, in the words and the figure its load told (PastTheBound). Only removing part of
+// the world mends either.
+std::string SaveRefusalOfWorld(const std::string& path, CRWorld& world) {
+  if (const std::string refusal = LoadRefusalOfWorld(world); !refusal.empty()) return path + ": " + refusal;
+  return PastTheBound(path.c_str(), world, world.WOBoundBytes());
 }
 
 // What a write of the world's file writes: the file a save writes, or the file as the bound weighs
@@ -766,9 +776,13 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   }
   const platform::sys::HeldFolder& folder = *plan.place.folder;
   const std::string& leaf = plan.place.leaf;
-  // No file that the next load would refuse takes the old one's place.
-  if (const std::string refusal = LoadRefusalOfWorld(*state.world); !refusal.empty()) {
-    WHSetInfoMessage(kMsgNotSaved, (target + ": " + refusal).c_str());
+  // No file that the next load would refuse takes the old one's place; nor does the user's save
+  // write a world past the bound, which keeps room for what a running world changes, as every door
+  // does: its load said it cannot be saved until part of it is removed, and why.
+  if (const std::string refusal =
+          session ? SaveRefusalOfWorld(target, *state.world) : LoadRefusalOfWorld(*state.world);
+      !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, (session ? refusal : target + ": " + refusal).c_str());
     return 2;
   }
   // A new file of our own beside the target, under a name nobody can take in advance
@@ -1005,6 +1019,11 @@ int RAPWorldFileRefusesSaves() {
     case Refusal::kFolderMoved: return 1;
     default: return 0;
   }
+}
+
+int RAPWorldFitsNoFile() {
+  CRWorld* world = WHState().world;
+  return world && !SaveRefusalOfWorld("", *world).empty() ? 1 : 0;
 }
 
 int RAPWorldFileBeyondMending() {

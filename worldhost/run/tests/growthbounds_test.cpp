@@ -620,6 +620,39 @@ TEST(GrowthBounds, NoTickTakesAWorldAtTheBoundPastIt) {
   EXPECT_LE(fs::file_size(saved), corekit::kMostWorldFileBytes);
 }
 
+// Items that climb by their statements, and give the fog and the lights new numbers as they go, in
+// a world its doors filled to the bound: a move no command commits is no save's, and neither are
+// the clearances its footprint takes on the way, so tick after tick the world stays within the
+// bound as it weighs it, its numbers grown longer or not. The climbers' clearances took it past.
+TEST(GrowthBounds, ItemsTheirStatementsMoveTakeAWorldAtTheBoundNoFurther) {
+  const fs::path folder = whtest::FreshFolder("climbersatthebound");
+  const std::string climb = whtest::WriteFile(folder / "climb.rvc", "ON ping MOVE UP BY 0.7\r\nON ping FOG +1,5.5,40.25,255\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder, [&](whtest::WorldWriter& w) {
+    for (int i = 0; i < 4; ++i)
+      w.Item([&, i](CItemProp& item) {
+        Name(item, "Climber");
+        item.position = {-20.0f - 5.0f * static_cast<float>(i), 1.0f, 30.0f};  // clear of the icons
+        RUSafeStrncpy(item.statementFile, climb.c_str(), RK_TEXT - 1);
+      });
+  }));
+  std::vector<CRItem*> climbers;
+  for (CRItem* item = WHState().currentRoom->items; item; item = item->next)
+    if (std::string(item->name) == "Climber") climbers.push_back(item);
+  ASSERT_EQ(climbers.size(), 4u);
+  for (int tick = 0; tick < 20; ++tick) {
+    for (CRItem* climber : climbers) climber->inputQueue->FIPushFIFOCommand(CMD_PING, -1.0f);
+    RAPRunWorld();
+    const std::uint64_t bytes = WHBoundWorldBytes();
+    ASSERT_LE(bytes, corekit::kMostWorldFileBytes)
+        << "tick " << tick << ": " << bytes - corekit::kMostWorldFileBytes << " bytes past the bound";
+  }
+  EXPECT_GT(climbers.front()->pose.position.y, 10.0f) << "the climbers' numbers grew no longer";
+  const std::string saved = (folder / "saved.rwq").string();
+  EXPECT_EQ(RAPSaveWorld(saved.c_str()), 1) << Comment(engine);
+}
+
 namespace {
 
 // Takes the segments of the given tags out of a world file's text: what a writer that leaves out
@@ -685,6 +718,56 @@ TEST(GrowthBounds, ALoadSaysWhenTheWorldAsSavedWouldBePastTheBoundAndWhatToRemov
   }
   EXPECT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
   EXPECT_LE(fs::file_size(world), corekit::kMostWorldFileBytes);
+}
+
+// A world whose file, as this program writes it, is within what a load reads, but past the bound as
+// the bound weighs it (with room kept for what a running world changes): the load says it cannot be
+// saved and about how many items to remove, and so it is. File > Save, as the desktop saves, and a
+// save under another name refuse it in the load's words and figure, and the file stays as it was;
+// once as many items are gone as the load said, it saves. File > Save wrote it, the figure above
+// the file by the room kept.
+TEST(GrowthBounds, AWorldItsLoadSaysCannotBeSavedIsNotSavedAndTheSaveSaysSoInTheLoadsFigure) {
+  const fs::path folder = whtest::FreshFolder("pastasweighed");
+  const std::string world = (folder / "past.rwq").string(), elsewhere = (folder / "elsewhere.rwq").string();
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder));
+  // A title a little longer than the doors let it be, as a file of the user's may hold it.
+  CRItem* filler = Named(kFillers[0]);
+  RUSafeStrncpy(filler->name, "Filler, a little longer than the doors let it be", IT_TEXT - 1);
+  filler->ITWrittenChanged();
+  ASSERT_EQ(WHSaveWorldAside(world.c_str()), 1) << Comment(engine);
+  const std::string before = whtest::ReadFile(world);
+  ASSERT_LE(before.size(), corekit::kMostWorldFileBytes);
+
+  RAPTerminate();
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
+  ASSERT_GT(WHBoundWorldBytes(), corekit::kMostWorldFileBytes);
+  std::string told;
+  for (const std::string& notice : engine.Notices())
+    if (notice.find("remove about ") != std::string::npos) told = notice;
+  ASSERT_EQ(told.rfind(world + ": ", 0), 0u) << "the load said nothing of the bound";
+  EXPECT_NE(told.find(" needs " + std::to_string(WHBoundWorldBytes()) + " bytes"), std::string::npos) << told;
+  EXPECT_EQ(RAPWorldFitsNoFile(), 1);
+  int out = -1;
+  EXPECT_EQ(RAPFileSave(&out), 2);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(engine.InfoMessage(), kNotSaved);
+  EXPECT_EQ(Comment(engine), told);
+  EXPECT_EQ(RAPSaveWorld(elsewhere.c_str()), 2);
+  EXPECT_EQ(Comment(engine), elsewhere + told.substr(world.size()));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_TRUE(whtest::ReadFile(world) == before);
+
+  const int remove = std::stoi(told.substr(told.find("remove about ") + 13));
+  for (int i = 0; i < remove; ++i) {
+    CRItem* icon = Named(LongIconTitle().c_str());
+    ASSERT_NE(icon, nullptr);
+    WHState().currentRoom->SEDeleteItem(icon);
+  }
+  EXPECT_EQ(RAPWorldFitsNoFile(), 0);
+  EXPECT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
 }
 
 // Whatever changes a world its doors filled to the bound (doors and commands refused or taken,

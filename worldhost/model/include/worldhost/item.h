@@ -62,6 +62,13 @@ struct tagItemPose {
   D3DVECTOR up;
 };
 
+// The top and bottom clearances of an item's footprint ([UCL] [DCL]); set 0 while it has none.
+struct tagItemClearance {
+  float top;
+  float bottom;
+  int32_t set;
+};
+
 // The item's light and face: its light (dynamic flag, colour, attenuation, luminosity, source
 // shape, light item visible) and its surface (decal, stream, channel, sampled animation,
 // transparency, vertical tiling), each named by the record tag it mirrors.
@@ -263,8 +270,9 @@ class CRItem {
   int ITZoomOut(float magnitude);
   int ITApplyZoom();
   int ITSwapZoomForMapView(int on);
-  // The current pose becomes the committed one, which its block writes; past the world's file's
-  // bound (worldhost/world.h, WOGrowthBegins) it stays as it was: 0.
+  // The current pose becomes the committed one, which its block writes with the clearances its
+  // footprint has there; past the world's file's bound (worldhost/world.h, WOGrowthBegins) both
+  // stay as they were: 0.
   int ITCommitPose();
   int ITShimmer(int frame, int flag);
 
@@ -326,6 +334,9 @@ class CRItem {
   D3DVECTOR motionDirection;            // of the step being executed
   float stepLength;                     // of the step being executed
   tagItemPose committedPose;            // after the last accepted command
+  // The footprint's clearances where the pose was last committed: what its block writes, so that
+  // a move not committed (a statement's, which no save keeps) changes nothing of its file.
+  tagItemClearance committedClearance;
   tagItemPose homePose;                 // where recovery returns the item
   D3DVECTOR panelSize;                  // of a wall, floor or ceiling panel
   int32_t parentFrameId;                // the scene frame the item's frame hangs under
@@ -372,9 +383,11 @@ class CRItem {
 
  private:
   int TurnAbout(const D3DVECTOR* axis, float angle, bool turnUp);
-  // The committed pose, or the zoom, changed to `to` unless that takes the world's file past its
-  // bound (worldhost/world.h, WOGrowthBegins): 0 then, and it stays as it was.
-  int CommitPose(const tagItemPose& to);
+  // The committed pose and clearances, or the zoom, changed to `to` unless that takes the world's
+  // file past its bound (worldhost/world.h, WOGrowthBegins): 0 then, and they stay as they were.
+  int CommitPose(const tagItemPose& to, const tagItemClearance& clearance);
+  // The footprint's clearances now.
+  tagItemClearance ClearanceNow() const;
   int ZoomTo(float to);
 
   // The group's last answer of ITAnyChildRuns, and the count of member changes it was found at.

@@ -432,7 +432,9 @@ class CRWorld {
   int WOSetZone(int zone);
   int WOGetZone() const { return m_zone; }
 
-  // Every room's zone list merged into one ([BWD], [BWL]); out holds 261 characters.
+  // Every room's zone list merged into one ([BWD], [BWL]); out holds 261 characters. While the
+  // world weighs its blocks, the one it weighs them with (WOBoundBytes), without a walk of the rooms
+  // for each block.
   int WOCollectRoomLists(char* out);
 
   // ---- the start of graphics
@@ -603,6 +605,8 @@ class CRWorld {
   SharedByBlocks SharedNow();
   std::optional<SharedByBlocks> m_weighedWith;
   bool m_sharedMayDiffer = true;  // WOSharedListsChanged since the lists were last compared
+  bool m_weighingBlocks = false;  // while the blocks waiting to be weighed are
+  void WeighPendingBlocks();      // with what every block writes of the world as it was weighed with
   // What the world's file had left below the bound when last weighed, less what changes took since
   // (WOGrowthBegins, WOMayGrowBy).
   std::uint64_t m_roomLeft = 0;

@@ -17,7 +17,9 @@ int RAPLoadWorld();
 // save over a file it loaded first keeps that file beside it under its name with "~" appended
 // (platform/sys/keptcopy.h); a save that cannot keep it saves all the same, and says why.
 // A file whose next load would refuse it (WHWorldFileRefusal) does not replace the world's: the
-// save fails with message 86 naming the record and the cause.
+// save fails with message 86 naming the record and the cause. Nor is a world saved that no file
+// takes (RAPWorldFitsNoFile): message 86 says why, for a world past the bound in the words and the
+// figure its load told (message 1047), with about how many items to remove.
 int RAPSaveWorld(const char* name);
 // What a load would refuse in a world file, or "": its blocks read back as the load reads them,
 // each record judged by the load's rules (worldhost/recordrules.h), the file whole. Named as the
@@ -48,6 +50,11 @@ int RAPWorldFileRefusesSaves();
 // keeps the world then. 0 otherwise: the cause, if any, can go (a full disk, the user's own
 // read-only mark or folder, every name to keep a found file under taken).
 int RAPWorldFileBeyondMending();
+// 1 when no save, under whatever name, takes the running world as it stands: a load would refuse it
+// (more rooms and items, statement rows or statement files' bytes than a load lets in), or its file
+// is past the bound as the bound weighs it, which keeps room for what a running world changes (the
+// user's place, the fog and the lights). Only removing part of the world mends it. 0 otherwise.
+int RAPWorldFitsNoFile();
 int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop world
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;
