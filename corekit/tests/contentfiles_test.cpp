@@ -38,7 +38,7 @@ struct Reader {
   const char* ending;
   bool (*turnsAway)(const char* path);  // true when the reader reports the file unreadable
   std::uint64_t bound = 0;              // the most of its kind read
-  std::string_view readable;            // a file of its kind that it reads
+  std::string_view readable = {};       // a file of its kind that it reads
 };
 
 bool StatementsUnread(const char* path) {

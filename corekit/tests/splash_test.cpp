@@ -40,8 +40,14 @@ void Text(RUCanvas*, int x, int y, const char* t, uint32_t c, const LOGFONTA* fo
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const RUGuiHooks hooks = {nullptr, OpenWindow, nullptr, Close,   nullptr, WindowRect,
-                                     Colour,  Fill,       Edge,    Text,    nullptr, PaintDue};
+    static const RUGuiHooks hooks = {.openWindowCanvas = OpenWindow,
+                                     .closeCanvas = Close,
+                                     .windowRect = WindowRect,
+                                     .systemColour = Colour,
+                                     .fillRect = Fill,
+                                     .drawSunkenEdge = Edge,
+                                     .drawText = Text,
+                                     .windowPaintDue = PaintDue};
     RUSetGuiHooks(&hooks);
     g_log.ops.clear();
     g_highlightText = 0xFFFFFF;

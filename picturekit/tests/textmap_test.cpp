@@ -47,7 +47,8 @@ void Text(RUCanvas* c, int x, int y, const char* text, uint32_t colour, const LO
 class TextmapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const RUGuiHooks hooks = {nullptr, nullptr, Open, Close, ReadPixels, nullptr, nullptr, Fill, nullptr, Text};
+    static const RUGuiHooks hooks = {
+        .openImageCanvas = Open, .closeCanvas = Close, .readCanvas = ReadPixels, .fillRect = Fill, .drawText = Text};
     RUSetGuiHooks(&hooks);
     g_lines.clear();
     map.RBInitialise(nullptr, 32, 256);
