@@ -102,18 +102,30 @@ class RunningEdits : public ::testing::Test {
     });
     writer.Item([](CItemProp& i) { Named(i, "Cup", -5.0f, 2.0f).groupIndex = 105; });
     writer.Room("Yard", 8.0f);
+    // Read into the Hall, where the user stands: the engine carries them into the Yard below.
+    const std::vector<const char*> yard = {"Crate", "Stool", "Leg 1", "Leg 2", "Leg 3"};
     writer.Item([](CItemProp& i) { Named(i, "Crate", -2.0f, 6.0f); });
     writer.Item([](CItemProp& i) { Named(i, "Stool", -4.0f, 7.0f).isg = 1; });  // 108
     for (const char* leg : {"Leg 1", "Leg 2", "Leg 3"})
       writer.Item([&](CItemProp& i) { Named(i, leg, -3.0f, 6.0f).groupIndex = 108; });
     writer.Close();
+    const std::string file = (folder / "world.rwq").string();
     ASSERT_EQ(engine.Start(), 1);
-    ASSERT_EQ(engine.Load((folder / "world.rwq").string()), 1) << engine.InfoMessage();
+    ASSERT_EQ(engine.Load(file), 1) << engine.InfoMessage() << " " << engine.Comment();
+    world = WHState().world;
+    for (const char* name : yard) ASSERT_EQ(world->WOMoveItemToRoom(nullptr, Item(name), kYard), 1) << name;
+    // The world as the engine writes it, every item in its room, is the world each test loads.
+    ASSERT_EQ(RAPSaveWorld(file.c_str()), 1);
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
     world = WHState().world;
     ASSERT_TRUE(world && WHState().currentRoom);
     ASSERT_STREQ(WHState().currentRoom->name, "Hall");
-    for (const char* name : {"Lamp", "Shelf", "Book", "Vase", "Rack", "Cup", "Stool", "Leg 1"})
-      ASSERT_NE(Item(name), nullptr) << name;
+    for (const auto& [name, room] : std::map<std::string, int>{
+             {"Lamp", kHall}, {"Shelf", kHall}, {"Book", kHall}, {"Vase", kHall}, {"Rack", kHall}, {"Cup", kHall},
+             {"Crate", kYard}, {"Stool", kYard}, {"Leg 1", kYard}, {"Leg 3", kYard}}) {
+      ASSERT_NE(Item(name.c_str()), nullptr) << name;
+      ASSERT_EQ(Item(name.c_str())->roomIndex, room) << name;
+    }
     ASSERT_NE(Item("Shelf")->frameId, -1) << "the mock driver gives every item a frame to click";
   }
 
