@@ -59,7 +59,9 @@ int CRWorld::WODropChild(CRSector* room, CRItem* item) {
 }
 
 int CRWorld::WODropGroup(CRSector* room, CRItem* item) {
-  if (!room || !item) return 0;
+  // What the question refuses, the call refuses too: a group item that still has members would
+  // leave them naming an item that is no group.
+  if (!room || !WOIsGroupDroppable(item)) return 0;
   item->ITSetGroupFlag(0);
   m_currentGroup = nullptr;
   return room->SEUpdateRunList(item);

@@ -596,12 +596,15 @@ TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
   ASSERT_EQ(world->WODropChild(room, box), 1);
   EXPECT_EQ(box->ITIsChild(), 0);
   EXPECT_EQ(world->WOIsGroupDroppable(lamp), 1);
-  // A current group left without members is no group once another becomes current.
+  // A current group left without members is no group once another becomes current; a group with
+  // members is not taken apart, and stays current.
   world->WOSetCurrentGroup(Item("Shelf"));
   EXPECT_EQ(lamp->ITIsGroup(), 0);
-  ASSERT_EQ(world->WODropGroup(room, Item("Shelf")), 1);
-  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(world->WODropGroup(room, Item("Shelf")), 0);
+  EXPECT_EQ(Item("Shelf")->ITIsGroup(), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 1);
   EXPECT_EQ(world->WODeselectGroup(), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 0);
 
   EXPECT_EQ(world->WOHasShapeAt(lamp), 0);
   EXPECT_EQ(world->WOHasStatementsAt(room, lamp), 0);

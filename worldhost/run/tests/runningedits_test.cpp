@@ -156,6 +156,15 @@ class RunningEdits : public ::testing::Test {
     }
     return nullptr;
   }
+  // The names of the members of the first group item of that name (none without one).
+  std::multiset<std::string> MemberNames(const char* group) const {
+    std::multiset<std::string> names;
+    CRItem* item = Item(group);
+    CRItem* child = nullptr;
+    for (int more = item ? item->ITFirstChild(&child) : 0; more; more = item->ITNextChild(&child))
+      names.insert(child->name);
+    return names;
+  }
   std::vector<CRItem*> Items() const {
     std::vector<CRItem*> items;
     for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
@@ -200,6 +209,8 @@ class RunningEdits : public ::testing::Test {
         if (!live.count(item->groupParent)) return std::string(item->name) + " names a group that is gone";
         if (!item->groupParent->children || !item->groupParent->children->GLHolds(item))
           return std::string(item->name) + " is not in its group's list";
+        if (!item->groupParent->ITIsGroup())
+          return std::string(item->name) + " names " + item->groupParent->name + ", which is no group";
       }
       CRItem* member = nullptr;
       for (int more = const_cast<CRItem*>(item)->ITFirstChild(&member); more;
@@ -279,12 +290,8 @@ TEST_F(RunningEdits, CutOrDeleteOfAGroupTakesItWithItsMembersAtTheNextTick) {
     EXPECT_NE(Item("Lamp"), nullptr) << "the rest of the room stays";
     ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
     Tick();
-    CRItem* shelf = Item("Shelf");
-    ASSERT_NE(shelf, nullptr);
-    std::set<std::string> members;
-    CRItem* child = nullptr;
-    for (int more = shelf->ITFirstChild(&child); more; more = shelf->ITNextChild(&child)) members.insert(child->name);
-    EXPECT_EQ(members, (std::set<std::string>{"Book", "Vase"}));
+    ASSERT_NE(Item("Shelf"), nullptr);
+    EXPECT_EQ(MemberNames("Shelf"), (std::multiset<std::string>{"Book", "Vase"}));
   }
 }
 
@@ -360,14 +367,6 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
       if (!item->ITIsArchitecture()) all.insert(item->name);
     return all;
   };
-  auto members = [&](const std::string& name) {
-    std::multiset<std::string> all;
-    CRItem* group = Item(name.c_str());
-    CRItem* child = nullptr;
-    for (int more = group ? group->ITFirstChild(&child) : 0; more; more = group->ITNextChild(&child))
-      all.insert(child->name);
-    return all;
-  };
   const std::string file = (folder / "world.rwq").string();
   for (const Case& c : cases) {
     for (const int edit : {kCut, kDelete, kPaste}) {
@@ -403,7 +402,7 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
         expected.insert(group = "Copy 1 of: " + group);
       }
       EXPECT_EQ(names(), expected) << "no item twice";
-      EXPECT_EQ(members(group), c.stay);
+      EXPECT_EQ(MemberNames(group.c_str()), c.stay);
     }
   }
 }
@@ -432,6 +431,38 @@ TEST_F(RunningEdits, CutOfAnItemThatLeftItsRoomInTheSameTickTakesItWhereItStands
     for (CRItem* item : Items()) boxes += std::string(item->name) == "Box" ? 1 : 0;
     EXPECT_EQ(boxes, 1);
   }
+}
+
+// Drop parent, from the design menu, takes the group item apart only once it has no members:
+// a group that still has them, current or not, stays a group with them (the members would name an
+// item that is no group), whatever the menu offers. The current group left without members drops.
+TEST_F(RunningEdits, DropParentIsRefusedWhileTheGroupHasMembers) {
+  RightClick(Item("Shelf"));
+  ASSERT_EQ(RAPSelectThisGroup(), 1);
+  for (const char* group : {"Shelf", "Stool"}) {  // the current group, and one that is not
+    SCOPED_TRACE(group);
+    const std::multiset<std::string> before = MemberNames(group);
+    RightClick(Item(group));
+    EXPECT_EQ(RAPIsParentDroppable(), 0) << "the menu does not offer it";
+    EXPECT_EQ(RAPDropAsParent(), 2);
+    EXPECT_EQ(Item(group)->ITIsGroup(), 1);
+    EXPECT_EQ(MemberNames(group), before);
+    EXPECT_EQ(FirstFault(), "");
+  }
+  CRItem* current = nullptr;
+  ASSERT_EQ(world->WOGetCurrentGroup(&current), 1);
+  EXPECT_EQ(current, Item("Shelf")) << "the refusal leaves the current group";
+
+  for (const char* member : {"Book", "Vase"}) {
+    RightClick(Item(member));
+    ASSERT_EQ(RAPDropAsChild(), 1) << member;
+  }
+  RightClick(Item("Shelf"));
+  ASSERT_EQ(RAPIsParentDroppable(), 1);
+  EXPECT_EQ(RAPDropAsParent(), 1);
+  EXPECT_EQ(Item("Shelf")->ITIsGroup(), 0);
+  EXPECT_EQ(RAPIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(FirstFault(), "");
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
