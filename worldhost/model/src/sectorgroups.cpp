@@ -59,9 +59,10 @@ int CRSector::SEMoveGroup(CRItem* group, CItemProp* record) {
   const tagItemPose former = group->pose;
   group->ITCopyLaunchFields(record);
   group->ITSetPoseFromRecord(record);
-  const std::vector<CRItem*> members = MembersOf(group);
-  if (members.empty() || !group->ITUpdateFootprint(floorFootprint.get())) return 0;
-  for (CRItem* member : members) {
+  // A group without members (made by Compose and copied before any joined, or cut without its
+  // members in another room) is placed alone, as one with members is: drawn where it stands.
+  if (!group->ITUpdateFootprint(floorFootprint.get())) return 0;
+  for (CRItem* member : MembersOf(group)) {
     member->ITTransformWithParent(group);
     member->ITCommitPose();
     member->ITSaveHomePose();

@@ -390,10 +390,8 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
       EXPECT_EQ(away->roomIndex, c.awayRoom) << "where it stands";
       EXPECT_EQ(away->groupParent, nullptr);
 
-      // Undo and Paste act at once. (A pasted group without members stands where it was put, but
-      // the paste tells that it could not place its members with it.)
-      const int answer = RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo);
-      if (edit != kPaste || !c.stay.empty()) EXPECT_EQ(answer, 1);
+      // Undo and Paste act at once; a group without members is pasted as well.
+      EXPECT_EQ(RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo), 1);
       EXPECT_EQ(FirstFault(), "");
       std::multiset<std::string> expected = before;
       std::string group = c.group;
@@ -462,6 +460,40 @@ TEST_F(RunningEdits, DropParentIsRefusedWhileTheGroupHasMembers) {
   EXPECT_EQ(RAPDropAsParent(), 1);
   EXPECT_EQ(Item("Shelf")->ITIsGroup(), 0);
   EXPECT_EQ(RAPIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(FirstFault(), "");
+}
+
+// Edit > Paste of a group without members (made by Compose, copied before any member joined) puts
+// the copy in front of the user and says so: it is drawn, and stays, where it stands.
+TEST_F(RunningEdits, PasteOfAGroupWithoutMembersPlacesItAndSucceeds) {
+  RightClick(Item("Box"));
+  ASSERT_EQ(RAPConvertToParent(), 1);
+  Click(Item("Box"));
+  ASSERT_EQ(RAPRunTimeEdit(kCopy), 1);
+  Tick();
+  ASSERT_EQ(RAPIsRunTimeEditAvailable(kPaste), 1);
+  EXPECT_EQ(RAPRunTimeEdit(kPaste), 1);
+  CRItem* copy = Item("Copy 1 of: Box");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ITIsGroup(), 1);
+  EXPECT_TRUE(MemberNames(copy->name).empty());
+  const CRItem* user = WHState().user;
+  EXPECT_GT(copy->pose.position.z, user->pose.position.z + 2.0f) << "in front of the user";
+  auto drawnAt = [&] {  // where the driver last put the copy's frame
+    std::string last;
+    for (const std::string& call : whtest::LoadedMockDriver().calls)
+      if (call.rfind("17 " + std::to_string(copy->frameId) + " ", 0) == 0) last = call;
+    float x = NAN, y = NAN, z = NAN;
+    std::sscanf(last.c_str(), "17 %*d %f %f %f", &x, &y, &z);
+    return D3DVECTOR{x, y, z};
+  };
+  auto apart = [](const D3DVECTOR& a, const D3DVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); };
+  for (const char* when : {"pasted", "a tick later"}) {
+    SCOPED_TRACE(when);
+    EXPECT_LT(apart(drawnAt(), copy->pose.position), 1e-3f) << "drawn where it stands";
+    EXPECT_LT(apart(copy->committedPose.position, copy->pose.position), 1e-3f) << "and stays there";
+    Tick();
+  }
   EXPECT_EQ(FirstFault(), "");
 }
 
