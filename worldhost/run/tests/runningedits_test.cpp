@@ -192,8 +192,9 @@ class RunningEdits : public ::testing::Test {
   }
 
   // The first way in which the world does not hold together, or "": every item in one room's
-  // list, as its room knows it; groups and members naming each other; the selection, the current
-  // group and the run list naming items the rooms hold. Pointers are compared before any is read.
+  // list, as its room knows it; every member naming a group item that holds it, every group's
+  // members naming it, and no item naming a group it is not in; the selection, the current group
+  // and the run list naming items the rooms hold. Pointers are compared before any is read.
   std::string FirstFault() const {
     std::unordered_set<const CRItem*> live;
     for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
@@ -211,6 +212,9 @@ class RunningEdits : public ::testing::Test {
           return std::string(item->name) + " is not in its group's list";
         if (!item->groupParent->ITIsGroup())
           return std::string(item->name) + " names " + item->groupParent->name + ", which is no group";
+      } else if (const_cast<CRItem*>(item)->ITIsChild()) {
+        // The next item given that id in its room would take it as a member.
+        return std::string(item->name) + " names group " + std::to_string(item->groupParentIndex) + " and is in none";
       }
       CRItem* member = nullptr;
       for (int more = const_cast<CRItem*>(item)->ITFirstChild(&member); more;
@@ -429,6 +433,35 @@ TEST_F(RunningEdits, CutOfAnItemThatLeftItsRoomInTheSameTickTakesItWhereItStands
     for (CRItem* item : Items()) boxes += std::string(item->name) == "Box" ? 1 : 0;
     EXPECT_EQ(boxes, 1);
   }
+}
+
+// Convert to parent, from the design menu, makes a group only of an item that is in none and is
+// none: a member made a group would take members of its own, which lose their group, and name an
+// id the next group given it takes them by, when the group around it goes. Whatever the menu
+// offers, a member, a group item and a wall stay as they are.
+TEST_F(RunningEdits, ConvertToParentIsRefusedForAMemberAGroupOrAWall) {
+  CRItem* wall = nullptr;
+  for (CRItem* item : Items())
+    if (!wall && item->ITIsWall()) wall = item;
+  ASSERT_NE(wall, nullptr);
+  for (CRItem* item : {wall, Item("Stool"), Item("Leg 1")}) {
+    SCOPED_TRACE(item->name);
+    const int wasGroup = item->ITIsGroup();
+    RightClick(item);
+    EXPECT_EQ(RAPIsItemConvertibleToParent(), 0) << "the menu does not offer it";
+    EXPECT_EQ(RAPConvertToParent(), 2);
+    EXPECT_EQ(item->ITIsGroup(), wasGroup);
+    EXPECT_EQ(RAPIsAnyGroupCurrent(), 0);
+    EXPECT_EQ(FirstFault(), "");
+  }
+  // The Stool cut with its legs comes back with them, each a member and nothing more.
+  RAPDeselectCurrentGroup();
+  Click(Item("Stool"));
+  ASSERT_EQ(RAPRunTimeEdit(kCut), 1);
+  Tick();
+  ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
+  EXPECT_EQ(MemberNames("Stool"), (std::multiset<std::string>{"Leg 1", "Leg 2", "Leg 3"}));
+  EXPECT_EQ(FirstFault(), "");
 }
 
 // Drop parent, from the design menu, takes the group item apart only once it has no members:

@@ -27,7 +27,7 @@ int RAPIsItemConvertibleToParent();  // it can become a group item: no group is 
 int RAPIsItemChild();
 int RAPIsItemParent();
 int RAPConvertToChild();
-int RAPConvertToParent();   // it becomes the current group
+int RAPConvertToParent();   // what RAPIsItemConvertibleToParent allows becomes the current group
 int RAPDropAsChild();       // it leaves its group
 int RAPDropAsParent();      // the current group without members is a group item no more; none is current
 int RAPIsParentDroppable();  // it is the current group and has no members

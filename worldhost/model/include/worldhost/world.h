@@ -355,7 +355,7 @@ class CRWorld {
   int WOIsChildAt(CRItem* item);
   int WOIsGroupAt(CRItem* item);
   int WOConvertToChild(CRSector* room, CRItem* item);
-  int WOConvertToGroup(CRSector* room, CRItem* item);
+  int WOConvertToGroup(CRSector* room, CRItem* item);  // only what WOIsConvertibleToGroup allows
   int WODropChild(CRSector* room, CRItem* item);
   int WODropGroup(CRSector* room, CRItem* item);  // only what WOIsGroupDroppable allows; else 0
   int WOIsGroupDroppable(CRItem* item);             // the current group, without members
