@@ -42,7 +42,9 @@ int CRWorld::WOConvertToChild(CRSector* room, CRItem* item) {
 }
 
 int CRWorld::WOConvertToGroup(CRSector* room, CRItem* item) {
-  if (!room || !item) return 0;
+  // What the question refuses, the call refuses too: a member made a group would take members of
+  // its own, and leave them naming its id, for the next item given it, when its group goes.
+  if (!room || !WOIsConvertibleToGroup(item)) return 0;
   WOSetCurrentGroup(item);
   item->ITSetGroupFlag(1);
   return room->SEUpdateRunList(item);
@@ -59,7 +61,9 @@ int CRWorld::WODropChild(CRSector* room, CRItem* item) {
 }
 
 int CRWorld::WODropGroup(CRSector* room, CRItem* item) {
-  if (!room || !item) return 0;
+  // What the question refuses, the call refuses too: a group item that still has members would
+  // leave them naming an item that is no group.
+  if (!room || !WOIsGroupDroppable(item)) return 0;
   item->ITSetGroupFlag(0);
   m_currentGroup = nullptr;
   return room->SEUpdateRunList(item);

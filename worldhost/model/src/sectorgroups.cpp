@@ -59,10 +59,11 @@ int CRSector::SEMoveGroup(CRItem* group, CItemProp* record) {
   const tagItemPose former = group->pose;
   group->ITCopyLaunchFields(record);
   group->ITSetPoseFromRecord(record);
-  const std::vector<CRItem*> members = MembersOf(group);
-  if (members.empty() || !group->ITUpdateFootprint(floorFootprint.get())) return 0;
+  // A group without members (made by Compose and copied before any joined, or cut without its
+  // members in another room) is placed alone, as one with members is: drawn where it stands.
+  if (!group->ITUpdateFootprint(floorFootprint.get())) return 0;
   // Each drawn where it goes before it commits its pose there, with the clearances it has there.
-  for (CRItem* member : members) {
+  for (CRItem* member : MembersOf(group)) {
     member->ITTransformWithParent(group);
     if (!Redraw(member, this)) return 0;
     member->ITCommitPose();

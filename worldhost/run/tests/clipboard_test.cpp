@@ -466,6 +466,22 @@ TEST_F(Clipboard, AGroupFileWithoutAGroupIsRefusedByName) {
   EXPECT_EQ(std::string(comment), file + ": it holds no group item");
 }
 
+// A group saved before any member joined it comes back from its file as it went: a group item
+// alone, placed where the item that stood for the file stood.
+TEST_F(Clipboard, AGroupFileOfAGroupWithoutMembersBringsItPlaced) {
+  ASSERT_EQ(world->WOConvertToGroup(room, Item("Lamp")), 1);
+  const std::string file = (folder / "lamp.riq").string();
+  ASSERT_EQ(room->SEExportGroup(Item("Lamp"), file.c_str()), 1);
+  const int before = Count();
+  ASSERT_EQ(AddStandFor("Lamp again", file), 1) << engine.InfoMessage();
+  EXPECT_EQ(Count(), before + 1);
+  CRItem* again = Item("Lamp again");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ITIsGroup(), 1);
+  EXPECT_NEAR(again->pose.position.z, 1.0f + 1.0f + 2.4f, kNear);
+  EXPECT_LT(Distance(again->committedPose.position, again->pose.position), kNear);
+}
+
 // Many items may stand for one large group file, which is read again for each: the files read
 // within one read are held together to the bound of one file, and the next read starts afresh.
 TEST_F(Clipboard, TheGroupFilesOfOneReadShareTheBoundOfOneFile) {
@@ -596,12 +612,15 @@ TEST_F(Clipboard, ComposingAGroupAndTakingItApart) {
   ASSERT_EQ(world->WODropChild(room, box), 1);
   EXPECT_EQ(box->ITIsChild(), 0);
   EXPECT_EQ(world->WOIsGroupDroppable(lamp), 1);
-  // A current group left without members is no group once another becomes current.
+  // A current group left without members is no group once another becomes current; a group with
+  // members is not taken apart, and stays current.
   world->WOSetCurrentGroup(Item("Shelf"));
   EXPECT_EQ(lamp->ITIsGroup(), 0);
-  ASSERT_EQ(world->WODropGroup(room, Item("Shelf")), 1);
-  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(world->WODropGroup(room, Item("Shelf")), 0);
+  EXPECT_EQ(Item("Shelf")->ITIsGroup(), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 1);
   EXPECT_EQ(world->WODeselectGroup(), 1);
+  EXPECT_EQ(world->WOIsAnyGroupCurrent(), 0);
 
   EXPECT_EQ(world->WOHasShapeAt(lamp), 0);
   EXPECT_EQ(world->WOHasStatementsAt(room, lamp), 0);

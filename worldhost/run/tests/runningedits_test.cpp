@@ -102,18 +102,30 @@ class RunningEdits : public ::testing::Test {
     });
     writer.Item([](CItemProp& i) { Named(i, "Cup", -5.0f, 2.0f).groupIndex = 105; });
     writer.Room("Yard", 8.0f);
+    // Read into the Hall, where the user stands: the engine carries them into the Yard below.
+    const std::vector<const char*> yard = {"Crate", "Stool", "Leg 1", "Leg 2", "Leg 3"};
     writer.Item([](CItemProp& i) { Named(i, "Crate", -2.0f, 6.0f); });
     writer.Item([](CItemProp& i) { Named(i, "Stool", -4.0f, 7.0f).isg = 1; });  // 108
     for (const char* leg : {"Leg 1", "Leg 2", "Leg 3"})
       writer.Item([&](CItemProp& i) { Named(i, leg, -3.0f, 6.0f).groupIndex = 108; });
     writer.Close();
+    const std::string file = (folder / "world.rwq").string();
     ASSERT_EQ(engine.Start(), 1);
-    ASSERT_EQ(engine.Load((folder / "world.rwq").string()), 1) << engine.InfoMessage();
+    ASSERT_EQ(engine.Load(file), 1) << engine.InfoMessage() << " " << engine.Comment();
+    world = WHState().world;
+    for (const char* name : yard) ASSERT_EQ(world->WOMoveItemToRoom(nullptr, Item(name), kYard), 1) << name;
+    // The world as the engine writes it, every item in its room, is the world each test loads.
+    ASSERT_EQ(RAPSaveWorld(file.c_str()), 1);
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
     world = WHState().world;
     ASSERT_TRUE(world && WHState().currentRoom);
     ASSERT_STREQ(WHState().currentRoom->name, "Hall");
-    for (const char* name : {"Lamp", "Shelf", "Book", "Vase", "Rack", "Cup", "Stool", "Leg 1"})
-      ASSERT_NE(Item(name), nullptr) << name;
+    for (const auto& [name, room] : std::map<std::string, int>{
+             {"Lamp", kHall}, {"Shelf", kHall}, {"Book", kHall}, {"Vase", kHall}, {"Rack", kHall}, {"Cup", kHall},
+             {"Crate", kYard}, {"Stool", kYard}, {"Leg 1", kYard}, {"Leg 3", kYard}}) {
+      ASSERT_NE(Item(name.c_str()), nullptr) << name;
+      ASSERT_EQ(Item(name.c_str())->roomIndex, room) << name;
+    }
     ASSERT_NE(Item("Shelf")->frameId, -1) << "the mock driver gives every item a frame to click";
   }
 
@@ -144,6 +156,15 @@ class RunningEdits : public ::testing::Test {
     }
     return nullptr;
   }
+  // The names of the members of the first group item of that name (none without one).
+  std::multiset<std::string> MemberNames(const char* group) const {
+    std::multiset<std::string> names;
+    CRItem* item = Item(group);
+    CRItem* child = nullptr;
+    for (int more = item ? item->ITFirstChild(&child) : 0; more; more = item->ITNextChild(&child))
+      names.insert(child->name);
+    return names;
+  }
   std::vector<CRItem*> Items() const {
     std::vector<CRItem*> items;
     for (CRSector* room = world->WOFirstRoom(); room; room = room->next)
@@ -171,8 +192,9 @@ class RunningEdits : public ::testing::Test {
   }
 
   // The first way in which the world does not hold together, or "": every item in one room's
-  // list, as its room knows it; groups and members naming each other; the selection, the current
-  // group and the run list naming items the rooms hold. Pointers are compared before any is read.
+  // list, as its room knows it; every member naming a group item that holds it, every group's
+  // members naming it, and no item naming a group it is not in; the selection, the current group
+  // and the run list naming items the rooms hold. Pointers are compared before any is read.
   std::string FirstFault() const {
     std::unordered_set<const CRItem*> live;
     for (CRSector* room = world->WOFirstRoom(); room; room = room->next) {
@@ -188,6 +210,11 @@ class RunningEdits : public ::testing::Test {
         if (!live.count(item->groupParent)) return std::string(item->name) + " names a group that is gone";
         if (!item->groupParent->children || !item->groupParent->children->GLHolds(item))
           return std::string(item->name) + " is not in its group's list";
+        if (!item->groupParent->ITIsGroup())
+          return std::string(item->name) + " names " + item->groupParent->name + ", which is no group";
+      } else if (const_cast<CRItem*>(item)->ITIsChild()) {
+        // The next item given that id in its room would take it as a member.
+        return std::string(item->name) + " names group " + std::to_string(item->groupParentIndex) + " and is in none";
       }
       CRItem* member = nullptr;
       for (int more = const_cast<CRItem*>(item)->ITFirstChild(&member); more;
@@ -267,12 +294,8 @@ TEST_F(RunningEdits, CutOrDeleteOfAGroupTakesItWithItsMembersAtTheNextTick) {
     EXPECT_NE(Item("Lamp"), nullptr) << "the rest of the room stays";
     ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
     Tick();
-    CRItem* shelf = Item("Shelf");
-    ASSERT_NE(shelf, nullptr);
-    std::set<std::string> members;
-    CRItem* child = nullptr;
-    for (int more = shelf->ITFirstChild(&child); more; more = shelf->ITNextChild(&child)) members.insert(child->name);
-    EXPECT_EQ(members, (std::set<std::string>{"Book", "Vase"}));
+    ASSERT_NE(Item("Shelf"), nullptr);
+    EXPECT_EQ(MemberNames("Shelf"), (std::multiset<std::string>{"Book", "Vase"}));
   }
 }
 
@@ -348,14 +371,6 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
       if (!item->ITIsArchitecture()) all.insert(item->name);
     return all;
   };
-  auto members = [&](const std::string& name) {
-    std::multiset<std::string> all;
-    CRItem* group = Item(name.c_str());
-    CRItem* child = nullptr;
-    for (int more = group ? group->ITFirstChild(&child) : 0; more; more = group->ITNextChild(&child))
-      all.insert(child->name);
-    return all;
-  };
   const std::string file = (folder / "world.rwq").string();
   for (const Case& c : cases) {
     for (const int edit : {kCut, kDelete, kPaste}) {
@@ -379,10 +394,8 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
       EXPECT_EQ(away->roomIndex, c.awayRoom) << "where it stands";
       EXPECT_EQ(away->groupParent, nullptr);
 
-      // Undo and Paste act at once. (A pasted group without members stands where it was put, but
-      // the paste tells that it could not place its members with it.)
-      const int answer = RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo);
-      if (edit != kPaste || !c.stay.empty()) EXPECT_EQ(answer, 1);
+      // Undo and Paste act at once; a group without members is pasted as well.
+      EXPECT_EQ(RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo), 1);
       EXPECT_EQ(FirstFault(), "");
       std::multiset<std::string> expected = before;
       std::string group = c.group;
@@ -391,7 +404,7 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
         expected.insert(group = "Copy 1 of: " + group);
       }
       EXPECT_EQ(names(), expected) << "no item twice";
-      EXPECT_EQ(members(group), c.stay);
+      EXPECT_EQ(MemberNames(group.c_str()), c.stay);
     }
   }
 }
@@ -420,6 +433,101 @@ TEST_F(RunningEdits, CutOfAnItemThatLeftItsRoomInTheSameTickTakesItWhereItStands
     for (CRItem* item : Items()) boxes += std::string(item->name) == "Box" ? 1 : 0;
     EXPECT_EQ(boxes, 1);
   }
+}
+
+// Convert to parent, from the design menu, makes a group only of an item that is in none and is
+// none: a member made a group would take members of its own, which lose their group, and name an
+// id the next group given it takes them by, when the group around it goes. Whatever the menu
+// offers, a member, a group item and a wall stay as they are.
+TEST_F(RunningEdits, ConvertToParentIsRefusedForAMemberAGroupOrAWall) {
+  CRItem* wall = nullptr;
+  for (CRItem* item : Items())
+    if (!wall && item->ITIsWall()) wall = item;
+  ASSERT_NE(wall, nullptr);
+  for (CRItem* item : {wall, Item("Stool"), Item("Leg 1")}) {
+    SCOPED_TRACE(item->name);
+    const int wasGroup = item->ITIsGroup();
+    RightClick(item);
+    EXPECT_EQ(RAPIsItemConvertibleToParent(), 0) << "the menu does not offer it";
+    EXPECT_EQ(RAPConvertToParent(), 2);
+    EXPECT_EQ(item->ITIsGroup(), wasGroup);
+    EXPECT_EQ(RAPIsAnyGroupCurrent(), 0);
+    EXPECT_EQ(FirstFault(), "");
+  }
+  // The Stool cut with its legs comes back with them, each a member and nothing more.
+  RAPDeselectCurrentGroup();
+  Click(Item("Stool"));
+  ASSERT_EQ(RAPRunTimeEdit(kCut), 1);
+  Tick();
+  ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
+  EXPECT_EQ(MemberNames("Stool"), (std::multiset<std::string>{"Leg 1", "Leg 2", "Leg 3"}));
+  EXPECT_EQ(FirstFault(), "");
+}
+
+// Drop parent, from the design menu, takes the group item apart only once it has no members:
+// a group that still has them, current or not, stays a group with them (the members would name an
+// item that is no group), whatever the menu offers. The current group left without members drops.
+TEST_F(RunningEdits, DropParentIsRefusedWhileTheGroupHasMembers) {
+  RightClick(Item("Shelf"));
+  ASSERT_EQ(RAPSelectThisGroup(), 1);
+  for (const char* group : {"Shelf", "Stool"}) {  // the current group, and one that is not
+    SCOPED_TRACE(group);
+    const std::multiset<std::string> before = MemberNames(group);
+    RightClick(Item(group));
+    EXPECT_EQ(RAPIsParentDroppable(), 0) << "the menu does not offer it";
+    EXPECT_EQ(RAPDropAsParent(), 2);
+    EXPECT_EQ(Item(group)->ITIsGroup(), 1);
+    EXPECT_EQ(MemberNames(group), before);
+    EXPECT_EQ(FirstFault(), "");
+  }
+  CRItem* current = nullptr;
+  ASSERT_EQ(world->WOGetCurrentGroup(&current), 1);
+  EXPECT_EQ(current, Item("Shelf")) << "the refusal leaves the current group";
+
+  for (const char* member : {"Book", "Vase"}) {
+    RightClick(Item(member));
+    ASSERT_EQ(RAPDropAsChild(), 1) << member;
+  }
+  RightClick(Item("Shelf"));
+  ASSERT_EQ(RAPIsParentDroppable(), 1);
+  EXPECT_EQ(RAPDropAsParent(), 1);
+  EXPECT_EQ(Item("Shelf")->ITIsGroup(), 0);
+  EXPECT_EQ(RAPIsAnyGroupCurrent(), 0);
+  EXPECT_EQ(FirstFault(), "");
+}
+
+// Edit > Paste of a group without members (made by Compose, copied before any member joined) puts
+// the copy in front of the user and says so: it is drawn, and stays, where it stands.
+TEST_F(RunningEdits, PasteOfAGroupWithoutMembersPlacesItAndSucceeds) {
+  RightClick(Item("Box"));
+  ASSERT_EQ(RAPConvertToParent(), 1);
+  Click(Item("Box"));
+  ASSERT_EQ(RAPRunTimeEdit(kCopy), 1);
+  Tick();
+  ASSERT_EQ(RAPIsRunTimeEditAvailable(kPaste), 1);
+  EXPECT_EQ(RAPRunTimeEdit(kPaste), 1);
+  CRItem* copy = Item("Copy 1 of: Box");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ITIsGroup(), 1);
+  EXPECT_TRUE(MemberNames(copy->name).empty());
+  const CRItem* user = WHState().user;
+  EXPECT_GT(copy->pose.position.z, user->pose.position.z + 2.0f) << "in front of the user";
+  auto drawnAt = [&] {  // where the driver last put the copy's frame
+    std::string last;
+    for (const std::string& call : whtest::LoadedMockDriver().calls)
+      if (call.rfind("17 " + std::to_string(copy->frameId) + " ", 0) == 0) last = call;
+    float x = NAN, y = NAN, z = NAN;
+    std::sscanf(last.c_str(), "17 %*d %f %f %f", &x, &y, &z);
+    return D3DVECTOR{x, y, z};
+  };
+  auto apart = [](const D3DVECTOR& a, const D3DVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); };
+  for (const char* when : {"pasted", "a tick later"}) {
+    SCOPED_TRACE(when);
+    EXPECT_LT(apart(drawnAt(), copy->pose.position), 1e-3f) << "drawn where it stands";
+    EXPECT_LT(apart(copy->committedPose.position, copy->pose.position), 1e-3f) << "and stays there";
+    Tick();
+  }
+  EXPECT_EQ(FirstFault(), "");
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,

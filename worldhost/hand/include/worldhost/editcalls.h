@@ -27,9 +27,9 @@ int RAPIsItemConvertibleToParent();  // it can become a group item: no group is 
 int RAPIsItemChild();
 int RAPIsItemParent();
 int RAPConvertToChild();
-int RAPConvertToParent();   // it becomes the current group
+int RAPConvertToParent();   // what RAPIsItemConvertibleToParent allows becomes the current group
 int RAPDropAsChild();       // it leaves its group
-int RAPDropAsParent();      // it is a group item no more; no group is current
+int RAPDropAsParent();      // the current group without members is a group item no more; none is current
 int RAPIsParentDroppable();  // it is the current group and has no members
 int RAPIsChildDroppable();   // it is a member of the current group
 int RAPIsGroupSelectable();  // its group (it, or its group item) is not current

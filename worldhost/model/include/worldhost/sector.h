@@ -246,7 +246,8 @@ class CRSector {
   // ---- groups (sectorgroups.cpp): a group item and its members, each of them in this room
   // The group carried to position, front and up, each member keeping its place relative to it.
   int SEMoveGroupTo(CRItem* group, const D3DVECTOR* position, const D3DVECTOR* front, const D3DVECTOR* up);
-  // The group takes the record's launch fields and pose; its members, read relative to it, follow.
+  // The group takes the record's launch fields and pose; its members, read relative to it, follow
+  // (a group without members is placed alone).
   int SEMoveGroup(CRItem* group, CItemProp* record);
   int SELinkGroup(int itemIndex);  // the members that name the item become its children
   int SELinkMember(CRItem* member);  // the member joins the group item it names, when that is here

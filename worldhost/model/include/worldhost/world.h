@@ -355,10 +355,10 @@ class CRWorld {
   int WOIsChildAt(CRItem* item);
   int WOIsGroupAt(CRItem* item);
   int WOConvertToChild(CRSector* room, CRItem* item);
-  int WOConvertToGroup(CRSector* room, CRItem* item);
+  int WOConvertToGroup(CRSector* room, CRItem* item);  // only what WOIsConvertibleToGroup allows
   int WODropChild(CRSector* room, CRItem* item);
-  int WODropGroup(CRSector* room, CRItem* item);
-  int WOIsGroupDroppable(CRItem* item);
+  int WODropGroup(CRSector* room, CRItem* item);  // only what WOIsGroupDroppable allows; else 0
+  int WOIsGroupDroppable(CRItem* item);             // the current group, without members
   int WOIsChildDroppable(CRItem* item);
   int WOIsGroupSelectable(CRItem* item);
   int WOSelectGroupAt(CRItem* item);
