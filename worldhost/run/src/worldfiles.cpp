@@ -980,7 +980,13 @@ int RAPFileSave(int* out) {
     if (out) *out = result == 1 ? 1 : 0;
     return result;
   }
-  // Any other world is saved under a name the Save As helper asks for.
+  // Any other world is saved under a name the Save As helper asks for; none is asked for a world no
+  // file takes, whose refusal is left for the caller to tell, as a named world's save leaves it.
+  if (const std::string refusal = WHWhyNoFileTakesTheWorld(); !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, refusal.c_str());
+    if (out) *out = 0;
+    return 2;
+  }
   const bool started = WIZFileSaveAs() == 1;
   if (out) *out = started ? 2 : 0;
   return started ? 1 : 2;
@@ -1021,10 +1027,15 @@ int RAPWorldFileRefusesSaves() {
   }
 }
 
-int RAPWorldFitsNoFile() {
+std::string WHWhyNoFileTakesTheWorld() {
   CRWorld* world = WHState().world;
-  return world && !SaveRefusalOfWorld("", *world).empty() ? 1 : 0;
+  if (!world) return "";
+  const std::string name = WorldName();
+  const bool file = WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str());
+  return SaveRefusalOfWorld(file ? name : "the world", *world);
 }
+
+int RAPWorldFitsNoFile() { return WHWhyNoFileTakesTheWorld().empty() ? 0 : 1; }
 
 int RAPWorldFileBeyondMending() {
   const std::string name = WorldName();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Writes the running world to a file of the engine's own (a temporary or an undo file), as
 // RAPSaveWorld does but keeping nothing of what the file held.
@@ -18,6 +19,10 @@ int WHReadIntoWorld(const char* path);
 // Loads a world file into the engine that RAPInit made (the splash, the room entered, the mode
 // set); 1 or 2.
 int WHLoadWorldFile(const char* path);
+// Why no save, under whatever name, takes the running world as it stands (RAPWorldFitsNoFile), in
+// the words and the figure a save's refusal (message 86) gives, naming the world's file, or "the
+// world" for one without a file; "" when a file can take it.
+std::string WHWhyNoFileTakesTheWorld();
 // RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
 // running world's saved copy (loaded false), which also answers 1 and takes the statement files as
 // they were weighed before the world closed. When neither loads the answer is 2 (fatal), and the

@@ -31,8 +31,9 @@ int RAPSaveWorldWithImage(const char* name);
 // RAPTerminate, RAPInit and RAPLoadWorld; the low-colour warning armed after the load.
 int RAPReLoadWorld();
 // Saves a named world (with its image): the save's answer, out 1 when saved, 0 when not. Any
-// other world starts the Save As helper: 1 and out 2 when it started, else 2 and out 0. out is
-// -1 before.
+// other world starts the Save As helper: 1 and out 2 when it started, else 2 and out 0; for a world
+// no file takes (RAPWorldFitsNoFile) none starts, and message 86 is left pending with why, as a
+// named world's refused save leaves it. out is -1 before.
 int RAPFileSave(int* out);
 // The current world name becomes the user's desktop world; 2, with message 1001 pending, when
 // there is no world name, and 2 when it cannot be stored.
