@@ -28,6 +28,7 @@
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "linkbox/linkbox.h"
+#include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
@@ -36,6 +37,7 @@
 #include "support/answerfiles.h"
 #include "support/groupfiles.h"
 #include "support/runningengine.h"
+#include "snapshots.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
 #include "worldhost/recording.h"
@@ -45,6 +47,7 @@
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
 #include "worldhost/tick.h"
+#include "worldhost/undo.h"
 #include "worldhost/wizards.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
@@ -848,6 +851,72 @@ TEST(GrowthBounds, NoSaveAsBoxOpensForAWorldNoFileTakesAndItSaysWhatToRemove) {
   EXPECT_EQ(engine.Host().StartedHelpers().size(), helpers + 1) << "no Save As box opened";
   engine.Host().EndHelpers();
   RAPProcessPickup();  // the box's slot and request file go
+}
+
+// A world its load said cannot be saved, reloaded from a copy of its own that the session wrote
+// (after a change of display, an undo, a room the wizard's answer could not add, or a load that
+// failed, the world then coming back as it ran): the same world runs on, past the bound as before,
+// and nothing more is said of it; the load had said it naming the file a temporary copy, which the
+// user never saw. A load of the world's file itself (a statement's LOAD) says it again, naming that.
+TEST(GrowthBounds, AReloadOfAWorldPastTheBoundFromItsOwnCopyNamesNoTemporaryFile) {
+  const fs::path folder = whtest::FreshFolder("pastreloaded");
+  const std::string world = (folder / "past.rwq").string();
+  const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  std::string told;
+  ASSERT_NO_FATAL_FAILURE(LoadWorldPastTheBound(engine, folder, world, &told));
+  ASSERT_EQ(RAPReloadForDisplayChange(), 0) << "the first look learns the screen";
+  struct Case {
+    const char* what;
+    std::function<bool()> reload;
+    bool tells;  // the bound told again, naming the world's file
+  };
+  const Case cases[] = {
+      {"a change of display",
+       [&] {
+         engine.Host().SetScreenMode(64, 48, engine.Display().RDGetMostRecentBPP() == 16 ? 32 : 16);
+         engine.Host().ScriptAnswers({RH_ANSWER_OK});
+         return RAPReloadForDisplayChange() == 1;
+       },
+       false},
+      {"an undo",
+       [] {
+         char undo[RU_MAX_PATH + 1] = "";
+         return RSGetProcessRUDName(undo) && WHSaveWorldAside(undo) == 1 && RAPAddRUDFile(undo) == 1 &&
+                RAPPerformSectorUndo(1) == 1;
+       },
+       false},
+      {"a new room the world does not take",
+       [&] {
+         CRoomProp room;
+         room.RPInitialise();
+         room.RPCopyFrom(&WHSnap().room);
+         room.roomIndex = -1;
+         int rooms = 0;
+         for (CRSector* r = WHState().world->WOFirstRoom(); r; r = r->next) ++rooms;
+         whtest::ApplyRoomAnswer(folder, room, "NEWSPACESMITH");
+         for (CRSector* r = WHState().world->WOFirstRoom(); r; r = r->next) --rooms;
+         return rooms == 0;
+       },
+       false},
+      {"a load that fails", [&] { return RAPReloadThroughTemp(broken.c_str(), 0) == 1; }, false},
+      {"a LOAD of the world's file", [&] { return RAPReloadThroughTemp(world.c_str(), 0) == 1; }, true},
+  };
+  const std::string temp = (fs::path(whtest::Home()) / "temp").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t notices = engine.Notices().size(), toldBefore = ToldOfTheBound(engine).size();
+    ASSERT_TRUE(c.reload()) << Comment(engine);
+    EXPECT_EQ(WHWorldName(), world);
+    EXPECT_EQ(RAPWorldFitsNoFile(), 1);
+    const std::vector<std::string> all = engine.Notices();
+    for (std::size_t i = notices; i < all.size(); ++i)
+      EXPECT_EQ(all[i].find(temp), std::string::npos) << all[i];
+    const std::vector<std::string> bound = ToldOfTheBound(engine);
+    EXPECT_EQ(bound.size(), toldBefore + (c.tells ? 1 : 0));
+    if (c.tells && bound.size() > toldBefore) EXPECT_EQ(bound.back(), told);
+  }
 }
 
 // Whatever changes a world its doors filled to the bound (doors and commands refused or taken,

@@ -60,7 +60,9 @@ int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop w
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;
 // withFigures adds the user and the Sidekin after the load (and gathers the room's icons): the
-// file is a wizard's room for a new world, which has no name until it is saved.
+// file is a wizard's room for a new world, which has no name until it is saved. A load of a copy
+// of the world's own (the saved one, or an undo file) does not tell again that the world is past
+// its bound (message 1047): the world that ran comes back, and its load told it by its own name.
 int RAPReloadThroughTemp(const char* file, int withFigures);
 // Reads a group file (".riq") into the running world, its records through the group-aware path.
 int RAPReadGroupFile(const char* file);
