@@ -2846,9 +2846,11 @@ std::filesystem::path WorldPastItsBound(const std::filesystem::path& folder) {
 // A world past its bound, the default world with many icons added (its load says it cannot be saved
 // until part of it is removed, and what to remove): Add goto marker, a paste chosen from the design
 // menu, and Split left/right and up/down on a wall, each refused, say why in a box, where they said
-// it only in the error log; File > Save says why not, in the load's words. At the end, with autosave on, the end's box offers only End
-// without saving, saying what to remove, where it offered Save As... (which the world's own name
-// refused again) and Retry, neither of which could keep the world. The file stays as it was.
+// it only in the error log; File > Save says why not, in the load's words, and so does File > Save
+// as... at once, where it opened a box that refused each file chosen. At the end, with autosave
+// on, the end's box offers only End without saving, saying what to remove, where it offered Save
+// As... (which the world's own name refused again) and Retry, neither of which could keep the
+// world. The file stays as it was.
 TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnlyWithoutSaving) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const WindowManager manager;
@@ -2893,8 +2895,30 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
     ASSERT_TRUE(chooseAt("100", "130", command.keysByMenu)) << command.what;  // on the wall left of the doorway
     EXPECT_TRUE(told(full)) << command.what;
   }
+  const std::vector<std::string> notSaved = {"The world could not be saved.",
+                                             world.string() + ": with the room a save keeps", removeAbout};
+  // What the notice telling every one of parts says, once one stands ("" when none did); the
+  // notices standing then go.
+  const auto saying = [&](const std::vector<std::string>& parts) {
+    std::string text;
+    WaitWhileRunning(desktop, [&] {
+      const uint32_t notice = WindowTelling(parts);
+      text = notice ? NoticeText(notice) : "";
+      return notice != 0;
+    });
+    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+    return text;
+  };
   ASSERT_TRUE(FileMenu(desktop, "s"));
-  EXPECT_TRUE(told({"The world could not be saved.", world.string() + ": with the room a save keeps", removeAbout}));
+  const std::string saveSaid = saying(notSaved);
+  EXPECT_FALSE(saveSaid.empty());
+  // File > Save as... (enabled, as ever: its key chooses it) opens no box that could only refuse
+  // each file chosen: it says at once why, in the save's words and figure.
+  ASSERT_TRUE(FileMenu(desktop, "a"));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return WindowId(kSaveAsTitle) != 0 || WindowTelling(notSaved) != 0; }));
+  EXPECT_EQ(WindowId(kSaveAsTitle), 0u) << "the Save As box opened";
+  for (const pid_t box : Running(dktest::Home() / "bin" / "storepanel")) kill(box, SIGKILL);
+  EXPECT_EQ(saying(notSaved), saveSaid) << "File > Save as...";
 
   const std::string asked = EndsBoxAsking(desktop, said);
   ASSERT_FALSE(asked.empty()) << "the desktop ended or did not ask: " << FileText(said);

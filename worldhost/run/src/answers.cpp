@@ -299,7 +299,7 @@ int NewRoom(const WHHelperRequest& request) {
     RAPInit();
     WHSetInfoType(kTypeFatal);
     WHSetInfoMessage(kMsgNone);
-    if (WHLoadWorldFile(undo) == 1) {
+    if (WHLoadOwnCopy(undo) == 1) {
       unlink(undo);
       WHSetInfoType(kTypeNone);
       result = kApplied;

@@ -31,10 +31,12 @@
 #include "snapshots.h"
 #include "texts.h"
 #include "worldhost/hosttable.h"
+#include "worldhost/messages.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 #include "worlddata.h"
 #include "worldnames.h"
+#include "worldread.h"
 
 using namespace corekit::enginemsg;
 using platform::sys::ShellFolder;
@@ -503,11 +505,22 @@ std::string SaveAsOffer() {
   return !mine.empty() ? mine : newWorld;
 }
 
+// The Save As box, which opens only where a file can take the world: for a world no file takes as
+// it stands it could only refuse each file chosen. Its save's refusal is said instead, why and what
+// to remove (message 86), in a notice as a refused save is, unless the caller tells it.
+int SaveAsRequest(Told told) {
+  const std::string refusal = WHWhyNoFileTakesTheWorld();
+  if (refusal.empty()) return PathRequest(kSaveAs, SaveAsOffer(), told);
+  WHReport(kMsgNotSaved, kTypeShown, refusal.c_str());
+  if (told == Told::kAtOnce) RAPCheckError();
+  return 0;
+}
+
 }  // namespace
 
-int WIZFileSaveAs() { return PathRequest(kSaveAs, SaveAsOffer()); }
+int WIZFileSaveAs() { return SaveAsRequest(Told::kAtOnce); }
 
-int WHRequestSaveAs() { return PathRequest(kSaveAs, SaveAsOffer(), Told::kByCaller); }
+int WHRequestSaveAs() { return SaveAsRequest(Told::kByCaller); }
 
 int WHAskAgainWhereToSave(const std::string& failure, const std::string& cause) {
   return PathRequest(kSaveAs, SaveAsOffer(), Told::kAtOnce, [&](CItemProp& record) {

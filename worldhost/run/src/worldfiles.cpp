@@ -462,9 +462,15 @@ std::string PastTheBound(const char* path, const CRWorld& world, std::uint64_t b
          std::to_string((over + each - 1) / each) + " of its " + std::to_string(items) + " items before saving it.";
 }
 
-// Loads a world file into the engine that RAPInit made. A wizard's answer for a new world is a room
-// record read as a world (the figures are added after it): it has no world record to stand first.
-int LoadWorldFile(const char* path, bool answerRoom = false) {
+// What a load reads: a world file brought in (a start, File > Open, a statement's LOAD), a wizard's
+// answer for a new world (a room record read as a world, the figures added after it: it has no
+// world record to stand first), or a copy this session wrote of its running world (for a change of
+// display, an undo, the way back from a load or a room that failed).
+enum class LoadOf { kWorldFile, kAnswerRoom, kOwnCopy };
+
+// Loads a world file into the engine that RAPInit made.
+int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
+  const bool answerRoom = of == LoadOf::kAnswerRoom;
   CRWorld* world = WHState().world;
   if (!world) return 2;
   RAPCheckInstallation();
@@ -507,8 +513,10 @@ int LoadWorldFile(const char* path, bool answerRoom = false) {
     result = 1;
   }
   reading.reset();
-  // Its bytes weighed as it came in: a door then weighs only what it brings.
-  const std::string past = PastTheBound(path, *world, world->WOBoundBytes());
+  // Its bytes weighed as it came in: a door then weighs only what it brings. A copy of the running
+  // world is the world that ran, past the bound as before or not: its load told it, naming its file,
+  // and each save tells it again; the copy is a file the user never saw.
+  const std::string past = of == LoadOf::kOwnCopy ? "" : PastTheBound(path, *world, world->WOBoundBytes());
   if (room && state.user)
     world->WOEnterRoomVisibility(room, &state.user->pose.position, &state.user->pose.front, 1);
   const CRDisplay* display = state.display;
@@ -660,7 +668,7 @@ std::string WeighStatementsNow(CRWorld& world, WHStatementReadScope::FilesRead* 
 // can have the load refuse the world.
 int LoadOwnSave(const char* save, WHStatementReadScope::FilesRead weighed) {
   const WHStatementReadScope asWeighed(std::move(weighed));
-  return LoadWorldFile(save);
+  return LoadWorldFile(save, LoadOf::kOwnCopy);
 }
 
 // A reload of the running world that did not load it whole: what it loaded never runs (its next
@@ -980,7 +988,13 @@ int RAPFileSave(int* out) {
     if (out) *out = result == 1 ? 1 : 0;
     return result;
   }
-  // Any other world is saved under a name the Save As helper asks for.
+  // Any other world is saved under a name the Save As helper asks for; none is asked for a world no
+  // file takes, whose refusal is left for the caller to tell, as a named world's save leaves it.
+  if (const std::string refusal = WHWhyNoFileTakesTheWorld(); !refusal.empty()) {
+    WHSetInfoMessage(kMsgNotSaved, refusal.c_str());
+    if (out) *out = 0;
+    return 2;
+  }
   const bool started = WIZFileSaveAs() == 1;
   if (out) *out = started ? 2 : 0;
   return started ? 1 : 2;
@@ -1021,10 +1035,15 @@ int RAPWorldFileRefusesSaves() {
   }
 }
 
-int RAPWorldFitsNoFile() {
+std::string WHWhyNoFileTakesTheWorld() {
   CRWorld* world = WHState().world;
-  return world && !SaveRefusalOfWorld("", *world).empty() ? 1 : 0;
+  if (!world) return "";
+  const std::string name = WorldName();
+  const bool file = WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str());
+  return SaveRefusalOfWorld(file ? name : "the world", *world);
 }
+
+int RAPWorldFitsNoFile() { return WHWhyNoFileTakesTheWorld().empty() ? 0 : 1; }
 
 int RAPWorldFileBeyondMending() {
   const std::string name = WorldName();
@@ -1055,7 +1074,7 @@ int RAPReloadThroughTemp(const char* file, int withFigures) {
 
 int WHReadIntoWorld(const char* path) { return path && ReadTagFile(path, &RAPAddItemCounted, ReadKind::kWorld) ? 1 : 0; }
 
-int WHLoadWorldFile(const char* path) { return LoadWorldFile(path); }
+int WHLoadOwnCopy(const char* path) { return LoadWorldFile(path, LoadOf::kOwnCopy); }
 
 int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   *loaded = false;
@@ -1090,7 +1109,8 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
   const int trusted = WHState().worldTrusted;
   int result = 2;
   if (RAPTerminate() && RAPInit() == 1) {
-    if (LoadWorldFile(given.c_str(), withFigures != 0) == 1 && (!withFigures || RAPAddFigures() == 1)) {
+    const LoadOf of = withFigures ? LoadOf::kAnswerRoom : undo ? LoadOf::kOwnCopy : LoadOf::kWorldFile;
+    if (LoadWorldFile(given.c_str(), of) == 1 && (!withFigures || RAPAddFigures() == 1)) {
       WHState().world->WOApplyMapView(0);
       WHState().world->WOMapViewToDriver();
       // Reloads run from the host's timer: no question here, only what is known already. An

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Writes the running world to a file of the engine's own (a temporary or an undo file), as
 // RAPSaveWorld does but keeping nothing of what the file held.
@@ -15,9 +16,14 @@ std::uint64_t WHBoundWorldBytes();
 // Reads a world file into the running world (its rooms and items added, the read finished); 1, or
 // 0 with the reader's message pending.
 int WHReadIntoWorld(const char* path);
-// Loads a world file into the engine that RAPInit made (the splash, the room entered, the mode
-// set); 1 or 2.
-int WHLoadWorldFile(const char* path);
+// Loads a copy this session wrote of its running world (an undo file) into the engine that RAPInit
+// made (the splash, the room entered, the mode set); 1 or 2. The world that ran comes back: its
+// bound is not told again, as a load of a world file tells it.
+int WHLoadOwnCopy(const char* path);
+// Why no save, under whatever name, takes the running world as it stands (RAPWorldFitsNoFile), in
+// the words and the figure a save's refusal (message 86) gives, naming the world's file, or "the
+// world" for one without a file; "" when a file can take it.
+std::string WHWhyNoFileTakesTheWorld();
 // RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
 // running world's saved copy (loaded false), which also answers 1 and takes the statement files as
 // they were weighed before the world closed. When neither loads the answer is 2 (fatal), and the

@@ -4,6 +4,8 @@
 // refuse all the same (a room the engine built walls for, texts grown long, statements) is never
 // saved: the old file stays as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +27,8 @@
 #include "corekit/statementtable.h"
 #include "corekit/texthelp.h"
 #include "engine.h"
+#include "linkbox/linkbox.h"
+#include "envkit/installdirs.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/roomprop.h"
 #include "recordkit/tagfile.h"
@@ -33,6 +37,7 @@
 #include "support/answerfiles.h"
 #include "support/groupfiles.h"
 #include "support/runningengine.h"
+#include "snapshots.h"
 #include "support/worldwriter.h"
 #include "worldhost/editcalls.h"
 #include "worldhost/recording.h"
@@ -42,6 +47,8 @@
 #include "worldhost/modes.h"
 #include "worldhost/sector.h"
 #include "worldhost/tick.h"
+#include "worldhost/undo.h"
+#include "worldhost/wizards.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
 #include "worldnames.h"
@@ -726,28 +733,50 @@ TEST(GrowthBounds, ALoadSaysWhenTheWorldAsSavedWouldBePastTheBoundAndWhatToRemov
 // save under another name refuse it in the load's words and figure, and the file stays as it was;
 // once as many items are gone as the load said, it saves. File > Save wrote it, the figure above
 // the file by the room kept.
-TEST(GrowthBounds, AWorldItsLoadSaysCannotBeSavedIsNotSavedAndTheSaveSaysSoInTheLoadsFigure) {
-  const fs::path folder = whtest::FreshFolder("pastasweighed");
-  const std::string world = (folder / "past.rwq").string(), elsewhere = (folder / "elsewhere.rwq").string();
-  whtest::RunningEngine engine(64, 48, "Mock");
-  ASSERT_EQ(engine.Start(), 1);
+namespace {
+
+// What the notices since the engine started said of the bound (that the world cannot be saved
+// until part of it is removed), each.
+std::vector<std::string> ToldOfTheBound(whtest::RunningEngine& engine) {
+  std::vector<std::string> told;
+  for (const std::string& notice : engine.Notices())
+    if (notice.find("remove about ") != std::string::npos) told.push_back(notice);
+  return told;
+}
+
+// Loads into engine world, a file in folder whose world, as this program writes it, is within what
+// a load reads, but past the bound as the bound weighs it (with room kept for what a running world
+// changes): the hall at the file bound with a title a little longer than the doors let it be, as a
+// file of the user's may hold it. *told: what its load said of the bound.
+void LoadWorldPastTheBound(whtest::RunningEngine& engine, const fs::path& folder, const std::string& world,
+                           std::string* told) {
   ASSERT_NO_FATAL_FAILURE(LoadHallAtTheFileBound(engine, folder));
-  // A title a little longer than the doors let it be, as a file of the user's may hold it.
   CRItem* filler = Named(kFillers[0]);
   RUSafeStrncpy(filler->name, "Filler, a little longer than the doors let it be", IT_TEXT - 1);
   filler->ITWrittenChanged();
   ASSERT_EQ(WHSaveWorldAside(world.c_str()), 1) << Comment(engine);
-  const std::string before = whtest::ReadFile(world);
-  ASSERT_LE(before.size(), corekit::kMostWorldFileBytes);
+  ASSERT_LE(fs::file_size(world), corekit::kMostWorldFileBytes);
 
   RAPTerminate();
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1) << Comment(engine);
   ASSERT_GT(WHBoundWorldBytes(), corekit::kMostWorldFileBytes);
+  const std::vector<std::string> said = ToldOfTheBound(engine);
+  ASSERT_FALSE(said.empty()) << "the load said nothing of the bound";
+  *told = said.back();
+  ASSERT_EQ(told->rfind(world + ": ", 0), 0u) << *told;
+}
+
+}  // namespace
+
+TEST(GrowthBounds, AWorldItsLoadSaysCannotBeSavedIsNotSavedAndTheSaveSaysSoInTheLoadsFigure) {
+  const fs::path folder = whtest::FreshFolder("pastasweighed");
+  const std::string world = (folder / "past.rwq").string(), elsewhere = (folder / "elsewhere.rwq").string();
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
   std::string told;
-  for (const std::string& notice : engine.Notices())
-    if (notice.find("remove about ") != std::string::npos) told = notice;
-  ASSERT_EQ(told.rfind(world + ": ", 0), 0u) << "the load said nothing of the bound";
+  ASSERT_NO_FATAL_FAILURE(LoadWorldPastTheBound(engine, folder, world, &told));
+  const std::string before = whtest::ReadFile(world);
   EXPECT_NE(told.find(" needs " + std::to_string(WHBoundWorldBytes()) + " bytes"), std::string::npos) << told;
   EXPECT_EQ(RAPWorldFitsNoFile(), 1);
   int out = -1;
@@ -768,6 +797,126 @@ TEST(GrowthBounds, AWorldItsLoadSaysCannotBeSavedIsNotSavedAndTheSaveSaysSoInThe
   }
   EXPECT_EQ(RAPWorldFitsNoFile(), 0);
   EXPECT_EQ(RAPSaveWorld(world.c_str()), 1) << Comment(engine);
+}
+
+// File > Save As of a world no file takes as it stands, and File > Save of such a world without a
+// file of its own, which asks where through the same box: no box opens that could only refuse each
+// file chosen. Save As says at once why and what to remove, in a notice, in the words and the figure
+// of the save's refusal (naming the world's file, as its load did); the save leaves the same for its
+// caller to tell, naming the world for one without a file. Once the world fits, the box opens.
+TEST(GrowthBounds, NoSaveAsBoxOpensForAWorldNoFileTakesAndItSaysWhatToRemove) {
+  const fs::path folder = whtest::FreshFolder("pastnobox");
+  const std::string world = (folder / "past.rwq").string();
+  // The channel the box would answer through, and a stand-in for the box, which the headless host
+  // records as started.
+  struct Channel {
+    Channel() {
+      SMOpen(("worldhost-pastnobox-" + std::to_string(getpid())).c_str());
+      SMReserveMaster();
+      SMFreeAllSlots();
+    }
+    ~Channel() {
+      SMReleaseMaster();
+      SMClose();
+    }
+  } channel;
+  const fs::path box = whtest::Home() / "bin" / "storepanel";
+  whtest::WriteFile(box, "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(chmod(box.c_str(), 0755), 0);
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  std::string told;
+  ASSERT_NO_FATAL_FAILURE(LoadWorldPastTheBound(engine, folder, world, &told));
+  const std::size_t helpers = engine.Host().StartedHelpers().size();
+  const std::size_t notices = engine.Notices().size();
+
+  EXPECT_EQ(WIZFileSaveAs(), 0);
+  EXPECT_EQ(engine.Host().StartedHelpers().size(), helpers) << "the Save As box opened";
+  ASSERT_EQ(engine.Notices().size(), notices + 1) << "nothing was said";
+  EXPECT_EQ(engine.Notices().back(), told);
+
+  WHSetWorldName("");  // as a new world has no file
+  int out = -1;
+  EXPECT_EQ(RAPFileSave(&out), 2);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(engine.Host().StartedHelpers().size(), helpers) << "the Save As box opened";
+  EXPECT_EQ(engine.InfoMessage(), kNotSaved);
+  EXPECT_EQ(Comment(engine), "the world" + told.substr(world.size()));
+
+  const int remove = std::stoi(told.substr(told.find("remove about ") + 13));
+  for (int i = 0; i < remove; ++i) WHState().currentRoom->SEDeleteItem(Named(LongIconTitle().c_str()));
+  ASSERT_EQ(RAPWorldFitsNoFile(), 0);
+  EXPECT_EQ(RAPFileSave(&out), 1);
+  EXPECT_EQ(out, 2) << Comment(engine);
+  EXPECT_EQ(engine.Host().StartedHelpers().size(), helpers + 1) << "no Save As box opened";
+  engine.Host().EndHelpers();
+  RAPProcessPickup();  // the box's slot and request file go
+}
+
+// A world its load said cannot be saved, reloaded from a copy of its own that the session wrote
+// (after a change of display, an undo, a room the wizard's answer could not add, or a load that
+// failed, the world then coming back as it ran): the same world runs on, past the bound as before,
+// and nothing more is said of it; the load had said it naming the file a temporary copy, which the
+// user never saw. A load of the world's file itself (a statement's LOAD) says it again, naming that.
+TEST(GrowthBounds, AReloadOfAWorldPastTheBoundFromItsOwnCopyNamesNoTemporaryFile) {
+  const fs::path folder = whtest::FreshFolder("pastreloaded");
+  const std::string world = (folder / "past.rwq").string();
+  const std::string broken = whtest::WriteFile(folder / "broken.rwq", "[WORL]\r\n[MAP][9999999999]0\r\n");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  std::string told;
+  ASSERT_NO_FATAL_FAILURE(LoadWorldPastTheBound(engine, folder, world, &told));
+  ASSERT_EQ(RAPReloadForDisplayChange(), 0) << "the first look learns the screen";
+  struct Case {
+    const char* what;
+    std::function<bool()> reload;
+    bool tells;  // the bound told again, naming the world's file
+  };
+  const Case cases[] = {
+      {"a change of display",
+       [&] {
+         engine.Host().SetScreenMode(64, 48, engine.Display().RDGetMostRecentBPP() == 16 ? 32 : 16);
+         engine.Host().ScriptAnswers({RH_ANSWER_OK});
+         return RAPReloadForDisplayChange() == 1;
+       },
+       false},
+      {"an undo",
+       [] {
+         char undo[RU_MAX_PATH + 1] = "";
+         return RSGetProcessRUDName(undo) && WHSaveWorldAside(undo) == 1 && RAPAddRUDFile(undo) == 1 &&
+                RAPPerformSectorUndo(1) == 1;
+       },
+       false},
+      {"a new room the world does not take",
+       [&] {
+         CRoomProp room;
+         room.RPInitialise();
+         room.RPCopyFrom(&WHSnap().room);
+         room.roomIndex = -1;
+         int rooms = 0;
+         for (CRSector* r = WHState().world->WOFirstRoom(); r; r = r->next) ++rooms;
+         whtest::ApplyRoomAnswer(folder, room, "NEWSPACESMITH");
+         for (CRSector* r = WHState().world->WOFirstRoom(); r; r = r->next) --rooms;
+         return rooms == 0;
+       },
+       false},
+      {"a load that fails", [&] { return RAPReloadThroughTemp(broken.c_str(), 0) == 1; }, false},
+      {"a LOAD of the world's file", [&] { return RAPReloadThroughTemp(world.c_str(), 0) == 1; }, true},
+  };
+  const std::string temp = (fs::path(whtest::Home()) / "temp").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t notices = engine.Notices().size(), toldBefore = ToldOfTheBound(engine).size();
+    ASSERT_TRUE(c.reload()) << Comment(engine);
+    EXPECT_EQ(WHWorldName(), world);
+    EXPECT_EQ(RAPWorldFitsNoFile(), 1);
+    const std::vector<std::string> all = engine.Notices();
+    for (std::size_t i = notices; i < all.size(); ++i)
+      EXPECT_EQ(all[i].find(temp), std::string::npos) << all[i];
+    const std::vector<std::string> bound = ToldOfTheBound(engine);
+    EXPECT_EQ(bound.size(), toldBefore + (c.tells ? 1 : 0));
+    if (c.tells && bound.size() > toldBefore) EXPECT_EQ(bound.back(), told);
+  }
 }
 
 // Whatever changes a world its doors filled to the bound (doors and commands refused or taken,

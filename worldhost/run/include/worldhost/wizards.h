@@ -25,9 +25,12 @@ int WIZGatherIcons(const char* folder, int roomId);  // "GATHERDIALOG": a folder
 int WIZGlyphsmith(int kind);
 int WIZShapeWizard();                // "GLYPHSMITH" through formsmith: the selected shape item
 int WIZFileOpen(int kind);           // kind 1 "FILEOPENRUN" (open any file), else "OPENDIALOG" (a world)
-int WIZFileSaveAs();                 // "SAVEDIALOG": the world under a new name
+// "SAVEDIALOG": the world under a new name. For a world no file takes as it stands
+// (RAPWorldFitsNoFile) no box opens, which could only refuse each file chosen: 0, and the save's
+// refusal (message 86: why, and what to remove) shown in a notice.
+int WIZFileSaveAs();
 // "SAVEDIALOG" for a caller that tells a failure itself (the desktop's end, in a box of its own): a
-// box that cannot be asked for leaves its message pending, not shown.
+// box that cannot be asked for, or a world no file takes, leaves its message pending, not shown.
 int WHRequestSaveAs();
 int WIZExportGroup();                // "GROUPDIALOG": the selected group into a group file
 

@@ -31,8 +31,9 @@ int RAPSaveWorldWithImage(const char* name);
 // RAPTerminate, RAPInit and RAPLoadWorld; the low-colour warning armed after the load.
 int RAPReLoadWorld();
 // Saves a named world (with its image): the save's answer, out 1 when saved, 0 when not. Any
-// other world starts the Save As helper: 1 and out 2 when it started, else 2 and out 0. out is
-// -1 before.
+// other world starts the Save As helper: 1 and out 2 when it started, else 2 and out 0; for a world
+// no file takes (RAPWorldFitsNoFile) none starts, and message 86 is left pending with why, as a
+// named world's refused save leaves it. out is -1 before.
 int RAPFileSave(int* out);
 // The current world name becomes the user's desktop world; 2, with message 1001 pending, when
 // there is no world name, and 2 when it cannot be stored.
@@ -59,7 +60,9 @@ int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop w
 // The running world saved to a temporary file, then file loaded in a fresh engine; when that
 // fails, the saved copy is loaded again. A file not ending in ".rud" becomes the world name;
 // withFigures adds the user and the Sidekin after the load (and gathers the room's icons): the
-// file is a wizard's room for a new world, which has no name until it is saved.
+// file is a wizard's room for a new world, which has no name until it is saved. A load of a copy
+// of the world's own (the saved one, or an undo file) does not tell again that the world is past
+// its bound (message 1047): the world that ran comes back, and its load told it by its own name.
 int RAPReloadThroughTemp(const char* file, int withFigures);
 // Reads a group file (".riq") into the running world, its records through the group-aware path.
 int RAPReadGroupFile(const char* file);
