@@ -72,7 +72,8 @@ CRSaverHost::CRSaverHost(CRSaverWindow& shown) : window(shown) {
            .loadString = CRSaverHostOps::LoadString,
            .setWallpaper = CRSaverHostOps::SetWallpaper,
            .startHelper = CRSaverHostOps::StartProgram,
-           .helperRunning = CRSaverHostOps::HelperRunning};
+           .helperRunning = CRSaverHostOps::HelperRunning,
+           .startSessionWindow = CRSaverHostOps::StartProgram};
 }
 
 void CRSaverHost::OnFrame(void (*callback)(void*), void* user) {

@@ -45,7 +45,9 @@ void CRHeadlessHost::Install() {
                              .loadString = LoadString,
                              .setWallpaper = SetWallpaper,
                              .startHelper = StartHelper,
-                             .helperRunning = HelperRunning};
+                             .helperRunning = HelperRunning,
+                             // the session's windows are recorded with the programs started
+                             .startSessionWindow = nullptr};
   RHSetHostTable(&table);
 }
 
