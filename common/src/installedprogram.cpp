@@ -4,6 +4,7 @@
 #include "corekit/limits.h"
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/programfolders.h"
 #include "platform/ui/seams.h"
 
 namespace common {
@@ -13,7 +14,15 @@ ProgramStart StartInstalledProgram(const std::string& name, const std::vector<st
   if (folder.empty()) return ProgramStart::NoInstall;
   const std::string program = folder + name;
   if (!RUIsFileReadable(program.c_str())) return ProgramStart::Missing;
-  return platform::ui::StartProgram(program, args, folder) ? ProgramStart::Started : ProgramStart::Failed;
+  if (platform::ui::StartProgram(program, args, folder)) return ProgramStart::Started;
+  return TellStartRefusal(nullptr, program, folder) ? ProgramStart::Refused : ProgramStart::Failed;
+}
+
+bool TellStartRefusal(QWidget* parent, const std::string& program, const std::string& folder) {
+  const std::string refusal = platform::sys::StartRefusal(program, folder);
+  if (refusal.empty()) return false;
+  platform::ui::MessageBox(parent, refusal, "Unsafe program folder", platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  return true;
 }
 
 }  // namespace common

@@ -80,7 +80,8 @@ int ErrorId(LaunchError e) {
     case LaunchError::None: return RU_NO_ERROR;
     case LaunchError::NotFound: return corekit::kErrShellNotFound;
     case LaunchError::PathNotFound: return corekit::kErrShellPathNotFound;
-    case LaunchError::AccessDenied: return corekit::kErrShellAccessDenied;
+    case LaunchError::AccessDenied:
+    case LaunchError::UnsafeFolder: return corekit::kErrShellAccessDenied;
     case LaunchError::NoAssociation: return corekit::kErrShellNoAssociation;
     case LaunchError::AssociationIncomplete: return corekit::kErrShellAssociationIncomplete;
     case LaunchError::OutOfMemory: return corekit::kErrShellOutOfMemory;

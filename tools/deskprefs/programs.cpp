@@ -33,6 +33,7 @@ bool StartFromBin(QWidget* parent, const std::string& name, const std::string& c
                   const std::string& missingText) {
   switch (common::StartInstalledProgram(name, {})) {
     case common::ProgramStart::Started: return true;
+    case common::ProgramStart::Refused: return false;  // told why
     case common::ProgramStart::NoInstall:
       platform::ui::MessageBox(parent, NoSettingsText(), caption);
       return false;

@@ -110,6 +110,7 @@ void CRSRun::Start() {
   if (!ApplyNow()) return;
   switch (common::StartInstalledProgram("talvo", {})) {
     case common::ProgramStart::Started: break;
+    case common::ProgramStart::Refused: return;  // told why
     case common::ProgramStart::NoInstall: return Box(NoSettingsText(), kStartCaption);
     case common::ProgramStart::Missing: return Box(kMissingProgramText, kStartCaption);
     case common::ProgramStart::Failed:

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "common/about.h"
 #include "common/browse.h"
+#include "common/installedprogram.h"
 #include "common/regularfile.h"
 #include "corekit/filelists.h"
 #include "corekit/filetypes.h"
@@ -129,8 +130,11 @@ void CRSStart::OpenDescription() {
 void CRSStart::Uninstall() {
   const std::string home = InstallFolder();
   if (home.empty()) return Box(kNotInstalled);
-  if (!StartProgram(home + "bin/setupremove", {"-f", home + kInstallListName}, home))
-    return Box("Sorry. The Version Manager cannot be started:\n" + home + "bin/setupremove");
+  const std::string program = home + "bin/setupremove";
+  if (!StartProgram(program, {"-f", home + kInstallListName}, home)) {
+    if (common::TellStartRefusal(this, program, home)) return;
+    return Box("Sorry. The Version Manager cannot be started:\n" + program);
+  }
   if (Wizard()) Wizard()->PressOK();
 }
 

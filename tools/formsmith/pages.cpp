@@ -124,6 +124,7 @@ int CSStencil::EditStencil() {
   const std::string argument = path.rfind('-', 0) == 0 ? "./" + path : path;
   switch (common::StartInstalledProgram(kStencilEditor, {argument})) {
     case common::ProgramStart::Started: return 1;
+    case common::ProgramStart::Refused: return 0;  // told why
     case common::ProgramStart::NoInstall: text = kNotInstalled; break;
     case common::ProgramStart::Missing:
       text = "The Talvo stencil editor is missing.\nPlease re-install Talvo.";
@@ -194,6 +195,7 @@ void CExtrude::ControlSettings() {
   const char* text = nullptr;
   switch (common::StartInstalledProgram(kControlsProgram, {})) {
     case common::ProgramStart::Started:
+    case common::ProgramStart::Refused:  // told why
     case common::ProgramStart::Failed: return;  // a failed start says nothing
     case common::ProgramStart::NoInstall: text = kNotInstalled; break;
     case common::ProgramStart::Missing: text = "The Talvo keyboard program is missing.  Please re-install."; break;

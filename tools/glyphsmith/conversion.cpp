@@ -43,10 +43,11 @@ bool Generate(const RPCOperationTable& rpc, std::string& source, std::string& de
 
 }  // namespace
 
-int RCRunConversion(std::string& source, std::string& destination, QWidget* parent, const char* plugin) {
+int RCRunConversion(std::string& source, std::string& destination, QWidget* parent, const char* plugin,
+                    std::string* why) {
   if (!Fits(source) || !Fits(destination)) return 0;
   CRConverterLoader loader;
-  if (!loader.CLLoad(plugin)) return 0;
+  if (!loader.CLLoad(plugin, why)) return 0;
   const RPCOperationTable& rpc = *loader.CLTable();
   bool generate = false;
   bool done = false;
@@ -73,8 +74,10 @@ std::string ChosenShape(QWidget* parent, const std::string& chosen) {
       MessageBox(parent, destination + "\nalready exists. Do you want to replace it?", "3DS to RAV Conversion",
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return chosen;
-  if (RCRunConversion(source, destination, parent)) return destination;
-  MessageBox(parent, "Unable to convert 3DS file to Talvo RAV format", "3DS to RAV Conversion", MB_OK);
+  std::string why;
+  if (RCRunConversion(source, destination, parent, kConverterPlugin, &why)) return destination;
+  MessageBox(parent, "Unable to convert 3DS file to Talvo RAV format" + (why.empty() ? "" : "\n\n" + why),
+             "3DS to RAV Conversion", MB_OK);
   return chosen;
 }
 

@@ -74,6 +74,7 @@ int CIconBehave::IBRunStatementEditor(const std::string& file) {
   const char* text = nullptr;
   switch (common::StartInstalledProgram(kStatementEditor, {"-x", file})) {
     case common::ProgramStart::Started: return 1;
+    case common::ProgramStart::Refused: return 0;  // told why
     case common::ProgramStart::NoInstall: text = "Talvo is not fully installed.\nYou may need to re-install it."; break;
     case common::ProgramStart::Missing: text = "Unable to run the editor.\nYou may need to re-install Talvo."; break;
     case common::ProgramStart::Failed:

@@ -326,6 +326,7 @@ void MakerDialog::CreateContent() {
 void MakerDialog::StartProgram(const char* name, const char* missing) {
   switch (common::StartInstalledProgram(name, {})) {
     case common::ProgramStart::Started:
+    case common::ProgramStart::Refused:  // told why
       return;
     case common::ProgramStart::NoInstall:
       MessageBox(this, "Cannot obtain bin folder name.\nCheck installation", kError);

@@ -32,6 +32,7 @@ void Start(QWidget* page, const ExportProgram& p) {
       break;
     case common::ProgramStart::Missing: MessageBox(page, p.missing, p.caption); break;
     case common::ProgramStart::Started:
+    case common::ProgramStart::Refused:  // told why
     case common::ProgramStart::Failed: break;
   }
 }

@@ -84,7 +84,8 @@ void CRAdvJourney::StartEditor() {
     return;
   }
   switch (common::StartInstalledProgram("oxelpad", {"-x", file})) {
-    case common::ProgramStart::Started: break;
+    case common::ProgramStart::Started:
+    case common::ProgramStart::Refused: break;  // told why
     case common::ProgramStart::Failed:
       MessageBox(this, "Unable to start the editor.\nMake sure you have plenty of free memory and disk space.",
                  kEditorTitle);

@@ -268,6 +268,7 @@ void PackerDialog::Normalise() {
 void PackerDialog::StartLumbrix() {
   switch (common::StartInstalledProgram("lumbrixmaker", {})) {
     case common::ProgramStart::Started:
+    case common::ProgramStart::Refused:  // told why
       return;
     case common::ProgramStart::NoInstall:
       MessageBox(this, "Cannot obtain bin folder name.\nCheck installation", kProgramError);

@@ -16,6 +16,7 @@
 #include "mainframe.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
+#include "platform/sys/programfolders.h"
 #include "platform/ui/seams.h"
 #include "talvoview.h"
 #include "telluser.h"
@@ -166,13 +167,24 @@ struct CRQtHostOps {
     return 1;
   }
 
+  // A program of the install's bin refused for its folder: the engine says it could not be started,
+  // this says why and what to do.
+  static void TellRefusal(void* context, const char* program, const char* folder) {
+    const std::string refusal = platform::sys::StartRefusal(program, folder ? folder : "");
+    if (!refusal.empty())
+      DKTellUser(Self(context)->frame, refusal, "Unsafe program folder",
+                 platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  }
+
   // What the user asked for (the menu's programs, the display settings) is theirs, with the work it
   // holds: started and left alone, to outlive the desktop.
-  static int StartProgram(void*, const char* const* argv, const char* folder) {
+  static int StartProgram(void* context, const char* const* argv, const char* folder) {
     if (!argv || !argv[0]) return 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
-    return platform::ui::StartProgram(argv[0], args, folder ? folder : "") ? 1 : 0;
+    if (platform::ui::StartProgram(argv[0], args, folder ? folder : "")) return 1;
+    TellRefusal(context, argv[0], folder);
+    return 0;
   }
 
   // The channel's helpers, which answer this desktop, and the windows of its session (notices,
@@ -181,8 +193,12 @@ struct CRQtHostOps {
     if (!argv || !argv[0]) return 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
-    const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "");
-    if (handle <= 0) return 0;
+    platform::sys::LaunchError error = platform::sys::LaunchError::None;
+    const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "", &error);
+    if (handle <= 0) {
+      if (error == platform::sys::LaunchError::UnsafeFolder) TellRefusal(context, argv[0], folder);
+      return 0;
+    }
     std::vector<CRQtHost::Started>& started = Self(context)->started;
     std::erase_if(started, [](const CRQtHost::Started& earlier) {
       return !platform::sys::WatchedProgramRunning(earlier.handle);

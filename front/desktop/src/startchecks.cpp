@@ -1,7 +1,5 @@
 #include "startchecks.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -12,9 +10,9 @@
 #include "corekit/registry.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/folders.h"
-#include "platform/sys/folderway.h"
 #include "platform/sys/modules.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/programfolders.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/ids.h"
 #include "telluser.h"
@@ -44,25 +42,14 @@ std::string MachineStoreUnread(const platform::sys::SettingsFailure& failure) {
   }
 }
 
-uid_t OwnerOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(0);
-}
-
 }  // namespace
 
-bool DKProgramFoldersClosed() {
+std::string DKProgramFolderProblem() {
   // Helpers start from the registered install's bin; drivers load from the bin these libraries were
-  // loaded from, plug-ins from the plugins beside it. Their owners are trusted as the install's
-  // owners: the user runs their programs already.
-  const std::string install = platform::sys::InstallFolder();
-  std::vector<std::string> folders = {platform::sys::BinFolder(), install + "/plugins"};
-  std::vector<uid_t> trusted = {OwnerOf(install)};
-  char home[RU_MAX_PATH + 1] = "", bin[RU_MAX_PATH + 1] = "";
-  if (RSGetTALVOHome(home) && RSGetBinDir(bin)) {
-    folders.push_back(platform::sys::NativePath(bin));
-    trusted.push_back(OwnerOf(platform::sys::NativePath(home)));
-  }
+  // loaded from, plug-ins from the plugins beside it.
+  std::vector<std::string> folders = {platform::sys::BinFolder(), platform::sys::InstallFolder() + "/plugins"};
+  char bin[RU_MAX_PATH + 1] = "";
+  if (RSGetBinDir(bin)) folders.push_back(platform::sys::NativePath(bin));
   for (std::string& folder : folders) {
     std::error_code missing;
     folder = std::filesystem::canonical(folder, missing).string();
@@ -71,16 +58,18 @@ bool DKProgramFoldersClosed() {
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;  // none there: nothing is started from it
-    const platform::sys::FolderCheck check = platform::sys::CheckClosedFolder(folder, trusted);
-    if (check.fault == platform::sys::FolderFault::None || check.fault == platform::sys::FolderFault::NotMade) continue;
-    Say("TALVO does not start: " + platform::sys::ClosedFolderProblem(check, folder) +
-            ".\n\nWhoever may add names there could put programs of their own in place of TALVO's, which TALVO "
-            "would then start as you. Take from other users the right to write in that folder, or install TALVO "
-            "in a folder of your own; then start TALVO again.",
-        platform::ui::MB_ICONSTOP);
-    return false;
+    if (std::string problem = platform::sys::ProgramFolderProblem(folder); !problem.empty()) return problem;
   }
-  return true;
+  return {};
+}
+
+bool DKProgramFoldersClosed() {
+  const std::string problem = DKProgramFolderProblem();
+  if (problem.empty()) return true;
+  Say("TALVO does not start: " + problem + ".\n\n" + platform::sys::ProgramFolderAdvice("TALVO") +
+          " Then start TALVO again.",
+      platform::ui::MB_ICONSTOP);
+  return false;
 }
 
 bool DKSettingsStoresUsable() {

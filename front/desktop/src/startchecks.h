@@ -4,6 +4,8 @@
 // is said, not left for the user to guess from a window that never shows.
 #pragma once
 
+#include <string>
+
 // True when the start can go on: the user's own store, which the desktop writes, can be written
 // (or, where the user may not write it, read). Otherwise shows that it is locked and returns false:
 // the program ends there. The machine's store, which the desktop only reads, never ends the start:
@@ -16,8 +18,13 @@ bool DKSettingsStoresUsable();
 // no journal lies under the journal's name (named, with what to do about it).
 bool DKInstallationWhole();
 
-// True when the folders the desktop starts programs from and loads its drivers and plug-ins from
-// (the install's bin and plugins) let nobody add names to them but the administrator, the user and
-// the install's owner, as the install folder itself must. Otherwise says which folder others may add
-// names to, and who, and returns false: the program ends there, having started nothing from it.
+// What keeps the program from starting programs out of the folders it starts them from and loads
+// its drivers and plug-ins from (the install's bin and plugins), judged as every start and load out
+// of them judges them (platform/sys/programfolders.h): which folder others may add names to, and
+// who. "" when nothing does.
+std::string DKProgramFolderProblem();
+
+// True when nothing keeps the desktop from its bin and plugins (DKProgramFolderProblem). Otherwise
+// says which folder others may add names to, who, and what to do, and returns false: the program
+// ends there, having started nothing from it.
 bool DKProgramFoldersClosed();

@@ -32,6 +32,7 @@
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "fileowners.h"
+#include "installedbuild.h"
 #include "film.h"
 #include "lockedstore.h"
 #include "mainframe.h"
@@ -382,13 +383,8 @@ TEST(Desktop, AStartFromABinOrPluginsFolderOthersMayWriteInIsRefusedSayingWhy) {
   const systest::ThrowawayUser user(home.string()), member((scratch.path() / "member").string());
   ASSERT_TRUE(user.Made() && member.Made()) << "useradd could not make the test's users";
   // The build installed as its install rules install it (root's, as a package's install is).
-  const int installed = std::system((TALVO_CMAKE " -DBUILD=" TALVO_BINARY_DIR " -DPREFIX='" + install.string() +
-                                     "' -DMANIFEST='" + (scratch.path() / "installed.txt").string() + "' -DWORK='" +
-                                     (scratch.path() / "script").string() +
-                                     "' -P " TALVO_SOURCE_DIR "/setup/installinto.cmake >'" +
-                                     (scratch.path() / "install.log").string() + "' 2>&1")
-                                        .c_str());
-  ASSERT_EQ(installed, 0) << Bytes(scratch.path() / "install.log");
+  const std::string installFailure = systest::InstallBuildInto(install, scratch.path() / "installing");
+  ASSERT_EQ(installFailure, "");
   ASSERT_TRUE(fs::create_directory(home));
   ASSERT_EQ(chown(home.c_str(), user.Uid(), user.Gid()), 0);
   const fs::path real = fs::canonical(install);

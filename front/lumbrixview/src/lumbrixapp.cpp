@@ -17,6 +17,7 @@
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/programfolders.h"
 #include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
@@ -24,6 +25,7 @@
 #include "playermenus.h"
 #include "pointerroutes.h"
 #include "qthost.h"
+#include "startchecks.h"
 #include "startdata.h"
 #include "startmessages.h"
 #include "talvodoc.h"
@@ -87,6 +89,12 @@ bool CLumbrixApp::InitInstance() {
   std::string world;
   if (!LVStartData(project, argument, menuBase, place.width(), place.height(), &world)) {
     LVShowStartFailure(LVStartFailure::StartData);
+    return false;
+  }
+  // The disc's bin and plugins, which the player starts programs and loads its driver and plug-ins from.
+  if (const std::string problem = DKProgramFolderProblem(); !problem.empty()) {
+    LVShowStartFailure(LVStartFailure::Installation, "Lumbrix does not start: " + problem + ".\n\n" +
+                                                         platform::sys::ProgramFolderAdvice("Lumbrix"));
     return false;
   }
   char strings[RU_MAX_PATH + 1] = "";

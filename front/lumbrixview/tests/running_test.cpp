@@ -2,6 +2,7 @@
 // on an X display (on an X server of its own). It shows the project's window, loads its render driver
 // from the disc's bin and from nowhere else, and neither writes to the disc nor touches the
 // desktop's settings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +28,7 @@
 #include "platform/sys/sharedblock.h"
 #include "recordkit/rmufile.h"
 #include "scratchfolder.h"
+#include "throwawayuser.h"
 
 extern char** environ;
 
@@ -157,8 +159,9 @@ class RunningPlayer : public ::testing::Test {
     systest::RemoveScratchFolder(scratch);
   }
 
-  // Started from cwd, by a bare program name, as a shell finds a program along PATH.
-  pid_t Start() {
+  // Started from cwd, by a bare program name, as a shell finds a program along PATH; with said, its
+  // stderr goes to that file.
+  pid_t Start(const fs::path& said = {}) {
     const std::string program = (prefix / "bin" / "lumbrixview").string();
     std::vector<std::string> args = {"lumbrixview", (prefix / "lumbrix.rmu").string()};
     std::vector<char*> argv;
@@ -167,6 +170,8 @@ class RunningPlayer : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (!said.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t started = 0;
     const int failed = posix_spawn(&started, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -219,6 +224,37 @@ TEST_F(RunningPlayer, ShowsTheProjectsWindowAndLoadsItsDriverFromTheDiscOnly) {
   EXPECT_EQ(Snapshot(prefix), discBefore);
   EXPECT_EQ(ReadAll(userSettings), userBefore);
   EXPECT_EQ(ReadAll(machineSettings), machineBefore);
+}
+
+// A disc whose bin or plugins folder a team may add names to (2775, its group another user's): a
+// member could put a driver of theirs in place of gldriver.dll, which the player loads from bin, or
+// a plug-in in plugins. The player once started from them. It starts nothing and says which folder
+// and who may add names there (on stderr, where nothing shows a box).
+TEST_F(RunningPlayer, StartsNothingFromABinOrPluginsFolderATeamMayAddNamesTo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs another user of the system, which only root can make";
+  const systest::ThrowawayUser member((scratch / "member").string());
+  ASSERT_TRUE(member.Made()) << "useradd could not make the test's user";
+  ASSERT_EQ(chmod(prefix.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((prefix / "plugins").c_str(), 0555), 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  for (const char* opened : {"bin", "plugins"}) {
+    SCOPED_TRACE(opened);
+    const fs::path folder = fs::canonical(prefix / opened), said = scratch / (std::string(opened) + "-said.txt");
+    ASSERT_EQ(chown(folder.c_str(), 0, member.Gid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    pid = Start(said);
+    ASSERT_GT(pid, 0);
+    ASSERT_FALSE(WaitFor(pid, [&] { return Maps("gldriver.dll"); })) << "it loaded its driver\n" << ReadAll(said);
+    pid = -1;
+    EXPECT_NE(ReadAll(said).find("Lumbrix does not start: other users may add names to the folder " +
+                                 folder.string() + ": the members of the group " + member.Name() + " (by its mode)."),
+              std::string::npos)
+        << ReadAll(said);
+    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  }
+  unsetenv("QT_QPA_PLATFORM");
+  EXPECT_FALSE(fs::exists(marker));
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 #include "bridgeloader.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+
+#include "platform/sys/modules.h"
 
 CRBridgeLoader::~CRBridgeLoader() { Unload(); }
 
 bool CRBridgeLoader::Load(const std::string& binFolder) {
   Unload();
   const std::string path = binFolder + "/" RSS_BRIDGE_FILE;
-  module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  module = platform::sys::LoadModuleFrom(binFolder, RSS_BRIDGE_FILE, &why);
   if (!module) {
-    std::fprintf(stderr, "Nimbrel: %s\n", dlerror());
+    std::fprintf(stderr, "Nimbrel: %s\n", why.c_str());
     return false;
   }
-  auto get = reinterpret_cast<RSSGetOperationTableProc>(dlsym(module, RSS_TABLE_FUNCTION));
+  auto get = reinterpret_cast<RSSGetOperationTableProc>(platform::sys::ModuleSymbol(module, RSS_TABLE_FUNCTION));
   const RSSOperationTable* table = get ? get() : nullptr;
   if (!table || table->count < RSS_OPERATION_COUNT || !table->RSSInitialise || !table->RSSTerminate ||
       !table->RSSRunWorld) {
@@ -28,6 +29,6 @@ bool CRBridgeLoader::Load(const std::string& binFolder) {
 
 void CRBridgeLoader::Unload() {
   operations = nullptr;
-  if (module) dlclose(module);
+  if (module) platform::sys::FreeModule(module);
   module = nullptr;
 }

@@ -1,5 +1,6 @@
-// Loads idlebridge.dll from the install folder's bin by its absolute path and binds its three
-// operations; a bridge that is missing or incomplete is no bridge, and the saver shows nothing.
+// Loads idlebridge.dll from the install folder's bin, as every module is loaded (modules.h: never
+// from a folder others may add names to), and binds its three operations; a bridge that is missing,
+// refused or incomplete is no bridge, and the saver shows nothing (saying why on stderr).
 #pragma once
 
 #include <string>

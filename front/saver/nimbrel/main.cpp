@@ -23,6 +23,7 @@
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "platform/sys/process.h"
+#include "platform/sys/programfolders.h"
 #include "platform/ui/programstart.h"
 #include "savercommand.h"
 #include "saverhost.h"
@@ -61,7 +62,11 @@ int Configure(const SaverCommand& command, const char* saverName) {
   const int code = platform::sys::RunProgramAndWait(
       program, {std::to_string(command.hasWindow ? command.window : 0), saverName}, bin, &error);
   if (code < 0) {
-    std::fprintf(stderr, "Nimbrel: %s cannot be started\n", program.c_str());
+    const std::string refusal = error == platform::sys::LaunchError::UnsafeFolder
+                                    ? platform::sys::StartRefusal(program, bin)
+                                    : std::string();
+    std::fprintf(stderr, "Nimbrel: %s\n",
+                 refusal.empty() ? (program + " cannot be started").c_str() : refusal.c_str());
     return kFailed;
   }
   return code;

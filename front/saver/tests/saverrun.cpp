@@ -64,7 +64,7 @@ std::string SaverWorld(const std::string& saverName, const std::string& preview,
 }
 
 SaverProcess::SaverProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                           const std::string& program) {
+                           const std::string& program, const std::string& said) {
   Scratch();
   const std::string path = program.empty() ? std::string(TALVO_BINARY_DIR) + "/bin/Nimbrel" : program;
   int pipeFds[2];
@@ -87,6 +87,8 @@ SaverProcess::SaverProcess(const std::vector<std::string>& args, const std::map<
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+  if (!said.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);

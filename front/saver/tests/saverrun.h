@@ -27,9 +27,10 @@ std::string SaverWorld(const std::string& saverName, const std::string& preview,
 
 class SaverProcess {
  public:
-  // Starts bin/Nimbrel (or program) with args; extra variables join the environment.
+  // Starts bin/Nimbrel (or program) with args; extra variables join the environment. With said,
+  // what it writes on stderr goes to that file.
   SaverProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-               const std::string& program = "");
+               const std::string& program = "", const std::string& said = "");
   ~SaverProcess();  // kills a process that still runs
   SaverProcess(const SaverProcess&) = delete;
   SaverProcess& operator=(const SaverProcess&) = delete;

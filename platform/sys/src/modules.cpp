@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <utility>
+
 #include "platform/sys/paths.h"
+#include "platform/sys/programfolders.h"
 
 namespace platform::sys {
 
@@ -25,6 +28,10 @@ void* LoadModuleFrom(const std::string& folder, std::string_view name, std::stri
     return nullptr;
   }
   const std::string path = NativePath(folder + "/" + leaf);
+  if (std::string refusal = LoadRefusal(NativePath(folder), path); !refusal.empty()) {
+    if (why) *why = std::move(refusal);
+    return nullptr;
+  }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module && why) {
     const char* error = dlerror();

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/programfolders.h"
+
 extern char** environ;
 
 namespace platform::sys {
@@ -187,6 +189,7 @@ namespace {
 
 LaunchError Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                   pid_t* out) {
+  if (!StartRefusal(program, folder).empty()) return LaunchError::UnsafeFolder;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

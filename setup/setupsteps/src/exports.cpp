@@ -111,6 +111,7 @@ const char* LaunchErrorText(platform::sys::LaunchError error) {
     case LaunchError::NotFound: return "File not found.";
     case LaunchError::PathNotFound: return "Specified path not found.";
     case LaunchError::AccessDenied: return "The Operating System has denied access to the program.";
+    case LaunchError::UnsafeFolder: return "Other users may add names to the program's folder.";
     case LaunchError::OutOfMemory: return "There is not enough memory to finish.";
     case LaunchError::NoAssociation: return "There is no application for the file extension.";
     case LaunchError::AssociationIncomplete: return "The file name association is incomplete or invalid.";

@@ -13,7 +13,8 @@ std::string BinFolder();
 
 // Loads the module of the last path element of name (either separator) from folder, that name
 // looked up without case when it does not exist as written. Null, with *why set when given, for an
-// empty name, "." or "..", or when it cannot be loaded.
+// empty name, "." or "..", a folder others may add names to (programfolders.h), or when it cannot
+// be loaded.
 void* LoadModuleFrom(const std::string& folder, std::string_view name, std::string* why);
 void* ModuleSymbol(void* module, const char* symbol);
 // The file a loaded module was opened from; empty for none.

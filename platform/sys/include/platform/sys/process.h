@@ -19,10 +19,13 @@ enum class LaunchError {
   AssociationIncomplete,  // the application set for it cannot be started
   OutOfMemory,
   BadFormat,              // the file cannot be run
+  UnsafeFolder,           // it lies in the install's bin or plugins, which others may add names to (StartRefusal)
   Failed,
 };
 
-// Starts program (a path) with args as argv[1...], in folder (empty: this process's folder).
+// Starts program (a path) with args as argv[1...], in folder (empty: this process's folder). A
+// program of the install's bin or plugins starts only while others may add no names there
+// (programfolders.h).
 LaunchError StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder);
 

@@ -1,0 +1,91 @@
+#include "platform/sys/programfolders.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/sys/folders.h"
+#include "platform/sys/folderway.h"
+
+namespace platform::sys {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// path made absolute against base (itself made absolute), else against the working folder, without
+// end separators; links and ".." are left for the walk to judge. "" when there is no working folder.
+std::string Absolute(const std::string& path, const std::string& base) {
+  std::error_code error;
+  fs::path whole(path);
+  if (whole.is_relative()) whole = (base.empty() ? fs::current_path(error) : fs::path(Absolute(base, {}))) / whole;
+  if (error) return {};
+  std::string text = whole.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The folder that holds the last name of an absolute path.
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether folder is the bin or plugins of the install these libraries run from, by what the
+// folders are, whatever the paths that name them.
+bool InstallProgramFolder(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  const std::string install = InstallFolder();
+  for (const char* name : {"/bin", "/plugins"}) {
+    struct stat ours;
+    if (stat((install + name).c_str(), &ours) == 0 && ours.st_dev == st.st_dev && ours.st_ino == st.st_ino)
+      return true;
+  }
+  return false;
+}
+
+std::string Refusal(const std::string& file, const char* refused, const std::string& problem) {
+  if (problem.empty()) return {};
+  return file + " is " + refused + ": " + problem + ".\n\n" + ProgramFolderAdvice("Talvo");
+}
+
+}  // namespace
+
+std::string ProgramFolderProblem(const std::string& folder) {
+  const std::string path = folder.empty() ? std::string() : Absolute(folder, {});
+  if (path.empty()) return {};
+  // The owner of the folder that holds the name, not of one a link there leads to.
+  std::vector<uid_t> trusted;
+  struct stat parent;
+  if (stat(Parent(path).c_str(), &parent) == 0) trusted.push_back(parent.st_uid);
+  const FolderCheck check = CheckClosedFolder(path, trusted);
+  switch (check.fault) {
+    case FolderFault::OthersOwn:
+    case FolderFault::OpenToOthers:
+    case FolderFault::WayOthersOwn:
+    case FolderFault::WayOpenToOthers: return ClosedFolderProblem(check, path);
+    default: return {};
+  }
+}
+
+std::string ProgramFolderAdvice(const std::string& product) {
+  return "Whoever may add names there could put programs of their own in place of " + product +
+         "'s, which would then run as you. Take from other users the right to write in that folder, or install " +
+         product + " in a folder of your own.";
+}
+
+std::string StartRefusal(const std::string& program, const std::string& folder) {
+  if (program.empty()) return {};
+  const std::string path = Absolute(program, folder);
+  if (path.empty() || !InstallProgramFolder(Parent(path))) return {};
+  return Refusal(path, "not started", ProgramFolderProblem(Parent(path)));
+}
+
+std::string LoadRefusal(const std::string& folder, const std::string& path) {
+  return Refusal(path, "not loaded", ProgramFolderProblem(folder));
+}
+
+}  // namespace platform::sys
