@@ -193,17 +193,19 @@ struct CRQtHostOps {
     if (!argv || !argv[0]) return 0;
     std::vector<std::string> args;
     for (const char* const* arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
+    const bool notice = std::filesystem::path(argv[0]).filename() == kNoticeProgram;
     platform::sys::LaunchError error = platform::sys::LaunchError::None;
     const int handle = platform::sys::StartWatchedProgram(argv[0], args, folder ? folder : "", &error);
     if (handle <= 0) {
-      if (error == platform::sys::LaunchError::UnsafeFolder) TellRefusal(context, argv[0], folder);
+      // A notice that cannot open is shown in the desktop's own box instead, which is all the user
+      // needs of it: a box about its folder would stand before what it had to say.
+      if (error == platform::sys::LaunchError::UnsafeFolder && !notice) TellRefusal(context, argv[0], folder);
       return 0;
     }
     std::vector<CRQtHost::Started>& started = Self(context)->started;
     std::erase_if(started, [](const CRQtHost::Started& earlier) {
       return !platform::sys::WatchedProgramRunning(earlier.handle);
     });
-    const bool notice = std::filesystem::path(argv[0]).filename() == kNoticeProgram;
     started.push_back({handle, notice, notice && Self(context)->ending});
     // A notice started once a signal ends the program (by the end's save: a file kept, a picture not
     // written) goes with it: what it says is told on stderr as well, as the end's boxes are.

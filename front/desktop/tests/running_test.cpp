@@ -10,7 +10,8 @@
 // desktop only on the user's word; a signal while the end's Save As box asks says the world was not
 // saved; a picture that cannot be written beside a saved world is told as such; a full disk is named
 // as the folder that is full, and at the end the user can make room and keep the new world; in a
-// world past its bound every refused addition is said in a box, and the end offers only what works.
+// world past its bound every refused addition is said in a box, and the end offers only what works;
+// a program of a bin opened to others is not started, its folder told once.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@
 #include "envkit/installdirs.h"
 #include "fileowners.h"
 #include "fullfolder.h"
+#include "installedbuild.h"
 #include "linkbox/linkbox.h"
 #include "lockedstore.h"
 #include "noticefile.h"
@@ -85,21 +87,24 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
 
-// A desktop on the world (the default one for ""), in a window of that size (a small one by
-// default) or over the whole screen; with a report descriptor, it is told to write its first frame
-// there. It starts in the working folder given, else in the test's; through the runner given (a
-// program and its arguments, which runs the desktop as its last ones), else by itself.
-pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
-                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {},
-                   const std::vector<std::string>& runner = {}) {
-  const std::string desktop = std::string(TALVO_BINARY_DIR) + "/bin/talvo";
+// The desktop program at desktop on the world (its install's default one for ""), as StartDesktop
+// starts it, with the variables of env (NAME=value) in place of the test's own of those names.
+pid_t StartDesktopFrom(const std::string& desktop, const std::string& world, int report, bool fullScreen,
+                       const std::string& size, const std::filesystem::path& workingFolder,
+                       const std::vector<std::string>& runner, const std::vector<std::string>& ownEnv) {
   const std::string program = runner.empty() ? desktop : runner.front();
   std::vector<std::string> args = runner;
   args.push_back(desktop);
   if (!fullScreen) args.insert(args.end(), {"--window", size});
   if (!world.empty()) args.push_back(world);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string variable = *e;
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    if (std::none_of(ownEnv.begin(), ownEnv.end(), [&](const std::string& own) { return own.starts_with(name); }))
+      env.push_back(variable);
+  }
+  env.insert(env.end(), ownEnv.begin(), ownEnv.end());
   if (report >= 0) env.push_back("TALVO_FIRST_FRAME_FD=" + std::to_string(report));
   const pid_t pid = dktest::SpawnProgram(program, std::move(args), std::move(env), [&](posix_spawn_file_actions_t& actions) {
     if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
@@ -107,6 +112,17 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
   if (pid < 0) return -1;
   g_started.push_back(pid);
   return pid;
+}
+
+// A desktop on the world (the default one for ""), in a window of that size (a small one by
+// default) or over the whole screen; with a report descriptor, it is told to write its first frame
+// there. It starts in the working folder given, else in the test's; through the runner given (a
+// program and its arguments, which runs the desktop as its last ones), else by itself.
+pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScreen = false,
+                   const std::string& size = "320x240", const std::filesystem::path& workingFolder = {},
+                   const std::vector<std::string>& runner = {}) {
+  return StartDesktopFrom(std::string(TALVO_BINARY_DIR) + "/bin/talvo", world, report, fullScreen, size,
+                          workingFolder, runner, {});
 }
 
 void Reaped(pid_t pid) { std::erase(g_started, pid); }
@@ -1340,6 +1356,54 @@ TEST_F(RunningDesktop, TheProgramsOpenedFromTheMenuStayWhenTheDesktopEnds) {
   for (size_t i = 0; i < opened.pids.size(); ++i)
     EXPECT_EQ(EndOnClosing(opened.pids[i], kOpened[i].title), "closed")
         << kOpened[i].program << " went with the desktop";
+}
+
+// The install's bin opened to every user while the desktop runs: anyone could put a program of
+// theirs in place of deskprefs, which Tools > TALVO setup... would start as the user. It is not
+// started: a box names it, the folder and who may write there, and then the desktop's own box says
+// it could not be started. That word comes as a notice, whose window is a program of the same bin:
+// it is shown in the desktop's box without a second box about the folder (once three boxes, the
+// folder told twice). Closed again, the folder starts the program.
+TEST_F(RunningDesktop, AProgramOfABinOpenedToOthersIsNotStartedAndTheFolderIsToldOnce) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const std::filesystem::path scratch = dktest::FreshFolder("openedbin"), install = scratch / "install";
+  ASSERT_EQ(systest::InstallBuildInto(install, scratch / "installing"), "");
+  const std::filesystem::path bin = std::filesystem::canonical(install / "bin");
+  const std::filesystem::path said = scratch / "stderr.txt";
+  FirstFrameReport report;
+  const pid_t desktop = StartDesktopSayingInto(said, [&] {
+    return StartDesktopFrom((bin / "talvo").string(), (install / "worlds/TALVO480/desktop480.rwq").string(),
+                            report.child, /*fullScreen=*/false, "640x480", {}, {},
+                            {"TALVO_MACHINE_SETTINGS=" + (install / "machine-settings.db").string()});
+  });
+  report.CloseChildsEnd();
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return report.Shown(); })) << FileText(said);
+
+  ASSERT_EQ(chmod(bin.c_str(), 0777), 0);
+  ASSERT_TRUE(MainMenu(desktop, {"t", "t"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowId("Unsafe program folder") != 0; })) << FileText(said);
+  const uint32_t folderBox = WindowId("Unsafe program folder");
+  ASSERT_TRUE(KeysTo(desktop, "Unsafe program folder", {"Return"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+    const uint32_t next = WindowId("Unsafe program folder");
+    return WindowId("TALVO Message") != 0 || (next != 0 && next != folderBox);
+  })) << FileText(said);
+  EXPECT_NE(WindowId("TALVO Message"), 0u) << "another box about the folder came first";
+  const std::string told = FileText(said);
+  const std::string refusal = " is not started: other users may add names to the folder " + bin.string() + ": every user";
+  EXPECT_NE(told.find((bin / "deskprefs").string() + refusal), std::string::npos) << told;
+  EXPECT_EQ(told.find(refusal), told.rfind(refusal)) << "the folder was told more than once:\n" << told;
+  EXPECT_TRUE(Running(bin / "deskprefs").empty());
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));
+
+  ASSERT_EQ(chmod(bin.c_str(), 0755), 0);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() == 0 && WindowId("TALVO Message") == 0; }));
+  ASSERT_TRUE(MainMenu(desktop, {"t", "t"}));
+  EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !Running(bin / "deskprefs").empty(); })) << FileText(said);
+  for (const pid_t sheet : Running(bin / "deskprefs")) kill(sheet, SIGTERM);
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }
 
 namespace {
