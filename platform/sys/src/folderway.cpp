@@ -401,20 +401,25 @@ std::string ClosedFolderProblem(const FolderCheck& check, const std::string& tar
   return "";
 }
 
+std::string OthersMayChangeFolder(const std::string& path, const std::vector<uid_t>& trusted) {
+  const FolderCheck check = CheckClosedFolder(path, trusted);
+  switch (check.fault) {
+    case FolderFault::OthersOwn:
+    case FolderFault::OpenToOthers:
+    case FolderFault::WayOthersOwn:
+    case FolderFault::WayOpenToOthers: return ClosedFolderProblem(check, path);
+    default: return "";
+  }
+}
+
 std::string InstallFolderRefusal(const std::string& folder) {
   std::string path = folder;
   std::replace(path.begin(), path.end(), '\\', '/');
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   // A folder that cannot be made or is a file is the destination's own checks' to refuse.
-  const FolderCheck check = CheckClosedFolder(path);
-  switch (check.fault) {
-    case FolderFault::OthersOwn:
-    case FolderFault::OpenToOthers:
-    case FolderFault::WayOthersOwn:
-    case FolderFault::WayOpenToOthers: break;
-    default: return "";
-  }
-  return "Talvo cannot be installed in " + folder + ": " + ClosedFolderProblem(check, path) +
+  const std::string problem = OthersMayChangeFolder(path);
+  if (problem.empty()) return "";
+  return "Talvo cannot be installed in " + folder + ": " + problem +
          ".\n\nWhoever may add names there could put programs of their own in place of Talvo's, which your menu "
          "entries would then start as you. Choose a folder that only you and the administrator may write in.";
 }

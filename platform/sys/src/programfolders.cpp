@@ -61,14 +61,7 @@ std::string ProgramFolderProblem(const std::string& folder) {
   std::vector<uid_t> trusted;
   struct stat parent;
   if (stat(Parent(path).c_str(), &parent) == 0) trusted.push_back(parent.st_uid);
-  const FolderCheck check = CheckClosedFolder(path, trusted);
-  switch (check.fault) {
-    case FolderFault::OthersOwn:
-    case FolderFault::OpenToOthers:
-    case FolderFault::WayOthersOwn:
-    case FolderFault::WayOpenToOthers: return ClosedFolderProblem(check, path);
-    default: return {};
-  }
+  return OthersMayChangeFolder(path, trusted);
 }
 
 std::string ProgramFolderAdvice(const std::string& product) {

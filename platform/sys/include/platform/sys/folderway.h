@@ -61,6 +61,11 @@ FolderCheck CheckClosedFolder(const std::string& path, const std::vector<uid_t>&
 // wrong.
 std::string ClosedFolderProblem(const FolderCheck& check, const std::string& target);
 
+// Who besides root and the users trusted may add names to the folder at path or change the way to
+// it, in words (ClosedFolderProblem); "" when nobody may. A folder still missing is judged by the way
+// to it as far as it stands; one that cannot be made or opened, or a file, is left to the caller.
+std::string OthersMayChangeFolder(const std::string& path, const std::vector<uid_t>& trusted = {});
+
 // Why Talvo may not be installed into folder ('/' or '\' separate its names), in words for the user;
 // "" when it may: others than the administrator and the user may add names to it or change the way
 // to it, and so put programs of their own in place of Talvo's. A folder still missing is judged by
