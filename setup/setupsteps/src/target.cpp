@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -32,11 +31,6 @@ constexpr const char* kCaption = "Create folder";
 constexpr const char* kRefusedCaption = "Unsafe install folder";
 // A folder that holds the user's files is a choice to confirm, not one about making the folder.
 constexpr const char* kOthersFilesCaption = "Folder holds other files";
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool Separator(char c) { return c == '/' || c == '\\'; }
 
@@ -101,24 +95,12 @@ bool TakesFolderOfOthersFiles(const std::string& folder) {
 }  // namespace
 
 std::optional<std::string> MakePath(const std::string& text) {
-  std::string made;
-  bool failed = false;
-  const size_t length = std::min(text.size(), kMaxWalk);
-  for (size_t i = 0; i <= length && !failed; ++i) {
-    const bool end = i == length;
-    if (!end && !Separator(text[i])) {
-      made.push_back(text[i]);
-      continue;
-    }
-    if (!made.empty() && !IsFolder(made) && platform::sys::MakeInstallFolderAt(AT_FDCWD, made) != 0 &&
-        !IsFolder(made))
-      failed = true;
-    if (!end) made.push_back('/');
-  }
-  if (failed) return std::nullopt;
-  if (made.empty() || made.back() != '/') made.push_back('/');
-  if (made.find("//") != std::string::npos) return std::nullopt;
-  return made;
+  std::string path = text.substr(0, kMaxWalk);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.find("//") != std::string::npos) return std::nullopt;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!path.empty() && !platform::sys::MakeInstallFolders(path)) return std::nullopt;
+  return path == "/" ? path : path + "/";
 }
 
 CITarget::CITarget(bool installed, std::string defaultFolder)

@@ -365,6 +365,8 @@ TEST(SetupStepsPaths, MakePathCases) {
   std::ofstream(b + "/file") << "x";
   EXPECT_EQ(setup::MakePath(b + "/file/below"), std::nullopt);
   EXPECT_EQ(setup::MakePath(b + "/a//b"), std::nullopt);
+  EXPECT_EQ(setup::MakePath(b + "/c\\/d"), std::nullopt);
+  EXPECT_FALSE(fs::exists(b + "/c"));  // a refused name leaves no folder behind
 }
 
 }  // namespace

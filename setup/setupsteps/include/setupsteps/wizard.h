@@ -99,10 +99,10 @@ class CITarget : public platform::ui::PropertyPage {
   std::string defaultFolder_;
 };
 
-// Makes every missing folder of an absolute path ('/' or '\' separate), one level at a time, each
-// as an install's folder is made (only its owner may write in it: platform/sys/installfolders.h); the
-// path with '/' separators and one final '/'; nothing when a folder cannot be made or the path has
-// two separators in a row.
+// Makes every missing folder of an absolute path ('/' or '\' separate) as MakeInstallFolders does
+// (only its owner may write in each: platform/sys/installfolders.h); the path with '/' separators and
+// one final '/'; nothing when a folder cannot be made, or when the path has two separators in a row
+// (and then nothing is made).
 std::optional<std::string> MakePath(const std::string& text);
 
 // The checks before the install wizard shows; each failure shows its box. True when all pass.
