@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -185,6 +186,15 @@ KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const Fi
 }
 
 }  // namespace
+
+bool IsNumberedName(std::string_view name, std::string_view leaf) {
+  constexpr std::string_view kOpen = ".~";
+  if (!name.starts_with(leaf) || !name.substr(leaf.size()).starts_with(kOpen)) return false;
+  const std::string_view number = name.substr(leaf.size() + kOpen.size());
+  int n = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), n).ec != std::errc()) return false;
+  return n >= 1 && n <= kMostKeptNames && name == Numbered(std::string(leaf), n);
+}
 
 bool SameAsJudged(const struct stat& now, const struct stat& then) {
   return IdentityOf(now) == IdentityOf(then) && now.st_uid == then.st_uid && now.st_size == then.st_size &&

@@ -201,4 +201,17 @@ TEST(KeptCopy, NothingIsKeptButTheFileAskedForAndNeverPastTheLastName) {
   EXPECT_EQ(platform::sys::KeepFileUnderFreeName(*held, "trip.bmp", identity, geteuid(), &keptAs).outcome, KeepOutcome::kGone);
 }
 
+// The numbered names are known as the keeps write them, from the first to the last they try, and
+// no other name of the file's or of another's.
+TEST(KeptCopy, ANumberedNameIsKnownOnlyAsTheKeepsWriteIt) {
+  const struct {
+    const char* name;
+    bool numbered;
+  } cases[] = {{"w.rwq.~1~", true},    {"w.rwq.~999~", true},  {"w.rwq.~1000~", false}, {"w.rwq.~0~", false},
+               {"w.rwq.~01~", false},  {"w.rwq.~-1~", false},  {"w.rwq.~+1~", false},   {"w.rwq.~~", false},
+               {"w.rwq.~1", false},    {"w.rwq.~1x~", false},  {"w.rwq.~1~~", false},   {"w.rwq~", false},
+               {"x.rwq.~1~", false},   {"w.rwq", false}};
+  for (const auto& c : cases) EXPECT_EQ(platform::sys::IsNumberedName(c.name, "w.rwq"), c.numbered) << c.name;
+}
+
 }  // namespace

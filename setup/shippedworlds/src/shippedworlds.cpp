@@ -90,21 +90,6 @@ std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
   return {platform::sys::KeptCopyPath(world.string()), fs::path(world).replace_extension(".bmp")};
 }
 
-namespace {
-
-// Whether name is leaf's numbered copy, "<leaf>.~N~" with N from 1 to 999.
-bool IsNumberedCopyOf(std::string_view name, std::string_view leaf) {
-  constexpr std::size_t kMostDigits = 3;
-  if (name.size() < leaf.size() + 4 || name.substr(0, leaf.size()) != leaf || name.substr(leaf.size(), 2) != ".~" ||
-      name.back() != '~')
-    return false;
-  const std::string_view number = name.substr(leaf.size() + 2, name.size() - leaf.size() - 3);
-  return !number.empty() && number.size() <= kMostDigits && number.front() != '0' &&
-         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
 std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
   std::vector<fs::path> kept;
   if (world.extension() != kWorldEnding) return kept;
@@ -113,8 +98,9 @@ std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(world.parent_path(), error)) {
     const std::string name = entry.path().filename().string();
-    const bool beside = name == leaf + "~" || name == picture || name == picture + "~" ||
-                        IsNumberedCopyOf(name, leaf) || IsNumberedCopyOf(name, picture);
+    const bool beside = name == platform::sys::KeptCopyName(leaf) || name == picture ||
+                        name == platform::sys::KeptCopyName(picture) || platform::sys::IsNumberedName(name, leaf) ||
+                        platform::sys::IsNumberedName(name, picture);
     std::error_code ignored;
     if (beside && entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) kept.push_back(entry.path());
   }

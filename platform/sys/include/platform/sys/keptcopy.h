@@ -72,6 +72,10 @@ KeepResult KeepFileAside(const HeldFolder& folder, const std::string& leaf, cons
 // The numbered names tried, "<leaf>.~1~" to "<leaf>.~999~", before a keep gives up (EEXIST).
 inline constexpr int kMostKeptNames = 999;
 
+// Whether name is one of those numbered names of leaf, "<leaf>.~N~" with N from 1 to kMostKeptNames
+// written as the keeps write it.
+bool IsNumberedName(std::string_view name, std::string_view leaf);
+
 // Keeps whatever stands at leaf, as itself, under the first free name of "<leaf>.~N~" (into
 // *keptAs): a hard link, or where the file system refuses one, the file moved there. False, with
 // errno, when it could not be kept.
