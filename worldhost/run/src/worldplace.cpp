@@ -179,10 +179,10 @@ FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::s
 std::optional<struct stat> RecordedCopyAt(const FilePlace& world) {
   const FilePlace copy = CopyBeside(world);
   struct stat st {}, judged {};
+  // The settings are read only where a file stands there to be judged.
+  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   const std::optional<WHSavedRecord> kept = WHStoredRecord(copy, WHSavedKind::kCopy);
-  if (!kept || fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged))
-    return std::nullopt;
+  if (!kept || !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged)) return std::nullopt;
   return judged;
 }
 
