@@ -217,8 +217,8 @@ bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == 
 // Whether the file holds what the session last saw in it: a write since changes its size or the
 // time it was last written.
 bool Unwritten(const struct stat& st, const FileVersion& seen) {
-  constexpr std::int64_t kNanos = 1000000000;
-  return st.st_size == seen.size && st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec == seen.written;
+  const FileVersion now = platform::sys::VersionOf(st);
+  return now.size == seen.size && now.written == seen.written;
 }
 
 // The record of the copy kept at "<name>~" beside the world at place (copy: the file kept there)
