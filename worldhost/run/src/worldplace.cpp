@@ -81,7 +81,7 @@ SeenFile Seen(int fd) {
   if (fstat(fd, &st) != 0) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
-  platform::sys::VersionOfOpenFile(fd, &seen.version);
+  seen.version = platform::sys::VersionOf(st);
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
   return seen;
