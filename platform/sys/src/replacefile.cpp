@@ -122,17 +122,6 @@ timespec Now() {
   return now;
 }
 
-int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
-             const std::string& ending, bool marked);
-
-// A save's new file under prefix and ending, marked as its own, once what interrupted saves left
-// under that form went.
-int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                   const SaveTarget& plan, std::string* temp, const timespec& started) {
-  RemoveStaleTemps(folder, prefix, ending, started);
-  return MakeFile(folder, prefix, plan, temp, ending, true);
-}
-
 // Whether the system makes no unnamed file in the folder (an old kernel, a file system without
 // O_TMPFILE): the new file is then made under its name.
 bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
@@ -324,11 +313,21 @@ bool PutBack(int dir, const char* from, const char* to) {
   return false;
 }
 
+// A new file made unnamed where the system makes such files here, else under its name; marked, where
+// asked, with the name it takes.
 int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
              const std::string& ending, bool marked) {
   bool unnamed = false;
   const int fd = MakeUnnamed(folder, prefix, plan, leaf, ending, marked, &unnamed);
   return fd >= 0 || unnamed ? fd : MakeNamed(folder, prefix, plan, leaf, ending, marked);
+}
+
+// A save's new file under prefix and ending, marked as its own, once what interrupted saves left
+// under that form went.
+int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
+                   const SaveTarget& plan, std::string* temp, const timespec& started) {
+  RemoveStaleTemps(folder, prefix, ending, started);
+  return MakeFile(folder, prefix, plan, temp, ending, true);
 }
 
 }  // namespace

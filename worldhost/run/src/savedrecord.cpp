@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
@@ -130,14 +131,15 @@ std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file
   if (path.empty()) return std::nullopt;
   const Keys keys = KeysOf(kind);
   const std::string name = ExactName(path);
-  const std::optional<std::string> now = Value(keys.now, name);
-  if (now) {
+  // Under the earlier build's own key and name, the one value read is either build's record.
+  const bool earlierName = std::string_view(keys.now) == keys.earlier && name == path;
+  if (const std::optional<std::string> now = Value(keys.now, name)) {
     if (std::optional<WHSavedRecord> record = Parsed(*now)) return record;
     // A record of this build's that was dropped stands; only under the earlier build's own name
     // does its record count.
-    const bool earlierName = std::string(keys.now) == keys.earlier && name == path;
     return earlierName ? ParsedEarlier(*now) : std::nullopt;
   }
+  if (earlierName) return std::nullopt;  // that value is not there: nothing more to read
   const std::optional<std::string> earlier = Value(keys.earlier, path);
   return earlier ? ParsedEarlier(*earlier) : std::nullopt;
 }

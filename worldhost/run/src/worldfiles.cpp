@@ -944,10 +944,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     platform::sys::DropNewFile(folder, temp, fd);
     // Where a file that stood at the picture's name, or came there as the picture was put, is now
     // is said as well.
-    std::string cause = !keptOrNone ? notKept : put.leftAlone ? WHNotTheWorldsPicture(image) : "";
-    if (!put.leftAlone && !put.keptAs.empty())
-      cause = image + ": the file that stood there is kept as " + image.substr(0, image.rfind('/') + 1) + put.keptAs;
-    if (put.replaced) cause = image + ": " + WHWhatCame(image, put) + (cause.empty() ? "" : "; " + cause);
+    const std::string cause = keptOrNone ? WHPictureFoundFileCause(image, put) : notKept;
     *why = cause.empty() ? WHFileFailure(image, put.error ? put.error : error ? error : EIO) : cause;
   }
   close(fd);

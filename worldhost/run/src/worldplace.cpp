@@ -81,7 +81,7 @@ SeenFile Seen(int fd) {
   if (fstat(fd, &st) != 0) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
-  platform::sys::VersionOfOpenFile(fd, &seen.version);
+  seen.version = platform::sys::VersionOf(st);
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
   return seen;
@@ -179,10 +179,10 @@ FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::s
 std::optional<struct stat> RecordedCopyAt(const FilePlace& world) {
   const FilePlace copy = CopyBeside(world);
   struct stat st {}, judged {};
+  // The settings are read only where a file stands there to be judged.
+  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   const std::optional<WHSavedRecord> kept = WHStoredRecord(copy, WHSavedKind::kCopy);
-  if (!kept || fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged))
-    return std::nullopt;
+  if (!kept || !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged)) return std::nullopt;
   return judged;
 }
 
@@ -217,8 +217,8 @@ bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == 
 // Whether the file holds what the session last saw in it: a write since changes its size or the
 // time it was last written.
 bool Unwritten(const struct stat& st, const FileVersion& seen) {
-  constexpr std::int64_t kNanos = 1000000000;
-  return st.st_size == seen.size && st.st_mtim.tv_sec * kNanos + st.st_mtim.tv_nsec == seen.written;
+  const FileVersion now = platform::sys::VersionOf(st);
+  return now.size == seen.size && now.written == seen.written;
 }
 
 // The record of the copy kept at "<name>~" beside the world at place (copy: the file kept there)
@@ -268,6 +268,20 @@ std::string Described(mode_t type, uid_t owner) {
   const std::string what = type == S_IFLNK ? "link" : "file";
   if (owner == geteuid()) return type == S_IFLNK ? "a link" : "another file";
   return "another user's " + what + " (" + OwnerName(owner) + "'s)";
+}
+
+// What the user is told of a file that took the place of a save's file at file's name as it was put
+// (put.replaced): what it is, whose, and the path it is kept under where it is not at the name; ""
+// for none.
+std::string WhatCame(const std::string& file, const platform::sys::PutResult& put) {
+  if (!put.replaced) return "";
+  const std::string kept = put.cameAs.empty() ? "" : "; it is kept as " + Beside(file, put.cameAs);
+  return Described(put.cameType, put.cameOwner) + " replaced the save as it was put in place" + kept;
+}
+
+// What the user is told of a file of theirs at the picture's name that is not the world's picture.
+std::string NotTheWorldsPicture(const std::string& image) {
+  return image + ": not this world's picture; it stays as it is";
 }
 
 // What stands at the name in place of the file that was loaded.
@@ -538,23 +552,13 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
               ": it is kept as " + Beside(file, put.keptAs);
   }
   // Where a file that came is kept is said first: the file found stays where the user sees it.
-  if (put.replaced) cause = WHWhatCame(file, put) + (cause.empty() ? "" : "; " + cause);
+  if (put.replaced) cause = WhatCame(file, put) + (cause.empty() ? "" : "; " + cause);
   return cause.empty() ? "" : Said(file, cause);
-}
-
-std::string WHWhatCame(const std::string& file, const platform::sys::PutResult& put) {
-  if (!put.replaced) return "";
-  const std::string kept = put.cameAs.empty() ? "" : "; it is kept as " + Beside(file, put.cameAs);
-  return Described(put.cameType, put.cameOwner) + " replaced the save as it was put in place" + kept;
 }
 
 std::string WHPictureName(const std::string& world) {
   const std::string stem = WHIsWorldFileName(world.c_str()) ? world.substr(0, world.size() - 4) : world;
   return stem + kPictureEnding;
-}
-
-std::string WHNotTheWorldsPicture(const std::string& image) {
-  return image + ": not this world's picture; it stays as it is";
 }
 
 WHPictureThere WHJudgePicture(const WHWorldSave& save) {
@@ -579,7 +583,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
     return there;
   }
   if (type == S_IFLNK) {
-    there.stays = WHNotTheWorldsPicture(image);
+    there.stays = NotTheWorldsPicture(image);
     return there;
   }
   if (!(st.st_mode & S_IWUSR) || faccessat(folder, picture.leaf.c_str(), W_OK, 0) != 0) {
@@ -594,7 +598,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
     return there;
   }
   if (!save.pictureIsTheWorlds) {
-    there.stays = WHNotTheWorldsPicture(image);
+    there.stays = NotTheWorldsPicture(image);
     return there;
   }
   // The user's picture: kept beside it first, and then it may go from the name.
@@ -644,6 +648,14 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
   WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, record);
+}
+
+std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put) {
+  std::string cause = put.leftAlone        ? NotTheWorldsPicture(image)
+                      : put.keptAs.empty() ? ""
+                                           : image + ": the file that stood there is kept as " + Beside(image, put.keptAs);
+  if (put.replaced) cause = image + ": " + WhatCame(image, put) + (cause.empty() ? "" : "; " + cause);
+  return cause;
 }
 
 std::string WHKeptCopyNotice(const std::string& path) {

@@ -114,10 +114,6 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
 // that replaced the save as it was put came to; what each is, whose, and why. "" for any other
 // failure.
 std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutResult& put);
-// What the user is told of a file that took the place of a save's file at file's name as it was put
-// (put.replaced): what it is, whose, and the path it is kept under where it is not at the name; ""
-// for none.
-std::string WHWhatCame(const std::string& file, const platform::sys::PutResult& put);
 // The picture's name beside a world file's name (a leaf or a path): its ending ".rwq" replaced by
 // ".bmp", else ".bmp" added.
 std::string WHPictureName(const std::string& world);
@@ -138,8 +134,11 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
 // bytes given): what it wrote is recorded as the program's picture there, as it left it, for the
 // session and for the sessions to come.
 void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
-// What the user is told of a file of theirs at the picture's name that is not the world's picture.
-std::string WHNotTheWorldsPicture(const std::string& image);
+// Why the world's picture (image: its path) was not put in place, where put says what a file found
+// at its name came to: it stays, not the world's picture, or it is kept where put says (the names
+// changed under the save); and what a file that replaced the picture as it was put came to, said
+// first. "" for any other failure.
+std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the
 // file as it was loaded, or that it was kept already.
