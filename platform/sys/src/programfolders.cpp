@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/sys/folders.h"
 #include "platform/sys/folderway.h"
+#include "platform/sys/paths.h"
 
 namespace platform::sys {
 
@@ -18,20 +18,14 @@ namespace fs = std::filesystem;
 // path made absolute against base (itself made absolute), else against the working folder, without
 // end separators; links and ".." are left for the walk to judge. "" when there is no working folder.
 std::string Absolute(const std::string& path, const std::string& base) {
-  std::error_code error;
-  fs::path whole(path);
-  if (whole.is_relative()) whole = (base.empty() ? fs::current_path(error) : fs::path(Absolute(base, {}))) / whole;
-  if (error) return {};
-  std::string text = whole.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+  std::string whole = AbsolutePath(base.empty() ? path : (fs::path(base) / path).string());
+  if (whole.empty() || whole.front() != '/') return {};
+  while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  return whole;
 }
 
 // The folder that holds the last name of an absolute path.
-std::string Parent(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string Parent(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 // Whether folder is the bin or plugins of the install these libraries run from, by what the
 // folders are, whatever the paths that name them.
