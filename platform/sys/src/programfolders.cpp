@@ -41,11 +41,6 @@ bool InstallProgramFolder(const std::string& folder) {
   return false;
 }
 
-std::string Refusal(const std::string& file, const char* refused, const std::string& problem) {
-  if (problem.empty()) return {};
-  return file + " is " + refused + ": " + problem + ".\n\n" + ProgramFolderAdvice("Talvo");
-}
-
 }  // namespace
 
 std::string ProgramFolderProblem(const std::string& folder) {
@@ -65,8 +60,9 @@ std::string ProgramFolderProblem(const std::string& folder) {
   }
 }
 
-std::string ProgramFolderAdvice(const std::string& product) {
-  return "Whoever may add names there could put programs of their own in place of " + product +
+std::string ProgramFolderRefusal(const std::string& refused, const std::string& problem, const std::string& product) {
+  if (problem.empty()) return {};
+  return refused + ": " + problem + ".\n\nWhoever may add names there could put programs of their own in place of " + product +
          "'s, which would then run as you. Take from other users the right to write in that folder, or install " +
          product + " in a folder of your own.";
 }
@@ -75,11 +71,11 @@ std::string StartRefusal(const std::string& program, const std::string& folder) 
   if (program.empty()) return {};
   const std::string path = Absolute(program, folder);
   if (path.empty() || !InstallProgramFolder(Parent(path))) return {};
-  return Refusal(path, "not started", ProgramFolderProblem(Parent(path)));
+  return ProgramFolderRefusal(path + " is not started", ProgramFolderProblem(Parent(path)), "Talvo");
 }
 
 std::string LoadRefusal(const std::string& folder, const std::string& path) {
-  return Refusal(path, "not loaded", ProgramFolderProblem(folder));
+  return ProgramFolderRefusal(path + " is not loaded", ProgramFolderProblem(folder), "Talvo");
 }
 
 }  // namespace platform::sys
