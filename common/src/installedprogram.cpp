@@ -21,7 +21,7 @@ ProgramStart StartInstalledProgram(const std::string& name, const std::vector<st
 bool TellStartRefusal(QWidget* parent, const std::string& program, const std::string& folder) {
   const std::string refusal = platform::sys::StartRefusal(program, folder);
   if (refusal.empty()) return false;
-  platform::ui::MessageBox(parent, refusal, "Unsafe program folder", platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+  platform::ui::MessageBox(parent, refusal, kStartRefusalCaption, kStartRefusalStyle);
   return true;
 }
 

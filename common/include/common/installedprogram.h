@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ids.h"
+
 class QWidget;
 
 namespace common {
@@ -21,6 +23,11 @@ enum class ProgramStart {
 // Starts bin/<name> with args, its working folder the bin folder, through the dialog layer's
 // launcher.
 ProgramStart StartInstalledProgram(const std::string& name, const std::vector<std::string>& args);
+
+// The caption and the icon of the box that says a program's folder kept it from starting, in every
+// program that starts the install's programs.
+inline constexpr char kStartRefusalCaption[] = "Unsafe program folder";
+inline constexpr unsigned kStartRefusalStyle = platform::ui::MB_OK | platform::ui::MB_ICONSTOP;
 
 // After a start of program (in folder, as it was started) that failed: when its folder was why
 // (platform/sys/programfolders.h), says so in a box over parent (null: the default owner), which

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/installedprogram.h"
 #include "corekit/talvoinfo.h"
 #include "exitsignals.h"
 #include "mainframe.h"
@@ -172,8 +173,7 @@ struct CRQtHostOps {
   static void TellRefusal(void* context, const char* program, const char* folder) {
     const std::string refusal = platform::sys::StartRefusal(program, folder ? folder : "");
     if (!refusal.empty())
-      DKTellUser(Self(context)->frame, refusal, "Unsafe program folder",
-                 platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+      DKTellUser(Self(context)->frame, refusal, common::kStartRefusalCaption, common::kStartRefusalStyle);
   }
 
   // What the user asked for (the menu's programs, the display settings) is theirs, with the work it

@@ -42,9 +42,8 @@ std::string MachineStoreUnread(const platform::sys::SettingsFailure& failure) {
   }
 }
 
-}  // namespace
-
-std::string DKProgramFolderProblem() {
+// What keeps the program from its bin and plugins (ProgramFolderProblem); "" when nothing does.
+std::string ProgramFoldersProblem() {
   // Helpers start from the registered install's bin; drivers load from the bin these libraries were
   // loaded from, plug-ins from the plugins beside it.
   std::vector<std::string> folders = {platform::sys::BinFolder(), platform::sys::InstallFolder() + "/plugins"};
@@ -63,12 +62,16 @@ std::string DKProgramFolderProblem() {
   return {};
 }
 
+}  // namespace
+
+std::string DKProgramFolderRefusal(const std::string& product) {
+  return platform::sys::ProgramFolderRefusal(product + " does not start", ProgramFoldersProblem(), product);
+}
+
 bool DKProgramFoldersClosed() {
-  const std::string problem = DKProgramFolderProblem();
-  if (problem.empty()) return true;
-  Say("TALVO does not start: " + problem + ".\n\n" + platform::sys::ProgramFolderAdvice("TALVO") +
-          " Then start TALVO again.",
-      platform::ui::MB_ICONSTOP);
+  const std::string refusal = DKProgramFolderRefusal("TALVO");
+  if (refusal.empty()) return true;
+  Say(refusal + " Then start TALVO again.", platform::ui::MB_ICONSTOP);
   return false;
 }
 

@@ -18,13 +18,14 @@ bool DKSettingsStoresUsable();
 // no journal lies under the journal's name (named, with what to do about it).
 bool DKInstallationWhole();
 
-// What keeps the program from starting programs out of the folders it starts them from and loads
-// its drivers and plug-ins from (the install's bin and plugins), judged as every start and load out
-// of them judges them (platform/sys/programfolders.h): which folder others may add names to, and
-// who. "" when nothing does.
-std::string DKProgramFolderProblem();
+// Why the program (product: the name it gives itself) does not start, where something keeps it from
+// the folders it starts programs from and loads its drivers and plug-ins from (the install's bin
+// and plugins), judged as every start and load out of them judges them
+// (platform/sys/programfolders.h): "<product> does not start: ", which folder others may add names
+// to, who, and what to do. "" when nothing does.
+std::string DKProgramFolderRefusal(const std::string& product);
 
-// True when nothing keeps the desktop from its bin and plugins (DKProgramFolderProblem). Otherwise
+// True when nothing keeps the desktop from its bin and plugins (DKProgramFolderRefusal). Otherwise
 // says which folder others may add names to, who, and what to do, and returns false: the program
 // ends there, having started nothing from it.
 bool DKProgramFoldersClosed();

@@ -17,7 +17,6 @@
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
 #include "platform/sys/paths.h"
-#include "platform/sys/programfolders.h"
 #include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
@@ -92,9 +91,8 @@ bool CLumbrixApp::InitInstance() {
     return false;
   }
   // The disc's bin and plugins, which the player starts programs and loads its driver and plug-ins from.
-  if (const std::string problem = DKProgramFolderProblem(); !problem.empty()) {
-    LVShowStartFailure(LVStartFailure::Installation, "Lumbrix does not start: " + problem + ".\n\n" +
-                                                         platform::sys::ProgramFolderAdvice("Lumbrix"));
+  if (const std::string refusal = DKProgramFolderRefusal("Lumbrix"); !refusal.empty()) {
+    LVShowStartFailure(LVStartFailure::Installation, refusal);
     return false;
   }
   char strings[RU_MAX_PATH + 1] = "";

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/sys/folders.h"
 #include "platform/sys/folderway.h"
+#include "platform/sys/paths.h"
 
 namespace platform::sys {
 
@@ -18,20 +18,14 @@ namespace fs = std::filesystem;
 // path made absolute against base (itself made absolute), else against the working folder, without
 // end separators; links and ".." are left for the walk to judge. "" when there is no working folder.
 std::string Absolute(const std::string& path, const std::string& base) {
-  std::error_code error;
-  fs::path whole(path);
-  if (whole.is_relative()) whole = (base.empty() ? fs::current_path(error) : fs::path(Absolute(base, {}))) / whole;
-  if (error) return {};
-  std::string text = whole.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+  std::string whole = AbsolutePath(base.empty() ? path : (fs::path(base) / path).string());
+  if (whole.empty() || whole.front() != '/') return {};
+  while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  return whole;
 }
 
 // The folder that holds the last name of an absolute path.
-std::string Parent(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string Parent(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 // Whether folder is the bin or plugins of the install these libraries run from, by what the
 // folders are, whatever the paths that name them.
@@ -47,11 +41,6 @@ bool InstallProgramFolder(const std::string& folder) {
   return false;
 }
 
-std::string Refusal(const std::string& file, const char* refused, const std::string& problem) {
-  if (problem.empty()) return {};
-  return file + " is " + refused + ": " + problem + ".\n\n" + ProgramFolderAdvice("Talvo");
-}
-
 }  // namespace
 
 std::string ProgramFolderProblem(const std::string& folder) {
@@ -64,8 +53,9 @@ std::string ProgramFolderProblem(const std::string& folder) {
   return OthersMayChangeFolder(path, trusted);
 }
 
-std::string ProgramFolderAdvice(const std::string& product) {
-  return "Whoever may add names there could put programs of their own in place of " + product +
+std::string ProgramFolderRefusal(const std::string& refused, const std::string& problem, const std::string& product) {
+  if (problem.empty()) return {};
+  return refused + ": " + problem + ".\n\nWhoever may add names there could put programs of their own in place of " + product +
          "'s, which would then run as you. Take from other users the right to write in that folder, or install " +
          product + " in a folder of your own.";
 }
@@ -74,11 +64,11 @@ std::string StartRefusal(const std::string& program, const std::string& folder) 
   if (program.empty()) return {};
   const std::string path = Absolute(program, folder);
   if (path.empty() || !InstallProgramFolder(Parent(path))) return {};
-  return Refusal(path, "not started", ProgramFolderProblem(Parent(path)));
+  return ProgramFolderRefusal(path + " is not started", ProgramFolderProblem(Parent(path)), "Talvo");
 }
 
 std::string LoadRefusal(const std::string& folder, const std::string& path) {
-  return Refusal(path, "not loaded", ProgramFolderProblem(folder));
+  return ProgramFolderRefusal(path + " is not loaded", ProgramFolderProblem(folder), "Talvo");
 }
 
 }  // namespace platform::sys

@@ -20,9 +20,10 @@ namespace platform::sys {
 // that is missing or cannot be opened is left to the start or the load to fail on.
 std::string ProgramFolderProblem(const std::string& folder);
 
-// Why that matters and what the user can do about it, the sentences after a refusal that named the
-// problem; product is the name the program gives itself ("Talvo", "TALVO").
-std::string ProgramFolderAdvice(const std::string& product);
+// A refusal for a problem of ProgramFolderProblem: "<refused>: <problem>." ("TALVO does not start",
+// "<path> is not loaded"), then why that matters and what the user can do about it; product is the
+// name the program gives itself ("Talvo", "TALVO"). "" when problem is "".
+std::string ProgramFolderRefusal(const std::string& refused, const std::string& problem, const std::string& product);
 
 // Why program, started in folder (empty: this process's working folder, as for the starts), is not
 // started (a start of it answers LaunchError::UnsafeFolder): "<program> is not started: <problem>.
