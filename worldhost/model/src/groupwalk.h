@@ -24,11 +24,7 @@ inline bool HasMembers(CRItem* group) {
 // it, takes no member away): a member in two lists would be deleted from under one of them.
 inline bool JoinGroup(CRItem* group, CRItem* member) {
   if (member->groupParent && member->groupParent != group) return true;
-  if (member->groupParent == group) {
-    CRItem* child = nullptr;
-    for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
-      if (child == member) return true;
-  }
+  if (member->groupParent == group && group->ITListsChild(member)) return true;
   if (!group->ITAddChild(member)) return false;
   member->ITSetGroupParent(group);
   return true;

@@ -1,6 +1,5 @@
 #include "itemhold.h"
 
-#include "corekit/genlist.h"
 #include "engine.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
@@ -30,7 +29,7 @@ bool Linked(const CRItem* item) {
 CRItem* WHItemHold::Looked() const {
   const bool there =
       group_ ? Linked(item_) && Linked(group_) && item_->serial == serial_ && group_->serial == groupSerial_ &&
-                   group_->children && group_->children->GLHolds(item_)
+                   group_->ITListsChild(item_)
              : InWorld(room_) && room_->SEHoldsItem(item_) && item_->serial == serial_;
   if (!there) return nullptr;
   seen_ = changes_;

@@ -103,6 +103,8 @@ int CRItem::ITFirstChild(CRItem** out) { return children ? children->GLFirst(out
 
 int CRItem::ITNextChild(CRItem** out) { return children ? children->GLNext(out) : 0; }
 
+int CRItem::ITListsChild(const CRItem* child) const { return children ? children->GLHolds(child) : 0; }
+
 int CRItem::ITDeleteChildList() {
   children.reset();
   WHItemHold::ListsChanged();

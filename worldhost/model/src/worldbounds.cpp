@@ -147,13 +147,21 @@ void CRWorld::WeighPendingBlocks() {
   m_weighingBlocks = false;
 }
 
+bool CRWorld::TakeRoom(std::uint64_t most, std::uint64_t* bytes) {
+  if (m_roomLeft < most) {
+    *bytes = WOBoundBytes();
+    if (m_roomLeft < most) return false;
+  }
+  m_roomLeft -= most;
+  return true;
+}
+
 CRWorld::Growth CRWorld::WOGrowthBegins(std::uint64_t most) {
   if (m_readingWhole || m_doorsOpen) return {};
-  if (m_roomLeft >= most) {
-    m_roomLeft -= most;
-    return {};
-  }
-  return {true, WOBoundBytes()};
+  // A change the room left covers, weighed or not, cannot take the file past the bound.
+  std::uint64_t bytes = 0;
+  if (TakeRoom(most, &bytes)) return {};
+  return {true, bytes};
 }
 
 int CRWorld::WOGrowthStays(const Growth& growth, Said said) {
@@ -166,15 +174,10 @@ int CRWorld::WOGrowthStays(const Growth& growth, Said said) {
 
 int CRWorld::WOMayGrowBy(std::uint64_t most, Said said) {
   if (m_readingWhole || m_doorsOpen) return 1;
-  if (m_roomLeft < most) {
-    const std::uint64_t bytes = WOBoundBytes();
-    if (m_roomLeft < most) {
-      SayFileFull(bytes + most, said);
-      return 0;
-    }
-  }
-  m_roomLeft -= most;
-  return 1;
+  std::uint64_t bytes = 0;
+  if (TakeRoom(most, &bytes)) return 1;
+  SayFileFull(bytes + most, said);
+  return 0;
 }
 
 void CRWorld::SayFileFull(std::uint64_t bytes, Said said) {

@@ -224,8 +224,9 @@ int CRSector::SERunItems(CRItem* item, int force) {
         SEExecute(current, command, magnitude, text, flags);
         if (!held.Live()) break;  // cut or deleted
         // An item that only commands move commits every accepted step; statements keep theirs. A
-        // step the world's file cannot take is not accepted: the item goes back.
-        if (passValid && !SEHasStatements(current) && !current->ITCommitPose() && SEHoldsItem(current))
+        // step the world's file cannot take is not accepted: the item goes back, unless the step
+        // took it to another room.
+        if (passValid && !SEHasStatements(current) && !current->ITCommitPose() && held.Get())
           current->ITRevertToCommitted(floorFootprint.get());
       }
     }

@@ -208,7 +208,7 @@ class RunningEdits : public ::testing::Test {
     for (const CRItem* item : live) {
       if (item->groupParent) {
         if (!live.count(item->groupParent)) return std::string(item->name) + " names a group that is gone";
-        if (!item->groupParent->children || !item->groupParent->children->GLHolds(item))
+        if (!item->groupParent->ITListsChild(item))
           return std::string(item->name) + " is not in its group's list";
         if (!item->groupParent->ITIsGroup())
           return std::string(item->name) + " names " + item->groupParent->name + ", which is no group";

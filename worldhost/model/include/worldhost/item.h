@@ -163,6 +163,8 @@ class CRItem {
   int ITRemoveChild(CRItem* child);
   int ITFirstChild(CRItem** out);
   int ITNextChild(CRItem** out);
+  // Whether the group's list holds the member; a walk of its members stays where it stands.
+  int ITListsChild(const CRItem* child) const;
   int ITDeleteChildList();
   // Whether the item's own statements run while the user is away: it has statements and is
   // always active.

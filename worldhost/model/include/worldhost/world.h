@@ -158,7 +158,8 @@ class CRWorld {
   // statements move, zoom or take to other rooms; statements replaced), weighed as it is made: the
   // caller begins it, makes it, and asks whether it stays. While the room the file had left when
   // last weighed, less what such changes took since, covers `most`, nothing is weighed; otherwise
-  // the world is weighed before and after the change. It stays unless it takes the file past the
+  // the world is weighed before the change, and after it too where the room left then still does
+  // not cover `most`. It stays unless it takes the file past the
   // bound, or further past it (a world loaded past it runs on and may shrink); the caller undoes a
   // change that does not. While a door is open or the world is read, every change stays: what they
   // bring is weighed whole.
@@ -610,5 +611,8 @@ class CRWorld {
   // What the world's file had left below the bound when last weighed, less what changes took since
   // (WOGrowthBegins, WOMayGrowBy).
   std::uint64_t m_roomLeft = 0;
+  // A change of at most `most` bytes more takes them from the room left, the world weighed first
+  // where that does not cover them: false, with the world's bytes in *bytes, where even then not.
+  bool TakeRoom(std::uint64_t most, std::uint64_t* bytes);
   int m_doorsOpen = 0;
 };
