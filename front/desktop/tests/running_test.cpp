@@ -1079,6 +1079,27 @@ bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::stri
   });
 }
 
+// Once menus of the desktop stand, presses keys in the last: until the menus change (a submenu opens,
+// or the entry chosen closes them). On a busy machine a menu's window stands a moment before it
+// takes the keyboard: a key pressed then reaches no menu, and the menu is left waiting, so the key
+// is pressed again while the same menus stand unchanged.
+bool KeysInMenu(pid_t desktop, int menus, const std::vector<std::string>& keys) {
+  constexpr auto kTakenWithin = std::chrono::seconds(5);
+  if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= menus; })) return false;
+  std::vector<std::string> args = {"key"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  auto pressed = std::chrono::steady_clock::now();
+  if (!Xdotool(args)) return false;
+  return WaitWhileRunning(desktop, [&] {
+    if (OpenMenus() != menus) return true;
+    if (std::chrono::steady_clock::now() - pressed > kTakenWithin) {
+      pressed = std::chrono::steady_clock::now();
+      Xdotool(args);
+    }
+    return false;
+  });
+}
+
 // Opens the desktop's main menu (a right click with Shift, whatever is under the pointer, in the
 // middle of its 640 x 480 window, wherever a window manager placed that) and, menu by menu, once
 // it has opened, presses the keys given for it (several split by blanks): a submenu's key, and in
@@ -1088,11 +1109,10 @@ bool MainMenu(pid_t desktop, const std::vector<std::string>& keysByMenu) {
                 "shift", "click", "3", "keyup", "shift"}))
     return false;
   for (size_t level = 0; level < keysByMenu.size(); ++level) {
-    const int menus = static_cast<int>(level) + 1;
-    std::vector<std::string> args = {"key"};
-    std::istringstream keys(keysByMenu[level]);
-    for (std::string key; keys >> key;) args.push_back(key);
-    if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= menus; }) || !Xdotool(args)) return false;
+    std::vector<std::string> keys;
+    std::istringstream split(keysByMenu[level]);
+    for (std::string key; split >> key;) keys.push_back(key);
+    if (!KeysInMenu(desktop, static_cast<int>(level) + 1, keys)) return false;
   }
   return true;
 }
@@ -2943,9 +2963,7 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
   const auto chooseAt = [&](const char* x, const char* y, const std::vector<std::string>& keysByMenu) {
     if (!Xdotool({"mousemove", "--window", view, "--sync", x, y, "click", "1"}) || !Xdotool({"click", "3"})) return false;
     for (size_t level = 0; level < keysByMenu.size(); ++level)
-      if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= static_cast<int>(level) + 1; }) ||
-          !Xdotool({"key", keysByMenu[level]}))
-        return false;
+      if (!KeysInMenu(desktop, static_cast<int>(level) + 1, {keysByMenu[level]})) return false;
     return true;
   };
   // The icon left of the doorway selected and copied.
