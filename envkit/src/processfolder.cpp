@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -24,19 +24,66 @@ namespace {
 // The file a process writes into its folder as it makes it, before the folder takes its name.
 constexpr char kMark[] = ".talvo-process";
 constexpr std::uint64_t kMostMarkBytes = 256;
+constexpr std::string_view kMarkStart = "talvo process folder";
+constexpr std::string_view kNamespaceWord = "pidns";
+constexpr std::string_view kBootWord = "boot";
 
-// Who a mark names: the process, and the folder it was written into.
+// Who a mark names: the process, the pid namespace its id is of and the boot it ran in, and the
+// folder it was written into. Marks of earlier builds name no namespace and no boot.
 struct Mark {
   pid_t pid = 0;
   std::uint64_t start = 0;
   platform::sys::FileIdentity folder;
+  std::optional<platform::sys::FileIdentity> pidNamespace;
+  std::string boot;  // "" unknown
 };
 
 std::string MarkText(const Mark& mark) {
-  char text[kMostMarkBytes];
-  std::snprintf(text, sizeof text, "talvo process folder %ld %" PRIu64 " %" PRIu64 " %" PRIu64 "\n",
-                static_cast<long>(mark.pid), mark.start, mark.folder.device, mark.folder.inode);
-  return text;
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << kMarkStart << ' ' << mark.pid << ' ' << mark.start << ' ' << mark.folder.device << ' ' << mark.folder.inode;
+  if (mark.pidNamespace)
+    text << ' ' << kNamespaceWord << ' ' << mark.pidNamespace->device << ' ' << mark.pidNamespace->inode;
+  if (!mark.boot.empty()) text << ' ' << kBootWord << ' ' << mark.boot;
+  text << '\n';
+  return text.str();
+}
+
+// The mark a text holds: "talvo process folder PID START DEVICE INODE", then where known "pidns
+// DEVICE INODE" and "boot ID", on one line.
+std::optional<Mark> ParseMark(const std::string& text) {
+  if (text.size() < kMarkStart.size() + 1 || text.compare(0, kMarkStart.size(), kMarkStart) != 0 || text.back() != '\n' ||
+      text.find('\n') != text.size() - 1)
+    return std::nullopt;
+  std::istringstream fields(text.substr(kMarkStart.size()));
+  fields.imbue(std::locale::classic());
+  Mark mark;
+  long pid = 0;
+  if (!(fields >> pid >> mark.start >> mark.folder.device >> mark.folder.inode) || pid <= 0) return std::nullopt;
+  mark.pid = static_cast<pid_t>(pid);
+  for (std::string word; fields >> word;) {
+    platform::sys::FileIdentity space;
+    if (word == kNamespaceWord && !mark.pidNamespace && fields >> space.device >> space.inode)
+      mark.pidNamespace = space;
+    else if (word != kBootWord || !mark.boot.empty() || !(fields >> mark.boot))
+      return std::nullopt;
+  }
+  return mark;
+}
+
+// Where this process judges marks from: this boot, and the pid namespace it is in.
+struct Judge {
+  std::string boot = platform::sys::BootId();
+  std::optional<platform::sys::FileIdentity> pidNamespace = platform::sys::OwnPidNamespace();
+};
+
+// Whether the process a mark names has ended, as far as this process can tell: it ran in an earlier
+// boot, or its id is of this process's pid namespace and no process of that id and start runs. An
+// id of another namespace (a sandbox's, or the one around the sandbox this process runs in) names
+// another process here, if any; a mark of an earlier build names no namespace: such a folder stays.
+bool MarkedProcessEnded(const Mark& mark, const Judge& here) {
+  if (!mark.boot.empty() && !here.boot.empty() && mark.boot != here.boot) return true;
+  return here.pidNamespace && mark.pidNamespace == here.pidNamespace && !platform::sys::ProcessRuns(mark.pid, mark.start);
 }
 
 class Fd {
@@ -71,16 +118,8 @@ std::optional<Mark> MarkOf(int folder) {
   if (!fd.Valid() || ::fstat(fd.Get(), &markStat) != 0 || markStat.st_uid != ::getuid() ||
       !platform::sys::ReadOpenFile(fd.Get(), &bytes, kMostMarkBytes))
     return std::nullopt;
-  const std::string text(bytes.begin(), bytes.end());
-  long pid = 0;
-  Mark mark;
-  int used = 0;
-  if (std::sscanf(text.c_str(), "talvo process folder %ld %" SCNu64 " %" SCNu64 " %" SCNu64 "\n%n", &pid, &mark.start,
-                  &mark.folder.device, &mark.folder.inode, &used) != 4 ||
-      used != static_cast<int>(text.size()) || pid <= 0)
-    return std::nullopt;
-  mark.pid = static_cast<pid_t>(pid);
-  if (!(mark.folder == platform::sys::IdentityOf(st))) return std::nullopt;
+  const std::optional<Mark> mark = ParseMark(std::string(bytes.begin(), bytes.end()));
+  if (!mark || !(mark->folder == platform::sys::IdentityOf(st))) return std::nullopt;
   return mark;
 }
 
@@ -127,14 +166,18 @@ std::string OwnProcessFolder(const std::string& temp) {
       platform::sys::IdentityOf(st) == knownAs)
     return folder;
   const auto open = [&folder] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
+  const Judge here;
   int opened = open();
   if (opened < 0) {
-    if (errno != ENOENT || !MakeMarkedFolder(temp, FolderName(pid, start), Mark{pid, start, {}})) return {};
+    if (errno != ENOENT || !MakeMarkedFolder(temp, FolderName(pid, start), Mark{pid, start, {}, here.pidNamespace, here.boot}))
+      return {};
     opened = open();
   }
   const Fd fd(opened);
   const std::optional<Mark> mark = fd.Valid() ? MarkOf(fd.Get()) : std::nullopt;
-  if (!mark || mark->pid != pid || mark->start != start || !IsPrivateFolderOfOurs(fd.Get(), &st)) return {};
+  if (!mark || mark->pid != pid || mark->start != start || mark->pidNamespace != here.pidNamespace ||
+      !IsPrivateFolderOfOurs(fd.Get(), &st))
+    return {};
   known = folder;
   knownAs = platform::sys::IdentityOf(st);
   return folder;
@@ -153,11 +196,12 @@ int RemoveEndedProcessFolders(const std::string& temp) {
   } else if (listed >= 0) {
     ::close(listed);
   }
+  const Judge here;
   int removed = 0;
   for (const std::string& name : names) {
     const Fd candidate(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const std::optional<Mark> mark = candidate.Valid() ? MarkOf(candidate.Get()) : std::nullopt;
-    if (!mark || platform::sys::ProcessRuns(mark->pid, mark->start)) continue;
+    if (!mark || !MarkedProcessEnded(*mark, here)) continue;
     // Removed while its name still leads to the folder its mark was read from.
     struct stat atName {};
     if (::fstatat(folder.Get(), name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -1,8 +1,9 @@
 // The folder each process of the engine keeps its request and undo files in, inside the temp folder:
 // made private to the user, under a name of the process's id and start time, and marked as it is
-// made by a file in it that names the process and the folder itself (its device and inode). The
-// mark, never the name, tells a program's folder from anything else there: a folder of the user's
-// named alike ("p2024-12"), or a copy of a program's folder, is theirs.
+// made by a file in it that names the process (with the pid namespace its id is of and the boot it
+// runs in) and the folder itself (its device and inode). The mark, never the name, tells a
+// program's folder from anything else there: a folder of the user's named alike ("p2024-12"), or a
+// copy of a program's folder, is theirs.
 #pragma once
 
 #include <string>
@@ -14,7 +15,10 @@ namespace envkit {
 std::string OwnProcessFolder(const std::string& temp);
 
 // Removes from temp the folders of this user's processes, known by their marks, whose processes no
-// longer run, with what they hold; nothing else. The number removed.
+// longer run, with what they hold; nothing else. A process is judged only where its id means it:
+// one of an earlier boot has ended; one of another pid namespace (a sandbox's, or the one around a
+// sandbox this runs in), or whose mark names none (an earlier build's), cannot be judged here, and
+// its folder stays. The number removed.
 int RemoveEndedProcessFolders(const std::string& temp);
 
 }  // namespace envkit

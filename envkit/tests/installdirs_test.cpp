@@ -1,14 +1,20 @@
 #include "envkit/installdirs.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../corekit/tests/desktopenv.h"
 #include "../../corekit/tests/scratch.h"
@@ -19,6 +25,8 @@
 #include "platform/sys/folders.h"
 #include "installhome.h"
 #include "scratchfolder.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -313,6 +321,128 @@ TEST_F(EnvTest, CleanUpDeletesOnlyItsOwnFiles) {
   std::ofstream(Temp("c.rsf"));
   EXPECT_EQ(RSDeleteAllLumbrixTempFiles(), 0);  // the result follows the statement files only
   EXPECT_FALSE(fs::exists(Temp("c.rsf")));
+}
+
+// A program run in a sandbox of its own (a pid namespace, its own /proc): this test program started
+// anew there by unshare, in a role the environment names. "hold": as every engine start does, it
+// takes its process folder (sweeping the folders of ended processes first), puts a request file in
+// it, reports the folder on fd 3 and runs until its stdin closes. "sweep": it sweeps as a start
+// does and reports how many folders it removed.
+constexpr const char* kSandboxRole = "TALVO_SANDBOXED_ROLE";
+constexpr int kReportFd = 3;
+
+class SandboxedProgram : public testing::Test {
+  void TestBody() override {
+    std::string report;
+    if (std::string(std::getenv(kSandboxRole)) == "hold") {
+      char folder[261] = "";
+      ASSERT_EQ(RSGetProcessTempDir(folder), 1);
+      std::ofstream(std::string(folder) + "/Rt0000.tmp") << "a request";
+      report = folder;
+    } else {
+      report = std::to_string(RSRemoveDeadProcessTempDirs());
+    }
+    report += "\n";
+    ASSERT_EQ(write(kReportFd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+    for (char held; read(STDIN_FILENO, &held, 1) > 0;) {
+    }
+  }
+};
+[[maybe_unused]] const bool g_sandboxedRegistered = [] {
+  if (!std::getenv(kSandboxRole)) return false;
+  testing::RegisterTest("SandboxedProgram", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                        []() -> testing::Test* { return new SandboxedProgram; });
+  return true;
+}();
+
+// A program started in a pid namespace of its own with its own /proc, as `unshare -p -f
+// --mount-proc` starts it: what it reports on fd 3, and its stdin, which holds it while open.
+class Sandboxed {
+ public:
+  explicit Sandboxed(std::vector<std::string> program, const std::string& role = "") {
+    int hold[2], report[2];
+    if (pipe2(hold, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args = {"unshare", "--pid", "--fork", "--mount-proc"};
+    args.insert(args.end(), program.begin(), program.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> settings;
+    for (char** variable = environ; *variable; ++variable) settings.emplace_back(*variable);
+    if (!role.empty()) settings.push_back(std::string(kSandboxRole) + "=" + role);
+    std::vector<char*> envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, hold[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "unshare", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(hold[0]);
+    close(report[1]);
+    hold_ = hold[1];
+    report_ = fdopen(report[0], "r");
+  }
+  ~Sandboxed() { Status(); }
+  Sandboxed(const Sandboxed&) = delete;
+  Sandboxed& operator=(const Sandboxed&) = delete;
+
+  // Its report's first line; "" when it ended without one.
+  std::string Report() {
+    char line[512] = "";
+    if (!report_ || !std::fgets(line, sizeof line, report_)) return "";
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  // Lets it end, and waits for it: its exit status, -1 when it did not exit.
+  int Status() {
+    if (hold_ >= 0) close(std::exchange(hold_, -1));
+    if (report_) std::fclose(std::exchange(report_, nullptr));
+    int status = 0;
+    if (pid_ <= 0 || waitpid(std::exchange(pid_, -1), &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  FILE* report_ = nullptr;
+};
+
+// A program in a sandbox of its own marked its process folder with its id as the sandbox sees it;
+// a start or installworlds temp outside found that id with another start time and removed the
+// running program's folder with its files, and a start inside did the same to a program outside. A
+// mark says which pid namespace it was made in and a sweep judges only its own namespace's: the
+// folder of each running program stays, either way round.
+TEST_F(EnvTest, NoSweepTakesTheFolderOfAProgramRunningInAnotherPidNamespace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a pid namespace of its own is made by root";
+  if (Sandboxed({"true"}).Status() != 0) GTEST_SKIP() << "unshare cannot make a pid namespace here";
+  Install();
+  const std::string self = fs::read_symlink("/proc/self/exe").string(), filter = "--gtest_filter=SandboxedProgram.Run";
+  const std::string installworlds = std::string(TALVO_BINARY_DIR) + "/bin/installworlds";
+
+  // Running inside, swept outside.
+  Sandboxed inside({self, filter}, "hold");
+  const std::string theirs = inside.Report();
+  ASSERT_EQ(fs::path(theirs).parent_path(), fs::path(Temp())) << theirs;
+  ASSERT_EQ(std::system(("'" + installworlds + "' temp '" + Temp() + "' >/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(theirs + "/Rt0000.tmp")) << "installworlds temp outside swept the sandboxed program's folder";
+  EXPECT_EQ(RSRemoveDeadProcessTempDirs(), 0);
+  EXPECT_TRUE(fs::exists(theirs + "/Rt0000.tmp")) << "a start outside swept the sandboxed program's folder";
+  EXPECT_EQ(inside.Status(), 0);
+
+  // Running outside (this program), swept inside by a start and by installworlds temp.
+  const std::string ours = Get(RSGetProcessTempDir);
+  std::ofstream(ours + "/Rt0000.tmp") << "a request";
+  EXPECT_EQ(Sandboxed({installworlds, "temp", Temp()}).Status(), 0);
+  EXPECT_TRUE(fs::exists(ours + "/Rt0000.tmp")) << "installworlds temp in a sandbox swept this program's folder";
+  Sandboxed start({self, filter}, "sweep");
+  EXPECT_EQ(start.Report(), "0");
+  EXPECT_EQ(start.Status(), 0);
+  EXPECT_TRUE(fs::exists(ours + "/Rt0000.tmp")) << "a start in a sandbox swept this program's folder";
 }
 
 TEST_F(EnvTest, AssociationsAndIconsComeFromTheDesktop) {

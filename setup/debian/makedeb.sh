@@ -16,7 +16,10 @@ out=$2
 version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=/opt/talvo3d
-mkdir -p "$out"
+# The folder it makes for the package is made as an install's folders are (only its maker may
+# write in it, whatever the umask and a setgid folder above it hand down) and judged with the way to
+# it: the install rules write the package's files below it, and refuse a way others may change.
+"$build/bin/installdefaults" --make-install-folder "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/debwork.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -63,9 +66,14 @@ install -m 0644 "$here/copyright" "$root$doc/copyright"
 gzip -9n <"$here/changelog" >"$root$doc/changelog.gz"
 chmod 0644 "$root$doc/changelog.gz"
 # Every folder and file of the package lets only its owner, root, write in it, whatever the umask of
-# whoever makes the package and whatever a setgid folder around its work folder hands down.
-find "$root" -type d -exec chmod u=rwx,go=rx,g-s {} +
-find "$root" -type f -exec chmod go-w {} +
+# whoever makes the package and whatever a setgid folder or a default ACL around its work folder
+# hands down (the mode set after the file is made sets its ACL's mask); so does what makedeb hands
+# out beside the package.
+close_modes() {  # close_modes PATH...: the folders and files there and below
+  find "$@" -type d -exec chmod u=rwx,go=rx,g-s {} +
+  find "$@" -type f -exec chmod go-w {} +
+}
+close_modes "$root"
 sed -e "s|^$prefix/share/|/usr/share/|" -e "s|^$prefix/worlds/|$shipped/|" "$work/installed" >"$work/expected"
 printf '%s\n' /usr/share/applications/talvo3d.desktop "$doc/copyright" "$doc/changelog.gz" >>"$work/expected"
 sort -u "$work/expected" >"$out/talvo3d.manifest"
@@ -308,4 +316,6 @@ tarball() {  # tarball DIR ARCHIVE: the entries listed on standard input, from D
 echo 2.0 >"$work/debian-binary"
 rm -f "$out/talvo3d.deb"
 (cd "$work" && ar -rcD "$out/talvo3d.deb" debian-binary control.tar.gz data.tar.gz)
+close_modes "$out/talvo3d.deb" "$out/talvo3d.manifest"
+if [ -d "$out/debug" ]; then close_modes "$out/debug"; fi
 echo "$out/talvo3d.deb"

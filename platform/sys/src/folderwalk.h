@@ -16,12 +16,14 @@ struct WalkRules {
   // How many of the path's first names are never made (a home's); the names after them are made,
   // private to the user, where missing. Everything: nothing is made.
   size_t keptNames = static_cast<size_t>(-1);
-  // What the last folder must be: the user's alone, a folder (never a link) nobody else may enter
-  // (the lock folder); or closed, a folder (its link followed) to which nobody else may add names.
-  enum class Last { Private, Closed } last = Last::Closed;
+  // What the last name must be: the user's alone, a folder (never a link) nobody else may enter
+  // (the lock folder); closed, a folder (its link followed) to which nobody else may add names; or a
+  // closed file, a plain file (its link followed) nobody else may write.
+  enum class Last { Private, Closed, ClosedFile } last = Last::Closed;
 };
 
-// The folder at path open for reading, found sound on a sound way; -1 with the check's fault.
+// The folder at path open for reading, found sound on a sound way; -1 with the check's fault. A
+// closed folder or file is open for its path only (O_PATH).
 int OpenWalkedFolder(const std::string& path, const WalkRules& rules, FolderCheck* check);
 
 // The home the password database gives the user; "" when it gives none (or no absolute one).

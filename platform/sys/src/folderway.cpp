@@ -149,8 +149,8 @@ class FolderWalk {
         close(next);
         return NotMade(error);
       }
-      // The lock folder is never a link; the link at a closed folder's name is followed.
-      if (left_.empty() && !(rules_.last == WalkRules::Last::Closed && S_ISLNK(st.st_mode))) return OpenLast(next, st);
+      // The lock folder is never a link; the link at a closed folder's or file's name is followed.
+      if (left_.empty() && !(rules_.last != WalkRules::Last::Private && S_ISLNK(st.st_mode))) return OpenLast(next, st);
       if (S_ISLNK(st.st_mode)) {
         const bool followed = Follow(next, st, name, kept);
         close(next);
@@ -278,12 +278,12 @@ class FolderWalk {
   }
 
   // The folder itself: the user's alone (a folder, not a link, nobody else may enter), or closed (a
-  // trusted user's folder nobody else may add names to, whatever its sticky bit). Private: open for
-  // reading; closed: as walked.
+  // trusted user's folder nobody else may add names to, whatever its sticky bit, or a trusted user's
+  // plain file nobody else may write). Private: open for reading; closed: as walked.
   int OpenLast(int last, const struct stat& st) {
     FolderFault fault = FolderFault::None;
-    const bool closed = rules_.last == WalkRules::Last::Closed;
-    if (!S_ISDIR(st.st_mode)) {
+    const bool closed = rules_.last != WalkRules::Last::Private;
+    if (rules_.last == WalkRules::Last::ClosedFile ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode)) {
       fault = FolderFault::NotAFolder;
     } else if (closed ? !Trusted(st.st_uid) : st.st_uid != geteuid()) {
       fault = FolderFault::OthersOwn;
@@ -367,9 +367,12 @@ int OpenWalkedFolder(const std::string& path, const WalkRules& rules, FolderChec
   return walk.Open();
 }
 
-FolderCheck CheckClosedFolder(const std::string& path, const std::vector<uid_t>& trusted) {
+namespace {
+
+FolderCheck CheckClosed(const std::string& path, const std::vector<uid_t>& trusted, WalkRules::Last last) {
   FolderCheck check;
   check.folder = path;
+  check.file = last == WalkRules::Last::ClosedFile;
   if (path.empty() || path[0] != '/') {
     check.fault = FolderFault::NotMade;
     check.error = ENOENT;
@@ -377,9 +380,31 @@ FolderCheck CheckClosedFolder(const std::string& path, const std::vector<uid_t>&
   }
   WalkRules rules;
   rules.trusted = trusted;
+  rules.last = last;
   const int fd = OpenWalkedFolder(path, rules, &check);
   if (fd >= 0) close(fd);
   return check;
+}
+
+// The problem in words of a check that found others may change what it judged; "" for any other.
+std::string OthersMayChange(const FolderCheck& check, const std::string& path) {
+  switch (check.fault) {
+    case FolderFault::OthersOwn:
+    case FolderFault::OpenToOthers:
+    case FolderFault::WayOthersOwn:
+    case FolderFault::WayOpenToOthers: return ClosedFolderProblem(check, path);
+    default: return "";
+  }
+}
+
+}  // namespace
+
+FolderCheck CheckClosedFolder(const std::string& path, const std::vector<uid_t>& trusted) {
+  return CheckClosed(path, trusted, WalkRules::Last::Closed);
+}
+
+FolderCheck CheckClosedFile(const std::string& path, const std::vector<uid_t>& trusted) {
+  return CheckClosed(path, trusted, WalkRules::Last::ClosedFile);
 }
 
 std::string ClosedFolderProblem(const FolderCheck& check, const std::string& target) {
@@ -390,10 +415,12 @@ std::string ClosedFolderProblem(const FolderCheck& check, const std::string& tar
     case FolderFault::NotMade:
       return check.error == ENOENT ? target + " does not exist"
                                    : target + " cannot be opened (" + std::strerror(check.error) + ")";
-    case FolderFault::NotAFolder: return target + " is not a folder";
-    case FolderFault::OthersOwn: return "the folder " + target + " belongs to another user, " + check.owner;
+    case FolderFault::NotAFolder: return target + (check.file ? " is not a plain file" : " is not a folder");
+    case FolderFault::OthersOwn:
+      return (check.file ? "the file " : "the folder ") + target + " belongs to another user, " + check.owner;
     case FolderFault::OpenToOthers:
-      return "other users may add names to the folder " + target + ": " + WritersIn(check.writers);
+      return (check.file ? "other users may write in the file " : "other users may add names to the folder ") + target +
+             ": " + WritersIn(check.writers);
     case FolderFault::WayOthersOwn: return way + "belongs to another user, " + check.owner;
     case FolderFault::WayOpenToOthers:
       return way + "lets other users rename or replace what it holds: " + WritersIn(check.writers);
@@ -402,14 +429,11 @@ std::string ClosedFolderProblem(const FolderCheck& check, const std::string& tar
 }
 
 std::string OthersMayChangeFolder(const std::string& path, const std::vector<uid_t>& trusted) {
-  const FolderCheck check = CheckClosedFolder(path, trusted);
-  switch (check.fault) {
-    case FolderFault::OthersOwn:
-    case FolderFault::OpenToOthers:
-    case FolderFault::WayOthersOwn:
-    case FolderFault::WayOpenToOthers: return ClosedFolderProblem(check, path);
-    default: return "";
-  }
+  return OthersMayChange(CheckClosedFolder(path, trusted), path);
+}
+
+std::string OthersMayChangeFile(const std::string& path, const std::vector<uid_t>& trusted) {
+  return OthersMayChange(CheckClosedFile(path, trusted), path);
 }
 
 std::string InstallFolderRefusal(const std::string& folder) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/sys/savetarget.h"
+
 namespace platform::sys {
 
 int MakeInstallFolderAt(int parent, const std::string& name) {
@@ -23,6 +25,8 @@ int MakeInstallFolderAt(int parent, const std::string& name) {
   close(folder);
   return 0;
 }
+
+bool SetInstallFileMode(int fd) { return SetModeNoWider(fd, kInstallFileMode); }
 
 bool MakeInstallFolders(const std::string& path, std::vector<std::string>* made) {
   size_t end = 0;

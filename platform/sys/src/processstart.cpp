@@ -1,5 +1,7 @@
 #include "platform/sys/processstart.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,5 +26,17 @@ uint64_t ProcessStartTime(pid_t pid) {
 }
 
 bool ProcessRuns(pid_t pid, uint64_t start) { return start != 0 && ProcessStartTime(pid) == start; }
+
+std::optional<FileIdentity> OwnPidNamespace() {
+  struct stat st {};
+  if (stat("/proc/self/ns/pid", &st) != 0) return std::nullopt;
+  return IdentityOf(st);
+}
+
+std::string BootId() {
+  std::ifstream file("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  return std::getline(file, id) ? id : std::string();
+}
 
 }  // namespace platform::sys

@@ -497,10 +497,19 @@ FILE* OpenForAppending(std::string_view stored) {
   const std::string path = NativePath(stored);
   // Non-blocking, so that a pipe at the name is refused rather than waited on.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = open(path.c_str(), kFlags, 0666);
+  int fd = open(path.c_str(), kFlags | O_EXCL, 0666);
+  bool made = fd >= 0;
   struct stat st;
-  if (fd < 0 && errno == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) == 0)
-    fd = open(path.c_str(), kFlags | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    fd = open(path.c_str(), kFlags, 0666);
+    made = fd < 0 && errno == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) == 0;
+    if (made) fd = open(path.c_str(), kFlags | O_EXCL, 0666);
+  }
+  // A log made now is written by the program alone: nobody else keeps the write right a folder's
+  // default ACL (or the umask) gave them; the mode, set now, sets the ACL's mask.
+  constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+  if (made && fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & kOthersWrite) != 0)
+    fchmod(fd, st.st_mode & 07777 & ~kOthersWrite);
   return StreamOn(KeepIfRegular(fd, kAnySize), "ab");
 }
 

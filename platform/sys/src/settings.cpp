@@ -20,6 +20,7 @@
 #include "platform/sys/folders.h"
 #include "platform/sys/folderway.h"
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/installfolders.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
@@ -404,12 +405,13 @@ SettingsStatus RunPrivate(const std::string& file, Use use, Body body) {
 }
 
 // What a new machine's store lets others at. The administrator's (an install for the whole
-// machine) is read by every user, as the install's other files are; a user's own, in an install of
+// machine) is read by every user and written by the administrator alone, as the install's other
+// files are, whatever the umask (000 made it every user's to write); a user's own, in an install of
 // the user's own, is that user's alone, like the user's settings.
 FileGrant NewStoreGrant() {
   FileGrant grant;
   grant.owner = geteuid();
-  grant.mode = grant.owner == 0 ? NewFileMode() : kPrivateFileMode;
+  grant.mode = grant.owner == 0 ? kInstallFileMode : kPrivateFileMode;
   return grant;
 }
 

@@ -12,6 +12,7 @@
 
 #include "corekit/linereader.h"
 #include "corekit/segments.h"
+#include "platform/sys/installfolders.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "safefs/safefs.h"
@@ -118,7 +119,11 @@ int CRInstallList::ILSave(const std::string& path) {
   platform::sys::ReplaceFile out;
   if (!out.Open(path, false)) return 0;
   const std::string text = ILText();
-  if (std::fwrite(text.data(), 1, text.size(), out.File()) != text.size() || !out.Commit()) return 0;
+  // The uninstaller removes what the list names: it is the install's own, written by its owner alone
+  // whatever a default ACL above hands down (installfolders.h).
+  if (std::fwrite(text.data(), 1, text.size(), out.File()) != text.size() ||
+      !platform::sys::SetInstallFileMode(fileno(out.File())) || !out.Commit())
+    return 0;
   // Saving drops the deleted records.
   std::erase_if(packages, [](const tagInstallPackage& p) { return p.deleted != 0; });
   std::erase_if(entries, [](const tagInstallEntry& e) { return e.deleted != 0; });

@@ -24,6 +24,7 @@
 #include "fileowners.h"
 #include "installerscratch.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/folderway.h"
 #include "setuplaunch/setuplaunch.h"
 #include "setupsteps/wizard.h"
 #include "setupremove/setupremove.h"
@@ -268,6 +269,34 @@ TEST_F(RealKit, EveryFolderTheKitMakesIsTheUsersAloneWhateverTheUmask) {
     EXPECT_EQ(mode.bits & (S_ISGID | 022), 0u) << folder << " is " << std::oct << mode.bits;
     EXPECT_EQ(mode.group, getegid()) << folder;
   }
+}
+
+// The same into a folder of the user's that only they may write in but whose default ACL gives a
+// team rwx in what is made in it, as a team's shared folder has it: a default ACL takes the place
+// of the umask, so that a file made with 0666 lets the team write it (the install list, by which the
+// uninstaller removes files). Every file and folder the kit makes is the user's alone to write in.
+TEST_F(RealKit, EveryFileTheKitMakesIsTheUsersAloneWhereTheFolderAboveGivesATeamADefaultAcl) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path mine = root / "mine";
+  fs::create_directory(mine);
+  ASSERT_EQ(chmod(mine.c_str(), 0755), 0);
+  if (!systest::GiveTeamDefaultAcl(mine.string(), *team)) GTEST_SKIP() << "the scratch folder keeps no ACLs";
+  const std::string target = (mine / "talvo").string() + "/";
+  const mode_t mask = ::umask(000);
+  const int installed = Install(target);
+  ::umask(mask);
+  ASSERT_EQ(installed, 0);
+  ASSERT_TRUE(fs::is_regular_file(target + "RINSLIST.RDR"));
+  std::vector<std::string> open;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    const std::string path = entry.path().string();
+    const std::string problem = entry.is_symlink()     ? ""
+                                : entry.is_directory() ? platform::sys::OthersMayChangeFolder(path)
+                                                       : platform::sys::OthersMayChangeFile(path);
+    if (!problem.empty()) open.push_back(problem);
+  }
+  EXPECT_TRUE(open.empty()) << open.size() << " may be changed by others:\n" << testing::PrintToString(open);
 }
 
 // The kit's install used and then removed whole by the uninstaller: the install folder keeps only

@@ -26,6 +26,12 @@ File OpenPlain(const fs::path& path) {
   return File(platform::sys::OpenRegularFile(path.string(), platform::sys::kAnySize), &std::fclose);
 }
 
+// Puts an install's file in place in one rename, its owner's alone to write in whatever the folder
+// hands down (installfolders.h).
+bool PutInstallFile(platform::sys::ReplaceFile& out) {
+  return platform::sys::SetInstallFileMode(fileno(out.File())) && out.Commit();
+}
+
 // Copies a plain file over another (or to a new one) in one rename.
 bool CopyOver(const fs::path& from, const fs::path& to) {
   File in = OpenPlain(from);
@@ -37,7 +43,7 @@ bool CopyOver(const fs::path& from, const fs::path& to) {
     if (got > 0 && std::fwrite(buffer.data(), 1, got, out.File()) != got) return false;
     if (got < buffer.size()) break;
   }
-  return !std::ferror(in.get()) && out.Commit();
+  return !std::ferror(in.get()) && PutInstallFile(out);
 }
 
 bool RemoveFile(const fs::path& path) {
@@ -116,7 +122,7 @@ bool WriteKeptWorldRecord(const fs::path& worldsFolder, const std::vector<fs::pa
   }
   platform::sys::ReplaceFile out;
   return out.Open((worldsFolder / kKeptWorldList).string(), false) &&
-         std::fwrite(text.data(), 1, text.size(), out.File()) == text.size() && out.Commit();
+         std::fwrite(text.data(), 1, text.size(), out.File()) == text.size() && PutInstallFile(out);
 }
 
 std::set<std::string> KeptWorldFiles(const fs::path& installFolder) {

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "accessacl.h"
 #include "fileowners.h"
 #include "lockedstore.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/folderway.h"
 #include "platform/sys/settings.h"
 #include "scratchfolder.h"
 #include "throwawayuser.h"
@@ -316,6 +318,49 @@ TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmas
       EXPECT_EQ(mode.group, getegid()) << folder;
     }
     if (mate) EXPECT_FALSE(MayAddName(*mate, c.prefix / "bin"));
+    for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
+  }
+}
+
+// A user installs with scripts/talvo.sh into a folder of theirs that only they may write in, but
+// whose default ACL gives a team rwx in what is made in it (setfacl -d -m g:team:rwx), as a team's
+// shared folder has it, under the umasks users have. A default ACL takes the place of the umask:
+// the files the install's tools made as 0666 let the team write them (the shipped worlds and the
+// list by which a shipped world is trusted, the MIME database), and under umask 000 the install
+// ended in an error. Every file and folder of the install is the user's alone to write in, and the
+// install ends well.
+TEST(TalvoScript, EveryFileOfTheInstallIsTheUsersAloneWhereTheFolderAboveGivesATeamADefaultAcl) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const fs::path mine = scratch.path() / "mine";
+  fs::create_directory(mine);
+  if (!systest::GiveTeamDefaultAcl(mine.string(), *team)) GTEST_SKIP() << "the scratch folder keeps no ACLs";
+  ASSERT_EQ(platform::sys::OthersMayChangeFolder(mine.string()), "");
+  const struct {
+    mode_t umask;
+    fs::path prefix;
+  } cases[] = {{002, mine}, {022, mine / "talvo"}, {000, mine}};
+  for (const auto& c : cases) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(c.umask));
+    SCOPED_TRACE(std::string("umask ") + octal + " into " + c.prefix.string());
+    const ScriptRun run = RunTalvoScript(scratch.path(), c.prefix, c.umask);
+    EXPECT_TRUE(run.ended && run.status == 0) << run.Told();
+    ASSERT_TRUE(fs::is_regular_file(c.prefix / "worlds" / "shipped.sha256")) << run.Told();
+    std::vector<std::string> open;
+    size_t judged = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(c.prefix)) {
+      const std::string path = entry.path().string();
+      const std::string problem = entry.is_symlink()     ? ""
+                                  : entry.is_directory() ? platform::sys::OthersMayChangeFolder(path)
+                                                         : platform::sys::OthersMayChangeFile(path);
+      ++judged;
+      if (!problem.empty()) open.push_back(problem);
+    }
+    EXPECT_GT(judged, 100u);
+    EXPECT_TRUE(open.empty()) << open.size() << " of " << judged << " may be changed by others:\n" << testing::PrintToString(open);
     for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
   }
 }

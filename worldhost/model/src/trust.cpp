@@ -1,6 +1,8 @@
 // Trusted worlds: the shipped ones and those the user confirmed, by path and content.
 #include "worldhost/trust.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "corekit/statementtable.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/folderway.h"
 #include "platform/sys/readfile.h"
 #include "report.h"
 #include "sharedbytes.h"
@@ -65,6 +68,16 @@ std::map<std::string, std::string> ShippedDigests(const std::string& root) {
   if (root.empty()) return digests;
   for (const auto& [name, digest] : corekit::ReadShippedWorldList(root)) digests[root + "/" + name] = digest;
   return digests;
+}
+
+// Whether anyone besides root, the user and the install's owner (the owner of the folder that holds
+// the worlds folder, whose programs the user runs already) may change the file in the worlds folder
+// root, or the way to it: what it holds then vouches for nothing.
+bool OthersMayChange(const std::string& root, const std::string& file) {
+  std::vector<uid_t> trusted;
+  struct stat install {};
+  if (::stat(fs::path(root).parent_path().c_str(), &install) == 0) trusted.push_back(install.st_uid);
+  return !platform::sys::OthersMayChangeFile(file, trusted).empty();
 }
 
 // Whether a statement table holds a row that launches or loads.
@@ -311,8 +324,10 @@ TrustContent ContentOf(const char* worldFile) {
 }
 
 // Trust by place: the world lies in the install's worlds folder and it, and every file it names, is
-// as the install shipped it. A shipped world saved in place (an autosave does that) or a world put
-// there later is trusted only as the user answers for it.
+// as the install shipped it, while neither the world nor the list it is checked against may be
+// changed by others (a team that may write the list could list a world of theirs). A shipped world
+// saved in place (an autosave does that) or a world put there later is trusted only as the user
+// answers for it.
 bool IsAsShipped(const char* worldFile, const TrustContent& content) {
   const std::string world = Canonical(worldFile);
   const std::string root = WorldsRoot();
@@ -327,7 +342,7 @@ bool IsAsShipped(const char* worldFile, const TrustContent& content) {
   if (!asShipped(world, content.world)) return false;
   for (const auto& [file, sha] : content.files.sha256)
     if (!asShipped(file, sha)) return false;
-  return true;
+  return !OthersMayChange(root, root + "/" + std::string(corekit::kShippedWorldList)) && !OthersMayChange(root, world);
 }
 
 int StoredAnswer(const char* worldFile, const std::string& digest, int* trusted) {

@@ -3,6 +3,8 @@
 #include "worldhost/trust.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessacl.h"
 #include "answers.h"
 #include "clipboard.h"
 #include "commands.h"
@@ -23,6 +26,7 @@
 #include "corekit/commandfifo.h"
 #include "corekit/statementtable.h"
 #include "engine.h"
+#include "fileowners.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/tagfile.h"
 #include "recordsin.h"
@@ -773,6 +777,51 @@ TEST(Trust, AShippedWorldIsTrustedByItsPlaceOnlyAsShipped) {
   const std::string naming = whtest::ShipFile("naming/world.rwq", whtest::ReadFile(downloaded.World()));
   EXPECT_TRUE(load(naming, RH_ANSWER_NO)) << "naming statements never shipped, it is asked about";
   EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
+}
+
+// A shipped world is trusted by its place only while nobody else may change it or the list of
+// shipped files it is checked against: a team that may write the list could list a world of theirs
+// in it. The world, or the list, open to a team by the group's mode or by an ACL naming the group,
+// as a default ACL above hands it down, is asked about; closed again, the world is trusted again.
+TEST(Trust, AShippedWorldOthersMayChangeOrWhoseListTheyMayIsNotTrustedByItsPlace) {
+  const std::optional<gid_t> team = systest::SecondGroup();
+  if (!team) GTEST_SKIP() << "needs a group besides the user's own";
+  const std::string shipped = whtest::ShipFile("teamwork/desktop480.rwq", whtest::ReadFile(whtest::DefaultWorld()));
+  const std::string list = (whtest::Home() / "worlds" / "shipped.sha256").string();
+  whtest::RunningEngine engine(64, 48, "Mock");
+  auto trusted = [&] {
+    RAPTerminate();
+    EXPECT_EQ(engine.Start(), 1);
+    engine.Host().ScriptAnswers({RH_ANSWER_NO});
+    EXPECT_EQ(engine.Load(shipped), 1) << engine.InfoMessage();
+    return RAPIsRunningWorldTrusted() == 1;
+  };
+  ASSERT_TRUE(trusted()) << "closed, as shipped";
+  const struct {
+    const char* what;
+    std::string file;
+    bool byAcl;
+  } cases[] = {{"the list, by its group's mode", list, false},
+               {"the list, by an ACL naming the team", list, true},
+               {"the world, by its group's mode", shipped, false},
+               {"the world, by an ACL naming the team", shipped, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat before {};
+    ASSERT_EQ(stat(c.file.c_str(), &before), 0);
+    if (c.byAcl) {
+      // What a file made with 0666 under the team's default ACL has: the team may read and write.
+      if (!systest::GiveAcl(c.file, systest::AclNaming(*team, {6, 6, 4, 6, 4}, systest::AclNames::Group))) continue;
+    } else {
+      ASSERT_EQ(chown(c.file.c_str(), geteuid(), *team), 0);
+      ASSERT_EQ(chmod(c.file.c_str(), 0664), 0);
+    }
+    EXPECT_FALSE(trusted()) << "a team may write " << c.file;
+    // The ACL's mask set by the mode, as the install sets it: the team may only read.
+    ASSERT_EQ(chmod(c.file.c_str(), 0644), 0);
+    EXPECT_TRUE(trusted()) << "closed again";
+    ASSERT_EQ(chown(c.file.c_str(), before.st_uid, before.st_gid), 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // folder above them hands down, so that nobody else may put a program of theirs among Talvo's. Each
 // is made kInstallFolderMode, its group the maker's own, without the setgid bit. What stands already
 // is left as it is: the user's own folder keeps what the user set on it.
+//
+// The files an install writes are its owner's alone to write in as well: each gets kInstallFileMode
+// once it is made (SetInstallFileMode). A folder's default ACL takes the place of the umask, and a
+// file made with the usual 0666 would let every user and group it names write in it: setting the
+// mode sets the file's ACL mask, which takes the write right from them all.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +18,11 @@
 namespace platform::sys {
 
 inline constexpr mode_t kInstallFolderMode = 0755;
+inline constexpr mode_t kInstallFileMode = 0644;
+
+// Gives a file the install made, open as fd, kInstallFileMode (as SetModeNoWider does: a file system
+// that keeps no modes will do where it lets nobody else write). False when it could not.
+bool SetInstallFileMode(int fd);
 
 // Makes the folder name in the folder open as parent (AT_FDCWD: name is a path), following no link
 // at its name. 0 when it was made now, EEXIST when something stands there already, else why it

@@ -134,7 +134,8 @@ bool SyncFolderOf(const std::string& native);
 // A file that grows by appending (a log), opened for appending and made when missing. A link at
 // its name gives way to a new, empty file, as with AtLink::ReplaceLink, never written through;
 // anything else that is no regular file (a pipe, a device, a folder) is refused, never waited for.
-// A log is the program's own, at a name it chose: write fences do not apply to it.
+// A log is the program's own, at a name it chose: write fences do not apply to it, and one made now
+// is written by its owner alone, whatever the umask or a folder's default ACL would let others.
 FILE* OpenForAppending(std::string_view stored);
 
 // While a fence stands, ReplaceFile on this thread writes only inside its folder (and inside
