@@ -1,9 +1,15 @@
 #include "shippedworlds/shippedworlds.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
+#include "corekit/savedrecord.h"
 #include "corekit/sha256.h"
 #include "corekit/shippedlist.h"
 #include "platform/sys/installfolders.h"
@@ -88,6 +94,23 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
 std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
   if (world.extension() != kWorldEnding) return {};
   return {platform::sys::KeptCopyPath(world.string()), fs::path(world).replace_extension(".bmp")};
+}
+
+WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world) {
+  if (!world.folder) return WorldCopy::kNone;
+  const int folder = world.folder->Fd();
+  const std::string copy = platform::sys::KeptCopyName(world.leaf);
+  struct stat st {};
+  if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
+  const std::optional<struct stat> judged = corekit::ProgramsCopyBeside(world);
+  // Removed while the name holds the file judged, as it was judged.
+  if (!judged || ::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !platform::sys::SameAsJudged(st, *judged))
+    return WorldCopy::kUsers;
+  if (::unlinkat(folder, copy.c_str(), 0) != 0) return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
+  corekit::ForgetRecord({world.folder, copy}, corekit::SavedKind::kCopy);
+  return WorldCopy::kRemoved;
 }
 
 std::vector<fs::path> KeptBesideWorld(const fs::path& world) {

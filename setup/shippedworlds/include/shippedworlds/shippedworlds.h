@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corekit/shippedlist.h"
+#include "platform/sys/heldfolder.h"
 
 namespace setup {
 
@@ -67,6 +68,19 @@ WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vect
 // Nothing beside any other file: no program makes a "~" copy of a shipped picture, sound or shape,
 // so one there is someone's own (an editor's backup).
 std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
+
+// What stood at the copy's name "<world>~" beside a world that goes, and what became of it.
+enum class WorldCopy {
+  kNone,     // nothing stood there
+  kRemoved,  // the copy a save of the world kept there, removed
+  kUsers,    // anything else: it stays
+};
+// Removes beside the world at place the copy a save kept of it ("<world>~"), the one file at that
+// name the saves know as their own (corekit/savedrecord.h, the rule a save follows before it
+// replaces it), with its record. Anything else there (a save the user kept there by hand, the
+// backup `cp -b` made of their world, a file written into since, one whose record was lost, a link,
+// a folder) stays.
+WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world);
 
 // What saves made or kept beside a world file, as it stands now: its kept copy and picture, and
 // what they kept aside for the user under the names saves give them, "<world>.~N~", "<picture>~"
