@@ -151,8 +151,9 @@ CONTROL
 # version a set-up program ended in the middle of a save left beside it, and the film plug-in's
 # channel list, which its channel dialog keeps beside it. And what a save of one of the package's
 # worlds ended in the middle of left beside it (run as root it writes there). The worlds themselves
-# go before the package's files (prerm), with what saves made beside them, but for those the user
-# changed, which stay until the package is purged, as the machine's settings do, with the journal a
+# go before the package's files (prerm), with what saves made beside them (the copy "<world>~" only
+# where the saves' record knows it as theirs), but for those the user changed, which stay until the
+# package is purged, as the machine's settings do, with the journal a
 # database tool's write cut short leaves beside them (which the store needs whole). The settings are
 # written by renaming a changed copy over them: what a write cut short leaves of its copy (or of a
 # writers' lock file it was making) goes with the package, and the writers' lock file it stood on
@@ -169,8 +170,9 @@ fi
 # What saves of a shipped world make beside it, as shell words (random parts as globs): the one
 # place the package matches those names; beside any other shipped file no program makes anything
 # (a "<file>~" there is someone's own, an editor's backup). "saved": what saves keep, taken with the
-# world at the purge: the copy "<world>~" that keeps it as loaded and its picture ("<world without
-# .rwq>.bmp"). "left": what a world's save cut short leaves, taken at the removal:
+# world at the purge by its name: its picture ("<world without .rwq>.bmp"); the copy "<world>~" that
+# keeps it as loaded goes only as the removal knew it (saved_worlds). "left": what a world's save cut
+# short leaves, taken at the removal:
 # the save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version
 # of the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
 # the picture (".<picture>.talvo-save.XXXXXX").
@@ -178,7 +180,7 @@ beside_shipped() {  # beside_shipped saved|left FILE
   local file=$2 folder=${2%/*} name=${2##*/} picture=
   case $name in *.rwq) picture=${file%.*}.bmp ;; esac
   case $1 in
-    saved) if [ -n "$picture" ]; then printf " '%s~' '%s'" "$file" "$picture"; fi ;;
+    saved) if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
     left)
       if [ -n "$picture" ]; then
         printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
@@ -192,12 +194,21 @@ interrupted_saves() {
     if [ -n "$words" ]; then printf '  rm -f%s\n' "$words"; fi
   done
 }
+# The copy "<world>~" beside a world goes at the purge only where the removal, which asked the saves'
+# record (installworlds remove), found it to be the copy a save kept, and recorded it by its bytes
+# (kProgramsCopyList, "copies.sha256"): once the programs are gone that record is all the purge
+# knows. Anything else at that name is root's own and stays.
+copies=$prefix/worlds/copies.sha256
 saved_worlds() {
   shipped_files | while IFS= read -r file; do
     # The record of what was installed is no world: nothing is saved beside it.
     if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
     printf "  rm -f '%s'%s\n" "$file" "$(beside_shipped saved "$file")"
+    case $file in
+      *.rwq) printf "  if recorded_copy '%s~'; then rm -f '%s~'; fi\n" "${file#"$prefix/worlds/"}" "$file" ;;
+    esac
   done
+  printf "  rm -f '%s'\n" "$copies"
 }
 # What the saves of each shipped world keep for the user beside it, which the purge leaves and names
 # for what it is, as the arms of a case on "$path" setting "$what": under the first free numbered
@@ -214,6 +225,8 @@ kept_beside_worlds() {
     printf '        else what="is a file a save of %s kept aside"; fi ;;\n' "$name"
     printf "      '%s'~ | '%s'.~[1-9]~ | '%s'.~[1-9][0-9]~ | '%s'.~[1-9][0-9][0-9]~)\n" "$picture" "$picture" "$picture" "$picture"
     printf '        what="is a picture a save of %s kept for you" ;;\n' "$name"
+    printf "      '%s'~)\n" "$file"
+    printf '        what="is not known as the copy a save of %s kept" ;;\n' "$name"
   done
 }
 # The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
@@ -260,6 +273,13 @@ PRERM
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
+# Whether worlds/NAME holds the copy a save kept that the removal recorded, with the bytes recorded.
+recorded_copy() {
+  [ -f "$prefix/worlds/\$1" ] && [ ! -L "$prefix/worlds/\$1" ] && [ -f $copies ] || return 1
+  digest=\$(sha256sum <"$prefix/worlds/\$1" | cut -c1-64)
+  # A line of the record: the digest, two blanks and the name, as sha256sum writes them.
+  awk -v line="\$digest  \$1" '\$0 == line { found = 1 } END { exit !found }' $copies
+}
 if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
 fi
