@@ -228,14 +228,21 @@ grep -qF "talvo3d: the install's default settings were not written into $store" 
 [ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
 # Files root keeps in the install's worlds and temporary folders are root's: no removal takes them,
 # nor one whose name only starts as the programs' own leftovers do (those end in six random letters
-# or digits), nor a folder named as a program's own in the temporary folder (a ledger in a folder
-# named for its month), nor "<file>~" beside a shipped file that is no world (root's editor's
-# backups), which no program of the package makes.
+# or digits), nor "<file>~" beside a shipped file that is no world (root's editor's backups), which
+# no program of the package makes.
 ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv
-          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig /opt/talvo3d/temp/p2024-12/ledger.txt
+          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig
           /opt/talvo3d/worlds/TALVO480/desktop480.rss~ /opt/talvo3d/worlds/TALVO480/wall.bmp~)
 quietfiles=(/opt/talvo3d/.machine-settings.db.lock.old)
-mkdir -p /opt/talvo3d/temp/sub /opt/talvo3d/temp/p2024-12
+mkdir -p /opt/talvo3d/temp/sub
+# Nor a folder of the temporary folder named as the programs of 1.0.6 and earlier named the folders
+# of their processes, which they left without a mark, so that it may be theirs or root's: one left
+# by such a program (an undo file in it, and one left empty, as an upgrade from 1.0.6 finds them)
+# and a ledger of root's in a folder named for its month. Each is said to be what it is.
+earlier="named as an earlier version's programs named their own, without the mark that would show they made it"
+earlierfiles=(/opt/talvo3d/temp/p2024-12/ledger.txt /opt/talvo3d/temp/p31337-4242/World120000-1.rud)
+earlierfolder=/opt/talvo3d/temp/p31338-4243
+mkdir -m 0700 -p /opt/talvo3d/temp/p2024-12 /opt/talvo3d/temp/p31337-4242 "$earlierfolder"
 # What root's saves of the shipped world kept for root: the copy of the world as shipped that an
 # earlier session's save kept (at "<world>~" first, then aside under a numbered name, its bytes the
 # shipped world's), a file found in the world's place kept aside, and a picture that stood where the
@@ -246,17 +253,24 @@ keptsaid=("is a copy of the shipped desktop480.rwq that a save kept" "is a file 
 cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$world.~2~"
 echo "root's world as it stood before a save" >"$world.~1~"
 echo "root's photo" >"${world%.*}.bmp~"
-for file in "${ownfiles[@]}" "${quietfiles[@]}"; do echo "root's own" >"$file"; done
+for file in "${ownfiles[@]}" "${quietfiles[@]}" "${earlierfiles[@]}"; do echo "root's own" >"$file"; done
 echo made >/opt/talvo3d/temp/Rt0000.tmp
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-for file in "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}"; do
+for file in "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" "${earlierfiles[@]}"; do
   [ -f "$file" ] || { echo "removing the package took root's own $file"; exit 1; }
 done
+[ -d "$earlierfolder" ] || { echo "removing the package took $earlierfolder"; exit 1; }
 [ ! -e /opt/talvo3d/temp/Rt0000.tmp ] || { echo "removing the package left a request file in its temporary folder"; exit 1; }
-for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv /opt/talvo3d/temp/p2024-12/ledger.txt; do
-  grep -qF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
+for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv; do
+  grep -qxF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "removing the package did not say it kept $file"; exit 1; }
 done
+for file in "${earlierfiles[@]}"; do
+  grep -qxF -- "-- Kept $file, in a folder $earlier" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "removing the package did not say what $file is"; exit 1; }
+done
+grep -qxF -- "-- Kept $earlierfolder, a folder $earlier" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "removing the package did not say what $earlierfolder is"; exit 1; }
 [ "$(sha256sum <"$world")" = "$saved" ] && [ -f "$world~" ] && [ -f "${world%.*}.bmp" ] ||
   { echo "removing the package took the saved world or what its save made"; exit 1; }
 [ ! -e "$world.new" ] && [ ! -e /opt/talvo3d/worlds/the_star_gallery_480 ] ||
@@ -280,8 +294,16 @@ for i in "${!kept[@]}"; do
   grep -qxF "talvo3d: warning: ${kept[$i]} ${keptsaid[$i]}, so not removed" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "purging the package did not say what ${kept[$i]} is"; exit 1; }
 done
+for file in "${earlierfiles[@]}"; do
+  [ -f "$file" ] || { echo "purging the package took $file"; exit 1; }
+  grep -qxF "talvo3d: warning: $file is in a folder $earlier, so not removed" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "purging the package did not say what $file is"; exit 1; }
+done
+[ -d "$earlierfolder" ] && grep -qxF "talvo3d: warning: $earlierfolder is a folder $earlier, so not removed" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "purging the package took $earlierfolder or did not say what it is"; exit 1; }
 left=$(find /opt/talvo3d ! -type d | sort)
-[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" "${earlierfiles[@]}" | sort)" ] ||
+  { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
 rm -r /opt/talvo3d
 
 # What stands at a world's "<world>~" name as the removal and the purge find it, the worlds as

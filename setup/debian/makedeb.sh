@@ -270,6 +270,10 @@ if [ "\$1" = remove ]; then
   $prefix/bin/installworlds temp $prefix/temp || true
 fi
 PRERM
+# Programs before the marks (1.0.6 and earlier) named the folders of their processes in the temporary
+# folder "p<id>-<start>" and left no mark in them (envkit's RSUnmarkedProcessFolderWhat tells such
+# a folder while the programs are there): a folder named so without the mark may be theirs or root's.
+mark=.talvo-process
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
@@ -279,6 +283,19 @@ recorded_copy() {
   digest=\$(sha256sum <"$prefix/worlds/\$1" | cut -c1-64)
   # A line of the record: the digest, two blanks and the name, as sha256sum writes them.
   awk -v line="\$digest  \$1" '\$0 == line { found = 1 } END { exit !found }' $copies
+}
+# What PATH in the temporary folder is, where it is or lies in a folder an earlier version's
+# program may have left; "" for anything else.
+unmarked_process_folder() {
+  below=\${1#$prefix/temp/}
+  folder=\${below%%/*}
+  case \$folder in
+    p*[!0-9-]* | p*-*-*) return 0 ;;
+    p*[1-9]*-?*) [ ! -e "$prefix/temp/\$folder/$mark" ] || return 0 ;;
+    *) return 0 ;;
+  esac
+  case \$below in */?*) printf 'in a folder' ;; *) printf 'a folder' ;; esac
+  printf " named as an earlier version's programs named their own, without the mark that would show they made it"
 }
 if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
@@ -302,6 +319,9 @@ $(shipped_folders)
       what="was not made by the package"
       case \$path in
 $(kept_beside_worlds)
+      $prefix/temp/*)
+        earlier=\$(unmarked_process_folder "\$path")
+        if [ -n "\$earlier" ]; then what="is \$earlier"; fi ;;
       esac
       echo "talvo3d: warning: \$path \$what, so not removed" >&2
     done || true

@@ -37,6 +37,8 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 
 constexpr const char* kWorld = "worlds/TALVO480/desktop480.rwq";
+constexpr const char* kEarlierProcessFolder =
+    "In a folder named as an earlier version's programs named their own, without the mark that would show they made it";
 
 // The installed desktop in target started as the user starts it (with the install's own machine
 // settings, on Qt's off-screen platform), until it shows its first frame; then it is ended as a
@@ -314,7 +316,9 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
 // home): the destination page says what is there and that it stays; the desktop's first start
 // there and the uninstaller take only what the product made (in the temp folder the programs' own
 // files, the folder a program made for itself known by what it put in it, never by its name), and
-// the closing box names in plain words every file of the user's that stays and the folder itself.
+// the closing box names in plain words every file of the user's that stays and the folder itself,
+// saying of a file in a folder of the temp folder named as an earlier version's program named its
+// own that it may be that.
 TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
   struct Case {
     std::string folder;
@@ -346,7 +350,10 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     const std::string closing = Uninstall(target);
     for (const std::string& file : c.users) {
       EXPECT_EQ(Read(target + file), "the user's " + file);
-      EXPECT_NE((closing + "\n").find("\nYour file: " + target + file + "\n"), std::string::npos) << closing;
+      // A folder of temp named as the programs of 1.0.6 and earlier named theirs may be one they
+      // left, or the user's: the box says which it may be.
+      const std::string what = file.starts_with("temp/p2024-12/") ? kEarlierProcessFolder : "Your file";
+      EXPECT_NE((closing + "\n").find("\n" + what + ": " + target + file + "\n"), std::string::npos) << closing;
     }
     EXPECT_EQ(closing.find("[DIR]"), std::string::npos) << closing;
     EXPECT_EQ(closing.find("[FIL]"), std::string::npos) << closing;
