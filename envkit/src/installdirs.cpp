@@ -337,6 +337,18 @@ int RSRemoveProgramsTempFiles(const char* folder) {
   return rmdir(temp.c_str()) == 0 || errno == ENOENT ? 1 : 0;
 }
 
+std::string RSUnmarkedProcessFolderWhat(const std::string& temp, const std::string& path) {
+  const std::string folder = temp.ends_with('/') ? temp : temp + "/";
+  if (!path.starts_with(folder)) return "";
+  const std::string rest = path.substr(folder.size());
+  const std::size_t slash = rest.find('/');
+  const std::string name = rest.substr(0, slash);
+  if (!envkit::IsUnmarkedProcessFolder(folder, name)) return "";
+  const bool inside = slash != std::string::npos && slash + 1 < rest.size();
+  return std::string(inside ? "in a folder" : "a folder") +
+         " named as an earlier version's programs named their own, without the mark that would show they made it";
+}
+
 int RSResolveAssociation(const char* ending, char* program, char* command) {
   platform::sys::Association app;
   if (!ending || !program || !command || !platform::sys::AssociationForEnding(ending, app)) return 0;

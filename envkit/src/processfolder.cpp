@@ -213,4 +213,15 @@ int RemoveEndedProcessFolders(const std::string& temp) {
   return removed;
 }
 
+bool IsUnmarkedProcessFolder(const std::string& temp, const std::string& name) {
+  long pid = 0;
+  char start[32] = "";
+  int used = 0;
+  if (std::sscanf(name.c_str(), "p%ld-%31[0-9]%n", &pid, start, &used) != 2 || used != static_cast<int>(name.size()) ||
+      pid <= 0)
+    return false;
+  const Fd folder(::open((temp + "/" + name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return folder.Valid() && !MarkOf(folder.Get());
+}
+
 }  // namespace envkit

@@ -21,4 +21,9 @@ std::string OwnProcessFolder(const std::string& temp);
 // its folder stays. The number removed.
 int RemoveEndedProcessFolders(const std::string& temp);
 
+// Whether temp/name is a folder named as versions before the marks (1.0.6 and earlier) named the
+// folders of their processes ("p<id>-<start>") that holds no mark: such a program's folder, or one
+// of the user's named alike, which nothing tells apart.
+bool IsUnmarkedProcessFolder(const std::string& temp, const std::string& name);
+
 }  // namespace envkit

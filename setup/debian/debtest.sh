@@ -6,6 +6,9 @@
 # finds nothing of it left. Installed again, a world saved and root's own files put in the worlds
 # and temporary folders, removal and purge take all but root's files and what root's saves kept
 # beside the world, which each says it kept, the purge naming what a save kept for what it is.
+# Installed once more, a file of root's at a world's "<world>~" name (the backup `cp -b` made of a
+# saved world, one kept there by hand) outlives removal and purge, which say so. Root's saves are
+# the installed desktop's own (its autosave as a logout ends it), root's settings in a scratch home.
 # Needs root (CI runs as root); without it, or with a talvo3d package or /opt/talvo3d already on
 # the machine, it skips (77).
 set -euo pipefail
@@ -23,15 +26,60 @@ dpkg -s talvo3d >/dev/null 2>&1 && skip "a talvo3d package is installed already;
 work=$(mktemp -d)
 setup=""
 holder=""
+desktop=""
 # Whatever a failed run leaves in /opt/talvo3d (which was not there before it) goes as well, so that
 # the next run on this machine is not skipped.
 cleanup() {
   if [ -n "$setup" ]; then kill -KILL "$setup" 2>/dev/null || true; fi
   if [ -n "$holder" ]; then kill -KILL "$holder" 2>/dev/null || true; fi
+  if [ -n "$desktop" ]; then kill -KILL "$desktop" 2>/dev/null || true; fi
   dpkg -s talvo3d >/dev/null 2>&1 && dpkg --purge talvo3d >/dev/null 2>&1
   rm -rf /opt/talvo3d "$work"
 }
 trap cleanup EXIT
+# Root's home, where root's settings are (the records of what root's saves kept among them), is a
+# scratch one: for root's programs and for dpkg and the package's scripts alike.
+mkdir -p "$work/home"
+export HOME=$work/home
+unset XDG_CONFIG_HOME TALVO_USER_SETTINGS
+
+# Root's own settings, as the desktop's menus and the set-up sheet write them: NAME=VALUE texts of
+# the desktop's key in root's settings store, made where missing with the tables the programs make
+# (those of the machine's settings, which the package's postinst made).
+set_root_settings() {
+  local db=$HOME/.config/talvo3d/user-settings.db key pair name
+  mkdir -p "${db%/*}"
+  [ -s "$db" ] || sqlite3 "$store" .schema | sqlite3 "$db"
+  key=$(sqlite3 "$db" "INSERT OR IGNORE INTO keys(parent, name) VALUES(NULL, 'HKEY_CURRENT_USER');
+                       SELECT id FROM keys WHERE parent IS NULL AND name = 'HKEY_CURRENT_USER'")
+  for name in Software talvo3d Talvo CurrentVersion; do
+    key=$(sqlite3 "$db" "INSERT OR IGNORE INTO keys(parent, name) VALUES($key, '$name');
+                         SELECT id FROM keys WHERE parent = $key AND name = '$name'")
+  done
+  for pair in "$@"; do
+    sqlite3 "$db" "INSERT OR REPLACE INTO vals(key, name, type, data) VALUES($key, '${pair%%=*}', 1, '${pair#*=}')"
+  done
+}
+
+# The installed desktop run by root on the default world with autosave on, until it shows its first
+# frame; then SIGTERM ends it as a logout does, and its autosave saves the world, keeping the file
+# it loaded beside it as "<world>~" at its first save. It talks on a channel of its own, apart from
+# any other desktop root runs on this machine.
+save_as_root() {  # save_as_root WORLD
+  local line=""
+  set_root_settings Autosave=1 SharedMemory="talvo3d-debtest-$$"
+  coproc DESKTOP {
+    exec env -i HOME="$HOME" PATH="$PATH" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy TALVO_FIRST_FRAME_FD=3 \
+      /opt/talvo3d/bin/talvo --window 320x240 3>&1 >"$work/desktop.log" 2>&1
+  }
+  desktop=$DESKTOP_PID
+  read -r -t 120 line <&"${DESKTOP[0]}" || true
+  [ "${line%% *}" = first-frame ] || { cat "$work/desktop.log"; echo "the desktop showed no first frame"; exit 1; }
+  kill -TERM "$desktop"
+  wait "$desktop" || { cat "$work/desktop.log"; echo "the desktop did not end cleanly at SIGTERM"; exit 1; }
+  desktop=""
+  [ -f "$1~" ] || { cat "$work/desktop.log"; echo "the desktop's save kept no copy of $1"; exit 1; }
+}
 
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 # The machine's settings store is made by the install, not shipped: it holds the install's defaults.
@@ -70,8 +118,7 @@ done
 : >/opt/talvo3d/.machine-settings.db.talvo-save.Uv12Wx
 # The set-up program run as root keeps its install list, and the list's lock, in the install folder:
 # its first page records the user's settings keys there. It is ended once the list is written.
-mkdir -p "$work/home"
-env -i HOME="$work/home" PATH="$PATH" QT_QPA_PLATFORM=offscreen /opt/talvo3d/bin/deskprefs >"$work/setup.log" 2>&1 &
+env -i HOME="$HOME" PATH="$PATH" QT_QPA_PLATFORM=offscreen /opt/talvo3d/bin/deskprefs >"$work/setup.log" 2>&1 &
 setup=$!
 for _ in $(seq 600); do
   if [ -s /opt/talvo3d/RINSLIST.RDR ] || ! kill -0 "$setup" 2>/dev/null; then break; fi
@@ -88,11 +135,15 @@ setup=""
 # ended in the middle leaves the list's new version.
 printf '0\n/root/clip.avi\nClip\n' >/opt/talvo3d/plugins/film_rsi.cfg
 : >/opt/talvo3d/plugins/.film_rsi.cfg.talvo-save.Ef34Gh
-# A world of the package saved as root: its first save keeps the world as it was loaded beside it
-# ("<world>~", through a new version of its own), the save writes the world's picture beside it, and
-# one ended in the middle leaves the world's new version, or the picture's, or the kept copy's link.
+# The package's default world saved as root: the first save keeps the world as it was loaded beside
+# it ("<world>~") and writes the world's picture beside it; then root puts the shipped world back
+# over the save with cp, so that the world is as shipped again and the save's copy and picture are
+# what is left of the save. A save of any world ended in the middle leaves the world's new version,
+# or the picture's, or the kept copy's new version or link.
+world=/opt/talvo3d/worlds/TALVO480/desktop480.rwq
+save_as_root "$world"
+cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$world"
 find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
-  cp -p "$world" "$world~"
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-keep.Qr90St"
   : >"$world.wsv"
@@ -123,10 +174,8 @@ left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; don
 # A world the user saved (as root) outlives installing the package again and removing it, which say
 # so; the shipped world lands beside it. The purge takes it.
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
-world=/opt/talvo3d/worlds/TALVO480/desktop480.rwq
-cp -p "$world" "$world~"
-sed '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world~" >"$world"  # renamed
-: >"${world%.*}.bmp"
+save_as_root "$world"
+sed -i '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world"  # renamed
 saved=$(sha256sum <"$world")
 [ "$saved" != "$(sha256sum <"$world~")" ] || { echo "the save changed nothing"; exit 1; }
 # And what the machine's owner set in its settings outlives installing again.
@@ -179,14 +228,21 @@ grep -qF "talvo3d: the install's default settings were not written into $store" 
 [ -z "$(setting GLibrary)" ] || { echo "the default render library was written beside a lock"; exit 1; }
 # Files root keeps in the install's worlds and temporary folders are root's: no removal takes them,
 # nor one whose name only starts as the programs' own leftovers do (those end in six random letters
-# or digits), nor a folder named as a program's own in the temporary folder (a ledger in a folder
-# named for its month), nor "<file>~" beside a shipped file that is no world (root's editor's
-# backups), which no program of the package makes.
+# or digits), nor "<file>~" beside a shipped file that is no world (root's editor's backups), which
+# no program of the package makes.
 ownfiles=(/opt/talvo3d/worlds/TALVO480/rootnotes.txt /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv
-          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig /opt/talvo3d/temp/p2024-12/ledger.txt
+          /opt/talvo3d/worlds/TALVO480/.desktop480.rwq~.talvo-save.orig
           /opt/talvo3d/worlds/TALVO480/desktop480.rss~ /opt/talvo3d/worlds/TALVO480/wall.bmp~)
 quietfiles=(/opt/talvo3d/.machine-settings.db.lock.old)
-mkdir -p /opt/talvo3d/temp/sub /opt/talvo3d/temp/p2024-12
+mkdir -p /opt/talvo3d/temp/sub
+# Nor a folder of the temporary folder named as the programs of 1.0.6 and earlier named the folders
+# of their processes, which they left without a mark, so that it may be theirs or root's: one left
+# by such a program (an undo file in it, and one left empty, as an upgrade from 1.0.6 finds them)
+# and a ledger of root's in a folder named for its month. Each is said to be what it is.
+earlier="named as an earlier version's programs named their own, without the mark that would show they made it"
+earlierfiles=(/opt/talvo3d/temp/p2024-12/ledger.txt /opt/talvo3d/temp/p31337-4242/World120000-1.rud)
+earlierfolder=/opt/talvo3d/temp/p31338-4243
+mkdir -m 0700 -p /opt/talvo3d/temp/p2024-12 /opt/talvo3d/temp/p31337-4242 "$earlierfolder"
 # What root's saves of the shipped world kept for root: the copy of the world as shipped that an
 # earlier session's save kept (at "<world>~" first, then aside under a numbered name, its bytes the
 # shipped world's), a file found in the world's place kept aside, and a picture that stood where the
@@ -197,17 +253,24 @@ keptsaid=("is a copy of the shipped desktop480.rwq that a save kept" "is a file 
 cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$world.~2~"
 echo "root's world as it stood before a save" >"$world.~1~"
 echo "root's photo" >"${world%.*}.bmp~"
-for file in "${ownfiles[@]}" "${quietfiles[@]}"; do echo "root's own" >"$file"; done
+for file in "${ownfiles[@]}" "${quietfiles[@]}" "${earlierfiles[@]}"; do echo "root's own" >"$file"; done
 echo made >/opt/talvo3d/temp/Rt0000.tmp
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
-for file in "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}"; do
+for file in "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" "${earlierfiles[@]}"; do
   [ -f "$file" ] || { echo "removing the package took root's own $file"; exit 1; }
 done
+[ -d "$earlierfolder" ] || { echo "removing the package took $earlierfolder"; exit 1; }
 [ ! -e /opt/talvo3d/temp/Rt0000.tmp ] || { echo "removing the package left a request file in its temporary folder"; exit 1; }
-for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv /opt/talvo3d/temp/p2024-12/ledger.txt; do
-  grep -qF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
+for file in /opt/talvo3d/temp/rootnotes.txt /opt/talvo3d/temp/sub/data.csv; do
+  grep -qxF -- "-- Kept $file, which Talvo's programs did not make" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "removing the package did not say it kept $file"; exit 1; }
 done
+for file in "${earlierfiles[@]}"; do
+  grep -qxF -- "-- Kept $file, in a folder $earlier" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "removing the package did not say what $file is"; exit 1; }
+done
+grep -qxF -- "-- Kept $earlierfolder, a folder $earlier" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "removing the package did not say what $earlierfolder is"; exit 1; }
 [ "$(sha256sum <"$world")" = "$saved" ] && [ -f "$world~" ] && [ -f "${world%.*}.bmp" ] ||
   { echo "removing the package took the saved world or what its save made"; exit 1; }
 [ ! -e "$world.new" ] && [ ! -e /opt/talvo3d/worlds/the_star_gallery_480 ] ||
@@ -231,9 +294,51 @@ for i in "${!kept[@]}"; do
   grep -qxF "talvo3d: warning: ${kept[$i]} ${keptsaid[$i]}, so not removed" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "purging the package did not say what ${kept[$i]} is"; exit 1; }
 done
+for file in "${earlierfiles[@]}"; do
+  [ -f "$file" ] || { echo "purging the package took $file"; exit 1; }
+  grep -qxF "talvo3d: warning: $file is in a folder $earlier, so not removed" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "purging the package did not say what $file is"; exit 1; }
+done
+[ -d "$earlierfolder" ] && grep -qxF "talvo3d: warning: $earlierfolder is a folder $earlier, so not removed" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "purging the package took $earlierfolder or did not say what it is"; exit 1; }
 left=$(find /opt/talvo3d ! -type d | sort)
-[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+[ "$left" = "$(printf '%s\n' "${ownfiles[@]}" "${quietfiles[@]}" "${kept[@]}" "${earlierfiles[@]}" | sort)" ] ||
+  { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
+rm -r /opt/talvo3d
+
+# What stands at a world's "<world>~" name as the removal and the purge find it, the worlds as
+# shipped: root keeps the default world they saved and puts the shipped one back with cp -b, which
+# makes their save "desktop480.rwq~"; and keeps a world of theirs at the star gallery's "~" name by
+# hand, never having saved it. Neither is the copy a save kept there: each outlives the removal
+# and the purge, which say so.
+dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+save_as_root "$world"
+(cd "${world%/*}" && cp -b /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq desktop480.rwq)
+gallery=/opt/talvo3d/worlds/the_star_gallery_480/the_star_gallery_480.rwq
+echo "root's own world" >"$gallery~"
+users=("$world~" "$gallery~")
+sums=()
+for file in "${users[@]}"; do sums+=("$(sha256sum <"$file")"); done
+[ "${sums[0]}" != "$(sha256sum </usr/share/talvo3d/worlds/TALVO480/desktop480.rwq)" ] ||
+  { echo "cp -b kept no saved world at $world~"; exit 1; }
+dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+[ ! -e "$world" ] && [ ! -e "$gallery" ] || { echo "removing the package left its worlds as shipped"; exit 1; }
+for i in "${!users[@]}"; do
+  [ -f "${users[$i]}" ] && [ "$(sha256sum <"${users[$i]}")" = "${sums[$i]}" ] ||
+    { echo "removing the package took root's ${users[$i]}"; exit 1; }
+  grep -qxF -- "-- Kept ${users[$i]}, not known as the copy a save of $(basename "${users[$i]%\~}") kept" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "removing the package did not say it kept ${users[$i]}"; exit 1; }
+done
+dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+for i in "${!users[@]}"; do
+  [ -f "${users[$i]}" ] && [ "$(sha256sum <"${users[$i]}")" = "${sums[$i]}" ] ||
+    { echo "purging the package took root's ${users[$i]}"; exit 1; }
+  grep -qxF "talvo3d: warning: ${users[$i]} is not known as the copy a save of $(basename "${users[$i]%\~}") kept, so not removed" \
+    "$work/remove.log" || { cat "$work/remove.log"; echo "purging the package did not say what ${users[$i]} is"; exit 1; }
+done
+left=$(find /opt/talvo3d ! -type d | sort)
+[ "$left" = "$(printf '%s\n' "${users[@]}" | sort)" ] || { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
 rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
      "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \
-     "root's own files in the install outlived removal and purge, said"
+     "root's own files in the install outlived removal and purge, said, and so did root's files at a world's ~ name"

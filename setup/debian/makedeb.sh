@@ -159,8 +159,9 @@ CONTROL
 # version a set-up program ended in the middle of a save left beside it, and the film plug-in's
 # channel list, which its channel dialog keeps beside it. And what a save of one of the package's
 # worlds ended in the middle of left beside it (run as root it writes there). The worlds themselves
-# go before the package's files (prerm), with what saves made beside them, but for those the user
-# changed, which stay until the package is purged, as the machine's settings do, with the journal a
+# go before the package's files (prerm), with what saves made beside them (the copy "<world>~" only
+# where the saves' record knows it as theirs), but for those the user changed, which stay until the
+# package is purged, as the machine's settings do, with the journal a
 # database tool's write cut short leaves beside them (which the store needs whole). The settings are
 # written by renaming a changed copy over them: what a write cut short leaves of its copy (or of a
 # writers' lock file it was making) goes with the package, and the writers' lock file it stood on
@@ -177,8 +178,9 @@ fi
 # What saves of a shipped world make beside it, as shell words (random parts as globs): the one
 # place the package matches those names; beside any other shipped file no program makes anything
 # (a "<file>~" there is someone's own, an editor's backup). "saved": what saves keep, taken with the
-# world at the purge: the copy "<world>~" that keeps it as loaded and its picture ("<world without
-# .rwq>.bmp"). "left": what a world's save cut short leaves, taken at the removal:
+# world at the purge by its name: its picture ("<world without .rwq>.bmp"); the copy "<world>~" that
+# keeps it as loaded goes only as the removal knew it (saved_worlds). "left": what a world's save cut
+# short leaves, taken at the removal:
 # the save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version
 # of the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
 # the picture (".<picture>.talvo-save.XXXXXX").
@@ -186,7 +188,7 @@ beside_shipped() {  # beside_shipped saved|left FILE
   local file=$2 folder=${2%/*} name=${2##*/} picture=
   case $name in *.rwq) picture=${file%.*}.bmp ;; esac
   case $1 in
-    saved) if [ -n "$picture" ]; then printf " '%s~' '%s'" "$file" "$picture"; fi ;;
+    saved) if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
     left)
       if [ -n "$picture" ]; then
         printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
@@ -200,12 +202,21 @@ interrupted_saves() {
     if [ -n "$words" ]; then printf '  rm -f%s\n' "$words"; fi
   done
 }
+# The copy "<world>~" beside a world goes at the purge only where the removal, which asked the saves'
+# record (installworlds remove), found it to be the copy a save kept, and recorded it by its bytes
+# (kProgramsCopyList, "copies.sha256"): once the programs are gone that record is all the purge
+# knows. Anything else at that name is root's own and stays.
+copies=$prefix/worlds/copies.sha256
 saved_worlds() {
   shipped_files | while IFS= read -r file; do
     # The record of what was installed is no world: nothing is saved beside it.
     if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
     printf "  rm -f '%s'%s\n" "$file" "$(beside_shipped saved "$file")"
+    case $file in
+      *.rwq) printf "  if recorded_copy '%s~'; then rm -f '%s~'; fi\n" "${file#"$prefix/worlds/"}" "$file" ;;
+    esac
   done
+  printf "  rm -f '%s'\n" "$copies"
 }
 # What the saves of each shipped world keep for the user beside it, which the purge leaves and names
 # for what it is, as the arms of a case on "$path" setting "$what": under the first free numbered
@@ -222,6 +233,8 @@ kept_beside_worlds() {
     printf '        else what="is a file a save of %s kept aside"; fi ;;\n' "$name"
     printf "      '%s'~ | '%s'.~[1-9]~ | '%s'.~[1-9][0-9]~ | '%s'.~[1-9][0-9][0-9]~)\n" "$picture" "$picture" "$picture" "$picture"
     printf '        what="is a picture a save of %s kept for you" ;;\n' "$name"
+    printf "      '%s'~)\n" "$file"
+    printf '        what="is not known as the copy a save of %s kept" ;;\n' "$name"
   done
 }
 # The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
@@ -265,9 +278,33 @@ if [ "\$1" = remove ]; then
   $prefix/bin/installworlds temp $prefix/temp || true
 fi
 PRERM
+# Programs before the marks (1.0.6 and earlier) named the folders of their processes in the temporary
+# folder "p<id>-<start>" and left no mark in them (envkit's RSUnmarkedProcessFolderWhat tells such
+# a folder while the programs are there): a folder named so without the mark may be theirs or root's.
+mark=.talvo-process
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
+# Whether worlds/NAME holds the copy a save kept that the removal recorded, with the bytes recorded.
+recorded_copy() {
+  [ -f "$prefix/worlds/\$1" ] && [ ! -L "$prefix/worlds/\$1" ] && [ -f $copies ] || return 1
+  digest=\$(sha256sum <"$prefix/worlds/\$1" | cut -c1-64)
+  # A line of the record: the digest, two blanks and the name, as sha256sum writes them.
+  awk -v line="\$digest  \$1" '\$0 == line { found = 1 } END { exit !found }' $copies
+}
+# What PATH in the temporary folder is, where it is or lies in a folder an earlier version's
+# program may have left; "" for anything else.
+unmarked_process_folder() {
+  below=\${1#$prefix/temp/}
+  folder=\${below%%/*}
+  case \$folder in
+    p*[!0-9-]* | p*-*-*) return 0 ;;
+    p*[1-9]*-?*) [ ! -e "$prefix/temp/\$folder/$mark" ] || return 0 ;;
+    *) return 0 ;;
+  esac
+  case \$below in */?*) printf 'in a folder' ;; *) printf 'a folder' ;; esac
+  printf " named as an earlier version's programs named their own, without the mark that would show they made it"
+}
 if [ "\$1" = abort-install ] || [ "\$1" = abort-upgrade ]; then
   if [ -d $held ] && [ ! -e $prefix/worlds ]; then mv $held $prefix/worlds; fi
 fi
@@ -290,6 +327,9 @@ $(shipped_folders)
       what="was not made by the package"
       case \$path in
 $(kept_beside_worlds)
+      $prefix/temp/*)
+        earlier=\$(unmarked_process_folder "\$path")
+        if [ -n "\$earlier" ]; then what="is \$earlier"; fi ;;
       esac
       echo "talvo3d: warning: \$path \$what, so not removed" >&2
     done || true

@@ -73,6 +73,12 @@ inline constexpr const char* kInstallList = "RINSLIST.RDR";      // the install 
 // no longer run; then the folder itself, once nothing else is in it. Anything else (a file or folder
 // of the user's, a link, another user's file) stays. 1 when the folder is gone (or was never there).
 int RSRemoveProgramsTempFiles(const char* folder);
+// What path, in an install's temp folder temp, is where it is (or lies in) a folder named as the
+// programs of versions before the marks (1.0.6 and earlier) named the folders of their processes
+// ("p<id>-<start>") that holds no mark: such a program may have left it, or the user made it, and
+// nothing tells which, so it stays. In words: "a folder named as ...", "in a folder named as ...";
+// "" for anything else.
+std::string RSUnmarkedProcessFolderWhat(const std::string& temp, const std::string& path);
 
 // The desktop's default application for an ending (".txt"), and icons by ending or content type.
 int RSResolveAssociation(const char* ending, char* program, char* command);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 namespace platform::sys {
 
@@ -24,14 +25,18 @@ int OpenFolder(const std::string& native) {
 std::shared_ptr<const HeldFolder> HeldFolder::Open(const std::string& native) {
   const int fd = OpenFolder(native.empty() ? "." : native);
   if (fd < 0) return nullptr;
+  return Adopt(fd, native.empty() ? "." : native);
+}
+
+std::shared_ptr<const HeldFolder> HeldFolder::Adopt(int fd, std::string path) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int error = errno;
+  const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (error != 0) {
     close(fd);
     errno = error;
     return nullptr;
   }
-  return std::shared_ptr<const HeldFolder>(new HeldFolder(fd, IdentityOf(st), native.empty() ? "." : native));
+  return std::shared_ptr<const HeldFolder>(new HeldFolder(fd, IdentityOf(st), std::move(path)));
 }
 
 HeldFolder::HeldFolder(int fd, const FileIdentity& identity, std::string path)

@@ -18,6 +18,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/keptcopy.h"
 #include "safefs/safefs.h"
+#include "shippedworlds/shippedworlds.h"
 
 namespace {
 
@@ -91,22 +92,50 @@ Undo RemoveOutside(const std::string& path, bool folder) {
   return folder && (errno == ENOTEMPTY || errno == EEXIST) ? Undo::NotEmpty : Undo::Kept;
 }
 
-// Removes a file or an empty folder below the install folder, walked without following links.
-Undo RemoveBelow(const std::string& installFolder, const std::string& path, bool folder) {
+// A path below the install folder: the folder that holds it, opened one level at a time without
+// following a link (invalid where a level is missing, a link or no folder, error saying which), and
+// its last part. Nothing for a path elsewhere, or an install folder that cannot be opened.
+struct ParentBelow {
+  setup::UniqueFd folder;
+  int error;         // errno of the opening, where it failed
+  std::string path;  // the folder's, for messages
+  std::string leaf;
+};
+std::optional<ParentBelow> OpenParentBelow(const std::string& installFolder, const std::string& path) {
   auto parts = setup::PartsBelow(installFolder, path);
-  if (!parts) return Undo::Kept;
-  setup::UniqueFd root = setup::OpenFolder(installFolder);
-  if (!root.Valid()) return Undo::Kept;
-  const std::string name = parts->back();
+  if (!parts) return std::nullopt;
+  const setup::UniqueFd root = setup::OpenFolder(installFolder);
+  if (!root.Valid()) return std::nullopt;
+  std::string leaf = parts->back();
   parts->pop_back();
   setup::UniqueFd parent = setup::OpenBelow(root.Get(), *parts);
-  if (!parent.Valid()) return errno == ENOENT ? Undo::Done : Undo::Kept;
+  const int error = parent.Valid() ? 0 : errno;
+  return ParentBelow{std::move(parent), error, setup::WithoutSlash(installFolder) + "/" + setup::JoinParts(*parts),
+                     std::move(leaf)};
+}
+
+// Removes a file or an empty folder below the install folder, walked without following links.
+Undo RemoveBelow(const std::string& installFolder, const std::string& path, bool folder) {
+  const std::optional<ParentBelow> below = OpenParentBelow(installFolder, path);
+  if (!below) return Undo::Kept;
+  if (!below->folder.Valid()) return below->error == ENOENT ? Undo::Done : Undo::Kept;
+  const int parent = below->folder.Get();
+  const char* name = below->leaf.c_str();
   struct stat st {};
-  if (::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? Undo::Done : Undo::Kept;
+  if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Undo::Done : Undo::Kept;
   if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return Undo::Kept;
-  if (::unlinkat(parent.Get(), name.c_str(), folder ? AT_REMOVEDIR : 0) == 0) return Undo::Done;
+  if (::unlinkat(parent, name, folder ? AT_REMOVEDIR : 0) == 0) return Undo::Done;
   return folder && (errno == ENOTEMPTY || errno == EEXIST) ? Undo::NotEmpty : Undo::Kept;
+}
+
+// A file below the install folder as a place in its folder, reached without following a link.
+std::optional<platform::sys::FilePlace> PlaceBelow(const std::string& installFolder, const std::string& path) {
+  std::optional<ParentBelow> below = OpenParentBelow(installFolder, path);
+  if (!below || !below->folder.Valid()) return std::nullopt;
+  std::shared_ptr<const platform::sys::HeldFolder> folder =
+      platform::sys::HeldFolder::Adopt(below->folder.Release(), std::move(below->path));
+  if (!folder) return std::nullopt;
+  return platform::sys::FilePlace{std::move(folder), std::move(below->leaf)};
 }
 
 Undo RemovePath(const std::string& installFolder, const std::string& path, bool folder) {
@@ -135,6 +164,7 @@ std::string StayedText(const InstallStayed& item) {
   switch (item.why) {
     case InstallStayed::Why::ChangedWorld: return "Your saved world (changed since it was installed): " + path;
     case InstallStayed::Why::NotEmpty: return "A folder of Talvo's that still holds files, so it stays: " + path;
+    case InstallStayed::Why::UsersCopy: return "Your file, not the copy a save kept of the world beside it: " + path;
     case InstallStayed::Why::NotTalvos:
       if (item.tag == "[REG]") return "Settings that are not Talvo's own, so left as they are: " + path;
       return std::string(folder ? "A folder" : "A file") + " that is not Talvo's own, so left as it is: " + path;
@@ -210,10 +240,16 @@ bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
       return true;
     }
     if (RemovePath(installFolder, entry.value, false) != Undo::Done) return false;
-    // An installed world goes with the copy a save kept of it (run as root it writes there); a
-    // kept copy is only ever taken below the install folder.
-    if (RUFileHasEnding(entry.value.c_str(), ".rwq") && setup::PartsBelow(installFolder, entry.value))
-      RemoveBelow(installFolder, platform::sys::KeptCopyPath(entry.value), false);
+    // An installed world goes with the copy a save kept of it, as the saves know their own copy; a
+    // file of the user's at that name stays, and is said to be theirs. A kept copy is only ever
+    // taken below the install folder.
+    const std::optional<platform::sys::FilePlace> world =
+        RUFileHasEnding(entry.value.c_str(), ".rwq") ? PlaceBelow(installFolder, entry.value) : std::nullopt;
+    if (world && setup::RemoveProgramsCopy(*world) == setup::WorldCopy::kUsers) {
+      tagInstallEntry copy = entry;
+      copy.value = platform::sys::KeptCopyPath(entry.value);
+      Stays(InstallStayed::Why::UsersCopy, copy);
+    }
     return true;
   }
   if (entry.tag == "[REG]") {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "corekit/savedrecord.h"
 #include "corekit/shell.h"
 #include "envkit/saversettings.h"
 #include "installlist/installlist.h"
@@ -37,6 +39,15 @@ class InstallList : public SetupScratch {
     }
     list.ILSetSelection(index);
     ASSERT_EQ(list.ILRemoveSelectedPackage(), 1) << key;
+  }
+  // Records the file as the copy a save kept there, as the save records it.
+  static void RecordCopy(const fs::path& copy) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    const platform::sys::FilePlace place{platform::sys::HeldFolder::Open(copy.parent_path().string()),
+                                         copy.filename().string()};
+    ASSERT_TRUE(corekit::StoreRecord(place, corekit::SavedKind::kCopy,
+                                     {static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)}));
   }
   // Records the worlds folder's files as an install does, as they are now.
   void RecordWorlds(const std::vector<std::string>& names) {
@@ -153,36 +164,47 @@ TEST_F(InstallList, WholeProductRemovesEveryPackage) {
   EXPECT_FALSE(fs::exists(Inst("b")));
 }
 
-// An installed world goes with the copy a save kept of it ("<world>~"), so that its folder goes
-// too; the user's own worlds and their kept copies stay, and a link at a kept copy's name is never
-// followed.
+// An installed world goes with the copy a save kept of it ("<world>~", as the save records it), so
+// that its folder goes too; anything else at that name (a world the user kept there by hand, a
+// link, never followed) stays and is said to be the user's; the user's own worlds and their kept
+// copies stay.
 TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
   const fs::path outside = root / "outside";
   Write(outside / "victim", "keep");
   Write(Inst("worlds/TALVO480/desktop480.rwq"), "the installed world");
   Write(Inst("worlds/TALVO480/desktop480.rwq~"), "the installed world as a save found it");
+  RecordCopy(Inst("worlds/TALVO480/desktop480.rwq~"));
+  Write(Inst("worlds/tour/tour.rwq"), "another installed world");
+  Write(Inst("worlds/tour/tour.rwq~"), "the user's world kept by hand");
   Write(Inst("worlds/gallery/gallery.RWQ"), "another installed world");
   fs::create_symlink(outside / "victim", Inst("worlds/gallery/gallery.RWQ~"));
   Write(Inst("worlds/mine.rwq"), "the user's own world");
   Write(Inst("worlds/mine.rwq~"), "the user's own world before a save");
   Write(Inst("bin/notes.txt"), "x");
   Write(Inst("bin/notes.txt~"), "an editor's copy");
-  RecordWorlds({"TALVO480/desktop480.rwq", "gallery/gallery.RWQ"});
+  RecordWorlds({"TALVO480/desktop480.rwq", "tour/tour.rwq", "gallery/gallery.RWQ"});
   CRInstallList list;
   list.ILSetInstallFolder(Inst());
   list.ILAppendPackage("A", "Pack A");
   list.ILAppendEntry(IL_DIR, Inst("worlds"), "A");
-  list.ILAppendEntry(IL_DIR, Inst("worlds/TALVO480"), "A");
-  list.ILAppendEntry(IL_FIL, Inst("worlds/TALVO480/desktop480.rwq"), "A");
-  list.ILAppendEntry(IL_DIR, Inst("worlds/gallery"), "A");
-  list.ILAppendEntry(IL_FIL, Inst("worlds/gallery/gallery.RWQ"), "A");
+  for (const char* world : {"TALVO480/desktop480.rwq", "tour/tour.rwq", "gallery/gallery.RWQ"}) {
+    list.ILAppendEntry(IL_DIR, fs::path(Inst("worlds/" + std::string(world))).parent_path().string(), "A");
+    list.ILAppendEntry(IL_FIL, Inst("worlds/" + std::string(world)), "A");
+  }
   list.ILAppendEntry(IL_FIL, Inst("bin/notes.txt"), "A");
   Remove(list, "A");
   EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480"))) << "the kept copy stayed, and its folder with it";
+  EXPECT_EQ(Read(Inst("worlds/tour/tour.rwq~")), "the user's world kept by hand");
   EXPECT_TRUE(fs::is_symlink(Inst("worlds/gallery/gallery.RWQ~")));
   EXPECT_EQ(Read(outside / "victim"), "keep");
   EXPECT_EQ(Read(Inst("worlds/mine.rwq~")), "the user's own world before a save");
   EXPECT_EQ(Read(Inst("bin/notes.txt~")), "an editor's copy") << "only a world's kept copy goes";
+  const std::vector<std::string>& notes = list.ILNotes();
+  for (const char* kept : {"tour/tour.rwq~", "gallery/gallery.RWQ~"})
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "Your file, not the copy a save kept of the world beside it: " + Inst("worlds/") + kept),
+              notes.end())
+        << ::testing::PrintToString(notes);
 }
 
 // A world the user saved over differs from what the install recorded: it stays, with its kept copy

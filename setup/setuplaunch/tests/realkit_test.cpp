@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 
 constexpr const char* kWorld = "worlds/TALVO480/desktop480.rwq";
+constexpr const char* kEarlierProcessFolder =
+    "In a folder named as an earlier version's programs named their own, without the mark that would show they made it";
 
 // The installed desktop in target started as the user starts it (with the install's own machine
 // settings, on Qt's off-screen platform), until it shows its first frame; then it is ended as a
@@ -343,7 +345,9 @@ TEST_F(RealKit, TheUninstallerLeavesOnlyWhatTheUserMade) {
 // home): the destination page says what is there and that it stays; the desktop's first start
 // there and the uninstaller take only what the product made (in the temp folder the programs' own
 // files, the folder a program made for itself known by what it put in it, never by its name), and
-// the closing box names in plain words every file of the user's that stays and the folder itself.
+// the closing box names in plain words every file of the user's that stays and the folder itself,
+// saying of a file in a folder of the temp folder named as an earlier version's program named its
+// own that it may be that.
 TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
   struct Case {
     std::string folder;
@@ -375,7 +379,10 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     const std::string closing = Uninstall(target);
     for (const std::string& file : c.users) {
       EXPECT_EQ(Read(target + file), "the user's " + file);
-      EXPECT_NE((closing + "\n").find("\nYour file: " + target + file + "\n"), std::string::npos) << closing;
+      // A folder of temp named as the programs of 1.0.6 and earlier named theirs may be one they
+      // left, or the user's: the box says which it may be.
+      const std::string what = file.starts_with("temp/p2024-12/") ? kEarlierProcessFolder : "Your file";
+      EXPECT_NE((closing + "\n").find("\n" + what + ": " + target + file + "\n"), std::string::npos) << closing;
     }
     EXPECT_EQ(closing.find("[DIR]"), std::string::npos) << closing;
     EXPECT_EQ(closing.find("[FIL]"), std::string::npos) << closing;
@@ -387,6 +394,58 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
   }
   for (const std::string& file : cases[0].users)
     EXPECT_EQ(Read(root / "home/work" / file), "the user's " + file) << "uninstalling from the home took " << file;
+}
+
+// What stands at a world's "~" name as the uninstaller finds it: the copy a save kept there (the
+// desktop's autosave as a logout ends it) goes with the world as shipped, and nothing else does: it
+// stays, and the closing box names it as the user's. The user keeps their saved world and puts the
+// shipped one back with `cp -b`, which makes their save "<world>~"; or puts the shipped one back
+// over their save with `cp`, leaving the save's copy as it was; or keeps a world of theirs at that
+// name by hand, never having saved.
+TEST_F(RealKit, TheUninstallerTakesOnlyTheCopyASaveKeptBesideAWorld) {
+  struct Case {
+    const char* folder;
+    bool saved;           // the installed desktop saved the world first
+    const char* command;  // then run in the world's folder; SHIPPED is a copy of the shipped world
+    bool stays;           // what stands at "<world>~" then stays
+  };
+  const Case cases[] = {{"cpb/", true, "cp -b SHIPPED desktop480.rwq", true},
+                        {"cp/", true, "cp SHIPPED desktop480.rwq", false},
+                        {"hand/", false, "cp ../../../mine.rwq desktop480.rwq~", true}};
+  Write(root / "mine.rwq", "the user's own world");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string target = (root / c.folder).string();
+    fs::create_directories(target);
+    ASSERT_EQ(Install(target), 0);
+    const std::string world = target + kWorld, copy = world + "~", folder = fs::path(world).parent_path().string();
+    const std::string shipped = Read(world);
+    Write(root / "SHIPPED", shipped);
+    if (c.saved) {
+      RUSetRegAutosave(1);
+      ASSERT_TRUE(StartInstalledDesktop(target));
+      RUSetRegAutosave(0);
+      ASSERT_TRUE(fs::is_regular_file(copy)) << "the desktop's save kept no copy of the world";
+    }
+    std::string command = c.command;
+    if (const std::size_t at = command.find("SHIPPED"); at != std::string::npos)
+      command.replace(at, std::strlen("SHIPPED"), (root / "SHIPPED").string());
+    ASSERT_EQ(std::system(("cd '" + folder + "' && " + command).c_str()), 0) << command;
+    ASSERT_TRUE(Read(world) == shipped);
+    const std::string before = Read(copy);
+
+    const std::string closing = Uninstall(target);
+    EXPECT_FALSE(fs::exists(world)) << "the world as shipped stayed";
+    const std::string named = "\nYour file, not the copy a save kept of the world beside it: " + copy + "\n";
+    if (c.stays) {
+      EXPECT_TRUE(fs::is_regular_file(copy) && Read(copy) == before) << "the user's " << copy << " is gone";
+      EXPECT_NE((closing + "\n").find(named), std::string::npos) << closing;
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << "the copy the save kept stayed";
+      EXPECT_EQ(closing.find(copy), std::string::npos) << closing;
+    }
+    EXPECT_EQ(closing.find("You need to delete by hand"), std::string::npos) << closing;
+  }
 }
 
 // The world the uninstaller kept, since the user changed it, takes the kit again without a

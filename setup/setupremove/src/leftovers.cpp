@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -93,18 +94,26 @@ void NameWhatTheListKept(const std::filesystem::path& folder, const std::vector<
 }
 
 // Names every file of the user's that stays in the install folder (and every empty folder of
-// theirs), but for what was named already.
+// theirs), but for what was named already; what lies in a temp folder an earlier version's program
+// may have left is said to be that.
 void NameUsersFiles(const std::string& folder, const std::set<std::string>& named, std::vector<std::string>* lines) {
   std::vector<std::string> users;
   for (std::string& leaf : setup::LeavesBelow(folder))
     if (!named.contains(leaf)) users.push_back(std::move(leaf));
+  const std::string temp = folder + "/" + kTempFolder;
   std::size_t shown = 0;
   for (const std::string& leaf : users) {
     if (shown++ == setup::kMostFilesNamed) {
       lines->push_back("... and " + std::to_string(users.size() - setup::kMostFilesNamed) + " more files of yours.");
       break;
     }
-    lines->push_back(IsFolder(leaf) ? "Your folder: " + leaf + "/" : "Your file: " + leaf);
+    const std::string path = IsFolder(leaf) ? leaf + "/" : leaf;
+    if (std::string what = RSUnmarkedProcessFolderWhat(temp, leaf); !what.empty()) {
+      what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+      lines->push_back(what + ": " + path);
+    } else {
+      lines->push_back((IsFolder(leaf) ? "Your folder: " : "Your file: ") + path);
+    }
   }
 }
 

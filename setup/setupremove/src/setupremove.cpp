@@ -219,11 +219,11 @@ void RemoveDialog::UnInstall() {
     // The install is gone: what it made beside its list goes too.
     setup::ForgetUninstallEntry(folder_);
     const std::vector<std::string> stayed = RemoveLeftovers(folder_, list_.ILStayed());
-    std::string text =
-        "UnInstall is complete.\nYou need to delete by hand any application files which you created.\nThese are "
-        "stored under the application installation folder.";
+    // What stays is named, and the user is told that it is theirs to keep or delete.
+    std::string text = "UnInstall is complete.";
     if (!stayed.empty()) {
-      text += "\n\nThese items were not removed:";
+      text += "\nWhat is yours, or not Talvo's own, was left where it is: delete by hand what you no longer need."
+              "\n\nThese items were not removed:";
       for (const std::string& line : stayed) text += "\n" + line;
     }
     MessageBox(this, text, kRemoveCaption);

@@ -2,11 +2,14 @@
 // replacing one the user changed (its newer version lands beside it). Each file it writes or finds
 // up to date is named on a line "-- Installing: PATH" or "-- Up-to-date: PATH", as CMake's install
 // says it.
-// installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed.
+// installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed,
+// each with the copy "<world>~" a save kept of it where the saves know it as their own; anything
+// else at that name stays, said on a line "-- Kept PATH, not known as the copy a save of WORLD kept".
 // installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
 // there (envkit's RSRemoveProgramsTempFiles: their files by their names, a program's own folder by
 // the mark it made it with), and the folder once empty; each file that stays is named on a line
-// "-- Kept PATH, which Talvo's programs did not make".
+// "-- Kept PATH, which Talvo's programs did not make", or, in a folder named as an earlier
+// version's programs named their own that holds no mark, "-- Kept PATH, in a folder named as ...".
 #include <cstdio>
 #include <string_view>
 
@@ -32,8 +35,11 @@ int Usage() {
 
 int RemoveTemp(const char* folder) {
   if (RSRemoveProgramsTempFiles(folder)) return 0;
-  for (const std::string& leaf : setup::LeavesBelow(folder))
-    std::printf("-- Kept %s, which Talvo's programs did not make\n", leaf.c_str());
+  const std::string temp = setup::WithoutSlash(folder);
+  for (const std::string& leaf : setup::LeavesBelow(temp)) {
+    const std::string what = RSUnmarkedProcessFolderWhat(temp, leaf);
+    std::printf("-- Kept %s, %s\n", leaf.c_str(), what.empty() ? "which Talvo's programs did not make" : what.c_str());
+  }
   std::fflush(stdout);
   return 0;
 }

@@ -1,9 +1,15 @@
 #include "shippedworlds/shippedworlds.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
+#include "corekit/savedrecord.h"
 #include "corekit/sha256.h"
 #include "corekit/shippedlist.h"
 #include "platform/sys/installfolders.h"
@@ -54,6 +60,13 @@ bool RemoveFile(const fs::path& path) {
 
 std::string Beside(const fs::path& file, std::string_view ending) { return file.string() + std::string(ending); }
 
+// The file's place in its folder; none when the folder cannot be opened.
+std::optional<platform::sys::FilePlace> PlaceOf(const fs::path& file) {
+  std::shared_ptr<const platform::sys::HeldFolder> folder = platform::sys::HeldFolder::Open(file.parent_path().string());
+  if (!folder) return std::nullopt;
+  return platform::sys::FilePlace{std::move(folder), file.filename().string()};
+}
+
 }  // namespace
 
 WorldDigests ReadWorldRecord(const fs::path& worldsFolder) { return corekit::ReadShippedWorldList(worldsFolder.string()); }
@@ -93,7 +106,24 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
 
 std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
   if (world.extension() != kWorldEnding) return {};
-  return {platform::sys::KeptCopyPath(world.string()), fs::path(world).replace_extension(".bmp")};
+  return {fs::path(world).replace_extension(".bmp")};
+}
+
+WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world) {
+  if (!world.folder) return WorldCopy::kNone;
+  const int folder = world.folder->Fd();
+  const std::string copy = platform::sys::KeptCopyName(world.leaf);
+  struct stat st {};
+  if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
+  const std::optional<struct stat> judged = corekit::ProgramsCopyBeside(world);
+  // Removed while the name holds the file judged, as it was judged.
+  if (!judged || ::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !platform::sys::SameAsJudged(st, *judged))
+    return WorldCopy::kUsers;
+  if (::unlinkat(folder, copy.c_str(), 0) != 0) return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
+  corekit::ForgetRecord({world.folder, copy}, corekit::SavedKind::kCopy);
+  return WorldCopy::kRemoved;
 }
 
 std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
@@ -114,14 +144,14 @@ std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
   return kept;
 }
 
-bool WriteKeptWorldRecord(const fs::path& worldsFolder, const std::vector<fs::path>& files) {
+bool WriteKeptWorldRecord(const fs::path& worldsFolder, const std::vector<fs::path>& files, std::string_view listName) {
   std::string text;
   for (const fs::path& file : files) {
     const std::string digest = FileDigest(file);
     if (!digest.empty()) text += digest + "  " + file.lexically_relative(worldsFolder).generic_string() + "\n";
   }
   platform::sys::ReplaceFile out;
-  return out.Open((worldsFolder / kKeptWorldList).string(), false) &&
+  return out.Open((worldsFolder / listName).string(), false) &&
          std::fwrite(text.data(), 1, text.size(), out.File()) == text.size() && PutInstallFile(out);
 }
 
@@ -200,20 +230,33 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
 WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::string>* say) {
   WorldsOutcome outcome;
   const WorldDigests installed = ReadWorldRecord(folder);
+  std::vector<fs::path> copies;  // the saves' own copies beside the worlds that stay
   for (const auto& [name, digest] : installed) {
     const fs::path world = folder / name;
+    const std::optional<platform::sys::FilePlace> place =
+        world.extension() == kWorldEnding ? PlaceOf(world) : std::nullopt;
+    const fs::path copy = platform::sys::KeptCopyPath(world.string());
     std::vector<fs::path> gone{Beside(world, kBesideShippedEnding)};
     if (ChangedByUser(folder, installed, name)) {
       outcome.kept.push_back(world);
       say->push_back("Kept " + world.string() + ", changed since it was installed, with what its saves made beside it");
+      if (place && corekit::ProgramsCopyBeside(*place)) copies.push_back(copy);
     } else {
       gone.push_back(world);
       for (const fs::path& made : MadeBesideWorld(world)) gone.push_back(made);
+      if (place && RemoveProgramsCopy(*place) == WorldCopy::kUsers) {
+        outcome.kept.push_back(copy);
+        say->push_back("Kept " + copy.string() + ", not known as the copy a save of " + world.filename().string() +
+                       " kept");
+      }
     }
     for (const fs::path& file : gone)
       if (!RemoveFile(file)) outcome.failure = "Cannot remove " + file.string();
   }
   if (!RemoveFile(folder / kShippedWorldList)) outcome.failure = "Cannot remove " + (folder / kShippedWorldList).string();
+  const bool listed = copies.empty() ? RemoveFile(folder / kProgramsCopyList)
+                                     : WriteKeptWorldRecord(folder, copies, kProgramsCopyList);
+  if (!listed) outcome.failure = "Cannot write " + (folder / kProgramsCopyList).string();
   return outcome;
 }
 

@@ -297,7 +297,7 @@ bool ReadFileBytes(const char* path, const WHWorldFileOpened* opened, std::vecto
 // what its record (its size and SHA-256, into parsed) describes, whatever happens to the file meanwhile. damage,
 // when given, gets what the read passed over or missed; opened, the file opened already in its
 // place, which the read takes its bytes from.
-int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, WHSavedRecord* parsed = nullptr,
+int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, corekit::SavedRecord* parsed = nullptr,
                 recordkit::TagFileDamage* damage = nullptr, const WHWorldFileOpened* opened = nullptr) {
   std::vector<char> bytes;
   platform::sys::FileIdentity identity;
@@ -314,7 +314,7 @@ int ReadTagFile(const char* path, FFItemCallback itemCallback, ReadKind kind, WH
     WHSetInfoMessage(corekit::kErrWorldLoad, (named.size() <= CTalvoInfo::kMostComment ? named : refusal).c_str());
     return 0;
   }
-  if (parsed) *parsed = WHSavedRecordOf(bytes.data(), bytes.size());
+  if (parsed) *parsed = corekit::SavedRecordOf(bytes.data(), bytes.size());
   // A group file an item names is read inside the read of its world: the outer read goes on with
   // its own file and callback afterwards, and the rooms and items of both, and their bytes, count
   // towards one bound each. Once the outermost read ends nothing is counted, so the next read
@@ -477,7 +477,7 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   RAPSeedSplash(LastElement(path).c_str(), 1);
   g_secondFigures = {};
   WHNoteParsedWorld("", "");
-  WHSavedRecord parsed;
+  corekit::SavedRecord parsed;
   recordkit::TagFileDamage damage;
   damage.worldFile = !answerRoom;
   // The read holds the file to the load's bounds itself: a room the engine builds walls for, or

@@ -22,12 +22,14 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "report.h"
-#include "savedrecord.h"
+#include "corekit/savedrecord.h"
 #include "worldnames.h"
 #include "worldhost/messages.h"
 
 namespace {
 
+using corekit::SavedKind;
+using corekit::SavedRecord;
 using platform::sys::FileGrant;
 using platform::sys::FileIdentity;
 using platform::sys::FilePlace;
@@ -101,10 +103,10 @@ struct KnownPlace {
   FilePlace place;
   SeenFile file;
   std::optional<OwnedFile> pictureFound{};         // not the picture this program wrote
-  std::optional<WHSavedRecord> pictureWritten{};  // by a save of the session
+  std::optional<SavedRecord> pictureWritten{};  // by a save of the session
   bool saved = false;  // the session's first save over the name is behind: later saves keep nothing
   bool kept = false;   // and it kept the file it replaced as "<name>~"
-  std::optional<WHSavedRecord> loaded{};  // the bytes the load read, as it read them
+  std::optional<SavedRecord> loaded{};  // the bytes the load read, as it read them
   std::string copyMovedTo{};  // where a keep put what stood at "<name>~", until the user is told
 };
 
@@ -173,37 +175,24 @@ FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictur
 // The copy's name beside the world at a place.
 FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::sys::KeptCopyName(world.leaf)}; }
 
-// The file at the copy's name beside the world, as it stood once judged, where it is the copy this
-// program kept there, as it left it (its bytes, where only its version moved); anything else there,
-// a save of this program's put there by hand among it, is not the program's to replace.
-std::optional<struct stat> RecordedCopyAt(const FilePlace& world) {
-  const FilePlace copy = CopyBeside(world);
-  struct stat st {}, judged {};
-  // The settings are read only where a file stands there to be judged.
-  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  const std::optional<WHSavedRecord> kept = WHStoredRecord(copy, WHSavedKind::kCopy);
-  if (!kept || !WHHoldsRecorded(copy, st, {*kept}, WHRecordedAs::kTheFile, &judged)) return std::nullopt;
-  return judged;
-}
-
 // Whether the plain file at the picture's name, as lstat found it there (st), holds the picture this
 // program last wrote there, as the session or the user's settings record it; then *judged takes it
 // as it stood once judged. What the session wrote and finds as it left it is judged from what the
 // session knows alone. Anything else (no record, bytes changed, a file of another user's) is the
 // user's.
-bool ProgramsPicture(const FilePlace& picture, const std::optional<WHSavedRecord>& session, const struct stat& st,
+bool ProgramsPicture(const FilePlace& picture, const std::optional<SavedRecord>& session, const struct stat& st,
                      struct stat* judged) {
-  std::vector<WHSavedRecord> records;
+  std::vector<SavedRecord> records;
   if (session) records.push_back(*session);
   if (!session || session->version != platform::sys::VersionOf(st))
-    if (const std::optional<WHSavedRecord> stored = WHStoredRecord(picture, WHSavedKind::kPicture))
+    if (const std::optional<SavedRecord> stored = corekit::StoredRecord(picture, SavedKind::kPicture))
       records.push_back(*stored);
-  return WHHoldsRecorded(picture, st, records, WHRecordedAs::kItsBytes, judged);
+  return corekit::HoldsRecorded(picture, st, records, corekit::RecordedAs::kItsBytes, judged);
 }
 
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
-std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<WHSavedRecord>& written) {
+std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<SavedRecord>& written) {
   const FilePlace picture = PictureBeside(world);
   struct stat st {}, judged {};
   if (fstatat(picture.folder->Fd(), picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
@@ -225,13 +214,13 @@ bool Unwritten(const struct stat& st, const FileVersion& seen) {
 // as the save left it: its version, and the bytes the load read where the file loaded holds them
 // still (nothing written into it since), so that a later session knows it without reading it, and
 // by its bytes where only its version moves. None where the name holds another file by now.
-std::optional<WHSavedRecord> KeptCopyRecord(const FilePlace& place, const FileIdentity& copy, const KnownPlace& loaded) {
+std::optional<SavedRecord> KeptCopyRecord(const FilePlace& place, const FileIdentity& copy, const KnownPlace& loaded) {
   const FilePlace at = CopyBeside(place);
   struct stat st {}, file {};
   if (fstatat(at.folder->Fd(), at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
       !(IdentityOf(st) == copy) || st.st_uid != geteuid())
     return std::nullopt;
-  WHSavedRecord record{static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)};
+  SavedRecord record{static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)};
   const Held* held = loaded.file.held.get();
   if (loaded.loaded && loaded.loaded->size == record.size && held && fstat(held->Fd(), &file) == 0 &&
       Unwritten(file, loaded.file.version))
@@ -382,7 +371,7 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes) {
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const SavedRecord& bytes) {
   if (!opened.place.folder || opened.fd < 0) return "";
   NoteSpelling(platform::sys::NativePath(path), opened.place);
   KnownPlace read{opened.place, Seen(opened.fd)};
@@ -473,7 +462,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   if (!there || there->saved) return false;
   // What stands at the copy's name gives way only where it is the copy this program kept there, as
   // it was judged; a file of the user's there is kept beside it first.
-  const std::optional<struct stat> recorded = RecordedCopyAt(place);
+  const std::optional<struct stat> recorded = corekit::ProgramsCopyBeside(place);
   const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
     return recorded && platform::sys::SameAsJudged(now, *recorded);
   };
@@ -499,9 +488,9 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   // For the sessions to come, the copy kept as the save left it (the save's own rename changed its
   // version): the program's to replace while it stays so.
   if (done.kept && there) {
-    const std::optional<WHSavedRecord> copy = KeptCopyRecord(place, done.copy, *there);
-    if (!copy || !WHStoreRecord(CopyBeside(place), WHSavedKind::kCopy, *copy))
-      WHForgetRecord(CopyBeside(place), WHSavedKind::kCopy);
+    const std::optional<SavedRecord> copy = KeptCopyRecord(place, done.copy, *there);
+    if (!copy || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *copy))
+      corekit::ForgetRecord(CopyBeside(place), SavedKind::kCopy);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
@@ -642,12 +631,12 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
 void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
-  WHSavedRecord record = WHSavedRecordOf(bytes.data(), bytes.size());
+  SavedRecord record = corekit::SavedRecordOf(bytes.data(), bytes.size());
   platform::sys::FileVersion version;
   if (platform::sys::VersionOfOpenFile(fd, &version)) record.version = version;
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
-  WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, record);
+  corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, record);
 }
 
 std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put) {

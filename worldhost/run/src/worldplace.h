@@ -23,7 +23,7 @@
 // saying so. What a save keeps aside never stands where a later save removes anything.
 //
 // At the copy's name "<name>~" a file gives way to the copy only where it is the copy this program
-// kept there, as its record knows it (savedrecord.h), unchanged since: an earlier session's copy. A
+// kept there, as its record knows it (corekit/savedrecord.h), unchanged since: an earlier session's copy. A
 // file of the user's there instead (a file put there by hand, a save of the world's among them;
 // bytes written into a copy since; any copy whose record is lost) is kept first under the first
 // free "<name>.~N~", never over anything, and the user is told where; where no such name is free
@@ -31,7 +31,7 @@
 // user's file or link, a pipe or a folder stays, and no copy is made.
 //
 // At the picture's name a save writes over nothing but the picture this program last wrote there,
-// known by the record the save makes (savedrecord.h), in this session or an earlier one: as the
+// known by the record the save makes (corekit/savedrecord.h), in this session or an earlier one: as the
 // save left it, or holding the bytes it wrote; never by its name or its inode alone, as a picture
 // copied over it in place keeps both. Where the name is the world's picture's (the world's place, or that of a world file the
 // save replaced), a file of the user's own that stands there instead (a photo found beside the
@@ -59,7 +59,7 @@
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
-#include "savedrecord.h"
+#include "corekit/savedrecord.h"
 
 // A world file opened for a load through its place: the folder held, the name, and the file's
 // descriptor, which the load reads. No folder for a file whose place is not looked up (one of the
@@ -80,7 +80,7 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
 // the picture beside it; bytes: the record of what it read. What the user is to be told of the
 // file, or "": whose it is, where it is another user's that a save could replace and the session
 // did not know it.
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes);
+std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const corekit::SavedRecord& bytes);
 // The folder the session holds for the world file named path (as a load or a save was given the
 // name), or none.
 std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);

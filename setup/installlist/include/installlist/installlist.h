@@ -48,6 +48,7 @@ struct InstallStayed {
     NotTalvos,     // no file, folder or settings key of the system's own
     NotEmpty,      // a folder of the install that still holds something
     ChangedWorld,  // a world of the install's worlds folder the user changed since it was installed
+    UsersCopy,     // a file of the user's at the name of the copy a save keeps beside a world
   };
   std::string value;
   std::string tag;

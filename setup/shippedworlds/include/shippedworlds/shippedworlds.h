@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corekit/shippedlist.h"
+#include "platform/sys/heldfolder.h"
 
 namespace setup {
 
@@ -58,15 +59,37 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
                                  std::vector<std::string>* say);
 
 // Removes the worlds the record of `folder` names that are as installed, with what saves made
-// beside them (the kept copy "<world>~" and the picture "<world without ending>.bmp"), the ".new"
-// versions placed beside changed ones, and the record. The user's worlds stay, with what saves made
-// beside them, each said on `say`.
+// beside them (the picture "<world without ending>.bmp", and the kept copy "<world>~" where it is
+// the copy the saves know as their own: RemoveProgramsCopy), the ".new" versions placed beside
+// changed ones, and the record. The user's worlds stay, with what saves made beside them, each said
+// on `say`, and so does a file of theirs at a removed world's "<world>~". The copies the saves know
+// as their own beside the worlds that stay are recorded in the programs' copy list, for the
+// package's purge.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
 
-// What a save makes beside a world file and goes with it: its kept copy "<world>~" and its picture.
-// Nothing beside any other file: no program makes a "~" copy of a shipped picture, sound or shape,
-// so one there is someone's own (an editor's backup).
+// The record the package's removal leaves in the worlds folder of the copies "<world>~" beside the
+// worlds it kept that it found to be the saves' own, in the form of the shipped one: the purge,
+// when no program is left to ask the saves' record, takes such a copy only while it holds those
+// bytes.
+inline constexpr std::string_view kProgramsCopyList = "copies.sha256";
+
+// What a save makes beside a world file that goes with it by its name: its picture. Nothing beside
+// any other file. (Its kept copy "<world>~" goes only as RemoveProgramsCopy knows it: no program
+// makes a "~" copy of a shipped picture, sound or shape either, so one there is someone's own.)
 std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
+
+// What stood at the copy's name "<world>~" beside a world that goes, and what became of it.
+enum class WorldCopy {
+  kNone,     // nothing stood there
+  kRemoved,  // the copy a save of the world kept there, removed
+  kUsers,    // anything else: it stays
+};
+// Removes beside the world at place the copy a save kept of it ("<world>~"), the one file at that
+// name the saves know as their own (corekit/savedrecord.h, the rule a save follows before it
+// replaces it), with its record. Anything else there (a save the user kept there by hand, the
+// backup `cp -b` made of their world, a file written into since, one whose record was lost, a link,
+// a folder) stays.
+WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world);
 
 // What saves made or kept beside a world file, as it stands now: its kept copy and picture, and
 // what they kept aside for the user under the names saves give them, "<world>.~N~", "<picture>~"
@@ -75,8 +98,10 @@ std::vector<std::filesystem::path> KeptBesideWorld(const std::filesystem::path& 
 
 // Records the files the uninstaller kept in the worlds folder of an install that is gone (the
 // worlds the user changed, with what their saves made and kept beside them), each by its digest,
-// in the worlds folder's kept-world list. False when it could not be written.
-bool WriteKeptWorldRecord(const std::filesystem::path& worldsFolder, const std::vector<std::filesystem::path>& files);
+// in the worlds folder's kept-world list (or another list of that form). False when it could not
+// be written.
+bool WriteKeptWorldRecord(const std::filesystem::path& worldsFolder, const std::vector<std::filesystem::path>& files,
+                          std::string_view listName = kKeptWorldList);
 
 // What of the install folder the uninstaller's record names as Talvo's kept worlds: each recorded
 // file whose bytes are still those recorded, the record itself and the folders on the way to each

@@ -17,6 +17,9 @@ class HeldFolder {
   // The folder a native path names (links followed as the kernel follows them); null, with errno,
   // when it is no folder that can be opened.
   static std::shared_ptr<const HeldFolder> Open(const std::string& native);
+  // The folder open as fd (a caller that reached it its own way, say without following links),
+  // which it then owns, named path in messages; null, with errno, when fd is no folder (fd closed).
+  static std::shared_ptr<const HeldFolder> Adopt(int fd, std::string path);
   ~HeldFolder();
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;

@@ -7,7 +7,8 @@
 // writes a file of its own (a photo where a world's picture goes) is kept under "<name>~" where
 // that is free, else under the first free numbered name: never over anything either, so that no
 // later save, of any session, replaces what an earlier one kept. Whoever removes a file (an
-// uninstaller) removes its "~" copy with it; a numbered one is the user's own.
+// uninstaller) removes with it only the "~" copy the saves know as their own, by their record;
+// anything else at that name, and a numbered one, is the user's own.
 //
 // Every name is one in a folder held by its descriptor (heldfolder.h): nothing is looked up twice.
 #pragma once

@@ -7,7 +7,8 @@
 // times it was last written and changed, which no one can set back) and, where the save knew it,
 // the SHA-256 of its bytes. A file that still has that version is unchanged without reading it;
 // one whose version moved is read, and is the program's only while it holds the bytes recorded.
-// Without a record, or with one that cannot be read, it is the user's, and kept.
+// Without a record, or with one that cannot be read, it is the user's, and kept. The saves keep the
+// records; whoever removes what a save made (the uninstaller, the package's removal) asks them too.
 #pragma once
 
 #include <sys/stat.h>
@@ -21,7 +22,9 @@
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
 
-struct WHSavedRecord {
+namespace corekit {
+
+struct SavedRecord {
   std::uint64_t size = 0;
   std::string sha256;                                 // "" where the bytes were not hashed
   std::optional<platform::sys::FileVersion> version;  // the file as the save left it; none in a
@@ -29,27 +32,36 @@ struct WHSavedRecord {
 };
 
 // What a record says a file was put there as: one record per path and kind.
-enum class WHSavedKind {
+enum class SavedKind {
   kCopy,     // the copy "<world>~" a save kept of the file it replaced
   kPicture,  // the picture a save wrote beside a world
 };
 
 // The record of a file of these bytes.
-WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size);
+SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
 // The record the user's settings hold for the file at the place, of that kind, if any.
-std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file, WHSavedKind kind);
+std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind);
 // Records the file put at the place; false when the settings could not take it.
-bool WHStoreRecord(const platform::sys::FilePlace& file, WHSavedKind kind, const WHSavedRecord& record);
+bool StoreRecord(const platform::sys::FilePlace& file, SavedKind kind, const SavedRecord& record);
 // Drops the record of the file at the place: what stands there now is no longer the program's.
-void WHForgetRecord(const platform::sys::FilePlace& file, WHSavedKind kind);
+void ForgetRecord(const platform::sys::FilePlace& file, SavedKind kind);
 
 // What a record asks of a file besides its bytes.
-enum class WHRecordedAs {
+enum class RecordedAs {
   kTheFile,   // the very file recorded (a copy the program put there), as a versioned record knows it
   kItsBytes,  // any file of the bytes recorded (a picture)
 };
 // Whether the plain file of the user's own at the place, as lstat found it there (st), is one of
 // the records: at the version recorded (nothing read), else holding the bytes recorded; then
 // *judged takes it as it stood once judged, unchanged while its bytes were read.
-bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
-                     const std::vector<WHSavedRecord>& records, WHRecordedAs as, struct stat* judged);
+bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
+                     const std::vector<SavedRecord>& records, RecordedAs as, struct stat* judged);
+
+// The file at the copy's name beside the world ("<world>~", platform/sys/keptcopy.h), as it stood
+// once judged, where it is the copy this program kept there, as it left it (its bytes, where only
+// its version moved): the one file at that name a save may replace and a removal may take. Nothing
+// for anything else there (a save of the user's put there by hand, a file that took its name by
+// `cp -b`, one whose record was lost): that is the user's.
+std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& world);
+
+}  // namespace corekit

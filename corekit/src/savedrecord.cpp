@@ -1,4 +1,4 @@
-#include "savedrecord.h"
+#include "corekit/savedrecord.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
 #include "platform/sys/keptcopy.h"
+
+namespace corekit {
 
 namespace {
 
@@ -29,10 +31,10 @@ struct Keys {
   const char* now;
   const char* earlier;
 };
-Keys KeysOf(WHSavedKind kind) {
+Keys KeysOf(SavedKind kind) {
   switch (kind) {
-    case WHSavedKind::kCopy: return {RU_REG_USER_KEY "\\WorldCopies", RU_REG_USER_KEY "\\WorldSaves"};
-    case WHSavedKind::kPicture: break;
+    case SavedKind::kCopy: return {RU_REG_USER_KEY "\\WorldCopies", RU_REG_USER_KEY "\\WorldSaves"};
+    case SavedKind::kPicture: break;
   }
   return {RU_REG_USER_KEY "\\WorldPictures", RU_REG_USER_KEY "\\WorldPictures"};
 }
@@ -71,7 +73,7 @@ bool IsSha(const std::string& text) {
 }
 
 // "<size> <sha256 or -> <device> <inode> <written> <changed>": a record of this build.
-std::optional<WHSavedRecord> Parsed(const std::string& text) {
+std::optional<SavedRecord> Parsed(const std::string& text) {
   std::uint64_t size = 0, device = 0, inode = 0;
   std::int64_t written = 0, changed = 0;
   char sha[kShaDigits + 2] = "";
@@ -80,19 +82,19 @@ std::optional<WHSavedRecord> Parsed(const std::string& text) {
                   &device, &inode, &written, &changed, &end) != 6 ||
       static_cast<std::size_t>(end) != text.size() || (sha != std::string(kNoSha) && !IsSha(sha)))
     return std::nullopt;
-  return WHSavedRecord{size, sha == std::string(kNoSha) ? "" : sha,
+  return SavedRecord{size, sha == std::string(kNoSha) ? "" : sha,
                        FileVersion{device, inode, static_cast<std::int64_t>(size), written, changed}};
 }
 
 // "<size> <sha256>": a record an earlier build kept, of the file's bytes alone.
-std::optional<WHSavedRecord> ParsedEarlier(const std::string& text) {
+std::optional<SavedRecord> ParsedEarlier(const std::string& text) {
   std::uint64_t size = 0;
   char sha[kShaDigits + 2] = "";
   int end = 0;
   if (std::sscanf(text.c_str(), "%" SCNu64 " %65[0-9a-f]%n", &size, sha, &end) != 2 ||
       static_cast<std::size_t>(end) != text.size() || !IsSha(sha))
     return std::nullopt;
-  return WHSavedRecord{size, sha, std::nullopt};
+  return SavedRecord{size, sha, std::nullopt};
 }
 
 std::optional<std::string> Value(const char* key, const std::string& name) {
@@ -103,7 +105,7 @@ std::optional<std::string> Value(const char* key, const std::string& name) {
 
 // The record of the open file's bytes from its start to its end, read no further than most bytes
 // (past them: nullopt, as on a failed read).
-std::optional<WHSavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
+std::optional<SavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
   corekit::Sha256 sha;
   std::uint64_t total = 0;
   char buffer[kReadPiece];
@@ -117,16 +119,16 @@ std::optional<WHSavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
     total += static_cast<std::uint64_t>(n);
     at += n;
   }
-  return WHSavedRecord{total, sha.Hex(), std::nullopt};
+  return SavedRecord{total, sha.Hex(), std::nullopt};
 }
 
 }  // namespace
 
-WHSavedRecord WHSavedRecordOf(const void* bytes, std::size_t size) {
+SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
   return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
 }
 
-std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
+std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind) {
   const std::string path = PathOf(file);
   if (path.empty()) return std::nullopt;
   const Keys keys = KeysOf(kind);
@@ -134,7 +136,7 @@ std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file
   // Under the earlier build's own key and name, the one value read is either build's record.
   const bool earlierName = std::string_view(keys.now) == keys.earlier && name == path;
   if (const std::optional<std::string> now = Value(keys.now, name)) {
-    if (std::optional<WHSavedRecord> record = Parsed(*now)) return record;
+    if (std::optional<SavedRecord> record = Parsed(*now)) return record;
     // A record of this build's that was dropped stands; only under the earlier build's own name
     // does its record count.
     return earlierName ? ParsedEarlier(*now) : std::nullopt;
@@ -144,7 +146,7 @@ std::optional<WHSavedRecord> WHStoredRecord(const platform::sys::FilePlace& file
   return earlier ? ParsedEarlier(*earlier) : std::nullopt;
 }
 
-bool WHStoreRecord(const platform::sys::FilePlace& file, WHSavedKind kind, const WHSavedRecord& record) {
+bool StoreRecord(const platform::sys::FilePlace& file, SavedKind kind, const SavedRecord& record) {
   const std::string path = PathOf(file);
   if (path.empty() || !record.version) return false;
   const FileVersion& version = *record.version;
@@ -154,29 +156,29 @@ bool WHStoreRecord(const platform::sys::FilePlace& file, WHSavedKind kind, const
   return RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), value.c_str());
 }
 
-void WHForgetRecord(const platform::sys::FilePlace& file, WHSavedKind kind) {
+void ForgetRecord(const platform::sys::FilePlace& file, SavedKind kind) {
   // An empty value is no record, and no earlier build's record is read in its place; one that is
   // not there stays so.
   const std::string path = PathOf(file);
-  if (!path.empty() && WHStoredRecord(file, kind))
+  if (!path.empty() && StoredRecord(file, kind))
     RUSetRegText(HKEY_CURRENT_USER, KeysOf(kind).now, ExactName(path).c_str(), "");
 }
 
-bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
-                     const std::vector<WHSavedRecord>& records, WHRecordedAs as, struct stat* judged) {
+bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
+                     const std::vector<SavedRecord>& records, RecordedAs as, struct stat* judged) {
   if (!file.folder || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
   const FileVersion version = platform::sys::VersionOf(st);
   // Unchanged since the program left it there: nothing to read.
-  if (std::any_of(records.begin(), records.end(), [&](const WHSavedRecord& r) { return r.version == version; })) {
+  if (std::any_of(records.begin(), records.end(), [&](const SavedRecord& r) { return r.version == version; })) {
     *judged = st;
     return true;
   }
   // Otherwise its bytes decide, where a record knows them and may be of this file: of the file
   // itself, for a record that asks for it and knows which it was.
-  std::vector<WHSavedRecord> mayBe;
-  for (const WHSavedRecord& r : records)
+  std::vector<SavedRecord> mayBe;
+  for (const SavedRecord& r : records)
     if (!r.sha256.empty() && r.size == static_cast<std::uint64_t>(st.st_size) &&
-        (as == WHRecordedAs::kItsBytes || !r.version ||
+        (as == RecordedAs::kItsBytes || !r.version ||
          (r.version->device == version.device && r.version->inode == version.inode)))
       mayBe.push_back(r);
   if (mayBe.empty()) return false;
@@ -186,9 +188,9 @@ bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st
   // the largest file recorded.
   const std::uint64_t most =
       std::max_element(mayBe.begin(), mayBe.end(), [](const auto& a, const auto& b) { return a.size < b.size; })->size;
-  const auto bytesOf = [](const WHSavedRecord& a, const WHSavedRecord& b) { return a.size == b.size && a.sha256 == b.sha256; };
+  const auto bytesOf = [](const SavedRecord& a, const SavedRecord& b) { return a.size == b.size && a.sha256 == b.sha256; };
   struct stat before {};
-  std::optional<WHSavedRecord> read;
+  std::optional<SavedRecord> read;
   // The file looked at, and unchanged while it was read.
   const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
                      (read = RecordOfBytesAt(fd, most)) &&
@@ -197,3 +199,16 @@ bool WHHoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st
   close(fd);
   return holds;
 }
+
+std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& world) {
+  if (!world.folder) return std::nullopt;
+  const platform::sys::FilePlace copy{world.folder, platform::sys::KeptCopyName(world.leaf)};
+  struct stat st {}, judged {};
+  // The settings are read only where a file stands there to be judged.
+  if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  const std::optional<SavedRecord> kept = StoredRecord(copy, SavedKind::kCopy);
+  if (!kept || !HoldsRecorded(copy, st, {*kept}, RecordedAs::kTheFile, &judged)) return std::nullopt;
+  return judged;
+}
+
+}  // namespace corekit
