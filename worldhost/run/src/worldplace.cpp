@@ -19,6 +19,7 @@
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
 #include "platform/sys/keptcopy.h"
+#include "platform/sys/knownversion.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "report.h"
@@ -35,6 +36,7 @@ using platform::sys::FileVersion;
 using platform::sys::HeldFolder;
 using platform::sys::IdentityOf;
 using platform::sys::KeepOutcome;
+using platform::sys::KnownVersion;
 using platform::sys::SaveTarget;
 
 constexpr int kTypeShown = 2;
@@ -63,25 +65,26 @@ class Held {
   int fd_;
 };
 
-// A file the session knows at a place: what it is, whose, and as it was when the session last
-// read or wrote it.
+// A file the session knows at a place: what it is, whose, and its version as the session knew it:
+// as the load read it, or as the save wrote it, before it had its name.
 struct SeenFile {
   FileIdentity file;
   uid_t owner = uid_t(-1);
-  FileVersion version;
+  KnownVersion version;
   std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
   std::shared_ptr<const Held> held;
 };
 
 bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
 
-SeenFile Seen(int fd) {
+// The file open as fd, as it stands; written: its version as the save that wrote it knew it.
+SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt) {
   SeenFile seen;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return seen;
+  if (!platform::sys::KnownVersionOfOpenFile(fd, &seen.version, &st)) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
-  seen.version = platform::sys::VersionOf(st);
+  if (written) seen.version = *written;
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
   return seen;
@@ -113,6 +116,7 @@ struct Pending {
   FilePlace place;
   bool kept = false;
   FileIdentity copy{};  // the file kept at "<name>~": the file loaded, or a copy streamed from it
+  KnownVersion loadedAtKeep{};  // the file loaded, as the keep found it
   std::string cause{};  // why a copy that was due was not kept
 };
 
@@ -214,29 +218,30 @@ std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optio
 
 bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == seen.file && st.st_uid == seen.owner; }
 
-// Whether the file holds what the session last saw in it: a write since changes its size or the
-// time it was last written.
-bool Unwritten(const struct stat& st, const FileVersion& seen) {
-  const FileVersion now = platform::sys::VersionOf(st);
-  return now.size == seen.size && now.written == seen.written;
+// Whether the file, as lstat shows it, holds what the session knew in it: a write since changes its
+// size or the time it was last written.
+bool Unwritten(const struct stat& st, const SeenFile& seen) {
+  return platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
 }
 
-// The record of the copy kept at "<name>~" beside the world at place (copy: the file kept there)
-// as the save left it: its version, and the bytes the load read where the file loaded holds them
-// still (nothing written into it since), so that a later session knows it without reading it, and
-// by its bytes where only its version moves. None where the name holds another file by now.
-std::optional<WHSavedRecord> KeptCopyRecord(const FilePlace& place, const FileIdentity& copy, const KnownPlace& loaded) {
+// The record of the copy kept at "<name>~" beside the world at place as the save left it (done: the
+// copy put there, and the file loaded as the keep found it), for a later session to know it by: the
+// file loaded itself, as the keep found it, or a copy streamed from it, which had its name before
+// its version was known and is known by its bytes; and the bytes the load read, where the file
+// loaded held them still when it was kept. None where the name holds another file by now, or one
+// written into since it was kept.
+std::optional<WHSavedRecord> KeptCopyRecord(const FilePlace& place, const Pending& done, const KnownPlace& loaded) {
   const FilePlace at = CopyBeside(place);
-  struct stat st {}, file {};
+  struct stat st {};
   if (fstatat(at.folder->Fd(), at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      !(IdentityOf(st) == copy) || st.st_uid != geteuid())
+      !(IdentityOf(st) == done.copy) || st.st_uid != geteuid())
     return std::nullopt;
-  WHSavedRecord record{static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)};
-  const Held* held = loaded.file.held.get();
-  if (loaded.loaded && loaded.loaded->size == record.size && held && fstat(held->Fd(), &file) == 0 &&
-      Unwritten(file, loaded.file.version))
-    record.sha256 = loaded.loaded->sha256;
-  return record;
+  const FileVersion now = platform::sys::VersionOf(st);
+  const KnownVersion& load = loaded.file.version;
+  const bool loadsBytes = loaded.loaded && loaded.loaded->size == static_cast<std::uint64_t>(now.size) &&
+                          load.sealed && platform::sys::UnwrittenSince(done.loadedAtKeep.version, load.version);
+  const KnownVersion known = done.copy == loaded.file.file ? done.loadedAtKeep : KnownVersion{now, false};
+  return WHRecordAsLeft(now, known, loadsBytes ? loaded.loaded->sha256 : "");
 }
 
 // The folder part of a native name, as it names it.
@@ -448,7 +453,7 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
     // the file its last save wrote, as that save left it.
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
-    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file.version)); };
+    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file)); };
     save.pictureIsTheWorlds = true;
     return save;
   }
@@ -477,6 +482,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
     return recorded && platform::sys::SameAsJudged(now, *recorded);
   };
+  if (there->file.held) platform::sys::KnownVersionOfOpenFile(there->file.held->Fd(), &pending.loadedAtKeep);
   std::string earlier;
   const platform::sys::KeepResult result =
       platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner, givesWay, &earlier);
@@ -487,7 +493,8 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put) {
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& written,
+                        const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -499,13 +506,13 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   // For the sessions to come, the copy kept as the save left it (the save's own rename changed its
   // version): the program's to replace while it stays so.
   if (done.kept && there) {
-    const std::optional<WHSavedRecord> copy = KeptCopyRecord(place, done.copy, *there);
+    const std::optional<WHSavedRecord> copy = KeptCopyRecord(place, done, *there);
     if (!copy || !WHStoreRecord(CopyBeside(place), WHSavedKind::kCopy, *copy))
       WHForgetRecord(CopyBeside(place), WHSavedKind::kCopy);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
-                  Seen(fd),
+                  Seen(fd, written),
                   there ? there->pictureFound : std::nullopt,
                   there ? there->pictureWritten : std::nullopt,
                   true,
@@ -639,15 +646,18 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes) {
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes, const KnownVersion& written) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
-  WHSavedRecord record = WHSavedRecordOf(bytes.data(), bytes.size());
-  platform::sys::FileVersion version;
-  if (platform::sys::VersionOfOpenFile(fd, &version)) record.version = version;
+  // Only what the save wrote: bytes written into the picture once it had its name are the user's.
+  FileVersion now;
+  std::optional<WHSavedRecord> record;
+  if (platform::sys::VersionOfOpenFile(fd, &now))
+    record = WHRecordAsLeft(now, written, WHSavedRecordOf(bytes.data(), bytes.size()).sha256);
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
-  WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, record);
+  if (!record || !WHStoreRecord(PictureBeside(place), WHSavedKind::kPicture, *record))
+    WHForgetRecord(PictureBeside(place), WHSavedKind::kPicture);
 }
 
 std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put) {

@@ -7,12 +7,14 @@
 // life: sessions here are processes of their own, as a user's are.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
@@ -180,6 +183,115 @@ TEST(WorldPicture, APictureWrittenOverTheWorldsWhileItRunsIsKeptAndTold) {
   EXPECT_EQ(engine.Notices().size(), told);
   EXPECT_NE(InodeOf(picture), before);
   EXPECT_FALSE(fs::exists(picture + ".~3~"));
+}
+
+// Writes the user's photos over the world's picture, each as soon as a save has put a picture of its
+// own at the picture's name (a BMP's bytes, none of the photos'), with the way given, until it
+// wrote them all or is stopped; in a thread of its own, beside the saves.
+class PhotoWriter {
+ public:
+  using Way = void (*)(const std::string& path, const std::string& bytes);
+  PhotoWriter(const fs::path& folder, Way way, int photos)
+      : picture_(PictureOf(folder)), way_(way), photos_(photos), watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (watch_ < 0 || inotify_add_watch(watch_, folder.c_str(), IN_MOVED_TO | IN_CREATE) < 0 ||
+        pipe2(stop_, O_CLOEXEC) != 0)
+      return;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~PhotoWriter() {
+    Stop();
+    for (const int fd : {watch_, stop_[0], stop_[1]})
+      if (fd >= 0) close(fd);
+  }
+  PhotoWriter(const PhotoWriter&) = delete;
+  PhotoWriter& operator=(const PhotoWriter&) = delete;
+
+  bool Ready() const { return thread_.joinable(); }
+  int Written() const { return written_; }
+  static std::string Photo(int n) { return UsersPicture("photo " + std::to_string(n)); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    close(stop_[1]);
+    stop_[1] = -1;
+    thread_.join();
+  }
+
+ private:
+  bool SavesPictureThere() const {
+    char head[2] = {};
+    const int fd = open(picture_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool bmp = fd >= 0 && read(fd, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
+    if (fd >= 0) close(fd);
+    return bmp;
+  }
+  void Run() {
+    alignas(inotify_event) char events[4096];
+    pollfd waits[] = {{watch_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    while (poll(waits, 2, -1) >= 0 && !(waits[1].revents & (POLLIN | POLLHUP))) {
+      bool put = false;
+      for (ssize_t n; (n = ::read(watch_, events, sizeof events)) > 0;)
+        for (const char* at = events; at < events + n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(at);
+          put = put || (event->len > 0 && std::string(event->name) == kPictureLeaf);
+          at += sizeof(inotify_event) + event->len;
+        }
+      if (put && written_ < photos_ && SavesPictureThere()) {
+        way_(picture_, Photo(written_));
+        ++written_;
+      }
+    }
+  }
+
+  const std::string picture_;
+  const Way way_;
+  const int photos_;
+  int watch_ = -1;
+  int stop_[2] = {-1, -1};
+  std::atomic<int> written_{0};
+  std::thread thread_;
+};
+
+// While File > Save runs again and again, the user writes photo after photo over the world's
+// picture, each as soon as a save has put the picture there: copied over it in place (the same
+// file written anew, as cp does) or renamed over it (as mv does). Nothing the user wrote is taken
+// for the save's own: every photo stands in a file afterwards, and each one a save took from the
+// picture's name is kept beside it under a path the user was told.
+TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold) {
+  constexpr int kPhotos = 30, kMostSaves = 300;
+  const struct {
+    const char* how;
+    PhotoWriter::Way way;
+  } ways[] = {{"copied in place", WriteInPlace}, {"renamed over it", RenameOver}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.how);
+    const fs::path folder = WorldFolder(std::string("photos-") + (w.way == WriteInPlace ? "inplace" : "renamed"));
+    const std::string picture = PictureOf(folder);
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
+    PhotoWriter writer(folder, w.way, kPhotos);
+    ASSERT_TRUE(writer.Ready());
+    int saves = 0;
+    for (; saves < kMostSaves && writer.Written() < kPhotos; ++saves) ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    writer.Stop();
+    ASSERT_EQ(writer.Written(), kPhotos) << "in " << saves << " saves";
+    std::map<std::string, std::string> files;  // bytes, and where they stand
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) files[whtest::ReadFile(entry.path())] = entry.path().string();
+    std::string told;
+    for (const std::string& notice : engine.Notices()) told += notice + "\n";
+    int lost = 0;
+    for (int n = 0; n < kPhotos; ++n) {
+      const auto found = files.find(PhotoWriter::Photo(n));
+      if (found == files.end()) {
+        ++lost;
+        continue;
+      }
+      if (found->second != picture)
+        EXPECT_NE(told.find(found->second), std::string::npos) << found->second << " was not told:\n" << told;
+    }
+    EXPECT_EQ(lost, 0) << "of " << kPhotos << " photos, in " << saves << " saves";
+  }
 }
 
 // In a team folder (setgid, 2775) the photo beside the world is kept under the first free name,
