@@ -497,7 +497,7 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed.sha256);
-  const std::string whose = WHNoteWorldFileRead(path, opened, parsed);
+  const WHWhoseFile whose = WHNoteWorldFileRead(path, opened, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -523,9 +523,9 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
   // A screen saver saves nothing: whose the file is concerns no save of its.
-  if (result == 1 && !whose.empty() && !state.screensaverMode) {
+  if (result == 1 && !whose.said.empty() && !state.screensaverMode) {
     // Shown at once: the notice of the figures below waits for the host.
-    WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    WHReport(whose.savesRefused ? kMsgOthersWorldRefused : kMsgAnotherUsersWorld, kTypeShown, whose.said.c_str());
     RAPCheckError();
   }
   // The world runs (its items may be removed), but nothing comes in and no save writes it until it
@@ -1038,6 +1038,7 @@ Refusal OwnFileRefusal() {
 int RAPWorldFileRefusesSaves() {
   switch (OwnFileRefusal()) {
     case Refusal::kReadOnly:
+    case Refusal::kKeptToOwners:
     case Refusal::kOtherFolder:
     case Refusal::kFolderDeleted:
     case Refusal::kFolderMoved: return 1;

@@ -18,6 +18,7 @@
 #include "corekit/talvoinfo.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
+#include "platform/sys/folderrights.h"
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/knownversion.h"
 #include "platform/sys/paths.h"
@@ -352,19 +353,28 @@ std::string ModeText(mode_t mode) {
   return text;
 }
 
-// What the user is told of a world file of another user's that a save of theirs could replace:
-// whose it is, and that the saves are the user's own files, new files of the folder (within the
-// user's umask, or the folder's default ACL).
-std::string WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
+// What the user is told of a world file of another user's that they may write: whose it is, and
+// what a save of it does there, as the save's own plan finds the place: the saves are the user's
+// own files, new files of the folder (within the user's umask, or the folder's default ACL), or
+// they are refused there, for the cause the save gives, and Save as... is the way on.
+WHWhoseFile WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
+  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return {};
   const std::string owner = OwnerName(file.owner);
+  const SaveTarget plan = WHPlanWorldSave(platform::sys::NativePath(path), true).plan;
+  const std::string refused = !plan.Allowed()                               ? plan.Cause()
+                              : platform::sys::NewFileRefusal(folder) != 0 ? "its folder refuses new files"
+                                                                          : "";
+  if (!refused.empty())
+    return {path + " belongs to " + owner + ": " + refused +
+                ", so your saves of it are refused here; Save as... keeps the world in a file of your own.",
+            true};
   const mode_t now = file.grant->mode & 0777;
   bool byAcl = false;
   const mode_t saved = platform::sys::NewFileModeIn(folder, &byAcl) & now;
-  return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
-         (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
-         (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+  return {path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
+          (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
+          (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + "."};
 }
 
 }  // namespace
@@ -387,10 +397,11 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes) {
-  if (!opened.place.folder || opened.fd < 0) return "";
+WHWhoseFile WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes) {
+  if (!opened.place.folder || opened.fd < 0) return {};
   NoteSpelling(platform::sys::NativePath(path), opened.place);
-  KnownPlace read{opened.place, Seen(opened.fd)};
+  const SeenFile file = Seen(opened.fd);
+  KnownPlace read{opened.place, file};
   read.loaded = bytes;
   const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
@@ -401,11 +412,11 @@ std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened
   }
   if (there) read.pictureWritten = there->pictureWritten;
   read.pictureFound = UsersPictureAt(opened.place, read.pictureWritten);
-  // Said once: a reload of the file the session knows says nothing new.
-  const std::string whose =
-      there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd, *opened.place.folder);
+  // Said once: a reload of the file the session knows says nothing new. What a save does there is
+  // judged as the session now knows the place.
+  const bool said = there && Same(there->file, read.file);
   Note(std::move(read));
-  return whose;
+  return said ? WHWhoseFile{} : WhoseFile(path, file, opened.fd, *opened.place.folder);
 }
 
 std::shared_ptr<const HeldFolder> WHWorldFolderHeld(const std::string& path) {

@@ -77,11 +77,16 @@ struct WHWorldFileOpened {
 };
 // Opens the world file at path for a load: its folder found once and held, the file opened there.
 void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
+// What a load tells the user of the world file it read, where it is another user's that the user
+// may write and the session did not know it: whose it is, and what a save of it does there.
+struct WHWhoseFile {
+  std::string said;           // "" where nothing is to be told
+  bool savesRefused = false;  // the folder refuses the user's saves of it
+};
 // A load read the world file opened so, as path: the session now knows its place, the file, and
 // the picture beside it; bytes: the record of what it read. What the user is to be told of the
-// file, or "": whose it is, where it is another user's that a save could replace and the session
-// did not know it.
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes);
+// file.
+WHWhoseFile WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const WHSavedRecord& bytes);
 // The folder the session holds for the world file named path (as a load or a save was given the
 // name), or none.
 std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);
