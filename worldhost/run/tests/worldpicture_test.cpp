@@ -7,14 +7,12 @@
 // life: sessions here are processes of their own, as a user's are.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,12 +21,12 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "support/namewriter.h"
 #include "support/sessionprocess.h"
 #include "support/worldwriter.h"
 #include "throwawayuser.h"
@@ -58,19 +56,8 @@ ino_t InodeOf(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Writes over the file at its name in place, as cp does: the same file, other bytes.
-void WriteInPlace(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
-
-// Puts a new file at the name, as mv does.
-void RenameOver(const std::string& path, const std::string& bytes) {
-  const std::string made = whtest::WriteFile(path + ".new", bytes);
-  ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
-}
+using whtest::RenameOver;
+using whtest::WriteInPlace;
 
 // A picture of the user's, of the world's picture's size: text, then filler.
 std::string UsersPicture(const std::string& text) {
@@ -185,71 +172,17 @@ TEST(WorldPicture, APictureWrittenOverTheWorldsWhileItRunsIsKeptAndTold) {
   EXPECT_FALSE(fs::exists(picture + ".~3~"));
 }
 
-// Writes the user's photos over the world's picture, each as soon as a save has put a picture of its
-// own at the picture's name (a BMP's bytes, none of the photos'), with the way given, until it
-// wrote them all or is stopped; in a thread of its own, beside the saves.
-class PhotoWriter {
- public:
-  using Way = void (*)(const std::string& path, const std::string& bytes);
-  PhotoWriter(const fs::path& folder, Way way, int photos)
-      : picture_(PictureOf(folder)), way_(way), photos_(photos), watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (watch_ < 0 || inotify_add_watch(watch_, folder.c_str(), IN_MOVED_TO | IN_CREATE) < 0 ||
-        pipe2(stop_, O_CLOEXEC) != 0)
-      return;
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~PhotoWriter() {
-    Stop();
-    for (const int fd : {watch_, stop_[0], stop_[1]})
-      if (fd >= 0) close(fd);
-  }
-  PhotoWriter(const PhotoWriter&) = delete;
-  PhotoWriter& operator=(const PhotoWriter&) = delete;
+// A photo of the user's, the nth.
+std::string Photo(int n) { return UsersPicture("photo " + std::to_string(n)); }
 
-  bool Ready() const { return thread_.joinable(); }
-  int Written() const { return written_; }
-  static std::string Photo(int n) { return UsersPicture("photo " + std::to_string(n)); }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    close(stop_[1]);
-    stop_[1] = -1;
-    thread_.join();
-  }
-
- private:
-  bool SavesPictureThere() const {
-    char head[2] = {};
-    const int fd = open(picture_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool bmp = fd >= 0 && read(fd, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
-    if (fd >= 0) close(fd);
-    return bmp;
-  }
-  void Run() {
-    alignas(inotify_event) char events[4096];
-    pollfd waits[] = {{watch_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-    while (poll(waits, 2, -1) >= 0 && !(waits[1].revents & (POLLIN | POLLHUP))) {
-      bool put = false;
-      for (ssize_t n; (n = ::read(watch_, events, sizeof events)) > 0;)
-        for (const char* at = events; at < events + n;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(at);
-          put = put || (event->len > 0 && std::string(event->name) == kPictureLeaf);
-          at += sizeof(inotify_event) + event->len;
-        }
-      if (put && written_ < photos_ && SavesPictureThere()) {
-        way_(picture_, Photo(written_));
-        ++written_;
-      }
-    }
-  }
-
-  const std::string picture_;
-  const Way way_;
-  const int photos_;
-  int watch_ = -1;
-  int stop_[2] = {-1, -1};
-  std::atomic<int> written_{0};
-  std::thread thread_;
-};
+// Whether the picture at the path is one a save wrote (a BMP's bytes), not a photo of the user's.
+bool SavesPicture(const std::string& path) {
+  char head[2] = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool bmp = fd >= 0 && read(fd, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
+  if (fd >= 0) close(fd);
+  return bmp;
+}
 
 // While File > Save runs again and again, the user writes photo after photo over the world's
 // picture, each as soon as a save has put the picture there: copied over it in place (the same
@@ -260,8 +193,10 @@ TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold
   constexpr int kPhotos = 30, kMostSaves = 300;
   const struct {
     const char* how;
-    PhotoWriter::Way way;
+    whtest::NameWriter::Way way;
   } ways[] = {{"copied in place", WriteInPlace}, {"renamed over it", RenameOver}};
+  std::vector<std::string> photos;
+  for (int n = 0; n < kPhotos; ++n) photos.push_back(Photo(n));
   for (const auto& w : ways) {
     SCOPED_TRACE(w.how);
     const fs::path folder = WorldFolder(std::string("photos-") + (w.way == WriteInPlace ? "inplace" : "renamed"));
@@ -269,7 +204,8 @@ TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
-    PhotoWriter writer(folder, w.way, kPhotos);
+    // Each photo as soon as a save put its picture at the name.
+    whtest::NameWriter writer(folder, kPictureLeaf, w.way, photos, SavesPicture);
     ASSERT_TRUE(writer.Ready());
     int saves = 0;
     for (; saves < kMostSaves && writer.Written() < kPhotos; ++saves) ASSERT_EQ(FileSave(), 1) << engine.Comment();
@@ -282,7 +218,7 @@ TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold
     for (const std::string& notice : engine.Notices()) told += notice + "\n";
     int lost = 0;
     for (int n = 0; n < kPhotos; ++n) {
-      const auto found = files.find(PhotoWriter::Photo(n));
+      const auto found = files.find(Photo(n));
       if (found == files.end()) {
         ++lost;
         continue;
