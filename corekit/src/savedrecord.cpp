@@ -23,6 +23,8 @@ constexpr std::size_t kShaDigits = 64;
 constexpr std::size_t kReadPiece = 65536;
 constexpr char kNoSha[] = "-";
 constexpr char kEscape = '^';
+// The time a record that its bytes decide says its file was changed at: one no file shows.
+constexpr std::int64_t kNoChangeTime = -1;
 
 // The settings keys a kind's records are stored under, one value a path: this build's, by the
 // path's exact name, and the one an earlier build kept them under, by the path as it stands (which
@@ -126,6 +128,17 @@ std::optional<SavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
 
 SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
   return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
+}
+
+std::optional<SavedRecord> RecordAsLeft(const FileVersion& now, const platform::sys::KnownVersion& known,
+                                        const std::string& sha256) {
+  if (!platform::sys::UnwrittenSince(now, known.version)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(now.size);
+  if (known.sealed) return SavedRecord{size, sha256, now};
+  if (sha256.empty()) return std::nullopt;
+  FileVersion unseen = now;
+  unseen.changed = kNoChangeTime;
+  return SavedRecord{size, sha256, unseen};
 }
 
 std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind) {

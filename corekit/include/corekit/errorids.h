@@ -129,6 +129,8 @@ inline constexpr int kMsgKeptAside = 1043;              // saved, and a file fou
 inline constexpr int kMsgPictureKept = 1044;             // saved, and the picture found beside it kept
 inline constexpr int kMsgAnotherUsersWorld = 1045;       // the world's file loaded is another user's
 inline constexpr int kMsgWorldPastItsBound = 1047;       // the world loaded would be saved past the bound
+inline constexpr int kMsgOthersWorldRefused = 1048;      // the world's file loaded is another user's, and
+                                                         // its folder refuses the user's saves of it
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

@@ -7,6 +7,8 @@
 // times it was last written and changed, which no one can set back) and, where the save knew it,
 // the SHA-256 of its bytes. A file that still has that version is unchanged without reading it;
 // one whose version moved is read, and is the program's only while it holds the bytes recorded.
+// Only what the save itself put there is recorded (RecordAsLeft): bytes written into the file once
+// it had its name make it the user's.
 // Without a record, or with one that cannot be read, it is the user's, and kept. The saves keep the
 // records; whoever removes what a save made (the uninstaller, the package's removal) asks them too.
 #pragma once
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/knownversion.h"
 #include "platform/sys/readfile.h"
 
 namespace corekit {
@@ -39,6 +42,14 @@ enum class SavedKind {
 
 // The record of a file of these bytes.
 SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
+// The record of a file a save put at a name, as it stands there now (now: its version), from what
+// the save knew of it before it had that name: its version then (known) and, where the save knows
+// them, the bytes it held (sha256; "" where it does not). None where anything was written into it
+// since (the file is the user's now), or where nothing would tell it later. Where the version known
+// was sealed, the record holds the one the file has now, by which a later save knows it unchanged
+// without reading it; otherwise a version no file shows, so that its bytes decide.
+std::optional<SavedRecord> RecordAsLeft(const platform::sys::FileVersion& now, const platform::sys::KnownVersion& known,
+                                        const std::string& sha256);
 // The record the user's settings hold for the file at the place, of that kind, if any.
 std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind);
 // Records the file put at the place; false when the settings could not take it.

@@ -42,9 +42,14 @@ constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
 // A file of the user's that a save swapped out of its place carries no such mark, and stays.
 constexpr const char* kMadeAs = "user.talvo3d.made-as";
 // How often, and how long between, a save looks for its turn to put a file in place while another
-// program holds it: a second at most.
-constexpr int kTurnLooks = 1000;
+// holds it: 40 ms at most, far longer than a save of this program's holds it, and less than a user
+// notices. Anyone who may read the folder can take its lock: whoever holds it delays a save by no
+// more than that.
+constexpr int kTurnLooks = 40;
 constexpr timespec kTurnPause{0, 1000000};
+
+void Pause(const timespec& pause) { nanosleep(&pause, nullptr); }
+TurnPause g_turnPause = &Pause;
 
 // Marks the file open as fd as a save's own under the name leaf; errno stays. Where the file system
 // keeps no such marks, what a killed save leaves there is never taken for a leftover.
@@ -225,16 +230,17 @@ class FoundFile {
 // A save's turn to put a file in place in a folder: an exclusive lock on the folder itself, which
 // this program's saves take before they swap files in and out of a name there, so that two
 // sessions saving one world (two logins on a shared folder) never swap each other's files; only
-// what users and other programs do meanwhile is met. Looked for a while at most: where it never
-// comes (another program keeps the folder locked, a folder that cannot be opened to read, a file
-// system without such locks), the save goes on without it.
+// what users and other programs do meanwhile is met. Looked for a moment at most: where it does not
+// come (anyone who may read the folder keeps it locked, a folder that cannot be opened to read, a
+// file system without such locks), the save goes on without it, as safely: a file that stood at
+// the name is never lost (PutInPlace), and only the words of a save that met another's may change.
 class PutTurn {
  public:
   explicit PutTurn(const HeldFolder& folder) : fd_(openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     const int error = errno;
     for (int looks = 0; fd_ >= 0 && looks < kTurnLooks; ++looks) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
-      nanosleep(&kTurnPause, nullptr);
+      g_turnPause(kTurnPause);
     }
     errno = error;
   }
@@ -331,6 +337,12 @@ int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const st
 }
 
 }  // namespace
+
+TurnPause SetTurnPauseForTests(TurnPause pause) {
+  const TurnPause before = g_turnPause;
+  g_turnPause = pause ? pause : &Pause;
+  return before;
+}
 
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,
                 const std::string& ending) {

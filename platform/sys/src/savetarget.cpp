@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "aclbytes.h"
+#include "platform/sys/folderrights.h"
 #include "pathparts.h"
 
 namespace platform::sys {
@@ -97,27 +98,30 @@ void Take(SaveTarget& plan, const FileGrant& grant) {
 
 }  // namespace
 
-std::string SaveTarget::Reason() const {
+std::string SaveTarget::Cause() const {
   switch (refusal) {
     case Refusal::kNone: return "";
-    case Refusal::kReadOnly: return refused + ": the file is read-only";
-    case Refusal::kOthersLink: return refused + ": the link belongs to another user and is not followed";
-    case Refusal::kLinkUnjudged: return refused + ": the link cannot be followed";
-    case Refusal::kNotAFile: return refused + ": not a plain file";
-    case Refusal::kOtherFolder: return refused + ": not the folder the file was loaded from or saved in";
-    case Refusal::kFolderDeleted: return refused + ": the folder the file was loaded from or saved in was deleted";
-    case Refusal::kFolderMoved:
-      return refused + ": the folder the file was loaded from or saved in was moved away or renamed";
+    case Refusal::kReadOnly: return "the file is read-only";
+    case Refusal::kOthersLink: return "the link belongs to another user and is not followed";
+    case Refusal::kLinkUnjudged: return "the link cannot be followed";
+    case Refusal::kNotAFile: return "not a plain file";
+    case Refusal::kOtherFolder: return "not the folder the file was loaded from or saved in";
+    case Refusal::kFolderDeleted: return "the folder the file was loaded from or saved in was deleted";
+    case Refusal::kFolderMoved: return "the folder the file was loaded from or saved in was moved away or renamed";
+    case Refusal::kKeptToOwners: return "only the file's owner or the folder's owner may replace it in this folder";
   }
-  return refused;
+  return "";
 }
+
+std::string SaveTarget::Reason() const { return Allowed() ? "" : refused + ": " + Cause(); }
 
 void SaveTarget::Refuse(Refusal why, const std::string& name) {
   refusal = why;
   refused = name;
   switch (why) {
     case Refusal::kReadOnly: errno = EACCES; break;
-    case Refusal::kOthersLink: errno = EPERM; break;
+    case Refusal::kOthersLink:
+    case Refusal::kKeptToOwners: errno = EPERM; break;
     case Refusal::kLinkUnjudged: errno = ELOOP; break;
     case Refusal::kOtherFolder: errno = ESTALE; break;
     case Refusal::kFolderDeleted:
@@ -198,6 +202,8 @@ void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known) {
     const bool found = known && st.st_uid != geteuid() && !IsKnown(plan.there, *known);
     if (!found && (!(st.st_mode & S_IWUSR) || faccessat(folder, leaf, W_OK, 0) != 0))
       return plan.Refuse(SaveTarget::Refusal::kReadOnly, plan.file);
+    // Nor is a file the folder keeps to its owner and the folder's: the rename would be refused.
+    if (!found && !MayMoveFrom(*plan.place.folder, st)) return plan.Refuse(SaveTarget::Refusal::kKeptToOwners, plan.file);
   }
   const std::optional<FileGrant>& there = plan.there;
   if (known) {

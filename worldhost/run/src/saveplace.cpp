@@ -32,7 +32,8 @@ WHSavePlace Refused(const SaveTarget& plan) {
     case SaveTarget::Refusal::kFolderDeleted:
     case SaveTarget::Refusal::kFolderMoved:
     case SaveTarget::Refusal::kOtherFolder:
-    case SaveTarget::Refusal::kOthersLink: return WHSavePlace::kNever;
+    case SaveTarget::Refusal::kOthersLink:
+    case SaveTarget::Refusal::kKeptToOwners: return WHSavePlace::kNever;
     case SaveTarget::Refusal::kReadOnly:
       return plan.there && plan.place.folder ? MendableBy(plan.there->owner, *plan.place.folder) : WHSavePlace::kNever;
     default: return WHSavePlace::kOnceMended;

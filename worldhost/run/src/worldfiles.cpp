@@ -35,6 +35,7 @@
 #include "keptsession.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
+#include "platform/sys/knownversion.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
@@ -496,7 +497,7 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
   if (!read || !ReadWhole(path, damage)) return 2;
   WHNoteParsedWorld(path, parsed.sha256);
-  const std::string whose = WHNoteWorldFileRead(path, opened, parsed);
+  const WHWhoseFile whose = WHNoteWorldFileRead(path, opened, parsed);
   WHEngineState& state = WHState();
   if (state.display) {
     state.display->RDClearOldSectorIDs();
@@ -522,9 +523,9 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   const CRDisplay* display = state.display;
   RAPSetActionMode(display && display->RDIsDesignMode() ? RAP_MODE_DRIVER_DESIGN_ON : RAP_MODE_DRIVER_DESIGN_OFF);
   // A screen saver saves nothing: whose the file is concerns no save of its.
-  if (result == 1 && !whose.empty() && !state.screensaverMode) {
+  if (result == 1 && !whose.said.empty() && !state.screensaverMode) {
     // Shown at once: the notice of the figures below waits for the host.
-    WHReport(kMsgAnotherUsersWorld, kTypeShown, whose.c_str());
+    WHReport(whose.savesRefused ? kMsgOthersWorldRefused : kMsgAnotherUsersWorld, kTypeShown, whose.said.c_str());
     RAPCheckError();
   }
   // The world runs (its items may be removed), but nothing comes in and no save writes it until it
@@ -836,6 +837,15 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
     return 2;
   }
+  // The file as written, known before it has its name: what is written into it later is not the
+  // save's.
+  platform::sys::KnownVersion asWritten;
+  if (!platform::sys::SealOwnFile(fd, &asWritten)) {
+    const int error = errno;
+    dropTemp();
+    WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
+    return 2;
+  }
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -852,7 +862,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, put);
+  WHNoteSaveReplaced(native, save, fd, asWritten, put);
   file.Close();
   if (saved) *saved = std::move(save);
   return 1;
@@ -929,6 +939,9 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
+  // The picture as written, known before it has its name: what is written into it later is the user's.
+  platform::sys::KnownVersion written;
+  ok = ok && platform::sys::SealOwnFile(fd, &written);
   // A picture of the user's at the name is kept before the world's replaces it, or left as it is;
   // a save that wrote no picture keeps nothing.
   std::string notKept;
@@ -938,7 +951,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     put = platform::sys::PutInPlace(folder, temp, leaf, fd, there.goes, platform::sys::AtName::kLeaveAlone);
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd, bytes);
+    WHNotePictureWritten(save, fd, bytes, written);
   } else {
     const int error = errno;
     platform::sys::DropNewFile(folder, temp, fd);
@@ -1025,6 +1038,7 @@ Refusal OwnFileRefusal() {
 int RAPWorldFileRefusesSaves() {
   switch (OwnFileRefusal()) {
     case Refusal::kReadOnly:
+    case Refusal::kKeptToOwners:
     case Refusal::kOtherFolder:
     case Refusal::kFolderDeleted:
     case Refusal::kFolderMoved: return 1;

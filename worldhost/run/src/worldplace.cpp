@@ -18,7 +18,9 @@
 #include "corekit/talvoinfo.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/filefailure.h"
+#include "platform/sys/folderrights.h"
 #include "platform/sys/keptcopy.h"
+#include "platform/sys/knownversion.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "report.h"
@@ -37,6 +39,7 @@ using platform::sys::FileVersion;
 using platform::sys::HeldFolder;
 using platform::sys::IdentityOf;
 using platform::sys::KeepOutcome;
+using platform::sys::KnownVersion;
 using platform::sys::SaveTarget;
 
 constexpr int kTypeShown = 2;
@@ -65,25 +68,26 @@ class Held {
   int fd_;
 };
 
-// A file the session knows at a place: what it is, whose, and as it was when the session last
-// read or wrote it.
+// A file the session knows at a place: what it is, whose, and its version as the session knew it:
+// as the load read it, or as the save wrote it, before it had its name.
 struct SeenFile {
   FileIdentity file;
   uid_t owner = uid_t(-1);
-  FileVersion version;
+  KnownVersion version;
   std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
   std::shared_ptr<const Held> held;
 };
 
 bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
 
-SeenFile Seen(int fd) {
+// The file open as fd, as it stands; written: its version as the save that wrote it knew it.
+SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt) {
   SeenFile seen;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return seen;
+  if (!platform::sys::KnownVersionOfOpenFile(fd, &seen.version, &st)) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
-  seen.version = platform::sys::VersionOf(st);
+  if (written) seen.version = *written;
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
   return seen;
@@ -115,6 +119,7 @@ struct Pending {
   FilePlace place;
   bool kept = false;
   FileIdentity copy{};  // the file kept at "<name>~": the file loaded, or a copy streamed from it
+  KnownVersion loadedAtKeep{};  // the file loaded, as the keep found it
   std::string cause{};  // why a copy that was due was not kept
 };
 
@@ -203,29 +208,30 @@ std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optio
 
 bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == seen.file && st.st_uid == seen.owner; }
 
-// Whether the file holds what the session last saw in it: a write since changes its size or the
-// time it was last written.
-bool Unwritten(const struct stat& st, const FileVersion& seen) {
-  const FileVersion now = platform::sys::VersionOf(st);
-  return now.size == seen.size && now.written == seen.written;
+// Whether the file, as lstat shows it, holds what the session knew in it: a write since changes its
+// size or the time it was last written.
+bool Unwritten(const struct stat& st, const SeenFile& seen) {
+  return platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
 }
 
-// The record of the copy kept at "<name>~" beside the world at place (copy: the file kept there)
-// as the save left it: its version, and the bytes the load read where the file loaded holds them
-// still (nothing written into it since), so that a later session knows it without reading it, and
-// by its bytes where only its version moves. None where the name holds another file by now.
-std::optional<SavedRecord> KeptCopyRecord(const FilePlace& place, const FileIdentity& copy, const KnownPlace& loaded) {
+// The record of the copy kept at "<name>~" beside the world at place as the save left it (done: the
+// copy put there, and the file loaded as the keep found it), for a later session to know it by: the
+// file loaded itself, as the keep found it, or a copy streamed from it, which had its name before
+// its version was known and is known by its bytes; and the bytes the load read, where the file
+// loaded held them still when it was kept. None where the name holds another file by now, or one
+// written into since it was kept.
+std::optional<SavedRecord> KeptCopyRecord(const FilePlace& place, const Pending& done, const KnownPlace& loaded) {
   const FilePlace at = CopyBeside(place);
-  struct stat st {}, file {};
+  struct stat st {};
   if (fstatat(at.folder->Fd(), at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      !(IdentityOf(st) == copy) || st.st_uid != geteuid())
+      !(IdentityOf(st) == done.copy) || st.st_uid != geteuid())
     return std::nullopt;
-  SavedRecord record{static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)};
-  const Held* held = loaded.file.held.get();
-  if (loaded.loaded && loaded.loaded->size == record.size && held && fstat(held->Fd(), &file) == 0 &&
-      Unwritten(file, loaded.file.version))
-    record.sha256 = loaded.loaded->sha256;
-  return record;
+  const FileVersion now = platform::sys::VersionOf(st);
+  const KnownVersion& load = loaded.file.version;
+  const bool loadsBytes = loaded.loaded && loaded.loaded->size == static_cast<std::uint64_t>(now.size) &&
+                          load.sealed && platform::sys::UnwrittenSince(done.loadedAtKeep.version, load.version);
+  const KnownVersion known = done.copy == loaded.file.file ? done.loadedAtKeep : KnownVersion{now, false};
+  return corekit::RecordAsLeft(now, known, loadsBytes ? loaded.loaded->sha256 : "");
 }
 
 // The folder part of a native name, as it names it.
@@ -336,19 +342,28 @@ std::string ModeText(mode_t mode) {
   return text;
 }
 
-// What the user is told of a world file of another user's that a save of theirs could replace:
-// whose it is, and that the saves are the user's own files, new files of the folder (within the
-// user's umask, or the folder's default ACL).
-std::string WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
+// What the user is told of a world file of another user's that they may write: whose it is, and
+// what a save of it does there, as the save's own plan finds the place: the saves are the user's
+// own files, new files of the folder (within the user's umask, or the folder's default ACL), or
+// they are refused there, for the cause the save gives, and Save as... is the way on.
+WHWhoseFile WhoseFile(const std::string& path, const SeenFile& file, int fd, const HeldFolder& folder) {
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return "";
+  if (file.owner == geteuid() || !file.grant || faccessat(AT_FDCWD, byDescriptor.c_str(), W_OK, 0) != 0) return {};
   const std::string owner = OwnerName(file.owner);
+  const SaveTarget plan = WHPlanWorldSave(platform::sys::NativePath(path), true).plan;
+  const std::string refused = !plan.Allowed()                               ? plan.Cause()
+                              : platform::sys::NewFileRefusal(folder) != 0 ? "its folder refuses new files"
+                                                                          : "";
+  if (!refused.empty())
+    return {path + " belongs to " + owner + ": " + refused +
+                ", so your saves of it are refused here; Save as... keeps the world in a file of your own.",
+            true};
   const mode_t now = file.grant->mode & 0777;
   bool byAcl = false;
   const mode_t saved = platform::sys::NewFileModeIn(folder, &byAcl) & now;
-  return path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
-         (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
-         (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + ".";
+  return {path + " belongs to " + owner + ": your saves of it are files of your own, mode " + ModeText(saved) +
+          (byAcl ? " as the folder's default ACL allows" : " as your umask allows") +
+          (saved == now ? "" : ", not " + ModeText(now) + " as it is now") + "."};
 }
 
 }  // namespace
@@ -371,10 +386,11 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
   if (opened->fd < 0) opened->error = errno;
 }
 
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const SavedRecord& bytes) {
-  if (!opened.place.folder || opened.fd < 0) return "";
+WHWhoseFile WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const SavedRecord& bytes) {
+  if (!opened.place.folder || opened.fd < 0) return {};
   NoteSpelling(platform::sys::NativePath(path), opened.place);
-  KnownPlace read{opened.place, Seen(opened.fd)};
+  const SeenFile file = Seen(opened.fd);
+  KnownPlace read{opened.place, file};
   read.loaded = bytes;
   const KnownPlace* there = At(opened.place);
   // Where the session saved already, the copy stays as its first save left it, whatever file a
@@ -385,11 +401,11 @@ std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened
   }
   if (there) read.pictureWritten = there->pictureWritten;
   read.pictureFound = UsersPictureAt(opened.place, read.pictureWritten);
-  // Said once: a reload of the file the session knows says nothing new.
-  const std::string whose =
-      there && Same(there->file, read.file) ? "" : WhoseFile(path, read.file, opened.fd, *opened.place.folder);
+  // Said once: a reload of the file the session knows says nothing new. What a save does there is
+  // judged as the session now knows the place.
+  const bool said = there && Same(there->file, read.file);
   Note(std::move(read));
-  return whose;
+  return said ? WHWhoseFile{} : WhoseFile(path, file, opened.fd, *opened.place.folder);
 }
 
 std::shared_ptr<const HeldFolder> WHWorldFolderHeld(const std::string& path) {
@@ -437,7 +453,7 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
     // the file its last save wrote, as that save left it.
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
-    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file.version)); };
+    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file)); };
     save.pictureIsTheWorlds = true;
     return save;
   }
@@ -466,6 +482,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
     return recorded && platform::sys::SameAsJudged(now, *recorded);
   };
+  if (there->file.held) platform::sys::KnownVersionOfOpenFile(there->file.held->Fd(), &pending.loadedAtKeep);
   std::string earlier;
   const platform::sys::KeepResult result =
       platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner, givesWay, &earlier);
@@ -476,7 +493,8 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put) {
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& written,
+                        const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -488,13 +506,13 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   // For the sessions to come, the copy kept as the save left it (the save's own rename changed its
   // version): the program's to replace while it stays so.
   if (done.kept && there) {
-    const std::optional<SavedRecord> copy = KeptCopyRecord(place, done.copy, *there);
+    const std::optional<SavedRecord> copy = KeptCopyRecord(place, done, *there);
     if (!copy || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *copy))
       corekit::ForgetRecord(CopyBeside(place), SavedKind::kCopy);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
-                  Seen(fd),
+                  Seen(fd, written),
                   there ? there->pictureFound : std::nullopt,
                   there ? there->pictureWritten : std::nullopt,
                   true,
@@ -628,15 +646,18 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes) {
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes, const KnownVersion& written) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
-  SavedRecord record = corekit::SavedRecordOf(bytes.data(), bytes.size());
-  platform::sys::FileVersion version;
-  if (platform::sys::VersionOfOpenFile(fd, &version)) record.version = version;
+  // Only what the save wrote: bytes written into the picture once it had its name are the user's.
+  FileVersion now;
+  std::optional<SavedRecord> record;
+  if (platform::sys::VersionOfOpenFile(fd, &now))
+    record = corekit::RecordAsLeft(now, written, corekit::SavedRecordOf(bytes.data(), bytes.size()).sha256);
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
-  corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, record);
+  if (!record || !corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, *record))
+    corekit::ForgetRecord(PictureBeside(place), SavedKind::kPicture);
 }
 
 std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put) {

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/knownversion.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
@@ -76,11 +77,16 @@ struct WHWorldFileOpened {
 };
 // Opens the world file at path for a load: its folder found once and held, the file opened there.
 void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened);
+// What a load tells the user of the world file it read, where it is another user's that the user
+// may write and the session did not know it: whose it is, and what a save of it does there.
+struct WHWhoseFile {
+  std::string said;           // "" where nothing is to be told
+  bool savesRefused = false;  // the folder refuses the user's saves of it
+};
 // A load read the world file opened so, as path: the session now knows its place, the file, and
 // the picture beside it; bytes: the record of what it read. What the user is to be told of the
-// file, or "": whose it is, where it is another user's that a save could replace and the session
-// did not know it.
-std::string WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const corekit::SavedRecord& bytes);
+// file.
+WHWhoseFile WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const corekit::SavedRecord& bytes);
 // The folder the session holds for the world file named path (as a load or a save was given the
 // name), or none.
 std::shared_ptr<const platform::sys::HeldFolder> WHWorldFolderHeld(const std::string& path);
@@ -103,11 +109,13 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 // user's at that name kept beside it first. False when nothing was kept; the save goes on all the
 // same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
-// After the save put its file (open as fd) in place: the file is now the session's, known by its
-// descriptor, and name leads to it; the copy its keep made is recorded for the sessions to come.
-// The user is told, once, where a file that stood at the copy's name was kept, when a copy due
-// could not be kept, and of a file found in the world's place, kept where put says.
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const platform::sys::PutResult& put);
+// After the save put its file (open as fd; written: its version as the save wrote it, before it had
+// its name) in place: the file is now the session's, known by its descriptor as the save wrote it,
+// and name leads to it; the copy its keep made is recorded for the sessions to come. The user is
+// told, once, where a file that stood at the copy's name was kept, when a copy due could not be
+// kept, and of a file found in the world's place, kept where put says.
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd,
+                        const platform::sys::KnownVersion& written, const platform::sys::PutResult& put);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it stays at the name, as no name beside it could take it or the folder does not let the
 // user move it, or it is kept where put says (the names changed under the save); and what a file
@@ -131,9 +139,11 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save);
 // it could not be kept: it stays, and the picture is not written.
 bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
 // After a save wrote the world's picture at its name beside the world (the file open as fd, of the
-// bytes given): what it wrote is recorded as the program's picture there, as it left it, for the
-// session and for the sessions to come.
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
+// bytes given; written: its version as the save wrote it, before it had its name): what it wrote is
+// recorded as the program's picture there, as it left it, for the session and for the sessions to
+// come. A picture written into since it had its name is the user's, and nothing is recorded.
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes,
+                          const platform::sys::KnownVersion& written);
 // Why the world's picture (image: its path) was not put in place, where put says what a file found
 // at its name came to: it stays, not the world's picture, or it is kept where put says (the names
 // changed under the save); and what a file that replaced the picture as it was put came to, said

@@ -24,6 +24,7 @@
 #include "platform/sys/keptcopy.h"
 #include "support/enginehome.h"
 #include "support/enginescope.h"
+#include "support/namewriter.h"
 #include "support/runningengine.h"
 #include "support/sessionprocess.h"
 #include "support/worldwriter.h"
@@ -560,6 +561,29 @@ TEST(KeptCopy, TheCopysNameGivesWayOnlyToTheCopyThisProgramPutThere) {
     if (c.kept) EXPECT_TRUE(whtest::ReadFile(aside) == standing) << "what was kept as mine.rwq.~1~ changed";
     EXPECT_EQ(WorldsFiles(folder).size(), c.kept ? 3u : 2u);
   }
+}
+
+// Another program writes a world of the user's into the copy in place the moment the first
+// session's save has kept the file as loaded as "mine.rwq~" (`cp`, landing just after the save's
+// rename). What it wrote is not the copy this program kept: the next session's first save keeps it
+// as "mine.rwq.~1~" and says so, never replacing it as the program's own.
+TEST(KeptCopy, AWorldWrittenIntoTheCopyAsTheSaveKeepsItIsNotTakenForTheCopy) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("copywrittenin");
+  const std::string world = UsersWorld(folder), copy = world + "~", aside = world + ".~1~";
+  const std::string theirs = "a world of the user's, written in place";
+  {
+    whtest::SessionProcess first(world);
+    ASSERT_TRUE(first.Loaded());
+    whtest::NameWriter writer(folder, "mine.rwq~", whtest::WriteInPlace, {theirs});
+    ASSERT_TRUE(writer.Ready());
+    EXPECT_EQ(first.Save(/*changed=*/true).result, 1);
+    writer.Stop();
+    ASSERT_EQ(writer.Written(), 1);
+  }
+  ASSERT_EQ(whtest::ReadFile(copy), theirs);
+  EXPECT_EQ(SessionSaves(world, 1), std::vector<std::string>{CopyKeptAs(world, aside)});
+  EXPECT_EQ(whtest::ReadFile(aside), theirs) << "what was written into mine.rwq~ is lost";
 }
 
 // What an earlier build kept in the user's settings (the bytes of the copy it kept and of the

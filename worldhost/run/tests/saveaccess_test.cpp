@@ -14,6 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,15 +236,19 @@ TEST(SaveAccess, AnotherUsersMoveAtAStepOfTheSaveNeverWidensNorReplacesTheWorld)
   umask(mask);
 }
 
-// What what() says when run by another user of the system (the session forked, become that user);
-// none where that user cannot reach the world's folder (a TMPDIR of root's own).
-std::optional<std::string> AsUser(uid_t user, const std::string& world, const std::function<std::string()>& what) {
+// What what() says when run by another user of the system (the session forked, become that user,
+// a member of the groups given); none where that user cannot reach the world's folder (a TMPDIR of
+// root's own).
+std::optional<std::string> AsUser(uid_t user, const std::string& world, const std::function<std::string()>& what,
+                                  const std::vector<gid_t>& groups = {}) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
     close(out[0]);
-    if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0) _exit(3);
+    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(user, user, user) != 0 ||
+        setresuid(user, user, user) != 0)
+      _exit(3);
     if (access(fs::path(world).parent_path().c_str(), X_OK) != 0) _exit(2);
     const std::string text = what();
     _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4);
@@ -433,6 +438,95 @@ TEST(SaveAccess, APlaceIsJudgedAsTheSaveFindsIt) {
     SCOPED_TRACE(*found);
     EXPECT_EQ(std::stoi(*found), static_cast<int>(c.judged));
     EXPECT_EQ(found->substr(2, 1), c.judged == WHSavePlace::kTakes ? "1" : "2") << "the save did not agree";
+  }
+}
+
+// A team mate opens the user's world (the user's, 0660, of the team's group) in a team folder where
+// a save of the mate's cannot take its place: a sticky one (3775, the user's), which keeps each
+// name to the file's owner and the folder's, or one that takes no new files of the mate's. The load
+// tells the mate so, and that Save as... is the way on, never that their saves are files of their
+// own; File > Save is refused for the same cause, touching nothing in the folder, and the end would
+// offer Save as... without Retry; Save As into a folder of the mate's own keeps the world.
+TEST(SaveAccess, ATeamMateIsToldAtTheLoadWhereTheFolderRefusesTheirSaves) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as two users";
+  constexpr gid_t kTeam = 4242;
+  const uid_t mate = 3000000 + static_cast<uid_t>(getpid()) % 1000000;
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    const char* cause;  // what the load says refuses the saves
+    const char* saved;  // what File > Save says, after the world's path or the folder's
+    const char* refuses;  // RAPWorldFileRefusesSaves, RAPWorldFileBeyondMending
+  } cases[] = {
+      {"a sticky team folder", 03775, "only the file's owner or the folder's owner may replace it in this folder",
+       ": only the file's owner or the folder's owner may replace it in this folder", "11"},
+      {"a folder that takes no new files of the mate's", 0755, "its folder refuses new files", " refuses new files",
+       "01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Where the mate can reach it: not inside this process's own scratch folder.
+    const systest::ScratchFolder scratch("teamrefuses");
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    const fs::path team = scratch.path() / "team", own = scratch.path() / "own";
+    fs::create_directory(team);
+    fs::create_directory(own);
+    ASSERT_EQ(chown(own.c_str(), mate, mate), 0);
+    const std::string world = (team / "plan.rwq").string(), mine = (own / "plan.rwq").string();
+    fs::copy_file(whtest::DefaultWorld(), world);
+    ASSERT_EQ(chown(world.c_str(), kOtherUser, kTeam), 0);
+    ASSERT_EQ(chmod(world.c_str(), 0660), 0);
+    ASSERT_EQ(chown(team.c_str(), kOtherUser, kTeam), 0);
+    ASSERT_EQ(chmod(team.c_str(), c.folderMode), 0);
+    const std::string bytes = whtest::ReadFile(world);
+    RunningEngine engine(64, 48, "Mock");
+    ASSERT_EQ(engine.Start(), 1);
+    // The messages' texts as the install ships them.
+    ASSERT_EQ(engine.Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
+    const std::optional<std::string> said = AsUser(
+        mate, world,
+        [&] {
+          if (engine.Load(world) != 1) return "not loaded: " + engine.Comment();
+          // What the load told the mate, on a line: in a notice, or in a box where the mate may
+          // start none from this process's temporary folder (root's).
+          std::string text;
+          for (const std::string& notice : engine.Notices()) text += notice + " / ";
+          for (const auto& box : engine.Host().Messages()) {
+            std::string said = box.text;
+            std::replace(said.begin(), said.end(), '\n', ' ');
+            text += said + " / ";
+          }
+          text += "\n";
+          engine.Info().RISetComment("");
+          text += std::to_string(FileSave()) + " " + engine.Comment() + "\n";
+          text += std::to_string(RAPWorldFileRefusesSaves()) + std::to_string(RAPWorldFileBeyondMending()) + "\n";
+          return text + std::to_string(RAPSaveWorld(mine.c_str())) + "\n";
+        },
+        {kTeam});
+    if (!said) GTEST_SKIP() << "a user other than root cannot reach " << team;
+    const std::string whose = world + " belongs to " + platform::sys::UserNameOf(kOtherUser) + ": " + c.cause +
+                              ", so your saves of it are refused here; Save as... keeps the world in a file of "
+                              "your own.";
+    const std::string saveSaid = std::string(c.saved).starts_with(":") ? world + c.saved : c.saved;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = said->find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(said->substr(at, end - at));
+    ASSERT_EQ(lines.size(), 4u) << *said;
+    EXPECT_NE(lines[0].find("This world's file belongs to another user, and its folder refuses your saves of it. " +
+                            whose),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("are files of your own"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("2 ")) << lines[1];
+    EXPECT_NE(lines[1].find(saveSaid), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], c.refuses);
+    EXPECT_EQ(lines[3], "1") << "Save As into the mate's own folder";
+    EXPECT_TRUE(whtest::ReadFile(world) == bytes) << "the world was changed";
+    EXPECT_EQ(OwnerOf(world), kOtherUser);
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(team)) made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{"plan.rwq"});
+    EXPECT_EQ(OwnerOf(mine), mate);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -374,6 +375,66 @@ TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
     EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
   }
   EXPECT_GT(killedAt, 1);
+}
+
+// A program of another user's that may read the world's folder holds it locked (`flock DIR sleep
+// 900`), the lock by which the saves take turns at its names: here a process of the test's, which
+// the lock does not tell from one. No File > Save waits for its turn longer than a user notices (the
+// waits it took add up to less than a tenth of a second); each saves the world and its picture and
+// keeps the file as loaded, and leaves nothing of its own.
+TEST(SaveTemps, AFolderLockAnotherProgramHoldsKeepsNoSaveWaiting) {
+  constexpr int kSaves = 5;
+  constexpr std::chrono::milliseconds kNoticed{100};
+  const fs::path folder = whtest::FreshFolder("lockedfolder");
+  const std::string world = WorldIn(folder);
+  const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
+  // The holder, started before the engine (whose driver may run threads): it locks the folder, says
+  // so, and holds the lock until its pipe closes.
+  int locked[2], release[2];
+  ASSERT_EQ(pipe2(locked, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(release[1]);  // so that the release is seen once the test closes its end
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char word = 'x';
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &word, 1) != 1) _exit(1);
+    _exit(read(release[0], &word, 1) == 0 ? 0 : 2);
+  }
+  ASSERT_GT(holder, 0);
+  close(locked[1]);
+  close(release[0]);
+  char word = 0;
+  ASSERT_EQ(read(locked[0], &word, 1), 1) << "the folder was not locked";
+  close(locked[0]);
+  // The waits each save takes for its turn, added up rather than slept.
+  static std::chrono::nanoseconds waited{0};
+  const platform::sys::TurnPause sleeping = platform::sys::SetTurnPauseForTests(
+      [](const timespec& pause) { waited += std::chrono::seconds(pause.tv_sec) + std::chrono::nanoseconds(pause.tv_nsec); });
+  {
+    whtest::RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    for (int save = 0; save < kSaves; ++save) {
+      SCOPED_TRACE("save " + std::to_string(save + 1));
+      waited = {};
+      int out = -1;
+      EXPECT_EQ(RAPFileSave(&out), 1) << engine.Comment();
+      EXPECT_EQ(out, 1);
+      EXPECT_LT(waited, kNoticed) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                                  << " ms for its turn";
+    }
+    EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+  }
+  platform::sys::SetTurnPauseForTests(sleeping);
+  close(release[1]);
+  int status = -1;
+  EXPECT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder was not held throughout";
+  EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
+  EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "no picture";
+  EXPECT_TRUE(whtest::ReadFile(world + "~") == whtest::ReadFile(whtest::DefaultWorld())) << "the file loaded was not kept";
+  EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
 }
 
 // Worlds whose names take up to the most bytes a name may have, some of characters of two bytes:

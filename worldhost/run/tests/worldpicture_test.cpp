@@ -26,6 +26,7 @@
 #include "platform/sys/heldfolder.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
+#include "support/namewriter.h"
 #include "support/sessionprocess.h"
 #include "support/worldwriter.h"
 #include "throwawayuser.h"
@@ -55,19 +56,8 @@ ino_t InodeOf(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Writes over the file at its name in place, as cp does: the same file, other bytes.
-void WriteInPlace(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
-
-// Puts a new file at the name, as mv does.
-void RenameOver(const std::string& path, const std::string& bytes) {
-  const std::string made = whtest::WriteFile(path + ".new", bytes);
-  ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
-}
+using whtest::RenameOver;
+using whtest::WriteInPlace;
 
 // A picture of the user's, of the world's picture's size: text, then filler.
 std::string UsersPicture(const std::string& text) {
@@ -180,6 +170,64 @@ TEST(WorldPicture, APictureWrittenOverTheWorldsWhileItRunsIsKeptAndTold) {
   EXPECT_EQ(engine.Notices().size(), told);
   EXPECT_NE(InodeOf(picture), before);
   EXPECT_FALSE(fs::exists(picture + ".~3~"));
+}
+
+// A photo of the user's, the nth.
+std::string Photo(int n) { return UsersPicture("photo " + std::to_string(n)); }
+
+// Whether the picture at the path is one a save wrote (a BMP's bytes), not a photo of the user's.
+bool SavesPicture(const std::string& path) {
+  char head[2] = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool bmp = fd >= 0 && read(fd, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
+  if (fd >= 0) close(fd);
+  return bmp;
+}
+
+// While File > Save runs again and again, the user writes photo after photo over the world's
+// picture, each as soon as a save has put the picture there: copied over it in place (the same
+// file written anew, as cp does) or renamed over it (as mv does). Nothing the user wrote is taken
+// for the save's own: every photo stands in a file afterwards, and each one a save took from the
+// picture's name is kept beside it under a path the user was told.
+TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold) {
+  constexpr int kPhotos = 30, kMostSaves = 300;
+  const struct {
+    const char* how;
+    whtest::NameWriter::Way way;
+  } ways[] = {{"copied in place", WriteInPlace}, {"renamed over it", RenameOver}};
+  std::vector<std::string> photos;
+  for (int n = 0; n < kPhotos; ++n) photos.push_back(Photo(n));
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.how);
+    const fs::path folder = WorldFolder(std::string("photos-") + (w.way == WriteInPlace ? "inplace" : "renamed"));
+    const std::string picture = PictureOf(folder);
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load((folder / kWorldLeaf).string()), 1);
+    // Each photo as soon as a save put its picture at the name.
+    whtest::NameWriter writer(folder, kPictureLeaf, w.way, photos, SavesPicture);
+    ASSERT_TRUE(writer.Ready());
+    int saves = 0;
+    for (; saves < kMostSaves && writer.Written() < kPhotos; ++saves) ASSERT_EQ(FileSave(), 1) << engine.Comment();
+    writer.Stop();
+    ASSERT_EQ(writer.Written(), kPhotos) << "in " << saves << " saves";
+    std::map<std::string, std::string> files;  // bytes, and where they stand
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) files[whtest::ReadFile(entry.path())] = entry.path().string();
+    std::string told;
+    for (const std::string& notice : engine.Notices()) told += notice + "\n";
+    int lost = 0;
+    for (int n = 0; n < kPhotos; ++n) {
+      const auto found = files.find(Photo(n));
+      if (found == files.end()) {
+        ++lost;
+        continue;
+      }
+      if (found->second != picture)
+        EXPECT_NE(told.find(found->second), std::string::npos) << found->second << " was not told:\n" << told;
+    }
+    EXPECT_EQ(lost, 0) << "of " << kPhotos << " photos, in " << saves << " saves";
+  }
 }
 
 // In a team folder (setgid, 2775) the photo beside the world is kept under the first free name,

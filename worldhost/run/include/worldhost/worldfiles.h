@@ -40,8 +40,9 @@ int RAPFileSave(int* out);
 int RAPFileMakeDefault();
 int RAPIsCurrentWorldNamed();   // 1 for a world file
 // 1 when the named world's own file takes no save, for a cause only another file mends: it is
-// marked read-only, or its folder was deleted, moved away or re-pointed since the world was loaded
-// or saved there. Save As is the way on. 0 otherwise.
+// marked read-only, its folder keeps it to its owner and the folder's (another user's, in a sticky
+// folder), or its folder was deleted, moved away or re-pointed since the world was loaded or saved
+// there. Save As is the way on. 0 otherwise.
 int RAPWorldFileRefusesSaves();
 // 1 when nothing the user may change lets the named world's own file take a save: the folder it
 // was loaded or saved in was deleted, or another folder stands at its name since (a backup restored

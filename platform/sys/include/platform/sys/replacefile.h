@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdio>
 #include <functional>
@@ -121,12 +122,18 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // file that another one replaced is never put. The file expected there is marked as the save's own
 // at `from` before the swap brings it there to be removed; nothing else that comes to `from` is, and
 // no leftover rule takes it. This program's saves take turns at a folder's names (two sessions of
-// one world never swap each other's files), so only what others do meanwhile is met. Elsewhere (FAT
+// one world never swap each other's files), so only what others do meanwhile is met; a turn is
+// waited for a moment at most (anyone who may read the folder can hold it). Elsewhere (FAT
 // through FUSE) what stands at `to` is judged just before a plain rename. Afterwards `to` must hold
 // the file written: if another file took its place, that is said (replaced). Put in place, the new
 // file bears no save's mark.
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
                      const std::function<bool(const struct stat&)>& expected, AtName unexpected);
+
+// How a save waits between its looks for its turn at a folder's names (a sleep); a test puts its
+// own in to count the waits. The one in place before is returned; null puts the sleep back.
+using TurnPause = void (*)(const timespec& pause);
+TurnPause SetTurnPauseForTests(TurnPause pause);
 
 // Makes a rename into a file's folder durable (syncs the folder); false when it could not.
 bool SyncFolderOf(const std::string& native);

@@ -56,6 +56,7 @@ struct SaveTarget {
     kOtherFolder,    // the name leads to another folder than the one the caller holds for it
     kFolderDeleted,  // the folder the caller holds for the name was deleted
     kFolderMoved,    // it was moved away or renamed: the name leads to no folder
+    kKeptToOwners,   // a sticky folder keeps the file at the name to its owner and the folder's
   };
 
   FilePlace place;          // where the save writes: the folder, held, and the name in it
@@ -71,6 +72,8 @@ struct SaveTarget {
   std::string refused;      // the file, link or folder the refusal names
 
   bool Allowed() const { return refusal == Refusal::kNone; }
+  // Why the save is refused, in words that follow what it names; "" for none.
+  std::string Cause() const;
   // "<name>: <why>", for a refusal.
   std::string Reason() const;
   // Refuses the plan, naming what refuses it, with errno set to the system's nearest word for it.
@@ -93,7 +96,9 @@ SaveTarget ResolveSave(const std::string& native, bool followLinks = true,
 // another user's file, which only limits it to that file's permission bits). Anything but a plain
 // file there refuses the plan, and so does one marked read-only: the known file, a file of the
 // user's own, or, where the caller knows none there, the file it means to replace. Another user's file in place of the known
-// one is no mark of the user's: the caller keeps it aside.
+// one is no mark of the user's: the caller keeps it aside. The file the caller means to replace
+// refuses the plan too where the folder does not let the user take it from its name (another
+// user's, in a sticky folder of another's).
 void PlanGrant(SaveTarget& plan, const std::optional<FileGrant>& known = std::nullopt);
 
 // Both steps, for a caller that knows nothing of the place.

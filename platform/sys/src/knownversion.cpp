@@ -1,0 +1,66 @@
+#include "platform/sys/knownversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdint>
+
+namespace platform::sys {
+
+namespace {
+
+constexpr std::int64_t kNanos = 1000000000;
+constexpr std::int64_t kDecimal = 10;
+// The widest step a file system keeps times in (FAT's), for times of whole seconds.
+constexpr std::int64_t kWidestStep = 2 * kNanos;
+// How long before the clock a file of the program's own is dated to seal it: a step wider than
+// those of every file system that keeps times finer than a millisecond.
+constexpr std::int64_t kSealedBefore = 1000000;
+
+// The kernel's clock as it dates writes: the time of its last tick.
+std::int64_t ClockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now.tv_sec * kNanos + now.tv_nsec;
+}
+
+// The step of the file system's times, as a time it gave shows it at most: the largest power of
+// ten that divides its nanoseconds, or, for whole seconds, the widest step.
+std::int64_t StepOf(std::int64_t time) {
+  std::int64_t nanos = time % kNanos;
+  if (nanos < 0) nanos += kNanos;
+  if (nanos == 0) return kWidestStep;
+  std::int64_t step = 1;
+  while (nanos % (step * kDecimal) == 0) step *= kDecimal;
+  return step;
+}
+
+}  // namespace
+
+bool KnownVersionOfOpenFile(int fd, KnownVersion* known, struct stat* st) {
+  // The clock first: every write after the look is dated at least as late.
+  const std::int64_t clock = ClockNow();
+  struct stat seen {};
+  if (!known || fstat(fd, &seen) != 0) return false;
+  if (st) *st = seen;
+  known->version = VersionOf(seen);
+  known->sealed = clock >= known->version.written + StepOf(known->version.written);
+  return true;
+}
+
+bool SealOwnFile(int fd, KnownVersion* known) {
+  if (!KnownVersionOfOpenFile(fd, known)) return false;
+  if (known->sealed) return true;
+  const std::int64_t before = ClockNow() - kSealedBefore;
+  const timespec times[2] = {{0, UTIME_OMIT}, {before / kNanos, before % kNanos}};
+  // Where the time cannot be set, the file is known as it stands, unsealed.
+  return futimens(fd, times) != 0 || KnownVersionOfOpenFile(fd, known);
+}
+
+bool UnwrittenSince(const FileVersion& now, const FileVersion& known) {
+  return now.device == known.device && now.inode == known.inode && now.size == known.size &&
+         now.written == known.written;
+}
+
+}  // namespace platform::sys
