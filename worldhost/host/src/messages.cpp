@@ -97,7 +97,7 @@ int RAPCheckError(int displayTime) {
   }
   info->RISetInfoType(0);
   info->RISetInfoMessage(kNoError);
-  info->RISetComment("<empty>");
+  info->RISetComment("");
   return result;
 }
 

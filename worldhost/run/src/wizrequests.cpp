@@ -339,7 +339,8 @@ const OptionalCommand kVolumeControl{
     kMsgNoVolumeControl};
 
 // Starts the first installed command of the table: 1 with nothing pending; 0 with the message
-// pending (type 2) when none is installed or it could not be started.
+// pending (type 2) when none is installed, its comment the programs looked for, or when it could not
+// be started, its comment the program.
 int StartOptionalCommand(const OptionalCommand& table) {
   std::vector<std::string> commands;
   if (RUIsRegKeyReadable(HKEY_CURRENT_USER, table.key)) {
@@ -349,11 +350,15 @@ int StartOptionalCommand(const OptionalCommand& table) {
   } else {
     commands.assign(table.stock.begin(), table.stock.end());
   }
+  std::string lookedFor;
   for (const std::string& command : commands) {
     std::vector<std::string> args = platform::sys::SplitArguments(command);
     if (args.empty()) continue;
     const std::string program = platform::sys::FindProgram(args.front());
-    if (program.empty()) continue;
+    if (program.empty()) {
+      lookedFor += (lookedFor.empty() ? "" : ", ") + args.front();
+      continue;
+    }
     args.front() = program;
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -363,10 +368,11 @@ int StartOptionalCommand(const OptionalCommand& table) {
       WHReport(kMsgNone, 0);
       return 1;
     }
-    WHReport(kMsgCannotStart, kTypeShown);
+    WHReport(kMsgCannotStart, kTypeShown, program.c_str());
     return 0;
   }
-  WHReport(table.noneInstalled, kTypeShown);
+  const std::string cause = lookedFor.empty() ? "" : "None of these is installed: " + lookedFor + ".";
+  WHReport(table.noneInstalled, kTypeShown, cause.c_str());
   return 0;
 }
 
