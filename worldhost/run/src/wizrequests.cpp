@@ -169,17 +169,15 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   SMAddPending();
   SMFlush();
   WHHelperRequest request{file, program.task, 0, false, wallList};
+  // The host is asked even for a program that is not there: where the folder keeps every program
+  // of it from starting (others may add names to it), the host says so, as for any of its programs.
   const std::string path = bin + program.name;
-  if (access(platform::sys::NativePath(path).c_str(), X_OK) != 0) {
-    WHWithdrawRequest(request);
-    return Fail(program, kMsgProgramNotFound, {}, told);
-  }
   const char* argv[] = {path.c_str(), file, nullptr};
   const RHHostTable& host = RHGetHostTable();
   request.handle = host.startHelper(host.context, argv, bin.c_str());
   if (request.handle <= 0) {
     WHWithdrawRequest(request);
-    return Fail(program, kMsgCannotStart, {}, told);
+    return Fail(program, WHWhyNotStarted(path), {}, told);
   }
   WHHelpers().requests.push_back(request);
   WHReport(kMsgNone, 0);  // started: nothing is left pending for the caller's check to show
