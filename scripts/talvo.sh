@@ -13,7 +13,10 @@ build=${TALVO_BUILD_DIR:-$top/build}
 # folder is made as every folder of the install is, only you may write in it whatever your umask and
 # a setgid folder above it, and judged as made.
 "$build/bin/installdefaults" --make-install-folder "$prefix"
-cmake --install "$build" --prefix "$prefix"
+# CMake names every program whose library path it sets for the install folder; that says nothing
+# the user can act on. Its errors go to stderr, which is left alone, and a failed install still
+# stops the script (pipefail).
+cmake --install "$build" --prefix "$prefix" | sed '/^-- Set runtime path of /d'
 mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
 echo "Talvo is installed in $prefix"
 

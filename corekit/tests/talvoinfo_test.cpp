@@ -243,8 +243,7 @@ TEST_F(InfoTest, WalkingTheSheets) {
 TEST_F(InfoTest, CommentAndLogName) {
   CTalvoInfo info;
   char text[261];
-  ASSERT_EQ(info.RIGetComment(text), 1);
-  EXPECT_STREQ(text, "<empty>");
+  EXPECT_EQ(info.RIGetComment(text), 0);  // none yet
   EXPECT_EQ(info.RIGetLogFileName(text), 0);
   info.RISetComment("in room 3");
   info.RICatComment("item 7");

@@ -1,8 +1,12 @@
 #include "deskprefs.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/menubase.h"
 #include "corekit/filelists.h"
 #include "envkit/shortcuts.h"
+#include "platform/sys/commandline.h"
 #include "record.h"
 #include "sheet.h"
 
@@ -11,6 +15,13 @@ namespace deskprefs {
 const char* const kProgramName = "Talvo Setup";
 const char* const kNotStoredText = "Not all of your settings could be stored.";
 
+namespace {
+
+constexpr const char* kWords[] = {"SetupWizard", "SetupReboot", "SetupProperty", "SetupPropNoRun", "lumbrixview"};
+constexpr char kUsage[] = "deskprefs [SetupWizard | SetupReboot | SetupProperty | SetupPropNoRun | lumbrixview]";
+
+}  // namespace
+
 RunMode ModeOf(const std::string& word) {
   if (word == "SetupWizard") return {Mode::Wizard, false, "Talvo Setup Wizard"};
   if (word == "SetupReboot") return {Mode::Reboot, false, kProgramName};
@@ -18,10 +29,10 @@ RunMode ModeOf(const std::string& word) {
   return {Mode::Sheet, word == "lumbrixview", kProgramName};
 }
 
-std::string ModeWord(const std::vector<std::string>& args) {
-  for (const std::string& arg : args)
-    if (arg.empty() || arg.front() != '-') return arg;
-  return {};
+std::optional<std::string> ModeWord(const std::vector<std::string>& args) {
+  if (args.empty()) return std::string();
+  if (args.size() > 1 || std::ranges::find(kWords, args.front()) == std::end(kWords)) return std::nullopt;
+  return args.front();
 }
 
 RunState& State() {
@@ -35,6 +46,8 @@ CRFileNameList& TemporaryFiles() {
 }
 
 int Run(const std::vector<std::string>& args) {
+  const std::optional<std::string> word = ModeWord(args);
+  if (!word) return platform::sys::SayUsage(kUsage);
   EnvkitInitialise();
   CRFileNameList& temporary = TemporaryFiles();
   temporary.FNInitialise();
@@ -42,7 +55,7 @@ int Run(const std::vector<std::string>& args) {
     EnvkitTerminate();
     return 1;
   }
-  const RunMode mode = ModeOf(ModeWord(args));
+  const RunMode mode = ModeOf(*word);
   // The player's settings and folders are those of the install the program runs from.
   if (mode.menuBase) common::SetMenuBaseFromProgram();
   ResetRecord();

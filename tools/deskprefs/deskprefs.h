@@ -1,9 +1,10 @@
 // deskprefs: "Talvo Setup". The installer starts it with "SetupWizard" (or "SetupReboot") to finish
 // the first set-up in a three-page wizard; the menu link and the desktop start it with no word,
 // "SetupProperty" or "SetupPropNoRun" as the settings sheet, the presentation player with
-// "lumbrixview" for the player's own settings. The first argument that is no option is the word.
+// "lumbrixview" for the player's own settings. The one argument, when there is one, is the word.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct RunMode {
 
 // The mode of a command word (compared exactly).
 RunMode ModeOf(const std::string& word);
-// The word of a command line (the program's arguments after its name).
-std::string ModeWord(const std::vector<std::string>& args);
+// The word of a command line (the program's arguments after its name): "" for none; nothing for a
+// command line the program does not take (a word or option it does not know, a second word).
+std::optional<std::string> ModeWord(const std::vector<std::string>& args);
 
 // What one run keeps: whether the first-run steps and the recording of the user's keys have run,
 // and the temporary files to delete at the end.

@@ -134,13 +134,14 @@ bool CRSRun::AppliedBeforeTheEnd() {
   for (size_t i = 0; i < changes.size(); ++i)
     named += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
   const bool one = changes.size() == 1;
+  const std::string change = one ? "change" : "changes";
   const int answer = MessageBox(
       this,
       "Talvo reads " + named + " as it stops, and your " + (one ? "change to it is" : "changes to them are") +
-          " not applied yet: stopped now, Talvo ends as the settings stood before.\n\nApply your changes "
-          "before Talvo stops?",
+          " not applied yet: stopped now, Talvo ends as the settings stood before.\n\nApply your " + change +
+          " before Talvo stops?",
       kStopCaption, MB_ICONQUESTION,
-      {{IDYES, "&Apply and stop"}, {IDNO, "&Stop without them"}, {IDCANCEL, "Cancel"}});
+      {{IDYES, "&Apply and stop"}, {IDNO, one ? "&Stop without it" : "&Stop without them"}, {IDCANCEL, "Cancel"}});
   if (answer == IDCANCEL) return false;
   return answer == IDNO || ApplyNow();
 }

@@ -2,10 +2,13 @@
 #include <QApplication>
 
 #include "filmprefs.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
   platform::ui::StartQtProgram();
   QApplication app(argc, argv);
-  return filmprefs::Run(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!platform::sys::TakesPlainArguments(args, 0, 1)) return platform::sys::SayUsage("filmprefs [REQUEST-FILE]");
+  return filmprefs::Run(args);
 }

@@ -17,6 +17,7 @@
 #include "corekit/limits.h"
 #include "corekit/registry.h"
 #include "envkit/driverlist.h"
+#include "platform/sys/commandline.h"
 #include "platform/sys/folderway.h"
 #include "platform/sys/installfolders.h"
 #include "platform/sys/settings.h"
@@ -51,7 +52,9 @@ int MakeInstallFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--make-install-folder") return MakeInstallFolder(argv[2]);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--make-install-folder") return MakeInstallFolder(args[1]);
+  if (!args.empty()) return platform::sys::SayUsage("installdefaults [--make-install-folder FOLDER]");
   // A store another program holds locked is waited for once, not once for every value.
   if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine, platform::sys::SettingsUse::Write) !=
       platform::sys::SettingsStatus::Ok)

@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "demopresentation.h"
+#include "platform/sys/commandline.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: lumbrixdemo WORLD.rwq FOLDER\n");
-    return 2;
-  }
+  if (!platform::sys::TakesPlainArguments({argv + 1, argv + argc}, 2, 2))
+    return platform::sys::SayUsage("lumbrixdemo WORLD.rwq FOLDER");
   const auto failed = lumbrixmaker::MakeDemoPresentation(argv[1], argv[2]);
   for (const std::string& file : failed) std::fprintf(stderr, "lumbrixdemo: cannot write %s\n", file.c_str());
   return failed.empty() ? 0 : 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/sys/commandline.h"
+
 namespace nimbrelprefs {
 
 uint32_t ParseWindowWord(const std::string& word) {
@@ -21,14 +23,17 @@ uint32_t ParseWindowWord(const std::string& word) {
   return static_cast<uint32_t>(value);
 }
 
-bool ParseCommand(const std::vector<std::string>& args, PrefsCommand* command) {
+CommandRead ParseCommand(const std::vector<std::string>& args, PrefsCommand* command) {
   *command = {};
-  const size_t used = std::min<size_t>(args.size(), 2);
-  for (size_t i = 0; i < used; ++i)
-    if (args[i].size() > kMaxWord) return false;
-  if (used >= 1 && !args[0].empty()) command->parent = ParseWindowWord(args[0]);
-  if (used >= 2) command->saverName = args[1];
-  return true;
+  const std::string parent = args.empty() ? "" : args[0];
+  const bool parentTaken = parent.empty() || std::isdigit(static_cast<unsigned char>(parent[0]));
+  if (args.size() > 2 || !parentTaken || (args.size() == 2 && platform::sys::IsOption(args[1])))
+    return CommandRead::NotTaken;
+  for (const std::string& arg : args)
+    if (arg.size() > kMaxWord) return CommandRead::TooLong;
+  if (!parent.empty()) command->parent = ParseWindowWord(parent);
+  if (args.size() == 2) command->saverName = args[1];
+  return CommandRead::Taken;
 }
 
 }  // namespace nimbrelprefs

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "commandline.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/seams.h"
 #include "saversetup.h"
 #include "wizard.h"
@@ -24,12 +25,15 @@ std::unique_ptr<QWindow> SetTransientParent(QWidget& window, uint32_t parent) {
 
 int Run(const std::vector<std::string>& args) {
   PrefsCommand command;
-  if (!ParseCommand(args, &command)) {
-    MessageBox(nullptr,
-               "A word of the command line is longer than " + std::to_string(kMaxWord) +
-                   " characters.\nUsage: nimbrelprefs [PARENT-WINDOW [SAVER-NAME]]",
-               "Screensaver setup", MB_OK | MB_ICONSTOP);
-    return 1;
+  switch (ParseCommand(args, &command)) {
+    case CommandRead::Taken: break;
+    case CommandRead::NotTaken: return platform::sys::SayUsage(kUsage);
+    case CommandRead::TooLong:
+      MessageBox(nullptr,
+                 "A word of the command line is longer than " + std::to_string(kMaxWord) +
+                     " characters.\nUsage: " + kUsage,
+                 "Screensaver setup", MB_OK | MB_ICONSTOP);
+      return 1;
   }
   SaverSetup setup(command.saverName);
   setup.LoadCurrent();

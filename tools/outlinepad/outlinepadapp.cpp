@@ -9,6 +9,7 @@
 #include "mainframe.h"
 #include "outlinepaddoc.h"
 #include "outlinepadview.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/seams.h"
 #include "stringtable.h"
 
@@ -48,12 +49,17 @@ COutlinepadApp::COutlinepadApp(PrinterChoice choosePrinter) : choosePrinter_(std
 COutlinepadApp::~COutlinepadApp() { ExitInstance(); }
 
 bool COutlinepadApp::InitInstance(const std::vector<std::string>& args) {
+  const std::optional<CommandLine> taken = ParseCommandLine(args);
+  if (!taken) {
+    endCode_ = platform::sys::SayUsage(kUsage);
+    return false;
+  }
+  const CommandLine& line = *taken;
   if (!links_.FNInitialise() || !links_.FNPrepare()) {
     endCode_ = 1;
     return false;
   }
   linksMade_ = true;
-  const CommandLine line = ParseCommandLine(args);
   frame_ = std::make_unique<CMainFrame>();
   COutlinepadDoc& doc = frame_->Doc();
   if (line.file.empty()) {

@@ -33,11 +33,12 @@ class COutlinepadApp {
   COutlinepadApp(const COutlinepadApp&) = delete;
   COutlinepadApp& operator=(const COutlinepadApp&) = delete;
 
-  // False when the program ends at once: the file could not be opened, a print run is over, or
-  // the link list could not be made.
+  // False when the program ends at once: a command line it does not take (its usage said), the
+  // file could not be opened, a print run is over, or the link list could not be made.
   bool InitInstance(const std::vector<std::string>& args);
   int ExitInstance();
-  // The exit code of a run that ended in InitInstance: 0 after printing, 1 after a failure.
+  // The exit code of a run that ended in InitInstance: 0 after printing, 1 after a failure, 2 for a
+  // command line the editor does not take.
   int EndCode() const { return endCode_; }
 
   CMainFrame* Frame() const { return frame_.get(); }

@@ -2,12 +2,15 @@
 #include <QApplication>
 
 #include "common/browsechooser.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/programstart.h"
 #include "realmsmith.h"
 
 int main(int argc, char** argv) {
   platform::ui::StartQtProgram();
   QApplication app(argc, argv);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!platform::sys::TakesPlainArguments(args, 0, 1)) return platform::sys::SayUsage("realmsmith [REQUEST-FILE]");
   common::ScopedBrowseChooser browser;  // files are chosen in the browser with its preview
-  return realmsmith::Run(std::vector<std::string>(argv + 1, argv + argc));
+  return realmsmith::Run(args);
 }

@@ -1,11 +1,15 @@
 // tipwindow: the hints and tips of the desktop, one per start.
 #include <QApplication>
 
+#include "platform/sys/commandline.h"
 #include "platform/ui/programstart.h"
 #include "tipwindow.h"
 
 int main(int argc, char** argv) {
   platform::ui::StartQtProgram();
   QApplication app(argc, argv);
-  return tipwindow::Run(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args != std::vector<std::string>{"lumbrixview"})
+    return platform::sys::SayUsage("tipwindow [lumbrixview]");
+  return tipwindow::Run(args);
 }

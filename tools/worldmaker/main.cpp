@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "journey.h"
 #include "pictures.h"
+#include "platform/sys/commandline.h"
 #include "records.h"
 #include "shapes.h"
 #include "sounds.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: worldmaker OUTPUT-FOLDER\n");
-    return 2;
-  }
-  const std::filesystem::path root = argv[1];
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!platform::sys::TakesPlainArguments(args, 1, 1)) return platform::sys::SayUsage("worldmaker OUTPUT-FOLDER");
+  const std::filesystem::path root = args.front();
   const std::string world = (root / "worlds" / "TALVO480").string();
   const std::string media = (root / "media").string();
   std::error_code error;

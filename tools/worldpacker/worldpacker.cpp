@@ -30,14 +30,11 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 }  // namespace
 
 std::string PreselectedFile(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg.empty() || arg[0] == '-') continue;
-    if (arg.size() > RU_MAX_PATH) return {};
-    char folder[RU_MAX_PATH + 1] = "";
-    if (common::EndsWithNoCase(arg, ".rwq") && RSGetWorldDir(folder) && InsideFolder(arg, folder)) return arg;
-    if (common::EndsWithNoCase(arg, ".riq") && RSGetMediaDir(folder) && InsideFolder(arg, folder)) return arg;
-    return {};
-  }
+  if (args.empty() || args.front().size() > RU_MAX_PATH) return {};
+  const std::string& arg = args.front();
+  char folder[RU_MAX_PATH + 1] = "";
+  if (common::EndsWithNoCase(arg, ".rwq") && RSGetWorldDir(folder) && InsideFolder(arg, folder)) return arg;
+  if (common::EndsWithNoCase(arg, ".riq") && RSGetMediaDir(folder) && InsideFolder(arg, folder)) return arg;
   return {};
 }
 

@@ -1,7 +1,8 @@
 // worldpacker: the world normaliser program. The user chooses a world (".rwq") or group (".riq");
 // Normalize copies it with every file it names into a new folder beside it (castle.rwq into
 // castle_1) and rewrites the paths there with path tokens, so that the folder can go to another
-// computer. Started bare or with a world or group of the install to start on.
+// computer. Started bare, with a world or group of the install to start on, or with "lumbrixview" as
+// the engine starts its programs for the presentation player (which changes nothing here).
 #pragma once
 
 #include <string>
@@ -9,8 +10,8 @@
 
 namespace worldpacker {
 
-// The file the command line preselects: its first argument that is no switch, when it is a world
-// inside the install's worlds folder or a group inside its media folder; "" otherwise.
+// The file the command line preselects: its argument, when it is a world inside the install's worlds
+// folder or a group inside its media folder; "" otherwise.
 std::string PreselectedFile(const std::vector<std::string>& args);
 
 // args: the program's arguments after its name. Runs the dialog; returns the exit code (0).

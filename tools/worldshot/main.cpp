@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corekit/talvoinfo.h"
+#include "platform/sys/commandline.h"
 #include "platform/sys/paths.h"
 #include "pngwrite.h"
 #include "worldhost/display.h"
@@ -26,10 +27,7 @@ struct Options {
   bool map = false;
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: worldshot WORLD.rwq OUT.png [--width W --height H] [--room N] [--map]\n");
-  return 2;
-}
+int Usage() { return platform::sys::SayUsage("worldshot WORLD.rwq OUT.png [--width W --height H] [--room N] [--map]"); }
 
 bool Number(const char* text, int* out) {
   char* end = nullptr;
@@ -52,7 +50,7 @@ bool Parse(int argc, char** argv, Options* o) {
       if (!Number(argv[++i], &o->room)) return false;
     } else if (arg == "--map") {
       o->map = true;
-    } else if (arg.starts_with("--") || plain == 2) {
+    } else if (platform::sys::IsOption(arg) || plain == 2) {
       return false;
     } else {
       (plain++ == 0 ? o->world : o->out) = arg;

@@ -68,8 +68,9 @@ class CTalvoInfo {
 
   int infoType = 0;
   char logFile[261] = "";
-  // The current message id (3 until one is set) and the comment that the error log carries.
-  corekit::ErrorSlot message{"<empty>", kMostComment, 3};
+  // The current message id (3 until one is set) and the comment that the error log carries: the
+  // failure's cause, or nothing where the message says all.
+  corekit::ErrorSlot message{"", kMostComment, 3};
   CInfoSheet* first = nullptr;
   CInfoSheet* last = nullptr;
   CInfoSheet* walked = nullptr;  // where a walk stands while its id is current

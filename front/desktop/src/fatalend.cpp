@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kNoComment = "<empty>";
 constexpr int kCaptionString = 5;  // "TALVO Message"
 constexpr int kClosesString = 6;   // "TALVO cannot go on and will close."
 
@@ -36,17 +35,17 @@ DKPendingMessage DKTakePendingMessage(CTalvoInfo& info) {
   info.RIGetInfoMessage(&taken.id);
   info.RIGetInfoText(taken.text);
   info.RIGetComment(comment);
-  if (std::string(comment) != kNoComment) taken.comment = comment;
+  taken.comment = comment;
   info.RISetInfoType(0);
   info.RISetInfoMessage(corekit::kNoError);
-  info.RISetComment(kNoComment);
+  info.RISetComment("");
   return taken;
 }
 
 void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message) {
   info.RISetInfoType(0);  // the message is logged as it is set while a type is pending: it was
   info.RISetInfoMessage(message.id);
-  info.RISetComment(message.comment.empty() ? kNoComment : message.comment.c_str());
+  info.RISetComment(message.comment.c_str());
   info.RISetInfoType(message.type);
 }
 

@@ -21,7 +21,7 @@ struct DKPendingMessage {
 };
 
 // Takes the pending message out of the catalogue, which is reset (nothing pending, message 5,
-// comment "<empty>") as showing a message resets it.
+// no comment) as showing a message resets it.
 DKPendingMessage DKTakePendingMessage(CTalvoInfo& info);
 // Makes it pending again, without a second entry in the error log.
 void DKPutBackPendingMessage(CTalvoInfo& info, const DKPendingMessage& message);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/sys/commandline.h"
 #include "platform/ui/programstart.h"
 #include "talvoapp.h"
 
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
   DKOptions options;
   std::string error;
   if (!DKParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "talvo: %s\n", error.c_str());
-    return 2;
+    if (!error.empty()) std::fprintf(stderr, "talvo: %s\n", error.c_str());
+    return platform::sys::SayUsage("talvo [--window WIDTHxHEIGHT] [WORLD.rwq[,COMMAND]]");
   }
   CTalvoApp app(std::move(options));
   return app.Run();

@@ -25,6 +25,7 @@
 #include "keyboardkeeper.h"
 #include "linkbox/linkbox.h"
 #include "mainframe.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/desktopowner.h"
 #include "platform/ui/guihooks_qt.h"
 #include "platform/ui/seams.h"
@@ -89,8 +90,7 @@ bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error) {
         *error = "--window takes WIDTHxHEIGHT, for example 800x600";
         return false;
       }
-    } else if (arg.starts_with("--") || haveArgument) {
-      *error = "usage: talvo [--window WIDTHxHEIGHT] [WORLD.rwq[,COMMAND]]";
+    } else if (platform::sys::IsOption(arg) || haveArgument) {
       return false;
     } else {
       out->argument = arg;

@@ -44,8 +44,9 @@ struct DKOptions {
   int windowHeight = 0;
 };
 
-// Reads the program's own options from argv (Qt's are gone by then); false with a message for
-// anything it does not know.
+// Reads the program's own options from argv (Qt's are gone by then); false for a command line it
+// does not take (an option it does not know, a second world), with what was wrong in error where
+// the usage alone does not say it (a window size it cannot read).
 bool DKParseOptions(int argc, char** argv, DKOptions* out, std::string* error);
 
 // Keeps memory the process frees for its next frames (call first in main).

@@ -1383,7 +1383,8 @@ TEST_F(RunningDesktop, TheProgramsOpenedFromTheMenuStayWhenTheDesktopEnds) {
 // started: a box names it, the folder and who may write there, and then the desktop's own box says
 // it could not be started. That word comes as a notice, whose window is a program of the same bin:
 // it is shown in the desktop's box without a second box about the folder (once three boxes, the
-// folder told twice). Closed again, the folder starts the program.
+// folder told twice). Quick edit..., whose editor is not installed, tells the folder too. Closed
+// again, the folder starts the program.
 TEST_F(RunningDesktop, AProgramOfABinOpenedToOthersIsNotStartedAndTheFolderIsToldOnce) {
   if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::filesystem::path scratch = dktest::FreshFolder("openedbin"), install = scratch / "install";
@@ -1422,6 +1423,24 @@ TEST_F(RunningDesktop, AProgramOfABinOpenedToOthersIsNotStartedAndTheFolderIsTol
   ASSERT_TRUE(MainMenu(desktop, {"t", "t"}));
   EXPECT_TRUE(WaitWhileRunning(desktop, [&] { return !Running(bin / "deskprefs").empty(); })) << FileText(said);
   for (const pid_t sheet : Running(bin / "deskprefs")) kill(sheet, SIGTERM);
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return Running(bin / "deskprefs").empty(); }));
+
+  ASSERT_EQ(chmod(bin.c_str(), 0777), 0);
+  // Quick edit... on the icon left of the doorway: its editor is no program of the install, which
+  // anyone could now put there. The folder is told as for the programs that are there, where "The
+  // program or document was not found." alone once came.
+  const std::string view = std::to_string(WindowId("TALVO"));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "50", "250", "click", "1"}));
+  ASSERT_TRUE(Xdotool({"click", "3"}));
+  ASSERT_TRUE(KeysInMenu(desktop, 1, {"q"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] {
+    return WindowId("Unsafe program folder") != 0 || WindowId("TALVO Message") != 0;
+  })) << FileText(said);
+  ASSERT_NE(WindowId("Unsafe program folder"), 0u) << "only: " << FileText(said);
+  EXPECT_NE(FileText(said).find((bin / "fastpad").string() + refusal), std::string::npos) << FileText(said);
+  ASSERT_TRUE(KeysTo(desktop, "Unsafe program folder", {"Return"}));
+  ASSERT_TRUE(KeysTo(desktop, "TALVO Message", {"Return"}));  // and that it is not there
+
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }

@@ -22,6 +22,7 @@
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
+#include "platform/sys/commandline.h"
 #include "platform/sys/process.h"
 #include "platform/sys/programfolders.h"
 #include "platform/ui/programstart.h"
@@ -209,9 +210,8 @@ int main(int argc, char** argv) {
   std::snprintf(saverName, sizeof saverName, "%s", command.saverName.c_str());
   switch (command.run) {
     case SaverRun::Invalid:
-      std::fprintf(stderr,
-                   "usage: Nimbrel [--root | --window-id ID | -s | -w | -c [ID] | --configure] [--saver NAME]\n");
-      return kFailed;
+      return platform::sys::SayUsage(
+          "Nimbrel [--root [--window-id ID] | --window-id ID | -s | -w | -c [ID] | --configure] [--saver NAME]");
     case SaverRun::Password:
       std::fprintf(stderr, "Nimbrel: the desktop's screen locker sets and asks for the password\n");
       return kFailed;

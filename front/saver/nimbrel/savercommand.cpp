@@ -49,11 +49,14 @@ SaverCommand ParseSaverCommand(const std::vector<std::string>& argv) {
   std::vector<std::string> args;
   bool named = false;
   for (size_t i = 1; i < argv.size(); ++i) {
-    if (argv[i] == "--saver" && i + 1 < argv.size()) {
+    if (argv[i] != "--saver") {
+      args.push_back(argv[i]);
+    } else if (i + 1 < argv.size()) {
       command.saverName = argv[++i];
       named = true;
     } else {
-      args.push_back(argv[i]);
+      command.run = SaverRun::Invalid;  // no name after it
+      return command;
     }
   }
   if (!named) command.saverName = SaverNameOf(argv.empty() ? std::string() : argv[0]);
@@ -72,9 +75,16 @@ SaverCommand ParseSaverCommand(const std::vector<std::string>& argv) {
       command.run = SaverRun::Invalid;
     }
   };
+  const auto isWindowId = [](const std::string& arg) { return arg == "--window-id" || arg == "-window-id"; };
   if (first == "--root" || first == "-root") {
     command.run = SaverRun::Root;
-  } else if (first == "--window-id" || first == "-window-id") {
+    // xscreensaver's settings preview the hack's command as the daemon runs it, with the preview's
+    // window added: that window is the one to draw in.
+    if (next < args.size() && isWindowId(args[next])) {
+      ++next;
+      needsId(SaverRun::Preview, "", false);
+    }
+  } else if (isWindowId(first)) {
     needsId(SaverRun::Preview, "", false);
   } else if (first == "--window" || first == "-window") {
     command.run = SaverRun::Windowed;
@@ -84,12 +94,13 @@ SaverCommand ParseSaverCommand(const std::vector<std::string>& argv) {
     const char* letter = SkipLead(first.c_str());
     switch (std::tolower(static_cast<unsigned char>(*letter))) {
       case 'c': needsId(SaverRun::Configure, letter + 1, true); break;
-      case 'a': command.run = SaverRun::Password; break;
+      case 'a': needsId(SaverRun::Password, letter + 1, true); break;
       case 'p': case 'l': needsId(SaverRun::Preview, letter + 1, false); break;
       case 's': command.run = SaverRun::FullScreen; break;
       case 'w': command.run = SaverRun::Windowed; break;
       default: command.run = SaverRun::Invalid; break;
     }
   }
+  if (next < args.size()) command.run = SaverRun::Invalid;  // a word the switch does not take
   return command;
 }

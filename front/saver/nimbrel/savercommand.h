@@ -1,9 +1,10 @@
 // The saver's command line. xscreensaver's forms come first (--root or -root: the daemon's window
-// or the root window; --window-id ID: a preview in that window; --window; --configure; --saver
-// NAME anywhere), then the old single-letter switches, which stay as aliases: the characters ' ',
-// '-', '/' and ':' before the first argument's letter are skipped, the letter decides in either
-// case and the rest of the word does not count; an id follows the letter in the same argument or
-// as the next one, in decimal or as 0x-hex. Further arguments are not looked at.
+// or the root window; --window-id ID: a preview in that window, also after --root, as the daemon's
+// settings preview a hack; --window; --configure; --saver NAME anywhere), then the old
+// single-letter switches, which stay as aliases: the characters ' ', '-', '/' and ':' before the
+// first argument's letter are skipped, the letter decides in either case and the rest of the word
+// does not count; an id follows the letter in the same argument or as the next one, in decimal or
+// as 0x-hex. Any other word, or one more than the switch takes, makes the command Invalid.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ enum class SaverRun {
   FullScreen,  // S: a window of our own over the screen; input ends it
   Windowed,    // W, --window: a window of our own, half the screen
   Root,        // --root: $XSCREENSAVER_WINDOW, else the root window; the daemon owns input
-  Invalid,
+  Invalid,    // a command line the saver does not take
 };
 
 struct SaverCommand {

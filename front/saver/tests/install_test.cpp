@@ -51,10 +51,10 @@ TEST_F(Install, TheSaverIsALinkThatRunsAndNoListIsMade) {
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::canonical(link), fs::canonical(fs::path(TALVO_BINARY_DIR) / "bin" / "Nimbrel"));
   EXPECT_FALSE(fs::exists(home / ".xscreensaver"));
-  // Started through the link it finds its libraries and install folder: an unknown switch is 255,
-  // where a copy would not start at all.
+  // Started through the link it finds its libraries and install folder: an unknown switch is its
+  // usage (2), where a copy would not start at all.
   SaverProcess saver({"-x"}, {}, link.string());
-  EXPECT_EQ(saver.WaitExit(), 255);
+  EXPECT_EQ(saver.WaitExit(), 2);
   ASSERT_EQ(RSUnInstallScreensaver(), 1);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
   EXPECT_TRUE(fs::exists(fs::path(TALVO_BINARY_DIR) / "bin" / "Nimbrel"));

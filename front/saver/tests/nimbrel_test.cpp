@@ -1,7 +1,8 @@
 // The saver program as xscreensaver starts it, on an X server of the test's own (Xvfb): it
 // draws into the window it is given and follows its size, shows the world's picture or the live
 // world as [PRE] says, ends at once and with 0 on SIGTERM or when its window goes, answers the
-// switches it does not run with 255, and waits for its settings program.
+// switch it does not run here and a window that is not there with 255, and waits for its settings
+// program.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -101,9 +102,7 @@ TEST_F(Saver, AStillPreviewShowsTheWorldsPicture) {
 }
 
 TEST_F(Saver, SwitchesItDoesNotRunAndWindowsThatAreNotThereEndWith255) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-a"}, {"-x"}, {"--window-id", "0x3fffff0"}, {"-p"}, {"--window-id", "none"},
-  };
+  const std::vector<std::vector<std::string>> cases = {{"-a"}, {"--window-id", "0x3fffff0"}};
   for (const auto& args : cases) {
     SaverProcess saver(args);
     EXPECT_EQ(saver.WaitExit(), 255) << args[0];

@@ -17,7 +17,7 @@ TEST(SaverCommand, SwitchesOldAndNew) {
       {{"/C:4660"}, SaverRun::Configure, 4660},
       {{"-c", "0x200"}, SaverRun::Configure, 0x200},
       {{"--configure"}, SaverRun::Configure, 0},
-      {{"-a", "123"}, SaverRun::Password, 0},
+      {{"-a", "123"}, SaverRun::Password, 123},
       {{"-p", "1234"}, SaverRun::Preview, 1234},
       {{"/l:0x4a"}, SaverRun::Preview, 0x4a},
       {{"--window-id", "0x1e00003"}, SaverRun::Preview, 0x1e00003},
@@ -32,15 +32,24 @@ TEST(SaverCommand, SwitchesOldAndNew) {
       {{"--window"}, SaverRun::Windowed, 0},
       {{"--root"}, SaverRun::Root, 0},
       {{"-root"}, SaverRun::Root, 0},
+      {{"--root", "-window-id", "0x1e00003"}, SaverRun::Preview, 0x1e00003},  // xscreensaver's settings
+      {{"--root", "--window-id", "31457283"}, SaverRun::Preview, 31457283},
       {{"-x"}, SaverRun::Invalid, 0},
       {{"--"}, SaverRun::Invalid, 0},
+      {{"-s", "extra"}, SaverRun::Invalid, 0},
+      {{"--root", "-fps"}, SaverRun::Invalid, 0},
+      {{"-p", "1234", "5678"}, SaverRun::Invalid, 0},
+      {{"-c", "window"}, SaverRun::Invalid, 0},
+      {{"--window-id", "0x200", "--root"}, SaverRun::Invalid, 0},
+      {{"--saver"}, SaverRun::Invalid, 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {"/opt/talvo/bin/Nimbrel"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const SaverCommand command = ParseSaverCommand(argv);
-    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    const std::string shown = ::testing::PrintToString(c.args);
     EXPECT_EQ(command.run, c.run) << shown;
+    if (c.run == SaverRun::Invalid) continue;
     EXPECT_EQ(command.window, c.window) << shown;
     EXPECT_EQ(command.saverName, "Nimbrel") << shown;
   }

@@ -14,6 +14,7 @@
 #include "envkit/installdirs.h"
 #include "envkit/saversettings.h"
 #include "envkit/shortcuts.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/seams.h"
 #include "setupremove/leftovers.h"
 #include "wizardstate/installplace.h"
@@ -43,13 +44,8 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<std::string> ListPathFromArgs(const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-f") {
-      if (i + 1 < args.size() && !args[i + 1].empty()) return args[i + 1];
-      return std::nullopt;
-    }
-    if (args[i].size() > 2 && args[i].compare(0, 2, "-f") == 0) return args[i].substr(2);
-  }
+  if (args.size() == 3 && args[1] == "-f" && !args[2].empty()) return args[2];
+  if (args.size() == 2 && args[1].size() > 2 && args[1].starts_with("-f")) return args[1].substr(2);
   return std::nullopt;
 }
 
@@ -236,6 +232,7 @@ void RemoveDialog::UnInstall() {
 
 int RunSetupRemove(const std::vector<std::string>& args, const std::string& registeredInstall) {
   std::optional<std::string> listPath = ListPathFromArgs(args);
+  if (!listPath && args.size() > 1) return platform::sys::SayUsage("setupremove -f INSTALL-LIST");
   if (!listPath) {
     MessageBox(nullptr, "No install list was named.\nStart this program with -f and the path of RINSLIST.RDR.",
                kRemoveCaption);

@@ -66,11 +66,17 @@ TEST(SetupRemoveArgs, TheListComesFromItsOwnArgument) {
       {{"setupremove", "x-fy"}, std::nullopt},
       {{"setupremove", "-f"}, std::nullopt},
       {{"-f/not/from/the/program"}, std::nullopt},
+      {{"setupremove", "-x", "-f", "/i/RINSLIST.RDR"}, std::nullopt},
+      {{"setupremove", "-f", "/i/RINSLIST.RDR", "/j/RINSLIST.RDR"}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ListPathFromArgs(c.args), c.path) << c.args.back();
 }
 
 TEST_F(SetupRemove, AMissingOptionOrListOrAnotherInstallsListIsNamed) {
+  // A command line it does not take is its usage on stderr, not a box.
+  EXPECT_EQ(Run({"setupremove", "x-fy"}), 2);
+  EXPECT_EQ(Run({"setupremove", "-f"}), 2);
+  EXPECT_TRUE(seams.prompter.shown.empty());
   EXPECT_EQ(Run({"/home/u/my-files/setupremove"}), 1);
   EXPECT_EQ(RunOnList(), 1);  // no list there
   fs::create_directories(root / "other");

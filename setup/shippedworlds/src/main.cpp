@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "envkit/installdirs.h"
+#include "platform/sys/commandline.h"
 #include "safefs/safefs.h"
 #include "shippedworlds/shippedworlds.h"
 
@@ -28,9 +29,7 @@ int Finish(const setup::WorldsOutcome& outcome, const std::vector<std::string>& 
 }
 
 int Usage() {
-  std::fputs("usage: installworlds place FROM TO\n       installworlds remove FOLDER\n       installworlds temp FOLDER\n",
-             stderr);
-  return 2;
+  return platform::sys::SayUsage("installworlds place FROM TO\ninstallworlds remove FOLDER\ninstallworlds temp FOLDER");
 }
 
 int RemoveTemp(const char* folder) {

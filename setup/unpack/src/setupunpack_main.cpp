@@ -1,12 +1,12 @@
 // setupunpack TARGET [ARCHIVE]: unpacks the installation archive (by default "setuplaunch.eia" in
 // the current folder) into the target folder, with the action log, the progress dialog and Cancel.
 #include <QApplication>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "corekit/limits.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/commandline.h"
 #include "platform/ui/programstart.h"
 #include "unpack/installerconfig.h"
 #include "unpack/installerwindows.h"
@@ -14,12 +14,10 @@
 int main(int argc, char** argv) {
   platform::ui::StartQtProgram();
   QApplication app(argc, argv);
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: setupunpack TARGET [ARCHIVE]\n");
-    return 2;
-  }
-  const std::string target = argv[1];
-  const std::string archive = argc == 3 ? argv[2] : "setuplaunch.eia";
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!platform::sys::TakesPlainArguments(args, 1, 2)) return platform::sys::SayUsage("setupunpack TARGET [ARCHIVE]");
+  const std::string target = args[0];
+  const std::string archive = args.size() == 2 ? args[1] : "setuplaunch.eia";
   setup::ActionLog log;
   setup::InstallerConfig config;
   std::vector<std::string> notes;

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sys/commandline.h"
 #include "unpack/archivewriter.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: eiapack FOLDER ARCHIVE\n");
-    return 2;
-  }
+  if (!platform::sys::TakesPlainArguments({argv + 1, argv + argc}, 2, 2))
+    return platform::sys::SayUsage("eiapack FOLDER ARCHIVE");
   std::string why;
   if (!setup::WriteArchive(argv[1], argv[2], &why)) {
     std::fprintf(stderr, "eiapack: %s\n", why.c_str());

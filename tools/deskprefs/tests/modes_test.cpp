@@ -29,14 +29,15 @@ TEST_F(ModesTest, EachWordShowsItsPagesUnderItsTitle) {
   } cases[] = {
       {{}, "Talvo Setup", false, sheetTabs},
       {{"SetupProperty"}, "Talvo Setup", false, sheetTabs},
-      {{"setupwizard"}, "Talvo Setup", false, sheetTabs},  // compared exactly
       {{"lumbrixview"}, "Talvo Setup", false, sheetTabs},
       {{"SetupPropNoRun"}, "Talvo Setup", false, noRun},
       {{"SetupWizard"}, "Talvo Setup Wizard", true, {"README", "Options", "You are ready"}},
-      {{"-x", "SetupReboot"}, "Talvo Setup", true, {"README", "Options", "Log Out and Log In"}},
+      {{"SetupReboot"}, "Talvo Setup", true, {"README", "Options", "Log Out and Log In"}},
   };
   for (const auto& c : cases) {
-    const RunMode mode = ModeOf(ModeWord(c.args));
+    const std::optional<std::string> word = ModeWord(c.args);
+    ASSERT_TRUE(word) << (c.args.empty() ? "" : c.args.back());
+    const RunMode mode = ModeOf(*word);
     EXPECT_EQ(mode.title, c.title);
     CRSWizard sheet(mode);
     EXPECT_EQ(sheet.IsWizard(), c.wizard) << c.title;
@@ -44,6 +45,10 @@ TEST_F(ModesTest, EachWordShowsItsPagesUnderItsTitle) {
   }
   EXPECT_TRUE(ModeOf("lumbrixview").menuBase);
   EXPECT_FALSE(ModeOf("SetupProperty").menuBase);
+  // Words are compared exactly; an option or a second word is no command line of the program's.
+  const std::vector<std::vector<std::string>> refused = {
+      {"setupwizard"}, {"-x", "SetupReboot"}, {"SetupReboot", "-x"}, {"SetupWizard", "SetupWizard"}, {"--help"}};
+  for (const auto& args : refused) EXPECT_EQ(ModeWord(args), std::nullopt) << args.front();
 }
 
 TEST_F(ModesTest, WizardButtonsFollowThePages) {

@@ -146,9 +146,16 @@ TEST_F(RunPageTest, StopAsksToApplyAChangeTheDesktopReadsAsItStops) {
     d.Click(CRSRun::kStop);
     ASSERT_EQ(seams.prompter.shown.size(), c.answer == kNotAsked ? 0u : 1u);
     if (c.answer != kNotAsked) {
-      EXPECT_EQ(seams.prompter.shown[0].title, "Stopping Talvo");
-      EXPECT_NE(seams.prompter.shown[0].text.find("Talvo reads Autosave as it stops"), std::string::npos)
-          << seams.prompter.shown[0].text;
+      const auto& asked = seams.prompter.shown[0];
+      EXPECT_EQ(asked.title, "Stopping Talvo");
+      // One change is one throughout: the question, its answer and the button.
+      EXPECT_NE(asked.text.find("Talvo reads Autosave as it stops, and your change to it is not applied yet"),
+                std::string::npos)
+          << asked.text;
+      EXPECT_NE(asked.text.find("Apply your change before Talvo stops?"), std::string::npos) << asked.text;
+      EXPECT_EQ(asked.text.find("changes"), std::string::npos) << asked.text;
+      ASSERT_EQ(asked.buttons.size(), 3u);
+      EXPECT_EQ(asked.buttons[1].text, "&Stop without it");
     }
     EXPECT_EQ(Stored("Autosave"), c.stored);
     EXPECT_EQ(d.Enabled(ID_APPLY_NOW), c.applyLeft);

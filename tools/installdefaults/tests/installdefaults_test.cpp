@@ -282,7 +282,8 @@ bool MayAddName(const systest::ThrowawayUser& user, const fs::path& folder) {
 // the user's desktop starts; into the folder still to be made, the install stopped halfway, 30
 // programs copied, at a CMake error. Every folder of the install is the user's alone to write in, and
 // one the script makes is in the user's own group without the setgid bit. The install says nothing of
-// the desktop's search path either, which the user could not act on.
+// the desktop's search path either, nor of the library path CMake sets in each program (once 56
+// lines at the first install), which the user could not act on.
 TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmask) {
   const systest::ScratchFolder scratch("talvo_talvoscript");
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
@@ -305,6 +306,7 @@ TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmas
     const ScriptRun run = RunTalvoScript(scratch.path(), c.prefix, 002);
     EXPECT_TRUE(run.ended && run.status == 0) << run.Told();
     EXPECT_EQ(run.said.find("is not in the search path"), std::string::npos) << run.Told();
+    EXPECT_EQ(run.said.find("Set runtime path"), std::string::npos) << run.said;
     ASSERT_TRUE(fs::is_regular_file(c.prefix / "bin" / "storepanel")) << run.Told();
     std::vector<fs::path> folders = {c.prefix};
     for (const auto& entry : fs::recursive_directory_iterator(c.prefix))

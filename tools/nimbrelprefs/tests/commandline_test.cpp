@@ -13,29 +13,34 @@ namespace nimbrelprefs::test {
 namespace {
 
 TEST(CommandLine, WordsAsTheSaverAndTheSetUpProgramHandThemOver) {
-  const std::string longWord(kMaxWord + 40, 'a');
+  const std::string longWord(kMaxWord + 40, '1');
+  using Read = CommandRead;
   struct Case {
     std::vector<std::string> args;
-    bool accepted;
+    Read read;
     uint32_t parent;
     std::string saver;
   } cases[] = {
-      {{}, true, 0, ""},
-      {{"0x1a00004", "My Saver"}, true, 0x1a00004, "My Saver"},
-      {{"27262980"}, true, 27262980, ""},
-      {{"0X1A00004"}, true, 0x1a00004, ""},
-      {{"12ab", "Nimbrel", "ignored"}, true, 12, "Nimbrel"},
-      {{"window", ""}, true, 0, ""},
-      {{"0x1ffffffff"}, true, 0, ""},  // no 32-bit window
-      {{"1", std::string(kMaxWord, 's')}, true, 1, std::string(kMaxWord, 's')},
-      {{longWord}, false, 0, ""},
-      {{"1", longWord}, false, 0, ""},
+      {{}, Read::Taken, 0, ""},
+      {{"0x1a00004", "My Saver"}, Read::Taken, 0x1a00004, "My Saver"},
+      {{"27262980"}, Read::Taken, 27262980, ""},
+      {{"0X1A00004"}, Read::Taken, 0x1a00004, ""},
+      {{"12ab", "Nimbrel"}, Read::Taken, 12, "Nimbrel"},
+      {{"", "Nimbrel"}, Read::Taken, 0, "Nimbrel"},
+      {{"0x1ffffffff"}, Read::Taken, 0, ""},  // no 32-bit window
+      {{"1", std::string(kMaxWord, 's')}, Read::Taken, 1, std::string(kMaxWord, 's')},
+      {{longWord}, Read::TooLong, 0, ""},
+      {{"1", std::string(kMaxWord + 40, 's')}, Read::TooLong, 0, ""},
+      {{"12", "Nimbrel", "more"}, Read::NotTaken, 0, ""},
+      {{"window", ""}, Read::NotTaken, 0, ""},
+      {{"--help"}, Read::NotTaken, 0, ""},
+      {{"0", "-x"}, Read::NotTaken, 0, ""},
   };
   for (const Case& c : cases) {
     PrefsCommand command;
-    const std::string label = c.args.empty() ? "(none)" : c.args[0];
-    ASSERT_EQ(ParseCommand(c.args, &command), c.accepted) << label;
-    if (!c.accepted) continue;
+    const std::string label = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    ASSERT_EQ(ParseCommand(c.args, &command), c.read) << label;
+    if (c.read != Read::Taken) continue;
     EXPECT_EQ(command.parent, c.parent) << label;
     EXPECT_EQ(command.saverName, c.saver) << label;
   }

@@ -21,7 +21,7 @@ using testsupport::WriteAll;
 
 class FrameTest : public EditorTest {};
 
-TEST(CommandLineTest, TheFileIsTheFirstArgumentThatIsNoSwitch) {
+TEST(CommandLineTest, TheFileOrAPrintSwitchWithItAndNothingElse) {
   using Print = CommandLine::Print;
   struct Case {
     std::vector<std::string> args;
@@ -32,19 +32,24 @@ TEST(CommandLineTest, TheFileIsTheFirstArgumentThatIsNoSwitch) {
   const Case cases[] = {
       {{}, "", Print::None, ""},
       {{"/w/a.rsf"}, "/w/a.rsf", Print::None, ""},
-      {{"-dde", "/w/a.rsf", "/w/b.rsf"}, "/w/a.rsf", Print::None, ""},
+      {{"./-a.rsf"}, "./-a.rsf", Print::None, ""},
       {{"-p", "/w/a.rsf"}, "/w/a.rsf", Print::Default, ""},
       {{"-P", "a.rsf"}, "a.rsf", Print::Default, ""},
       {{"-pt", "Office Laser", "/w/a.rsf"}, "/w/a.rsf", Print::Named, "Office Laser"},
-      {{"-pt"}, "", Print::Named, ""},
-      {{"-Embedding", "-Automation"}, "", Print::None, ""},
   };
   for (const Case& c : cases) {
-    const CommandLine line = ParseCommandLine(c.args);
-    EXPECT_EQ(line.file, c.file);
-    EXPECT_EQ(line.print, c.print);
-    EXPECT_EQ(line.printer, c.printer);
+    const std::optional<CommandLine> line = ParseCommandLine(c.args);
+    ASSERT_TRUE(line) << c.file;
+    EXPECT_EQ(line->file, c.file);
+    EXPECT_EQ(line->print, c.print);
+    EXPECT_EQ(line->printer, c.printer);
   }
+  // Another switch, a second file, a print switch without what it prints: no command line of the
+  // editor's.
+  const std::vector<std::vector<std::string>> refused = {
+      {"-dde", "/w/a.rsf"}, {"/w/a.rsf", "/w/b.rsf"}, {"-pt"}, {"-pt", "Office Laser"}, {"-p"},
+      {"-p", "-pt", "Office Laser", "/w/a.rsf"}, {"-Embedding", "-Automation"}, {"-"}};
+  for (const auto& args : refused) EXPECT_EQ(ParseCommandLine(args), std::nullopt) << args.front();
 }
 
 TEST_F(FrameTest, AnEmptyFileOffersTheTemplatesAndGivesTheCircleMarkedModified) {

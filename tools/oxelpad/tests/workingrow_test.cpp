@@ -161,6 +161,13 @@ TEST(CommandLine, TheSwitchAndTheNextArgumentNameTheFile) {
   EXPECT_EQ(StatementFileFromArgs(Args{"a.rvc"}), std::nullopt);
   EXPECT_EQ(StatementFileFromArgs(Args{"lumbrixview"}), std::nullopt);
   EXPECT_EQ(StatementFileFromArgs(Args{}), std::nullopt);
+  // What the editor takes: nothing, the switch and one name (whatever it holds), or the word the
+  // engine gives the programs it starts for the presentation player.
+  for (const Args& args : {Args{}, Args{"-x", ""}, Args{"-X", "-name"}, Args{"lumbrixview"}})
+    EXPECT_TRUE(TakesCommandLine(args)) << ::testing::PrintToString(args);
+  for (const Args& args : {Args{"-x"}, Args{"a.rvc"}, Args{"-y", "a.rvc"}, Args{"-x", "a.rvc", "b.rvc"},
+                           Args{"lumbrixview", "-x", "a.rvc"}, Args{"--help"}})
+    EXPECT_FALSE(TakesCommandLine(args)) << ::testing::PrintToString(args);
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ TEST_F(WorldpackerTest, TheCommandLinePreselectsOnlyTheInstallsWorldsAndGroups) 
   };
   const Case cases[] = {
       {{worlds + "/castle/castle.rwq"}, worlds + "/castle/castle.rwq"},
-      {{"-x", worlds + "/castle/castle.RWQ"}, worlds + "/castle/castle.RWQ"},
+      {{worlds + "/castle/castle.RWQ"}, worlds + "/castle/castle.RWQ"},
+      {{"lumbrixview"}, ""},  // as the engine starts it for the presentation player
       {{media + "/group.riq"}, media + "/group.riq"},
       {{worlds + "X/castle.rwq"}, ""},  // a folder whose name only begins like it
       {{worlds + "/../castle.rwq"}, ""},

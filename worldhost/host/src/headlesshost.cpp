@@ -1,5 +1,7 @@
 #include "worldhost/headlesshost.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/gl/drawing.h"
@@ -203,7 +205,7 @@ int CRHeadlessHost::StartHelper(void* context, const char* const* argv, const ch
   CRHeadlessHost* self = Self(context);
   if (!argv || !argv[0]) return 0;
   Started entry = Recorded(argv, folder);
-  if (self->startsRefused) {
+  if (self->startsRefused || access(argv[0], X_OK) != 0) {
     entry.handle = 0;
   } else if (self->helperProgram.empty()) {
     entry.handle = kRecordedHandleBase + ++self->lastRecordedHandle;

@@ -1,8 +1,6 @@
 // Messages, notices and hints: what the host is shown after an engine call.
 #include "worldhost/messages.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,7 +10,6 @@
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
-#include "platform/sys/paths.h"
 #include "report.h"
 #include "worldhost/display.h"
 #include "worldhost/helpers.h"
@@ -22,7 +19,6 @@ namespace {
 constexpr unsigned int kNoError = 5;
 constexpr unsigned int kLowColour = 1019;
 constexpr unsigned int kDisplayInactive = 1021;
-constexpr unsigned int kCannotStart = 80;
 constexpr unsigned int kProgramNotFound = 106;
 constexpr unsigned int kNoBinFolder = 1013;
 constexpr int kTypeShown = 2;
@@ -75,8 +71,7 @@ int Launch(const char* program, WHStartedFor why) {
   std::string path = bin;
   if (!path.empty() && path.back() != '/') path += '/';
   path += program ? program : "";
-  const bool installed = program && *program && access(platform::sys::NativePath(path).c_str(), X_OK) == 0;
-  WHReport(installed ? kCannotStart : kProgramNotFound, kTypeShown, program ? program : "");
+  WHReport(program && *program ? WHWhyNotStarted(path) : kProgramNotFound, kTypeShown, program ? program : "");
   return 0;
 }
 
@@ -97,7 +92,7 @@ int RAPCheckError(int displayTime) {
   }
   info->RISetInfoType(0);
   info->RISetInfoMessage(kNoError);
-  info->RISetComment("<empty>");
+  info->RISetComment("");
   return result;
 }
 

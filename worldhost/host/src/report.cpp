@@ -1,12 +1,16 @@
 #include "report.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
+#include "corekit/errorids.h"
 #include "corekit/limits.h"
 #include "corekit/talvoinfo.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/filefailure.h"
+#include "platform/sys/paths.h"
 #include "worldhost/display.h"
 #include "worldhost/hosttable.h"
 #include "worldhost/messages.h"
@@ -90,6 +94,11 @@ int WHMessageBox(const std::string& text, int style, const char* ownCaption) {
   const RHHostTable& host = RHGetHostTable();
   return host.messageBox(host.context, owner, text.c_str(), caption.empty() ? nullptr : caption.c_str(),
                          style);
+}
+
+unsigned int WHWhyNotStarted(const std::string& path) {
+  using namespace corekit::enginemsg;
+  return access(platform::sys::NativePath(path).c_str(), X_OK) == 0 ? kMsgCannotStart : kMsgProgramNotFound;
 }
 
 int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why) {

@@ -39,6 +39,9 @@ enum class WHStartedFor { User, Session };
 // Starts program from the bin folder with args, working in the bin folder, through the host's
 // operation for why; 0 when the bin folder is unknown or the host could not start it.
 int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why);
+// Why a start of the program at path failed, once the host tried it (and told a folder that kept it
+// from starting): 106 where no program is there to run, else 80.
+unsigned int WHWhyNotStarted(const std::string& path);
 
 // The notice that a film recording has come to an end.
 int WHNoticeFilmEnded();

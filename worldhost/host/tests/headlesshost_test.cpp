@@ -115,8 +115,8 @@ TEST(HeadlessHost, RecordedHelpersRunUntilEnded) {
   CRHeadlessHost host(8, 8);
   host.Install();
   const RHHostTable& t = RHGetHostTable();
-  const char* argv[] = {"/opt/talvo/bin/glyphsmith", "/tmp/p1/Rt0000.tmp", nullptr};
-  const int handle = t.startHelper(t.context, argv, "/opt/talvo/bin");
+  const char* argv[] = {TALVO_BINARY_DIR "/bin/glyphsmith", "/tmp/p1/Rt0000.tmp", nullptr};
+  const int handle = t.startHelper(t.context, argv, TALVO_BINARY_DIR "/bin");
   ASSERT_GT(handle, 0);
   ASSERT_EQ(host.StartedHelpers().size(), 1u);
   EXPECT_EQ(host.StartedHelpers()[0].argv, (std::vector<std::string>{argv[0], argv[1]}));
@@ -127,6 +127,10 @@ TEST(HeadlessHost, RecordedHelpersRunUntilEnded) {
   EXPECT_EQ(t.helperRunning(t.context, handle), 0);
   host.RefuseStarts(true);
   EXPECT_EQ(t.startHelper(t.context, argv, nullptr), 0);
+  host.RefuseStarts(false);
+  // A helper that is not there does not start, as with a real host.
+  const char* missing[] = {"/opt/talvo/bin/fastpad", "/tmp/p1/Rt0001.tmp", nullptr};
+  EXPECT_EQ(t.startHelper(t.context, missing, "/opt/talvo/bin"), 0);
 }
 
 TEST(HeadlessHost, WithoutAHostEverythingFails) {

@@ -57,7 +57,7 @@ TEST_F(Messages, CheckErrorShowsByTypeAndAlwaysResets) {
     if (c.shown) EXPECT_EQ(NoticeOf(before), "[TIM][2]-1\r\nShapes are missing\r\nrooms/hall.rsf");
     EXPECT_EQ(scope.InfoType(), 0);
     EXPECT_EQ(scope.InfoMessage(), 5u);
-    EXPECT_EQ(scope.Comment(), "<empty>");
+    EXPECT_EQ(scope.Comment(), "");
   }
   // Type 9 ends the program: nothing is shown and the type stays.
   scope.Info().RISetInfoType(9);

@@ -40,6 +40,7 @@
 #include "worldhost/hosttable.h"
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
+#include "worldhost/messages.h"
 #include "worldhost/sector.h"
 #include "worldhost/world.h"
 #include "worldhost/worldfiles.h"
@@ -300,6 +301,27 @@ TEST(Trust, IsDecidedWhenAWorldLoads) {
   EXPECT_EQ(engine.Host().Messages().size(), 1u);
   EXPECT_EQ(RAPIsRunningWorldTrusted(), 0);
   EXPECT_FALSE(WHState().user->statements);
+}
+
+// A statement an untrusted world refuses is written to the error log with its message alone: the
+// message says why, and no comment of another failure (once the placeholder "<empty>") stands
+// under it.
+TEST(Trust, ARefusedStatementIsLoggedWithoutAnotherComment) {
+  const StatementWorld world("trust-logged");
+  whtest::RunningEngine engine(64, 48, "Mock");
+  ASSERT_TRUE(world.Load(engine, RH_ANSWER_NO));
+  ASSERT_EQ(RAPIsRunningWorldTrusted(), 0);
+  RAPCheckError();  // as the desktop looks for what to show after the load
+  ASSERT_EQ(engine.Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
+  const std::string log = world.File("TalvoErr.txt");
+  engine.Info().RISetLogFileName(log.c_str());
+  EXPECT_EQ(SelectAndRun(Thing()), 0u);
+  ASSERT_EQ(engine.InfoMessage(), static_cast<unsigned>(WH_MSG_UNTRUSTED_COMMAND));
+  const std::string entry = whtest::ReadFile(log);
+  EXPECT_NE(entry.find("MESSAGE: This world is not trusted: a statement that starts, opens or prints something, or "
+                       "loads a world, was refused.\r\nCOMMENT: \r\n\r\n"),
+            std::string::npos)
+      << entry;
 }
 
 // One Yes covers the statement files the world names as they were: a change to any of them, wherever

@@ -87,7 +87,7 @@ bool MayLaunch(const CRItem* item, int flags, bool loadsWorld = false) {
   const CRItem* group = (flags & CMD_FLAG_FROM_GROUP) ? item->groupParent : nullptr;
   const bool covered = item->statementsTrusted && (!group || group->statementsTrusted) && !(flags & FIFO_UNVOUCHED);
   if (WHState().worldTrusted && covered && (loadsWorld || !WHState().screensaverMode)) return true;
-  WHReport(WH_MSG_UNTRUSTED_COMMAND, 2);
+  WHReport(WH_MSG_UNTRUSTED_COMMAND, 2, "");  // the message says why: no other failure's comment
   return false;
 }
 

@@ -169,17 +169,15 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   SMAddPending();
   SMFlush();
   WHHelperRequest request{file, program.task, 0, false, wallList};
+  // The host is asked even for a program that is not there: where the folder keeps every program
+  // of it from starting (others may add names to it), the host says so, as for any of its programs.
   const std::string path = bin + program.name;
-  if (access(platform::sys::NativePath(path).c_str(), X_OK) != 0) {
-    WHWithdrawRequest(request);
-    return Fail(program, kMsgProgramNotFound, {}, told);
-  }
   const char* argv[] = {path.c_str(), file, nullptr};
   const RHHostTable& host = RHGetHostTable();
   request.handle = host.startHelper(host.context, argv, bin.c_str());
   if (request.handle <= 0) {
     WHWithdrawRequest(request);
-    return Fail(program, kMsgCannotStart, {}, told);
+    return Fail(program, WHWhyNotStarted(path), {}, told);
   }
   WHHelpers().requests.push_back(request);
   WHReport(kMsgNone, 0);  // started: nothing is left pending for the caller's check to show
@@ -339,7 +337,8 @@ const OptionalCommand kVolumeControl{
     kMsgNoVolumeControl};
 
 // Starts the first installed command of the table: 1 with nothing pending; 0 with the message
-// pending (type 2) when none is installed or it could not be started.
+// pending (type 2) when none is installed, its comment the programs looked for, or when it could not
+// be started, its comment the program.
 int StartOptionalCommand(const OptionalCommand& table) {
   std::vector<std::string> commands;
   if (RUIsRegKeyReadable(HKEY_CURRENT_USER, table.key)) {
@@ -349,11 +348,15 @@ int StartOptionalCommand(const OptionalCommand& table) {
   } else {
     commands.assign(table.stock.begin(), table.stock.end());
   }
+  std::string lookedFor;
   for (const std::string& command : commands) {
     std::vector<std::string> args = platform::sys::SplitArguments(command);
     if (args.empty()) continue;
     const std::string program = platform::sys::FindProgram(args.front());
-    if (program.empty()) continue;
+    if (program.empty()) {
+      lookedFor += (lookedFor.empty() ? "" : ", ") + args.front();
+      continue;
+    }
     args.front() = program;
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -363,10 +366,11 @@ int StartOptionalCommand(const OptionalCommand& table) {
       WHReport(kMsgNone, 0);
       return 1;
     }
-    WHReport(kMsgCannotStart, kTypeShown);
+    WHReport(kMsgCannotStart, kTypeShown, program.c_str());
     return 0;
   }
-  WHReport(table.noneInstalled, kTypeShown);
+  const std::string cause = lookedFor.empty() ? "" : "None of these is installed: " + lookedFor + ".";
+  WHReport(table.noneInstalled, kTypeShown, cause.c_str());
   return 0;
 }
 

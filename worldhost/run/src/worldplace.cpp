@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -288,10 +289,14 @@ std::string WhatStandsThere(const FilePlace& place) {
 
 
 // The comment: the world's path, then what is said of it; where both would not fit, what is said
-// alone where that names the world's path itself (as the path of a file kept beside it does).
+// alone where that names the world's path itself (as the path of a file kept beside it does),
+// begun as the paragraph it is below the message.
 std::string Said(const std::string& file, const std::string& rest) {
   const std::string whole = file + ": " + rest;
-  return whole.size() <= CTalvoInfo::kMostComment || rest.find(file) == std::string::npos ? whole : rest;
+  if (whole.size() <= CTalvoInfo::kMostComment || rest.find(file) == std::string::npos) return whole;
+  std::string alone = rest;
+  if (!alone.empty()) alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
+  return alone;
 }
 
 // Why a file in the place's folder could not be moved or linked to a name beside it, as error says.

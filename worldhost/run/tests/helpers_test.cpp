@@ -30,6 +30,7 @@
 #include "support/runningengine.h"
 #include "worldhost/helpers.h"
 #include "worldhost/item.h"
+#include "worldhost/messages.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
 #include "worldhost/undo.h"
@@ -687,21 +688,35 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
 }
 
 // The display settings and the volume control open through the first installed command of their
-// table in the settings store; with none installed, their message.
+// table in the settings store; with none installed, their message, which the menu shows at once
+// with the programs looked for (once with the comment "<empty>" below it).
 TEST_F(Helpers, OptionalCommandsFromTheirTables) {
+  ASSERT_EQ(engine->Info().RILoadInfoSheets(TALVO_BINARY_DIR "/bin/Talvo.ifs"), 1);
   const struct {
     const char* key;
     int (*start)();
     unsigned int none;
-  } cases[] = {{"Software\\talvo3d\\Talvo\\DisplaySettings", WIZLaunchProperties, 1012},
-               {"Software\\talvo3d\\Talvo\\VolumeControl", WIZLaunchVolumeControl, 1035}};
+    const char* said;
+  } cases[] = {{"Software\\talvo3d\\Talvo\\DisplaySettings", WIZLaunchProperties, 1012,
+                "No display settings program was found."},
+               {"Software\\talvo3d\\Talvo\\VolumeControl", WIZLaunchVolumeControl, 1035,
+                "No volume control program was found."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    const size_t before = Host().StartedPrograms().size();
+    size_t before = Host().StartedPrograms().size();
     ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, c.key, "1", "no-such-settings-program --display"), 1);
     EXPECT_EQ(c.start(), 0);
     EXPECT_EQ(engine->InfoMessage(), c.none);
     EXPECT_EQ(Host().StartedPrograms().size(), before);
+    ASSERT_EQ(RAPCheckError(), 1);
+    ASSERT_EQ(Host().StartedPrograms().size(), before + 1);
+    const std::vector<std::string> notice = Host().StartedPrograms().back().argv;
+    ASSERT_EQ(notice.size(), 2u);
+    EXPECT_EQ(fs::path(notice[0]).filename(), "noticebox");
+    EXPECT_EQ(whtest::ReadFile(notice[1]),
+              std::string("[TIM][2]-1\r\n") + c.said + "\r\nNone of these is installed: no-such-settings-program.");
+    fs::remove(notice[1]);
+    before = Host().StartedPrograms().size();
     ASSERT_EQ(RUSetRegText(HKEY_CURRENT_USER, c.key, "2", "sh -c \"exit 0\""), 1);
     EXPECT_EQ(c.start(), 1);
     ASSERT_EQ(Host().StartedPrograms().size(), before + 1);

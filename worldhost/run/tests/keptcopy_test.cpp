@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,11 +76,17 @@ std::string WithPath(std::string text, const std::string& path) {
   return at == std::string::npos ? text : text.replace(at, 2, path);
 }
 
+// A paragraph of its own as the user reads it: its first letter a capital.
+std::string Paragraph(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 // What a notice says of the world: its path, then the rest, where both fit; else the rest, which
-// names the world's folder itself.
+// names the world's folder itself, begun as the paragraph it is.
 std::string Said(const std::string& world, const std::string& rest) {
   const std::string whole = world + ": " + rest;
-  return whole.size() <= CTalvoInfo::kMostComment ? whole : rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : Paragraph(rest);
 }
 
 // What a save says where it kept a file that stood at the copy's name, as mine.rwq.~N~ (numbered).
@@ -230,7 +237,7 @@ TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) 
       engine.Info().RISetInfoMessage(5);
       EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
       EXPECT_EQ(engine.InfoMessage(), corekit::enginemsg::kMsgNotSaved);
-      EXPECT_EQ(engine.Comment(), c.pathFirst ? world + ": " + cause : cause);
+      EXPECT_EQ(engine.Comment(), c.pathFirst ? world + ": " + cause : Paragraph(cause));
       EXPECT_EQ(InodeOf(world), backup);
       EXPECT_EQ(whtest::ReadFile(world), "a backup put back with mv");
       EXPECT_TRUE(everythingKept());
@@ -243,7 +250,7 @@ TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) 
     ASSERT_EQ(engine.Notices().size(), told + 1);
     const std::string kept =
         "another file stood in its place, neither loaded nor saved here: it is kept as " + numbered(500) + ".";
-    EXPECT_EQ(engine.Notices().back(), c.pathFirst ? world + ": " + kept : kept);
+    EXPECT_EQ(engine.Notices().back(), c.pathFirst ? world + ": " + kept : Paragraph(kept));
     for (int save = 0; save < 3; ++save) {
       ChangeTheWorld();
       ASSERT_EQ(RAPSaveWorld(world.c_str()), 1) << engine.Comment();

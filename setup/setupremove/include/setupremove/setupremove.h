@@ -27,8 +27,8 @@ enum : int {
   IDC_LOG = 1007,
 };
 
-// The list path of the command line: "-f PATH" or "-fPATH" as an argument of its own (the program
-// path is never searched). Nothing when no argument gives it.
+// The list path of the command line (args[0] is the program, never searched): "-f PATH" or
+// "-fPATH", the whole of the arguments. Nothing for any other command line.
 std::optional<std::string> ListPathFromArgs(const std::vector<std::string>& args);
 
 // Whether the desktop program runs (the channel's probe under the user's block name).

@@ -76,6 +76,8 @@ class CRHeadlessHost {
   // Helpers that answer through the channel. By default a helper is only recorded and "runs"
   // until EndHelpers. After RunHelpersWith, each is a real process: program, then options, then
   // the engine's own arguments (the request file), so that a test's stand-in answers for real.
+  // Either way a helper that is not there to run (no such program of the bin) does not start, as
+  // it would not for a real host.
   const std::vector<Started>& StartedHelpers() const { return helpers; }
   void RunHelpersWith(const std::string& program, const std::vector<std::string>& options = {});
   void EndHelpers();    // the recorded helpers end (as if they exited without answering)

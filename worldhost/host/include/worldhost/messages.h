@@ -17,7 +17,7 @@ enum { RAP_NOTICE_UNTIL_CLOSED = -1 };
 enum { RAP_NOTICE_SHORT_STEPS = 48 };
 
 // Shows the pending message as a notice with the display time and resets the catalogue (type 0,
-// message 5, comment "<empty>"). 1 after types 0, 1, 2, 4, 6 and 8; 0 after 5 and 7; 2 after 3,
+// message 5, no comment). 1 after types 0, 1, 2, 4, 6 and 8; 0 after 5 and 7; 2 after 3,
 // after a type above 8 and without a catalogue.
 int RAPCheckError(int displayTime = RAP_NOTICE_UNTIL_CLOSED);
 // Writes a notice file (its display time, then the two texts) and starts noticebox with it. When
