@@ -240,10 +240,14 @@ int CRWorld::WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item) {
 
 int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp*, CRItem* item) {
   if (!room || !item) return 0;
-  // A group item takes the room's items that name it as its members; a member joins its group.
   // (Making the group's whole list again for each member read would take time cubic in them.)
-  if (item->isGroup) return room->SELinkGroup(item->index);
-  return item->groupParentIndex == -1 ? 1 : room->SELinkMember(item);
+  const int result = item->isGroup ? room->SELinkGroup(item->index)
+                     : item->groupParentIndex == -1 ? 1
+                                                    : room->SELinkMember(item);
+  // No item waits in a room for a group of the id it names: the next item given that id would
+  // take it as a member. A world read whole may name the group further on.
+  if (item->ITIsChild() && !item->groupParent && !m_readingWhole) WOLeaveGroup(item);
+  return result;
 }
 
 int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {

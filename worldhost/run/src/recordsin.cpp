@@ -236,7 +236,15 @@ int RAPPutItemFromRecord(CItemProp* record) {
         replacement->statementsSha256 = existing->statementsSha256;
         WHCheckLoadedStatements(replacement);
       }
+      // Its members, which the old group item held while the replacement came in, are the
+      // replacement's where it is their group still, and in none where it is not.
+      std::vector<CRItem*> members;
+      CRItem* member = nullptr;
+      for (int more = existing->ITFirstChild(&member); more; more = existing->ITNextChild(&member)) members.push_back(member);
       if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+      world->WORegisterGroupItem(room, record, replacement);
+      for (CRItem* left : members)
+        if (!left->groupParent) world->WOLeaveGroup(left);
     }
     if (added != 1) return 2;
     WHSetInfoMessage(kMsgReplaced);
