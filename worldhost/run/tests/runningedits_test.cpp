@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/worldprop.h"
+#include "support/answerfiles.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
 #include "support/runningengine.h"
@@ -642,6 +644,36 @@ TEST_F(RunningEdits, MembersTheirStatementsTakeToAnotherRoomLeaveTheirGroupsThro
   EXPECT_EQ(GroupOf("Leg 2"), "");
   EXPECT_EQ(MemberNames("Chest"), (std::multiset<std::string>{"Lid", "Leg 3"}));
   ASSERT_NO_FATAL_FAILURE(deleteAndUndoTheChest({"Lid", "Leg 3"}));
+}
+
+// An item's properties, as the item wizard answers them in the file it leaves, change its target
+// and leave it where it stands, whether it has statements or none: File > Save and File > Open find
+// each there, and the world opened weighs what the session weighed the world it saved.
+TEST_F(RunningEdits, AnItemsPropertiesLeaveItWhereItStandsThroughASaveAndAnOpen) {
+  const std::vector<const char*> names = {"Lamp", "Box"};  // with statements, and without
+  std::map<std::string, D3DVECTOR> places;
+  for (const char* name : names) {
+    CRItem* item = Item(name);
+    places[name] = item->pose.position;
+    CItemProp record;
+    record.IPInitialise();
+    item->ITFillRecord(&record);
+    RUSafeStrncpy(record.target, "/bin/false", RK_TEXT - 1);
+    ASSERT_EQ(whtest::ApplyItemAnswer(folder, record), 1) << name;
+  }
+  const std::uint64_t kept = world->WOBoundBytes();
+  int saved = 0;
+  ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+  ASSERT_EQ(RAPReloadThroughTemp((folder / "world.rwq").c_str(), 0), 1) << engine.Comment();
+  world = WHState().world;
+  for (const char* name : names) {
+    const CRItem* item = Item(name);
+    EXPECT_STREQ(item->target, "/bin/false") << name;
+    EXPECT_NEAR(item->pose.position.x, places[name].x, 1e-4f) << name;
+    EXPECT_NEAR(item->pose.position.y, places[name].y, 1e-4f) << name;
+    EXPECT_NEAR(item->pose.position.z, places[name].z, 1e-4f) << name;
+  }
+  EXPECT_EQ(world->WOBoundBytes(), kept);
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,

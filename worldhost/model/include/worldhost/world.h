@@ -477,8 +477,9 @@ class CRWorld {
   int WOAddItem(CRSector* room, CItemProp* record);
   // handedOver: the paste slot's statements, which the item takes over and keeps running as they
   // were (the slot keeps them when the shape cannot be prepared); otherwise statements it has are
-  // loaded again from its statement file.
-  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, tagHandedStatements* handedOver = nullptr);
+  // loaded again from its statement file. The item stands committed where it stands, its home
+  // there too.
+  int WOPrepareItemShape(CRSector* room, CRItem* item, tagHandedStatements* handedOver = nullptr);
   int WOBuildItemLook(CRSector* room, CRItem* item);
   int WOFrameItem(CRSector* room, CRItem* item);
   // The item's texture in the driver; else its target's icon; else the fail-safe texture.
