@@ -276,6 +276,14 @@ class RunningEdits : public ::testing::Test {
     return "";
   }
 
+  // Who is whose member, as a save writes it: the group's id by the room and id of each member.
+  std::map<std::pair<int, int>, int> Memberships() const {
+    std::map<std::pair<int, int>, int> members;
+    for (CRItem* item : Items())
+      if (item->groupParent) members[{item->roomIndex, item->index}] = item->groupParent->index;
+    return members;
+  }
+
   // What a cut put on the clipboard (the room, id and name each record was taken with; none while
   // the clipboard holds no cut), and what each item of the world is called, by its serial.
   using Taken = std::vector<std::tuple<int, int, std::string>>;
@@ -677,10 +685,12 @@ TEST_F(RunningEdits, AnItemsPropertiesLeaveItWhereItStandsThroughASaveAndAnOpen)
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
-// members and walls, with the ticks that carry them out between: the world holds together after
-// every step, and a cut holds on the clipboard only what it took out of the world, so that no item
-// comes back twice. Each round starts from the world file with its own seed, said on a failure;
-// the environment's TALVO_EDITS_SEED runs that one round again.
+// members and walls, with the ticks that carry them out between, and File > Save and File > Open:
+// the world holds together after every step, and a cut holds on the clipboard only what it took
+// out of the world, so that no item comes back twice. The world opened again holds every member in
+// the group it was in, no other, and weighs what the session weighed the world it saved. Each round
+// starts from a copy of the world file with its own seed, said on a failure; the environment's
+// TALVO_EDITS_SEED runs that one round again.
 TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
   constexpr unsigned kRounds = 40, kSteps = 120;
   const char* only = std::getenv("TALVO_EDITS_SEED");
@@ -694,7 +704,10 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
     __sanitizer_set_death_callback(&SayRound);
 #endif
     SCOPED_TRACE("seed " + std::to_string(seed) + " (TALVO_EDITS_SEED=" + std::to_string(seed) + " runs it alone)");
-    if (seed != first) ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << "as File > Open loads it";
+    // The round's saves go to a copy of its own, which the next round does not open.
+    const fs::path copy = folder / ("round " + std::to_string(seed) + ".rwq");
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1) << "as File > Open loads it";
     world = WHState().world;
     std::mt19937 random(seed);
     auto below = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
@@ -708,7 +721,7 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
     for (unsigned step = 0; step < kSteps; ++step) {
       const Taken clipboard = CutOnClipboard();
       const std::map<uint64_t, std::string> present = NamesBySerial();
-      switch (below(16)) {
+      switch (below(18)) {
         case 0: case 1: done = "click"; Click(anyItem(false)); break;
         case 2: done = "right click"; RightClick(anyItem(false)); break;
         case 3: done = "select next"; RAPUserInput(below(2) ? kSelectNext : kSelectPrevious, 0); break;
@@ -744,6 +757,30 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
           break;
         }
         case 14: done = "arrange"; below(2) ? RAPArrangeStepped() : RAPArrangeRecover(static_cast<int>(below(3))); break;
+        case 15: {  // the item's property sheet: its wizard's answer, from the file it leaves
+          done = "an item's properties";
+          CRItem* item = anyItem(false);
+          if (!item) break;
+          CItemProp record;
+          record.IPInitialise();
+          item->ITFillRecord(&record);
+          RUSafeStrncpy(record.target, std::string(1 + below(200), 't').c_str(), RK_TEXT - 1);
+          whtest::ApplyItemAnswer(folder, record);
+          break;
+        }
+        case 16: {
+          done = "File > Save, File > Open";
+          const std::map<std::pair<int, int>, int> members = Memberships();
+          const std::uint64_t kept = world->WOBoundBytes();
+          int saved = 0;
+          ASSERT_EQ(RAPFileSave(&saved), 1) << "step " << step << ": " << engine.InfoMessage() << " " << engine.Comment();
+          ASSERT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1) << "step " << step;
+          world = WHState().world;
+          ASSERT_EQ(FirstFault(), "") << "opened after step " << step;
+          ASSERT_EQ(Memberships(), members) << "opened after step " << step << ": every member in its group, no other";
+          ASSERT_EQ(world->WOBoundBytes(), kept) << "opened after step " << step << ": the world as the session weighed it";
+          break;
+        }
         default: done = "ticks"; break;
       }
       for (std::size_t ticks = below(3); ticks > 0; --ticks) Tick();
