@@ -52,12 +52,27 @@ int CRWorld::WOConvertToGroup(CRSector* room, CRItem* item) {
 
 int CRWorld::WODropChild(CRSector* room, CRItem* item) {
   if (!room || !item || !item->groupParent) return 0;
-  CRItem* group = item->groupParent;
-  group->ITRemoveChild(item);
-  item->ITSetGroupParent(nullptr);
-  const int result = room->SEUpdateRunList(item);
-  room->SEUpdateRunList(group);
+  return WOLeaveGroup(item);
+}
+
+int CRWorld::WOLeaveGroup(CRItem* member) {
+  if (!member) return 0;
+  CRItem* group = member->groupParent;
+  if (group) group->ITRemoveChild(member);
+  member->ITSetGroupParent(nullptr);
+  // A group runs outside its room on behalf of a member with statements, a member in its group's
+  // stead: each is registered, or not, for itself now.
+  CRSector* room = nullptr;
+  int result = WORoomHolding(member, &room) ? room->SEUpdateRunList(member) : 1;
+  if (group && WORoomHolding(group, &room)) room->SEUpdateRunList(group);
   return result;
+}
+
+int CRWorld::WOLeaveGroupsNamedNowhere() {
+  for (CRSector* room = m_firstRoom; room; room = room->next)
+    for (CRItem* item = room->items; item; item = item->next)
+      if (item->ITIsChild() && !item->groupParent) WOLeaveGroup(item);
+  return 1;
 }
 
 int CRWorld::WODropGroup(CRSector* room, CRItem* item) {

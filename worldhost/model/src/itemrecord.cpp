@@ -16,16 +16,8 @@ namespace {
 constexpr unsigned kNoRecordToRead = 72;
 constexpr unsigned kNoRecordToFill = 73;
 
-// The record's run-time poses and panel size, which are never written to a file.
-enum { kCommittedView = 0, kHomeView = 1, kPanelView = 2 };
-
-void PoseToView(const tagItemPose& pose, CItemProp::View* view) {
-  view->position = pose.position;
-  view->direction = pose.front;
-  view->up = pose.up;
-}
-
-tagItemPose ViewToPose(const CItemProp::View& view) { return {view.position, view.direction, view.up}; }
+// The record's run-time view that holds a wall's panel size, which is never written to a file.
+enum { kPanelView = 2 };
 
 // The record's light and face words, [LOF] .. [SHV], with [TUV], to and from the item's.
 template <typename Item, typename Record>
@@ -91,8 +83,6 @@ int CRItem::ITFillRecordPose(CItemProp* record) {
     record->topClearance = clearance.top;
     record->bottomClearance = clearance.bottom;
   }
-  PoseToView(committedPose, &record->views[kCommittedView]);
-  PoseToView(homePose, &record->views[kHomeView]);
   return 1;
 }
 
@@ -239,16 +229,11 @@ int CRItem::ITSetPoseFromRecord(const CItemProp* record) {
   return 1;
 }
 
-int CRItem::ITSetCommittedPoseFromRecord(const CItemProp* record) {
-  if (!record) return 0;
-  committedPose = ViewToPose(record->views[kCommittedView]);
+int CRItem::ITKeepPlaceOf(const CRItem& before) {
+  committedPose = before.committedPose;
+  committedClearance = before.committedClearance;
+  homePose = before.homePose;
   ITWrittenChanged();
-  return 1;
-}
-
-int CRItem::ITSetHomePoseFromRecord(const CItemProp* record) {
-  if (!record) return 0;
-  homePose = ViewToPose(record->views[kHomeView]);
   return 1;
 }
 

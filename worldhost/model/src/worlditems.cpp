@@ -126,7 +126,7 @@ int CRWorld::WOBuildItemMesh(CRItem* item, float scale) {
   return WOAddShapeFileToMesh(item, scale, &light);
 }
 
-int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, tagHandedStatements* handedOver) {
+int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, tagHandedStatements* handedOver) {
   if (item->kind == IT_KIND_SIDEKIN || item->kind == IT_KIND_SHAPE) {
     const char* shape = item->kind == IT_KIND_SHAPE ? item->shapeFile : item->currentShape;
     if (RUFileHasEnding(shape, ".rsf")) {
@@ -149,13 +149,8 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record,
   else if (item->statementFile[0])
     item->statements ? item->ITReplaceStatements(item->statementFile) : item->ITLoadStatements(item->statementFile);
   item->ITWeighStatementFile();
-  if (!item->statements) {
-    item->ITCommitPose();
-    item->homePose = item->committedPose;
-  } else if (record) {
-    item->ITSetCommittedPoseFromRecord(record);
-    item->ITSetHomePoseFromRecord(record);
-  }
+  item->ITCommitPose();
+  item->homePose = item->committedPose;
   return 1;
 }
 
@@ -240,10 +235,14 @@ int CRWorld::WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item) {
 
 int CRWorld::WORegisterGroupItem(CRSector* room, CItemProp*, CRItem* item) {
   if (!room || !item) return 0;
-  // A group item takes the room's items that name it as its members; a member joins its group.
   // (Making the group's whole list again for each member read would take time cubic in them.)
-  if (item->isGroup) return room->SELinkGroup(item->index);
-  return item->groupParentIndex == -1 ? 1 : room->SELinkMember(item);
+  const int result = item->isGroup ? room->SELinkGroup(item->index)
+                     : item->groupParentIndex == -1 ? 1
+                                                    : room->SELinkMember(item);
+  // No item waits in a room for a group of the id it names: the next item given that id would
+  // take it as a member. A world read whole may name the group further on.
+  if (item->ITIsChild() && !item->groupParent && !m_readingWhole) WOLeaveGroup(item);
+  return result;
 }
 
 int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
@@ -255,7 +254,7 @@ int CRWorld::WOAddItem(CRSector* room, CItemProp* record) {
   if (readBuild != -1) item->ITUpgradeTiling(readBuild);
   tagHandedStatements handed = std::exchange(pasteStatements, {});
   const CRDecide* const pasted = handed.statements.get();
-  if (!WOPrepareItemShape(room, item.get(), record, pasted ? &handed : nullptr) ||
+  if (!WOPrepareItemShape(room, item.get(), pasted ? &handed : nullptr) ||
       !WOMayHold(room, 1, item->heldCount.Rows(), &item->heldCount.StatementFiles()) ||
       !WOBuildItemLook(room, item.get())) {
     item->ITRemoveFrame(sceneFrame);
@@ -280,7 +279,7 @@ int CRWorld::WOPlaceUserInRoom(CRSector* room, CItemProp* record) {
   }
   if (user->inputQueue) user->inputQueue->FIClearFIFOCommandPipe();
   user->ITSetToTheUser(userShapeFile);
-  WOPrepareItemShape(room, user, record);
+  WOPrepareItemShape(room, user);
   if (!WOFrameItem(room, user)) return 0;
   int camera = -1;
   CViewkit& driver = WHDriver();
@@ -300,7 +299,7 @@ int CRWorld::WOPlaceSidekinInRoom(CRSector* room, CItemProp* record) {
   }
   if (sidekin->inputQueue) sidekin->inputQueue->FIClearFIFOCommandPipe();
   sidekin->ITSetToSidekin(sidekinShapeFile);
-  WOPrepareItemShape(WHState().currentRoom ? WHState().currentRoom : room, sidekin, record);
+  WOPrepareItemShape(WHState().currentRoom ? WHState().currentRoom : room, sidekin);
   return room->SEAppendItem(sidekin);
 }
 

@@ -108,8 +108,6 @@ TEST_F(ItemRecord, FillingTheRecordGivesEachTagItsValue) {
   EXPECT_STREQ(record.iconType, "Program");                // [FTY]
   EXPECT_EQ(record.position.x, 4.0f);                      // [XCO] committed, not current
   EXPECT_EQ(record.forward.x, 1.0f);                       // [FFX]
-  EXPECT_EQ(record.views[0].position.z, 6.0f);             // run-time committed pose
-  EXPECT_EQ(record.views[1].position.x, 7.0f);             // run-time home pose
   EXPECT_EQ(record.views[2].position.y, 3.0f);             // run-time panel size
   EXPECT_EQ(record.zoom, 0.5f);                            // [UZO]
   EXPECT_EQ(record.walkingZoom, 1.9f);                     // [SZO] the map view's
@@ -177,10 +175,6 @@ TEST_F(ItemRecord, ReadingBackChangesWhatTheCopyChangesOnPurpose) {
   EXPECT_EQ(back.face.tuv, 2);
   EXPECT_EQ(back.map.vrl, 4096);
   EXPECT_EQ(back.worldDynamicLight, record.worldDynamicLight);
-  EXPECT_EQ(back.ITSetCommittedPoseFromRecord(&record), 1);
-  EXPECT_EQ(back.committedPose.position.z, kCommitted.position.z);
-  EXPECT_EQ(back.ITSetHomePoseFromRecord(&record), 1);
-  EXPECT_EQ(back.homePose.position.x, kHome.position.x);
 
   // Through the clipboard the current shape comes along.
   record.spare[0] = 1;

@@ -1,5 +1,7 @@
 // CRWorld: the selection, the rules by which group items and their members hand events to each
 // other once per step, and items moving from room to room.
+#include <vector>
+
 #include "blockweights.h"
 #include "commands.h"
 #include "corekit/commandfifo.h"
@@ -116,33 +118,44 @@ int CRWorld::WOCopyToChildren(CRItem* group, int mask, int flags, int fromOutput
 int CRWorld::WOMoveItemToRoom(CRSector* from, CRItem* item, int roomId) {
   CRSector* target = nullptr;
   if (!item || !WOFindRoom(roomId, &target) || !target) return 0;
-  // In another room it takes a new id, and its room's: its block, and each member's naming it, may
-  // grow as long as such numbers are written (the user's weighs so already).
-  if (!item->ITIsTheUser()) {
-    int members = 0;
-    CRItem* child = nullptr;
-    for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child)) ++members;
-    if (!WOMayGrowBy(WHMostGrowthOfWholes(2 + members), Said::kOnce)) return 0;
-  }
-  WORunListRemove(item);
+  std::vector<CRItem*> members;
+  ForEachChild(item, [&](CRItem* child) { members.push_back(child); });
+  // In another room it takes a new id, and its room's, and leaves the group it names or names its
+  // group anew; its members come along with new ids and rooms, naming it anew: each block may grow
+  // as long as such numbers are written (the user's weighs so already).
+  constexpr int kOwnNumbers = 2, kGroupNamed = 1, kMemberNumbers = 3;
+  const int numbers = kOwnNumbers + (item->ITIsChild() ? kGroupNamed : 0) + kMemberNumbers * static_cast<int>(members.size());
+  if (!item->ITIsTheUser() && !WOMayGrowBy(WHMostGrowthOfWholes(numbers), Said::kOnce)) return 0;
   CRSector* source = from && from->SEHoldsItem(item) ? from : nullptr;
   if (!source) WOFindRoom(item->roomIndex, &source);
-  if (!source || !source->SEDetachItem(item) || !target->SEAdoptItem(item)) {
+  if (!Relist(source, item, target)) {
     if (from) from->SEUpdateRunList(item);
     return 0;
   }
-  item->roomIndex = target->id;
-  // The room gave it a new id: its members name that one, so that no item given the old id takes
-  // them as well.
-  CRItem* child = nullptr;
-  for (int more = item->ITFirstChild(&child); more; more = item->ITNextChild(&child))
-    if (child->groupParent == item) child->ITSetGroupParent(item);
-  if (item == m_selectedItem) m_selectedRoom = target;
+  // A group and its members stand in one room: the world's file names a member's group by its id
+  // in their room, which another room gives to another item.
+  for (CRItem* member : members)
+    if (member->groupParent == item && !(source && source->SEHoldsItem(member) && Relist(source, member, target)))
+      WOLeaveGroup(member);
+  if (item->groupParent && !target->SEHoldsItem(item->groupParent)) WOLeaveGroup(item);
   if (item->ITIsTheUser()) {
     if (CRSound* sound = WHState().sound)
       sound->SOLoadBackgroundList(target->backgroundSounds, target->soundChance > 0 ? target->soundChance : kBackgroundChance);
     WHState().pendingRoom = target;
   }
+  return 1;
+}
+
+int CRWorld::Relist(CRSector* source, CRItem* item, CRSector* target) {
+  WORunListRemove(item);
+  if (!source || !source->SEDetachItem(item) || !target->SEAdoptItem(item)) return 0;
+  item->roomIndex = target->id;
+  // The room gave it a new id: its members name that one, so that no item given the old id takes
+  // them as well.
+  ForEachChild(item, [item](CRItem* child) {
+    if (child->groupParent == item) child->ITSetGroupParent(item);
+  });
+  if (item == m_selectedItem) m_selectedRoom = target;
   return 1;
 }
 

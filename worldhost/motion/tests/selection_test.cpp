@@ -89,7 +89,7 @@ TEST_F(Selection, MembersHandTheirEventsUpAndGroupItemsCopyThemDown) {
 // A member stands in one group's list, the one it names, however the ids move: a group item that
 // changed rooms took a new id, and the item later given its old id once took its member as well;
 // deleted, the member stayed in the first group's list and the next walk of it (a tick's) read a
-// deleted item.
+// deleted item. The group takes its member along, naming its new id.
 TEST_F(Selection, AMemberStaysInOneGroupWhenItsGroupItemChangesRooms) {
   CRItem* group = fx.AddBox(room, 1, 1, 2, 2, 1.0f);
   CRItem* member = fx.AddBox(room, 3, 3, 4, 4, 1.0f);
@@ -99,6 +99,7 @@ TEST_F(Selection, AMemberStaysInOneGroupWhenItsGroupItemChangesRooms) {
   const int oldId = group->index;
   ASSERT_EQ(world.WOMoveItemToRoom(room, group, 1001), 1);
   EXPECT_EQ(member->groupParentIndex, group->index) << "the member names its group's new id";
+  ASSERT_TRUE(fx.Room(1)->SEHoldsItem(member)) << "the member goes with its group";
 
   // An item of the old id becomes a group item and takes what names that id.
   CRItem* other = fx.AddBox(room, 5, 5, 6, 6, 1.0f);
@@ -113,7 +114,7 @@ TEST_F(Selection, AMemberStaysInOneGroupWhenItsGroupItemChangesRooms) {
     for (int more = g->ITFirstChild(&child); more; more = g->ITNextChild(&child))
       EXPECT_EQ(child == member ? member->groupParent : g, g) << g->index;
   }
-  ASSERT_EQ(room->SEDeleteItem(member), 1);
+  ASSERT_EQ(fx.Room(1)->SEDeleteItem(member), 1);
   CRItem* child = nullptr;
   EXPECT_FALSE(group->ITFirstChild(&child) && child) << "a deleted member is left in a group's list";
   EXPECT_FALSE(other->ITFirstChild(&child) && child) << "a deleted member is left in a group's list";

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "answers.h"
 #include "clipboard.h"
@@ -31,17 +30,6 @@ int& StateOf(CItemProp& record) { return record.spare[0]; }
 int& CounterOf(CItemProp& record) { return record.spare[1]; }
 
 bool IsCutState(int state) { return state == WO_CLIP_CUT || state == WO_CLIP_DELETED; }
-
-// A member that stands in another room than its group (a door, a GOTO or the group's own move
-// parted them) cannot go with the group from the group's room: it leaves the group and stays
-// where it stands, so that a cut takes into the clipboard exactly what it takes out of the world.
-void LoosenMembersElsewhere(CRWorld& world, CRSector* room, CRItem* group) {
-  std::vector<CRItem*> elsewhere;
-  CRItem* child = nullptr;
-  for (int more = group->ITFirstChild(&child); more; more = group->ITNextChild(&child))
-    if (!room->SEHoldsItem(child)) elsewhere.push_back(child);
-  for (CRItem* member : elsewhere) world.WODropChild(room, member);
-}
 
 }  // namespace
 
@@ -193,7 +181,6 @@ int CRWorld::WOCut(CRSector* room, CRItem* item) {
   CItemProp& clipboard = WHClipboardRecord();
   m_pastedSerial = 0;
   if (item->ITIsGroup()) {
-    LoosenMembersElsewhere(*this, room, item);
     WONewClipboardList();
     if (!WOCollectGroup(item, WO_CLIP_CUT)) return 0;
     if (m_currentGroup == item) m_currentGroup = nullptr;

@@ -217,6 +217,9 @@ int RAPPutItemFromRecord(CItemProp* record) {
       added = RAPAddItemToRoom(record);
       CRItem* replacement = nullptr;
       bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
+      // Statements that run on from where they left the old item leave its place in the world's
+      // file as it was: the replacement stands committed where the old item did.
+      if (replaced && !rebuild) replacement->ITKeepPlaceOf(*existing);
       // The replacement stays only where the world's file can take it in the old item's place.
       if (replaced && !WHWorldFitsItsFile()) {
         if (handsOver) world->pasteStatements.statements = std::move(replacement->statements);
@@ -236,7 +239,15 @@ int RAPPutItemFromRecord(CItemProp* record) {
         replacement->statementsSha256 = existing->statementsSha256;
         WHCheckLoadedStatements(replacement);
       }
+      // Its members, which the old group item held while the replacement came in, are the
+      // replacement's where it is their group still, and in none where it is not.
+      std::vector<CRItem*> members;
+      CRItem* member = nullptr;
+      for (int more = existing->ITFirstChild(&member); more; more = existing->ITNextChild(&member)) members.push_back(member);
       if (!room->SEDeleteItem(existing)) return WHSetInfoMessage(kMsgNotRemoved), 2;
+      world->WORegisterGroupItem(room, record, replacement);
+      for (CRItem* left : members)
+        if (!left->groupParent) world->WOLeaveGroup(left);
     }
     if (added != 1) return 2;
     WHSetInfoMessage(kMsgReplaced);

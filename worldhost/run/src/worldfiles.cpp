@@ -496,6 +496,8 @@ int LoadWorldFile(const char* path, LoadOf of = LoadOf::kWorldFile) {
   WHOpenWorldFile(path, &opened);
   const int read = ReadTagFile(path, &AddWorldItem, ReadKind::kWorld, &parsed, &damage, &opened);
   if (!read || !ReadWhole(path, damage)) return 2;
+  // Every member of its rooms read, what names no group of its room is in none.
+  world->WOLeaveGroupsNamedNowhere();
   WHNoteParsedWorld(path, parsed.sha256);
   const WHWhoseFile whose = WHNoteWorldFileRead(path, opened, parsed);
   WHEngineState& state = WHState();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "engine.h"
 #include "recordkit/itemprop.h"
 #include "recordkit/worldprop.h"
+#include "support/answerfiles.h"
 #include "support/enginehome.h"
 #include "support/mockdriver.h"
 #include "support/runningengine.h"
@@ -65,15 +67,27 @@ enum { kCut = 1, kCopy = 2, kPaste = 3, kDelete = 4, kUndo = 5 };
 enum { kSelectNext = 49, kSelectPrevious = 51, kTargetSelected = 56, kTargetUser = 57, kForward = 1, kTurnLeft = 3 };
 constexpr int kClickX = 20, kClickY = 20;
 
-// Two rooms, the Hall (with a marker "Here"), where the user stands, and the Yard (with "There").
-// In the Hall: a lamp that wanders to the Yard when selected and swaps its statements (REPLACE)
-// when its menu is opened, a plain box, the shelf (a group item) with a book and a vase that has
-// statements, and the rack (a group item with statements) with a cup. In the Yard: a crate and
-// the stool (a group item) with three legs.
+// Three rooms, the Hall (with a marker "Here"), where the user stands, the Yard (with "There") and
+// the Attic (with "Up"). In the Hall: a lamp that wanders to the Yard when selected and swaps its
+// statements (REPLACE) when its menu is opened, a plain box, the shelf (a group item) with a book
+// and a vase that has statements, and the rack (a group item with statements) with a cup. In the
+// Yard: a crate and the stool (a group item) with three legs. In the Attic: a trunk and the chest
+// (a group item, given the stool's id in its room) with a lid.
 class RunningEdits : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = whtest::FreshFolder("runningedits");
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_NO_FATAL_FAILURE(MakeWorld(folder / "world.rwq"));
+  }
+
+  // The statements of the members that a scene gives their own (the Vase's are the calm ones
+  // otherwise, the legs have none).
+  struct Statements {
+    std::string vase, leg2, leg3;
+  };
+  // Writes the world to path and opens it as the engine wrote it, every item in its room.
+  void MakeWorld(const fs::path& path, Statements given = {}) {
     const std::string wander = (folder / "wander.rvc").string(), calm = (folder / "calm.rvc").string();
     const std::string edits = "ON cut CUT\r\nON delete DELETE\r\nON copy COPY\r\n";
     whtest::WriteFile(wander, "ON select GOTO There\r\nON property REPLACE " + calm + "\r\n" + edits);
@@ -81,55 +95,72 @@ class RunningEdits : public ::testing::Test {
                                 "\r\n" + edits);
     const std::string rack = whtest::WriteFile(folder / "rack.rvc", "ON select GOTO There\r\nON property GOTO Here\r\n" +
                                                                         edits);
-    whtest::WorldWriter writer(folder / "world.rwq", [](CWorldProp& world) {
+    if (given.vase.empty()) given.vase = calm;
+    auto statements = [](CItemProp& item, const std::string& file) -> CItemProp& {
+      RUSafeStrncpy(item.statementFile, file.c_str(), RK_TEXT - 1);
+      return item;
+    };
+    whtest::WorldWriter writer(path, [](CWorldProp& world) {
       AddMarker(world, "There", kYard);
       AddMarker(world, "Here", kHall);
+      AddMarker(world, "Up", kAttic);
     });
     writer.Room("Hall", 8.0f);
-    writer.Item([&](CItemProp& i) { RUSafeStrncpy(Named(i, "Lamp", -2.0f, 6.0f).statementFile, wander.c_str(), RK_TEXT - 1); });
+    writer.Item([&](CItemProp& i) { statements(Named(i, "Lamp", -2.0f, 6.0f), wander); });
     writer.Item([](CItemProp& i) { Named(i, "Box", -6.0f, 6.0f); });
     writer.Item([](CItemProp& i) { Named(i, "Shelf", -4.0f, 7.0f).isg = 1; });  // 102
     writer.Item([](CItemProp& i) { Named(i, "Book", -3.0f, 7.0f).groupIndex = 102; });
     writer.Item([&](CItemProp& i) {
       CItemProp& vase = Named(i, "Vase", -4.0f, 6.5f);
       vase.groupIndex = 102;
-      RUSafeStrncpy(vase.statementFile, calm.c_str(), RK_TEXT - 1);
+      statements(vase, given.vase);
     });
     writer.Item([&](CItemProp& i) {
       CItemProp& group = Named(i, "Rack", -6.0f, 2.0f);
       group.isg = 1;  // 105
-      RUSafeStrncpy(group.statementFile, rack.c_str(), RK_TEXT - 1);
+      statements(group, rack);
     });
     writer.Item([](CItemProp& i) { Named(i, "Cup", -5.0f, 2.0f).groupIndex = 105; });
     writer.Room("Yard", 8.0f);
-    // Read into the Hall, where the user stands: the engine carries them into the Yard below.
+    // Read into the Hall, where the user stands: the engine carries them into the Yard and the
+    // Attic, where each takes a new id, and each member its group's.
     const std::vector<const char*> yard = {"Crate", "Stool", "Leg 1", "Leg 2", "Leg 3"};
     writer.Item([](CItemProp& i) { Named(i, "Crate", -2.0f, 6.0f); });
     writer.Item([](CItemProp& i) { Named(i, "Stool", -4.0f, 7.0f).isg = 1; });  // 108
-    for (const char* leg : {"Leg 1", "Leg 2", "Leg 3"})
-      writer.Item([&](CItemProp& i) { Named(i, leg, -3.0f, 6.0f).groupIndex = 108; });
+    for (const auto& leg : {std::pair{"Leg 1", std::string()}, {"Leg 2", given.leg2}, {"Leg 3", given.leg3}})
+      writer.Item([&](CItemProp& i) { statements(Named(i, leg.first, -3.0f, 6.0f), leg.second).groupIndex = 108; });
+    writer.Room("Attic", 8.0f);
+    const std::vector<const char*> attic = {"Trunk", "Chest", "Lid"};
+    writer.Item([](CItemProp& i) { Named(i, "Trunk", -2.0f, 6.0f); });
+    writer.Item([](CItemProp& i) { Named(i, "Chest", -4.0f, 7.0f).isg = 1; });  // 113
+    writer.Item([](CItemProp& i) { Named(i, "Lid", -3.0f, 7.0f).groupIndex = 113; });
     writer.Close();
-    const std::string file = (folder / "world.rwq").string();
-    ASSERT_EQ(engine.Start(), 1);
-    ASSERT_EQ(engine.Load(file), 1) << engine.InfoMessage() << " " << engine.Comment();
+    const std::string file = path.string();
+    // Loaded as the desktop's start loads a world, or File > Open over the world that runs.
+    const int loaded = WHState().currentRoom ? RAPReloadThroughTemp(file.c_str(), 0) : engine.Load(file);
+    ASSERT_EQ(loaded, 1) << engine.InfoMessage() << " " << engine.Comment();
     world = WHState().world;
-    for (const char* name : yard) ASSERT_EQ(world->WOMoveItemToRoom(nullptr, Item(name), kYard), 1) << name;
+    for (const auto& [names, room] : {std::pair{yard, kYard}, {attic, kAttic}})
+      for (const char* name : names) ASSERT_EQ(world->WOMoveItemToRoom(nullptr, Item(name), room), 1) << name;
     // The world as the engine writes it, every item in its room, is the world each test loads.
     ASSERT_EQ(RAPSaveWorld(file.c_str()), 1);
     ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
     world = WHState().world;
     ASSERT_TRUE(world && WHState().currentRoom);
     ASSERT_STREQ(WHState().currentRoom->name, "Hall");
-    for (const auto& [name, room] : std::map<std::string, int>{
-             {"Lamp", kHall}, {"Shelf", kHall}, {"Book", kHall}, {"Vase", kHall}, {"Rack", kHall}, {"Cup", kHall},
-             {"Crate", kYard}, {"Stool", kYard}, {"Leg 1", kYard}, {"Leg 3", kYard}}) {
+    for (const auto& [name, room, group] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"Lamp", kHall, ""}, {"Shelf", kHall, ""}, {"Book", kHall, "Shelf"}, {"Vase", kHall, "Shelf"},
+             {"Rack", kHall, ""}, {"Cup", kHall, "Rack"}, {"Crate", kYard, ""}, {"Stool", kYard, ""},
+             {"Leg 1", kYard, "Stool"}, {"Leg 3", kYard, "Stool"}, {"Chest", kAttic, ""}, {"Lid", kAttic, "Chest"}}) {
       ASSERT_NE(Item(name.c_str()), nullptr) << name;
-      ASSERT_EQ(Item(name.c_str())->roomIndex, room) << name;
+      EXPECT_EQ(Item(name.c_str())->roomIndex, room) << name;
+      EXPECT_EQ(GroupOf(name.c_str()), group) << name;
     }
+    ASSERT_EQ(Item("Chest")->index, Item("Stool")->index) << "the chest has the stool's id in its room";
     ASSERT_NE(Item("Shelf")->frameId, -1) << "the mock driver gives every item a frame to click";
   }
 
-  static constexpr int kHall = 1000, kYard = 1001;
+  static constexpr int kHall = 1000, kYard = 1001, kAttic = 1002;
 
   static void AddMarker(CWorldProp& world, const char* name, int room) {
     tagMarkerItem marker;
@@ -155,6 +186,11 @@ class RunningEdits : public ::testing::Test {
       if (room->SEFindItemByName(name, &item) && item) return item;
     }
     return nullptr;
+  }
+  // The name of the group item that holds the first item of that name as its member, or "".
+  std::string GroupOf(const char* name) const {
+    const CRItem* item = Item(name);
+    return item && item->groupParent ? item->groupParent->name : "";
   }
   // The names of the members of the first group item of that name (none without one).
   std::multiset<std::string> MemberNames(const char* group) const {
@@ -212,6 +248,12 @@ class RunningEdits : public ::testing::Test {
           return std::string(item->name) + " is not in its group's list";
         if (!item->groupParent->ITIsGroup())
           return std::string(item->name) + " names " + item->groupParent->name + ", which is no group";
+        // Its file names its group by the group's id in the room that holds them both.
+        if (item->groupParent->roomIndex != item->roomIndex)
+          return std::string(item->name) + " is a member of " + item->groupParent->name + " in another room";
+        if (item->groupParentIndex != item->groupParent->index)
+          return std::string(item->name) + " names group " + std::to_string(item->groupParentIndex) + ", not " +
+                 item->groupParent->name + "'s id";
       } else if (const_cast<CRItem*>(item)->ITIsChild()) {
         // The next item given that id in its room would take it as a member.
         return std::string(item->name) + " names group " + std::to_string(item->groupParentIndex) + " and is in none";
@@ -232,6 +274,14 @@ class RunningEdits : public ::testing::Test {
     for (const auto& [item, room] : world->WORunList())
       if (!room || !room->SEHoldsItem(item)) return "the run list names an item its room does not hold";
     return "";
+  }
+
+  // Who is whose member, as a save writes it: the group's id by the room and id of each member.
+  std::map<std::pair<int, int>, int> Memberships() const {
+    std::map<std::pair<int, int>, int> members;
+    for (CRItem* item : Items())
+      if (item->groupParent) members[{item->roomIndex, item->index}] = item->groupParent->index;
+    return members;
   }
 
   // What a cut put on the clipboard (the room, id and name each record was taken with; none while
@@ -315,8 +365,8 @@ TEST_F(RunningEdits, AGroupsMembersAllTurnWithItInTheSameTick) {
   }
 }
 
-// A member that walked into another room stays there, loose, when its group is deleted; the run
-// list then names the room that holds it, which runs its statements from then on.
+// A member that walked into another room left its group there, and stays, loose, when the group is
+// deleted; the run list names the room that holds it, which runs its statements from then on.
 TEST_F(RunningEdits, AMemberLeftInAnotherRoomRunsInTheRoomThatHoldsIt) {
   CRSector *hall = nullptr, *yard = nullptr;
   ASSERT_TRUE(world->WOFindRoom(kHall, &hall) && world->WOFindRoom(kYard, &yard));
@@ -335,33 +385,29 @@ TEST_F(RunningEdits, AMemberLeftInAnotherRoomRunsInTheRoomThatHoldsIt) {
   EXPECT_EQ(FirstFault(), "");
 }
 
-// Edit > Cut or Delete of a group one of whose members stands in another room takes the group with
-// the members its room holds; the member elsewhere stays, loose, where it stands. Undo brings back
-// what went, and Paste after the Cut pastes what went: no item stands twice.
-TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
+// A member its statements take to another room leaves its group there; a group its statements
+// send to another room takes its members along. Edit > Cut or Delete of the group then takes the
+// group with the members it holds, in its room, and leaves the member that went away where it
+// stands; Undo brings back what went, and Paste after the Cut pastes what went: no item stands
+// twice.
+TEST_F(RunningEdits, CutOfAGroupTakesTheMembersItsRoomHoldsAndNoMemberThatLeft) {
   struct Case {
     const char* how;
     const char* group;
-    const char* away;
-    int awayRoom;
-    std::multiset<std::string> stay;  // the members in the group's room
-    std::function<void()> select;     // parts the member from the group, which it leaves selected
+    int room;                            // where the group stands once its statements ran
+    std::multiset<std::string> members;  // what it holds then
+    const char* away;                    // the member that went alone, if any
+    std::function<void()> select;        // sends them, the group left selected
   };
   const std::vector<Case> cases = {
-      {"a member's statements take it to the Yard", "Shelf", "Vase", kYard, {"Book"}, [this] {
+      {"a member's statements take it to the Yard", "Shelf", kHall, {"Book"}, "Vase", [this] {
          RightClick(Item("Book"));  // the Vase's statements give way to the Lamp's
          Tick();
          Click(Item("Book"));  // the Shelf is selected: the Vase goes to the marker in the Yard
          Tick();
        }},
-      {"the group goes to the Yard without its member", "Rack", "Cup", kHall, {}, [this] {
-         // The Rack's statements take it to the marker in the Yard, which empties its queues: a
-         // Delete pressed at once takes nothing. It reaches the Cup as well, which as a member
-         // cannot go alone, and ends that tick's pass before the Cup follows the Rack.
+      {"the group's statements take it to the Yard", "Rack", kYard, {"Cup"}, nullptr, [this] {
          Click(Item("Rack"));
-         RAPRunTimeEdit(kDelete);
-         Tick();
-         RAPGoToMarker("There");  // the user follows it
          Tick();
        }},
   };
@@ -381,20 +427,25 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
       CRItem* selected = nullptr;
       ASSERT_EQ(world->WOGetSelection(nullptr, &selected), 1);
       ASSERT_EQ(selected, Item(c.group));
-      CRItem* away = Item(c.away);
-      ASSERT_TRUE(away && away->groupParent == selected);
-      ASSERT_NE(away->roomIndex, selected->roomIndex) << "the member stands in another room";
+      EXPECT_EQ(selected->roomIndex, c.room);
+      EXPECT_EQ(MemberNames(c.group), c.members);
+      for (const std::string& member : c.members) EXPECT_EQ(Item(member.c_str())->roomIndex, selected->roomIndex) << member;
+      CRItem* away = c.away ? Item(c.away) : nullptr;
+      if (c.away) {
+        ASSERT_NE(away, nullptr);
+        EXPECT_EQ(away->roomIndex, kYard);
+        EXPECT_EQ(GroupOf(c.away), "") << "it left the group as it left the room";
+      }
+      EXPECT_EQ(FirstFault(), "");
       const std::multiset<std::string> before = names();
 
       ASSERT_EQ(RAPRunTimeEdit(edit == kDelete ? kDelete : kCut), 1);
       Tick();
       EXPECT_EQ(Item(c.group), nullptr);
-      for (const std::string& member : c.stay) EXPECT_EQ(Item(member.c_str()), nullptr) << member << " goes with it";
-      ASSERT_EQ(Item(c.away), away) << "the member elsewhere stays";
-      EXPECT_EQ(away->roomIndex, c.awayRoom) << "where it stands";
-      EXPECT_EQ(away->groupParent, nullptr);
+      for (const std::string& member : c.members) EXPECT_EQ(Item(member.c_str()), nullptr) << member << " goes with it";
+      if (c.away) EXPECT_EQ(Item(c.away), away) << "the member that left stays where it stands";
 
-      // Undo and Paste act at once; a group without members is pasted as well.
+      // Undo and Paste act at once.
       EXPECT_EQ(RAPRunTimeEdit(edit == kPaste ? kPaste : kUndo), 1);
       EXPECT_EQ(FirstFault(), "");
       std::multiset<std::string> expected = before;
@@ -404,7 +455,7 @@ TEST_F(RunningEdits, CutOfAGroupWithAMemberInAnotherRoomTakesWhatItsRoomHolds) {
         expected.insert(group = "Copy 1 of: " + group);
       }
       EXPECT_EQ(names(), expected) << "no item twice";
-      EXPECT_EQ(MemberNames(group.c_str()), c.stay);
+      EXPECT_EQ(MemberNames(group.c_str()), c.members);
     }
   }
 }
@@ -530,11 +581,116 @@ TEST_F(RunningEdits, PasteOfAGroupWithoutMembersPlacesItAndSucceeds) {
   EXPECT_EQ(FirstFault(), "");
 }
 
+// The Shelf's vase, sent to the Yard by its statements, and two of the Stool's legs, sent to the
+// Hall and to the Attic (where the Chest has the Stool's id), leave their groups as they leave their
+// rooms: File > Save and File > Open keep each in none, and none joins a group an id of its new
+// room names. Edit > Delete of the Chest takes its lid and no leg, and Undo brings it back with its
+// lid alone. A file an earlier build wrote, whose members name the groups they left, opens with
+// those that name no group of their room in none.
+TEST_F(RunningEdits, MembersTheirStatementsTakeToAnotherRoomLeaveTheirGroupsThroughASaveAndAnOpen) {
+  auto goTo = [&](const std::string& marker) {
+    return whtest::WriteFile(folder / (marker + ".rvc"), "ON select GOTO " + marker + "\r\n");
+  };
+  const Statements wandering{goTo("There"), goTo("Here"), goTo("Up")};
+  const std::map<std::string, int> away = {{"Vase", kYard}, {"Leg 2", kHall}, {"Leg 3", kAttic}};
+  // A click on each group reaches its members, whose statements take them away in the tick.
+  auto send = [&] {
+    for (const char* group : {"Shelf", "Stool"}) {
+      Click(Item(group));
+      Tick();
+    }
+    for (const auto& [name, room] : away) ASSERT_EQ(Item(name.c_str())->roomIndex, room) << name;
+  };
+  auto saveAndOpen = [&](const fs::path& file) {
+    int saved = 0;
+    ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
+    world = WHState().world;
+  };
+  // Undo brings the Chest back (into the room the user stands in, the Hall) with its members.
+  auto deleteAndUndoTheChest = [&](const std::multiset<std::string>& members) {
+    Click(Item("Chest"));
+    ASSERT_EQ(RAPRunTimeEdit(kDelete), 1);
+    Tick();
+    EXPECT_EQ(Item("Chest"), nullptr);
+    EXPECT_EQ(Item("Lid"), nullptr);
+    ASSERT_EQ(RAPRunTimeEdit(kUndo), 1);
+    EXPECT_EQ(FirstFault(), "");
+    EXPECT_EQ(MemberNames("Chest"), members);
+  };
+
+  const fs::path scene = folder / "scene.rwq";
+  ASSERT_NO_FATAL_FAILURE(MakeWorld(scene, wandering));
+  ASSERT_NO_FATAL_FAILURE(send());
+  for (const char* when : {"after the tick", "saved and opened"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) != "after the tick") ASSERT_NO_FATAL_FAILURE(saveAndOpen(scene));
+    EXPECT_EQ(FirstFault(), "");
+    for (const auto& [name, room] : away) {
+      EXPECT_EQ(Item(name.c_str())->roomIndex, room) << name;
+      EXPECT_EQ(GroupOf(name.c_str()), "") << name;
+    }
+    EXPECT_EQ(MemberNames("Shelf"), std::multiset<std::string>{"Book"});
+    EXPECT_EQ(MemberNames("Stool"), std::multiset<std::string>{"Leg 1"});
+    EXPECT_EQ(MemberNames("Chest"), std::multiset<std::string>{"Lid"});
+  }
+  ASSERT_NO_FATAL_FAILURE(deleteAndUndoTheChest({"Lid"}));
+  EXPECT_EQ(Item("Leg 3")->roomIndex, kAttic) << "the Chest's delete took no leg";
+
+  // As an earlier build saved the scene: the members that left name the groups they left, by the
+  // ids those have in their own rooms. The Leg in the Attic names the Chest's id there, and is its
+  // member as far as the file tells.
+  const fs::path earlier = folder / "earlier.rwq";
+  ASSERT_NO_FATAL_FAILURE(MakeWorld(earlier, wandering));
+  const std::map<std::string, int> left = {{"Vase", Item("Shelf")->index}, {"Leg 2", Item("Stool")->index},
+                                           {"Leg 3", Item("Stool")->index}};
+  ASSERT_NO_FATAL_FAILURE(send());
+  for (const auto& [name, group] : left) Item(name.c_str())->groupParentIndex = group;
+  ASSERT_NO_FATAL_FAILURE(saveAndOpen(earlier));
+  EXPECT_EQ(FirstFault(), "");
+  EXPECT_EQ(GroupOf("Vase"), "");
+  EXPECT_EQ(GroupOf("Leg 2"), "");
+  EXPECT_EQ(MemberNames("Chest"), (std::multiset<std::string>{"Lid", "Leg 3"}));
+  ASSERT_NO_FATAL_FAILURE(deleteAndUndoTheChest({"Lid", "Leg 3"}));
+}
+
+// An item's properties, as the item wizard answers them in the file it leaves, change its target
+// and leave it where it stands, whether it has statements or none: File > Save and File > Open find
+// each there, and the world opened weighs what the session weighed the world it saved.
+TEST_F(RunningEdits, AnItemsPropertiesLeaveItWhereItStandsThroughASaveAndAnOpen) {
+  const std::vector<const char*> names = {"Lamp", "Box"};  // with statements, and without
+  std::map<std::string, D3DVECTOR> places;
+  for (const char* name : names) {
+    CRItem* item = Item(name);
+    places[name] = item->pose.position;
+    CItemProp record;
+    record.IPInitialise();
+    item->ITFillRecord(&record);
+    RUSafeStrncpy(record.target, "/bin/false", RK_TEXT - 1);
+    ASSERT_EQ(whtest::ApplyItemAnswer(folder, record), 1) << name;
+  }
+  const std::uint64_t kept = world->WOBoundBytes();
+  int saved = 0;
+  ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+  ASSERT_EQ(RAPReloadThroughTemp((folder / "world.rwq").c_str(), 0), 1) << engine.Comment();
+  world = WHState().world;
+  for (const char* name : names) {
+    const CRItem* item = Item(name);
+    EXPECT_STREQ(item->target, "/bin/false") << name;
+    EXPECT_NEAR(item->pose.position.x, places[name].x, 1e-4f) << name;
+    EXPECT_NEAR(item->pose.position.y, places[name].y, 1e-4f) << name;
+    EXPECT_NEAR(item->pose.position.z, places[name].z, 1e-4f) << name;
+  }
+  EXPECT_EQ(world->WOBoundBytes(), kept);
+}
+
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
-// members and walls, with the ticks that carry them out between: the world holds together after
-// every step, and a cut holds on the clipboard only what it took out of the world, so that no item
-// comes back twice. Each round starts from the world file with its own seed, said on a failure;
-// the environment's TALVO_EDITS_SEED runs that one round again.
+// members and walls, with the ticks that carry them out between, and File > Save and File > Open:
+// the world holds together after every step, and a cut holds on the clipboard only what it took
+// out of the world, so that no item comes back twice. The world opened again holds every member in
+// the group it was in, no other, and weighs what the session weighed the world it saved. Each round
+// starts from a copy of the world file with its own seed, said on a failure; the environment's
+// TALVO_EDITS_SEED runs that one round again.
 TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
   constexpr unsigned kRounds = 40, kSteps = 120;
   const char* only = std::getenv("TALVO_EDITS_SEED");
@@ -548,7 +704,10 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
     __sanitizer_set_death_callback(&SayRound);
 #endif
     SCOPED_TRACE("seed " + std::to_string(seed) + " (TALVO_EDITS_SEED=" + std::to_string(seed) + " runs it alone)");
-    if (seed != first) ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << "as File > Open loads it";
+    // The round's saves go to a copy of its own, which the next round does not open.
+    const fs::path copy = folder / ("round " + std::to_string(seed) + ".rwq");
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1) << "as File > Open loads it";
     world = WHState().world;
     std::mt19937 random(seed);
     auto below = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
@@ -562,7 +721,7 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
     for (unsigned step = 0; step < kSteps; ++step) {
       const Taken clipboard = CutOnClipboard();
       const std::map<uint64_t, std::string> present = NamesBySerial();
-      switch (below(16)) {
+      switch (below(18)) {
         case 0: case 1: done = "click"; Click(anyItem(false)); break;
         case 2: done = "right click"; RightClick(anyItem(false)); break;
         case 3: done = "select next"; RAPUserInput(below(2) ? kSelectNext : kSelectPrevious, 0); break;
@@ -598,6 +757,30 @@ TEST_F(RunningEdits, RandomEditsBetweenTicksLeaveTheWorldWhole) {
           break;
         }
         case 14: done = "arrange"; below(2) ? RAPArrangeStepped() : RAPArrangeRecover(static_cast<int>(below(3))); break;
+        case 15: {  // the item's property sheet: its wizard's answer, from the file it leaves
+          done = "an item's properties";
+          CRItem* item = anyItem(false);
+          if (!item) break;
+          CItemProp record;
+          record.IPInitialise();
+          item->ITFillRecord(&record);
+          RUSafeStrncpy(record.target, std::string(1 + below(200), 't').c_str(), RK_TEXT - 1);
+          whtest::ApplyItemAnswer(folder, record);
+          break;
+        }
+        case 16: {
+          done = "File > Save, File > Open";
+          const std::map<std::pair<int, int>, int> members = Memberships();
+          const std::uint64_t kept = world->WOBoundBytes();
+          int saved = 0;
+          ASSERT_EQ(RAPFileSave(&saved), 1) << "step " << step << ": " << engine.InfoMessage() << " " << engine.Comment();
+          ASSERT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1) << "step " << step;
+          world = WHState().world;
+          ASSERT_EQ(FirstFault(), "") << "opened after step " << step;
+          ASSERT_EQ(Memberships(), members) << "opened after step " << step << ": every member in its group, no other";
+          ASSERT_EQ(world->WOBoundBytes(), kept) << "opened after step " << step << ": the world as the session weighed it";
+          break;
+        }
         default: done = "ticks"; break;
       }
       for (std::size_t ticks = below(3); ticks > 0; --ticks) Tick();

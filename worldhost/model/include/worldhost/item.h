@@ -288,8 +288,9 @@ class CRItem {
   int ITSetFromRecord(CItemProp* record);
   int ITFillRecordPose(CItemProp* record);
   int ITSetPoseFromRecord(const CItemProp* record);
-  int ITSetCommittedPoseFromRecord(const CItemProp* record);
-  int ITSetHomePoseFromRecord(const CItemProp* record);
+  // The item stands committed where `before` did, with its clearances and home pose: a replacement
+  // whose statements run on from where the old item's left it.
+  int ITKeepPlaceOf(const CRItem& before);
   int ITCopyLaunchFields(const CItemProp* record);
   int ITExpandPathTokens(const char* token, const char* folder);
   int ITExpandPathTokensFor(const char* path);

@@ -269,7 +269,9 @@ class CRWorld {
   int WOPassGroupInputs();
   int WOCopyToChildren(CRItem* group, int mask, int flags, int fromOutput);
   // Moves the item from room from (or the room its id names) into room roomId; for the user that
-  // room becomes the pending room, current once the tick ends.
+  // room becomes the pending room, current once the tick ends. A group and its members stand in
+  // one room, as the world's file names a member's group by its id in their room: a group takes
+  // along its members, and a member that goes without its group leaves it (WOLeaveGroup).
   int WOMoveItemToRoom(CRSector* from, CRItem* item, int roomId);
   // The pending room becomes current and the pending slot empties; 0 when nothing is pending.
   int WOTakePendingRoom(CRSector** current, CRSector** pending);
@@ -358,6 +360,13 @@ class CRWorld {
   int WOConvertToChild(CRSector* room, CRItem* item);
   int WOConvertToGroup(CRSector* room, CRItem* item);  // only what WOIsConvertibleToGroup allows
   int WODropChild(CRSector* room, CRItem* item);
+  // The item is in no group from now on, whatever group it named: its group lists it no more, and
+  // the run list follows both in the rooms that hold them. The one way out of a group.
+  int WOLeaveGroup(CRItem* member);
+  // Every item that names a group no item of its room is leaves it: a world read whole links the
+  // members of its rooms once it has read them all, and a file an earlier build wrote may name a
+  // group its member left for another room.
+  int WOLeaveGroupsNamedNowhere();
   int WODropGroup(CRSector* room, CRItem* item);  // only what WOIsGroupDroppable allows; else 0
   int WOIsGroupDroppable(CRItem* item);             // the current group, without members
   int WOIsChildDroppable(CRItem* item);
@@ -468,8 +477,9 @@ class CRWorld {
   int WOAddItem(CRSector* room, CItemProp* record);
   // handedOver: the paste slot's statements, which the item takes over and keeps running as they
   // were (the slot keeps them when the shape cannot be prepared); otherwise statements it has are
-  // loaded again from its statement file.
-  int WOPrepareItemShape(CRSector* room, CRItem* item, CItemProp* record, tagHandedStatements* handedOver = nullptr);
+  // loaded again from its statement file. The item stands committed where it stands, its home
+  // there too.
+  int WOPrepareItemShape(CRSector* room, CRItem* item, tagHandedStatements* handedOver = nullptr);
   int WOBuildItemLook(CRSector* room, CRItem* item);
   int WOFrameItem(CRSector* room, CRItem* item);
   // The item's texture in the driver; else its target's icon; else the fail-safe texture.
@@ -482,6 +492,8 @@ class CRWorld {
   // Takes the Sidekin out of the scene, or puts it 5.4 in front of the user, facing the user.
   int WOToggleSidekin();
   int WOPlaceNewItem(CRSector* room, CItemProp* record, CRItem* item);
+  // A group item takes the room's items that name it as its members; a member joins the group of
+  // its room that it names, and, but while a world is read whole, leaves it where there is none.
   int WORegisterGroupItem(CRSector* room, CItemProp* record, CRItem* item);
   // A new footprint from a list of vertices (D3DVECTOR*), and back: one vertex per edge start.
   int WOFootprintFromVertexList(CRGenList* vertices, CRFootPrint** footprint);
@@ -568,6 +580,9 @@ class CRWorld {
   char driverComment[WO_TEXT] = "";           // the driver's last comment at graphics start
 
  private:
+  // Takes the item out of source's list into target's (a new id there but for the figures), its
+  // members naming it anew; 0 when source does not hold it or target cannot take it.
+  int Relist(CRSector* source, CRItem* item, CRSector* target);
   CRSector* m_firstRoom = nullptr;
   std::vector<std::pair<CRItem*, CRSector*>> m_runList;
   // The items m_runList holds, so that whether it holds one is known without walking it: every
