@@ -59,6 +59,7 @@
 #include "linkbox/linkbox.h"
 #include "lockedstore.h"
 #include "noticefile.h"
+#include "patience.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
@@ -81,7 +82,7 @@ using dktest::OpenMenus;
 using dktest::WindowId;
 using dktest::Xdotool;
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 // The desktops a test started and has not seen end; the fixture kills those left at its end.

@@ -22,6 +22,7 @@
 #include "fixture.h"
 #include "generalpages.h"
 #include "lockedstore.h"
+#include "patience.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
 #include "runpage.h"
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ui::Driver;
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr int kPumpMs = 50;
 
 // Lets the page's timers run until ready() holds; false when the patience ran out first.
