@@ -76,6 +76,18 @@ set(TALVO_DISCOVERY_TIMEOUT 600)
 # sanitized engine) start at once rather than last, alone, at the end. Above the fuzz targets' cost.
 set(TALVO_LONG_TEST_COST 120)
 
+# How long a test of a minute's work may run, in seconds. On a machine busy with other work each
+# process has a tenth of a core or less (eight times as many busy processes as cores), and such a
+# test takes ten times as long as on a quiet machine: past CTest's bound for the others (600 s, from
+# scripts/check.sh), which stays for a test that hangs.
+set(TALVO_LONG_TEST_TIMEOUT 1800)
+
+# talvo_long_tests(<test>...): tests of a minute's work or more; they start first and have the long
+# tests' time.
+function(talvo_long_tests)
+  set_tests_properties(${ARGN} PROPERTIES COST ${TALVO_LONG_TEST_COST} TIMEOUT ${TALVO_LONG_TEST_TIMEOUT})
+endfunction()
+
 # How long each fuzz target fuzzes once it has replayed its corpus, in seconds (a target may ask for
 # more). Bounded by time, not by runs: a count of runs that takes half a minute here takes many on a
 # busy or slow machine. Raise it for a longer session: cmake -DTALVO_FUZZ_SECONDS=600 build.

@@ -59,6 +59,7 @@
 #include "linkbox/linkbox.h"
 #include "lockedstore.h"
 #include "noticefile.h"
+#include "patience.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
@@ -81,7 +82,7 @@ using dktest::OpenMenus;
 using dktest::WindowId;
 using dktest::Xdotool;
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
@@ -477,6 +478,20 @@ std::string FirstArgument(pid_t pid) {
   return cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
 }
 
+// Waits as WaitWhileRunning does, while the desktop runs.
+dktest::Waiter WhileRunning(pid_t desktop) {
+  return [desktop](const std::function<bool()>& ready) { return WaitWhileRunning(desktop, ready); };
+}
+
+// Opens the desktop's main menu in the middle of its 640 x 480 window, wherever a window manager
+// placed that, and chooses in it and its submenus as ChooseInMenus does.
+bool MainMenu(pid_t desktop, const std::vector<std::string>& keysByMenu) {
+  return dktest::ChooseInMainMenu(WhileRunning(desktop), 320, 240, keysByMenu);
+}
+
+// The File menu's item of that key.
+bool FileMenu(pid_t desktop, const std::string& key) { return MainMenu(desktop, {"f", key}); }
+
 // A test that stops half way leaves no desktop running (the channel's files go with the process's
 // scratch folder).
 class RunningDesktop : public ::testing::Test {
@@ -722,12 +737,8 @@ TEST_F(RunningDesktop, ASaveOverTheFileSizeLimitSaysSoAndTheDesktopGoesOn) {
   const rlimit limit{before.size() / 2, RLIM_INFINITY};
   ASSERT_EQ(prlimit(desktop, RLIMIT_FSIZE, &limit, nullptr), 0);
 
-  // The main menu (a right click with Shift, whatever is under the pointer), File, Save.
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", "320", "240", "keydown", "shift", "click", "3", "keyup", "shift"}));
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() >= 1; }));
-  ASSERT_TRUE(Xdotool({"key", "f"}));
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() >= 2; }));
-  ASSERT_TRUE(Xdotool({"key", "s"}));
+  // File > Save from the main menu.
+  ASSERT_TRUE(FileMenu(desktop, "s"));
 
   const std::filesystem::path log =
       std::filesystem::path(platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs)) / "TalvoErr.txt";
@@ -907,6 +918,19 @@ std::vector<pid_t> Running(const std::filesystem::path& program) {
   return found;
 }
 
+// The notices standing closed, as the user closes them (their programs ended), once the screen no
+// longer shows their windows: a click meant for the desktop meanwhile would reach a notice going.
+// Whether they went while the desktop ran.
+bool CloseNotices(pid_t desktop) {
+  const std::vector<uint32_t> standing = WindowsNamed("Talvo Message");
+  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+  return WaitWhileRunning(desktop, [&] {
+    const std::vector<uint32_t> now = WindowsNamed("Talvo Message");
+    return std::none_of(standing.begin(), standing.end(),
+                        [&](uint32_t window) { return std::find(now.begin(), now.end(), window) != now.end(); });
+  });
+}
+
 // The desktop start() starts, with what it writes to stderr going into the file said.
 pid_t StartDesktopSayingInto(const std::filesystem::path& said, const std::function<pid_t()>& start) {
   const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -1078,47 +1102,6 @@ bool KeysTo(pid_t desktop, const std::string& title, const std::vector<std::stri
     return Xdotool(args);
   });
 }
-
-// Once menus of the desktop stand, presses keys in the last: until the menus change (a submenu opens,
-// or the entry chosen closes them). On a busy machine a menu's window stands a moment before it
-// takes the keyboard: a key pressed then reaches no menu, and the menu is left waiting, so the key
-// is pressed again while the same menus stand unchanged.
-bool KeysInMenu(pid_t desktop, int menus, const std::vector<std::string>& keys) {
-  constexpr auto kTakenWithin = std::chrono::seconds(5);
-  if (!WaitWhileRunning(desktop, [&] { return OpenMenus() >= menus; })) return false;
-  std::vector<std::string> args = {"key"};
-  args.insert(args.end(), keys.begin(), keys.end());
-  auto pressed = std::chrono::steady_clock::now();
-  if (!Xdotool(args)) return false;
-  return WaitWhileRunning(desktop, [&] {
-    if (OpenMenus() != menus) return true;
-    if (std::chrono::steady_clock::now() - pressed > kTakenWithin) {
-      pressed = std::chrono::steady_clock::now();
-      Xdotool(args);
-    }
-    return false;
-  });
-}
-
-// Opens the desktop's main menu (a right click with Shift, whatever is under the pointer, in the
-// middle of its 640 x 480 window, wherever a window manager placed that) and, menu by menu, once
-// it has opened, presses the keys given for it (several split by blanks): a submenu's key, and in
-// the last menu the entry's.
-bool MainMenu(pid_t desktop, const std::vector<std::string>& keysByMenu) {
-  if (!Xdotool({"mousemove", "--window", std::to_string(WindowId("TALVO")), "--sync", "320", "240", "keydown",
-                "shift", "click", "3", "keyup", "shift"}))
-    return false;
-  for (size_t level = 0; level < keysByMenu.size(); ++level) {
-    std::vector<std::string> keys;
-    std::istringstream split(keysByMenu[level]);
-    for (std::string key; split >> key;) keys.push_back(key);
-    if (!KeysInMenu(desktop, static_cast<int>(level) + 1, keys)) return false;
-  }
-  return true;
-}
-
-// The File menu's item of that key.
-bool FileMenu(pid_t desktop, const std::string& key) { return MainMenu(desktop, {"f", key}); }
 
 // File > New world..., with Next on each of the room wizard's seven pages and Finish on the last;
 // whether the desktop applied the wizard's answer.
@@ -1738,7 +1721,7 @@ TEST_F(RunningDesktop, ASaveAsThatCannotTakeTheWorldIsToldAboveTheBoxThatAsksAga
                                       << (telling == WindowId(kSaveAsTitle) ? "the box" : "a notice")
                                       << ") are covered";
     EXPECT_NE(FileText(ErrorLog()).substr(logged.size()).find(told[1]), std::string::npos);
-    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+    ASSERT_TRUE(CloseNotices(desktop));
 
     ASSERT_TRUE(SaveAsIn(desktop, kept));
     if (atTheEnd) {
@@ -1989,8 +1972,7 @@ TEST_F(RunningDesktop, AWorldAnotherUserPutInPlaceIsToldAndSavedNoWiderThanTheUm
                             ": your saves of it are files of your own, mode 0640"});
   }));
   // The notice may stand where the menu is opened: it goes first, as the user would close it.
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return WindowsNamed("Talvo Message").empty(); }));
+  ASSERT_TRUE(CloseNotices(desktop));
   ASSERT_TRUE(FileMenu(desktop, "s"));
   const auto ours = [](const std::filesystem::path& file) {
     struct stat st {};
@@ -2732,8 +2714,7 @@ TEST_F(RunningDesktop, AnAutosaveTheStoreCannotTakeIsToldAndTheEndSavesAsClicked
   }
   unsigned stored = 9;
   EXPECT_TRUE(RUGetRegAutosave(&stored) && stored == 0);
-  for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
-  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() == 0 && WindowId("Talvo Message") == 0; }));
+  ASSERT_TRUE(CloseNotices(desktop));
   ASSERT_TRUE(MainMenu(desktop, {"Up Return"}));  // Shutdown TALVO, the last entry
   EXPECT_EQ(WaitForExit(desktop), 0);
   EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the walk and its marker were not saved";
@@ -2968,8 +2949,7 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
   // Whether a notice tells every one of parts; the notices standing then go.
   const auto told = [&](const std::vector<std::string>& parts) {
     const bool standing = WaitWhileRunning(desktop, [&] { return WindowTelling(parts) != 0; });
-    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
-    return standing;
+    return CloseNotices(desktop) && standing;
   };
   const std::string removeAbout = "remove about ";
   ASSERT_TRUE(told({"it cannot be saved until part of it is removed", removeAbout}));
@@ -2978,16 +2958,20 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
   EXPECT_TRUE(told(full)) << "Add goto marker";
   ASSERT_TRUE(MainMenu(desktop, {"g"}));  // the design menu
   // What lies at (x, y) in the view selected, and in its menu, menu by menu, the key given for it.
-  const std::string view = std::to_string(WindowId("TALVO"));
+  const uint32_t window = WindowId("TALVO");
+  const std::string view = std::to_string(window);
   const auto chooseAt = [&](const char* x, const char* y, const std::vector<std::string>& keysByMenu) {
-    if (!Xdotool({"mousemove", "--window", view, "--sync", x, y, "click", "1"}) || !Xdotool({"click", "3"})) return false;
-    for (size_t level = 0; level < keysByMenu.size(); ++level)
-      if (!KeysInMenu(desktop, static_cast<int>(level) + 1, {keysByMenu[level]})) return false;
-    return true;
+    return dktest::ChooseInMenus(WhileRunning(desktop),
+                                 {"mousemove", "--window", view, "--sync", x, y, "click", "1", "click", "3"}, keysByMenu);
   };
-  // The icon left of the doorway selected and copied.
+  // The icon left of the doorway selected and copied. The copy reaches the icon at the world's next
+  // run, and a menu opened before that (which holds the runs back while it stands) offers no Paste:
+  // the pointer goes where the menus open, on the wall left of the doorway, and the title tip shown
+  // there says the world ran since.
   ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "50", "250", "click", "1"}));
   ASSERT_TRUE(KeysTo(desktop, "TALVO", {"ctrl+c"}));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "100", "130"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] { return dktest::TitleTipShownBelow(window, 100, 130); }));
   const struct {
     const char* what;
     std::vector<std::string> keysByMenu;
@@ -3007,7 +2991,7 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
       text = notice ? NoticeText(notice) : "";
       return notice != 0;
     });
-    for (const pid_t notice : Running(dktest::Home() / "bin" / "noticebox")) kill(notice, SIGKILL);
+    CloseNotices(desktop);
     return text;
   };
   ASSERT_TRUE(FileMenu(desktop, "s"));
@@ -3038,4 +3022,30 @@ TEST_F(RunningDesktop, AWorldPastItsBoundSaysWhyEachAdditionIsRefusedAndEndsOnly
   EXPECT_NE(FileText(said).find("The world was not saved."), std::string::npos) << FileText(said);
   EXPECT_TRUE(FileText(world) == before);
   RUSetRegAutosave(0);
+}
+
+// The desktop's title tip, once it showed where the pointer rested on an icon, is a window of its own
+// above the others, like a menu's, and stays one, hidden, when the tip goes: neither way is it a
+// menu, and a menu opened after it is seen to open, chosen from, and seen to close.
+TEST_F(RunningDesktop, AMenuIsToldApartFromTheTitleTipShownBeforeIt) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  const WindowManager manager;
+  ASSERT_TRUE(manager.Running());
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("titletip"));
+  const pid_t desktop = DesktopShowing(world, dktest::FreshFolder("titletip-stderr") / "stderr.txt");
+  ASSERT_GT(desktop, 0);
+  // The pointer on the icon left of the doorway until its title shows, then on the ceiling until
+  // it goes.
+  const std::string view = std::to_string(WindowId("TALVO"));
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "50", "250"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return dktest::TitleTipsShown() == 1; }));
+  EXPECT_EQ(OpenMenus(), 0) << "the tip standing";
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "320", "20"}));
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return dktest::TitleTipsShown() == 0; }));
+  EXPECT_EQ(OpenMenus(), 0) << "the tip gone";
+  ASSERT_TRUE(FileMenu(desktop, "a"));  // File > Save as...
+  EXPECT_TRUE(WaitWhileRunning(desktop, [] { return WindowId(kSaveAsTitle) != 0 && OpenMenus() == 0; }));
+  for (const pid_t box : Running(dktest::Home() / "bin" / "storepanel")) kill(box, SIGKILL);
+  ASSERT_EQ(kill(desktop, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(desktop), 0);
 }

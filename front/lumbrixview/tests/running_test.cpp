@@ -24,6 +24,7 @@
 
 #include "corekit/registry.h"
 #include "linkbox/linkbox.h"
+#include "patience.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
 #include "recordkit/rmufile.h"
@@ -37,7 +38,7 @@ using platform::sys::SettingsRoot;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr auto kPollStep = std::chrono::milliseconds(20);
 constexpr const char* kTitle = "Garden tour";
 

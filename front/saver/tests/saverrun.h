@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "patience.h"
+
 namespace savertest {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 
 // The test process's scratch folder and settings (made once); every program it starts shares them.
 const std::filesystem::path& Scratch();

@@ -22,6 +22,7 @@
 #include "fixture.h"
 #include "generalpages.h"
 #include "lockedstore.h"
+#include "patience.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
 #include "runpage.h"
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ui::Driver;
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr int kPumpMs = 50;
 
 // Lets the page's timers run until ready() holds; false when the patience ran out first.
@@ -124,25 +125,21 @@ fs::path ShippedWorldCopy(const testsupport::TempFolder& home) {
   return world;
 }
 
-// Opens the desktop's main menu (Shift and a right click, whatever is under the pointer), presses
-// a key for each submenu to open, then the keys of the entry; false when the desktop ended or a
-// menu did not open.
+// Opens the desktop's main menu (Shift and a right click, whatever is under the pointer) and, menu
+// by menu, once it has opened, presses a key for each submenu to open, then the keys of the entry;
+// false when the desktop ended or a menu did not open.
 bool FromTheMainMenu(RealDesktop& desktop, const std::vector<std::string>& submenus,
                      const std::vector<std::string>& entry) {
-  if (!PumpUntil([&] { return dktest::OpenMenus() == 0 || desktop.Ended(); }) || desktop.Ended()) return false;
-  const uint32_t window = dktest::WindowId("TALVO");
-  if (window == 0 || !dktest::Xdotool({"mousemove", "--window", std::to_string(window), "--sync", "160", "120",
-                                       "keydown", "shift", "click", "3", "keyup", "shift"}))
-    return false;
-  for (size_t level = 0; level <= submenus.size(); ++level) {
-    const int menus = static_cast<int>(level) + 1;
-    if (!PumpUntil([&] { return dktest::OpenMenus() >= menus || desktop.Ended(); }) || desktop.Ended()) return false;
-    std::vector<std::string> keys = {"key"};
-    if (level < submenus.size()) keys.push_back(submenus[level]);
-    else keys.insert(keys.end(), entry.begin(), entry.end());
-    if (!dktest::Xdotool(keys)) return false;
-  }
-  return true;
+  const dktest::Waiter whileRunning = [&](const std::function<bool()>& ready) {
+    bool held = false;
+    PumpUntil([&] { return (held = ready()) || desktop.Ended(); });
+    return held;
+  };
+  std::vector<std::string> keysByMenu = submenus;
+  std::string keys;
+  for (const std::string& key : entry) keys += key + " ";
+  keysByMenu.push_back(keys);
+  return dktest::ChooseInMainMenu(whileRunning, 160, 120, keysByMenu);
 }
 
 // The processes that run program (its file, links resolved).

@@ -20,6 +20,7 @@
 #include "linkbox/linkbox.h"
 #include "makerdialog.h"
 #include "packerdialog.h"
+#include "patience.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/sharedblock.h"
 #include "platform/ui/harness.h"
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+using systest::kPatience;
 constexpr char kTitle[] = "Disc tour";
 
 // The default world as a user's desktop saves it: every path written out in full.
