@@ -1413,9 +1413,9 @@ TEST_F(RunningDesktop, AProgramOfABinOpenedToOthersIsNotStartedAndTheFolderIsTol
   // anyone could now put there. The folder is told as for the programs that are there, where "The
   // program or document was not found." alone once came.
   const std::string view = std::to_string(WindowId("TALVO"));
-  ASSERT_TRUE(Xdotool({"mousemove", "--window", view, "--sync", "50", "250", "click", "1"}));
-  ASSERT_TRUE(Xdotool({"click", "3"}));
-  ASSERT_TRUE(KeysInMenu(desktop, 1, {"q"}));
+  ASSERT_TRUE(dktest::ChooseInMenus(WhileRunning(desktop),
+                                    {"mousemove", "--window", view, "--sync", "50", "250", "click", "1", "click", "3"},
+                                    {"q"}));
   ASSERT_TRUE(WaitWhileRunning(desktop, [] {
     return WindowId("Unsafe program folder") != 0 || WindowId("TALVO Message") != 0;
   })) << FileText(said);
