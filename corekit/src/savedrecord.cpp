@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "corekit/filetypes.h"
 #include "corekit/registry.h"
 #include "corekit/sha256.h"
 #include "platform/sys/keptcopy.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kShaDigits = 64;
 constexpr std::size_t kReadPiece = 65536;
 constexpr char kNoSha[] = "-";
 constexpr char kEscape = '^';
+constexpr char kWorldEnding[] = ".rwq";
+constexpr char kPictureEnding[] = ".bmp";
 // The time a record that its bytes decide says its file was changed at: one no file shows.
 constexpr std::int64_t kNoChangeTime = -1;
 
@@ -221,6 +224,32 @@ std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& wo
   if (fstatat(copy.folder->Fd(), copy.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   const std::optional<SavedRecord> kept = StoredRecord(copy, SavedKind::kCopy);
   if (!kept || !HoldsRecorded(copy, st, {*kept}, RecordedAs::kTheFile, &judged)) return std::nullopt;
+  return judged;
+}
+
+std::string PictureNameBeside(const std::string& world) {
+  const bool isWorld = RUFileHasEnding(world.c_str(), kWorldEnding);
+  return world.substr(0, world.size() - (isWorld ? std::string_view(kWorldEnding).size() : 0)) + kPictureEnding;
+}
+
+bool HoldsProgramsPicture(const platform::sys::FilePlace& picture, const struct stat& st,
+                          const std::optional<SavedRecord>& session, struct stat* judged) {
+  std::vector<SavedRecord> records;
+  if (session) records.push_back(*session);
+  // What the session wrote and finds as it left it is judged from what it knows alone.
+  if (!session || session->version != platform::sys::VersionOf(st))
+    if (const std::optional<SavedRecord> stored = StoredRecord(picture, SavedKind::kPicture)) records.push_back(*stored);
+  return HoldsRecorded(picture, st, records, RecordedAs::kItsBytes, judged);
+}
+
+std::optional<struct stat> ProgramsPictureBeside(const platform::sys::FilePlace& world) {
+  if (!world.folder) return std::nullopt;
+  const platform::sys::FilePlace picture{world.folder, PictureNameBeside(world.leaf)};
+  struct stat st {}, judged {};
+  // The settings are read only where a file stands there to be judged.
+  if (fstatat(picture.folder->Fd(), picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !HoldsProgramsPicture(picture, st, std::nullopt, &judged))
+    return std::nullopt;
   return judged;
 }
 

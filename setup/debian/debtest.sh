@@ -148,7 +148,6 @@ find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
   : >"$(dirname "$world")/.$(basename "$world")~.talvo-keep.Qr90St"
   : >"$world.wsv"
   : >"$world.Uv12Wx.wsv"
-  [ -e "${world%.*}.bmp" ] || : >"${world%.*}.bmp"
   picture=${world%.*}.bmp
   : >"$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"
 done
@@ -306,17 +305,23 @@ left=$(find /opt/talvo3d ! -type d | sort)
   { echo "left after dpkg --purge:"; echo "$left"; exit 1; }
 rm -r /opt/talvo3d
 
-# What stands at a world's "<world>~" name as the removal and the purge find it, the worlds as
-# shipped: root keeps the default world they saved and puts the shipped one back with cp -b, which
-# makes their save "desktop480.rwq~"; and keeps a world of theirs at the star gallery's "~" name by
-# hand, never having saved it. Neither is the copy a save kept there: each outlives the removal
-# and the purge, which say so.
+# What stands at a world's "<world>~" name and at its picture's as the removal and the purge find
+# them, the worlds as shipped: root keeps the default world they saved and puts the shipped one back
+# with cp -b, which makes their save "desktop480.rwq~", and copies a photo over the picture the save
+# wrote; and keeps a world of theirs at the star gallery's "~" name by hand, and a picture at its
+# picture's, never having saved it. None is what a save made there: each outlives the removal and
+# the purge, which say so.
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 save_as_root "$world"
 (cd "${world%/*}" && cp -b /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq desktop480.rwq)
 gallery=/opt/talvo3d/worlds/the_star_gallery_480/the_star_gallery_480.rwq
 echo "root's own world" >"$gallery~"
-users=("$world~" "$gallery~")
+[ -f "${world%.*}.bmp" ] || { echo "the desktop's save wrote no picture of $world"; exit 1; }
+echo "root's photo" >"${world%.*}.bmp"
+echo "root's picture" >"${gallery%.*}.bmp"
+users=("$world~" "$gallery~" "${world%.*}.bmp" "${gallery%.*}.bmp")
+known=("the copy a save of desktop480.rwq kept" "the copy a save of the_star_gallery_480.rwq kept"
+       "the picture a save of desktop480.rwq made" "the picture a save of the_star_gallery_480.rwq made")
 sums=()
 for file in "${users[@]}"; do sums+=("$(sha256sum <"$file")"); done
 [ "${sums[0]}" != "$(sha256sum </usr/share/talvo3d/worlds/TALVO480/desktop480.rwq)" ] ||
@@ -326,14 +331,14 @@ dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 for i in "${!users[@]}"; do
   [ -f "${users[$i]}" ] && [ "$(sha256sum <"${users[$i]}")" = "${sums[$i]}" ] ||
     { echo "removing the package took root's ${users[$i]}"; exit 1; }
-  grep -qxF -- "-- Kept ${users[$i]}, not known as the copy a save of $(basename "${users[$i]%\~}") kept" "$work/remove.log" ||
+  grep -qxF -- "-- Kept ${users[$i]}, not known as ${known[$i]}" "$work/remove.log" ||
     { cat "$work/remove.log"; echo "removing the package did not say it kept ${users[$i]}"; exit 1; }
 done
 dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 for i in "${!users[@]}"; do
   [ -f "${users[$i]}" ] && [ "$(sha256sum <"${users[$i]}")" = "${sums[$i]}" ] ||
     { echo "purging the package took root's ${users[$i]}"; exit 1; }
-  grep -qxF "talvo3d: warning: ${users[$i]} is not known as the copy a save of $(basename "${users[$i]%\~}") kept, so not removed" \
+  grep -qxF "talvo3d: warning: ${users[$i]} is not known as ${known[$i]}, so not removed" \
     "$work/remove.log" || { cat "$work/remove.log"; echo "purging the package did not say what ${users[$i]} is"; exit 1; }
 done
 left=$(find /opt/talvo3d ! -type d | sort)
@@ -341,4 +346,4 @@ left=$(find /opt/talvo3d ! -type d | sort)
 rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
      "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \
-     "root's own files in the install outlived removal and purge, said, and so did root's files at a world's ~ name"
+     "root's own files in the install outlived removal and purge, said, and so did root's files at a world's ~ and picture's names"

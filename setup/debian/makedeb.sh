@@ -175,45 +175,42 @@ if shipped_files | grep -q "'"; then
   echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
   exit 1
 fi
-# What saves of a shipped world make beside it, as shell words (random parts as globs): the one
-# place the package matches those names; beside any other shipped file no program makes anything
-# (a "<file>~" there is someone's own, an editor's backup). "saved": what saves keep, taken with the
-# world at the purge by its name: its picture ("<world without .rwq>.bmp"); the copy "<world>~" that
-# keeps it as loaded goes only as the removal knew it (saved_worlds). "left": what a world's save cut
-# short leaves, taken at the removal:
-# the save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version
-# of the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
-# the picture (".<picture>.talvo-save.XXXXXX").
-beside_shipped() {  # beside_shipped saved|left FILE
-  local file=$2 folder=${2%/*} name=${2##*/} picture=
-  case $name in *.rwq) picture=${file%.*}.bmp ;; esac
-  case $1 in
-    saved) if [ -n "$picture" ]; then printf " '%s'" "$picture"; fi ;;
-    left)
-      if [ -n "$picture" ]; then
-        printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
-          "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${picture##*/}"
-      fi ;;
+# What a save of a shipped world cut short leaves beside it, taken at the removal, as shell words
+# (random parts as globs): the one place the package matches those names; beside any other shipped
+# file no program makes anything (a "<file>~" there is someone's own, an editor's backup). The
+# save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version of
+# the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
+# the picture (".<picture>.talvo-save.XXXXXX", the picture "<world without .rwq>.bmp").
+interrupted_save() {  # interrupted_save FILE
+  local file=$1 folder=${1%/*} name=${1##*/}
+  case $name in
+    *.rwq)
+      printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
+        "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${name%.*}.bmp" ;;
   esac
 }
 interrupted_saves() {
   shipped_files | while IFS= read -r file; do
-    words=$(beside_shipped left "$file")
+    words=$(interrupted_save "$file")
     if [ -n "$words" ]; then printf '  rm -f%s\n' "$words"; fi
   done
 }
-# The copy "<world>~" beside a world goes at the purge only where the removal, which asked the saves'
-# record (installworlds remove), found it to be the copy a save kept, and recorded it by its bytes
-# (kProgramsCopyList, "copies.sha256"): once the programs are gone that record is all the purge
-# knows. Anything else at that name is root's own and stays.
+# The copy "<world>~" and the picture beside a world go at the purge only where the removal, which
+# asked the saves' record (installworlds remove), found them to be the copy a save kept and the
+# picture a save wrote, and recorded them by their bytes (kProgramsCopyList, "copies.sha256"): once
+# the programs are gone that record is all the purge knows. Anything else at those names is root's
+# own and stays.
 copies=$prefix/worlds/copies.sha256
 saved_worlds() {
   shipped_files | while IFS= read -r file; do
     # The record of what was installed is no world: nothing is saved beside it.
     if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
-    printf "  rm -f '%s'%s\n" "$file" "$(beside_shipped saved "$file")"
+    printf "  rm -f '%s'\n" "$file"
     case $file in
-      *.rwq) printf "  if recorded_copy '%s~'; then rm -f '%s~'; fi\n" "${file#"$prefix/worlds/"}" "$file" ;;
+      *.rwq)
+        for saved in "$file~" "${file%.*}.bmp"; do
+          printf "  if recorded_by_removal '%s'; then rm -f '%s'; fi\n" "${saved#"$prefix/worlds/"}" "$saved"
+        done ;;
     esac
   done
   printf "  rm -f '%s'\n" "$copies"
@@ -222,7 +219,8 @@ saved_worlds() {
 # for what it is, as the arms of a case on "$path" setting "$what": under the first free numbered
 # name "<world>.~N~", the file that stood in the world's place or at its "~" copy (where its bytes
 # are the shipped world's, the copy an earlier session's save kept of the world as shipped), and
-# under "<picture>~" or "<picture>.~N~" a picture that stood where the world's picture goes.
+# under "<picture>~" or "<picture>.~N~" a picture that stood where the world's picture goes; and at
+# the copy's and the picture's own names, what the removal did not know as a save's.
 kept_beside_worlds() {
   shipped_files | grep '\.rwq$' | while IFS= read -r file; do
     local name=${file##*/} picture=${file%.*}.bmp digest
@@ -235,6 +233,8 @@ kept_beside_worlds() {
     printf '        what="is a picture a save of %s kept for you" ;;\n' "$name"
     printf "      '%s'~)\n" "$file"
     printf '        what="is not known as the copy a save of %s kept" ;;\n' "$name"
+    printf "      '%s')\n" "$picture"
+    printf '        what="is not known as the picture a save of %s made" ;;\n' "$name"
   done
 }
 # The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
@@ -285,8 +285,9 @@ mark=.talvo-process
 cat >"$control/postrm" <<POSTRM
 #!/bin/sh
 set -e
-# Whether worlds/NAME holds the copy a save kept that the removal recorded, with the bytes recorded.
-recorded_copy() {
+# Whether worlds/NAME holds what a save made (the copy it kept, the picture it wrote) that the
+# removal recorded, with the bytes recorded.
+recorded_by_removal() {
   [ -f "$prefix/worlds/\$1" ] && [ ! -L "$prefix/worlds/\$1" ] && [ -f $copies ] || return 1
   digest=\$(sha256sum <"$prefix/worlds/\$1" | cut -c1-64)
   # A line of the record: the digest, two blanks and the name, as sha256sum writes them.

@@ -75,4 +75,19 @@ bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
 // `cp -b`, one whose record was lost): that is the user's.
 std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& world);
 
+// The name (or path) of the picture a save writes beside the world of that name (or path): the
+// world's without its ending ".rwq" (in any case), with ".bmp".
+std::string PictureNameBeside(const std::string& world);
+// Whether the plain file of the user's at a world's picture's place, as lstat found it there (st),
+// holds the picture a save wrote there: as the saving session knows it wrote it (session; none
+// where it knows none), or as the user's settings record it. Then *judged takes it as it stood once
+// judged. Anything else there (no record, bytes written over it, another user's file) is the user's.
+bool HoldsProgramsPicture(const platform::sys::FilePlace& picture, const struct stat& st,
+                          const std::optional<SavedRecord>& session, struct stat* judged);
+// The file at the picture's name beside the world, as it stood once judged, where the user's
+// settings know it as the picture a save wrote there (HoldsProgramsPicture): the one file at that
+// name a removal may take with its world. Nothing for anything else there (a photo written over
+// it, a file put there with no record): that is the user's.
+std::optional<struct stat> ProgramsPictureBeside(const platform::sys::FilePlace& world);
+
 }  // namespace corekit

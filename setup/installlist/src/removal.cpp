@@ -10,6 +10,7 @@
 
 #include "corekit/filetypes.h"
 #include "corekit/registry.h"
+#include "corekit/savedrecord.h"
 #include "corekit/shell.h"
 #include "corekit/texthelp.h"
 #include "envkit/saversettings.h"
@@ -165,6 +166,7 @@ std::string StayedText(const InstallStayed& item) {
     case InstallStayed::Why::ChangedWorld: return "Your saved world (changed since it was installed): " + path;
     case InstallStayed::Why::NotEmpty: return "A folder of Talvo's that still holds files, so it stays: " + path;
     case InstallStayed::Why::UsersCopy: return "Your file, not the copy a save kept of the world beside it: " + path;
+    case InstallStayed::Why::UsersPicture: return "Your file, not the picture a save made of the world beside it: " + path;
     case InstallStayed::Why::NotTalvos:
       if (item.tag == "[REG]") return "Settings that are not Talvo's own, so left as they are: " + path;
       return std::string(folder ? "A folder" : "A file") + " that is not Talvo's own, so left as it is: " + path;
@@ -240,16 +242,22 @@ bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
       return true;
     }
     if (RemovePath(installFolder, entry.value, false) != Undo::Done) return false;
-    // An installed world goes with the copy a save kept of it, as the saves know their own copy; a
-    // file of the user's at that name stays, and is said to be theirs. A kept copy is only ever
-    // taken below the install folder.
+    // An installed world goes with the copy a save kept of it and the picture a save wrote of it,
+    // as the saves know their own; a file of the user's at either name stays, and is said to be
+    // theirs. What a save made is only ever taken below the install folder.
     const std::optional<platform::sys::FilePlace> world =
         RUFileHasEnding(entry.value.c_str(), ".rwq") ? PlaceBelow(installFolder, entry.value) : std::nullopt;
-    if (world && setup::RemoveProgramsCopy(*world) == setup::WorldCopy::kUsers) {
-      tagInstallEntry copy = entry;
-      copy.value = platform::sys::KeptCopyPath(entry.value);
-      Stays(InstallStayed::Why::UsersCopy, copy);
-    }
+    if (!world) return true;
+    const auto staysIfUsers = [&](setup::SavedBeside what, InstallStayed::Why why, const std::string& path) {
+      if (what != setup::SavedBeside::kUsers) return;
+      tagInstallEntry file = entry;
+      file.value = path;
+      Stays(why, file);
+    };
+    staysIfUsers(setup::RemoveProgramsCopy(*world), InstallStayed::Why::UsersCopy,
+                 platform::sys::KeptCopyPath(entry.value));
+    staysIfUsers(setup::RemoveProgramsPicture(*world), InstallStayed::Why::UsersPicture,
+                 corekit::PictureNameBeside(entry.value));
     return true;
   }
   if (entry.tag == "[REG]") {

@@ -49,6 +49,18 @@ class InstallList : public SetupScratch {
     ASSERT_TRUE(corekit::StoreRecord(place, corekit::SavedKind::kCopy,
                                      {static_cast<std::uint64_t>(st.st_size), "", platform::sys::VersionOf(st)}));
   }
+  // Writes the picture beside a world and records it as the save that wrote it does.
+  static void SavePicture(const fs::path& picture) {
+    const std::string bytes = "the picture a save wrote";
+    Write(picture, bytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(picture.c_str(), &st), 0);
+    corekit::SavedRecord record = corekit::SavedRecordOf(bytes.data(), bytes.size());
+    record.version = platform::sys::VersionOf(st);
+    const platform::sys::FilePlace place{platform::sys::HeldFolder::Open(picture.parent_path().string()),
+                                         picture.filename().string()};
+    ASSERT_TRUE(corekit::StoreRecord(place, corekit::SavedKind::kPicture, record));
+  }
   // Records the worlds folder's files as an install does, as they are now.
   void RecordWorlds(const std::vector<std::string>& names) {
     std::string record;
@@ -178,6 +190,12 @@ TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
   Write(Inst("worlds/tour/tour.rwq~"), "the user's world kept by hand");
   Write(Inst("worlds/gallery/gallery.RWQ"), "another installed world");
   fs::create_symlink(outside / "victim", Inst("worlds/gallery/gallery.RWQ~"));
+  // The picture beside each: as the save wrote it; a photo the user wrote over it in place; a file
+  // of the user's at that name that no save wrote.
+  SavePicture(Inst("worlds/TALVO480/desktop480.bmp"));
+  SavePicture(Inst("worlds/tour/tour.bmp"));
+  Write(Inst("worlds/tour/tour.bmp"), "a photo of the user's");
+  Write(Inst("worlds/gallery/gallery.bmp"), "a picture of the user's");
   Write(Inst("worlds/mine.rwq"), "the user's own world");
   Write(Inst("worlds/mine.rwq~"), "the user's own world before a save");
   Write(Inst("bin/notes.txt"), "x");
@@ -193,7 +211,9 @@ TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
   }
   list.ILAppendEntry(IL_FIL, Inst("bin/notes.txt"), "A");
   Remove(list, "A");
-  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480"))) << "the kept copy stayed, and its folder with it";
+  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480"))) << "the kept copy or picture stayed, and its folder with it";
+  EXPECT_EQ(Read(Inst("worlds/tour/tour.bmp")), "a photo of the user's");
+  EXPECT_EQ(Read(Inst("worlds/gallery/gallery.bmp")), "a picture of the user's");
   EXPECT_EQ(Read(Inst("worlds/tour/tour.rwq~")), "the user's world kept by hand");
   EXPECT_TRUE(fs::is_symlink(Inst("worlds/gallery/gallery.RWQ~")));
   EXPECT_EQ(Read(outside / "victim"), "keep");
@@ -205,6 +225,60 @@ TEST_F(InstallList, AnInstalledWorldGoesWithTheCopyASaveKeptOfIt) {
                         "Your file, not the copy a save kept of the world beside it: " + Inst("worlds/") + kept),
               notes.end())
         << ::testing::PrintToString(notes);
+  for (const char* kept : {"tour/tour.bmp", "gallery/gallery.bmp"})
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "Your file, not the picture a save made of the world beside it: " + Inst("worlds/") + kept),
+              notes.end())
+        << ::testing::PrintToString(notes);
+}
+
+// The package's removal (installworlds remove) takes a world as installed with its picture only
+// where the saves' record knows that as the picture a save wrote, unchanged; any other file at that
+// name stays, said. Beside a world the user changed, which stays, the saves' own picture is
+// recorded by its bytes for the purge, and nothing else there is.
+TEST_F(InstallList, ThePackagesRemovalTakesOnlyThePictureASaveWrote) {
+  struct Case {
+    std::string world;
+    bool saved;           // a save wrote the picture and recorded it
+    std::string after;    // what was written over it in place ("" for nothing); with no save, the file
+    bool changed;         // the user saved over the world
+    bool gone;            // the removal takes the picture
+    bool listed;          // the purge's record names it
+  };
+  const std::vector<Case> cases{
+      {"saved/saved.rwq", true, "", false, true, false},
+      {"photo/photo.rwq", true, "a photo of the user's", false, false, false},
+      {"unrecorded/unrecorded.rwq", false, "a picture of the user's", false, false, false},
+      {"kept/kept.rwq", true, "", true, false, true},
+      {"keptphoto/keptphoto.rwq", true, "a photo of the user's", true, false, false},
+  };
+  const auto pictureOf = [&](const Case& c) { return fs::path(Inst("worlds/" + c.world)).replace_extension(".bmp"); };
+  std::vector<std::string> worlds;
+  for (const Case& c : cases) {
+    Write(Inst("worlds/" + c.world), "the installed world");
+    worlds.push_back(c.world);
+  }
+  RecordWorlds(worlds);
+  for (const Case& c : cases) {
+    if (c.changed) Write(Inst("worlds/" + c.world), "the user's saved world");
+    if (c.saved) SavePicture(pictureOf(c));
+    if (!c.after.empty()) Write(pictureOf(c), c.after);
+  }
+  std::vector<std::string> said;
+  const setup::WorldsOutcome outcome = setup::RemoveShippedWorlds(Inst("worlds"), &said);
+  EXPECT_EQ(outcome.failure, "");
+  const std::string record = Read(Inst("worlds/copies.sha256"));
+  for (const Case& c : cases) {
+    const fs::path picture = pictureOf(c);
+    EXPECT_EQ(fs::exists(picture), !c.gone) << c.world;
+    if (!c.gone) EXPECT_EQ(Read(picture), c.after.empty() ? "the picture a save wrote" : c.after) << c.world;
+    const std::string line = "Kept " + picture.string() + ", not known as the picture a save of " +
+                             fs::path(c.world).filename().string() + " made";
+    EXPECT_EQ(std::find(said.begin(), said.end(), line) != said.end(), !c.gone && !c.changed)
+        << c.world << ::testing::PrintToString(said);
+    const std::string listed = setup::FileDigest(picture) + "  " + picture.lexically_relative(Inst("worlds")).string();
+    EXPECT_EQ(record.find(listed) != std::string::npos, c.listed) << c.world << "\n" << record;
+  }
 }
 
 // A world the user saved over differs from what the install recorded: it stays, with its kept copy

@@ -396,29 +396,34 @@ TEST_F(RealKit, TheUninstallerLeavesTheUsersFilesWhereTheKitInstalled) {
     EXPECT_EQ(Read(root / "home/work" / file), "the user's " + file) << "uninstalling from the home took " << file;
 }
 
-// What stands at a world's "~" name as the uninstaller finds it: the copy a save kept there (the
-// desktop's autosave as a logout ends it) goes with the world as shipped, and nothing else does: it
-// stays, and the closing box names it as the user's. The user keeps their saved world and puts the
-// shipped one back with `cp -b`, which makes their save "<world>~"; or puts the shipped one back
-// over their save with `cp`, leaving the save's copy as it was; or keeps a world of theirs at that
-// name by hand, never having saved.
+// What stands at a world's "~" name and at its picture's as the uninstaller finds them: the copy a
+// save kept there (the desktop's autosave as a logout ends it) and the picture it wrote go with the
+// world as shipped, and nothing else does: it stays, and the closing box names it as the user's.
+// The user keeps their saved world and puts the shipped one back with `cp -b`, which makes their
+// save "<world>~", and copies a photo over the picture; or puts the shipped one back over their
+// save with `cp`, leaving the save's copy and picture as they were; or keeps a world of theirs at
+// the copy's name and a photo at the picture's by hand, never having saved.
 TEST_F(RealKit, TheUninstallerTakesOnlyTheCopyASaveKeptBesideAWorld) {
   struct Case {
     const char* folder;
     bool saved;           // the installed desktop saved the world first
     const char* command;  // then run in the world's folder; SHIPPED is a copy of the shipped world
     bool stays;           // what stands at "<world>~" then stays
+    bool pictureStays;    // and what stands at the world's picture's name
   };
-  const Case cases[] = {{"cpb/", true, "cp -b SHIPPED desktop480.rwq", true},
-                        {"cp/", true, "cp SHIPPED desktop480.rwq", false},
-                        {"hand/", false, "cp ../../../mine.rwq desktop480.rwq~", true}};
+  const Case cases[] = {
+      {"cpb/", true, "cp -b SHIPPED desktop480.rwq && cp ../../../photo.bmp desktop480.bmp", true, true},
+      {"cp/", true, "cp SHIPPED desktop480.rwq", false, false},
+      {"hand/", false, "cp ../../../mine.rwq desktop480.rwq~ && cp ../../../photo.bmp desktop480.bmp", true, true}};
   Write(root / "mine.rwq", "the user's own world");
+  Write(root / "photo.bmp", "the user's photo");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const std::string target = (root / c.folder).string();
     fs::create_directories(target);
     ASSERT_EQ(Install(target), 0);
     const std::string world = target + kWorld, copy = world + "~", folder = fs::path(world).parent_path().string();
+    const std::string picture = fs::path(world).replace_extension(".bmp").string();
     const std::string shipped = Read(world);
     Write(root / "SHIPPED", shipped);
     if (c.saved) {
@@ -426,6 +431,7 @@ TEST_F(RealKit, TheUninstallerTakesOnlyTheCopyASaveKeptBesideAWorld) {
       ASSERT_TRUE(StartInstalledDesktop(target));
       RUSetRegAutosave(0);
       ASSERT_TRUE(fs::is_regular_file(copy)) << "the desktop's save kept no copy of the world";
+      ASSERT_TRUE(fs::is_regular_file(picture)) << "the desktop's save wrote no picture of the world";
     }
     std::string command = c.command;
     if (const std::size_t at = command.find("SHIPPED"); at != std::string::npos)
@@ -443,6 +449,14 @@ TEST_F(RealKit, TheUninstallerTakesOnlyTheCopyASaveKeptBesideAWorld) {
     } else {
       EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << "the copy the save kept stayed";
       EXPECT_EQ(closing.find(copy), std::string::npos) << closing;
+    }
+    const std::string pictureNamed = "\nYour file, not the picture a save made of the world beside it: " + picture + "\n";
+    if (c.pictureStays) {
+      EXPECT_TRUE(fs::is_regular_file(picture) && Read(picture) == "the user's photo") << "the user's " << picture << " is gone";
+      EXPECT_NE((closing + "\n").find(pictureNamed), std::string::npos) << closing;
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(picture))) << "the picture the save wrote stayed";
+      EXPECT_EQ(closing.find(picture), std::string::npos) << closing;
     }
     EXPECT_EQ(closing.find("You need to delete by hand"), std::string::npos) << closing;
   }

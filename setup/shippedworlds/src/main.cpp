@@ -3,8 +3,10 @@
 // up to date is named on a line "-- Installing: PATH" or "-- Up-to-date: PATH", as CMake's install
 // says it.
 // installworlds remove FOLDER: removes the shipped worlds of FOLDER that the user has not changed,
-// each with the copy "<world>~" a save kept of it where the saves know it as their own; anything
-// else at that name stays, said on a line "-- Kept PATH, not known as the copy a save of WORLD kept".
+// each with the copy "<world>~" a save kept of it and the picture a save wrote of it where the saves
+// know them as their own; anything else at those names stays, said on a line "-- Kept PATH, not
+// known as the copy a save of WORLD kept" or "-- Kept PATH, not known as the picture a save of
+// WORLD made".
 // installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
 // there (envkit's RSRemoveProgramsTempFiles: their files by their names, a program's own folder by
 // the mark it made it with), and the folder once empty; each file that stays is named on a line

@@ -67,6 +67,25 @@ std::optional<platform::sys::FilePlace> PlaceOf(const fs::path& file) {
   return platform::sys::FilePlace{std::move(folder), file.filename().string()};
 }
 
+// Removes the file at the name beside the world at place where a save put a file of that kind, when
+// judge finds it to be that file: while the name holds the file judged, as it was judged. Its record
+// goes with it.
+SavedBeside RemoveJudged(const platform::sys::FilePlace& world, const std::string& name, corekit::SavedKind kind,
+                         std::optional<struct stat> (*judge)(const platform::sys::FilePlace&)) {
+  if (!world.folder) return SavedBeside::kNone;
+  const int folder = world.folder->Fd();
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? SavedBeside::kNone : SavedBeside::kUsers;
+  const std::optional<struct stat> judged = judge(world);
+  if (!judged || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !platform::sys::SameAsJudged(st, *judged))
+    return SavedBeside::kUsers;
+  if (::unlinkat(folder, name.c_str(), 0) != 0) return errno == ENOENT ? SavedBeside::kNone : SavedBeside::kUsers;
+  corekit::ForgetRecord({world.folder, name}, kind);
+  return SavedBeside::kRemoved;
+}
+
 }  // namespace
 
 WorldDigests ReadWorldRecord(const fs::path& worldsFolder) { return corekit::ReadShippedWorldList(worldsFolder.string()); }
@@ -104,26 +123,14 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
   return now != shipped;
 }
 
-std::vector<fs::path> MadeBesideWorld(const fs::path& world) {
-  if (world.extension() != kWorldEnding) return {};
-  return {fs::path(world).replace_extension(".bmp")};
+SavedBeside RemoveProgramsCopy(const platform::sys::FilePlace& world) {
+  return RemoveJudged(world, platform::sys::KeptCopyName(world.leaf), corekit::SavedKind::kCopy,
+                      corekit::ProgramsCopyBeside);
 }
 
-WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world) {
-  if (!world.folder) return WorldCopy::kNone;
-  const int folder = world.folder->Fd();
-  const std::string copy = platform::sys::KeptCopyName(world.leaf);
-  struct stat st {};
-  if (::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
-  const std::optional<struct stat> judged = corekit::ProgramsCopyBeside(world);
-  // Removed while the name holds the file judged, as it was judged.
-  if (!judged || ::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !platform::sys::SameAsJudged(st, *judged))
-    return WorldCopy::kUsers;
-  if (::unlinkat(folder, copy.c_str(), 0) != 0) return errno == ENOENT ? WorldCopy::kNone : WorldCopy::kUsers;
-  corekit::ForgetRecord({world.folder, copy}, corekit::SavedKind::kCopy);
-  return WorldCopy::kRemoved;
+SavedBeside RemoveProgramsPicture(const platform::sys::FilePlace& world) {
+  return RemoveJudged(world, corekit::PictureNameBeside(world.leaf), corekit::SavedKind::kPicture,
+                      corekit::ProgramsPictureBeside);
 }
 
 std::vector<fs::path> KeptBesideWorld(const fs::path& world) {
@@ -230,32 +237,39 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
 WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::string>* say) {
   WorldsOutcome outcome;
   const WorldDigests installed = ReadWorldRecord(folder);
-  std::vector<fs::path> copies;  // the saves' own copies beside the worlds that stay
+  std::vector<fs::path> saved;  // the saves' own copies and pictures beside the worlds that stay
   for (const auto& [name, digest] : installed) {
     const fs::path world = folder / name;
     const std::optional<platform::sys::FilePlace> place =
         world.extension() == kWorldEnding ? PlaceOf(world) : std::nullopt;
     const fs::path copy = platform::sys::KeptCopyPath(world.string());
+    const fs::path picture = corekit::PictureNameBeside(world.string());
     std::vector<fs::path> gone{Beside(world, kBesideShippedEnding)};
     if (ChangedByUser(folder, installed, name)) {
       outcome.kept.push_back(world);
       say->push_back("Kept " + world.string() + ", changed since it was installed, with what its saves made beside it");
-      if (place && corekit::ProgramsCopyBeside(*place)) copies.push_back(copy);
+      if (place && corekit::ProgramsCopyBeside(*place)) saved.push_back(copy);
+      if (place && corekit::ProgramsPictureBeside(*place)) saved.push_back(picture);
     } else {
       gone.push_back(world);
-      for (const fs::path& made : MadeBesideWorld(world)) gone.push_back(made);
-      if (place && RemoveProgramsCopy(*place) == WorldCopy::kUsers) {
-        outcome.kept.push_back(copy);
-        say->push_back("Kept " + copy.string() + ", not known as the copy a save of " + world.filename().string() +
-                       " kept");
+      // What a save made beside the world goes with it only as the saves know it as their own.
+      const auto keptIfUsers = [&](SavedBeside what, const fs::path& file, const std::string& known) {
+        if (what != SavedBeside::kUsers) return;
+        outcome.kept.push_back(file);
+        say->push_back("Kept " + file.string() + ", not known as " + known);
+      };
+      const std::string of = world.filename().string();
+      if (place) {
+        keptIfUsers(RemoveProgramsCopy(*place), copy, "the copy a save of " + of + " kept");
+        keptIfUsers(RemoveProgramsPicture(*place), picture, "the picture a save of " + of + " made");
       }
     }
     for (const fs::path& file : gone)
       if (!RemoveFile(file)) outcome.failure = "Cannot remove " + file.string();
   }
   if (!RemoveFile(folder / kShippedWorldList)) outcome.failure = "Cannot remove " + (folder / kShippedWorldList).string();
-  const bool listed = copies.empty() ? RemoveFile(folder / kProgramsCopyList)
-                                     : WriteKeptWorldRecord(folder, copies, kProgramsCopyList);
+  const bool listed = saved.empty() ? RemoveFile(folder / kProgramsCopyList)
+                                    : WriteKeptWorldRecord(folder, saved, kProgramsCopyList);
   if (!listed) outcome.failure = "Cannot write " + (folder / kProgramsCopyList).string();
   return outcome;
 }

@@ -44,7 +44,6 @@ using platform::sys::KnownVersion;
 using platform::sys::SaveTarget;
 
 constexpr int kTypeShown = 2;
-constexpr const char* kPictureEnding = ".bmp";
 
 // A descriptor the session holds of a file it read or wrote: the file keeps its number while it is
 // held, even where the file system gives numbers of its own (FAT through FUSE). It only names the
@@ -181,28 +180,13 @@ FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictur
 // The copy's name beside the world at a place.
 FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::sys::KeptCopyName(world.leaf)}; }
 
-// Whether the plain file at the picture's name, as lstat found it there (st), holds the picture this
-// program last wrote there, as the session or the user's settings record it; then *judged takes it
-// as it stood once judged. What the session wrote and finds as it left it is judged from what the
-// session knows alone. Anything else (no record, bytes changed, a file of another user's) is the
-// user's.
-bool ProgramsPicture(const FilePlace& picture, const std::optional<SavedRecord>& session, const struct stat& st,
-                     struct stat* judged) {
-  std::vector<SavedRecord> records;
-  if (session) records.push_back(*session);
-  if (!session || session->version != platform::sys::VersionOf(st))
-    if (const std::optional<SavedRecord> stored = corekit::StoredRecord(picture, SavedKind::kPicture))
-      records.push_back(*stored);
-  return corekit::HoldsRecorded(picture, st, records, corekit::RecordedAs::kItsBytes, judged);
-}
-
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
 std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<SavedRecord>& written) {
   const FilePlace picture = PictureBeside(world);
   struct stat st {}, judged {};
   if (fstatat(picture.folder->Fd(), picture.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      ProgramsPicture(picture, written, st, &judged))
+      corekit::HoldsProgramsPicture(picture, st, written, &judged))
     return std::nullopt;
   return OwnedFile{IdentityOf(st), st.st_uid};
 }
@@ -568,10 +552,7 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
   return cause.empty() ? "" : Said(file, cause);
 }
 
-std::string WHPictureName(const std::string& world) {
-  const std::string stem = WHIsWorldFileName(world.c_str()) ? world.substr(0, world.size() - 4) : world;
-  return stem + kPictureEnding;
-}
+std::string WHPictureName(const std::string& world) { return corekit::PictureNameBeside(world); }
 
 WHPictureThere WHJudgePicture(const WHWorldSave& save) {
   WHPictureThere there;
@@ -604,7 +585,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
   }
   const KnownPlace* known = save.session ? At(place) : nullptr;
   struct stat judged {};
-  if (ProgramsPicture(picture, known ? known->pictureWritten : std::nullopt, st, &judged)) {
+  if (corekit::HoldsProgramsPicture(picture, st, known ? known->pictureWritten : std::nullopt, &judged)) {
     // Replaced only as it was judged: bytes written into it since make it the user's again.
     there.goes = [judged](const struct stat& now) { return platform::sys::SameAsJudged(now, judged); };
     return there;

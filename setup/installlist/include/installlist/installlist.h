@@ -49,6 +49,7 @@ struct InstallStayed {
     NotEmpty,      // a folder of the install that still holds something
     ChangedWorld,  // a world of the install's worlds folder the user changed since it was installed
     UsersCopy,     // a file of the user's at the name of the copy a save keeps beside a world
+    UsersPicture,  // a file of the user's at the name of the picture a save writes beside a world
   };
   std::string value;
   std::string tag;

@@ -59,37 +59,38 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
                                  std::vector<std::string>* say);
 
 // Removes the worlds the record of `folder` names that are as installed, with what saves made
-// beside them (the picture "<world without ending>.bmp", and the kept copy "<world>~" where it is
-// the copy the saves know as their own: RemoveProgramsCopy), the ".new" versions placed beside
-// changed ones, and the record. The user's worlds stay, with what saves made beside them, each said
-// on `say`, and so does a file of theirs at a removed world's "<world>~". The copies the saves know
+// beside them where the saves' record knows it as their own (RemoveProgramsCopy,
+// RemoveProgramsPicture), the ".new" versions placed beside changed ones, and the record. The
+// user's worlds stay, with what saves made beside them, each said on `say`, and so does a file of
+// theirs at a removed world's "<world>~" or picture's name. The copies and pictures the saves know
 // as their own beside the worlds that stay are recorded in the programs' copy list, for the
 // package's purge.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
 
-// The record the package's removal leaves in the worlds folder of the copies "<world>~" beside the
-// worlds it kept that it found to be the saves' own, in the form of the shipped one: the purge,
-// when no program is left to ask the saves' record, takes such a copy only while it holds those
-// bytes.
+// The record the package's removal leaves in the worlds folder of the copies "<world>~" and the
+// pictures beside the worlds it kept that it found to be the saves' own, in the form of the shipped
+// one: the purge, when no program is left to ask the saves' record, takes such a file only while it
+// holds those bytes.
 inline constexpr std::string_view kProgramsCopyList = "copies.sha256";
 
-// What a save makes beside a world file that goes with it by its name: its picture. Nothing beside
-// any other file. (Its kept copy "<world>~" goes only as RemoveProgramsCopy knows it: no program
-// makes a "~" copy of a shipped picture, sound or shape either, so one there is someone's own.)
-std::vector<std::filesystem::path> MadeBesideWorld(const std::filesystem::path& world);
-
-// What stood at the copy's name "<world>~" beside a world that goes, and what became of it.
-enum class WorldCopy {
+// What stood at the name beside a world where a save puts a file of its own (the copy "<world>~",
+// the picture), and what became of it.
+enum class SavedBeside {
   kNone,     // nothing stood there
-  kRemoved,  // the copy a save of the world kept there, removed
+  kRemoved,  // the file a save put there, removed
   kUsers,    // anything else: it stays
 };
 // Removes beside the world at place the copy a save kept of it ("<world>~"), the one file at that
 // name the saves know as their own (corekit/savedrecord.h, the rule a save follows before it
 // replaces it), with its record. Anything else there (a save the user kept there by hand, the
 // backup `cp -b` made of their world, a file written into since, one whose record was lost, a link,
-// a folder) stays.
-WorldCopy RemoveProgramsCopy(const platform::sys::FilePlace& world);
+// a folder) stays. No program makes a "~" copy of a shipped picture, sound or shape: one there is
+// someone's own.
+SavedBeside RemoveProgramsCopy(const platform::sys::FilePlace& world);
+// Removes beside the world at place the picture a save wrote of it (corekit::PictureNameBeside),
+// where the saves' record knows it as that picture, unchanged, with its record. Anything else there
+// (a photo written over it, a file put there with no record, a link, a folder) stays.
+SavedBeside RemoveProgramsPicture(const platform::sys::FilePlace& world);
 
 // What saves made or kept beside a world file, as it stands now: its kept copy and picture, and
 // what they kept aside for the user under the names saves give them, "<world>.~N~", "<picture>~"
