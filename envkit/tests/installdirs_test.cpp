@@ -433,6 +433,9 @@ TEST_F(EnvTest, NoSweepTakesTheFolderOfAProgramRunningInAnotherPidNamespace) {
   EXPECT_EQ(RSRemoveDeadProcessTempDirs(), 0);
   EXPECT_TRUE(fs::exists(theirs + "/Rt0000.tmp")) << "a start outside swept the sandboxed program's folder";
   EXPECT_EQ(inside.Status(), 0);
+  // Its program ended: a namespace made later may have the number its namespace had, and a start
+  // there rightly sweeps the folder. It goes here, so that the start below has only ours to judge.
+  fs::remove_all(theirs);
 
   // Running outside (this program), swept inside by a start and by installworlds temp.
   const std::string ours = Get(RSGetProcessTempDir);
