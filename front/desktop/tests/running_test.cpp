@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,6 +88,8 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 // The desktops a test started and has not seen end; the fixture kills those left at its end.
 std::vector<pid_t> g_started;
+// How each desktop a wait saw end ended (its wait status), for WaitForExit and a failure to say.
+std::map<pid_t, int> g_ended;
 
 // The desktop program at desktop on the world (its install's default one for ""), as StartDesktop
 // starts it, with the variables of env (NAME=value) in place of the test's own of those names.
@@ -112,6 +115,7 @@ pid_t StartDesktopFrom(const std::string& desktop, const std::string& world, int
   });
   if (pid < 0) return -1;
   g_started.push_back(pid);
+  g_ended.erase(pid);
   return pid;
 }
 
@@ -126,24 +130,38 @@ pid_t StartDesktop(const std::string& world = "", int report = -1, bool fullScre
                           workingFolder, runner, {});
 }
 
-void Reaped(pid_t pid) { std::erase(g_started, pid); }
+void Reaped(pid_t pid, int status = 0) {
+  std::erase(g_started, pid);
+  g_ended[pid] = status;
+}
+
+// How a desktop a wait saw end ended, in words; "" while none did.
+std::string HowItEnded(pid_t pid) {
+  const auto ended = g_ended.find(pid);
+  if (ended == g_ended.end()) return "";
+  const int status = ended->second;
+  return WIFSIGNALED(status) ? "the desktop was ended by signal " + std::to_string(WTERMSIG(status))
+                             : "the desktop ended with " + std::to_string(WEXITSTATUS(status));
+}
 
 // Waits for the process to end, doing meanwhile() while it runs; its exit code, or -1 when it was
-// killed by a signal or timed out.
+// killed by a signal or timed out. A process a wait already saw end is told as it ended.
 int WaitForExit(pid_t pid, const std::function<void()>& meanwhile = {}) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
+  if (const auto ended = g_ended.find(pid); ended != g_ended.end())
+    return WIFEXITED(ended->second) ? WEXITSTATUS(ended->second) : -1;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > until) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      Reaped(pid);
+      Reaped(pid, status);
       return -1;
     }
     if (meanwhile) meanwhile();
     std::this_thread::sleep_for(kPollStep);
   }
-  Reaped(pid);
+  Reaped(pid, status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -155,7 +173,7 @@ bool WaitWhileRunning(pid_t pid, Check check) {
     if (check()) return true;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      Reaped(pid);
+      Reaped(pid, status);
       return false;
     }
     std::this_thread::sleep_for(kPollStep);
@@ -1181,7 +1199,7 @@ TEST_F(RunningDesktop, AWindowShowsTheWorldRenderedForItsSizeFromTheFirstPicture
   const uint32_t window = WindowId("TALVO");
   ASSERT_NE(window, 0u);
   const std::vector<uint32_t> shown = NextStillPicture(desktop, window, kWidth, kHeight, {}, PictureShown);
-  EXPECT_EQ(PixelsThatDiffer(shown, expected), 0u) << "of " << kWidth * kHeight;
+  EXPECT_EQ(PixelsThatDiffer(shown, expected), 0u) << "of " << kWidth * kHeight << " " << HowItEnded(desktop);
   ASSERT_EQ(kill(desktop, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(desktop), 0);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/sys/keptcopy.h"
+#include "platform/sys/lockfolder.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/savetarget.h"
@@ -47,6 +48,13 @@ constexpr const char* kMadeAs = "user.talvo3d.made-as";
 // more than that.
 constexpr int kTurnLooks = 40;
 constexpr timespec kTurnPause{0, 1000000};
+// Two sessions of the user's own that save one world take turns first by a lock file in the user's
+// lock folder, which no other user can hold: a save's turn there waits for the other session's put
+// (a few renames) however busy the machine, 5 s at most, for a program of the user's that hung
+// holding it.
+constexpr const char* kOwnTurnFile = "save-turn";
+constexpr int kOwnTurnLooks = 5000;
+constexpr mode_t kOwnTurnMode = 0600;
 
 void Pause(const timespec& pause) { nanosleep(&pause, nullptr); }
 TurnPause g_turnPause = &Pause;
@@ -227,31 +235,50 @@ class FoundFile {
   bool marked_ = false;
 };
 
-// A save's turn to put a file in place in a folder: an exclusive lock on the folder itself, which
-// this program's saves take before they swap files in and out of a name there, so that two
-// sessions saving one world (two logins on a shared folder) never swap each other's files; only
-// what users and other programs do meanwhile is met. Looked for a moment at most: where it does not
+// A save's turn to put a file in place in a folder: first the user's own turn (kOwnTurnFile), then
+// an exclusive lock on the folder itself, which this program's saves take before they swap files
+// in and out of a name there, so that two sessions saving one world (two of the user's, or two
+// logins on a shared folder) never swap each other's files; only what users and other programs do
+// meanwhile is met. The folder's is looked for a moment at most: where it does not
 // come (anyone who may read the folder keeps it locked, a folder that cannot be opened to read, a
 // file system without such locks), the save goes on without it, as safely: a file that stood at
 // the name is never lost (PutInPlace), and only the words of a save that met another's may change.
 class PutTurn {
  public:
-  explicit PutTurn(const HeldFolder& folder) : fd_(openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit PutTurn(const HeldFolder& folder) {
     const int error = errno;
-    for (int looks = 0; fd_ >= 0 && looks < kTurnLooks; ++looks) {
-      if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
-      g_turnPause(kTurnPause);
-    }
+    own_ = OwnTurnFile();
+    Take(own_, kOwnTurnLooks);
+    fd_ = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Take(fd_, kTurnLooks);
     errno = error;
   }
   ~PutTurn() {
-    if (fd_ >= 0) close(fd_);  // the turn ends with it
+    // The turns end with their descriptors.
+    if (fd_ >= 0) close(fd_);
+    if (own_ >= 0) close(own_);
   }
   PutTurn(const PutTurn&) = delete;
   PutTurn& operator=(const PutTurn&) = delete;
 
  private:
-  int fd_;
+  // The user's own turn file, open; -1 where the user's lock folder is not usable (the folder's
+  // turn alone is taken then).
+  static int OwnTurnFile() {
+    const int locks = OpenUserLockFolder();
+    if (locks < 0) return -1;
+    const int fd = openat(locks, kOwnTurnFile, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnTurnMode);
+    close(locks);
+    return fd;
+  }
+  static void Take(int fd, int looks) {
+    for (int look = 0; fd >= 0 && look < looks; ++look) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
+      g_turnPause(kTurnPause);
+    }
+  }
+  int own_ = -1;
+  int fd_ = -1;
 };
 
 // The current content of the file at the name, appended to `to`; true when there is none.

@@ -12,16 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corekit/talvoinfo.h"
 #include "heldopens.h"
+#include "platform/sys/lockfolder.h"
 #include "platform/sys/replacefile.h"
 #include "support/enginehome.h"
 #include "support/runningengine.h"
@@ -377,6 +380,76 @@ TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
   EXPECT_GT(killedAt, 1);
 }
 
+// A process of the test's that holds an exclusive lock on the file or folder at path from its start
+// (made where missing) until Release(): to a save, another program holding it. Started before the
+// engine, whose driver may run threads.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int locked[2], release[2];
+    if (pipe2(locked, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
+    holder_ = fork();
+    if (holder_ == 0) {
+      close(release[1]);  // so that the release is seen once the test closes its end
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+      char word = 'x';
+      if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &word, 1) != 1) _exit(1);
+      _exit(read(release[0], &word, 1) == 0 ? 0 : 2);
+    }
+    close(locked[1]);
+    close(release[0]);
+    release_ = release[1];
+    char word = 0;
+    holding_ = holder_ > 0 && read(locked[0], &word, 1) == 1;
+    close(locked[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool Holding() const { return holding_; }
+  // Lets the lock go and waits for the holder: whether it held the lock throughout.
+  bool Release() {
+    if (release_ >= 0) close(std::exchange(release_, -1));
+    int status = -1;
+    if (holder_ <= 0 || waitpid(std::exchange(holder_, -1), &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t holder_ = -1;
+  int release_ = -1;
+  bool holding_ = false;
+};
+
+// The waits the saves take for their turns, added up rather than slept, while it lives; then, where
+// a wait reaches after, it calls then() once.
+class CountedTurns {
+ public:
+  explicit CountedTurns(std::chrono::nanoseconds after = std::chrono::hours(1), void (*then)() = nullptr) {
+    waited_ = {};
+    after_ = after;
+    then_ = then;
+    sleeping_ = platform::sys::SetTurnPauseForTests([](const timespec& pause) {
+      waited_ += std::chrono::seconds(pause.tv_sec) + std::chrono::nanoseconds(pause.tv_nsec);
+      if (waited_ >= after_ && then_) std::exchange(then_, nullptr)();
+    });
+  }
+  ~CountedTurns() { platform::sys::SetTurnPauseForTests(sleeping_); }
+  CountedTurns(const CountedTurns&) = delete;
+  CountedTurns& operator=(const CountedTurns&) = delete;
+
+  static std::chrono::milliseconds Waited() { return std::chrono::duration_cast<std::chrono::milliseconds>(waited_); }
+  static void Restart() { waited_ = {}; }
+
+ private:
+  static inline std::chrono::nanoseconds waited_{0};
+  static inline std::chrono::nanoseconds after_{0};
+  static inline void (*then_)() = nullptr;
+  platform::sys::TurnPause sleeping_;
+};
+
 // A program of another user's that may read the world's folder holds it locked (`flock DIR sleep
 // 900`), the lock by which the saves take turns at its names: here a process of the test's, which
 // the lock does not tell from one. No File > Save waits for its turn longer than a user notices (the
@@ -388,52 +461,57 @@ TEST(SaveTemps, AFolderLockAnotherProgramHoldsKeepsNoSaveWaiting) {
   const fs::path folder = whtest::FreshFolder("lockedfolder");
   const std::string world = WorldIn(folder);
   const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
-  // The holder, started before the engine (whose driver may run threads): it locks the folder, says
-  // so, and holds the lock until its pipe closes.
-  int locked[2], release[2];
-  ASSERT_EQ(pipe2(locked, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(release[1]);  // so that the release is seen once the test closes its end
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    char word = 'x';
-    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &word, 1) != 1) _exit(1);
-    _exit(read(release[0], &word, 1) == 0 ? 0 : 2);
-  }
-  ASSERT_GT(holder, 0);
-  close(locked[1]);
-  close(release[0]);
-  char word = 0;
-  ASSERT_EQ(read(locked[0], &word, 1), 1) << "the folder was not locked";
-  close(locked[0]);
-  // The waits each save takes for its turn, added up rather than slept.
-  static std::chrono::nanoseconds waited{0};
-  const platform::sys::TurnPause sleeping = platform::sys::SetTurnPauseForTests(
-      [](const timespec& pause) { waited += std::chrono::seconds(pause.tv_sec) + std::chrono::nanoseconds(pause.tv_nsec); });
+  LockHolder holder(folder.string());
+  ASSERT_TRUE(holder.Holding()) << "the folder was not locked";
   {
+    const CountedTurns turns;
     whtest::RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);
     ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
     for (int save = 0; save < kSaves; ++save) {
       SCOPED_TRACE("save " + std::to_string(save + 1));
-      waited = {};
+      CountedTurns::Restart();
       int out = -1;
       EXPECT_EQ(RAPFileSave(&out), 1) << engine.Comment();
       EXPECT_EQ(out, 1);
-      EXPECT_LT(waited, kNoticed) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
-                                  << " ms for its turn";
+      EXPECT_LT(CountedTurns::Waited(), kNoticed) << "waited " << CountedTurns::Waited().count() << " ms for its turn";
     }
     EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
   }
-  platform::sys::SetTurnPauseForTests(sleeping);
-  close(release[1]);
-  int status = -1;
-  EXPECT_EQ(waitpid(holder, &status, 0), holder);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder was not held throughout";
+  EXPECT_TRUE(holder.Release()) << "the folder was not held throughout";
   EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
   EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "no picture";
   EXPECT_TRUE(whtest::ReadFile(world + "~") == whtest::ReadFile(whtest::DefaultWorld())) << "the file loaded was not kept";
+  EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
+}
+
+// Another session of the user's own puts its save of the world in place, on a machine so busy that
+// the put takes longer than a turn at the folder is waited for (here its turn held 200 ms): File >
+// Save waits its turn as long as that takes, and saves without meeting the other's files, where it
+// went on after 40 ms and met them ("Another file replaced the save as it was put in place", its
+// save kept aside as a .wsv file). No other user can hold that turn.
+TEST(SaveTemps, AnotherSessionOfTheUsersOwnIsWaitedForHoweverLongItsPutTakes) {
+  constexpr std::chrono::milliseconds kOtherPut{200};
+  const fs::path folder = whtest::FreshFolder("ownturn");
+  const std::string world = WorldIn(folder);
+  const std::string locks = platform::sys::UserLockFolder();
+  ASSERT_FALSE(locks.empty());
+  static LockHolder* other = nullptr;
+  LockHolder holder(locks + "/save-turn");
+  ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
+  other = &holder;
+  {
+    const CountedTurns turns(kOtherPut, [] { EXPECT_TRUE(std::exchange(other, nullptr)->Release()); });
+    whtest::RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    int out = -1;
+    EXPECT_EQ(RAPFileSave(&out), 1) << engine.Comment();
+    EXPECT_EQ(out, 1);
+    EXPECT_GE(CountedTurns::Waited(), kOtherPut) << "the save went on while the other session put its file";
+    EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+  }
+  other = nullptr;
   EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
 }
 
