@@ -584,10 +584,16 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
     return there;
   }
   const KnownPlace* known = save.session ? At(place) : nullptr;
+  const std::optional<SavedRecord> written = known ? known->pictureWritten : std::nullopt;
   struct stat judged {};
-  if (corekit::HoldsProgramsPicture(picture, st, known ? known->pictureWritten : std::nullopt, &judged)) {
-    // Replaced only as it was judged: bytes written into it since make it the user's again.
-    there.goes = [judged](const struct stat& now) { return platform::sys::SameAsJudged(now, judged); };
+  if (corekit::HoldsProgramsPicture(picture, st, written, &judged)) {
+    // Replaced only as it was judged, or where it holds the picture's bytes still (a file system
+    // that numbers its files anew as the kernel forgets them moves a file's version unwritten):
+    // bytes written into it since make it the user's again.
+    there.goes = [judged, picture, written](const struct stat& now) {
+      struct stat again {};
+      return platform::sys::SameAsJudged(now, judged) || corekit::HoldsProgramsPicture(picture, now, written, &again);
+    };
     return there;
   }
   if (!save.pictureIsTheWorlds) {

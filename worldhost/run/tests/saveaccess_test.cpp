@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accessacl.h"
@@ -747,11 +749,51 @@ TEST(SaveAccess, ANewFileOfASaveTakesWhatTheFoldersDefaultAclGives) {
   umask(mask);
 }
 
+// Makes the kernel forget the files and folders it holds no reference to, as memory pressure may,
+// each time a file whose name begins so is made in the folder, until it ends: in the midst of a save.
+class ForgettingAsFilesAreMade {
+ public:
+  ForgettingAsFilesAreMade(const fs::path& folder, std::string begins)
+      : watch_(inotify_init1(IN_CLOEXEC)), begins_(std::move(begins)) {
+    inotify_add_watch(watch_, folder.c_str(), IN_CREATE);
+    if (pipe2(stop_, O_CLOEXEC) == 0) forgetting_ = std::thread([this] { Forget(); });
+  }
+  ~ForgettingAsFilesAreMade() {
+    close(stop_[1]);
+    if (forgetting_.joinable()) forgetting_.join();
+    close(stop_[0]);
+    close(watch_);
+  }
+  ForgettingAsFilesAreMade(const ForgettingAsFilesAreMade&) = delete;
+  ForgettingAsFilesAreMade& operator=(const ForgettingAsFilesAreMade&) = delete;
+
+ private:
+  void Forget() const {
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+      pollfd both[] = {{watch_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(both, 2, -1) < 0 || both[1].revents != 0) return;
+      const ssize_t got = read(watch_, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name).starts_with(begins_))
+          std::ofstream("/proc/sys/vm/drop_caches") << "2\n";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  const int watch_;
+  const std::string begins_;
+  int stop_[2] = {-1, -1};  // closed at the end: the forgetting stops
+  std::thread forgetting_;
+};
+
 // FAT keeps no modes: setting one fails ("Function not implemented"), and every file shows the
 // mount's mode, open to its owner only. Its inode numbers are the FUSE daemon's own, given anew
-// once the kernel forgets a file or folder (as memory pressure makes it). The world, its picture
-// and its kept copy are saved all the same, again after the kernel forgot them, without a copy of
-// anything else; and a world saved there anew.
+// once the kernel forgets a file or folder (as memory pressure makes it), those of a file renamed
+// since too. The world, its picture and its kept copy are saved all the same, again after the
+// kernel forgot them, without a copy of anything else; and a world saved there anew.
 TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   const fs::path folder = whtest::FreshFolder("savefat");
   const systest::FatMount stick(folder);
@@ -778,6 +820,32 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   const std::string anew = (worlds / "copy.rwq").string();
   EXPECT_EQ(RAPSaveWorld(anew.c_str()), 1) << engine.Comment();
   EXPECT_TRUE(whtest::ReadFile(anew) == whtest::ReadFile(world)) << anew << " does not hold the world";
+}
+
+// Where the kernel forgets the picture on a FAT stick while a save writes the new one, the picture
+// comes back under another number: it is the program's all the same (it holds the bytes the last
+// save wrote), and is replaced, with nothing kept or said of it.
+TEST(SaveAccess, APictureOnFatForgottenAsTheSaveWritesTheNewOneIsReplaced) {
+  const fs::path folder = whtest::FreshFolder("savefatpicture");
+  const systest::FatMount stick(folder);
+  if (!stick.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, mkfs.vfat and fusefat)";
+  const fs::path worlds = stick.Folder() / "worlds";
+  fs::create_directory(worlds);
+  const std::string world = (worlds / "world.rwq").string(), picture = PictureOf(world);
+  whtest::WriteFile(world, whtest::ReadFile(whtest::DefaultWorld()));
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1);
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  for (int save = 0; save < 3; ++save) {
+    SCOPED_TRACE(save);
+    const ForgettingAsFilesAreMade forgetting(worlds, "." + fs::path(picture).filename().string());
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+  }
+  for (const auto& entry : fs::directory_iterator(worlds))
+    EXPECT_FALSE(entry.path().string().starts_with(picture) && entry.path() != picture) << entry.path() << " was made";
+  for (const std::string& told : engine.Notices())
+    EXPECT_EQ(told.find(picture), std::string::npos) << told;
 }
 
 // A world's picture is written over nothing but the picture this program wrote there: a picture
