@@ -108,9 +108,13 @@ std::optional<std::string> Value(const char* key, const std::string& name) {
   return text;
 }
 
-// The record of the open file's bytes from its start to its end, read no further than most bytes
-// (past them: nullopt, as on a failed read).
-std::optional<SavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
+}  // namespace
+
+SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
+  return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
+}
+
+std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) {
   corekit::Sha256 sha;
   std::uint64_t total = 0;
   char buffer[kReadPiece];
@@ -125,12 +129,6 @@ std::optional<SavedRecord> RecordOfBytesAt(int fd, std::uint64_t most) {
     at += n;
   }
   return SavedRecord{total, sha.Hex(), std::nullopt};
-}
-
-}  // namespace
-
-SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
-  return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
 }
 
 std::optional<SavedRecord> RecordAsLeft(const FileVersion& now, const platform::sys::KnownVersion& known,
@@ -209,7 +207,7 @@ bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
   std::optional<SavedRecord> read;
   // The file looked at, and unchanged while it was read.
   const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
-                     (read = RecordOfBytesAt(fd, most)) &&
+                     (read = SavedRecordOfOpenFile(fd, most)) &&
                      std::any_of(mayBe.begin(), mayBe.end(), [&](const auto& r) { return bytesOf(r, *read); }) &&
                      fstat(fd, judged) == 0 && platform::sys::SameAsJudged(*judged, before);
   close(fd);

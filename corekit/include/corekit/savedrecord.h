@@ -42,6 +42,9 @@ enum class SavedKind {
 
 // The record of a file of these bytes.
 SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
+// The record of the open file's bytes from its start to its end; none where they could not be read
+// whole, or run past most bytes.
+std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most);
 // The record of a file a save put at a name, as it stands there now (now: its version), from what
 // the save knew of it before it had that name: its version then (known) and, where the save knows
 // them, the bytes it held (sha256; "" where it does not). None where anything was written into it

@@ -23,6 +23,7 @@
 #include "corekit/errorids.h"
 #include "corekit/filetypes.h"
 #include "corekit/footprint.h"
+#include "corekit/savedrecord.h"
 #include "corekit/sound.h"
 #include "corekit/splash.h"
 #include "corekit/statementtable.h"
@@ -727,6 +728,15 @@ int RAPLoadWorld() {
 
 namespace {
 
+// The bytes of the file open as fd, read through it, where it still has the version known.
+std::optional<corekit::SavedRecord> BytesAsKnown(int fd, const platform::sys::KnownVersion& known) {
+  std::optional<corekit::SavedRecord> bytes = corekit::SavedRecordOfOpenFile(fd, corekit::kMostWorldFileBytes);
+  platform::sys::FileVersion now;
+  if (!bytes || !platform::sys::VersionOfOpenFile(fd, &now) || !platform::sys::UnwrittenSince(now, known.version))
+    return std::nullopt;
+  return bytes;
+}
+
 // What a load would refuse in the world file read from the stream: the first record refused, named
 // with its cause, or the file's own fault; "" for a file the load takes.
 std::string RefusalOf(FILE* stream) {
@@ -848,6 +858,9 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
+  // Its bytes as the version known holds them, by which the session still knows the file where the
+  // file system stamps it anew as it is put in place.
+  const std::optional<corekit::SavedRecord> bytes = BytesAsKnown(fd, asWritten);
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -864,7 +877,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, asWritten, put);
+  WHNoteSaveReplaced(native, save, fd, asWritten, bytes, put);
   file.Close();
   if (saved) *saved = std::move(save);
   return 1;

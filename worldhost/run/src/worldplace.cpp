@@ -76,12 +76,15 @@ struct SeenFile {
   KnownVersion version;
   std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
   std::shared_ptr<const Held> held;
+  std::optional<SavedRecord> bytes;  // what the save that wrote it read back as it knew its version
 };
 
 bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
 
-// The file open as fd, as it stands; written: its version as the save that wrote it knew it.
-SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt) {
+// The file open as fd, as it stands; written: its version as the save that wrote it knew it, and
+// the bytes it read back then.
+SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt,
+              const std::optional<SavedRecord>& bytes = std::nullopt) {
   SeenFile seen;
   struct stat st {};
   if (!platform::sys::KnownVersionOfOpenFile(fd, &seen.version, &st)) return seen;
@@ -90,6 +93,7 @@ SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt)
   if (written) seen.version = *written;
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
+  seen.bytes = bytes;
   return seen;
 }
 
@@ -197,6 +201,27 @@ bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == 
 // size or the time it was last written.
 bool Unwritten(const struct stat& st, const SeenFile& seen) {
   return platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
+}
+
+// Whether the file, as lstat shows it, is the one the session holds and holds the bytes its save
+// wrote, though its version moved: FAT through FUSE stamps a file with the time it was renamed.
+// Read through the session's own hold on it, wherever it stands.
+bool HoldsSavedBytes(const struct stat& st, const SeenFile& seen) {
+  if (!seen.bytes || !seen.held || seen.held->Fd() < 0 || static_cast<std::uint64_t>(st.st_size) != seen.bytes->size)
+    return false;
+  // The hold's own link leads to the very file held, wherever it stands now.
+  const int fd = open(("/proc/self/fd/" + std::to_string(seen.held->Fd())).c_str(),
+                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat before {}, after {};
+  std::optional<SavedRecord> read;
+  // The file looked at, and unchanged while it was read.
+  const bool holds = fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && IdentityOf(before) == IdentityOf(st) &&
+                     (read = corekit::SavedRecordOfOpenFile(fd, seen.bytes->size)) &&
+                     read->size == seen.bytes->size && read->sha256 == seen.bytes->sha256 && fstat(fd, &after) == 0 &&
+                     platform::sys::SameAsJudged(after, before);
+  close(fd);
+  return holds;
 }
 
 // The record of the copy kept at "<name>~" beside the world at place as the save left it (done: the
@@ -442,7 +467,9 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
     // the file its last save wrote, as that save left it.
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
-    save.replaces = [file, loaded](const struct stat& st) { return Is(st, file) && (loaded || Unwritten(st, file)); };
+    save.replaces = [file, loaded](const struct stat& st) {
+      return Is(st, file) && (loaded || Unwritten(st, file) || HoldsSavedBytes(st, file));
+    };
     save.pictureIsTheWorlds = true;
     return save;
   }
@@ -483,6 +510,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
 }
 
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& written,
+                        const std::optional<SavedRecord>& bytes,
                         const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
@@ -501,7 +529,7 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
-                  Seen(fd, written),
+                  Seen(fd, written, bytes),
                   there ? there->pictureFound : std::nullopt,
                   there ? there->pictureWritten : std::nullopt,
                   true,

@@ -110,12 +110,14 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 // same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
 // After the save put its file (open as fd; written: its version as the save wrote it, before it had
-// its name) in place: the file is now the session's, known by its descriptor as the save wrote it,
+// its name; bytes: what it read back then, where it did) in place: the file is now the session's,
+// known by its descriptor as the save wrote it,
 // and name leads to it; the copy its keep made is recorded for the sessions to come. The user is
 // told, once, where a file that stood at the copy's name was kept, when a copy due could not be
 // kept, and of a file found in the world's place, kept where put says.
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd,
-                        const platform::sys::KnownVersion& written, const platform::sys::PutResult& put);
+                        const platform::sys::KnownVersion& written, const std::optional<corekit::SavedRecord>& bytes,
+                        const platform::sys::PutResult& put);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it stays at the name, as no name beside it could take it or the folder does not let the
 // user move it, or it is kept where put says (the names changed under the save); and what a file

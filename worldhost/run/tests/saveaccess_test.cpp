@@ -16,12 +16,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "accessacl.h"
@@ -32,11 +35,14 @@
 #include "fileowners.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/keptcopy.h"
+#include "platform/sys/lockfolder.h"
+#include "platform/sys/replacefile.h"
 #include "racinguser.h"
 #include "saveplace.h"
 #include "scratchfolder.h"
 #include "throwawayuser.h"
 #include "support/enginehome.h"
+#include "support/lockholder.h"
 #include "support/runningengine.h"
 #include "worldhost/modes.h"
 #include "worldhost/worldfiles.h"
@@ -820,6 +826,52 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   const std::string anew = (worlds / "copy.rwq").string();
   EXPECT_EQ(RAPSaveWorld(anew.c_str()), 1) << engine.Comment();
   EXPECT_TRUE(whtest::ReadFile(anew) == whtest::ReadFile(world)) << anew << " does not hold the world";
+}
+
+// The user's saves of a world on a FAT stick while another session of theirs puts its own save
+// somewhere: the first waits its turn into a later step of FAT's two-second clock, and FAT through
+// FUSE stamps the world file with the time it was renamed into place, not the one the save knew.
+// The session knows its file by the bytes it wrote all the same: the next save replaces it, with
+// nothing kept beside it nor said, where it kept it as "world.rwq.~1~", "neither loaded nor saved
+// here".
+TEST(SaveAccess, AWorldOnFatStampedAnewAsItIsPutInPlaceIsReplacedByTheNextSave) {
+  const fs::path folder = whtest::FreshFolder("savefatstamp");
+  const systest::FatMount stick(folder);
+  if (!stick.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, mkfs.vfat and fusefat)";
+  const fs::path worlds = stick.Folder() / "worlds";
+  fs::create_directory(worlds);
+  const std::string world = (worlds / "world.rwq").string();
+  whtest::WriteFile(world, whtest::ReadFile(whtest::DefaultWorld()));
+  const std::string locks = platform::sys::UserLockFolder();
+  ASSERT_FALSE(locks.empty());
+  // The other session's put: its turn, let go once the clock stepped past where the save first waited.
+  static whtest::LockHolder* other = nullptr;
+  static std::int64_t firstWait = -1;
+  whtest::LockHolder holder(locks + "/save-turn");
+  ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
+  other = &holder;
+  firstWait = -1;
+  const platform::sys::TurnPause sleeping = platform::sys::SetTurnPauseForTests([](const timespec& pause) {
+    constexpr std::int64_t kFatStep = 2;  // seconds
+    nanosleep(&pause, nullptr);
+    const std::int64_t now = time(nullptr) / kFatStep;
+    if (firstWait < 0) firstWait = now;
+    if (other && now > firstWait) EXPECT_TRUE(std::exchange(other, nullptr)->Release());
+  });
+  {
+    RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1);
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+    EXPECT_EQ(other, nullptr) << "the save did not wait for the other session";
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+    for (const auto& entry : fs::directory_iterator(worlds))
+      EXPECT_TRUE(entry.path() == world || entry.path() == world + "~" || entry.path() == PictureOf(world))
+          << entry.path() << " was made";
+    EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+  }
+  platform::sys::SetTurnPauseForTests(sleeping);
+  other = nullptr;
 }
 
 // Where the kernel forgets the picture on a FAT stick while a save writes the new one, the picture

@@ -27,6 +27,7 @@
 #include "platform/sys/lockfolder.h"
 #include "platform/sys/replacefile.h"
 #include "support/enginehome.h"
+#include "support/lockholder.h"
 #include "support/runningengine.h"
 #include "worldhost/worldfiles.h"
 
@@ -380,49 +381,6 @@ TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
   EXPECT_GT(killedAt, 1);
 }
 
-// A process of the test's that holds an exclusive lock on the file or folder at path from its start
-// (made where missing) until Release(): to a save, another program holding it. Started before the
-// engine, whose driver may run threads.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    int locked[2], release[2];
-    if (pipe2(locked, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
-    holder_ = fork();
-    if (holder_ == 0) {
-      close(release[1]);  // so that the release is seen once the test closes its end
-      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT) fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-      char word = 'x';
-      if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &word, 1) != 1) _exit(1);
-      _exit(read(release[0], &word, 1) == 0 ? 0 : 2);
-    }
-    close(locked[1]);
-    close(release[0]);
-    release_ = release[1];
-    char word = 0;
-    holding_ = holder_ > 0 && read(locked[0], &word, 1) == 1;
-    close(locked[0]);
-  }
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool Holding() const { return holding_; }
-  // Lets the lock go and waits for the holder: whether it held the lock throughout.
-  bool Release() {
-    if (release_ >= 0) close(std::exchange(release_, -1));
-    int status = -1;
-    if (holder_ <= 0 || waitpid(std::exchange(holder_, -1), &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  pid_t holder_ = -1;
-  int release_ = -1;
-  bool holding_ = false;
-};
-
 // The waits the saves take for their turns, added up rather than slept, while it lives; then, where
 // a wait reaches after, it calls then() once.
 class CountedTurns {
@@ -461,7 +419,7 @@ TEST(SaveTemps, AFolderLockAnotherProgramHoldsKeepsNoSaveWaiting) {
   const fs::path folder = whtest::FreshFolder("lockedfolder");
   const std::string world = WorldIn(folder);
   const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
-  LockHolder holder(folder.string());
+  whtest::LockHolder holder(folder.string());
   ASSERT_TRUE(holder.Holding()) << "the folder was not locked";
   {
     const CountedTurns turns;
@@ -496,8 +454,8 @@ TEST(SaveTemps, AnotherSessionOfTheUsersOwnIsWaitedForHoweverLongItsPutTakes) {
   const std::string world = WorldIn(folder);
   const std::string locks = platform::sys::UserLockFolder();
   ASSERT_FALSE(locks.empty());
-  static LockHolder* other = nullptr;
-  LockHolder holder(locks + "/save-turn");
+  static whtest::LockHolder* other = nullptr;
+  whtest::LockHolder holder(locks + "/save-turn");
   ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
   other = &holder;
   {
