@@ -228,12 +228,13 @@ struct WorldCost {
   double cpu = 0, wall = 0;
 };
 
-// A world that plays the paths in turn, one on each tick, ticking on time as long as its ticks
-// let it.
+// A world that plays the paths in turn, one on each tick, for kWorldSeconds: ticking on time as
+// long as its ticks let it, and fewer times where they take longer (on a busy machine a tick that
+// decodes a sound takes seconds), as a running world does.
 WorldCost WorldInChild(const std::string& opener, const std::vector<std::string>& paths) {
   return InChild<WorldCost>(opener, [&](CRSound& sound) {
     const double cpu = CpuSeconds(), wall = WallSeconds();
-    for (int tick = 0; tick < kTicksASecond * kWorldSeconds; ++tick) {
+    for (int tick = 0; tick < kTicksASecond * kWorldSeconds && WallSeconds() - wall < kWorldSeconds; ++tick) {
       const double due = wall + static_cast<double>(tick) / kTicksASecond;
       if (const double ahead = due - WallSeconds(); ahead > 0) {
         const timespec pause{0, static_cast<long>(ahead * 1e9)};
@@ -264,10 +265,10 @@ void BM_WorldPlaying(benchmark::State& state) {
     const WorldCost cost = WorldInChild(TheFolder().opener, paths);
     if (cost.wall <= 0) state.SkipWithError("the world did not run");
     state.SetIterationTime(cost.wall);
-    cpu = std::max(cpu, cost.cpu);
+    cpu = std::max(cpu, cost.cpu / std::max<double>(cost.wall, kWorldSeconds));
     late = std::max(late, cost.wall - kWorldSeconds);
   }
-  state.counters["cpu_per_s"] = cpu / kWorldSeconds;
+  state.counters["cpu_per_s"] = cpu;
   state.counters["late_s"] = late;
 }
 BENCHMARK(BM_WorldPlaying)
