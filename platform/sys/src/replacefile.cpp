@@ -321,6 +321,19 @@ void KeepWhatCame(const HeldFolder& folder, const std::string& at, const std::st
   if (!MoveAside(folder, at, to, &result->cameAs) && at != to) result->cameAs = at;
 }
 
+// The new file, gone back to from after standing at the name a moment: where someone wrote into it
+// there (it is not as it was made), what they wrote is theirs, kept beside the name and said, never
+// dropped with the save's file.
+void KeepWrittenNewFile(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
+                        const struct stat& made, PutResult* result) {
+  struct stat now {}, there {};
+  if (fstat(written, &now) != 0 || SameAsJudged(now, made)) return;
+  if (fstatat(folder.Fd(), from.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !(IdentityOf(there) == IdentityOf(now)))
+    return;
+  Unmark(written);  // no save's leftover
+  if (!MoveAside(folder, from, to, &result->writtenAs)) result->writtenAs = from;
+}
+
 // A file not expected at the name that stays there: whose and what it is, and why, for the caller.
 void LeftAlone(const struct stat& st, int error, PutResult* result) {
   result->leftAlone = true;
@@ -421,6 +434,7 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       if (!holdsWritten()) {
         PutBack(dir, fromName, toName);
         KeepWhatCame(folder, from, to, ours, &result);
+        KeepWrittenNewFile(folder, from, to, written, made, &result);
         result.replaced = true;
         return result;
       }
@@ -442,6 +456,7 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       if (PutBack(dir, fromName, toName)) {
         LeftAlone(old, error, &result);
         KeepWhatCame(folder, from, to, ours, &result);
+        KeepWrittenNewFile(folder, from, to, written, made, &result);
         return result;
       }
       // Not back either: the names changed under the save meanwhile. The file found is kept aside

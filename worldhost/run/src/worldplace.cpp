@@ -284,6 +284,12 @@ std::string WhatCame(const std::string& file, const platform::sys::PutResult& pu
   return Described(put.cameType, put.cameOwner) + " replaced the save as it was put in place" + kept;
 }
 
+// What the user is told of what was written into the save's new file as it stood at file's name a
+// moment, before it went back (put.writtenAs): where it is kept.
+std::string WrittenIntoTheNewFile(const std::string& file, const platform::sys::PutResult& put) {
+  return "what was written into the new file as it stood there a moment is kept as " + Beside(file, put.writtenAs);
+}
+
 // What the user is told of a file of theirs at the picture's name that is not the world's picture.
 std::string NotTheWorldsPicture(const std::string& image) {
   return image + ": not this world's picture; it stays as it is";
@@ -577,6 +583,7 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
   }
   // Where a file that came is kept is said first: the file found stays where the user sees it.
   if (put.replaced) cause = WhatCame(file, put) + (cause.empty() ? "" : "; " + cause);
+  if (!put.writtenAs.empty()) cause += (cause.empty() ? "" : "; ") + WrittenIntoTheNewFile(file, put);
   return cause.empty() ? "" : Said(file, cause);
 }
 
@@ -685,6 +692,8 @@ std::string WHPictureFoundFileCause(const std::string& image, const platform::sy
                       : put.keptAs.empty() ? ""
                                            : image + ": the file that stood there is kept as " + Beside(image, put.keptAs);
   if (put.replaced) cause = image + ": " + WhatCame(image, put) + (cause.empty() ? "" : "; " + cause);
+  if (!put.writtenAs.empty())
+    cause = (cause.empty() ? image + ": " : cause + "; ") + WrittenIntoTheNewFile(image, put);
   return cause;
 }
 

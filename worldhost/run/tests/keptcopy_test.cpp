@@ -582,7 +582,7 @@ TEST(KeptCopy, AWorldWrittenIntoTheCopyAsTheSaveKeepsItIsNotTakenForTheCopy) {
   {
     whtest::SessionProcess first(world);
     ASSERT_TRUE(first.Loaded());
-    whtest::NameWriter writer(folder, "mine.rwq~", whtest::WriteInPlace, {theirs});
+    whtest::NameWriter writer(folder, "mine.rwq~", whtest::WriteInPlaceOver, {theirs});
     ASSERT_TRUE(writer.Ready());
     EXPECT_EQ(first.Save(/*changed=*/true).result, 1);
     writer.Stop();

@@ -175,13 +175,10 @@ TEST(WorldPicture, APictureWrittenOverTheWorldsWhileItRunsIsKeptAndTold) {
 // A photo of the user's, the nth.
 std::string Photo(int n) { return UsersPicture("photo " + std::to_string(n)); }
 
-// Whether the picture at the path is one a save wrote (a BMP's bytes), not a photo of the user's.
-bool SavesPicture(const std::string& path) {
+// Whether the picture open as fd is one a save wrote (a BMP's bytes), not a photo of the user's.
+bool SavesPicture(int fd) {
   char head[2] = {};
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool bmp = fd >= 0 && read(fd, head, sizeof head) == 2 && head[0] == 'B' && head[1] == 'M';
-  if (fd >= 0) close(fd);
-  return bmp;
+  return pread(fd, head, sizeof head, 0) == 2 && head[0] == 'B' && head[1] == 'M';
 }
 
 // While File > Save runs again and again, the user writes photo after photo over the world's
@@ -194,12 +191,12 @@ TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold
   const struct {
     const char* how;
     whtest::NameWriter::Way way;
-  } ways[] = {{"copied in place", WriteInPlace}, {"renamed over it", RenameOver}};
+  } ways[] = {{"copied in place", whtest::WriteInPlaceOver}, {"renamed over it", whtest::RenameOverOnly}};
   std::vector<std::string> photos;
   for (int n = 0; n < kPhotos; ++n) photos.push_back(Photo(n));
   for (const auto& w : ways) {
     SCOPED_TRACE(w.how);
-    const fs::path folder = WorldFolder(std::string("photos-") + (w.way == WriteInPlace ? "inplace" : "renamed"));
+    const fs::path folder = WorldFolder(std::string("photos-") + (w.way == whtest::WriteInPlaceOver ? "inplace" : "renamed"));
     const std::string picture = PictureOf(folder);
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);

@@ -1,8 +1,8 @@
 // Another program beside the saves, writing into a file of the user's the moment a save puts a file
 // at its name: the user's `cp` over a world's picture, or over its kept copy, that lands just after
 // the save's rename. In a thread of its own, it watches the folder (inotify); at each file renamed
-// to the name, while ready(path) holds, it writes the next of its texts there in the way given,
-// until it wrote them all or is stopped.
+// to the name, it writes the next of its texts there in the way given, over a file `over` accepts
+// (any, without one), until it wrote them all or is stopped.
 #pragma once
 
 #include <atomic>
@@ -13,17 +13,25 @@
 
 namespace whtest {
 
+// Whether the file open as fd, as found at the name, is one to write over.
+using Over = bool (*)(int fd);
+
 // Writes the bytes over the file at its name in place, as cp does: the same file, other bytes.
 void WriteInPlace(const std::string& path, const std::string& bytes);
 // Puts a new file of the bytes at the name, as mv does.
 void RenameOver(const std::string& path, const std::string& bytes);
+// The same, only over a file that over accepts (any, where it is null), judged as the writer holds
+// it, so that nothing comes between the judging and the writing: written in place through the
+// descriptor that judged it; or put at the name in one step that swaps the two files, the one found
+// going back to its name where it is not accepted. False where nothing was written.
+bool WriteInPlaceOver(const std::string& path, const std::string& bytes, Over over);
+bool RenameOverOnly(const std::string& path, const std::string& bytes, Over over);
 
 class NameWriter {
  public:
-  using Way = void (*)(const std::string& path, const std::string& bytes);
-  using WhenReady = bool (*)(const std::string& path);
+  using Way = bool (*)(const std::string& path, const std::string& bytes, Over over);
   NameWriter(const std::filesystem::path& folder, const std::string& leaf, Way way, std::vector<std::string> texts,
-             WhenReady ready = nullptr);
+             Over over = nullptr);
   ~NameWriter();
   NameWriter(const NameWriter&) = delete;
   NameWriter& operator=(const NameWriter&) = delete;
@@ -39,7 +47,7 @@ class NameWriter {
   const std::string leaf_, path_;
   const Way way_;
   const std::vector<std::string> texts_;
-  const WhenReady ready_;
+  const Over over_;
   int watch_ = -1;
   int stop_[2] = {-1, -1};
   std::atomic<int> written_{0};

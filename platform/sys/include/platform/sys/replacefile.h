@@ -107,6 +107,9 @@ struct PutResult {
   std::string cameAs;      // the name that file is kept under beside it, where it is not at the name
   uid_t cameOwner = uid_t(-1);  // whose it is
   mode_t cameType = 0;          // and what it is
+  std::string writtenAs;   // not put, the new file went back from the name where it stood a moment,
+                           // and someone wrote into it there: it is theirs now, kept under this name
+                           // (the caller drops no new file then)
 };
 // What becomes of a file that stands at the name, where the caller does not expect it.
 enum class AtName { kKeepAside, kLeaveAlone };
