@@ -221,7 +221,11 @@ class FoundFile {
       Mark(fd_, from);
       marked_ = true;
     }
+    refused_ = fd_ >= 0 && !marked_;
+    st_ = st;
   }
+  // The file held, as it stood when taken, where it was one expected did not take; else none.
+  const struct stat* Refused() const { return refused_ ? &st_ : nullptr; }
 
  private:
   void Release() {
@@ -230,9 +234,12 @@ class FoundFile {
     close(fd_);
     fd_ = -1;
     marked_ = false;
+    refused_ = false;
   }
   int fd_ = -1;
   bool marked_ = false;
+  bool refused_ = false;
+  struct stat st_ {};
 };
 
 // A save's turn to put a file in place in a folder: first the user's own turn (kOwnTurnFile), then
@@ -428,6 +435,12 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
   FoundFile found;  // what stands at to, held while the swap may bring it to from
   for (int tries = 0; tries < kPutTries; ++tries) {
     found.Take(dir, toName, from, expected);
+    // A file to stay, judged so as it stands at the name, stays without a swap: one would show the
+    // new file at the name a moment, where someone may write into it.
+    if (const struct stat* stays = found.Refused(); stays && unexpected == AtName::kLeaveAlone) {
+      LeftAlone(*stays, 0, &result);
+      return result;
+    }
     if (renameat2(dir, fromName, dir, toName, RENAME_EXCHANGE) == 0) {
       // Another file took the new one's place, renamed over it just before the swap or just after:
       // what stood at the name goes back, and the file that came is kept beside it.

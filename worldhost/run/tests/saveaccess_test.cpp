@@ -799,7 +799,8 @@ class ForgettingAsFilesAreMade {
 // mount's mode, open to its owner only. Its inode numbers are the FUSE daemon's own, given anew
 // once the kernel forgets a file or folder (as memory pressure makes it), those of a file renamed
 // since too. The world, its picture and its kept copy are saved all the same, again after the
-// kernel forgot them, without a copy of anything else; and a world saved there anew.
+// kernel forgot them and as it forgets the picture while a save writes the new one, without a copy
+// of anything else; and a world saved there anew.
 TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   const fs::path folder = whtest::FreshFolder("savefat");
   const systest::FatMount stick(folder);
@@ -819,6 +820,14 @@ TEST(SaveAccess, AWorldOnAFileSystemWithoutModesIsSaved) {
   EXPECT_TRUE(fs::exists(world + "~"));
   forget();
   EXPECT_EQ(FileSave(), 1) << engine.Comment();
+  // The picture, not held between saves, forgotten while a save writes the new one: it comes back
+  // under another number, and is the program's all the same (it holds the bytes the last save
+  // wrote). In this test alone, so that no other test of a FAT stick has the kernel forget its files
+  // meanwhile.
+  for (int save = 0; save < 3; ++save) {
+    const ForgettingAsFilesAreMade forgetting(worlds, "." + fs::path(PictureOf(world)).filename().string());
+    EXPECT_EQ(FileSave(), 1) << engine.Comment();
+  }
   for (const auto& entry : fs::directory_iterator(worlds))
     EXPECT_TRUE(entry.path() == world || entry.path() == world + "~" || entry.path() == PictureOf(world))
         << entry.path() << " was made";
@@ -872,32 +881,6 @@ TEST(SaveAccess, AWorldOnFatStampedAnewAsItIsPutInPlaceIsReplacedByTheNextSave) 
   }
   platform::sys::SetTurnPauseForTests(sleeping);
   other = nullptr;
-}
-
-// Where the kernel forgets the picture on a FAT stick while a save writes the new one, the picture
-// comes back under another number: it is the program's all the same (it holds the bytes the last
-// save wrote), and is replaced, with nothing kept or said of it.
-TEST(SaveAccess, APictureOnFatForgottenAsTheSaveWritesTheNewOneIsReplaced) {
-  const fs::path folder = whtest::FreshFolder("savefatpicture");
-  const systest::FatMount stick(folder);
-  if (!stick.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (needs root, mkfs.vfat and fusefat)";
-  const fs::path worlds = stick.Folder() / "worlds";
-  fs::create_directory(worlds);
-  const std::string world = (worlds / "world.rwq").string(), picture = PictureOf(world);
-  whtest::WriteFile(world, whtest::ReadFile(whtest::DefaultWorld()));
-  RunningEngine engine(64, 48);
-  ASSERT_EQ(engine.Start(), 1);
-  ASSERT_EQ(engine.Load(world), 1);
-  ASSERT_EQ(FileSave(), 1) << engine.Comment();
-  for (int save = 0; save < 3; ++save) {
-    SCOPED_TRACE(save);
-    const ForgettingAsFilesAreMade forgetting(worlds, "." + fs::path(picture).filename().string());
-    EXPECT_EQ(FileSave(), 1) << engine.Comment();
-  }
-  for (const auto& entry : fs::directory_iterator(worlds))
-    EXPECT_FALSE(entry.path().string().starts_with(picture) && entry.path() != picture) << entry.path() << " was made";
-  for (const std::string& told : engine.Notices())
-    EXPECT_EQ(told.find(picture), std::string::npos) << told;
 }
 
 // A world's picture is written over nothing but the picture this program wrote there: a picture
