@@ -198,20 +198,27 @@ bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
   if (mayBe.empty()) return false;
   const int fd = openat(file.folder->Fd(), file.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
+  const bool holds = OpenFileHoldsBytes(fd, st, mayBe, judged);
+  close(fd);
+  return holds;
+}
+
+bool OpenFileHoldsBytes(int fd, const struct stat& st, const std::vector<SavedRecord>& records, struct stat* judged) {
+  if (records.empty()) return false;
   // Read to its end, whatever its size said (bytes written meanwhile count), and no further than
   // the largest file recorded.
   const std::uint64_t most =
-      std::max_element(mayBe.begin(), mayBe.end(), [](const auto& a, const auto& b) { return a.size < b.size; })->size;
+      std::max_element(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.size < b.size; })
+          ->size;
   const auto bytesOf = [](const SavedRecord& a, const SavedRecord& b) { return a.size == b.size && a.sha256 == b.sha256; };
   struct stat before {};
   std::optional<SavedRecord> read;
   // The file looked at, and unchanged while it was read.
-  const bool holds = fstat(fd, &before) == 0 && platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
-                     (read = SavedRecordOfOpenFile(fd, most)) &&
-                     std::any_of(mayBe.begin(), mayBe.end(), [&](const auto& r) { return bytesOf(r, *read); }) &&
-                     fstat(fd, judged) == 0 && platform::sys::SameAsJudged(*judged, before);
-  close(fd);
-  return holds;
+  return fstat(fd, &before) == 0 && S_ISREG(before.st_mode) &&
+         platform::sys::IdentityOf(before) == platform::sys::IdentityOf(st) &&
+         (read = SavedRecordOfOpenFile(fd, most)) &&
+         std::any_of(records.begin(), records.end(), [&](const auto& r) { return bytesOf(r, *read); }) &&
+         fstat(fd, judged) == 0 && platform::sys::SameAsJudged(*judged, before);
 }
 
 std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& world) {

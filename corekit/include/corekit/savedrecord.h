@@ -70,6 +70,10 @@ enum class RecordedAs {
 // *judged takes it as it stood once judged, unchanged while its bytes were read.
 bool HoldsRecorded(const platform::sys::FilePlace& file, const struct stat& st,
                      const std::vector<SavedRecord>& records, RecordedAs as, struct stat* judged);
+// Whether the file open as fd is the plain file lstat found (st) and holds the bytes of one of the
+// records, read through fd to its end (no further than the largest recorded); then *judged takes
+// it as it stood, unchanged while it was read.
+bool OpenFileHoldsBytes(int fd, const struct stat& st, const std::vector<SavedRecord>& records, struct stat* judged);
 
 // The file at the copy's name beside the world ("<world>~", platform/sys/keptcopy.h), as it stood
 // once judged, where it is the copy this program kept there, as it left it (its bytes, where only

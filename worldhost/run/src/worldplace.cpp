@@ -213,13 +213,8 @@ bool HoldsSavedBytes(const struct stat& st, const SeenFile& seen) {
   const int fd = open(("/proc/self/fd/" + std::to_string(seen.held->Fd())).c_str(),
                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat before {}, after {};
-  std::optional<SavedRecord> read;
-  // The file looked at, and unchanged while it was read.
-  const bool holds = fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && IdentityOf(before) == IdentityOf(st) &&
-                     (read = corekit::SavedRecordOfOpenFile(fd, seen.bytes->size)) &&
-                     read->size == seen.bytes->size && read->sha256 == seen.bytes->sha256 && fstat(fd, &after) == 0 &&
-                     platform::sys::SameAsJudged(after, before);
+  struct stat judged {};
+  const bool holds = corekit::OpenFileHoldsBytes(fd, st, {*seen.bytes}, &judged);
   close(fd);
   return holds;
 }
