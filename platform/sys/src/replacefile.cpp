@@ -398,6 +398,10 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
 
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
 
+void DropUnputFile(const HeldFolder& folder, const std::string& from, int written, const PutResult& result) {
+  if (result.writtenAs.empty()) DropNewFile(folder, from, written);
+}
+
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
                  std::string* temp) {
   const timespec started = Now();

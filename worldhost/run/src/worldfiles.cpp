@@ -870,7 +870,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   const platform::sys::PutResult put =
       platform::sys::PutInPlace(folder, temp, leaf, fd, save.replaces, platform::sys::AtName::kKeepAside);
   if (!put.put) {
-    if (put.writtenAs.empty()) dropTemp();
+    platform::sys::DropUnputFile(folder, temp, fd, put);
     std::string cause = WHFoundFileCause(save, put);
     if (cause.empty()) cause = WHFileFailure(target, put.error ? put.error : EIO);
     WHSetInfoMessage(kMsgNotSaved, cause.c_str());
@@ -969,7 +969,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     WHNotePictureWritten(save, fd, bytes, written);
   } else {
     const int error = errno;
-    if (put.writtenAs.empty()) platform::sys::DropNewFile(folder, temp, fd);
+    platform::sys::DropUnputFile(folder, temp, fd, put);
     // Where a file that stood at the picture's name, or came there as the picture was put, is now
     // is said as well.
     const std::string cause = keptOrNone ? WHPictureFoundFileCause(image, put) : notKept;

@@ -109,7 +109,7 @@ struct PutResult {
   mode_t cameType = 0;          // and what it is
   std::string writtenAs;   // not put, the new file went back from the name where it stood a moment,
                            // and someone wrote into it there: it is theirs now, kept under this name
-                           // (the caller drops no new file then)
+                           // (DropUnputFile leaves it)
 };
 // What becomes of a file that stands at the name, where the caller does not expect it.
 enum class AtName { kKeepAside, kLeaveAlone };
@@ -132,6 +132,10 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // file bears no save's mark.
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
                      const std::function<bool(const struct stat&)>& expected, AtName unexpected);
+// After a put that did not put the new file (open as written) in place: removes it from `from`
+// (DropNewFile), unless someone wrote into it as it stood at the name and it is kept as theirs
+// (result.writtenAs).
+void DropUnputFile(const HeldFolder& folder, const std::string& from, int written, const PutResult& result);
 
 // How a save waits between its looks for its turn at a folder's names (a sleep); a test puts its
 // own in to count the waits. The one in place before is returned; null puts the sleep back.
