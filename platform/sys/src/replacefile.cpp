@@ -221,11 +221,10 @@ class FoundFile {
       Mark(fd_, from);
       marked_ = true;
     }
-    refused_ = fd_ >= 0 && !marked_;
     st_ = st;
   }
   // The file held, as it stood when taken, where it was one expected did not take; else none.
-  const struct stat* Refused() const { return refused_ ? &st_ : nullptr; }
+  const struct stat* Refused() const { return fd_ >= 0 && !marked_ ? &st_ : nullptr; }
 
  private:
   void Release() {
@@ -234,12 +233,10 @@ class FoundFile {
     close(fd_);
     fd_ = -1;
     marked_ = false;
-    refused_ = false;
   }
   int fd_ = -1;
   bool marked_ = false;
-  bool refused_ = false;
-  struct stat st_ {};
+  struct stat st_ {};  // the file held, as it stood when taken
 };
 
 // A save's turn to put a file in place in a folder: first the user's own turn (kOwnTurnFile), then
