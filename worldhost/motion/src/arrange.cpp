@@ -1,6 +1,6 @@
 // CRSector: arranging the room's launchable items on the slots of the arrangement walk, and
 // bringing back items that left the room (fixed ones to their home pose, loose ones onto free
-// slots), with the place test both use.
+// slots, one just placed outside its walls in from the nearest wall), with the place test both use.
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +20,10 @@ constexpr float kRecoverShapeSize = 1.0f;
 constexpr float kUserLift = 1.4f;        // the user stands this far above the floor
 constexpr float kWallMatch = 0.001f;
 constexpr float kEscapeSpan = 2.02f;
+constexpr int kStepsIn = 16;              // steps in from the nearest wall: a corner takes a few
+constexpr float kLeastClearance = 0.01f;  // from the walls of a room narrower than the item
+constexpr float kClearanceSlack = 1e-3f;
+constexpr float kNoLength = 1e-6f;
 
 // An item that arranging and recovery leave alone wherever it is.
 bool Settled(CRItem* item) { return item->ITIsArchitecture() || item->ITIsFixed() || item->ITIsChild(); }
@@ -49,6 +53,64 @@ void Settle(CRItem* item, CRSector* room) {
   item->ITUpdateFootprint(room->floorFootprint.get());
   item->ITCommitPose();
   item->ITSaveHomePose();
+}
+
+// The end of the outline's edge that starts at v.
+const D3DVECTOR& EdgeEnd(const CRFootPrint& outline, const CRVertex* v) {
+  return (v->next ? v->next : outline.first)->attrib->position;
+}
+
+// The nearest point of the outline's walls to a point of the floor plan, how far it is, and the
+// way into the room there.
+struct WallPoint {
+  float x, z, distance, inX, inZ;
+};
+
+// 1 when the room lies to the left of its walls on the floor plan (they run anticlockwise, x to
+// z), else -1.
+float RoomSide(const CRFootPrint& outline) {
+  float winding = 0.0f;
+  for (const CRVertex* v = outline.first; v; v = v->next) {
+    const D3DVECTOR &a = v->attrib->position, &b = EdgeEnd(outline, v);
+    winding += a.x * b.z - b.x * a.z;
+  }
+  return winding > 0.0f ? 1.0f : -1.0f;
+}
+
+WallPoint NearestWall(const CRFootPrint& outline, float left, float x, float z) {
+  WallPoint best{x, z, INFINITY, 0.0f, 0.0f};
+  for (const CRVertex* v = outline.first; v; v = v->next) {
+    const D3DVECTOR &a = v->attrib->position, &b = EdgeEnd(outline, v);
+    const float dx = b.x - a.x, dz = b.z - a.z, length = std::hypot(dx, dz);
+    if (length < kNoLength) continue;
+    const float t = std::clamp(((x - a.x) * dx + (z - a.z) * dz) / (length * length), 0.0f, 1.0f);
+    const float px = a.x + t * dx, pz = a.z + t * dz, distance = std::hypot(x - px, z - pz);
+    if (distance < best.distance) best = {px, pz, distance, -dz / length * left, dx / length * left};
+  }
+  return best;
+}
+
+// Steps the point in from the nearest wall until it lies in the room at least clearance from every
+// wall, and within the room's height; false, with the point as it was, when no such place is found.
+bool StepIn(CRSector& room, D3DVECTOR* point, float clearance) {
+  D3DVECTOR at = *point;
+  const float low = room.boundsMin.y, high = room.boundsMax.y;
+  if (!(at.y > low && at.y < high)) {
+    const float upright = std::min(clearance, (high - low) / 2.0f);
+    at.y = std::clamp(at.y, low + upright, high - upright);
+  }
+  const CRFootPrint& outline = *room.floorFootprint;
+  const float left = RoomSide(outline);
+  for (int step = 0; step <= kStepsIn; ++step) {
+    const WallPoint wall = NearestWall(outline, left, at.x, at.z);
+    if (room.SEIsPointInRoom(&at) && wall.distance + kClearanceSlack >= clearance) {
+      *point = at;
+      return true;
+    }
+    at.x = wall.x + wall.inX * clearance;
+    at.z = wall.z + wall.inZ * clearance;
+  }
+  return false;
 }
 
 }  // namespace
@@ -228,6 +290,16 @@ int CRSector::SEFindEscapee(int kind) {
     if ((kind == 1) != (item->ITHasNothingToLaunch() != 0)) return 1;
   }
   return 0;
+}
+
+int CRSector::SEKeepWithinWalls(CRItem* item) {
+  if (!item || boundsState != 2 || !floorFootprint || floorFootprint->vertexCount < 3) return 0;
+  if (SEIsPointInRoom(&item->pose.position)) return 1;
+  D3DVECTOR at = item->pose.position;
+  if (!StepIn(*this, &at, item->size / 2.0f) && !StepIn(*this, &at, kLeastClearance)) return 0;
+  item->pose.position = at;
+  Settle(item, this);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------- walls

@@ -279,6 +279,36 @@ TEST_F(Arrange, RecoveryBringsBackEscapeesAndFixedItems) {
   EXPECT_EQ(room->SERecover(7), 0);
 }
 
+// An item placed outside the room's walls (a paste, a pasted group's member) moves in by the least
+// amount: straight in from the nearest wall, or out of a corner, to half its size from the walls,
+// and below the ceiling likewise, drawn and kept there; one inside stays where it is, and one larger
+// than the room stands just inside the wall it was past.
+TEST_F(Arrange, AnItemOutsideTheWallsMovesInByTheLeastAmount) {
+  struct Case {
+    const char* what;
+    D3DVECTOR at;
+    float size;
+    D3DVECTOR expected;
+  };
+  const Case cases[] = {
+      {"past one wall", {12.0f, 1.0f, 4.0f}, 1.0f, {9.5f, 1.0f, 4.0f}},
+      {"past a corner", {13.0f, 1.0f, -2.0f}, 1.0f, {9.5f, 1.0f, 0.5f}},
+      {"above the ceiling", {4.0f, 6.0f, 4.0f}, 1.0f, {4.0f, 4.5f, 4.0f}},
+      {"inside, by a wall", {9.8f, 1.0f, 4.0f}, 1.0f, {9.8f, 1.0f, 4.0f}},
+      {"larger than the room", {12.0f, 1.0f, 4.0f}, 30.0f, {9.99f, 1.0f, 4.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRItem* item = Icon(c.at.x, c.at.y, c.at.z, "/bin/true", c.size);
+    EXPECT_EQ(room->SEKeepWithinWalls(item), 1);
+    EXPECT_TRUE(Same(item->pose.position, c.expected)) << Text(item->pose.position);
+    EXPECT_EQ(room->SEIsPointInRoom(&item->pose.position), 1);
+    EXPECT_TRUE(Same(item->committedPose.position, c.expected)) << "kept there";
+    EXPECT_TRUE(Same(item->homePose.position, c.expected));
+    if (!Same(c.at, c.expected)) EXPECT_TRUE(Same(FramePosition(item), c.expected)) << "drawn there";
+  }
+}
+
 TEST_F(Arrange, WallsAreFoundByTheirEnds) {
   CRItem* wall = fx.AddWall(room, 0, 0, 10, 0);
   CRItem* found = nullptr;

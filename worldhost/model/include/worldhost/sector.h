@@ -235,6 +235,12 @@ class CRSector {
   int SEPlaceItemRecover(CRItem* item, tagRoomSlot* slot);
   int SEPlaceGroupRecover(CRItem* group, tagRoomSlot* slot);
   int SEFindEscapee(int kind);  // 1 when an item needs the recovery of that kind
+  // An item whose place lies outside the room (SEIsPointInRoom) moves in by the least amount:
+  // straight in from the nearest wall to half its size [DSF] from it (less where the room is
+  // narrower), and within the room's height likewise; its frame, footprint, committed and home
+  // pose follow. 1 when it stands inside, moved or not; 0 when the room has no complete outline
+  // and bounds to judge by, or no place within them was found (the item then stays where it is).
+  int SEKeepWithinWalls(CRItem* item);
   // Whether a cube of side size at position touches another item's box (a group: the group at
   // position, each member where it stands). item may be null. all 1: every item with a box is in
   // the way; else launchable items only when they are the figures, already arranged or, with big,
