@@ -114,6 +114,13 @@ int CRWorld::WOPasteGroup() {
     result = RAPAddItemFromRecord(member.get()) == 1 ? 1 : 0;
   }
   if (result) result = RAPPlaceGroup(working.get()) == 1 ? 1 : 0;
+  // The group lands in front of the user with its members about it as they stood where it was
+  // taken: one that would stand outside this room's walls stands just inside them, still a member.
+  if (result) {
+    CRSector* room = nullptr;
+    CRItem* group = WHFindItemOf(first, &room);
+    WHKeepPastedWithinWalls(room, group);
+  }
   WHResetDragLocation();
   if (result && !door.Passed()) {
     first = taken;

@@ -162,12 +162,12 @@ class RunningEdits : public ::testing::Test {
 
   static constexpr int kHall = 1000, kYard = 1001, kAttic = 1002;
 
-  static void AddMarker(CWorldProp& world, const char* name, int room) {
+  static void AddMarker(CWorldProp& world, const char* name, int room, D3DVECTOR at = {-1.0f, 1.4f, 1.0f}) {
     tagMarkerItem marker;
     world.markers->MLInitMarker(&marker);
     RUSafeStrncpy(marker.name, name, RU_MAX_MARKERNAME);
     marker.room = room;
-    marker.position = {-1.0f, 1.4f, 1.0f};
+    marker.position = at;
     marker.direction = {0.0f, 0.0f, 1.0f};
     marker.up = {0.0f, 1.0f, 0.0f};
     world.markers->MLAddMarker(&marker);
@@ -578,6 +578,99 @@ TEST_F(RunningEdits, PasteOfAGroupWithoutMembersPlacesItAndSucceeds) {
     EXPECT_LT(apart(copy->committedPose.position, copy->pose.position), 1e-3f) << "and stays there";
     Tick();
   }
+  EXPECT_EQ(FirstFault(), "");
+}
+
+// Edit > Cut (or Copy) of a group in the Hall, and Edit > Paste after Go to marker into the
+// smaller Garden: the group lands in front of the user with its members about it as they stood.
+// Documents, 8 to the right of Home, would stand past the Garden's wall: it stands just inside it,
+// moved straight in from that wall, half its size from it, and still Home's member; Notes, which
+// fits, keeps its place by Home. Nothing is lost, and a tick leaves each where it stands. A single
+// item pasted with the user by the Garden's hedge, which it would land beyond, stands inside it too.
+TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedIn) {
+  constexpr int kGarden = 1001;
+  const fs::path file = folder / "garden.rwq";
+  whtest::WorldWriter writer(file, [](CWorldProp& w) {
+    AddMarker(w, "Garden", kGarden);
+    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 4.5f});  // 1.5 before the far wall, looking at it
+  });
+  writer.Room("Hall", 12.0f);
+  writer.Item([](CItemProp& i) { Named(i, "Home", -9.0f, 6.0f).isg = 1; });  // 100
+  writer.Item([](CItemProp& i) { Named(i, "Documents", -1.0f, 6.0f).groupIndex = 100; });
+  writer.Item([](CItemProp& i) { Named(i, "Notes", -11.0f, 6.0f).groupIndex = 100; });
+  writer.Item([](CItemProp& i) { Named(i, "Lamp", -6.0f, 9.0f); });
+  writer.Room("Garden", 6.0f);
+  writer.Close();
+  for (const int edit : {kCut, kCopy}) {
+    SCOPED_TRACE(edit == kCut ? "cut" : "copy");
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.InfoMessage() << " " << engine.Comment();
+    world = WHState().world;
+    ASSERT_EQ(MemberNames("Home"), (std::multiset<std::string>{"Documents", "Notes"}));
+    Click(Item("Home"));
+    ASSERT_EQ(RAPRunTimeEdit(edit), 1);
+    Tick();
+    ASSERT_EQ(RAPGoToMarker("Garden"), 1);
+    Tick();  // the user enters the Garden
+    CRSector* garden = WHState().currentRoom;
+    ASSERT_STREQ(garden->name, "Garden");
+    ASSERT_EQ(RAPRunTimeEdit(kPaste), 1) << engine.InfoMessage() << " " << engine.Comment();
+
+    CRItem* home = Item("Copy 1 of: Home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(MemberNames(home->name), (std::multiset<std::string>{"Documents", "Notes"})) << "the group stays whole";
+    CRItem *documents = nullptr, *notes = nullptr;
+    CRItem* member = nullptr;
+    for (int more = home->ITFirstChild(&member); more; more = home->ITNextChild(&member))
+      (std::string(member->name) == "Documents" ? documents : notes) = member;
+    ASSERT_TRUE(documents && notes);
+    const D3DVECTOR& at = home->pose.position;
+    EXPECT_NEAR(notes->pose.position.x - at.x, -2.0f, 1e-3f) << "Notes fits, and keeps its place by Home";
+    EXPECT_NEAR(notes->pose.position.z - at.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(documents->pose.position.x, garden->boundsMax.x - documents->size / 2.0f, 1e-3f)
+        << "Documents, 8 to the right of Home where the wall stands less than 8 away, stands half its size from it";
+    EXPECT_NEAR(documents->pose.position.z, at.z, 1e-3f) << "moved straight in";
+    for (const char* when : {"pasted", "a tick later"}) {
+      SCOPED_TRACE(when);
+      for (CRItem* item : {home, documents, notes}) {
+        const D3DVECTOR& p = item->pose.position;
+        const float half = item->size / 2.0f - 1e-3f;
+        EXPECT_EQ(item->roomIndex, kGarden) << item->name;
+        EXPECT_EQ(garden->SEIsPointInRoom(&p), 1) << item->name << " at x " << p.x << ", z " << p.z;
+        EXPECT_TRUE(p.x - half >= garden->boundsMin.x && p.x + half <= garden->boundsMax.x &&
+                    p.z - half >= garden->boundsMin.z && p.z + half <= garden->boundsMax.z)
+            << item->name << " at x " << p.x << ", z " << p.z << " stands within the Garden's walls, from x "
+            << garden->boundsMin.x << " to " << garden->boundsMax.x << " and z " << garden->boundsMin.z << " to "
+            << garden->boundsMax.z;
+        EXPECT_LT(std::hypot(item->committedPose.position.x - p.x, item->committedPose.position.z - p.z), 1e-3f)
+            << item->name << " stays there";
+      }
+      Tick();
+    }
+    std::multiset<std::string> names;
+    for (CRItem* item : Items())
+      if (!item->ITIsArchitecture() && !item->ITIsTheUser() && !item->ITIsSidekin()) names.insert(item->name);
+    std::multiset<std::string> expected = {"Lamp", "Copy 1 of: Home", "Documents", "Notes"};
+    if (edit == kCopy) expected.insert({"Home", "Documents", "Notes"});
+    EXPECT_EQ(names, expected) << "nothing lost";
+    EXPECT_EQ(FirstFault(), "");
+  }
+
+  SCOPED_TRACE("a single item by the hedge");
+  ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
+  world = WHState().world;
+  Click(Item("Lamp"));
+  ASSERT_EQ(RAPRunTimeEdit(kCut), 1);
+  Tick();
+  ASSERT_EQ(RAPGoToMarker("Hedge"), 1);
+  Tick();
+  ASSERT_EQ(RAPRunTimeEdit(kPaste), 1);
+  const CRItem* lamp = Item("Copy 1 of: Lamp");
+  ASSERT_NE(lamp, nullptr);
+  CRSector* garden = WHState().currentRoom;
+  EXPECT_EQ(lamp->roomIndex, kGarden);
+  EXPECT_EQ(garden->SEIsPointInRoom(&lamp->pose.position), 1) << "at z " << lamp->pose.position.z;
+  EXPECT_NEAR(lamp->pose.position.z, garden->boundsMax.z - lamp->size / 2.0f, 1e-3f) << "half its size from the hedge";
+  EXPECT_NEAR(lamp->pose.position.x, WHState().user->pose.position.x, 1e-3f) << "straight before the user";
   EXPECT_EQ(FirstFault(), "");
 }
 
