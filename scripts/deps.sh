@@ -4,16 +4,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t packages < <(sed -e 's/#.*//' "$here/debian-packages.txt" | tr -s ' \t' '\n' | sed '/^$/d')
 
-# Whether package is on the machine, unpacked and configured. dpkg's status of such a package may be
-# "triggers-pending" or "triggers-awaited" as well as "installed" (while another install runs its
-# triggers, or until one does), and it may be held: each is installed all the same.
-installed() {  # installed PACKAGE
-  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null |
-    awk '$3 == "installed" || $3 == "triggers-pending" || $3 == "triggers-awaited" { found = 1 } END { exit !found }'
-}
+# The packages on the machine, unpacked and configured, asked of dpkg at once. dpkg's status of such
+# a package may be "triggers-pending" or "triggers-awaited" as well as "installed" (while another
+# install runs its triggers, or until one does), and it may be held: each is installed all the same.
+# dpkg-query fails when it knows one of them not at all, and still lists the others.
+declare -A installed=()
+while read -r name; do installed[$name]=1; done < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+    awk '$4 == "installed" || $4 == "triggers-pending" || $4 == "triggers-awaited" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # A locale with a decimal comma, so the tests can show that files keep a decimal point under it.
 locale_missing=false

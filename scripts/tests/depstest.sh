@@ -18,11 +18,18 @@ stub() {  # stub NAME BODY
   printf '#!/bin/bash\n%s\n' "$2" >"$bin/$1"
   chmod 755 "$bin/$1"
 }
-# dpkg-query -W -f=... PACKAGE: the status the table gives PACKAGE, else "install ok installed";
-# "none" for a package dpkg does not know.
-stub dpkg-query 'status=$(awk -v p="${!#}" '\''$1 == p { $1 = ""; print substr($0, 2) }'\'' "$STATUSES")
-[ "$status" != none ] || { echo "dpkg-query: no packages found matching ${!#}" >&2; exit 1; }
-echo "${status:-install ok installed}"'
+# dpkg-query -W -f=... PACKAGE...: each PACKAGE with the status the table gives it, else "install ok
+# installed"; "none" for a package dpkg does not know, which fails it.
+stub dpkg-query 'declare -A table=()
+while read -r p status; do [ -z "$p" ] || table[$p]=$status; done <"$STATUSES"
+shift 2
+known=0
+for p in "$@"; do
+  status=${table[$p]:-install ok installed}
+  if [ "$status" = none ]; then echo "dpkg-query: no packages found matching $p" >&2; known=1; continue; fi
+  echo "$p $status"
+done
+exit $known'
 stub id '[ "$1" = -u ] && echo "$FAKE_UID"'
 stub locale 'if [ "$FAKE_LOCALE" = yes ]; then printf "C\nC.utf8\nde_DE.utf8\nPOSIX\n"; else printf "C\nPOSIX\n"; fi'
 stub apt-get 'echo "apt-get $*" >>"$ASKED"'
