@@ -13,12 +13,28 @@ build=${TALVO_BUILD_DIR:-$top/build}
 # folder is made as every folder of the install is, only you may write in it whatever your umask and
 # a setgid folder above it, and judged as made.
 "$build/bin/installdefaults" --make-install-folder "$prefix"
-# CMake names every program whose library path it sets for the install folder; that says nothing
-# the user can act on. Its errors go to stderr, which is left alone, and a failed install still
-# stops the script (pipefail).
-cmake --install "$build" --prefix "$prefix" | sed '/^-- Set runtime path of /d'
+# CMake names on its output every file it copies and every program whose library path it sets,
+# which says nothing the user can act on: that goes to a log. What it writes on stderr (the worlds
+# the install kept, and where the shipped ones went instead; errors) is said once the install has
+# ended, in whole lines (CMake and the install's helpers write as they go, so that what they write
+# into one output comes cut into pieces), and goes to the end of the log too.
+log=${XDG_STATE_HOME:-$HOME/.local/state}/talvo3d/install.log
+mkdir -p "${log%/*}"
+said=$(mktemp)
+trap 'rm -f "$said"' EXIT
+worth_saying() { grep -v -e '^-- Installing: ' -e '^-- Up-to-date: ' "$said" || true; }
+installed=0
+cmake --install "$build" --prefix "$prefix" >"$log" 2>"$said" || installed=$?
+cat "$said" >>"$log"
+if [ "$installed" != 0 ]; then
+  worth_saying >&2
+  echo "Talvo could not be installed in $prefix: all the install did is in $log" >&2
+  exit 1
+fi
+worth_saying
+rm -f "$said"
 mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
-echo "Talvo is installed in $prefix"
+echo "Talvo is installed in $prefix (the files installed are listed in $log)"
 
 world="$prefix/worlds/TALVO480/desktop480.rwq"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -65,13 +65,17 @@ install -d -m 0755 "$root$doc"
 install -m 0644 "$here/copyright" "$root$doc/copyright"
 gzip -9n <"$here/changelog" >"$root$doc/changelog.gz"
 chmod 0644 "$root$doc/changelog.gz"
-# Every folder and file of the package lets only its owner, root, write in it, whatever the umask of
-# whoever makes the package and whatever a setgid folder or a default ACL around its work folder
-# hands down (the mode set after the file is made sets its ACL's mask); so does what makedeb hands
-# out beside the package.
+# Every folder and file of the package, of its data and of its control part alike, lets only its
+# owner, root, write in it and every user read it, whatever the umask of whoever makes the package
+# and whatever a setgid folder or a default ACL around its work folder hands down (the mode set
+# after the file is made sets its ACL's mask): folders 0755, files 0755 where they are programs or
+# scripts, else 0644, as dpkg-deb wants of a control part. A control part others may write in
+# would let them change the maintainer scripts while dpkg unpacks them, before root runs them. So
+# does what makedeb hands out beside the package.
 close_modes() {  # close_modes PATH...: the folders and files there and below
   find "$@" -type d -exec chmod u=rwx,go=rx,g-s {} +
-  find "$@" -type f -exec chmod go-w {} +
+  find "$@" -type f -perm /111 -exec chmod u=rwx,go=rx {} +
+  find "$@" -type f ! -perm /111 -exec chmod u=rw,go=r {} +
 }
 close_modes "$root"
 sed -e "s|^$prefix/share/|/usr/share/|" -e "s|^$prefix/worlds/|$shipped/|" "$work/installed" >"$work/expected"
@@ -138,7 +142,7 @@ while IFS= read -r soname; do
 done < <("$here/openedbyname.sh" "$root$prefix/bin/libplatform_media.so")
 
 control=$work/control
-mkdir -p "$control"
+mkdir "$control"
 cat >"$control/control" <<CONTROL
 Package: talvo3d
 Version: $version
@@ -341,7 +345,7 @@ fi
 POSTRM
 chmod 0755 "$control/preinst" "$control/postinst" "$control/prerm" "$control/postrm"
 (cd "$root" && find opt usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$control/md5sums"
-chmod 0644 "$control/control" "$control/md5sums"
+close_modes "$control"
 
 # The archive, put together as dpkg-deb would, but for one entry: /opt itself belongs to the
 # system (base-files makes it), so the package holds /opt/talvo3d and what lies under it, never

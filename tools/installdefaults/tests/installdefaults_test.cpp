@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -365,6 +366,50 @@ TEST(TalvoScript, EveryFileOfTheInstallIsTheUsersAloneWhereTheFolderAboveGivesAT
     EXPECT_TRUE(open.empty()) << open.size() << " of " << judged << " may be changed by others:\n" << testing::PrintToString(open);
     for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
   }
+}
+
+// The lines of text, each without its newline.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// A user who changed the default world runs scripts/talvo.sh again. It once printed some 150 of
+// CMake's lines, one for each file it copied, among which the one line that matters, that the world
+// was kept and where the shipped one went instead, was lost, and now and then cut in two by them.
+// That line is said whole, CMake's lines are not said at all but go to a log the script names.
+TEST(TalvoScript, InstallingAgainSaysWhatItKeptInWholeLinesAndLogsCMakesLines) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path prefix = scratch.path() / "talvo";
+  const fs::path world = prefix / "worlds" / "TALVO480" / "desktop480.rwq";
+  const fs::path log = scratch.path() / ".local" / "state" / "talvo3d" / "install.log";
+  const ScriptRun first = RunTalvoScript(scratch.path(), prefix, 022);
+  ASSERT_TRUE(first.ended && first.status == 0) << first.said;
+  std::ofstream(world, std::ios::app) << "; changed by the user\n";
+
+  const ScriptRun again = RunTalvoScript(scratch.path(), prefix, 022);
+  EXPECT_TRUE(again.ended && again.status == 0) << again.said;
+  const std::vector<std::string> said = LinesOf(again.said);
+  const std::string kept = "-- Kept " + world.string() + ", changed since it was installed; the shipped one is beside it: " +
+                           world.string() + ".new";
+  EXPECT_NE(std::find(said.begin(), said.end(), kept), said.end()) << again.said;
+  EXPECT_NE(std::find(said.begin(), said.end(), "Talvo is installed in " + prefix.string() +
+                                                    " (the files installed are listed in " + log.string() + ")"),
+            said.end())
+      << again.said;
+  const auto copied = std::count_if(said.begin(), said.end(), [](const std::string& line) {
+    return line.rfind("-- Installing: ", 0) == 0 || line.rfind("-- Up-to-date: ", 0) == 0;
+  });
+  EXPECT_EQ(copied, 0) << "lines of the files CMake copied, in:\n" << again.Told();
+  const std::vector<std::string> logged = LinesOf(FileBytes(log));
+  const std::string talvo = (prefix / "bin" / "talvo").string();
+  EXPECT_TRUE(std::find(logged.begin(), logged.end(), "-- Installing: " + talvo) != logged.end() ||
+              std::find(logged.begin(), logged.end(), "-- Up-to-date: " + talvo) != logged.end());
+  EXPECT_NE(std::find(logged.begin(), logged.end(), kept), logged.end());
 }
 
 // The owner's own group (named after them, no member listed) is another user's primary group as
