@@ -74,6 +74,21 @@ void EndIfAskedDuringLoad() {
 
 }  // namespace
 
+// Another desktop (or the presentation player) holds the channel, or there is no channel to hold:
+// say why nothing opens. The holder may not have named itself in the channel yet.
+void CTalvoApp::TellChannelRefused(const std::string& caption) {
+  if (!ChannelOpened()) {
+    DKTellUser(nullptr, DKChannelProblem(), caption.empty() ? "TALVO" : caption,
+               platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
+    return;
+  }
+  info->RISetInfoMessage(kMsgWorldRunning);
+  std::string running;
+  info->RIGetInfoText(running);
+  DKTellUser(nullptr, running, caption.empty() ? "TALVO Message" : caption,
+             platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+}
+
 // The channel's block: "linkbox.dll", or the user's "SharedMemory" setting when it is set.
 void CTalvoApp::ChannelName(char* name) {
   RUSafeStrncpy(name, "linkbox.dll", RU_MAX_PATH);
@@ -143,16 +158,7 @@ bool CTalvoApp::InitInstance() {
   if (!RUGetRegGraphicsInEffect(library)) RUSetRegGraphics("DirectX");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
-    // Another desktop (or the presentation player) holds the channel, or there is no channel to
-    // hold: say why nothing opens. The holder may not have named itself in the channel yet.
-    if (!ChannelOpened()) {
-      DKTellUser(nullptr, DKChannelProblem(), "TALVO", platform::ui::MB_OK | platform::ui::MB_ICONSTOP);
-    } else {
-      info->RISetInfoMessage(kMsgWorldRunning);
-      std::string running;
-      info->RIGetInfoText(running);
-      DKTellUser(nullptr, running, "TALVO Message", platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
-    }
+    TellChannelRefused();
     return false;
   }
   // Leftovers of earlier runs, only now that this start is the master: before, they may be the

@@ -172,6 +172,10 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   // block could not be opened at all (ChannelOpened then false).
   bool StartChannel();
   bool ChannelOpened() const { return channelOpened; }
+  // Tells why StartChannel failed, on stderr and in a box: a channel that could not be opened at all,
+  // with the stop icon under "TALVO", or a world already running (message 120), with the information
+  // icon under "TALVO Message"; a non-empty caption stands for both of these (the player's own).
+  void TellChannelRefused(const std::string& caption = "");
   void ReleaseChannel();     // the master role given back, when it was held
   void DeleteHostObjects();  // the objects detached and deleted, windows gone, libraries ended
   bool HoldsChannel() const { return masterHeld; }

@@ -29,8 +29,8 @@ CTalvoApp* App() { return CTalvoApp::Instance(); }
 CRDisplay* Display() { return App() ? App()->Display() : nullptr; }
 bool DesignMode() { return Display() && Display()->RDIsDesignMode(); }
 
-// ---- the volume control: a failure is shown once, and the catalogue is left empty so that the
-// next tick does not show it again.
+// ---- the volume control: a failure is shown once in a box, with the programs looked for, and the
+// catalogue is left empty so that the next tick does not show it again.
 void OnVolume() {
   CTalvoInfo* info = App() ? App()->Info() : nullptr;
   if (info) {
@@ -38,7 +38,9 @@ void OnVolume() {
     info->RISetInfoMessage(kMsgNone);
   }
   if (WIZLaunchVolumeControl() || !info) return;
-  info->RIDisplayInfo();
+  char cause[RU_MAX_PATH + 1] = "";
+  info->RIGetComment(cause);
+  WHShowFailureAtOnce(cause);
   info->RISetInfoType(kTypeNone);
   info->RISetInfoMessage(kMsgNone);
   info->RISetComment("");

@@ -400,8 +400,9 @@ TEST(Commands, AWorldItsFileCannotTakeIsNotSavedAndTheSavePointsToSaveAs) {
 }
 
 // The volume control and the display settings start the first installed command of their tables;
-// without one, the failure shows once: the volume control's at once, the display settings' as the
-// engine's notice.
+// without one, the failure shows once, naming the programs looked for: the volume control's at once
+// in a box with the information icon, the display settings' as the engine's notice, or where the
+// notice window cannot start, in the desktop's box with the notice's information icon.
 TEST(Commands, VolumeAndDisplaySettingsFromTheirTables) {
   constexpr const char* kVolume = "Software\\talvo3d\\Talvo\\VolumeControl";
   constexpr const char* kDisplay = "Software\\talvo3d\\Talvo\\DisplaySettings";
@@ -412,14 +413,30 @@ TEST(Commands, VolumeAndDisplaySettingsFromTheirTables) {
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32786));
   desktop.Ticks(3);
   ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
-  EXPECT_EQ(desktop.seams.prompter.shown[0].text, "No volume control program was found.");
+  EXPECT_EQ(desktop.seams.prompter.shown[0].title, "TALVO Message");
+  EXPECT_EQ(desktop.seams.prompter.shown[0].text,
+            "No volume control program was found.\nNone of these is installed: no-such-settings-program.");
+  EXPECT_EQ(desktop.seams.prompter.shown[0].style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONINFORMATION);
   EXPECT_TRUE(desktop.Notices().empty());
 
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32808));
   desktop.Ticks(3);
   ASSERT_EQ(desktop.Notices().size(), 1u);
-  EXPECT_NE(desktop.Notices()[0].find("No display settings program was found."), std::string::npos);
+  EXPECT_NE(desktop.Notices()[0].find("No display settings program was found.\r\nNone of these is installed: "
+                                      "no-such-settings-program."),
+            std::string::npos)
+      << desktop.Notices()[0];
   EXPECT_EQ(desktop.seams.prompter.shown.size(), 1u);
+
+  dktest::RemoveProgram("noticebox");
+  ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32808));
+  desktop.Ticks(3);
+  dktest::RestoreProgram("noticebox");
+  ASSERT_EQ(desktop.seams.prompter.shown.size(), 2u);
+  EXPECT_EQ(desktop.seams.prompter.shown[1].text,
+            "No display settings program was found.\nNone of these is installed: no-such-settings-program.");
+  EXPECT_EQ(desktop.seams.prompter.shown[1].style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONINFORMATION);
+  EXPECT_EQ(desktop.Notices().size(), 1u);
 
   desktop.ForgetStarts();
   for (const char* key : {kVolume, kDisplay}) RUSetRegText(HKEY_CURRENT_USER, key, "2", "sh -c true");
@@ -433,8 +450,10 @@ TEST(Commands, VolumeAndDisplaySettingsFromTheirTables) {
   for (const char* key : {kVolume, kDisplay}) RURegDeleteKey((std::string("HKEY_CURRENT_USER\\") + key).c_str());
 }
 
-// A program of the bin folder that is not installed is named in the message of the commands that
-// show one.
+// A program a command starts that is not installed is named in its message, in the words that name
+// the display settings and volume programs looked for: TALVO setup... (a program of the bin folder)
+// in a notice, Quick edit... (an item's editor, which this system does not have) at once in a box
+// with the information icon, as the volume control's.
 TEST(Commands, AMissingProgramIsNamedInItsMessage) {
   dktest::RemoveProgram("deskprefs");
   Desktop desktop;
@@ -442,8 +461,19 @@ TEST(Commands, AMissingProgramIsNamedInItsMessage) {
   ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32807));
   desktop.Ticks(2);
   ASSERT_EQ(desktop.Notices().size(), 1u);
-  EXPECT_NE(desktop.Notices()[0].find("was not found"), std::string::npos) << desktop.Notices()[0];
-  EXPECT_NE(desktop.Notices()[0].find("deskprefs"), std::string::npos) << desktop.Notices()[0];
+  EXPECT_NE(desktop.Notices()[0].find("The program or document was not found.\r\nNone of these is installed: deskprefs."),
+            std::string::npos)
+      << desktop.Notices()[0];
+
+  ASSERT_TRUE(Select(IT_KIND_ICON));
+  ASSERT_TRUE(desktop.app.MainFrame()->OnCommand(32894));
+  desktop.Ticks(2);
+  ASSERT_EQ(desktop.seams.prompter.shown.size(), 1u);
+  const auto& box = desktop.seams.prompter.shown[0];
+  EXPECT_EQ(box.title, "TALVO Message");
+  EXPECT_EQ(box.text, "The program or document was not found.\nNone of these is installed: fastpad.");
+  EXPECT_EQ(box.style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONINFORMATION);
+  EXPECT_EQ(desktop.Notices().size(), 1u) << "shown a second time";
 }
 
 // The accelerators are actions of the main window named by their command ids. Delete reaches its

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QThread>
 
-#include "channelproblem.h"
 #include "common/menubase.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
@@ -108,7 +107,7 @@ bool CLumbrixApp::InitInstance() {
   RAPSetControlTask(-1, "");
   RSSetNormalisationVariables();
   if (!StartChannel()) {
-    LVShowStartFailure(LVStartFailure::Channel, ChannelOpened() ? "" : DKChannelProblem());
+    TellChannelRefused(LVStartFailureCaption(LVStartFailure::Channel));
     return false;
   }
   // Undo files of an earlier run, only now that this start is the master: before, they may be the

@@ -17,7 +17,7 @@ const char* TextOf(LVStartFailure failure) {
     case LVStartFailure::StartData: return ".rwq world file is missing or unreadable";
     case LVStartFailure::Installation: return "The presentation's files cannot be found or its folders cannot be made";
     case LVStartFailure::CommandLine: return kStartWithProject;
-    case LVStartFailure::Channel: return "TALVO is already running";
+    case LVStartFailure::Channel: return "";  // told as the desktop tells it
     case LVStartFailure::NoArgument: return kStartWithProject;
   }
   return "";
@@ -25,10 +25,12 @@ const char* TextOf(LVStartFailure failure) {
 
 }  // namespace
 
+std::string LVStartFailureCaption(LVStartFailure failure) {
+  return "TALVO 3D Desktops - Lumbrix CD [" + std::to_string(static_cast<int>(failure)) + "]";
+}
+
 void LVShowStartFailure(LVStartFailure failure, const std::string& text) {
-  const std::string caption =
-      "TALVO 3D Desktops - Lumbrix CD [" + std::to_string(static_cast<int>(failure)) + "]";
-  DKTellUser(nullptr, text.empty() ? TextOf(failure) : text, caption, platform::ui::MB_OK);
+  DKTellUser(nullptr, text.empty() ? TextOf(failure) : text, LVStartFailureCaption(failure), platform::ui::MB_OK);
 }
 
 void LVShowUnreadableWorld(const std::string& world) {

@@ -12,7 +12,10 @@ enum class LVStartFailure {
   NoArgument = 5,     // started without a project file
 };
 
-// Shows the failure's message box: its own text, or the one given.
+// The failure's caption: "TALVO 3D Desktops - Lumbrix CD [N]", N its number.
+std::string LVStartFailureCaption(LVStartFailure failure);
+// Shows the failure's message box: its own text, or the one given. The channel's failure is told as
+// the desktop tells it (CTalvoApp::TellChannelRefused), under its caption.
 void LVShowStartFailure(LVStartFailure failure, const std::string& text = "");
 // "Cannot read file <world>" under "Lumbrix startup error".
 void LVShowUnreadableWorld(const std::string& world);

@@ -183,9 +183,10 @@ TEST(Player, StartFailuresShowTheirMessage) {
   EXPECT_EQ(player.seams.prompter.shown[0].text, "Cannot read file <" + lost.worldPath + ">");
 }
 
-// A start that finds the master role taken says so and leaves the undo files of the master alone,
-// whether or not the master has named itself in the channel yet (it reserves the role first and
-// names itself once its window is up). In between, a losing start once deleted them.
+// A start that finds the master role taken says so as the desktop does, under its own caption, and
+// leaves the undo files of the master alone, whether or not the master has named itself in the
+// channel yet (it reserves the role first and names itself once its window is up). In between, a
+// losing start once deleted them.
 TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
   const std::string path = lvtest::WriteProject(lvtest::FreshFolder("notmaster"), lvtest::SampleProject());
   for (const bool named : {false, true}) {
@@ -203,6 +204,9 @@ TEST(Player, AStartThatIsNotTheMasterLeavesTheMastersUndoFiles) {
       Player player(path);
       EXPECT_FALSE(player.started);
       EXPECT_EQ(Captions(player.seams.prompter), std::vector<std::string>{"TALVO 3D Desktops - Lumbrix CD [4]"});
+      ASSERT_EQ(player.seams.prompter.shown.size(), 1u);
+      EXPECT_EQ(player.seams.prompter.shown[0].text, "A world is already running.");
+      EXPECT_EQ(player.seams.prompter.shown[0].style & platform::ui::MB_ICONMASK, platform::ui::MB_ICONINFORMATION);
     }
     EXPECT_TRUE(fs::exists(undo));
     fs::remove(undo);
@@ -218,7 +222,7 @@ TEST(Player, WithoutADisplayARefusedStartSaysWhyOnStderrAndEnds) {
   const struct {
     Cause cause;
     std::string said;
-  } cases[] = {{Cause::WorldRunning, "TALVO is already running"},
+  } cases[] = {{Cause::WorldRunning, ": A world is already running.\n"},
                {Cause::LockFolderALink, "TALVO cannot start: the folder "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);

@@ -13,6 +13,7 @@
 #include "report.h"
 #include "worldhost/display.h"
 #include "worldhost/helpers.h"
+#include "worldhost/hosttable.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr int kLowColourCountdown = 6;
 constexpr int kLowColourDepth = 8;
 constexpr const char* kNoticeProgram = "noticebox";
 constexpr const char* kHintsProgram = "tipwindow";
+// A message shown in the host's box, as a notice shows it: the information icon beside the text.
+constexpr int kMessageBoxStyle = RH_BUTTONS_OK | RH_ICON_INFORMATION;
 
 // The notice file: the display time as a [TIM] segment, then the two texts, CR LF between lines
 // and none after the last.
@@ -67,11 +70,15 @@ int Launch(const char* program, WHStartedFor why) {
   std::vector<std::string> args;
   if (RMUGetMenuBase(base)) args.emplace_back("lumbrixview");
   if (WHStartBinProgram(program, args, why)) return 1;
+  if (!program || !*program) {
+    WHReport(kProgramNotFound, kTypeShown, "");
+    return 0;
+  }
   // A program that is not installed (or not built yet) is named in the message.
   std::string path = bin;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += program ? program : "";
-  WHReport(program && *program ? WHWhyNotStarted(path) : kProgramNotFound, kTypeShown, program ? program : "");
+  const WHNotStarted notStarted = WHWhyNotStarted(path + program, program);
+  WHReport(notStarted.message, kTypeShown, notStarted.comment.c_str());
   return 0;
 }
 
@@ -111,8 +118,17 @@ int RAPShowNotice(const char* first, const char* second, int displayTime) {
       std::remove(file);
   }
   // The message still reaches the user; a notice window that cannot open is no reason to end.
-  if (!shown) WHMessageBox(std::string(first) + "\n" + second, RH_BUTTONS_OK);
+  if (!shown) WHMessageBox(std::string(first) + "\n" + second, kMessageBoxStyle);
   return 1;
+}
+
+void WHShowFailureAtOnce(const std::string& cause) {
+  CTalvoInfo* info = WHState().info;
+  if (!info) return;
+  WHSetInfoType(0);
+  std::string text;
+  info->RIGetInfoText(text);
+  WHMessageBox(cause.empty() ? text : text + "\n" + cause, kMessageBoxStyle, "TALVO Message");
 }
 
 int RAPSimpleMesg(int id) {

@@ -96,9 +96,16 @@ int WHMessageBox(const std::string& text, int style, const char* ownCaption) {
                          style);
 }
 
-unsigned int WHWhyNotStarted(const std::string& path) {
+WHNotStarted WHWhyNotStarted(const std::string& path, const std::string& name) {
   using namespace corekit::enginemsg;
-  return access(platform::sys::NativePath(path).c_str(), X_OK) == 0 ? kMsgCannotStart : kMsgProgramNotFound;
+  if (access(platform::sys::NativePath(path).c_str(), X_OK) == 0) return {kMsgCannotStart, name};
+  return {kMsgProgramNotFound, WHNoneInstalled({name})};
+}
+
+std::string WHNoneInstalled(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list.empty() ? "" : "None of these is installed: " + list + ".";
 }
 
 int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why) {

@@ -40,8 +40,16 @@ enum class WHStartedFor { User, Session };
 // operation for why; 0 when the bin folder is unknown or the host could not start it.
 int WHStartBinProgram(const char* program, const std::vector<std::string>& args, WHStartedFor why);
 // Why a start of the program at path failed, once the host tried it (and told a folder that kept it
-// from starting): 106 where no program is there to run, else 80.
-unsigned int WHWhyNotStarted(const std::string& path);
+// from starting), with the comment that names it: 106 where no program is there to run, its comment
+// WHNoneInstalled's words for the name; else 80, its comment the name.
+struct WHNotStarted {
+  unsigned int message;
+  std::string comment;
+};
+WHNotStarted WHWhyNotStarted(const std::string& path, const std::string& name);
+// The comment of a failure that found none of the programs it looked for, which names them:
+// "None of these is installed: NAME, NAME."; "" when none was looked for.
+std::string WHNoneInstalled(const std::vector<std::string>& names);
 
 // The notice that a film recording has come to an end.
 int WHNoticeFilmEnded();

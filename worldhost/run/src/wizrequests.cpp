@@ -102,22 +102,6 @@ constexpr char kRecordingName[] = "InputRecording1.rkp";
 constexpr char kNewWorldName[] = "World1.rwq";
 constexpr char kWorldEnding[] = ".rwq";
 
-// The pending failure in a box now, with its cause under it when there is one. It stays pending
-// for the caller to read, as shown already: the host's next look for failures (its idle call, which
-// runs while the box waits) does not show it a second time.
-void ShowAtOnce(const std::string& cause) {
-  CTalvoInfo* info = WHState().info;
-  if (!info) return;
-  WHSetInfoType(0);
-  if (cause.empty()) {
-    info->RIDisplayInfo();
-    return;
-  }
-  std::string text;
-  info->RIGetInfoText(text);
-  WHMessageBox(text + "\n" + cause, RH_BUTTONS_OK, "TALVO Message");
-}
-
 // Who tells a request's failure: item requests show it at once, unless their caller tells it itself.
 enum class Told { kAtOnce, kByCaller };
 
@@ -129,7 +113,7 @@ int Fail(const Program& program, unsigned int message, const std::string& cause 
     WHReport(message, kTypeShown, cause.c_str());
   // Item requests come from menus and pointer actions with no one to read the result: they show
   // their failure at once.
-  if (program.record == Record::Item && told == Told::kAtOnce) ShowAtOnce(cause);
+  if (program.record == Record::Item && told == Told::kAtOnce) WHShowFailureAtOnce(cause);
   return 0;
 }
 
@@ -177,7 +161,8 @@ int Send(const Program& program, const Writer& write, const std::string& wallLis
   request.handle = host.startHelper(host.context, argv, bin.c_str());
   if (request.handle <= 0) {
     WHWithdrawRequest(request);
-    return Fail(program, WHWhyNotStarted(path), {}, told);
+    const WHNotStarted why = WHWhyNotStarted(path, program.name);
+    return Fail(program, why.message, why.comment, told);
   }
   WHHelpers().requests.push_back(request);
   WHReport(kMsgNone, 0);  // started: nothing is left pending for the caller's check to show
@@ -348,13 +333,13 @@ int StartOptionalCommand(const OptionalCommand& table) {
   } else {
     commands.assign(table.stock.begin(), table.stock.end());
   }
-  std::string lookedFor;
+  std::vector<std::string> lookedFor;
   for (const std::string& command : commands) {
     std::vector<std::string> args = platform::sys::SplitArguments(command);
     if (args.empty()) continue;
     const std::string program = platform::sys::FindProgram(args.front());
     if (program.empty()) {
-      lookedFor += (lookedFor.empty() ? "" : ", ") + args.front();
+      lookedFor.push_back(args.front());
       continue;
     }
     args.front() = program;
@@ -369,8 +354,7 @@ int StartOptionalCommand(const OptionalCommand& table) {
     WHReport(kMsgCannotStart, kTypeShown, program.c_str());
     return 0;
   }
-  const std::string cause = lookedFor.empty() ? "" : "None of these is installed: " + lookedFor + ".";
-  WHReport(table.noneInstalled, kTypeShown, cause.c_str());
+  WHReport(table.noneInstalled, kTypeShown, WHNoneInstalled(lookedFor).c_str());
   return 0;
 }
 

@@ -735,7 +735,7 @@ TEST_F(Helpers, ALaunchOfAMissingProgramNamesIt) {
   EXPECT_EQ(engine->InfoType(), 2);
   char comment[RU_MAX_PATH + 1] = "";
   WHState().info->RIGetComment(comment);
-  EXPECT_STREQ(comment, "no-such-helper");
+  EXPECT_STREQ(comment, "None of these is installed: no-such-helper.");
 }
 
 

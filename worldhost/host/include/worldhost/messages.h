@@ -11,6 +11,8 @@
 // 20); 9 ends the program and can no longer be changed.
 #pragma once
 
+#include <string>
+
 // A notice's display time counts noticebox's steps of 250 ms; this one keeps it until closed.
 enum { RAP_NOTICE_UNTIL_CLOSED = -1 };
 // Twelve seconds: the engine's own timed notices (a film that ended, the low-colour warning).
@@ -23,6 +25,11 @@ int RAPCheckError(int displayTime = RAP_NOTICE_UNTIL_CLOSED);
 // Writes a notice file (its display time, then the two texts) and starts noticebox with it. When
 // the notice cannot be written or started, the host's message box shows both texts instead. 1.
 int RAPShowNotice(const char* first, const char* second, int displayTime);
+// Shows the pending message at once in the host's message box under "TALVO Message", with the
+// information icon as a notice has it, and cause below it when there is one: for the commands whose
+// failure the user hears of while they run (an item's helper request, the volume control). It stays
+// pending for the caller to read, as shown (type 0): no later RAPCheckError shows it again.
+void WHShowFailureAtOnce(const std::string& cause);
 // A message box with the string for id (10002, 10004, 10005, any other), for use before the
 // catalogue exists; 0.
 int RAPSimpleMesg(int id);
