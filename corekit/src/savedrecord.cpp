@@ -131,15 +131,25 @@ std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) {
   return SavedRecord{total, sha.Hex(), std::nullopt};
 }
 
-std::optional<SavedRecord> RecordAsLeft(const FileVersion& now, const platform::sys::KnownVersion& known,
-                                        const std::string& sha256) {
-  if (!platform::sys::UnwrittenSince(now, known.version)) return std::nullopt;
-  const auto size = static_cast<std::uint64_t>(now.size);
-  if (known.sealed) return SavedRecord{size, sha256, now};
-  if (sha256.empty()) return std::nullopt;
-  FileVersion unseen = now;
-  unseen.changed = kNoChangeTime;
-  return SavedRecord{size, sha256, unseen};
+std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes) {
+  platform::sys::KnownVersion before, after;
+  if (bytes.sha256.empty() || !platform::sys::SettledVersionOfOpenFile(fd, &before) ||
+      static_cast<std::uint64_t>(before.version.size) != bytes.size)
+    return std::nullopt;
+  const std::optional<SavedRecord> read = SavedRecordOfOpenFile(fd, bytes.size);
+  if (!read || read->size != bytes.size || read->sha256 != bytes.sha256 ||
+      !platform::sys::KnownVersionOfOpenFile(fd, &after) ||
+      !platform::sys::UnwrittenSince(after.version, before.version))
+    return std::nullopt;
+  return before;
+}
+
+std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes) {
+  const std::optional<platform::sys::KnownVersion> known = VersionHolding(fd, bytes);
+  if (!known) return std::nullopt;
+  FileVersion version = known->version;
+  if (!known->sealed) version.changed = kNoChangeTime;
+  return SavedRecord{bytes.size, bytes.sha256, version};
 }
 
 std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind) {

@@ -7,8 +7,9 @@
 // times it was last written and changed, which no one can set back) and, where the save knew it,
 // the SHA-256 of its bytes. A file that still has that version is unchanged without reading it;
 // one whose version moved is read, and is the program's only while it holds the bytes recorded.
-// Only what the save itself put there is recorded (RecordAsLeft): bytes written into the file once
-// it had its name make it the user's.
+// Only what the save itself put there is recorded (RecordAsLeft), checked by its bytes once the
+// save's own steps on the file are behind: bytes written into the file once it had its name make it
+// the user's.
 // Without a record, or with one that cannot be read, it is the user's, and kept. The saves keep the
 // records; whoever removes what a save made (the uninstaller, the package's removal) asks them too.
 #pragma once
@@ -45,14 +46,17 @@ SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
 // The record of the open file's bytes from its start to its end; none where they could not be read
 // whole, or run past most bytes.
 std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most);
-// The record of a file a save put at a name, as it stands there now (now: its version), from what
-// the save knew of it before it had that name: its version then (known) and, where the save knows
-// them, the bytes it held (sha256; "" where it does not). None where anything was written into it
-// since (the file is the user's now), or where nothing would tell it later. Where the version known
-// was sealed, the record holds the one the file has now, by which a later save knows it unchanged
-// without reading it; otherwise a version no file shows, so that its bytes decide.
-std::optional<SavedRecord> RecordAsLeft(const platform::sys::FileVersion& now, const platform::sys::KnownVersion& known,
-                                        const std::string& sha256);
+// The version of the file open as fd while it holds the bytes of the record (read through fd to its
+// end, unchanged while they were read), settled (platform/sys/knownversion.h); none where it holds
+// other bytes, could not be read, or the record knows no bytes. By it a save knows a file it put at
+// a name, as it stands there after the save's own last step on it, holding only what it wrote.
+std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes);
+// The record of a file a save put at a name, open as fd, as it stands there now, once its own steps
+// on it are behind: where it holds the bytes the save put there (bytes), the version it has, by
+// which a later save knows it unchanged without reading it, where that is sealed; otherwise a
+// version no file shows, so that its bytes decide. None where anything else was written into it
+// (the file is the user's now), or where nothing would tell it later.
+std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes);
 // The record the user's settings hold for the file at the place, of that kind, if any.
 std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind);
 // Records the file put at the place; false when the settings could not take it.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/sys/knownversion.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
 #include "savenames.h"
@@ -168,11 +169,12 @@ KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const Fi
         return dropped(Failed(errno));
       case AtCopy::kGivesWay:
         if (renameat2(dir, temp.c_str(), dir, copy.c_str(), RENAME_EXCHANGE) == 0) {
-          // What came out under the temporary name gave way, unless it changed since it was judged:
-          // then it is kept, under a numbered name where one is free, else where it is.
+          // What came out under the temporary name gave way, unless it changed since it was judged
+          // (the swap itself moved the time it was changed): then it is kept, under a numbered name
+          // where one is free, else where it is.
           struct stat out {};
           if (fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) break;
-          if (SameAsJudged(out, there.st)) unlinkat(dir, temp.c_str(), 0);
+          if (SameAsJudgedThroughOwnSteps(out, there.st)) unlinkat(dir, temp.c_str(), 0);
           else MoveToFreeName(folder, temp, leaf, kFirstNumbered, earlierKeptAs);
           break;
         }
@@ -197,6 +199,10 @@ bool IsNumberedName(std::string_view name, std::string_view leaf) {
 }
 
 bool SameAsJudged(const struct stat& now, const struct stat& then) {
+  return SameAsJudgedThroughOwnSteps(now, then) && UnwrittenSince(VersionOf(now), VersionOf(then));
+}
+
+bool SameAsJudgedThroughOwnSteps(const struct stat& now, const struct stat& then) {
   return IdentityOf(now) == IdentityOf(then) && now.st_uid == then.st_uid && now.st_size == then.st_size &&
          now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
 }

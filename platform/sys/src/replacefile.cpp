@@ -225,6 +225,14 @@ class FoundFile {
   }
   // The file held, as it stood when taken, where it was one expected did not take; else none.
   const struct stat* Refused() const { return fd_ >= 0 && !marked_ ? &st_ : nullptr; }
+  // Whether the file, as it stands now (st), is one expected takes. The file taken and marked is
+  // judged with the time it was changed as it was taken: the save's own mark and swap moved it since.
+  bool Expected(const struct stat& st, const std::function<bool(const struct stat&)>& expected) const {
+    if (!marked_ || !(IdentityOf(st) == IdentityOf(st_))) return expected(st);
+    struct stat asTaken = st;
+    asTaken.st_ctim = st_.st_ctim;
+    return expected(asTaken);
+  }
 
  private:
   void Release() {
@@ -331,7 +339,8 @@ void KeepWhatCame(const HeldFolder& folder, const std::string& at, const std::st
 void KeepWrittenNewFile(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
                         const struct stat& made, PutResult* result) {
   struct stat now {}, there {};
-  if (fstat(written, &now) != 0 || SameAsJudged(now, made)) return;
+  // Its own swaps moved the time it was changed.
+  if (fstat(written, &now) != 0 || SameAsJudgedThroughOwnSteps(now, made)) return;
   if (fstatat(folder.Fd(), from.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !(IdentityOf(there) == IdentityOf(now)))
     return;
   Unmark(written);  // no save's leftover
@@ -454,7 +463,7 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       }
       struct stat old {};
       if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) return put();  // someone removed it meanwhile
-      if (S_ISREG(old.st_mode) && expected(old)) {
+      if (S_ISREG(old.st_mode) && found.Expected(old, expected)) {
         unlinkat(dir, fromName, 0);
         return put();
       }
@@ -490,7 +499,8 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       // What stands at the name may not be moved by this user: it stays, and is said.
       const int error = errno;
       struct stat there {};
-      if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(there.st_mode) && expected(there))) {
+      if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+          !(S_ISREG(there.st_mode) && found.Expected(there, expected))) {
         LeftAlone(there, error, &result);
         return result;
       }
@@ -514,7 +524,8 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     }
     // No rename that swaps or spares names: what stands there is judged first, then replaced.
     struct stat there {};
-    if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(there.st_mode) && expected(there))) {
+    if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !(S_ISREG(there.st_mode) && found.Expected(there, expected))) {
       if (unexpected == AtName::kLeaveAlone || !KeepUnderFreeName(folder, to, &result.keptAs)) {
         LeftAlone(there, unexpected == AtName::kLeaveAlone ? 0 : errno, &result);
         return result;

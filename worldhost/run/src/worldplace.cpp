@@ -23,6 +23,7 @@
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/knownversion.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
 #include "report.h"
 #include "corekit/savedrecord.h"
@@ -36,7 +37,6 @@ using corekit::SavedRecord;
 using platform::sys::FileGrant;
 using platform::sys::FileIdentity;
 using platform::sys::FilePlace;
-using platform::sys::FileVersion;
 using platform::sys::HeldFolder;
 using platform::sys::IdentityOf;
 using platform::sys::KeepOutcome;
@@ -69,28 +69,36 @@ class Held {
 };
 
 // A file the session knows at a place: what it is, whose, and its version as the session knew it:
-// as the load read it, or as the save wrote it, before it had its name.
+// as the load read it, or as the save left it, its own steps on it behind.
 struct SeenFile {
   FileIdentity file;
   uid_t owner = uid_t(-1);
   KnownVersion version;
   std::optional<FileGrant> grant;  // who it let at it, as its descriptor showed
   std::shared_ptr<const Held> held;
-  std::optional<SavedRecord> bytes;  // what the save that wrote it read back as it knew its version
+  std::optional<SavedRecord> bytes;  // what it held as the session knew it: as the load read it, or
+                                     // as the save wrote it
 };
 
 bool Same(const SeenFile& a, const SeenFile& b) { return a.file == b.file && a.owner == b.owner; }
 
-// The file open as fd, as it stands; written: its version as the save that wrote it knew it, and
-// the bytes it read back then.
-SeenFile Seen(int fd, const std::optional<KnownVersion>& written = std::nullopt,
-              const std::optional<SavedRecord>& bytes = std::nullopt) {
+// What a save wrote, as Seen knows it.
+enum class Written { kNo, kBySave };
+
+// The file open as fd, as it stands, holding bytes as the session knows them. A file a save wrote
+// is known by the version it has while it holds those bytes, now that the save's own steps on it
+// (its mark, its rename) are behind; where it holds others, someone wrote into it at its name, and
+// it is known by no version: nothing but its bytes tells it the session's.
+SeenFile Seen(int fd, const std::optional<SavedRecord>& bytes, Written written = Written::kNo) {
   SeenFile seen;
   struct stat st {};
   if (!platform::sys::KnownVersionOfOpenFile(fd, &seen.version, &st)) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
-  if (written) seen.version = *written;
+  if (written == Written::kBySave) {
+    const std::optional<KnownVersion> holding = bytes ? corekit::VersionHolding(fd, *bytes) : std::nullopt;
+    seen.version = holding.value_or(KnownVersion{seen.version.version, false});
+  }
   seen.grant = platform::sys::GrantOfOpen(fd);
   seen.held = std::make_shared<const Held>(fd);
   seen.bytes = bytes;
@@ -123,7 +131,6 @@ struct Pending {
   FilePlace place;
   bool kept = false;
   FileIdentity copy{};  // the file kept at "<name>~": the file loaded, or a copy streamed from it
-  KnownVersion loadedAtKeep{};  // the file loaded, as the keep found it
   std::string cause{};  // why a copy that was due was not kept
 };
 
@@ -197,21 +204,27 @@ std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optio
 
 bool Is(const struct stat& st, const SeenFile& seen) { return IdentityOf(st) == seen.file && st.st_uid == seen.owner; }
 
-// Whether the file, as lstat shows it, holds what the session knew in it: a write since changes its
-// size or the time it was last written.
+// Whether the file, as lstat shows it, holds what the session knew in it, as its version tells
+// without reading it: a write since changes the time it was changed. Only a sealed version tells.
 bool Unwritten(const struct stat& st, const SeenFile& seen) {
-  return platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
+  return seen.version.sealed && platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
 }
 
-// Whether the file, as lstat shows it, is the one the session holds and holds the bytes its save
-// wrote, though its version moved: FAT through FUSE stamps a file with the time it was renamed.
-// Read through the session's own hold on it, wherever it stands.
+// Whether the file, as lstat shows it, is the one the session holds and holds the bytes it knew in
+// it, though its version moved or tells nothing (FAT through FUSE stamps a file with the time it was
+// renamed, and keeps times too coarse to seal). Read through the session's own hold on it,
+// wherever it stands.
+// The file the session holds, opened anew to read through its hold, wherever it stands now (the
+// hold's own link leads to the very file held); -1 where it holds none or it cannot be read.
+int OpenHeld(const SeenFile& seen) {
+  if (!seen.held || seen.held->Fd() < 0) return -1;
+  return open(("/proc/self/fd/" + std::to_string(seen.held->Fd())).c_str(),
+              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 bool HoldsSavedBytes(const struct stat& st, const SeenFile& seen) {
-  if (!seen.bytes || !seen.held || seen.held->Fd() < 0 || static_cast<std::uint64_t>(st.st_size) != seen.bytes->size)
-    return false;
-  // The hold's own link leads to the very file held, wherever it stands now.
-  const int fd = open(("/proc/self/fd/" + std::to_string(seen.held->Fd())).c_str(),
-                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!seen.bytes || static_cast<std::uint64_t>(st.st_size) != seen.bytes->size) return false;
+  const int fd = OpenHeld(seen);
   if (fd < 0) return false;
   struct stat judged {};
   const bool holds = corekit::OpenFileHoldsBytes(fd, st, {*seen.bytes}, &judged);
@@ -219,24 +232,38 @@ bool HoldsSavedBytes(const struct stat& st, const SeenFile& seen) {
   return holds;
 }
 
-// The record of the copy kept at "<name>~" beside the world at place as the save left it (done: the
-// copy put there, and the file loaded as the keep found it), for a later session to know it by: the
-// file loaded itself, as the keep found it, or a copy streamed from it, which had its name before
-// its version was known and is known by its bytes; and the bytes the load read, where the file
-// loaded held them still when it was kept. None where the name holds another file by now, or one
-// written into since it was kept.
-std::optional<SavedRecord> KeptCopyRecord(const FilePlace& place, const Pending& done, const KnownPlace& loaded) {
+// What became of the copy kept at "<name>~": its record for the sessions to come, where it is the
+// file as the session loaded it.
+struct KeptCopyAsLeft {
+  std::optional<SavedRecord> record;
+  bool changed = false;  // it holds other bytes than the load read: written into since
+};
+
+// The copy kept at "<name>~" beside the world at place, as the save left it (done: the copy put
+// there: the file loaded itself, or a copy streamed from it), judged by the bytes the load read
+// (loaded), now that the save's own steps on it (the keep's link and rename, the put's mark) are
+// behind: the program's own only where it holds those bytes still, read through the session's hold
+// on the file loaded where the copy is that file. A file written into since the load (in place, as
+// cp does, whatever time it was given after) is the user's: recorded as none, so that a later
+// session keeps it. Nothing at all where the name holds another file by now.
+KeptCopyAsLeft KeptCopyRecord(const FilePlace& place, const Pending& done, const KnownPlace& loaded) {
   const FilePlace at = CopyBeside(place);
+  struct stat there {};
+  if (fstatat(at.folder->Fd(), at.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode) ||
+      !(IdentityOf(there) == done.copy))
+    return {};
+  const int fd = done.copy == loaded.file.file
+                     ? OpenHeld(loaded.file)
+                     : platform::sys::OpenRegularAt(at.folder->Fd(), at.leaf.c_str(), corekit::kMostWorldFileBytes);
+  if (fd < 0) return {};
+  KeptCopyAsLeft left;
   struct stat st {};
-  if (fstatat(at.folder->Fd(), at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      !(IdentityOf(st) == done.copy) || st.st_uid != geteuid())
-    return std::nullopt;
-  const FileVersion now = platform::sys::VersionOf(st);
-  const KnownVersion& load = loaded.file.version;
-  const bool loadsBytes = loaded.loaded && loaded.loaded->size == static_cast<std::uint64_t>(now.size) &&
-                          load.sealed && platform::sys::UnwrittenSince(done.loadedAtKeep.version, load.version);
-  const KnownVersion known = done.copy == loaded.file.file ? done.loadedAtKeep : KnownVersion{now, false};
-  return corekit::RecordAsLeft(now, known, loadsBytes ? loaded.loaded->sha256 : "");
+  if (fstat(fd, &st) == 0 && IdentityOf(st) == done.copy && st.st_uid == geteuid()) {
+    if (loaded.loaded) left.record = corekit::RecordAsLeft(fd, *loaded.loaded);
+    left.changed = !left.record;
+  }
+  close(fd);
+  return left;
 }
 
 // The folder part of a native name, as it names it.
@@ -404,7 +431,7 @@ void WHOpenWorldFile(const std::string& path, WHWorldFileOpened* opened) {
 WHWhoseFile WHNoteWorldFileRead(const std::string& path, const WHWorldFileOpened& opened, const SavedRecord& bytes) {
   if (!opened.place.folder || opened.fd < 0) return {};
   NoteSpelling(platform::sys::NativePath(path), opened.place);
-  const SeenFile file = Seen(opened.fd);
+  const SeenFile file = Seen(opened.fd, bytes);
   KnownPlace read{opened.place, file};
   read.loaded = bytes;
   const KnownPlace* there = At(opened.place);
@@ -499,7 +526,6 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   const platform::sys::CopyGivesWay givesWay = [recorded](const struct stat& now) {
     return recorded && platform::sys::SameAsJudged(now, *recorded);
   };
-  if (there->file.held) platform::sys::KnownVersionOfOpenFile(there->file.held->Fd(), &pending.loadedAtKeep);
   std::string earlier;
   const platform::sys::KeepResult result =
       platform::sys::KeepFileAside(*place.folder, place.leaf, there->file.file, there->file.owner, givesWay, &earlier);
@@ -510,9 +536,8 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& written,
-                        const std::optional<SavedRecord>& bytes,
-                        const platform::sys::PutResult& put) {
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& /*written*/,
+                        const std::optional<SavedRecord>& bytes, const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
   session.pending.reset();
@@ -521,16 +546,17 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   NoteSpelling(name, place);
   if (!done.place.SameAs(place)) done = Pending{.place = place};
   const KnownPlace* there = At(place);
-  // For the sessions to come, the copy kept as the save left it (the save's own rename changed its
+  // For the sessions to come, the copy kept as the save left it (the save's own steps changed its
   // version): the program's to replace while it stays so.
+  KeptCopyAsLeft keptCopy;
   if (done.kept && there) {
-    const std::optional<SavedRecord> copy = KeptCopyRecord(place, done, *there);
-    if (!copy || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *copy))
+    keptCopy = KeptCopyRecord(place, done, *there);
+    if (!keptCopy.record || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *keptCopy.record))
       corekit::ForgetRecord(CopyBeside(place), SavedKind::kCopy);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
-                  Seen(fd, written, bytes),
+                  Seen(fd, bytes, Written::kBySave),
                   there ? there->pictureFound : std::nullopt,
                   there ? there->pictureWritten : std::nullopt,
                   true,
@@ -542,6 +568,14 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
          Said(file, "the file at " + copy + " was not the copy this program kept there: it is kept as " +
                         Beside(file, copyMovedTo) +
                         (done.kept ? ", and " + copy + " holds the file as this session loaded it." : ".")));
+  }
+  if (keptCopy.changed) {
+    // As editors warn of a file changed on disk: what it held is the user's, kept, and said at once.
+    const std::string kept = Beside(file, CopyName(place));
+    const std::string rest =
+        "was changed by another program since it was loaded: what it held is kept as " + kept + ".";
+    const std::string whole = file + " " + rest;
+    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest);
   }
   if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
@@ -668,14 +702,14 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes, const KnownVersion& written) {
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes,
+                          const KnownVersion& /*written*/) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
-  // Only what the save wrote: bytes written into the picture once it had its name are the user's.
-  FileVersion now;
-  std::optional<SavedRecord> record;
-  if (platform::sys::VersionOfOpenFile(fd, &now))
-    record = corekit::RecordAsLeft(now, written, corekit::SavedRecordOf(bytes.data(), bytes.size()).sha256);
+  // Only what the save wrote, checked now that its rename is behind: bytes written into the picture
+  // once it had its name are the user's.
+  const std::optional<SavedRecord> record =
+      corekit::RecordAsLeft(fd, corekit::SavedRecordOf(bytes.data(), bytes.size()));
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
   if (!record || !corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, *record))

@@ -28,7 +28,10 @@
 // bytes written into a copy since; any copy whose record is lost) is kept first under the first
 // free "<name>.~N~", never over anything, and the user is told where; where no such name is free
 // it stays, and the copy is not made, which is said. The user's own link there gives way; another
-// user's file or link, a pipe or a folder stays, and no copy is made.
+// user's file or link, a pipe or a folder stays, and no copy is made. The copy is recorded as the
+// program's only where it is the file as the session loaded it, holding the bytes the load read: a
+// world written into its file since the load is kept as "<name>~" unrecorded, and the save says so
+// at once, so that a later session keeps it under "<name>.~N~".
 //
 // At the picture's name a save writes over nothing but the picture this program last wrote there,
 // known by the record the save makes (corekit/savedrecord.h), in this session or an earlier one: as the
@@ -110,11 +113,13 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 // same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
 // After the save put its file (open as fd; written: its version as the save wrote it, before it had
-// its name; bytes: what it read back then, where it did) in place: the file is now the session's,
-// known by its descriptor as the save wrote it,
-// and name leads to it; the copy its keep made is recorded for the sessions to come. The user is
-// told, once, where a file that stood at the copy's name was kept, when a copy due could not be
-// kept, and of a file found in the world's place, kept where put says.
+// its name, which the save's own mark and rename moved since; bytes: what it wrote, where it knows)
+// in place: the file is now the session's, known by its descriptor and by the version it has while
+// it holds those bytes, and name leads to it; the copy its keep made is recorded for the sessions
+// to come where it holds what the load read. The user is told, once, where a file that stood at the
+// copy's name was kept, that the file loaded was changed since by another program (what it held is
+// kept as the copy), when a copy due could not be kept, and of a file found in the world's place,
+// kept where put says.
 void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd,
                         const platform::sys::KnownVersion& written, const std::optional<corekit::SavedRecord>& bytes,
                         const platform::sys::PutResult& put);
@@ -141,9 +146,10 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save);
 // it could not be kept: it stays, and the picture is not written.
 bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
 // After a save wrote the world's picture at its name beside the world (the file open as fd, of the
-// bytes given; written: its version as the save wrote it, before it had its name): what it wrote is
-// recorded as the program's picture there, as it left it, for the session and for the sessions to
-// come. A picture written into since it had its name is the user's, and nothing is recorded.
+// bytes given; written: its version as the save wrote it, before it had its name, which its rename
+// moved since): what it wrote is recorded as the program's picture there, as it left it (its bytes
+// read back, now that the rename is behind), for the session and for the sessions to come. A
+// picture written into since it had its name is the user's, and nothing is recorded.
 void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes,
                           const platform::sys::KnownVersion& written);
 // Why the world's picture (image: its path) was not put in place, where put says what a file found

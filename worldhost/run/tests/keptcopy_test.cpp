@@ -4,6 +4,7 @@
 // swapped in, a link, a pipe), and nothing at the copy's name that is not the user's to replace.
 // When no copy can be kept the save goes on, and the user is told once, with the file and why.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,25 @@ std::string CopyKeptAs(const std::string& world, const std::string& numbered) {
                          ", and mine.rwq~ holds the file as this session loaded it.");
 }
 
+// Writes a variant of the file of the same size into it in place, and puts its times back to those
+// it had before (`touch -r` to a reference taken before, `cp -p`, `rsync -t --inplace`): only the
+// time it was changed shows the write.
+void WriteVariantTimesKept(const std::string& path) {
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  {
+    std::fstream edit(path, std::ios::in | std::ios::out | std::ios::binary);
+    edit.seekp(before.st_size / 2);
+    edit.put('#');
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 void PlantOthersFile(const std::string& at, const std::string& bytes) {
   whtest::WriteFile(at, bytes);
   ASSERT_EQ(chown(at.c_str(), kOtherUser, kOtherUser), 0);
@@ -172,6 +192,8 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
        "backup two", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~2~."},
       {"the saved file written since", [&] { std::ofstream(world, std::ios::binary | std::ios::in) << "written"; },
        "", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~3~."},
+      {"the saved file written since, of the same size, its times put back", [&] { WriteVariantTimesKept(world); },
+       "", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~4~."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -567,6 +589,50 @@ TEST(KeptCopy, TheCopysNameGivesWayOnlyToTheCopyThisProgramPutThere) {
     EXPECT_TRUE(whtest::ReadFile(copy) == loadedLast) << "the copy is not the file the third session loaded";
     if (c.kept) EXPECT_TRUE(whtest::ReadFile(aside) == standing) << "what was kept as mine.rwq.~1~ changed";
     EXPECT_EQ(WorldsFiles(folder).size(), c.kept ? 3u : 2u);
+  }
+}
+
+// What the first save says of a world written into its file since the session loaded it.
+std::string ChangedSinceLoaded(const std::string& world) {
+  const std::string rest =
+      "was changed by another program since it was loaded: what it held is kept as " + world + "~.";
+  const std::string whole = world + " " + rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest;
+}
+
+// The desktop has mine.rwq loaded, and the user restores an older world over it, written into the
+// same file in place (cp, as editors that write in place do), or writes a variant of the same size
+// into it and puts its time back. The session's first save keeps what the file holds as
+// mine.rwq~, as it keeps the file loaded, and says at once that another program changed it; it is
+// not the program's copy: the next session's first save keeps it as mine.rwq.~1~, and says so,
+// never replacing it as its own.
+TEST(KeptCopy, AWorldWrittenIntoItsFileSinceTheLoadIsKeptToldAndNeverTakenForTheCopy) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const struct {
+    const char* what;
+    std::function<void(const std::string& world)> write;
+  } cases[] = {
+      {"an older world restored over it with cp",
+       [](const std::string& world) { whtest::WriteFile(world, "an older world of the user's"); }},
+      {"a variant of the same size written in place, its times put back", WriteVariantTimesKept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = whtest::FreshFolder("changedsinceload-" + std::to_string(&c - cases));
+    const std::string world = UsersWorld(folder), copy = world + "~", aside = world + ".~1~";
+    std::string written;
+    {
+      whtest::SessionProcess session(world);
+      ASSERT_TRUE(session.Loaded());
+      c.write(world);
+      written = whtest::ReadFile(world);
+      const whtest::SessionProcess::Saved saved = session.Save(/*changed=*/true);
+      EXPECT_EQ(saved.result, 1);
+      EXPECT_EQ(saved.notices, std::vector<std::string>{ChangedSinceLoaded(world)});
+    }
+    EXPECT_TRUE(whtest::ReadFile(copy) == written) << "what the file held when the save came is not kept";
+    EXPECT_EQ(SessionSaves(world, 1), std::vector<std::string>{CopyKeptAs(world, aside)});
+    EXPECT_TRUE(whtest::ReadFile(aside) == written) << "what was written into mine.rwq is lost";
   }
 }
 

@@ -183,7 +183,8 @@ bool SavesPicture(int fd) {
 
 // While File > Save runs again and again, the user writes photo after photo over the world's
 // picture, each as soon as a save has put the picture there: copied over it in place (the same
-// file written anew, as cp does) or renamed over it (as mv does). Nothing the user wrote is taken
+// file written anew, as cp does; its times put back after, as `cp -p` or `touch -r` do, where only
+// the time it was changed shows the write) or renamed over it (as mv does). Nothing the user wrote is taken
 // for the save's own: every photo stands in a file afterwards, and each one a save took from the
 // picture's name is kept beside it under a path the user was told.
 TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold) {
@@ -191,12 +192,14 @@ TEST(WorldPicture, PhotosWrittenOverThePictureAsTheSavesPutItThereAreKeptAndTold
   const struct {
     const char* how;
     whtest::NameWriter::Way way;
-  } ways[] = {{"copied in place", whtest::WriteInPlaceOver}, {"renamed over it", whtest::RenameOverOnly}};
+  } ways[] = {{"copied in place", whtest::WriteInPlaceOver},
+              {"copied in place, its times put back", whtest::WriteInPlaceTimesKeptOver},
+              {"renamed over it", whtest::RenameOverOnly}};
   std::vector<std::string> photos;
   for (int n = 0; n < kPhotos; ++n) photos.push_back(Photo(n));
   for (const auto& w : ways) {
     SCOPED_TRACE(w.how);
-    const fs::path folder = WorldFolder(std::string("photos-") + (w.way == whtest::WriteInPlaceOver ? "inplace" : "renamed"));
+    const fs::path folder = WorldFolder("photos-" + std::to_string(&w - ways));
     const std::string picture = PictureOf(folder);
     RunningEngine engine(64, 48);
     ASSERT_EQ(engine.Start(), 1);

@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -18,18 +19,31 @@ void WriteInPlace(const std::string& path, const std::string& bytes) { WriteInPl
 
 void RenameOver(const std::string& path, const std::string& bytes) { RenameOverOnly(path, bytes, nullptr); }
 
-bool WriteInPlaceOver(const std::string& path, const std::string& bytes, Over over) {
+namespace {
+
+bool WrittenInPlace(const std::string& path, const std::string& bytes, Over over, bool timesKept) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   EXPECT_GE(fd, 0) << path;
   if (fd < 0) return false;
-  struct stat after {};
+  struct stat before {}, after {};
   // Written into a file a save took from the name meanwhile (its last look at it came before the
   // write), the bytes are in no file: for a writer that judges what it writes over, not written.
-  const bool written = (!over || over(fd)) && ftruncate(fd, 0) == 0 &&
+  const bool written = (!over || over(fd)) && fstat(fd, &before) == 0 && ftruncate(fd, 0) == 0 &&
                        pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                       (!timesKept || futimens(fd, std::array{before.st_atim, before.st_mtim}.data()) == 0) &&
                        (!over || (fstat(fd, &after) == 0 && after.st_nlink > 0));
   close(fd);
   return written;
+}
+
+}  // namespace
+
+bool WriteInPlaceOver(const std::string& path, const std::string& bytes, Over over) {
+  return WrittenInPlace(path, bytes, over, false);
+}
+
+bool WriteInPlaceTimesKeptOver(const std::string& path, const std::string& bytes, Over over) {
+  return WrittenInPlace(path, bytes, over, true);
 }
 
 bool RenameOverOnly(const std::string& path, const std::string& bytes, Over over) {

@@ -25,6 +25,10 @@ void RenameOver(const std::string& path, const std::string& bytes);
 // descriptor that judged it; or put at the name in one step that swaps the two files, the one found
 // going back to its name where it is not accepted. False where nothing was written.
 bool WriteInPlaceOver(const std::string& path, const std::string& bytes, Over over);
+// Written in place as WriteInPlaceOver does, its times put back afterwards to those it had before
+// (`touch -r` to a reference taken before, `cp -p`, `rsync -t --inplace`): of bytes as many as it
+// held, only the time it was changed shows the write.
+bool WriteInPlaceTimesKeptOver(const std::string& path, const std::string& bytes, Over over);
 bool RenameOverOnly(const std::string& path, const std::string& bytes, Over over);
 
 class NameWriter {

@@ -49,8 +49,13 @@ struct KeepResult {
 };
 
 // Whether what stands at a name, as lstat shows it now, is what stood there as it was judged then:
-// the same file, the same owner, and nothing written into it since.
+// the same file, the same owner, and nothing written into it since (the same size, and the same
+// times last written and last changed).
 bool SameAsJudged(const struct stat& now, const struct stat& then);
+// The same, but for the time it was last changed, where the caller's own steps on the file since it
+// was judged (its mark, a link, a swap of names) moved that time: for the moment between a judging
+// and those steps alone, where no version can be taken after them without a write coming between.
+bool SameAsJudgedThroughOwnSteps(const struct stat& now, const struct stat& then);
 
 // Whether the user's own plain file at the copy's name, as lstat shows it, is one the caller knows
 // as a copy of its own, which may give way to the new one.
