@@ -233,6 +233,7 @@ int CRItem::ITKeepPlaceOf(const CRItem& before) {
   committedPose = before.committedPose;
   committedClearance = before.committedClearance;
   homePose = before.homePose;
+  homeClearance = before.homeClearance;
   ITWrittenChanged();
   return 1;
 }

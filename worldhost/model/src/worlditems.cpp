@@ -150,7 +150,7 @@ int CRWorld::WOPrepareItemShape(CRSector* room, CRItem* item, tagHandedStatement
     item->statements ? item->ITReplaceStatements(item->statementFile) : item->ITLoadStatements(item->statementFile);
   item->ITWeighStatementFile();
   item->ITCommitPose();
-  item->homePose = item->committedPose;
+  item->ITSaveHomePose();
   return 1;
 }
 

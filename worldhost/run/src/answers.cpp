@@ -455,7 +455,7 @@ bool AddGathered(const CIconharvest& gather, int roomId, const D3DVECTOR& positi
   CRItem* item = nullptr;
   if (CRSector* room = RoomWithId(roomId); room && room->SEFindItem(record.itemIndex, &item) && item) {
     item->ITCommitPose();
-    item->homePose = item->committedPose;
+    item->ITSaveHomePose();
   }
   return true;
 }

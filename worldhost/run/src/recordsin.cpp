@@ -261,7 +261,7 @@ int RAPPutItemFromRecord(CItemProp* record) {
   CRItem* added = nullptr;
   if (room->SEFindItem(record->itemIndex, &added) && added) {
     added->ITCommitPose();
-    added->homePose = added->committedPose;
+    added->ITSaveHomePose();
   }
   WHSetInfoMessage(kMsgAdded);
   return 1;

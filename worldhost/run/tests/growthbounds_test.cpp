@@ -1054,8 +1054,9 @@ TEST(GrowthBounds, ADoorWeighsWhatItBringsNotTheWorld) {
 
 // The world's bytes, as it keeps them from change to change, are those of its file as a save
 // writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
-// their records changed by answers, their statements replaced, their zoom, selection and shape;
-// rooms added and changed; the world's record, markers, view, zone, fog, lights and name.
+// arranged and recovered (View > Arrange in a row, Recover...), their records changed by answers,
+// their statements replaced, their zoom, selection and shape; rooms added and changed; the world's
+// record, markers, view, zone, fog, lights and name.
 TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   const fs::path folder = whtest::FreshFolder("writtenbytes");
   const std::string group = PairFile(folder);
@@ -1171,6 +1172,8 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          RAPAddRoomFromRecord(&record);
          record.RPTerminate();
        }},
+      {"View > Arrange in a row", [] { RAPArrangeStepped(); }},
+      {"Recover...", [&] { RAPArrangeRecover(static_cast<int>(pick() % 3)); }},
       {"a wall split", [&] {
          CRItem* wall = nullptr;
          if (WHState().currentRoom->SEFindItemOfKind(IT_KIND_WALL, &wall) && wall) {

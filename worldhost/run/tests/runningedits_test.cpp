@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -775,6 +776,59 @@ TEST_F(RunningEdits, AnItemsPropertiesLeaveItWhereItStandsThroughASaveAndAnOpen)
     EXPECT_NEAR(item->pose.position.z, places[name].z, 1e-4f) << name;
   }
   EXPECT_EQ(world->WOBoundBytes(), kept);
+}
+
+// View > Arrange in a row and the Recover... commands, with the ticks after them, leave every item's
+// block as its next load writes it: the world opened weighs what the session weighed the world it
+// saved, and saves what the session saved. The Shelf, below the floor, tries every slot and finds
+// none free (its huge Book is in the user's way at each): it goes back where it stood, with the
+// clearances it has there, not those of a slot it tried. The Lamp and the Stone stand outside the
+// room for the recoveries.
+TEST_F(RunningEdits, ArrangingLeavesTheWorldAsItsNextLoadWeighsIt) {
+  const fs::path original = folder / "arranged.rwq", file = folder / "arranging.rwq", again = folder / "again.rwq";
+  whtest::WorldWriter writer(original);
+  writer.Room("Hall", 8.0f);
+  writer.Item([](CItemProp& i) {
+    Named(i, "Shelf", -4.0f, 7.0f).isg = 1;  // 100
+    i.position.y = -0.5f;
+  });
+  writer.Item([](CItemProp& i) {
+    Named(i, "Book", -3.0f, 7.0f).groupIndex = 100;
+    i.position.y = -0.5f;
+    i.scale = 40.0f;
+  });
+  writer.Item([](CItemProp& i) { Named(i, "Lamp", 20.0f, 6.0f); });
+  writer.Item([](CItemProp& i) { Named(i, "Stone", 20.0f, 2.0f).target[0] = '\0'; });
+  writer.Close();
+  const struct {
+    const char* what;
+    int (*command)();
+    bool shelfStays;  // where it stood
+  } commands[] = {
+      {"View > Arrange in a row", [] { return RAPArrangeStepped(); }, true},
+      {"Recover doors", [] { return RAPArrangeRecover(0); }, true},
+      {"Recover icons", [] { return RAPArrangeRecover(1); }, false},  // it is outside, below the floor
+      {"Recover features", [] { return RAPArrangeRecover(2); }, true},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.what);
+    fs::copy_file(original, file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
+    world = WHState().world;
+    const tagItemPose shelf = Item("Shelf")->committedPose;
+    command.command();
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(std::memcmp(&Item("Shelf")->committedPose, &shelf, sizeof shelf) == 0, command.shelfStays);
+    const std::uint64_t weighed = world->WOBoundBytes();
+    int saved = 0;
+    ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+    const std::string written = whtest::ReadFile(file);
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
+    world = WHState().world;
+    EXPECT_EQ(world->WOBoundBytes(), weighed) << "the world as the session weighed it";
+    ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
+    EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
+  }
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,

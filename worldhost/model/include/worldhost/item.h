@@ -214,8 +214,8 @@ class CRItem {
   int ITCheckIntegrity(char* message, FILE* log);
 
   // ---- poses kept by the item
-  int ITSaveHomePose();
-  int ITRestoreHomePose();
+  int ITSaveHomePose();     // the committed pose and its clearances become the home pose's
+  int ITRestoreHomePose();  // the home pose is committed with its clearances (the frame stays)
   int ITIsAtHomePose();
 
   // ---- versions
@@ -341,6 +341,9 @@ class CRItem {
   // a move not committed (a statement's, which no save keeps) changes nothing of its file.
   tagItemClearance committedClearance;
   tagItemPose homePose;                 // where recovery returns the item
+  // The clearances committed with the home pose: a pose goes home with its own, never with those
+  // of a place it was tried at since (what a load builds there is what its block writes).
+  tagItemClearance homeClearance;
   D3DVECTOR panelSize;                  // of a wall, floor or ceiling panel
   int32_t parentFrameId;                // the scene frame the item's frame hangs under
   int32_t frameId;                      // -1 while the item has no frame
