@@ -349,6 +349,15 @@ std::string RSUnmarkedProcessFolderWhat(const std::string& temp, const std::stri
          " named as an earlier version's programs named their own, without the mark that would show they made it";
 }
 
+std::string RSKeptProgramFolderWhat(const std::string& temp, const std::string& name) {
+  switch (envkit::JudgeProgramFolder(temp, name)) {
+    case envkit::KeptProgramFolder::kRunning: return "a running program's folder";
+    case envkit::KeptProgramFolder::kUnjudged: return "a program's folder whose end cannot be told here";
+    case envkit::KeptProgramFolder::kNone: break;
+  }
+  return "";
+}
+
 int RSResolveAssociation(const char* ending, char* program, char* command) {
   platform::sys::Association app;
   if (!ending || !program || !command || !platform::sys::AssociationForEnding(ending, app)) return 0;

@@ -213,6 +213,15 @@ int RemoveEndedProcessFolders(const std::string& temp) {
   return removed;
 }
 
+KeptProgramFolder JudgeProgramFolder(const std::string& temp, const std::string& name) {
+  const Fd folder(::open((temp + "/" + name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const std::optional<Mark> mark = folder.Valid() ? MarkOf(folder.Get()) : std::nullopt;
+  const Judge here;
+  if (!mark || MarkedProcessEnded(*mark, here)) return KeptProgramFolder::kNone;
+  return here.pidNamespace && mark->pidNamespace == here.pidNamespace ? KeptProgramFolder::kRunning
+                                                                      : KeptProgramFolder::kUnjudged;
+}
+
 bool IsUnmarkedProcessFolder(const std::string& temp, const std::string& name) {
   long pid = 0;
   char start[32] = "";

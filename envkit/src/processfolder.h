@@ -21,6 +21,15 @@ std::string OwnProcessFolder(const std::string& temp);
 // its folder stays. The number removed.
 int RemoveEndedProcessFolders(const std::string& temp);
 
+// What the sweep above leaves of the programs' own folders: temp/name, where it is one (known by
+// its mark), as its program is judged from here.
+enum class KeptProgramFolder {
+  kNone,      // no program's folder, or one the sweep takes
+  kRunning,   // its program runs
+  kUnjudged,  // its program's id is of another pid namespace, or its mark (an earlier build's) names none
+};
+KeptProgramFolder JudgeProgramFolder(const std::string& temp, const std::string& name);
+
 // Whether temp/name is a folder named as versions before the marks (1.0.6 and earlier) named the
 // folders of their processes ("p<id>-<start>") that holds no mark: such a program's folder, or one
 // of the user's named alike, which nothing tells apart.

@@ -278,6 +278,28 @@ TEST_F(EnvTest, ProcessFolderHoldsUniqueNamesAndOutlivesNoProcess) {
   EXPECT_TRUE(fs::exists(folder + "/Rt0001.tmp"));
 }
 
+// The removal of an install's temp folder says what a program's own folder that it leaves is: once,
+// for the folder, as its program still runs; a folder whose program ended it takes.
+TEST_F(EnvTest, TheRemovalNamesARunningProgramsFolderOnce) {
+  Install();
+  const std::string ours = Get(RSGetProcessTempDir);
+  std::ofstream(ours + "/Rt0000.tmp") << "a request";
+  const std::string name = fs::path(ours).filename().string();
+  EXPECT_EQ(RSKeptProgramFolderWhat(Temp(), name), "a running program's folder");
+  fs::create_directories(Temp("notes"));
+  EXPECT_EQ(RSKeptProgramFolderWhat(Temp(), "notes"), "");
+  EXPECT_EQ(RSKeptProgramFolderWhat(Temp(), "missing"), "");
+  const std::string installworlds = std::string(TALVO_BINARY_DIR) + "/bin/installworlds";
+  FILE* said = popen(("'" + installworlds + "' temp '" + Temp() + "'").c_str(), "r");
+  ASSERT_NE(said, nullptr);
+  std::vector<std::string> lines;
+  for (char line[1024]; std::fgets(line, sizeof line, said);) lines.emplace_back(line);
+  ASSERT_EQ(pclose(said), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"-- Kept " + Temp("notes") + ", which Talvo's programs did not make\n",
+                                             "-- Kept " + ours + ", a running program's folder\n"}));
+  EXPECT_TRUE(fs::exists(ours + "/Rt0000.tmp"));
+}
+
 // The clean-ups at start take only what the engine made and left: plain files of this user's under
 // the engine's own names, exactly so. A file of the user's that only looks alike, a link, a folder
 // and another user's file stay.
@@ -430,6 +452,8 @@ TEST_F(EnvTest, NoSweepTakesTheFolderOfAProgramRunningInAnotherPidNamespace) {
   ASSERT_EQ(fs::path(theirs).parent_path(), fs::path(Temp())) << theirs;
   ASSERT_EQ(std::system(("'" + installworlds + "' temp '" + Temp() + "' >/dev/null").c_str()), 0);
   EXPECT_TRUE(fs::exists(theirs + "/Rt0000.tmp")) << "installworlds temp outside swept the sandboxed program's folder";
+  EXPECT_EQ(RSKeptProgramFolderWhat(Temp(), fs::path(theirs).filename().string()),
+            "a program's folder whose end cannot be told here");
   EXPECT_EQ(RSRemoveDeadProcessTempDirs(), 0);
   EXPECT_TRUE(fs::exists(theirs + "/Rt0000.tmp")) << "a start outside swept the sandboxed program's folder";
   EXPECT_EQ(inside.Status(), 0);

@@ -139,17 +139,24 @@ printf '0\n/root/clip.avi\nClip\n' >/opt/talvo3d/plugins/film_rsi.cfg
 # it ("<world>~") and writes the world's picture beside it; then root puts the shipped world back
 # over the save with cp, so that the world is as shipped again and the save's copy and picture are
 # what is left of the save. A save of any world ended in the middle leaves the world's new version,
-# or the picture's, or the kept copy's new version or link.
+# or the picture's, or the kept copy's new version, each marked with the name it was made as.
 world=/opt/talvo3d/worlds/TALVO480/desktop480.rwq
 save_as_root "$world"
 cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$world"
+# leftover FILE: makes FILE as a save makes a file of its own, root's and marked with the name it
+# is made as (user.talvo3d.made-as), and as a save killed before it put the file in place leaves it.
+leftover() {
+  : >"$1"
+  perl -e 'require "syscall.ph"; my ($file, $name, $mark) = (@ARGV, "user.talvo3d.made-as");
+           syscall(&SYS_setxattr, $file, $mark, $name, length $name, 0) == 0 or die "setxattr $file: $!\n"' \
+    "$1" "${1##*/}"
+}
 find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
-  : >"$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
-  : >"$(dirname "$world")/.$(basename "$world")~.talvo-keep.Qr90St"
+  leftover "$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
   : >"$world.wsv"
-  : >"$world.Uv12Wx.wsv"
+  leftover "$world.Uv12Wx.wsv"
   picture=${world%.*}.bmp
-  : >"$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"
+  leftover "$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"
 done
 
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
@@ -347,3 +354,79 @@ rm -r /opt/talvo3d
 echo "installed, listed as the manifest says, removed without a trace; a saved world and the machine's settings" \
      "outlived reinstall and removal; reinstalling beside a reader of the settings wrote them, beside a lock said so;" \
      "root's own files in the install outlived removal and purge, said, and so did root's files at a world's ~ and picture's names"
+
+# What stands beside a world root saved at names of the form a save gives its unfinished files, and
+# what the purge takes of root's, as `dpkg -r` and `dpkg --purge` meet them while root's desktop
+# runs. The removal takes what a save left unfinished only by the mark the save made it with (the
+# saves' own rule): root's "desktop480.rwq.backup.wsv" (six letters where a save's random part
+# goes) and a copy's link a save left stay, said. It says what the folder of the desktop still
+# running in the temporary folder is, and the purge, the desktop ended, takes it. The purge takes
+# root's saved world with the copy and the picture its save made, naming each.
+dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+save_as_root "$world"
+sed -i '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world"
+folder=${world%/*}
+leftover "$world.Ab12Cd.wsv"
+unfinished=("$world.backup.wsv" "$folder/.desktop480.rwq~.talvo-keep.Qr90St")
+for file in "${unfinished[@]}"; do echo "root's own" >"$file"; done
+# The desktop, running on as the package goes, with its folder in the temporary folder.
+set_root_settings Autosave=0
+coproc DESKTOP {
+  exec env -i HOME="$HOME" PATH="$PATH" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy TALVO_FIRST_FRAME_FD=3 \
+    /opt/talvo3d/bin/talvo --window 320x240 3>&1 >"$work/desktop.log" 2>&1
+}
+desktop=$DESKTOP_PID
+line=""
+read -r -t 120 line <&"${DESKTOP[0]}" || true
+[ "${line%% *}" = first-frame ] || { cat "$work/desktop.log"; echo "the desktop showed no first frame"; exit 1; }
+running=$(find /opt/talvo3d/temp -mindepth 1 -maxdepth 1 -name "p$desktop-*")
+[ -n "$running" ] || { ls -la /opt/talvo3d/temp; echo "the running desktop has no folder in the temporary folder"; exit 1; }
+dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+[ ! -e "$world.Ab12Cd.wsv" ] || { echo "removing the package left what a save left unfinished"; exit 1; }
+for file in "${unfinished[@]}"; do
+  [ "$(cat "$file" 2>/dev/null)" = "root's own" ] || { echo "removing the package took root's $file"; exit 1; }
+done
+grep -qxF -- "-- Kept $world.backup.wsv, not known as what a save of desktop480.rwq left unfinished" "$work/remove.log" ||
+  { cat "$work/remove.log"; echo "removing the package did not say it kept $world.backup.wsv"; exit 1; }
+grep -qxF -- "-- Kept $running, a running program's folder" "$work/remove.log" && [ -d "$running" ] ||
+  { cat "$work/remove.log"; echo "removing the package did not keep $running as a running program's folder"; exit 1; }
+kill -KILL "$desktop"
+wait "$desktop" 2>/dev/null || true
+desktop=""
+dpkg --purge talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+for said in "$world, changed since it was installed" "$world~, the copy a save of desktop480.rwq kept" \
+            "${world%.*}.bmp, the picture a save of desktop480.rwq made"; do
+  grep -qxF -- "-- Removed $said" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "purging the package did not say it removed ${said%%,*}"; exit 1; }
+done
+for file in "${unfinished[@]}"; do
+  grep -qxF "talvo3d: warning: $file is not known as what a save of desktop480.rwq left unfinished, so not removed" \
+    "$work/remove.log" || { cat "$work/remove.log"; echo "purging the package did not say what $file is"; exit 1; }
+done
+left=$(find /opt/talvo3d ! -type d | sort)
+[ "$left" = "$(printf '%s\n' "${unfinished[@]}" | sort)" ] && [ ! -e "$running" ] ||
+  { echo "left after dpkg --purge:"; find /opt/talvo3d; exit 1; }
+rm -r /opt/talvo3d
+
+# Removed as a service or `env -i` starts dpkg, with no HOME, the package finds root's settings in
+# root's home by root's account (here the scratch home, put in /root's place for dpkg alone), and
+# with them the records of what root's saves made: the purge takes the copy and picture a save
+# made beside the world root saved, and leaves nothing.
+if unshare -m true 2>/dev/null; then
+  dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+  save_as_root "$world"
+  sed -i '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world"
+  without_home() {  # without_home COMMAND...: as root's, with no environment but PATH, root's home the scratch one
+    unshare -m sh -c 'mount --bind "$1" /root && shift && exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"' \
+      sh "$HOME" "$@"
+  }
+  without_home dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+  without_home dpkg --purge talvo3d >>"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
+  if grep -i -e 'warning' -e 'not empty' "$work/remove.log"; then echo "dpkg -r or --purge without HOME warned"; exit 1; fi
+  [ ! -e /opt/talvo3d ] || { echo "left after dpkg -r and --purge without HOME:"; find /opt/talvo3d; exit 1; }
+else
+  echo "not tried: removing without HOME (unshare cannot give dpkg a home of its own here)"
+fi
+echo "what saves left unfinished went by their mark, root's files at their names stayed, said; a running desktop's" \
+     "folder was said and purged once it ended; the purge named root's saved world and its save's files as it" \
+     "removed them; without HOME the removal knew what root's saves made"

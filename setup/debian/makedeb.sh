@@ -162,7 +162,8 @@ CONTROL
 # keeps of what it made for the uninstaller (run as root it writes there), with its lock and the new
 # version a set-up program ended in the middle of a save left beside it, and the film plug-in's
 # channel list, which its channel dialog keeps beside it. And what a save of one of the package's
-# worlds ended in the middle of left beside it (run as root it writes there). The worlds themselves
+# worlds ended in the middle of left beside it (run as root it writes there), known by the mark the
+# save made it with (prerm, installworlds remove), as the next save knows it. The worlds themselves
 # go before the package's files (prerm), with what saves made beside them (the copy "<world>~" only
 # where the saves' record knows it as theirs), but for those the user changed, which stay until the
 # package is purged, as the machine's settings do, with the journal a
@@ -179,25 +180,17 @@ if shipped_files | grep -q "'"; then
   echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
   exit 1
 fi
-# What a save of a shipped world cut short leaves beside it, taken at the removal, as shell words
-# (random parts as globs): the one place the package matches those names; beside any other shipped
-# file no program makes anything (a "<file>~" there is someone's own, an editor's backup). The
-# save's new file "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version of
-# the kept copy (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of
-# the picture (".<picture>.talvo-save.XXXXXX", the picture "<world without .rwq>.bmp").
-interrupted_save() {  # interrupted_save FILE
+# The names at which a save of a shipped world cut short leaves its files beside it, as a case
+# pattern (random parts as globs), by which the purge says what it finds there: the save's new file
+# "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version of the kept copy
+# (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of the picture
+# (".<picture>.talvo-save.XXXXXX", the picture "<world without .rwq>.bmp"). The removal
+# (installworlds remove) takes what saves left there by the saves' own rule, the mark a save makes
+# its files with, never by these names: what stays at them is not known as a save's.
+interrupted_save() {  # interrupted_save WORLD
   local file=$1 folder=${1%/*} name=${1##*/}
-  case $name in
-    *.rwq)
-      printf " '%s.wsv' '%s.'$random'.wsv' '%s/.%s~.talvo-save.'$random '%s/.%s~.talvo-keep.'$random '%s/.%s.talvo-save.'$random" \
-        "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${name%.*}.bmp" ;;
-  esac
-}
-interrupted_saves() {
-  shipped_files | while IFS= read -r file; do
-    words=$(interrupted_save "$file")
-    if [ -n "$words" ]; then printf '  rm -f%s\n' "$words"; fi
-  done
+  printf "'%s.wsv' | '%s.'$random'.wsv' | '%s/.%s~.talvo-save.'$random | '%s/.%s~.talvo-keep.'$random | '%s/.%s.talvo-save.'$random" \
+    "$file" "$file" "$folder" "$name" "$folder" "$name" "$folder" "${name%.*}.bmp"
 }
 # The copy "<world>~" and the picture beside a world go at the purge only where the removal, which
 # asked the saves' record (installworlds remove), found them to be the copy a save kept and the
@@ -205,16 +198,19 @@ interrupted_saves() {
 # the programs are gone that record is all the purge knows. Anything else at those names is root's
 # own and stays.
 copies=$prefix/worlds/copies.sha256
+# Each file of root's that goes is said, as the removal said it kept it: "-- Removed PATH, ...".
 saved_worlds() {
   shipped_files | while IFS= read -r file; do
     # The record of what was installed is no world: nothing is saved beside it.
     if [ "$file" = "$prefix/worlds/shipped.sha256" ]; then printf "  rm -f '%s'\n" "$file"; continue; fi
-    printf "  rm -f '%s'\n" "$file"
+    printf "  removed '%s' 'changed since it was installed'\n" "$file"
     case $file in
       *.rwq)
-        for saved in "$file~" "${file%.*}.bmp"; do
-          printf "  if recorded_by_removal '%s'; then rm -f '%s'; fi\n" "${saved#"$prefix/worlds/"}" "$saved"
-        done ;;
+        below=${file#"$prefix/worlds/"}
+        printf "  if recorded_by_removal '%s'; then removed '%s' 'the copy a save of %s kept'; fi\n" \
+          "$below~" "$file~" "${file##*/}"
+        printf "  if recorded_by_removal '%s'; then removed '%s' 'the picture a save of %s made'; fi\n" \
+          "${below%.*}.bmp" "${file%.*}.bmp" "${file##*/}" ;;
     esac
   done
   printf "  rm -f '%s'\n" "$copies"
@@ -239,6 +235,8 @@ kept_beside_worlds() {
     printf '        what="is not known as the copy a save of %s kept" ;;\n' "$name"
     printf "      '%s')\n" "$picture"
     printf '        what="is not known as the picture a save of %s made" ;;\n' "$name"
+    printf '      %s)\n' "$(interrupted_save "$file")"
+    printf '        what="is not known as what a save of %s left unfinished" ;;\n' "$name"
   done
 }
 # The folders of the worlds folder the package makes, deepest first, the worlds folder last: each
@@ -297,6 +295,42 @@ recorded_by_removal() {
   # A line of the record: the digest, two blanks and the name, as sha256sum writes them.
   awk -v line="\$digest  \$1" '\$0 == line { found = 1 } END { exit !found }' $copies
 }
+# Removes worlds/PATH, a file of root's that the purge takes, saying so and what it is (WHAT).
+removed() {
+  if [ -f "\$1" ] || [ -L "\$1" ]; then
+    rm -f "\$1"
+    echo "-- Removed \$1, \$2"
+  fi
+}
+# What FOLDER of the temporary folder is where one of the package's programs made it, known by the
+# mark it wrote into it as it made it (the program, the pid namespace its id is of, the boot it ran
+# in, and the folder itself), judged as the programs' own sweep judges it (envkit's
+# RemoveEndedProcessFolders): "ended" where its program ran in an earlier boot, or its id is of this
+# pid namespace and no process of that id and start time runs; "running" where one does; "unjudged"
+# where its id is of another namespace or its mark names none; "" for any other folder.
+program_folder() {
+  [ -d "\$1" ] && [ ! -L "\$1" ] && [ -f "\$1/$mark" ] && [ ! -L "\$1/$mark" ] || return 0
+  [ "\$(stat -c %u "\$1" "\$1/$mark")" = "\$(printf '0\\n0')" ] || return 0
+  [ "\$(wc -l <"\$1/$mark")" = 1 ] && [ "\$(wc -c <"\$1/$mark")" -le 256 ] || return 0
+  set -f  # the mark's words, never patterns
+  set -- "\$1" \$(cat "\$1/$mark")
+  [ \$# -ge 8 ] && [ "\$2 \$3 \$4" = "talvo process folder" ] && [ "\$(stat -c '%d %i' "\$1")" = "\$7 \$8" ] || return 0
+  case \$5\$6 in *[!0-9]*) return 0 ;; esac
+  pid=\$5 start=\$6 pidns= boot=
+  shift 8
+  while [ \$# -gt 0 ]; do
+    if [ "\$1" = pidns ] && [ \$# -ge 3 ] && [ -z "\$pidns" ]; then pidns="\$2 \$3"; shift 3
+    elif [ "\$1" = boot ] && [ \$# -ge 2 ] && [ -z "\$boot" ]; then boot=\$2; shift 2
+    else return 0; fi
+  done
+  thisboot=\$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || true)
+  if [ -n "\$boot" ] && [ -n "\$thisboot" ] && [ "\$boot" != "\$thisboot" ]; then echo ended; return 0; fi
+  here=\$(stat -L -c '%d %i' /proc/self/ns/pid 2>/dev/null || true)
+  if [ -z "\$pidns" ] || [ -z "\$here" ] || [ "\$pidns" != "\$here" ]; then echo unjudged; return 0; fi
+  # The process's start time, field 22 of its stat, counted from the end of its name.
+  now=\$(sed -n 's/.*) //p' "/proc/\$pid/stat" 2>/dev/null | cut -d' ' -f20 || true)
+  if [ "\$start" != 0 ] && [ "\$now" = "\$start" ]; then echo running; else echo ended; fi
+}
 # What PATH in the temporary folder is, where it is or lies in a folder an earlier version's
 # program may have left; "" for anything else.
 unmarked_process_folder() {
@@ -317,7 +351,6 @@ if [ "\$1" = remove ] || [ "\$1" = purge ]; then
   rm -f $prefix/RINSLIST.RDR $prefix/.RINSLIST.RDR.lock $prefix/.RINSLIST.RDR.talvo-save.$random
   rm -f $prefix/plugins/film_rsi.cfg $prefix/plugins/.film_rsi.cfg.talvo-save.$random
   rm -f $prefix/.machine-settings.db.talvo-save.$random $prefix/.machine-settings.db.lock.$random
-$(interrupted_saves)
 $(shipped_folders)
 fi
 if [ "\$1" = purge ]; then
@@ -325,6 +358,11 @@ if [ "\$1" = purge ]; then
 $(saved_worlds)
 $(shipped_folders)
   rm -f $store $store-journal $store-wal $store-shm $prefix/.machine-settings.db.lock
+  # The folders of the programs that ended, which the removal left as they ran then.
+  for folder in $prefix/temp/* $prefix/temp/.[!.]* $prefix/temp/..?*; do
+    if [ "\$(program_folder "\$folder")" = ended ]; then rm -rf "\$folder"; fi
+  done
+  rmdir $prefix/temp 2>/dev/null || true
   # What the package did not make stays, as dpkg leaves a folder of its own that holds such a file,
   # and so does what a save kept for the user: each is said for what it is.
   find $prefix/worlds $prefix/temp $held -mindepth 1 \( ! -type d -o -empty \) -print 2>/dev/null |
@@ -334,7 +372,12 @@ $(shipped_folders)
 $(kept_beside_worlds)
       $prefix/temp/*)
         earlier=\$(unmarked_process_folder "\$path")
-        if [ -n "\$earlier" ]; then what="is \$earlier"; fi ;;
+        if [ -n "\$earlier" ]; then what="is \$earlier"; fi
+        below=\${path#$prefix/temp/}
+        case \$(program_folder "$prefix/temp/\${below%%/*}") in
+          running) what="is in a running program's folder" ;;
+          unjudged) what="is in a program's folder whose end cannot be told here" ;;
+        esac ;;
       esac
       echo "talvo3d: warning: \$path \$what, so not removed" >&2
     done || true

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
@@ -85,6 +86,10 @@ bool OpenFileHoldsBytes(int fd, const struct stat& st, const std::vector<SavedRe
 // for anything else there (a save of the user's put there by hand, a file that took its name by
 // `cp -b`, one whose record was lost): that is the user's.
 std::optional<struct stat> ProgramsCopyBeside(const platform::sys::FilePlace& world);
+
+// The ending of the new file a save of a world writes beside it and renames over it
+// ("mine.rwq.Ab12Cd.wsv", platform::sys::OpenSaveTemp).
+inline constexpr std::string_view kWorldSaveEnding = ".wsv";
 
 // The name (or path) of the picture a save writes beside the world of that name (or path): the
 // world's without its ending ".rwq" (in any case), with ".bmp".

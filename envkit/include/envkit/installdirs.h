@@ -79,6 +79,11 @@ int RSRemoveProgramsTempFiles(const char* folder);
 // nothing tells which, so it stays. In words: "a folder named as ...", "in a folder named as ...";
 // "" for anything else.
 std::string RSUnmarkedProcessFolderWhat(const std::string& temp, const std::string& path);
+// What the folder name of an install's temp folder temp is where it is a program's own folder
+// (known by its mark) that RSRemoveProgramsTempFiles leaves: "a running program's folder", or "a
+// program's folder whose end cannot be told here" (a program of another pid namespace, a mark of
+// an earlier build); "" for anything else.
+std::string RSKeptProgramFolderWhat(const std::string& temp, const std::string& name);
 
 // The desktop's default application for an ending (".txt"), and icons by ending or content type.
 int RSResolveAssociation(const char* ending, char* program, char* command);

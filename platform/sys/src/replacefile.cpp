@@ -8,11 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/lockfolder.h"
@@ -113,20 +115,32 @@ bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started,
   return removed;
 }
 
+// Removes the file at leaf where it is a save's leftover known so; where something stays at that
+// name, the name goes into *left (when given).
+void RemoveOrTell(int folder, const std::string& leaf, const timespec& started, KnownBy known,
+                  std::vector<std::string>* left) {
+  struct stat st;
+  if (!RemoveIfStale(folder, leaf, started, known) && left && fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    left->push_back(leaf);
+}
+
 // Removes what interrupted saves left in the folder under the names MakeNewFile draws with prefix
-// and ending.
+// and ending, and at the fixed name of earlier saves where there is one; the names of those forms
+// that stay go into *left (when given).
 void RemoveStaleTemps(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                      const timespec& started) {
+                      const std::string& fixed, const timespec& started, std::vector<std::string>* left) {
+  if (!fixed.empty()) RemoveOrTell(folder.Fd(), fixed, started, KnownBy::kName, left);
   const int list = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
   if (!dir) {
     if (list >= 0) close(list);
     return;
   }
+  std::vector<std::string> names;  // the names first: the removals change the folder being listed
   while (const dirent* entry = readdir(dir))
-    if (IsRandomName(entry->d_name, prefix, ending))
-      RemoveIfStale(folder.Fd(), entry->d_name, started, KnownBy::kMark);
+    if (IsRandomName(entry->d_name, prefix, ending)) names.emplace_back(entry->d_name);
   closedir(dir);
+  for (const std::string& name : names) RemoveOrTell(folder.Fd(), name, started, KnownBy::kMark, left);
 }
 
 timespec Now() {
@@ -382,10 +396,10 @@ int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarg
 }
 
 // A save's new file under prefix and ending, marked as its own, once what interrupted saves left
-// under that form went.
+// under that form (and at the fixed name of earlier saves, where there is one) went.
 int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                   const SaveTarget& plan, std::string* temp, const timespec& started) {
-  RemoveStaleTemps(folder, prefix, ending, started);
+                   const std::string& fixed, const SaveTarget& plan, std::string* temp) {
+  RemoveStaleTemps(folder, prefix, ending, fixed, Now(), nullptr);
   return MakeFile(folder, prefix, plan, temp, ending, true);
 }
 
@@ -410,13 +424,26 @@ void DropUnputFile(const HeldFolder& folder, const std::string& from, int writte
 
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
                  std::string* temp) {
-  const timespec started = Now();
-  RemoveIfStale(folder.Fd(), leaf + ending, started, KnownBy::kName);
-  return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, plan, temp, started);
+  return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending, plan, temp);
 }
 
 int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp) {
-  return OpenTempBeside(folder, TempPrefix(folder, leaf), "", plan, temp, Now());
+  return OpenTempBeside(folder, TempPrefix(folder, leaf), "", "", plan, temp);
+}
+
+std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
+                                                 const std::string& ending) {
+  std::vector<std::string> left;
+  RemoveStaleTemps(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending, Now(), &left);
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, const std::string& leaf) {
+  std::vector<std::string> left;
+  RemoveStaleTemps(folder, TempPrefix(folder, leaf), "", "", Now(), &left);
+  std::sort(left.begin(), left.end());
+  return left;
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,

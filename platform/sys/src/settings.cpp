@@ -607,7 +607,7 @@ SettingsStatus NoBody(sqlite3*) { return SettingsStatus::Ok; }
 }  // namespace
 
 std::string SettingsFile(SettingsRoot root) {
-  std::string config = EnvOr("XDG_CONFIG_HOME", EnvOr("HOME", ".") + "/.config");
+  std::string config = EnvOr("XDG_CONFIG_HOME", HomeFolder(".") + "/.config");
   const std::string user = EnvOr("TALVO_USER_SETTINGS", config + "/talvo3d/user-settings.db");
   if (g_presentation) {
     const size_t slash = user.rfind('/');

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -214,6 +216,61 @@ TEST_F(ReplaceFileTest, TheNextSaveRemovesWhatAnInterruptedSaveLeft) {
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(Read(users), "the user's");
   EXPECT_EQ(Read(dir / ".world.rwq.backup"), "mine");
+}
+
+// Whoever removes what saves made (the package's removal) takes what killed saves left by the saves'
+// own rule: only a file a save marked as its own, at the name it was made as, or at the one fixed
+// name of earlier saves. A file of the user's at a name of the same form ("w.rwq.backup.wsv", six
+// letters where a save's random part goes), and a file a save still running holds, stay and are named.
+TEST_F(ReplaceFileTest, WhatKilledSavesLeftGoesByTheirMarkAndAnythingElseIsNamed) {
+  const fs::path world = dir / "w.rwq";
+  Write(world, "world");
+  const std::shared_ptr<const platform::sys::HeldFolder> folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
+  // Killed saves: the world's new file, and the new version of the copy kept beside it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string temp;
+    platform::sys::SaveTarget plan;
+    plan.mode = 0600;
+    platform::sys::ReplaceFile copy;
+    _exit(platform::sys::OpenSaveTemp(*folder, "w.rwq", ".wsv", plan, &temp) >= 0 &&
+                  copy.Open((dir / "w.rwq~").string(), false) && std::fflush(copy.File()) == 0
+              ? 0
+              : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> killed;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename() != "w.rwq") killed.push_back(entry.path().filename().string());
+  ASSERT_EQ(killed.size(), 2u);
+  Write(dir / "w.rwq.wsv", "an earlier save's");
+  const std::vector<std::string> users = {"w.rwq.backup.wsv", ".w.bmp.talvo-save.Ab12Cd", "w.rwq.Cd34Ef.wsv.txt"};
+  for (const std::string& name : users) Write(dir / name, "the user's");
+  platform::sys::ReplaceFile running;  // a save of the picture now
+  ASSERT_TRUE(running.Open((dir / "w.bmp").string(), false));
+  std::string runningTemp;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(".w.bmp.talvo-save.") && entry.path().filename() != users[1])
+      runningTemp = entry.path().filename().string();
+  ASSERT_FALSE(runningTemp.empty());
+  // Made before this removal started, as what saves left is.
+  for (const auto& entry : fs::directory_iterator(dir))
+    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(10));
+
+  EXPECT_EQ(platform::sys::RemoveSaveTempLeftovers(*folder, "w.rwq", ".wsv"), std::vector<std::string>{users[0]});
+  EXPECT_EQ(platform::sys::RemoveReplacementLeftovers(*folder, "w.rwq~"), std::vector<std::string>{});
+  std::vector<std::string> picture{users[1], runningTemp};
+  std::sort(picture.begin(), picture.end());
+  EXPECT_EQ(platform::sys::RemoveReplacementLeftovers(*folder, "w.bmp"), picture);
+  for (const std::string& name : killed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_FALSE(fs::exists(dir / "w.rwq.wsv"));
+  for (const std::string& name : users) EXPECT_EQ(Read(dir / name), "the user's") << name;
+  EXPECT_TRUE(fs::exists(dir / runningTemp));
+  EXPECT_EQ(Read(world), "world");
 }
 
 // The new version keeps the old file's permission bits and group; a new file takes 0666 less the

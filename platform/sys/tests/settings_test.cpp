@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -403,6 +404,31 @@ TEST(SettingsFiles, DefaultPlaces) {
   EXPECT_EQ(SettingsFile(SettingsRoot::CurrentUser), "/home/u/.cfg/talvo3d/user-settings.db");
   // The build tree is laid out like an install folder: the library lies in its bin.
   EXPECT_EQ(SettingsFile(SettingsRoot::LocalMachine), std::string(TALVO_BINARY_DIR) + "/machine-settings.db");
+}
+
+// A program started without HOME (by env -i, a service, a package's scripts) finds the user's
+// settings in the home the password database gives its user, as every program of the user's does,
+// never under the folder it was started in; HOME, where set, decides.
+TEST(SettingsFiles, WithoutHomeTheAccountsHome) {
+  unsetenv("TALVO_USER_SETTINGS");
+  unsetenv("XDG_CONFIG_HOME");
+  const char* was = std::getenv("HOME");
+  const std::optional<std::string> home = was ? std::optional<std::string>(was) : std::nullopt;
+  const passwd* account = getpwuid(geteuid());
+  ASSERT_NE(account, nullptr);
+  const std::string accounts = std::string(account->pw_dir) + "/.config/talvo3d/user-settings.db";
+  const struct {
+    const char* home;  // null: unset
+    std::string file;
+  } cases[] = {{"/home/u", "/home/u/.config/talvo3d/user-settings.db"}, {nullptr, accounts}, {"", accounts}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "(unset)");
+    if (c.home) setenv("HOME", c.home, 1);
+    else unsetenv("HOME");
+    EXPECT_EQ(SettingsFile(SettingsRoot::CurrentUser), c.file);
+  }
+  if (home) setenv("HOME", home->c_str(), 1);
+  else unsetenv("HOME");
 }
 
 }  // namespace

@@ -6,13 +6,19 @@
 // each with the copy "<world>~" a save kept of it and the picture a save wrote of it where the saves
 // know them as their own; anything else at those names stays, said on a line "-- Kept PATH, not
 // known as the copy a save of WORLD kept" or "-- Kept PATH, not known as the picture a save of
-// WORLD made".
+// WORLD made". Beside every shipped world it removes what saves left unfinished, by the saves' own
+// rule (the mark a save makes its files with); anything else at those names stays: "-- Kept PATH,
+// not known as what a save of WORLD left unfinished".
 // installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
 // there (envkit's RSRemoveProgramsTempFiles: their files by their names, a program's own folder by
 // the mark it made it with), and the folder once empty; each file that stays is named on a line
 // "-- Kept PATH, which Talvo's programs did not make", or, in a folder named as an earlier
-// version's programs named their own that holds no mark, "-- Kept PATH, in a folder named as ...".
+// version's programs named their own that holds no mark, "-- Kept PATH, in a folder named as ...";
+// a program's own folder that stays, as its program still runs, is named once: "-- Kept FOLDER, a
+// running program's folder".
 #include <cstdio>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "envkit/installdirs.h"
@@ -37,7 +43,14 @@ int Usage() {
 int RemoveTemp(const char* folder) {
   if (RSRemoveProgramsTempFiles(folder)) return 0;
   const std::string temp = setup::WithoutSlash(folder);
+  std::set<std::string> programFolders;  // said once each, with what they hold
   for (const std::string& leaf : setup::LeavesBelow(temp)) {
+    const std::string below = leaf.size() > temp.size() + 1 ? leaf.substr(temp.size() + 1) : "";
+    const std::string name = below.substr(0, below.find('/'));
+    if (const std::string what = name.empty() ? "" : RSKeptProgramFolderWhat(temp, name); !what.empty()) {
+      if (programFolders.insert(name).second) std::printf("-- Kept %s/%s, %s\n", temp.c_str(), name.c_str(), what.c_str());
+      continue;
+    }
     const std::string what = RSUnmarkedProcessFolderWhat(temp, leaf);
     std::printf("-- Kept %s, %s\n", leaf.c_str(), what.empty() ? "which Talvo's programs did not make" : what.c_str());
   }

@@ -74,8 +74,7 @@ enum { kTypeShown = 2, kTypeFatal = 8 };
 constexpr const char* kBlank = "_blank_";
 constexpr const char* kSecondFigures = " lists the user or the Sidekin more than once; the first one stands.";
 constexpr std::size_t kMostFigureTitle = 60;
-// The ending of a save's new file beside the world it replaces ("mine.rwq.Ab12Cd.wsv").
-const std::string kSaveEnding = ".wsv";
+const std::string kSaveEnding(corekit::kWorldSaveEnding);
 
 using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 

@@ -60,7 +60,9 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
 
 // Removes the worlds the record of `folder` names that are as installed, with what saves made
 // beside them where the saves' record knows it as their own (RemoveProgramsCopy,
-// RemoveProgramsPicture), the ".new" versions placed beside changed ones, and the record. The
+// RemoveProgramsPicture), the ".new" versions placed beside changed ones, and the record. Beside
+// every world, changed or not, what its saves left unfinished goes, by the mark a save makes its
+// own files with (the saves' own rule); anything else at those names stays, said on `say`. The
 // user's worlds stay, with what saves made beside them, each said on `say`, and so does a file of
 // theirs at a removed world's "<world>~" or picture's name. The copies and pictures the saves know
 // as their own beside the worlds that stay are recorded in the programs' copy list, for the

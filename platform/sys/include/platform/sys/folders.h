@@ -17,4 +17,9 @@ std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
 
+// The user's home: $HOME when set and not empty, else the home the password database gives the
+// user this process runs as (a program started with no environment: by env -i, a service, a
+// package's scripts), else fallback.
+std::string HomeFolder(const std::string& fallback);
+
 }  // namespace platform::sys

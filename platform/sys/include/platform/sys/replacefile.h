@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/readfile.h"
@@ -90,6 +91,15 @@ int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::s
 // The same for a new version of the file at leaf, under ".<leaf>.talvo-save.XXXXXX" (a world's
 // picture; ReplaceFile's), what interrupted saves left under that form going first.
 int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp);
+
+// What interrupted saves of the file at leaf left beside it, removed by the rule those saves' next
+// one follows, for whoever removes what the saves made (the package's removal): OpenSaveTemp's
+// forms with that ending, OpenReplacementTemp's. Anything else at names of those forms (a file of
+// the user's no save marked, another user's, a link, a folder, a file a running save holds) stays:
+// its names, sorted.
+std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
+                                                 const std::string& ending);
+std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, const std::string& leaf);
 
 // What putting a new file in place came to. A file that no longer stands at the name is kept
 // under a free "<name>.~N~" beside it, or, where none is free and it cannot go back, under the new
