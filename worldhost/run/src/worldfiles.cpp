@@ -982,6 +982,8 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
 }  // namespace
 
 int RAPSaveWorldWithImage(const char* name) {
+  // The world's put and its picture's wait for their turns as one save does, 5 s at most in all.
+  const platform::sys::SaveTurnWindow turns;
   WHWorldSave saved;
   if (SaveWorldFile(name, true, &saved) != 1) return 2;
   CRWorld* world = WHState().world;
