@@ -114,21 +114,29 @@ SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
   return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
 }
 
-std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) {
-  corekit::Sha256 sha;
-  std::uint64_t total = 0;
+std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) { return SavedRecordReading{}.Whole(fd, most); }
+
+void SavedRecordReading::Take(std::uint64_t at, const char* bytes, std::size_t size) {
+  // Only what follows the bytes hashed so far: a piece read again, or one past a gap, is left to Whole.
+  if (at > hashed_ || at + size <= hashed_) return;
+  const auto skip = static_cast<std::size_t>(hashed_ - at);
+  sha_.Add(bytes + skip, size - skip);
+  hashed_ += size - skip;
+}
+
+std::optional<SavedRecord> SavedRecordReading::Whole(int fd, std::uint64_t most) {
+  if (hashed_ > most) return std::nullopt;
   char buffer[kReadPiece];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(hashed_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    if (total + static_cast<std::uint64_t>(n) > most) return std::nullopt;
-    sha.Add(buffer, static_cast<std::size_t>(n));
-    total += static_cast<std::uint64_t>(n);
-    at += n;
+    if (hashed_ + static_cast<std::uint64_t>(n) > most) return std::nullopt;
+    sha_.Add(buffer, static_cast<std::size_t>(n));
+    hashed_ += static_cast<std::uint64_t>(n);
   }
-  return SavedRecord{total, sha.Hex(), std::nullopt};
+  return SavedRecord{hashed_, sha_.Hex(), std::nullopt};
 }
 
 std::optional<SavedRecord> RecordAsLeft(const FileVersion& now, const platform::sys::KnownVersion& known,

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "corekit/sha256.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/knownversion.h"
 #include "platform/sys/readfile.h"
@@ -45,6 +46,19 @@ SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
 // The record of the open file's bytes from its start to its end; none where they could not be read
 // whole, or run past most bytes.
 std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most);
+// The same, hashed as another reader of the file takes its bytes (a save's check of the file it
+// wrote, platform::sys::StreamFromStart), so that no byte is read or hashed twice: Take is shown
+// each piece it reads, at its offset; Whole reads what it left, from where the pieces taken end on,
+// to the end. One reading makes one record.
+class SavedRecordReading {
+ public:
+  void Take(std::uint64_t at, const char* bytes, std::size_t size);
+  std::optional<SavedRecord> Whole(int fd, std::uint64_t most);
+
+ private:
+  Sha256 sha_;
+  std::uint64_t hashed_ = 0;  // the bytes from the start hashed so far
+};
 // The record of a file a save put at a name, as it stands there now (now: its version), from what
 // the save knew of it before it had that name: its version then (known) and, where the save knows
 // them, the bytes it held (sha256; "" where it does not). None where anything was written into it
