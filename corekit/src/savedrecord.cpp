@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "corekit/filetypes.h"
@@ -114,38 +115,76 @@ SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
   return {size, corekit::Sha256Hex(bytes, size), std::nullopt};
 }
 
-std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) {
-  corekit::Sha256 sha;
-  std::uint64_t total = 0;
+std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most) { return SavedRecordReading{}.Whole(fd, most); }
+
+void SavedRecordReading::Take(std::uint64_t at, const char* bytes, std::size_t size) {
+  // Only what follows the bytes hashed so far: a piece read again, or one past a gap, is left to Whole.
+  if (at > hashed_ || at + size <= hashed_) return;
+  const auto skip = static_cast<std::size_t>(hashed_ - at);
+  Add(bytes + skip, size - skip);
+}
+
+void SavedRecordReading::Add(const char* bytes, std::size_t size) {
+  sha_.Add(bytes, size);
+  if (keep_) kept_.insert(kept_.end(), bytes, bytes + size);
+  hashed_ += size;
+}
+
+std::optional<SavedRecord> SavedRecordReading::Whole(int fd, std::uint64_t most) {
+  if (hashed_ > most) return std::nullopt;
   char buffer[kReadPiece];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(hashed_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    if (total + static_cast<std::uint64_t>(n) > most) return std::nullopt;
-    sha.Add(buffer, static_cast<std::size_t>(n));
-    total += static_cast<std::uint64_t>(n);
-    at += n;
+    if (hashed_ + static_cast<std::uint64_t>(n) > most) return std::nullopt;
+    Add(buffer, static_cast<std::size_t>(n));
   }
-  return SavedRecord{total, sha.Hex(), std::nullopt};
+  return SavedRecord{hashed_, sha_.Hex(), std::nullopt};
 }
 
-std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes) {
+namespace {
+
+// Whether the open file holds exactly the bytes held, read through fd from its start to its end.
+bool HoldsExactly(int fd, std::span<const char> held) {
+  char buffer[kReadPiece];
+  std::uint64_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == held.size();
+    const auto size = static_cast<std::size_t>(n);
+    if (at + size > held.size() || std::memcmp(buffer, held.data() + at, size) != 0) return false;
+    at += size;
+  }
+}
+
+// Whether the open file holds the bytes of the record: compared with them where they are held,
+// else hashed.
+bool HoldsRecorded(int fd, const SavedRecord& bytes, std::span<const char> held) {
+  if (held.size() == bytes.size) return HoldsExactly(fd, held);
+  const std::optional<SavedRecord> read = SavedRecordOfOpenFile(fd, bytes.size);
+  return read && read->size == bytes.size && read->sha256 == bytes.sha256;
+}
+
+}  // namespace
+
+std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes,
+                                                          std::span<const char> held) {
   platform::sys::KnownVersion before, after;
   if (bytes.sha256.empty() || !platform::sys::SettledVersionOfOpenFile(fd, &before) ||
       static_cast<std::uint64_t>(before.version.size) != bytes.size)
     return std::nullopt;
-  const std::optional<SavedRecord> read = SavedRecordOfOpenFile(fd, bytes.size);
-  if (!read || read->size != bytes.size || read->sha256 != bytes.sha256 ||
-      !platform::sys::KnownVersionOfOpenFile(fd, &after) ||
+  if (!HoldsRecorded(fd, bytes, held) || !platform::sys::KnownVersionOfOpenFile(fd, &after) ||
       !platform::sys::UnwrittenSince(after.version, before.version))
     return std::nullopt;
   return before;
 }
 
-std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes) {
-  const std::optional<platform::sys::KnownVersion> known = VersionHolding(fd, bytes);
+std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes, std::span<const char> held) {
+  const std::optional<platform::sys::KnownVersion> known = VersionHolding(fd, bytes, held);
   if (!known) return std::nullopt;
   FileVersion version = known->version;
   if (!known->sealed) version.changed = kNoChangeTime;

@@ -19,10 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "corekit/sha256.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/knownversion.h"
 #include "platform/sys/readfile.h"
@@ -47,17 +49,41 @@ SavedRecord SavedRecordOf(const void* bytes, std::size_t size);
 // The record of the open file's bytes from its start to its end; none where they could not be read
 // whole, or run past most bytes.
 std::optional<SavedRecord> SavedRecordOfOpenFile(int fd, std::uint64_t most);
+// The same, hashed as another reader of the file takes its bytes (a save's check of the file it
+// wrote, platform::sys::StreamFromStart), so that no byte is read or hashed twice: Take is shown
+// each piece it reads, at its offset; Whole reads what it left, from where the pieces taken end on,
+// to the end. One reading makes one record. A reading that keeps the bytes also holds them as it
+// hashed them (Kept), so that whoever must later check the file still holds them (VersionHolding)
+// compares rather than hashes again.
+class SavedRecordReading {
+ public:
+  enum class Keep { kNo, kBytes };
+  explicit SavedRecordReading(Keep keep = Keep::kNo) : keep_(keep == Keep::kBytes) {}
+  void Take(std::uint64_t at, const char* bytes, std::size_t size);
+  std::optional<SavedRecord> Whole(int fd, std::uint64_t most);
+  const std::vector<char>& Kept() const { return kept_; }
+
+ private:
+  void Add(const char* bytes, std::size_t size);
+  Sha256 sha_;
+  std::uint64_t hashed_ = 0;  // the bytes from the start hashed so far
+  bool keep_ = false;
+  std::vector<char> kept_;  // those bytes, where kept
+};
 // The version of the file open as fd while it holds the bytes of the record (read through fd to its
 // end, unchanged while they were read), settled (platform/sys/knownversion.h); none where it holds
 // other bytes, could not be read, or the record knows no bytes. By it a save knows a file it put at
 // a name, as it stands there after the save's own last step on it, holding only what it wrote.
-std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes);
+// Where the caller still holds those bytes (held, of the record's size), the file is compared with
+// them rather than hashed again.
+std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRecord& bytes,
+                                                          std::span<const char> held = {});
 // The record of a file a save put at a name, open as fd, as it stands there now, once its own steps
 // on it are behind: where it holds the bytes the save put there (bytes), the version it has, by
 // which a later save knows it unchanged without reading it, where that is sealed; otherwise a
 // version no file shows, so that its bytes decide. None where anything else was written into it
 // (the file is the user's now), or where nothing would tell it later.
-std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes);
+std::optional<SavedRecord> RecordAsLeft(int fd, const SavedRecord& bytes, std::span<const char> held = {});
 // The record the user's settings hold for the file at the place, of that kind, if any.
 std::optional<SavedRecord> StoredRecord(const platform::sys::FilePlace& file, SavedKind kind);
 // Records the file put at the place; false when the settings could not take it.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/sys/paths.h"
 #include "regularfd.h"
@@ -28,12 +29,14 @@ int OpenRegular(std::string_view stored, std::uint64_t maxBytes) {
 
 // A descriptor whose reads end in an error once they reach past its bound: the size checked at the
 // open says nothing of a file that grows afterwards, or of one of /proc that says it is empty.
-// positioned: it reads at offsets of its own (pread), leaving the descriptor's offset alone.
+// positioned: it reads at offsets of its own (pread), leaving the descriptor's offset alone; seen:
+// shown each piece read.
 struct BoundedReads {
   int fd;
   std::uint64_t most;
   std::uint64_t at = 0;  // the offset the next read starts from
   bool positioned = false;
+  ReadPiece seen{};
 };
 
 ssize_t ReadBounded(void* cookie, char* buffer, size_t size) {
@@ -46,6 +49,7 @@ ssize_t ReadBounded(void* cookie, char* buffer, size_t size) {
     errno = EFBIG;
     return -1;
   }
+  if (file->seen) file->seen(file->at, buffer, static_cast<std::size_t>(n));
   file->at += static_cast<std::uint64_t>(n);
   return n;
 }
@@ -77,9 +81,9 @@ int CloseBounded(void* cookie) {
   return result;
 }
 
-FILE* BoundedStreamOn(int fd, std::uint64_t maxBytes, bool positioned = false) {
+FILE* BoundedStreamOn(int fd, std::uint64_t maxBytes, bool positioned = false, ReadPiece seen = {}) {
   if (fd < 0) return nullptr;
-  auto* cookie = new (std::nothrow) BoundedReads{fd, maxBytes, 0, positioned};
+  auto* cookie = new (std::nothrow) BoundedReads{fd, maxBytes, 0, positioned, std::move(seen)};
   FILE* file = cookie ? fopencookie(cookie, "rb", {ReadBounded, nullptr, SeekBounded, CloseBounded}) : nullptr;
   if (!file) {
     delete cookie;
@@ -173,8 +177,8 @@ bool VersionOfOpenFile(int fd, FileVersion* version) {
   return true;
 }
 
-FILE* StreamFromStart(int fd, std::uint64_t maxBytes) {
-  return BoundedStreamOn(fcntl(fd, F_DUPFD_CLOEXEC, 0), maxBytes, /*positioned=*/true);
+FILE* StreamFromStart(int fd, std::uint64_t maxBytes, ReadPiece seen) {
+  return BoundedStreamOn(fcntl(fd, F_DUPFD_CLOEXEC, 0), maxBytes, /*positioned=*/true, std::move(seen));
 }
 
 bool IsReadableRegularFile(std::string_view stored) {

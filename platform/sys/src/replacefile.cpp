@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,22 +45,31 @@ constexpr int kHeldByNoSave = LOCK_EX | LOCK_NB;
 // that never finished left is known by that mark at the name it stands at, never by its name alone.
 // A file of the user's that a save swapped out of its place carries no such mark, and stays.
 constexpr const char* kMadeAs = "user.talvo3d.made-as";
-// How often, and how long between, a save looks for its turn to put a file in place while another
-// holds it: 40 ms at most, far longer than a save of this program's holds it, and less than a user
-// notices. Anyone who may read the folder can take its lock: whoever holds it delays a save by no
-// more than that.
-constexpr int kTurnLooks = 40;
+// How long, and how long between its looks, a save waits for its turn to put a file in place while
+// another holds it: 40 ms at most, by the clock, far longer than a save of this program's holds it,
+// and less than a user notices. Anyone who may read the folder can take its lock: whoever holds it
+// delays a save by no more than that.
+constexpr std::int64_t kTurnWait = 40'000'000;  // ns
 constexpr timespec kTurnPause{0, 1000000};
 // Two sessions of the user's own that save one world take turns first by a lock file in the user's
 // lock folder, which no other user can hold: a save's turn there waits for the other session's put
-// (a few renames) however busy the machine, 5 s at most, for a program of the user's that hung
-// holding it.
+// (a few renames) however busy the machine, 5 s at most by the clock, for a program of the user's
+// that hung holding it.
 constexpr const char* kOwnTurnFile = "save-turn";
-constexpr int kOwnTurnLooks = 5000;
+constexpr std::int64_t kOwnTurnWait = 5'000'000'000;  // ns
 constexpr mode_t kOwnTurnMode = 0600;
 
 void Pause(const timespec& pause) { nanosleep(&pause, nullptr); }
 TurnPause g_turnPause = &Pause;
+std::int64_t Monotonic() {
+  constexpr std::int64_t kNanos = 1'000'000'000;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * kNanos + now.tv_nsec;
+}
+TurnClock g_turnClock = &Monotonic;
+// The window of the save under way on this thread, if any (SaveTurnWindow).
+thread_local SaveTurnWindow* g_turnWindow = nullptr;
 
 // Marks the file open as fd as a save's own under the name leaf; errno stays. Where the file system
 // keeps no such marks, what a killed save leaves there is never taken for a leftover.
@@ -274,9 +284,9 @@ class PutTurn {
   explicit PutTurn(const HeldFolder& folder) {
     const int error = errno;
     own_ = OwnTurnFile();
-    Take(own_, kOwnTurnLooks);
+    Take(own_, SaveTurnWindow::Turn::kOwn, kOwnTurnWait);
     fd_ = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    Take(fd_, kTurnLooks);
+    Take(fd_, SaveTurnWindow::Turn::kFolder, kTurnWait);
     errno = error;
   }
   ~PutTurn() {
@@ -297,9 +307,14 @@ class PutTurn {
     close(locks);
     return fd;
   }
-  static void Take(int fd, int looks) {
-    for (int look = 0; fd >= 0 && look < looks; ++look) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
+  // Looks for the turn until its wait ends by the clock (the save's window's end, where one
+  // stands), however long each look and pause take on a busy machine.
+  static void Take(int fd, SaveTurnWindow::Turn turn, std::int64_t span) {
+    std::int64_t ends = -1;
+    while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      const std::int64_t now = g_turnClock();
+      if (ends < 0) ends = SaveTurnWindow::WaitEnds(turn, now, span);
+      if (now >= ends) break;
       g_turnPause(kTurnPause);
     }
   }
@@ -409,6 +424,27 @@ TurnPause SetTurnPauseForTests(TurnPause pause) {
   const TurnPause before = g_turnPause;
   g_turnPause = pause ? pause : &Pause;
   return before;
+}
+
+TurnClock SetTurnClockForTests(TurnClock clock) {
+  const TurnClock before = g_turnClock;
+  g_turnClock = clock ? clock : &Monotonic;
+  return before;
+}
+
+SaveTurnWindow::SaveTurnWindow() : outer_(g_turnWindow) {
+  if (!outer_) g_turnWindow = this;
+}
+
+SaveTurnWindow::~SaveTurnWindow() {
+  if (g_turnWindow == this) g_turnWindow = outer_;
+}
+
+std::int64_t SaveTurnWindow::WaitEnds(Turn turn, std::int64_t now, std::int64_t span) {
+  if (!g_turnWindow) return now + span;
+  std::int64_t& ends = g_turnWindow->ends_[static_cast<int>(turn)];
+  if (ends < 0) ends = now + span;
+  return ends;
 }
 
 int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveTarget& plan, std::string* leaf,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blockweights.h"
@@ -727,9 +728,11 @@ int RAPLoadWorld() {
 
 namespace {
 
-// The bytes of the file open as fd, read through it, where it still has the version known.
-std::optional<corekit::SavedRecord> BytesAsKnown(int fd, const platform::sys::KnownVersion& known) {
-  std::optional<corekit::SavedRecord> bytes = corekit::SavedRecordOfOpenFile(fd, corekit::kMostWorldFileBytes);
+// The bytes of the file open as fd, as the reading hashed them (what it left read through fd), where
+// it still has the version known.
+std::optional<corekit::SavedRecord> BytesAsKnown(int fd, const platform::sys::KnownVersion& known,
+                                                 corekit::SavedRecordReading& reading) {
+  std::optional<corekit::SavedRecord> bytes = reading.Whole(fd, corekit::kMostWorldFileBytes);
   platform::sys::FileVersion now;
   if (!bytes || !platform::sys::VersionOfOpenFile(fd, &now) || !platform::sys::UnwrittenSince(now, known.version))
     return std::nullopt;
@@ -840,14 +843,6 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
-  // A file the next load would refuse never takes the old one's place: what was written is read
-  // back through the descriptor that wrote it, as the load reads it, and judged by the load's rules.
-  if (const std::string refusal = RefusalOf(platform::sys::StreamFromStart(fd, corekit::kMostWorldFileBytes));
-      !refusal.empty()) {
-    dropTemp();
-    WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
-    return 2;
-  }
   // The file as written, known before it has its name: what is written into it later is not the
   // save's.
   platform::sys::KnownVersion asWritten;
@@ -857,9 +852,25 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
+  // A file the next load would refuse never takes the old one's place: what was written is read
+  // back through the descriptor that wrote it, as the load reads it, and judged by the load's rules;
+  // the user's world is hashed in that same read (the engine's own files need no record).
+  corekit::SavedRecordReading reading(session ? corekit::SavedRecordReading::Keep::kBytes
+                                             : corekit::SavedRecordReading::Keep::kNo);
+  platform::sys::ReadPiece hashed;
+  if (session)
+    hashed = [&reading](std::uint64_t at, const char* piece, std::size_t size) { reading.Take(at, piece, size); };
+  if (const std::string refusal =
+          RefusalOf(platform::sys::StreamFromStart(fd, corekit::kMostWorldFileBytes, std::move(hashed)));
+      !refusal.empty()) {
+    dropTemp();
+    WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
+    return 2;
+  }
   // Its bytes as the version known holds them, by which the session still knows the file where the
   // file system stamps it anew as it is put in place.
-  const std::optional<corekit::SavedRecord> bytes = BytesAsKnown(fd, asWritten);
+  const std::optional<corekit::SavedRecord> bytes =
+      session ? BytesAsKnown(fd, asWritten, reading) : std::nullopt;
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -876,7 +887,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, asWritten, bytes, put);
+  WHNoteSaveReplaced(native, save, fd, reading.Kept(), bytes, put);
   file.Close();
   if (saved) *saved = std::move(save);
   return 1;
@@ -981,6 +992,8 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
 }  // namespace
 
 int RAPSaveWorldWithImage(const char* name) {
+  // The world's put and its picture's wait for their turns as one save does, 5 s at most in all.
+  const platform::sys::SaveTurnWindow turns;
   WHWorldSave saved;
   if (SaveWorldFile(name, true, &saved) != 1) return 2;
   CRWorld* world = WHState().world;

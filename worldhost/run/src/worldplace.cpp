@@ -89,14 +89,16 @@ enum class Written { kNo, kBySave };
 // is known by the version it has while it holds those bytes, now that the save's own steps on it
 // (its mark, its rename) are behind; where it holds others, someone wrote into it at its name, and
 // it is known by no version: nothing but its bytes tells it the session's.
-SeenFile Seen(int fd, const std::optional<SavedRecord>& bytes, Written written = Written::kNo) {
+// A save that still holds the bytes it wrote (held) has them compared rather than hashed again.
+SeenFile Seen(int fd, const std::optional<SavedRecord>& bytes, Written written = Written::kNo,
+              std::span<const char> held = {}) {
   SeenFile seen;
   struct stat st {};
   if (!platform::sys::KnownVersionOfOpenFile(fd, &seen.version, &st)) return seen;
   seen.file = IdentityOf(st);
   seen.owner = st.st_uid;
   if (written == Written::kBySave) {
-    const std::optional<KnownVersion> holding = bytes ? corekit::VersionHolding(fd, *bytes) : std::nullopt;
+    const std::optional<KnownVersion> holding = bytes ? corekit::VersionHolding(fd, *bytes, held) : std::nullopt;
     seen.version = holding.value_or(KnownVersion{seen.version.version, false});
   }
   seen.grant = platform::sys::GrantOfOpen(fd);
@@ -536,7 +538,7 @@ bool WHKeepBeforeSave(const WHWorldSave& save) {
   return pending.kept;
 }
 
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, const KnownVersion& /*written*/,
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, std::span<const char> held,
                         const std::optional<SavedRecord>& bytes, const platform::sys::PutResult& put) {
   Session& session = TheSession();
   Pending done = session.pending.value_or(Pending{});
@@ -556,7 +558,7 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   Note(KnownPlace{place,
-                  Seen(fd, bytes, Written::kBySave),
+                  Seen(fd, bytes, Written::kBySave, held),
                   there ? there->pictureFound : std::nullopt,
                   there ? there->pictureWritten : std::nullopt,
                   true,
@@ -709,7 +711,7 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
   // Only what the save wrote, checked now that its rename is behind: bytes written into the picture
   // once it had its name are the user's.
   const std::optional<SavedRecord> record =
-      corekit::RecordAsLeft(fd, corekit::SavedRecordOf(bytes.data(), bytes.size()));
+      corekit::RecordAsLeft(fd, corekit::SavedRecordOf(bytes.data(), bytes.size()), bytes);
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
   if (!record || !corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, *record))

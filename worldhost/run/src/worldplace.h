@@ -55,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,16 +113,16 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session);
 // user's at that name kept beside it first. False when nothing was kept; the save goes on all the
 // same.
 bool WHKeepBeforeSave(const WHWorldSave& save);
-// After the save put its file (open as fd; written: its version as the save wrote it, before it had
-// its name, which the save's own mark and rename moved since; bytes: what it wrote, where it knows)
+// After the save put its file (open as fd; bytes: the record of what it wrote, where it knows;
+// held: those bytes, where the save still holds them, compared with the file rather than hashed again)
 // in place: the file is now the session's, known by its descriptor and by the version it has while
 // it holds those bytes, and name leads to it; the copy its keep made is recorded for the sessions
 // to come where it holds what the load read. The user is told, once, where a file that stood at the
 // copy's name was kept, that the file loaded was changed since by another program (what it held is
 // kept as the copy), when a copy due could not be kept, and of a file found in the world's place,
 // kept where put says.
-void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd,
-                        const platform::sys::KnownVersion& written, const std::optional<corekit::SavedRecord>& bytes,
+void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd, std::span<const char> held,
+                        const std::optional<corekit::SavedRecord>& bytes,
                         const platform::sys::PutResult& put);
 // Why a save's file was not put in place, where put says what a file found at the world's name
 // came to: it stays at the name, as no name beside it could take it or the folder does not let the

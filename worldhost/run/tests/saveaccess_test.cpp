@@ -44,6 +44,7 @@
 #include "support/enginehome.h"
 #include "support/lockholder.h"
 #include "support/runningengine.h"
+#include "support/worldwriter.h"
 #include "worldhost/modes.h"
 #include "worldhost/worldfiles.h"
 #include "worldread.h"
@@ -881,6 +882,56 @@ TEST(SaveAccess, AWorldOnFatStampedAnewAsItIsPutInPlaceIsReplacedByTheNextSave) 
   }
   platform::sys::SetTurnPauseForTests(sleeping);
   other = nullptr;
+}
+
+// The bytes this process has read so far, by any call (/proc/self/io).
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// File > Save hashes the world it wrote in the one read that checks it by the load's rules, through
+// the descriptor that wrote it; once it is in place, the file is compared with the bytes that read
+// kept (what stands at the name holds only what the save wrote) rather than hashed again, and so is
+// the picture. A world of 1,000 items: all a File > Save reads comes to less than the world twice,
+// its picture twice (the image as rendered, and the picture in place) and a piece of the settings,
+// where the save read the world it wrote twice to check and hash it and then once more. The hash
+// is of the bytes in the file: the saved world, only touched since, is the session's by its bytes,
+// and the next save replaces it, keeping nothing beside it and saying nothing.
+TEST(SaveAccess, AFileSaveReadsTheWorldItWroteBackOnce) {
+  constexpr int kItems = 1000;
+  const fs::path folder = whtest::FreshFolder("savereadsonce");
+  const std::string world = (folder / "world.rwq").string();
+  {
+    whtest::WorldWriter writer(world);
+    writer.Room("Hall", 40.0f);
+    for (int item = 0; item < kItems; ++item)
+      writer.Item([item](CItemProp& i) { i.position = {static_cast<float>(item % 30) - 15, 1.4f, static_cast<float>(item / 30) - 15}; });
+  }
+  RunningEngine engine(64, 48);
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  const std::uint64_t before = BytesReadSoFar();
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  const std::uint64_t read = BytesReadSoFar() - before;
+  const std::uint64_t written = fs::file_size(world);
+  const std::uint64_t picture = fs::file_size(PictureOf(world));
+  constexpr std::uint64_t kSettingsPiece = 65536;
+  EXPECT_LT(read, 2 * (written + picture) + kSettingsPiece)
+      << "the save read " << read << " bytes, its world is " << written << " and its picture " << picture;
+  const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, world.c_str(), later, 0), 0);
+  ASSERT_EQ(FileSave(), 1) << engine.Comment();
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_TRUE(entry.path() == world || entry.path() == world + "~" || entry.path() == PictureOf(world) ||
+                entry.path().extension() == ".bmp")
+        << entry.path() << " was made";
+  EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
 }
 
 // A world's picture is written over nothing but the picture this program wrote there: a picture

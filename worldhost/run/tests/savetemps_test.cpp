@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -381,8 +382,9 @@ TEST(SaveTemps, WhatASaveKilledAtAnyStepLeftGoesWithTheNextSave) {
   EXPECT_GT(killedAt, 1);
 }
 
-// The waits the saves take for their turns, added up rather than slept, while it lives; then, where
-// a wait reaches after, it calls then() once.
+// The waits the saves take for their turns, added up rather than slept, and the clock their waits
+// end by, which those waits alone move, while it lives; then, where a wait reaches after, it calls
+// then() once.
 class CountedTurns {
  public:
   explicit CountedTurns(std::chrono::nanoseconds after = std::chrono::hours(1), void (*then)() = nullptr) {
@@ -393,8 +395,12 @@ class CountedTurns {
       waited_ += std::chrono::seconds(pause.tv_sec) + std::chrono::nanoseconds(pause.tv_nsec);
       if (waited_ >= after_ && then_) std::exchange(then_, nullptr)();
     });
+    clock_ = platform::sys::SetTurnClockForTests([] { return static_cast<std::int64_t>(waited_.count()); });
   }
-  ~CountedTurns() { platform::sys::SetTurnPauseForTests(sleeping_); }
+  ~CountedTurns() {
+    platform::sys::SetTurnPauseForTests(sleeping_);
+    platform::sys::SetTurnClockForTests(clock_);
+  }
   CountedTurns(const CountedTurns&) = delete;
   CountedTurns& operator=(const CountedTurns&) = delete;
 
@@ -406,7 +412,34 @@ class CountedTurns {
   static inline std::chrono::nanoseconds after_{0};
   static inline void (*then_)() = nullptr;
   platform::sys::TurnPause sleeping_;
+  platform::sys::TurnClock clock_;
 };
+
+// The world loaded and saved with File > Save `saves` times while the holder holds a lock the saves
+// take turns by: the waits each save takes for its turns add up to `most` at most; each saves the
+// world and its picture, says nothing, and leaves nothing of its own; the lock was held throughout.
+void SavesWhileHeld(whtest::LockHolder& holder, const std::string& world, int saves, std::chrono::milliseconds most) {
+  const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
+  {
+    const CountedTurns turns;
+    whtest::RunningEngine engine(64, 48);
+    ASSERT_EQ(engine.Start(), 1);
+    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
+    for (int save = 0; save < saves; ++save) {
+      SCOPED_TRACE("save " + std::to_string(save + 1));
+      CountedTurns::Restart();
+      int out = -1;
+      EXPECT_EQ(RAPFileSave(&out), 1) << engine.Comment();
+      EXPECT_EQ(out, 1);
+      EXPECT_LE(CountedTurns::Waited(), most) << "waited " << CountedTurns::Waited().count() << " ms for its turns";
+    }
+    EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
+  }
+  EXPECT_TRUE(holder.Release()) << "the lock was not held throughout";
+  EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
+  EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "no picture";
+  EXPECT_EQ(SavesOwnFilesIn(fs::path(world).parent_path()), std::vector<std::string>{});
+}
 
 // A program of another user's that may read the world's folder holds it locked (`flock DIR sleep
 // 900`), the lock by which the saves take turns at its names: here a process of the test's, which
@@ -414,33 +447,13 @@ class CountedTurns {
 // waits it took add up to less than a tenth of a second); each saves the world and its picture and
 // keeps the file as loaded, and leaves nothing of its own.
 TEST(SaveTemps, AFolderLockAnotherProgramHoldsKeepsNoSaveWaiting) {
-  constexpr int kSaves = 5;
-  constexpr std::chrono::milliseconds kNoticed{100};
+  constexpr std::chrono::milliseconds kNoticed{99};
   const fs::path folder = whtest::FreshFolder("lockedfolder");
   const std::string world = WorldIn(folder);
-  const std::string picture = world.substr(0, world.size() - 4) + ".bmp";
   whtest::LockHolder holder(folder.string());
   ASSERT_TRUE(holder.Holding()) << "the folder was not locked";
-  {
-    const CountedTurns turns;
-    whtest::RunningEngine engine(64, 48);
-    ASSERT_EQ(engine.Start(), 1);
-    ASSERT_EQ(engine.Load(world), 1) << engine.Comment();
-    for (int save = 0; save < kSaves; ++save) {
-      SCOPED_TRACE("save " + std::to_string(save + 1));
-      CountedTurns::Restart();
-      int out = -1;
-      EXPECT_EQ(RAPFileSave(&out), 1) << engine.Comment();
-      EXPECT_EQ(out, 1);
-      EXPECT_LT(CountedTurns::Waited(), kNoticed) << "waited " << CountedTurns::Waited().count() << " ms for its turn";
-    }
-    EXPECT_TRUE(engine.Notices().empty()) << engine.Notices().front();
-  }
-  EXPECT_TRUE(holder.Release()) << "the folder was not held throughout";
-  EXPECT_EQ(WHWorldFileRefusal(world.c_str()), "");
-  EXPECT_EQ(whtest::ReadFile(picture).substr(0, 2), "BM") << "no picture";
+  SavesWhileHeld(holder, world, 5, kNoticed);
   EXPECT_TRUE(whtest::ReadFile(world + "~") == whtest::ReadFile(whtest::DefaultWorld())) << "the file loaded was not kept";
-  EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
 }
 
 // Another session of the user's own puts its save of the world in place, on a machine so busy that
@@ -471,6 +484,23 @@ TEST(SaveTemps, AnotherSessionOfTheUsersOwnIsWaitedForHoweverLongItsPutTakes) {
   }
   other = nullptr;
   EXPECT_EQ(SavesOwnFilesIn(folder), std::vector<std::string>{});
+}
+
+// A program of the user's own that hung holding their turn to put a save in place (a session stopped
+// inside its put into a hung network folder), held throughout: each File > Save of another world
+// waits for it 5 s at most in all, by the clock, for its world and its picture together, and then
+// saves both without it, as safely. The clock and the pauses are the test's own: the waits add up
+// to what a quiet machine would take, where each put waited 5,000 looks of a millisecond (10 s a
+// File > Save, 16 s on a busy machine).
+TEST(SaveTemps, AHungHoldOfTheUsersTurnDelaysAFileSaveFiveSecondsAtMostInAll) {
+  constexpr std::chrono::seconds kMostWait{5};
+  const fs::path folder = whtest::FreshFolder("hungturn");
+  const std::string world = WorldIn(folder);
+  const std::string locks = platform::sys::UserLockFolder();
+  ASSERT_FALSE(locks.empty());
+  whtest::LockHolder holder(locks + "/save-turn");
+  ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
+  SavesWhileHeld(holder, world, 2, kMostWait);
 }
 
 // Worlds whose names take up to the most bytes a name may have, some of characters of two bytes:
@@ -542,3 +572,4 @@ class SessionStartedAnew : public testing::Test {
 }();
 
 }  // namespace
+

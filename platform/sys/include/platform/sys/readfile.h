@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -74,8 +76,11 @@ bool ReadOpenFile(int fd, std::vector<char>* bytes, std::uint64_t maxBytes = kMo
 // A stream that reads the open file fd from its start, bounded as OpenRegularFile's reads are, at
 // offsets of its own (fd's own offset stays where it was): a file a save wrote, read back through
 // the descriptor that wrote it rather than by a name another file may stand at by then. Null, with
-// errno, when no descriptor or memory could be had.
-FILE* StreamFromStart(int fd, std::uint64_t maxBytes = kMostContentFileBytes);
+// errno, when no descriptor or memory could be had. seen, where given, is shown each piece as it is
+// read, with the offset it was read at, so that a reader that needs the bytes once more (a hash)
+// takes them in the same read.
+using ReadPiece = std::function<void(std::uint64_t at, const char* bytes, std::size_t size)>;
+FILE* StreamFromStart(int fd, std::uint64_t maxBytes = kMostContentFileBytes, ReadPiece seen = {});
 
 // Whether the stored path names a regular file that this process can open for reading; it never
 // blocks.

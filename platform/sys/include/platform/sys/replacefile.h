@@ -17,6 +17,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -147,10 +148,35 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
 // (result.writtenAs).
 void DropUnputFile(const HeldFolder& folder, const std::string& from, int written, const PutResult& result);
 
-// How a save waits between its looks for its turn at a folder's names (a sleep); a test puts its
-// own in to count the waits. The one in place before is returned; null puts the sleep back.
+// One save of several files (a world and its picture) waits for its turns no longer in all than a
+// put alone may: while a window stands on this thread, its puts share one end for each wait (the
+// user's own turn, the folder's), set by the clock when the first of them waits. Without a window,
+// each put's waits end on their own. Windows nest; the outermost holds.
+class SaveTurnWindow {
+ public:
+  enum class Turn { kOwn, kFolder };
+  SaveTurnWindow();
+  ~SaveTurnWindow();
+  SaveTurnWindow(const SaveTurnWindow&) = delete;
+  SaveTurnWindow& operator=(const SaveTurnWindow&) = delete;
+
+  // When a wait for the turn that starts at now (by the turn clock) and may last span ends: where
+  // the window standing on this thread set an end for that turn, that one; else now + span, which
+  // the window keeps.
+  static std::int64_t WaitEnds(Turn turn, std::int64_t now, std::int64_t span);
+
+ private:
+  std::int64_t ends_[2] = {-1, -1};  // by turn; -1 where none of its puts waited yet
+  SaveTurnWindow* outer_;
+};
+
+// How a save waits between its looks for its turn at a folder's names (a sleep), and the clock by
+// which its waits end (monotonic, in nanoseconds); a test puts its own in to count the waits. The
+// one in place before is returned; null puts the system's back.
 using TurnPause = void (*)(const timespec& pause);
 TurnPause SetTurnPauseForTests(TurnPause pause);
+using TurnClock = std::int64_t (*)();
+TurnClock SetTurnClockForTests(TurnClock clock);
 
 // Makes a rename into a file's folder durable (syncs the folder); false when it could not.
 bool SyncFolderOf(const std::string& native);
