@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 #include <tuple>
+#include <utility>
 
 #include "blockweights.h"
 #include "corekit/footprint.h"
@@ -243,6 +244,16 @@ tagItemClearance CRItem::ClearanceNow() const {
   tagItemClearance now{};
   if (footprint && footprint->FPGetClearance(&now.top, &now.bottom)) now.set = 1;
   return now;
+}
+
+tagItemClearance CRItem::ClearanceAt(const tagItemPose& at, CRFootPrint* floor) {
+  if (std::memcmp(&at, &pose, sizeof at) == 0) return ClearanceNow();
+  const tagItemPose standing = std::exchange(pose, at);
+  ITUpdateFootprint(floor);
+  const tagItemClearance there = ClearanceNow();
+  pose = standing;
+  ITUpdateFootprint(floor);
+  return there;
 }
 
 int CRItem::CommitPose(const tagItemPose& to, const tagItemClearance& clearance) {

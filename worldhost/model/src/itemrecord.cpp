@@ -229,11 +229,11 @@ int CRItem::ITSetPoseFromRecord(const CItemProp* record) {
   return 1;
 }
 
-int CRItem::ITKeepPlaceOf(const CRItem& before) {
+int CRItem::ITKeepPlaceOf(const CRItem& before, CRFootPrint* floor) {
   committedPose = before.committedPose;
-  committedClearance = before.committedClearance;
+  committedClearance = ClearanceAt(committedPose, floor);
   homePose = before.homePose;
-  homeClearance = before.homeClearance;
+  homeClearance = ClearanceAt(homePose, floor);
   ITWrittenChanged();
   return 1;
 }

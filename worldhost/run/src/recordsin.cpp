@@ -219,7 +219,7 @@ int RAPPutItemFromRecord(CItemProp* record) {
       bool replaced = room->SEFindItem(record->itemIndex, &replacement) && replacement;
       // Statements that run on from where they left the old item leave its place in the world's
       // file as it was: the replacement stands committed where the old item did.
-      if (replaced && !rebuild) replacement->ITKeepPlaceOf(*existing);
+      if (replaced && !rebuild) replacement->ITKeepPlaceOf(*existing, room->floorFootprint.get());
       // The replacement stays only where the world's file can take it in the old item's place.
       if (replaced && !WHWorldFitsItsFile()) {
         if (handsOver) world->pasteStatements.statements = std::move(replacement->statements);

@@ -1054,9 +1054,10 @@ TEST(GrowthBounds, ADoorWeighsWhatItBringsNotTheWorld) {
 
 // The world's bytes, as it keeps them from change to change, are those of its file as a save
 // writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
-// arranged and recovered (View > Arrange in a row, Recover...), their records changed by answers,
-// their statements replaced, their zoom, selection and shape; rooms added and changed; the world's
-// record, markers, view, zone, fog, lights and name.
+// arranged and recovered (View > Arrange in a row, Recover...), their records changed by answers
+// (their sizes too), their statements replaced, their zoom, selection and shape; rooms added and
+// changed; the world's record, markers, view, zone, fog, lights and name. And the world saved and
+// opened again weighs what the session weighed it.
 TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   const fs::path folder = whtest::FreshFolder("writtenbytes");
   const std::string group = PairFile(folder);
@@ -1102,6 +1103,15 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          RUSafeStrncpy(record.title, text('t').c_str(), RK_TEXT - 1);
          RUSafeStrncpy(record.target, text('g').c_str(), RK_TEXT - 1);
          record.position.x -= static_cast<float>(pick() % 4000) / 7.0f;
+         RAPApplyItemAnswer(record);
+       }},
+      {"an item's answer that resizes it", [&] {
+         CRItem* item = LooseItem(pick());
+         if (!item) return;
+         CItemProp record;
+         record.IPInitialise();
+         item->ITFillRecord(&record);
+         record.scale = 0.25f + static_cast<float>(pick() % 400) / 8.0f;
          RAPApplyItemAnswer(record);
        }},
       {"items moved by their commands", [&] {
@@ -1182,10 +1192,20 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          }
        }},
   };
+  constexpr int kStepsBetweenOpens = 10;
+  const std::string reopened = (folder / "reopened.rwq").string();
   for (int step = 0; step < 200; ++step) {
     const auto& change = changes[pick() % std::size(changes)];
     change.change();
     ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "step " << step << ": " << change.what;
+    // Now and then the world saved is opened: its load weighs it as the session did. A save that
+    // refuses the world (an item its load would refuse) leaves nothing to open.
+    if (step % kStepsBetweenOpens != kStepsBetweenOpens - 1) continue;
+    const std::uint64_t weighed = hall->WOBoundBytes();
+    if (RAPSaveWorld(reopened.c_str()) != 1) continue;
+    ASSERT_EQ(RAPReloadThroughTemp(reopened.c_str(), 0), 1) << "step " << step << ": " << engine.Comment();
+    hall = WHState().world;
+    ASSERT_EQ(hall->WOBoundBytes(), weighed) << "opened after step " << step << ": " << change.what;
   }
 }
 

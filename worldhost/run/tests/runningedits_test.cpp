@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clipboard.h"
+#include "commands.h"
 #include "corekit/commandfifo.h"
 #include "corekit/genlist.h"
 #include "corekit/markers.h"
@@ -829,6 +830,40 @@ TEST_F(RunningEdits, ArrangingLeavesTheWorldAsItsNextLoadWeighsIt) {
     ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
     EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
   }
+}
+
+// An item's properties that change its size leave its block as its next load writes it: the
+// clearances it is saved with are those its footprint has where it stands at its new size, not
+// those of the item it replaced. The Lamp, whose statements moved it (a move no save keeps), stands
+// committed where it was. The world opened weighs what the session
+// weighed the world it saved, and saves what the session saved.
+TEST_F(RunningEdits, AnItemsPropertiesThatResizeItLeaveTheWorldAsItsNextLoadWeighsIt) {
+  Item("Lamp")->inputQueue->FIPushFIFOCommand(CMD_FORWARD, 3.0f);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  ASSERT_NE(std::memcmp(&Item("Lamp")->pose, &Item("Lamp")->committedPose, sizeof(tagItemPose)), 0) << "the Lamp moved";
+  const struct {
+    const char* name;
+    float size;
+  } resized[] = {{"Box", 40.0f}, {"Lamp", 7.5f}, {"Crate", 0.25f}};
+  for (const auto& [name, size] : resized) {
+    CItemProp record;
+    record.IPInitialise();
+    Item(name)->ITFillRecord(&record);
+    record.scale = size;
+    ASSERT_EQ(whtest::ApplyItemAnswer(folder, record), 1) << name;
+    EXPECT_EQ(Item(name)->size, size) << name;
+  }
+  world->WOClearSelection();  // the last one answered stays selected, and a load selects nothing
+  const std::uint64_t weighed = world->WOBoundBytes();
+  const fs::path file = folder / "world.rwq", again = folder / "resized.rwq";
+  int saved = 0;
+  ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+  const std::string written = whtest::ReadFile(file);
+  ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
+  world = WHState().world;
+  EXPECT_EQ(world->WOBoundBytes(), weighed) << "the world as the session weighed it";
+  ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
+  EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,

@@ -288,9 +288,10 @@ class CRItem {
   int ITSetFromRecord(CItemProp* record);
   int ITFillRecordPose(CItemProp* record);
   int ITSetPoseFromRecord(const CItemProp* record);
-  // The item stands committed where `before` did, with its clearances and home pose: a replacement
-  // whose statements run on from where the old item's left it.
-  int ITKeepPlaceOf(const CRItem& before);
+  // The item stands committed where `before` did, with its home pose: a replacement whose
+  // statements run on from where the old item's left it. The clearances at each are its own there
+  // (its size or shape may not be the old item's), as a load that finds it there builds them.
+  int ITKeepPlaceOf(const CRItem& before, CRFootPrint* floor);
   int ITCopyLaunchFields(const CItemProp* record);
   int ITExpandPathTokens(const char* token, const char* folder);
   int ITExpandPathTokensFor(const char* path);
@@ -394,6 +395,9 @@ class CRItem {
   int CommitPose(const tagItemPose& to, const tagItemClearance& clearance);
   // The footprint's clearances now.
   tagItemClearance ClearanceNow() const;
+  // The clearances of the footprint built at the pose, as a load that finds the item there builds
+  // it; the footprint is built again where the item stands.
+  tagItemClearance ClearanceAt(const tagItemPose& at, CRFootPrint* floor);
   int ZoomTo(float to);
 
   // The group's last answer of ITAnyChildRuns, and the count of member changes it was found at.
