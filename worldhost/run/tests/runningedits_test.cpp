@@ -164,6 +164,20 @@ class RunningEdits : public ::testing::Test {
 
   static constexpr int kHall = 1000, kYard = 1001, kAttic = 1002;
 
+  // File > Save of the world running from file, and File > Open of it: the world opened weighs what
+  // the session weighed the world it saved, and saves (into again) what the session saved.
+  void SaveAndOpenAsTheSessionWeighedIt(const fs::path& file, const fs::path& again) {
+    const std::uint64_t weighed = world->WOBoundBytes();
+    int saved = 0;
+    ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
+    const std::string written = whtest::ReadFile(file);
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
+    world = WHState().world;
+    EXPECT_EQ(world->WOBoundBytes(), weighed) << "the world as the session weighed it";
+    ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
+    EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
+  }
+
   static void AddMarker(CWorldProp& world, const char* name, int room, D3DVECTOR at = {-1.0f, 1.4f, 1.0f}) {
     tagMarkerItem marker;
     world.markers->MLInitMarker(&marker);
@@ -820,15 +834,7 @@ TEST_F(RunningEdits, ArrangingLeavesTheWorldAsItsNextLoadWeighsIt) {
     command.command();
     for (int tick = 0; tick < 3; ++tick) Tick();
     EXPECT_EQ(std::memcmp(&Item("Shelf")->committedPose, &shelf, sizeof shelf) == 0, command.shelfStays);
-    const std::uint64_t weighed = world->WOBoundBytes();
-    int saved = 0;
-    ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
-    const std::string written = whtest::ReadFile(file);
-    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
-    world = WHState().world;
-    EXPECT_EQ(world->WOBoundBytes(), weighed) << "the world as the session weighed it";
-    ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
-    EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
+    SaveAndOpenAsTheSessionWeighedIt(file, again);
   }
 }
 
@@ -854,16 +860,7 @@ TEST_F(RunningEdits, AnItemsPropertiesThatResizeItLeaveTheWorldAsItsNextLoadWeig
     EXPECT_EQ(Item(name)->size, size) << name;
   }
   world->WOClearSelection();  // the last one answered stays selected, and a load selects nothing
-  const std::uint64_t weighed = world->WOBoundBytes();
-  const fs::path file = folder / "world.rwq", again = folder / "resized.rwq";
-  int saved = 0;
-  ASSERT_EQ(RAPFileSave(&saved), 1) << engine.Comment();
-  const std::string written = whtest::ReadFile(file);
-  ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.Comment();
-  world = WHState().world;
-  EXPECT_EQ(world->WOBoundBytes(), weighed) << "the world as the session weighed it";
-  ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << engine.Comment();
-  EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
+  SaveAndOpenAsTheSessionWeighedIt(folder / "world.rwq", folder / "resized.rwq");
 }
 
 // What the desktop's menus, keys and mouse hand the engine, at random, to random items, groups,
