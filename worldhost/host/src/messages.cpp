@@ -126,9 +126,15 @@ void WHShowFailureAtOnce(const std::string& cause) {
   CTalvoInfo* info = WHState().info;
   if (!info) return;
   WHSetInfoType(0);
+  // Without a cause the message shows as every pending one does (where the host shows none, as the
+  // screen saver, nothing is shown).
+  if (cause.empty()) {
+    info->RIDisplayInfo();
+    return;
+  }
   std::string text;
   info->RIGetInfoText(text);
-  WHMessageBox(cause.empty() ? text : text + "\n" + cause, kMessageBoxStyle, "TALVO Message");
+  WHMessageBox(text + "\n" + cause, kMessageBoxStyle, "TALVO Message");
 }
 
 int RAPSimpleMesg(int id) {
