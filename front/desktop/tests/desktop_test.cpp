@@ -25,6 +25,7 @@
 #include "corekit/guihooks.h"
 #include "corekit/limits.h"
 #include "corekit/registry.h"
+#include "corekit/savedrecord.h"
 #include "corekit/splash.h"
 #include "corekit/splashlayer.h"
 #include "corekit/talvoinfo.h"
@@ -39,6 +40,7 @@
 #include "notafile.h"
 #include "peer.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/harness.h"
 #include "recordkit/itemprop.h"
@@ -1146,6 +1148,50 @@ TEST(Desktop, SigtermSavesTheWorldAndExitsZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fs::exists(image));  // a save writes the world's picture beside it
   for (const auto& entry : fs::directory_iterator(world.parent_path())) EXPECT_NE(entry.path().extension(), ".wsv");
+}
+
+// A world restored over the running one in place (as `cp older.rwq mine.rwq` writes it) is what the
+// end's autosave keeps beside the world as "<name>~", and the user is told; it is not recorded as
+// the copy the program keeps there, so no later session's save and no removal of the package takes
+// it (they ask the same record), while the copy of a world unwritten since its load is.
+TEST(Desktop, AWorldRestoredOverTheRunningOneIsKeptAndNeverTakenForTheProgramsCopy) {
+  RUSetRegAutosave(1);
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "a world restored over it" : "the world as loaded");
+    const fs::path world = dktest::CopyDefaultWorld(dktest::FreshFolder(restore ? "restored" : "unwritten"));
+    std::string older;
+    {
+      std::ifstream in(world, std::ios::binary);
+      older.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    older += "\r\n";  // an older version of the world, written into the same file
+    platform::ui::TestSeams seams;
+    CTalvoApp app(DKOptions{world.string(), 320, 240});
+    QTimer watch;
+    bool signalled = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (signalled || !app.Display() || app.Display()->RDGetLoadType() != 1) return;
+      if (restore) std::ofstream(world, std::ios::binary | std::ios::trunc) << older;
+      app.Display()->RDSetDesignMode(1);  // a change that only a save keeps
+      signalled = true;
+      raise(SIGTERM);
+    });
+    watch.start(5);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(signalled);
+    std::ifstream in(world.string() + "~", std::ios::binary);
+    const std::string copy(std::istreambuf_iterator<char>(in), {});
+    const auto folder = platform::sys::HeldFolder::Open(world.parent_path().string());
+    ASSERT_TRUE(folder);
+    const bool programs = corekit::ProgramsCopyBeside({folder, world.filename().string()}).has_value();
+    if (restore) {
+      EXPECT_EQ(copy, older) << "the world restored is kept beside it";
+      EXPECT_FALSE(programs) << "the world restored is taken for the copy the program keeps, which any later save replaces";
+    } else {
+      EXPECT_TRUE(programs) << "the copy of the world as loaded is the program's";
+    }
+  }
+  RUSetRegAutosave(0);
 }
 
 // SIGTERM while a box is open inside a call of the world (the film's compression options, which
