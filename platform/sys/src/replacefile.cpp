@@ -467,19 +467,26 @@ int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const
   return OpenTempBeside(folder, TempPrefix(folder, leaf), "", "", plan, temp);
 }
 
-std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
-                                                 const std::string& ending) {
+namespace {
+
+// What interrupted saves left under that form goes; the names of that form that stay, in order.
+std::vector<std::string> LeftoversThatStay(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
+                                           const std::string& fixed) {
   std::vector<std::string> left;
-  RemoveStaleTemps(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending, Now(), &left);
+  RemoveStaleTemps(folder, prefix, ending, fixed, Now(), &left);
   std::sort(left.begin(), left.end());
   return left;
 }
 
+}  // namespace
+
+std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
+                                                 const std::string& ending) {
+  return LeftoversThatStay(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending);
+}
+
 std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, const std::string& leaf) {
-  std::vector<std::string> left;
-  RemoveStaleTemps(folder, TempPrefix(folder, leaf), "", "", Now(), &left);
-  std::sort(left.begin(), left.end());
-  return left;
+  return LeftoversThatStay(folder, TempPrefix(folder, leaf), "", "");
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,

@@ -1077,6 +1077,16 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   std::mt19937 random(20261215);
   const auto pick = [&] { return static_cast<std::size_t>(random()); };
   const auto text = [&](char letter) { return std::string(1 + pick() % 200, letter); };
+  // An item's answer: its record as it stands, changed as the user changes it in its properties.
+  const auto answer = [&](const std::function<void(CItemProp&)>& change) {
+    CRItem* item = LooseItem(pick());
+    if (!item) return;
+    CItemProp record;
+    record.IPInitialise();
+    item->ITFillRecord(&record);
+    change(record);
+    RAPApplyItemAnswer(record);
+  };
   int files = 0;
   const struct {
     const char* what;
@@ -1095,24 +1105,14 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          if (CRItem* item = LooseItem(pick())) WHState().currentRoom->SEDeleteItem(item);
        }},
       {"an item's answer", [&] {
-         CRItem* item = LooseItem(pick());
-         if (!item) return;
-         CItemProp record;
-         record.IPInitialise();
-         item->ITFillRecord(&record);
-         RUSafeStrncpy(record.title, text('t').c_str(), RK_TEXT - 1);
-         RUSafeStrncpy(record.target, text('g').c_str(), RK_TEXT - 1);
-         record.position.x -= static_cast<float>(pick() % 4000) / 7.0f;
-         RAPApplyItemAnswer(record);
+         answer([&](CItemProp& record) {
+           RUSafeStrncpy(record.title, text('t').c_str(), RK_TEXT - 1);
+           RUSafeStrncpy(record.target, text('g').c_str(), RK_TEXT - 1);
+           record.position.x -= static_cast<float>(pick() % 4000) / 7.0f;
+         });
        }},
       {"an item's answer that resizes it", [&] {
-         CRItem* item = LooseItem(pick());
-         if (!item) return;
-         CItemProp record;
-         record.IPInitialise();
-         item->ITFillRecord(&record);
-         record.scale = 0.25f + static_cast<float>(pick() % 400) / 8.0f;
-         RAPApplyItemAnswer(record);
+         answer([&](CItemProp& record) { record.scale = 0.25f + static_cast<float>(pick() % 400) / 8.0f; });
        }},
       {"items moved by their commands", [&] {
          for (int n = 0; n < 3; ++n)
