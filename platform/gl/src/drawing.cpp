@@ -26,6 +26,10 @@ bool GoodDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
+// Depths whose pixels are blue, green and red bytes (and one unused).
+bool WholeByteColour(int bits) { return bits == 24 || bits == 32; }
+bool WholeByteColour(const Bitmap* b) { return b && WholeByteColour(b->bits); }
+
 uint32_t Rgb(int r, int g, int b) {
   return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
          static_cast<uint32_t>(b);
@@ -532,6 +536,14 @@ int ReadDibBits(HDC dc, HBITMAP bitmap, int start, int lines, void* bits, BITMAP
     const int srcY = h.biHeight > 0 ? bitmap->height - 1 - fromBottom : fromBottom;
     uint8_t* row = out + static_cast<size_t>(r) * stride;
     std::memset(row, 0, stride);
+    if (WholeByteColour(bitmap) && WholeByteColour(outBits) && srcY >= 0 && srcY < bitmap->height) {
+      // Each pixel's colour bytes as they stand, without a call for each; black past the bitmap.
+      const int fromBytes = bitmap->bits / 8, toBytes = outBits / 8;
+      const uint8_t* from = bitmap->Row(srcY);
+      for (int x = 0, shown = std::min(width, bitmap->width); x < shown; ++x)
+        std::memcpy(row + static_cast<size_t>(x) * toBytes, from + static_cast<size_t>(x) * fromBytes, 3);
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       if (outBits <= 8 && bitmap->bits == outBits && x < bitmap->width && srcY >= 0 &&
           srcY < bitmap->height) {
@@ -592,19 +604,70 @@ int CopyArea(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy)
                   [&](int dx, int dy) { return SourcePixel(*source, sx + dx, sy + dy); });
 }
 
+namespace {
+
+// The source columns (or rows) [first, end) a halftone stretch averages into target column d.
+struct Span {
+  int first, end;
+};
+Span HalftoneSpan(int d, int sourceSize, int targetSize) {
+  const int first = static_cast<int>(static_cast<int64_t>(d) * sourceSize / targetSize);
+  return {first, std::max(first + 1, static_cast<int>(static_cast<int64_t>(d + 1) * sourceSize / targetSize))};
+}
+
+// The halftone stretch between two bitmaps of whole-byte colour (24 or 32 bits), the source area
+// inside its bitmap: the pixels the general path makes, read and written by rows rather than
+// through a call for each pixel (a saved world's picture is made this way at every save). False
+// where it does not apply.
+bool HalftoneBetweenBitmaps(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh) {
+  if (!Drawable(target) || target->kind != DCKind::Memory || source->kind != DCKind::Memory) return false;
+  Bitmap* to = target->bitmap;
+  const Bitmap* from = source->bitmap;
+  if (!WholeByteColour(to) || !WholeByteColour(from) || to == from || sx < 0 || sy < 0 ||
+      sw > from->width - sx || sh > from->height - sy)
+    return false;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + w, to->width), y1 = std::min(y + h, to->height);
+  const int fromBytes = from->bits / 8, toBytes = to->bits / 8;
+  std::vector<Span> columns;
+  for (int tx = x0; tx < x1; ++tx) columns.push_back(HalftoneSpan(tx - x, sw, w));
+  for (int ty = y0; ty < y1; ++ty) {
+    const Span rows = HalftoneSpan(ty - y, sh, h);
+    uint8_t* out = to->Row(ty) + static_cast<size_t>(x0) * toBytes;
+    for (const Span& c : columns) {
+      uint64_t r = 0, g = 0, b = 0;
+      for (int yy = rows.first; yy < rows.end; ++yy) {
+        const uint8_t* p = from->Row(sy + yy) + static_cast<size_t>(sx + c.first) * fromBytes;
+        for (int xx = c.first; xx < c.end; ++xx, p += fromBytes) {
+          b += p[0];
+          g += p[1];
+          r += p[2];
+        }
+      }
+      const uint64_t n = static_cast<uint64_t>(rows.end - rows.first) * static_cast<uint64_t>(c.end - c.first);
+      out[0] = static_cast<uint8_t>((b + n / 2) / n);
+      out[1] = static_cast<uint8_t>((g + n / 2) / n);
+      out[2] = static_cast<uint8_t>((r + n / 2) / n);
+      if (toBytes == 4) out[3] = 0;
+      out += toBytes;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int StretchArea(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw,
                 int sh) {
   if (!source || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return 0;
   if (sw == w && sh == h) return CopyArea(target, x, y, w, h, source, sx, sy);
   if (target && target->stretch == StretchMode::Halftone) {
+    if (HalftoneBetweenBitmaps(target, x, y, w, h, source, sx, sy, sw, sh)) return 1;
     return DrawArea(target, x, y, w, h, [&](int dx, int dy) {
-      const int x0 = static_cast<int>(static_cast<int64_t>(dx) * sw / w);
-      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(dx + 1) * sw / w));
-      const int y0 = static_cast<int>(static_cast<int64_t>(dy) * sh / h);
-      const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(dy + 1) * sh / h));
+      const Span columns = HalftoneSpan(dx, sw, w), rows = HalftoneSpan(dy, sh, h);
       uint64_t r = 0, g = 0, b = 0, n = 0;
-      for (int yy = y0; yy < y1; ++yy)
-        for (int xx = x0; xx < x1; ++xx) {
+      for (int yy = rows.first; yy < rows.end; ++yy)
+        for (int xx = columns.first; xx < columns.end; ++xx) {
           const uint32_t c = SourcePixel(*source, sx + xx, sy + yy);
           r += (c >> 16) & 255;
           g += (c >> 8) & 255;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 namespace pg = platform::gl;
@@ -14,10 +16,12 @@ struct Section {
   HBITMAP bitmap = nullptr;
   uint8_t* bits = nullptr;
   int w, h;
+  int bytes;  // of a pixel
+  int stride;
 
-  Section(int width, int height) : w(width), h(height) {
+  Section(int width, int height, int depth = 32) : w(width), h(height), bytes(depth / 8), stride((w * depth + 31) / 32 * 4) {
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, static_cast<uint16_t>(depth), BI_RGB, 0, 0, 0, 0, 0};
     void* p = nullptr;
     bitmap = pg::CreateDibSection(dc, &info, DIB_RGB_COLORS, &p);
     bits = static_cast<uint8_t*>(p);
@@ -29,11 +33,11 @@ struct Section {
     pg::DeleteMemoryDC(dc);
   }
   void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-    uint8_t* p = bits + ((h - 1 - y) * w + x) * 4;
+    uint8_t* p = bits + (h - 1 - y) * stride + x * bytes;
     p[0] = b, p[1] = g, p[2] = r;
   }
   uint32_t Get(int x, int y) const {
-    const uint8_t* p = bits + ((h - 1 - y) * w + x) * 4;
+    const uint8_t* p = bits + (h - 1 - y) * stride + x * bytes;
     return (p[2] << 16) | (p[1] << 8) | p[0];
   }
 };
@@ -111,6 +115,74 @@ TEST(Drawing, HalftoneStretchAveragesAndPlainStretchSamples) {
   ASSERT_TRUE(pg::StretchArea(up.dc, 0, 0, 4, 4, s.dc, 0, 0, 2, 2));
   EXPECT_EQ(up.Get(1, 1), 200u << 16);
   EXPECT_EQ(up.Get(3, 3), 0x646464u);
+}
+
+// A halftone stretch from a bitmap makes the pixels the same stretch makes from a view showing
+// that bitmap, whatever the depths (24 or 32 bits), sizes, offsets and clipping.
+TEST(Drawing, AHalftoneStretchFromABitmapIsThatFromAViewOfIt) {
+  std::mt19937 random(20261218);
+  const auto pick = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most)); };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int fromDepth = pick(2) ? 32 : 24, toDepth = pick(2) ? 32 : 24;
+    Section from(1 + pick(40), 1 + pick(30), fromDepth);
+    for (int y = 0; y < from.h; ++y)
+      for (int x = 0; x < from.w; ++x) from.Set(x, y, uint8_t(pick(256)), uint8_t(pick(256)), uint8_t(pick(256)));
+    HWND view = pg::CreateView(from.w, from.h);
+    HDC viewDC = pg::GetViewDC(view);
+    ASSERT_TRUE(pg::CopyArea(viewDC, 0, 0, from.w, from.h, from.dc, 0, 0));
+    // The area taken lies inside the source; the target's may stand partly outside the target.
+    const int sx = pick(from.w), sy = pick(from.h), sw = 1 + pick(from.w - sx), sh = 1 + pick(from.h - sy);
+    const int tw = 1 + pick(50), th = 1 + pick(40), x = pick(20) - 5, y = pick(20) - 5, w = 1 + pick(60), h = 1 + pick(45);
+    Section byRows(tw, th, toDepth), byPixels(tw, th, toDepth);
+    for (int ty = 0; ty < th; ++ty)
+      for (int tx = 0; tx < tw; ++tx) {
+        const uint8_t r = uint8_t(pick(256)), g = uint8_t(pick(256)), b = uint8_t(pick(256));
+        byRows.Set(tx, ty, r, g, b);
+        byPixels.Set(tx, ty, r, g, b);
+      }
+    pg::SetStretchMode(byRows.dc, pg::StretchMode::Halftone);
+    pg::SetStretchMode(byPixels.dc, pg::StretchMode::Halftone);
+    ASSERT_TRUE(pg::StretchArea(byRows.dc, x, y, w, h, from.dc, sx, sy, sw, sh));
+    ASSERT_TRUE(pg::StretchArea(byPixels.dc, x, y, w, h, viewDC, sx, sy, sw, sh));
+    for (int ty = 0; ty < th; ++ty)
+      for (int tx = 0; tx < tw; ++tx)
+        ASSERT_EQ(byRows.Get(tx, ty), byPixels.Get(tx, ty)) << "at " << tx << "," << ty << " of " << sw << "x" << sh
+                                                            << " into " << w << "x" << h << " at " << x << "," << y;
+    pg::ReleaseViewDC(view, viewDC);
+    pg::DestroyView(view);
+  }
+}
+
+// A bitmap read out in whole-byte colour (24 or 32 bits) from one in either: each pixel's colour,
+// rows bottom first or top first, black past the bitmap's width.
+TEST(Drawing, ReadDibBitsBetweenWholeByteDepthsKeepsEachColour) {
+  std::mt19937 random(20261219);
+  for (const int fromDepth : {24, 32})
+    for (const int toDepth : {24, 32})
+      for (const int direction : {1, -1}) {
+        SCOPED_TRACE(std::to_string(fromDepth) + " to " + std::to_string(toDepth) + (direction < 0 ? " top first" : ""));
+        Section s(5, 3, fromDepth);
+        for (int y = 0; y < s.h; ++y)
+          for (int x = 0; x < s.w; ++x) s.Set(x, y, uint8_t(random()), uint8_t(random()), uint8_t(random()));
+        BITMAPINFO256 info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 7;  // wider than the bitmap
+        info.bmiHeader.biHeight = direction * s.h;
+        info.bmiHeader.biBitCount = static_cast<uint16_t>(toDepth);
+        info.bmiHeader.biCompression = BI_RGB;
+        const int stride = (7 * toDepth + 31) / 32 * 4;
+        std::vector<uint8_t> out(static_cast<size_t>(stride) * s.h, 0xEE);
+        ASSERT_EQ(pg::ReadDibBits(s.dc, s.bitmap, 0, s.h, out.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                                  DIB_RGB_COLORS), s.h);
+        for (int y = 0; y < s.h; ++y)
+          for (int x = 0; x < 7; ++x) {
+            const uint8_t* p = out.data() + (direction > 0 ? s.h - 1 - y : y) * stride + x * (toDepth / 8);
+            const uint32_t read = (p[2] << 16) | (p[1] << 8) | p[0];
+            EXPECT_EQ(read, x < s.w ? s.Get(x, y) : 0u) << "at " << x << "," << y;
+            if (toDepth == 32) EXPECT_EQ(p[3], 0) << "at " << x << "," << y;
+          }
+      }
 }
 
 TEST(Drawing, ReadDibBitsDescribesAndConverts) {

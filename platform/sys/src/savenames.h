@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,11 @@ inline constexpr std::size_t kRandomPart = 6;
 inline constexpr std::string_view kRandomLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 inline std::string RandomName(const std::string& prefix, const std::string& ending = {}) {
-  // Drawn afresh each time: a forked process must not draw its parent's names.
-  std::uint64_t random = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  // Drawn afresh each time from the kernel, in one call: a forked process must not draw its
+  // parent's names.
+  std::uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+    random = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
   std::string name = prefix;
   for (std::size_t i = 0; i < kRandomPart; ++i, random /= kRandomLetters.size())
     name += kRandomLetters[random % kRandomLetters.size()];

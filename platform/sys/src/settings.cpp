@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/sys/desktop.h"
 #include "platform/sys/folders.h"
@@ -98,10 +101,37 @@ std::vector<std::string> SplitKey(std::string_view key) {
   return parts;
 }
 
+// The statements prepared on a kept connection, by their text: a setting's write or read runs
+// the same few statements again and again, and parsing them anew each time cost more than the
+// rest of the call.
+using PreparedStatements = std::map<std::string, sqlite3_stmt*, std::less<>>;
+PreparedStatements* PreparedOn(sqlite3* db);
+
+// A statement for one use: the connection's prepared one where it keeps one that is not in use
+// (reset for the next use when this one ends), else one of its own.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(sqlite3* db, const char* sql) {
+    PreparedStatements* prepared = PreparedOn(db);
+    if (prepared) {
+      const auto it = prepared->find(std::string_view(sql));
+      if (it != prepared->end() && !sqlite3_stmt_busy(it->second)) {
+        stmt_ = it->second;
+        kept_ = true;
+        return;
+      }
+    }
+    sqlite3_prepare_v3(db, sql, -1, prepared ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
+    if (prepared && stmt_ && prepared->emplace(sql, stmt_).second) kept_ = true;
+  }
+  ~Statement() {
+    if (!kept_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   bool ok() const { return stmt_ != nullptr; }
@@ -122,7 +152,11 @@ class Statement {
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  bool kept_ = false;  // the connection's, reset rather than finalized
 };
+
+// Runs one statement without rows (BEGIN, COMMIT, ROLLBACK) as a prepared one.
+bool Run(sqlite3* db, const char* sql) { return Statement(db, sql).Step() == SQLITE_DONE; }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -235,8 +269,15 @@ struct Connection {
   pid_t pid = 0;
   dev_t dev = 0;
   ino_t ino = 0;
+  PreparedStatements prepared;
 };
 std::map<std::string, Connection> g_open;
+
+PreparedStatements* PreparedOn(sqlite3* db) {
+  for (auto& [file, c] : g_open)
+    if (c.db == db && c.pid == getpid()) return &c.prepared;
+  return nullptr;
+}
 
 // The kept connection to the file that stands at the name now (st; none when nothing does).
 sqlite3* Kept(const std::string& file, const struct stat* st) {
@@ -244,7 +285,10 @@ sqlite3* Kept(const std::string& file, const struct stat* st) {
   if (it == g_open.end()) return nullptr;
   const Connection& c = it->second;
   if (c.pid == getpid() && st && c.dev == st->st_dev && c.ino == st->st_ino) return c.db;
-  if (c.pid == getpid()) sqlite3_close_v2(c.db);  // a parent's handle is left alone: it is the parent's
+  if (c.pid == getpid()) {  // a parent's handle is left alone: it is the parent's
+    for (const auto& [sql, stmt] : c.prepared) sqlite3_finalize(stmt);
+    sqlite3_close_v2(c.db);
+  }
   g_open.erase(it);
   return nullptr;
 }
@@ -254,7 +298,7 @@ sqlite3* Keep(const std::string& file, Database db) {
   struct stat st;
   if (stat(file.c_str(), &st) != 0) return nullptr;
   sqlite3* kept = db.release();
-  g_open[file] = Connection{kept, getpid(), st.st_dev, st.st_ino};
+  g_open[file] = Connection{kept, getpid(), st.st_dev, st.st_ino, {}};
   return kept;
 }
 
@@ -323,17 +367,17 @@ sqlite3* OpenSharedReader(const std::string& file) {
 // A transaction that rolls back unless committed.
 class Transaction {
  public:
-  Transaction(sqlite3* db, bool write) : db_(db) { open_ = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  Transaction(sqlite3* db, bool write) : db_(db) { open_ = Run(db, write ? "BEGIN IMMEDIATE" : "BEGIN"); }
   ~Transaction() {
-    if (open_) Exec(db_, "ROLLBACK");
+    if (open_) Run(db_, "ROLLBACK");
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   bool open() const { return open_; }
   bool Commit() {
     open_ = false;
-    if (Exec(db_, "COMMIT")) return true;
-    Exec(db_, "ROLLBACK");
+    if (Run(db_, "COMMIT")) return true;
+    Run(db_, "ROLLBACK");
     return false;
   }
 
