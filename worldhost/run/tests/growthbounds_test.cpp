@@ -133,10 +133,11 @@ std::string PairFile(const fs::path& folder) {
   return group;
 }
 
-// An item that stands for the group file, as a drop or a wizard makes one.
+// An item that stands for the group file, as a drop or a wizard makes one: named after the file.
 int InsertGroup(const std::string& group) {
   CItemProp record;
   record.IPInitialise();
+  Name(record, fs::path(group).stem().c_str());
   RUSafeStrncpy(record.shapeFile, group.c_str(), RK_TEXT - 1);
   return RAPAddItemFromRecord(&record);
 }
@@ -177,6 +178,51 @@ bool AnswerWithText(const char* name, ItemText text, std::size_t length) {
   item->ITFillRecord(&record);
   RUSafeStrncpy(record.*text, std::string(length, 'f').c_str(), RK_TEXT - 1);
   return RAPApplyItemAnswer(record) == 1;
+}
+
+// A world file's fields in order, each "[TAG]value" (a block's mark as "[TAG]").
+std::vector<std::string> Fields(const std::string& file) {
+  std::vector<std::string> fields;
+  for (std::size_t at = file.find('['); at != std::string::npos; at = file.find('[', at)) {
+    const std::size_t tagEnd = file.find(']', at);
+    if (tagEnd == std::string::npos) break;
+    std::string field = file.substr(at, tagEnd + 1 - at);
+    at = tagEnd + 1;
+    if (const std::size_t lengthEnd = file.find(']', at); at < file.size() && file[at] == '[' && lengthEnd != std::string::npos) {
+      const std::size_t length = std::stoul(file.substr(at + 1, lengthEnd - at - 1));
+      field += file.substr(lengthEnd + 1, length);
+      at = lengthEnd + 1 + length;
+    }
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+// What an open sets anew, whatever the world saved said: the world's file name ([RWN], the file
+// it was opened from) and the zone ([WDM], that of the room the user enters).
+constexpr const char* kSetByAnOpen[] = {"[RWN]", "[WDM]"};
+
+// The first field that two world files write at other lengths, with the name of its block; "" when
+// every field of the one is as long as the other's.
+std::string FirstFieldOfAnotherLength(const std::string& a, const std::string& b) {
+  const std::vector<std::string> first = Fields(a), second = Fields(b);
+  const auto setAnew = [](const std::string& field) {
+    return std::any_of(std::begin(kSetByAnOpen), std::end(kSetByAnOpen), [&](const char* tag) { return field.starts_with(tag); });
+  };
+  std::size_t block = 0;  // where the block of the field begins
+  for (std::size_t n = 0; n < std::min(first.size(), second.size()); ++n) {
+    if (first[n] == "[ITEM]" || first[n] == "[SECT]" || first[n] == "[WORL]") block = n;
+    if (first[n].size() == second[n].size() || setAnew(first[n])) continue;
+    const auto name = std::find_if(first.begin() + static_cast<std::ptrdiff_t>(block), first.end(),
+                                   [](const std::string& field) { return field.starts_with("[INA]") || field.starts_with("[RNA]"); });
+    return (name != first.end() ? *name : first[block]) + " writes " + first[n] + ", then " + second[n];
+  }
+  return first.size() == second.size() ? "" : "another count of fields";
+}
+
+// The desktop's timer after a command: a few ticks.
+void AFewTicks() {
+  for (int tick = 0; tick < 3; ++tick) whtest::DesktopTick();
 }
 
 // Items whose texts the doors lengthen until the world stands at the bound: between them they take
@@ -1053,23 +1099,49 @@ TEST(GrowthBounds, ADoorWeighsWhatItBringsNotTheWorld) {
 
 
 // The world's bytes, as it keeps them from change to change, are those of its file as a save
-// writes it, whatever changed the world: items brought, cut, pasted back, moved by their commands,
-// arranged and recovered (View > Arrange in a row, Recover...), their records changed by answers
-// (their sizes too), their statements replaced, their zoom, selection and shape; rooms added and
-// changed; the world's record, markers, view, zone, fog, lights and name. And the world saved and
-// opened again weighs what the session weighed it.
+// writes it, whatever changed the world: items brought, cut, deleted, pasted back, moved by their
+// commands, arranged and recovered (View > Arrange in a row, the three Recover... commands, with
+// the ticks after them), their records changed by answers (their sizes too), their statements
+// replaced, their zoom, selection and shape; rooms added and changed; the world's record, markers,
+// view, zone, fog, lights and name. And the world saved and opened again, after every Arrange and
+// now and then, weighs what the session weighed it and saves every field as long as it was saved.
 TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   const fs::path folder = whtest::FreshFolder("writtenbytes");
   const std::string group = PairFile(folder);
   const std::string replacement = whtest::WriteFile(folder / "second.rvc", "ON ping NULL\r\n");
   const std::string replacer = whtest::WriteFile(folder / "replacer.rvc", "ON ping REPLACE " + replacement + "\r\n");
-  const std::string world = Hall(folder, 12, [&](whtest::WorldWriter& w) {
+  // A small hall of high walls, its icons (programs, which View > Arrange in a row arranges) and
+  // groups, and last a group that no slot takes: the Shelf, below the floor, whose huge Book (not
+  // as large as the walls are high, so in no other item's way) is in the user's way wherever the
+  // Shelf is tried. View > Arrange in a row arranges the items before it and sends it back home.
+  const std::string world = (folder / "hall.rwq").string();
+  {
+    whtest::WorldWriter w(world);
+    w.Room("Hall", 16.0f, 4, [](CRoomProp& room) { room.wallHeight = 50.0f; });
     SetAndLamp(w);
     w.Item([&](CItemProp& item) {
       Name(item, "Replacer");
       RUSafeStrncpy(item.statementFile, replacer.c_str(), RK_TEXT - 1);
     });
-  });
+    const auto program = [](CItemProp& item, float x, float y, float z) {
+      RUSafeStrncpy(item.target, "/bin/true", RK_TEXT - 1);
+      item.position = {x, y, z};
+    };
+    for (int i = 0; i < 12; ++i) w.Item([&](CItemProp& item) { program(item, -1.0f - float(i), 1.0f, 1.0f); });
+    int shelf = -1;
+    w.Item([&](CItemProp& item) {
+      Name(item, "Shelf");
+      program(item, -4.0f, 0.5f, 7.0f);
+      item.isg = 1;
+      shelf = item.itemIndex;
+    });
+    w.Item([&](CItemProp& item) {
+      Name(item, "Book");
+      program(item, -3.0f, -29.5f, 7.0f);
+      item.groupIndex = shelf;
+      item.scale = 40.0f;
+    });
+  }
   whtest::RunningEngine engine(64, 48, "Mock");
   ASSERT_EQ(engine.Start(), 1);
   ASSERT_EQ(engine.Load(world), 1) << engine.InfoMessage();
@@ -1077,9 +1149,14 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   std::mt19937 random(20261215);
   const auto pick = [&] { return static_cast<std::size_t>(random()); };
   const auto text = [&](char letter) { return std::string(1 + pick() % 200, letter); };
+  // A loose item for a change, never the Shelf or its Book: they stand for every Arrange.
+  const auto loose = [&]() -> CRItem* {
+    CRItem* item = LooseItem(pick());
+    return item && item->name != std::string("Shelf") && item->name != std::string("Book") ? item : nullptr;
+  };
   // An item's answer: its record as it stands, changed as the user changes it in its properties.
   const auto answer = [&](const std::function<void(CItemProp&)>& change) {
-    CRItem* item = LooseItem(pick());
+    CRItem* item = loose();
     if (!item) return;
     CItemProp record;
     record.IPInitialise();
@@ -1091,18 +1168,21 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
   const struct {
     const char* what;
     std::function<void()> change;
+    bool thenOpened = false;  // the world saved and opened after it, not only now and then
   } changes[] = {
       {"a file dropped", [&] { RAPNewItem(whtest::WriteFile(folder / ("f" + std::to_string(files++) + ".txt"), "").c_str()); }},
       {"a group file", [&] { InsertGroup(group); }},
       {"an item copied and pasted", [&] {
-         if (CRItem* item = LooseItem(pick())) hall->WOCopy(item) && RAPRunTimeEdit(3);
+         if (CRItem* item = loose()) hall->WOCopy(item) && RAPRunTimeEdit(3);
        }},
       {"an item cut", [&] {
-         if (CRItem* item = LooseItem(pick())) hall->WOCut(WHState().currentRoom, item);
+         if (CRItem* item = loose()) hall->WOCut(WHState().currentRoom, item);
        }},
       {"an undo", [] { RAPRunTimeEdit(5); }},
       {"an item deleted", [&] {
-         if (CRItem* item = LooseItem(pick())) WHState().currentRoom->SEDeleteItem(item);
+         // As every door deletes one: a group item with its members.
+         CRSector* room = WHState().currentRoom;
+         if (CRItem* item = loose()) item->ITIsGroup() ? room->SEDeleteGroup(item) : room->SEDeleteItem(item);
        }},
       {"an item's answer", [&] {
          answer([&](CItemProp& record) {
@@ -1116,7 +1196,7 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
        }},
       {"items moved by their commands", [&] {
          for (int n = 0; n < 3; ++n)
-           if (CRItem* item = LooseItem(pick()); item && item->inputQueue)
+           if (CRItem* item = loose(); item && item->inputQueue)
              item->inputQueue->FIPushFIFOCommand(pick() % 3 ? CMD_FORWARD : CMD_TURNLEFT, 0.1f + static_cast<float>(pick() % 90) / 10.0f);
          RAPRunWorld();
        }},
@@ -1129,7 +1209,7 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          RAPRunWorld();
        }},
       {"an item selected and zoomed", [&] {
-         if (CRItem* item = LooseItem(pick())) {
+         if (CRItem* item = loose()) {
            hall->WOSelect(WHState().currentRoom, item);
            pick() % 2 ? item->ITZoomIn(1.0f) : item->ITZoomOut(3.0f);
          }
@@ -1150,7 +1230,7 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
       {"a marker set and gone to", [&] {
          hall->WOSetMarker(WHState().currentRoom, WHState().user);
          char name[RU_MAX_PATH + 1] = "";
-         if (CRItem* item = LooseItem(pick()); item && hall->WOFirstMarkerName(name))
+         if (CRItem* item = loose(); item && hall->WOFirstMarkerName(name))
            hall->WOGoToMarker(name, WHState().currentRoom, item);
        }},
       {"a room's answer", [&] {
@@ -1182,8 +1262,10 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
          RAPAddRoomFromRecord(&record);
          record.RPTerminate();
        }},
-      {"View > Arrange in a row", [] { RAPArrangeStepped(); }},
-      {"Recover...", [&] { RAPArrangeRecover(static_cast<int>(pick() % 3)); }},
+      {"View > Arrange in a row", [] { RAPArrangeStepped(); AFewTicks(); }, true},
+      {"Recover doors", [] { RAPArrangeRecover(0); AFewTicks(); }, true},
+      {"Recover icons", [] { RAPArrangeRecover(1); AFewTicks(); }, true},
+      {"Recover features", [] { RAPArrangeRecover(2); AFewTicks(); }, true},
       {"a wall split", [&] {
          CRItem* wall = nullptr;
          if (WHState().currentRoom->SEFindItemOfKind(IT_KIND_WALL, &wall) && wall) {
@@ -1193,19 +1275,21 @@ TEST(GrowthBounds, TheWorldsBytesFollowEveryChange) {
        }},
   };
   constexpr int kStepsBetweenOpens = 10;
-  const std::string reopened = (folder / "reopened.rwq").string();
+  const std::string reopened = (folder / "reopened.rwq").string(), again = (folder / "again.rwq").string();
   for (int step = 0; step < 200; ++step) {
     const auto& change = changes[pick() % std::size(changes)];
     change.change();
     ASSERT_EQ(hall->WOBoundBytes(), WHBoundWorldBytes()) << "step " << step << ": " << change.what;
-    // Now and then the world saved is opened: its load weighs it as the session did. A save that
-    // refuses the world (an item its load would refuse) leaves nothing to open.
-    if (step % kStepsBetweenOpens != kStepsBetweenOpens - 1) continue;
+    // Now and then the world saved is opened: its load weighs it as the session did, field by
+    // field. A save that refuses the world (an item its load would refuse) leaves nothing to open.
+    if (!change.thenOpened && step % kStepsBetweenOpens != kStepsBetweenOpens - 1) continue;
     const std::uint64_t weighed = hall->WOBoundBytes();
     if (RAPSaveWorld(reopened.c_str()) != 1) continue;
     ASSERT_EQ(RAPReloadThroughTemp(reopened.c_str(), 0), 1) << "step " << step << ": " << engine.Comment();
     hall = WHState().world;
-    ASSERT_EQ(hall->WOBoundBytes(), weighed) << "opened after step " << step << ": " << change.what;
+    EXPECT_EQ(hall->WOBoundBytes(), weighed) << "opened after step " << step << ": " << change.what;
+    ASSERT_EQ(RAPSaveWorld(again.c_str()), 1) << "step " << step << ": " << engine.Comment();
+    ASSERT_EQ(FirstFieldOfAnotherLength(whtest::ReadFile(reopened), whtest::ReadFile(again)), "") << "opened after step " << step << ": " << change.what;
   }
 }
 

@@ -239,9 +239,7 @@ class RunningEdits : public ::testing::Test {
     RAPAfterPropertyAtLocation(2, kClickX, kClickY);
   }
   // One tick of the desktop's timer.
-  static void Tick() {
-    if (RAPIsWorldActive() && RAPRunWorld()) RAPRunControlTasks();
-  }
+  static void Tick() { whtest::DesktopTick(); }
 
   // The first way in which the world does not hold together, or "": every item in one room's
   // list, as its room knows it; every member naming a group item that holds it, every group's

@@ -10,6 +10,7 @@
 #include "worldhost/hostobjects.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/modes.h"
+#include "worldhost/tick.h"
 #include "worldhost/viewpoint.h"
 #include "worldhost/worldfiles.h"
 
@@ -34,6 +35,10 @@ void InstallMedia() {
 }  // namespace
 
 std::string DefaultWorld() { return std::string(TALVO_BINARY_DIR) + "/worlds/TALVO480/desktop480.rwq"; }
+
+void DesktopTick() {
+  if (RAPIsWorldActive() && RAPRunWorld()) RAPRunControlTasks();
+}
 
 RunningEngine::RunningEngine(int width, int height, const char* driver) : host_(width, height) {
   ClearUserSettingsUnlessKept();

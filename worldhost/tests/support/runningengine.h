@@ -45,4 +45,7 @@ class RunningEngine {
 // The default world as the build makes it.
 std::string DefaultWorld();
 
+// One tick of the desktop's timer: the world run, then, when it ran, its tasks.
+void DesktopTick();
+
 }  // namespace whtest

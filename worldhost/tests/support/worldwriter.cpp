@@ -19,7 +19,7 @@ WorldWriter::WorldWriter(const std::filesystem::path& path, const std::function<
   FFWriteWorldProp(file_.get(), &world);
 }
 
-void WorldWriter::Room(const char* name, float side, int walls) {
+void WorldWriter::Room(const char* name, float side, int walls, const std::function<void(CRoomProp&)>& fillRoom) {
   CRoomProp room;
   room.RPInitialise();
   RUSafeStrncpy(room.name, name, RK_ROOMNAME - 1);
@@ -27,6 +27,7 @@ void WorldWriter::Room(const char* name, float side, int walls) {
   room.wallLength = side;
   for (char* texture : {room.wallTexture, room.floorTexture, room.ceilingTexture})
     RUSafeStrncpy(texture, texture_.c_str(), RK_TEXT - 1);
+  if (fillRoom) fillRoom(room);
   FFWriteRoomProp(file_.get(), &room);
   CItemProp user;
   user.IPInitialise();
