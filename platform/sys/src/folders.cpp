@@ -1,13 +1,11 @@
 #include "platform/sys/folders.h"
 
 #include <dlfcn.h>
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstddef>
 #include <cstdlib>
-#include <vector>
+
+#include "folderwalk.h"
 
 namespace platform::sys {
 
@@ -18,16 +16,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 std::string HomeFolder(const std::string& fallback) {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-  constexpr std::size_t kMostBuffer = 1 << 20;
-  passwd entry{};
-  passwd* found = nullptr;
-  int error = 0;
-  while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < kMostBuffer)
-    buffer.resize(buffer.size() * 2);
-  return error == 0 && found && found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : fallback;
+  const std::string account = AccountHome(geteuid());
+  return account.empty() ? fallback : account;
 }
 
 std::string InstallFolder() {
