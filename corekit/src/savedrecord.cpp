@@ -109,6 +109,21 @@ std::optional<std::string> Value(const char* key, const std::string& name) {
   return text;
 }
 
+// Reads the open file through fd from offset at to its end, piece by piece, showing each to take;
+// false where a read failed or take refused a piece.
+template <class Take>
+bool ReadPieces(int fd, std::uint64_t at, Take take) {
+  char buffer[kReadPiece];
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!take(buffer, static_cast<std::size_t>(n))) return false;
+    at += static_cast<std::uint64_t>(n);
+  }
+}
+
 }  // namespace
 
 SavedRecord SavedRecordOf(const void* bytes, std::size_t size) {
@@ -132,38 +147,31 @@ void SavedRecordReading::Add(const char* bytes, std::size_t size) {
 
 std::optional<SavedRecord> SavedRecordReading::Whole(int fd, std::uint64_t most) {
   if (hashed_ > most) return std::nullopt;
-  char buffer[kReadPiece];
-  for (;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(hashed_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    if (hashed_ + static_cast<std::uint64_t>(n) > most) return std::nullopt;
-    Add(buffer, static_cast<std::size_t>(n));
-  }
-  return SavedRecord{hashed_, sha_.Hex(), std::nullopt};
+  const bool read = ReadPieces(fd, hashed_, [&](const char* piece, std::size_t size) {
+    if (hashed_ + size > most) return false;
+    Add(piece, size);
+    return true;
+  });
+  return read ? std::optional(SavedRecord{hashed_, sha_.Hex(), std::nullopt}) : std::nullopt;
 }
 
 namespace {
 
 // Whether the open file holds exactly the bytes held, read through fd from its start to its end.
 bool HoldsExactly(int fd, std::span<const char> held) {
-  char buffer[kReadPiece];
   std::uint64_t at = 0;
-  for (;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return at == held.size();
-    const auto size = static_cast<std::size_t>(n);
-    if (at + size > held.size() || std::memcmp(buffer, held.data() + at, size) != 0) return false;
-    at += size;
-  }
+  return ReadPieces(fd, 0,
+                    [&](const char* piece, std::size_t size) {
+                      if (at + size > held.size() || std::memcmp(piece, held.data() + at, size) != 0) return false;
+                      at += size;
+                      return true;
+                    }) &&
+         at == held.size();
 }
 
 // Whether the open file holds the bytes of the record: compared with them where they are held,
 // else hashed.
-bool HoldsRecorded(int fd, const SavedRecord& bytes, std::span<const char> held) {
+bool HoldsRecordedBytes(int fd, const SavedRecord& bytes, std::span<const char> held) {
   if (held.size() == bytes.size) return HoldsExactly(fd, held);
   const std::optional<SavedRecord> read = SavedRecordOfOpenFile(fd, bytes.size);
   return read && read->size == bytes.size && read->sha256 == bytes.sha256;
@@ -177,7 +185,7 @@ std::optional<platform::sys::KnownVersion> VersionHolding(int fd, const SavedRec
   if (bytes.sha256.empty() || !platform::sys::SettledVersionOfOpenFile(fd, &before) ||
       static_cast<std::uint64_t>(before.version.size) != bytes.size)
     return std::nullopt;
-  if (!HoldsRecorded(fd, bytes, held) || !platform::sys::KnownVersionOfOpenFile(fd, &after) ||
+  if (!HoldsRecordedBytes(fd, bytes, held) || !platform::sys::KnownVersionOfOpenFile(fd, &after) ||
       !platform::sys::UnwrittenSince(after.version, before.version))
     return std::nullopt;
   return before;
