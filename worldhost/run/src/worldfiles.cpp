@@ -964,9 +964,6 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
-  // The picture as written, known before it has its name: what is written into it later is the user's.
-  platform::sys::KnownVersion written;
-  ok = ok && platform::sys::SealOwnFile(fd, &written);
   // A picture of the user's at the name is kept before the world's replaces it, or left as it is;
   // a save that wrote no picture keeps nothing.
   std::string notKept;
@@ -976,7 +973,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     put = platform::sys::PutInPlace(folder, temp, leaf, fd, there.goes, platform::sys::AtName::kLeaveAlone);
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd, bytes, written);
+    WHNotePictureWritten(save, fd, bytes);
   } else {
     const int error = errno;
     platform::sys::DropUnputFile(folder, temp, fd, put);

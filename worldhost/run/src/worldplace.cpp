@@ -212,10 +212,6 @@ bool Unwritten(const struct stat& st, const SeenFile& seen) {
   return seen.version.sealed && platform::sys::UnwrittenSince(platform::sys::VersionOf(st), seen.version.version);
 }
 
-// Whether the file, as lstat shows it, is the one the session holds and holds the bytes it knew in
-// it, though its version moved or tells nothing (FAT through FUSE stamps a file with the time it was
-// renamed, and keeps times too coarse to seal). Read through the session's own hold on it,
-// wherever it stands.
 // The file the session holds, opened anew to read through its hold, wherever it stands now (the
 // hold's own link leads to the very file held); -1 where it holds none or it cannot be read.
 int OpenHeld(const SeenFile& seen) {
@@ -224,6 +220,10 @@ int OpenHeld(const SeenFile& seen) {
               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+// Whether the file, as lstat shows it, is the one the session holds and holds the bytes it knew in
+// it, though its version moved or tells nothing (FAT through FUSE stamps a file with the time it was
+// renamed, and keeps times too coarse to seal). Read through the session's own hold on it,
+// wherever it stands.
 bool HoldsSavedBytes(const struct stat& st, const SeenFile& seen) {
   if (!seen.bytes || static_cast<std::uint64_t>(st.st_size) != seen.bytes->size) return false;
   const int fd = OpenHeld(seen);
@@ -704,8 +704,7 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
   return true;
 }
 
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes,
-                          const KnownVersion& /*written*/) {
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes) {
   const FilePlace& place = save.plan.place;
   if (!save.session || !place.folder) return;
   // Only what the save wrote, checked now that its rename is behind: bytes written into the picture

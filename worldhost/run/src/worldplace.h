@@ -147,12 +147,11 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save);
 // it could not be kept: it stays, and the picture is not written.
 bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
 // After a save wrote the world's picture at its name beside the world (the file open as fd, of the
-// bytes given; written: its version as the save wrote it, before it had its name, which its rename
-// moved since): what it wrote is recorded as the program's picture there, as it left it (its bytes
-// read back, now that the rename is behind), for the session and for the sessions to come. A
-// picture written into since it had its name is the user's, and nothing is recorded.
-void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes,
-                          const platform::sys::KnownVersion& written);
+// bytes given): what it wrote is recorded as the program's picture there, as it left it (its bytes
+// read back and its version taken now that the rename is behind), for the session and for the
+// sessions to come. A picture written into since it had its name is the user's, and nothing is
+// recorded.
+void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
 // Why the world's picture (image: its path) was not put in place, where put says what a file found
 // at its name came to: it stays, not the world's picture, or it is kept where put says (the names
 // changed under the save); and what a file that replaced the picture as it was put came to, said
