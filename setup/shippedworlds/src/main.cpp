@@ -17,7 +17,7 @@
 // a program's own folder that stays, as its program still runs, is named once: "-- Kept FOLDER, a
 // running program's folder".
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -43,12 +43,16 @@ int Usage() {
 int RemoveTemp(const char* folder) {
   if (RSRemoveProgramsTempFiles(folder)) return 0;
   const std::string temp = setup::WithoutSlash(folder);
-  std::set<std::string> programFolders;  // said once each, with what they hold
+  // Each name of the folder judged once, as a program's own folder that stays ("" where it is none):
+  // such a folder is said once, with what it holds.
+  std::map<std::string, std::string> programFolders;
   for (const std::string& leaf : setup::LeavesBelow(temp)) {
     const std::string below = leaf.size() > temp.size() + 1 ? leaf.substr(temp.size() + 1) : "";
     const std::string name = below.substr(0, below.find('/'));
-    if (const std::string what = name.empty() ? "" : RSKeptProgramFolderWhat(temp, name); !what.empty()) {
-      if (programFolders.insert(name).second) std::printf("-- Kept %s/%s, %s\n", temp.c_str(), name.c_str(), what.c_str());
+    const auto [judged, first] = programFolders.try_emplace(name);
+    if (first && !name.empty()) judged->second = RSKeptProgramFolderWhat(temp, name);
+    if (const std::string& what = judged->second; !what.empty()) {
+      if (first) std::printf("-- Kept %s/%s, %s\n", temp.c_str(), name.c_str(), what.c_str());
       continue;
     }
     const std::string what = RSUnmarkedProcessFolderWhat(temp, leaf);
