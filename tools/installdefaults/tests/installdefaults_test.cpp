@@ -192,6 +192,15 @@ TEST_F(InstallDefaults, FilesAnotherUserPutBesideTheStoreAreNeverUsed) {
   }
 }
 
+// The lines of text, each without its newline.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
 // scripts/talvo.sh as a user runs it, from a copy in scratch whose dependency and build steps are
 // stood in for by steps that find nothing to do: it installs the build into prefix under the umask
 // given, as the user given (else as this process), with no display (so that it ends by rendering the
@@ -203,9 +212,8 @@ struct ScriptRun {
   // What it said but for the lines of the files the install copied, for messages.
   std::string Told() const {
     std::string told;
-    size_t start = 0;
-    for (size_t end = said.find('\n'); end != std::string::npos; start = end + 1, end = said.find('\n', start))
-      if (said.compare(start, 3, "-- ") != 0) told += said.substr(start, end + 1 - start);
+    for (const std::string& line : LinesOf(said))
+      if (line.compare(0, 3, "-- ") != 0) told += line + "\n";
     return told;
   }
 };
@@ -366,15 +374,6 @@ TEST(TalvoScript, EveryFileOfTheInstallIsTheUsersAloneWhereTheFolderAboveGivesAT
     EXPECT_TRUE(open.empty()) << open.size() << " of " << judged << " may be changed by others:\n" << testing::PrintToString(open);
     for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
   }
-}
-
-// The lines of text, each without its newline.
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
-    lines.push_back(text.substr(start, end - start));
-  return lines;
 }
 
 // A user who changed the default world runs scripts/talvo.sh again. It once printed some 150 of
