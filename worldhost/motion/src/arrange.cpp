@@ -199,7 +199,6 @@ int CRSector::SEPlaceGroup(CRItem* group, tagRoomSlot* slot) {
   if (!placed) {
     // Back where the group stood, frames and footprints included.
     SERevertGroupPoses(group);
-    ForGroupMembers(group, [this](CRItem* i) { return i->ITRevertToCommitted(floorFootprint.get()), 1; });
     return 0;
   }
   SECommitGroupPoses(group);

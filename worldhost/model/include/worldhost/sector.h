@@ -265,7 +265,7 @@ class CRSector {
   // pose (a fixed one at its home pose), frames and footprints rebuilt.
   int SERestartGroup(CRItem* group);
   int SECommitGroupPoses(CRItem* group);
-  int SERevertGroupPoses(CRItem* group);  // frames stay where they are
+  int SERevertGroupPoses(CRItem* group);  // each home, drawn there (ITRevertToHome)
   int SEMarkGroupArranged(CRItem* group);
 
   // ---- group files (groupfile.cpp): the group item at the origin, members relative to it
