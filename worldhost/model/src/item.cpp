@@ -101,7 +101,7 @@ int CRItem::ITInitialise(int parentFrame) {
   motionDirection = {0.0f, 0.0f, 1.0f};
   stepLength = kUserStepLength;
   committedPose = homePose = kDefaultPose;
-  committedClearance = homeClearance = {};
+  committedClearance = {};
   panelSize = {1.0f, 1.0f, 0.0f};
   parentFrameId = parentFrame;
   frameId = meshId = -1;
@@ -123,7 +123,7 @@ int CRItem::ITCreateParts() {
   if (!footprint) return 0;
   footprint->FPInitialise();
   footprint->FPSetClearance(kClearance, -kClearance);
-  committedClearance = homeClearance = ClearanceNow();
+  committedClearance = ClearanceNow();
   for (auto* queue : {&inputQueue, &outputQueue, &heldQueue}) {
     *queue = Make<CRFIFO>();
     if (!*queue) return 0;
@@ -350,12 +350,8 @@ int CRItem::ITGetGroupParentIndex(int* out) {
 
 int CRItem::ITSaveHomePose() {
   homePose = committedPose;
-  homeClearance = committedClearance;
   return 1;
 }
-
-// The footprint is not at the home pose yet: the clearances are those the pose was committed with.
-int CRItem::ITRestoreHomePose() { return CommitPose(homePose, homeClearance); }
 
 int CRItem::ITIsAtHomePose() { return SamePose(committedPose, homePose) ? 1 : 0; }
 

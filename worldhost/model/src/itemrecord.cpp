@@ -233,7 +233,6 @@ int CRItem::ITKeepPlaceOf(const CRItem& before, CRFootPrint* floor) {
   committedPose = before.committedPose;
   committedClearance = ClearanceAt(committedPose, floor);
   homePose = before.homePose;
-  homeClearance = ClearanceAt(homePose, floor);
   ITWrittenChanged();
   return 1;
 }

@@ -145,11 +145,7 @@ int CRSector::SECommitGroupPoses(CRItem* group) {
 
 int CRSector::SERevertGroupPoses(CRItem* group) {
   if (!group) return 0;
-  ForGroupMembers(group, [](CRItem* i) {
-    i->ITRestoreHomePose();
-    i->pose = i->committedPose;
-    return 1;
-  });
+  ForGroupMembers(group, [this](CRItem* i) { return i->ITRevertToHome(floorFootprint.get()), 1; });
   return HasMembers(group) ? 1 : 0;
 }
 

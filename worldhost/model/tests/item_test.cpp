@@ -249,7 +249,7 @@ TEST_F(Item, HomePoseFollowsTheCommittedPose) {
   EXPECT_EQ(item.ITIsAtHomePose(), 1);
   item.committedPose.front.x = 0.5f;
   EXPECT_EQ(item.ITIsAtHomePose(), 0);
-  item.ITRestoreHomePose();
+  item.ITRevertToHome(nullptr);
   EXPECT_EQ(item.committedPose.front.x, 0.0f);
 }
 

@@ -199,7 +199,6 @@ int CRSector::SEPlaceGroup(CRItem* group, tagRoomSlot* slot) {
   if (!placed) {
     // Back where the group stood, frames and footprints included.
     SERevertGroupPoses(group);
-    ForGroupMembers(group, [this](CRItem* i) { return i->ITRevertToCommitted(floorFootprint.get()), 1; });
     return 0;
   }
   SECommitGroupPoses(group);
@@ -293,7 +292,7 @@ int CRSector::SEFindEscapee(int kind) {
 }
 
 int CRSector::SEKeepWithinWalls(CRItem* item) {
-  if (!item || boundsState != 2 || !floorFootprint || floorFootprint->vertexCount < 3) return 0;
+  if (!item || !SEHasOutline()) return 0;
   if (SEIsPointInRoom(&item->pose.position)) return 1;
   D3DVECTOR at = item->pose.position;
   if (!StepIn(*this, &at, item->size / 2.0f) && !StepIn(*this, &at, kLeastClearance)) return 0;

@@ -630,8 +630,10 @@ int ChooseSlide(const D3DVECTOR& requested) {
 
 // ------------------------------------------------------------------------------------ the test
 
+int CRSector::SEHasOutline() { return boundsState == 2 && floorFootprint && floorFootprint->vertexCount >= 3 ? 1 : 0; }
+
 int CRSector::SEIsPointInRoom(const D3DVECTOR* point) {
-  if (!point || boundsState != 2 || !floorFootprint || floorFootprint->vertexCount < 3) return 0;
+  if (!point || !SEHasOutline()) return 0;
   const D3DVECTOR& p = *point;
   if (!(p.x > boundsMin.x && p.x < boundsMax.x && p.z > boundsMin.z && p.z < boundsMax.z &&
         p.y > boundsMin.y && p.y < boundsMax.y))

@@ -35,7 +35,6 @@
 #include "fileowners.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/keptcopy.h"
-#include "platform/sys/lockfolder.h"
 #include "platform/sys/replacefile.h"
 #include "racinguser.h"
 #include "saveplace.h"
@@ -852,12 +851,12 @@ TEST(SaveAccess, AWorldOnFatStampedAnewAsItIsPutInPlaceIsReplacedByTheNextSave) 
   fs::create_directory(worlds);
   const std::string world = (worlds / "world.rwq").string();
   whtest::WriteFile(world, whtest::ReadFile(whtest::DefaultWorld()));
-  const std::string locks = platform::sys::UserLockFolder();
-  ASSERT_FALSE(locks.empty());
+  const std::string turn = whtest::UserSaveTurn();
+  ASSERT_FALSE(turn.empty());
   // The other session's put: its turn, let go once the clock stepped past where the save first waited.
   static whtest::LockHolder* other = nullptr;
   static std::int64_t firstWait = -1;
-  whtest::LockHolder holder(locks + "/save-turn");
+  whtest::LockHolder holder(turn);
   ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
   other = &holder;
   firstWait = -1;

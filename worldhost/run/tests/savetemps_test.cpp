@@ -25,7 +25,6 @@
 
 #include "corekit/talvoinfo.h"
 #include "heldopens.h"
-#include "platform/sys/lockfolder.h"
 #include "platform/sys/replacefile.h"
 #include "support/enginehome.h"
 #include "support/lockholder.h"
@@ -465,10 +464,10 @@ TEST(SaveTemps, AnotherSessionOfTheUsersOwnIsWaitedForHoweverLongItsPutTakes) {
   constexpr std::chrono::milliseconds kOtherPut{200};
   const fs::path folder = whtest::FreshFolder("ownturn");
   const std::string world = WorldIn(folder);
-  const std::string locks = platform::sys::UserLockFolder();
-  ASSERT_FALSE(locks.empty());
+  const std::string turn = whtest::UserSaveTurn();
+  ASSERT_FALSE(turn.empty());
   static whtest::LockHolder* other = nullptr;
-  whtest::LockHolder holder(locks + "/save-turn");
+  whtest::LockHolder holder(turn);
   ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
   other = &holder;
   {
@@ -496,9 +495,9 @@ TEST(SaveTemps, AHungHoldOfTheUsersTurnDelaysAFileSaveFiveSecondsAtMostInAll) {
   constexpr std::chrono::seconds kMostWait{5};
   const fs::path folder = whtest::FreshFolder("hungturn");
   const std::string world = WorldIn(folder);
-  const std::string locks = platform::sys::UserLockFolder();
-  ASSERT_FALSE(locks.empty());
-  whtest::LockHolder holder(locks + "/save-turn");
+  const std::string turn = whtest::UserSaveTurn();
+  ASSERT_FALSE(turn.empty());
+  whtest::LockHolder holder(turn);
   ASSERT_TRUE(holder.Holding()) << "the user's turn was not taken";
   SavesWhileHeld(holder, world, 2, kMostWait);
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/sys/lockfolder.h"
+
 namespace whtest {
 
 LockHolder::LockHolder(const std::string& path) {
@@ -35,6 +37,11 @@ bool LockHolder::Release() {
   int status = -1;
   if (holder_ <= 0 || waitpid(std::exchange(holder_, -1), &status, 0) < 0) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string UserSaveTurn() {
+  const std::string locks = platform::sys::UserLockFolder();
+  return locks.empty() ? "" : locks + "/save-turn";
 }
 
 }  // namespace whtest

@@ -26,4 +26,8 @@ class LockHolder {
   bool holding_ = false;
 };
 
+// The lock by which the user's own sessions take turns to put their saves in place, for a holder to
+// hold as another session of theirs does; "" where the user has no lock folder.
+std::string UserSaveTurn();
+
 }  // namespace whtest

@@ -214,8 +214,7 @@ class CRItem {
   int ITCheckIntegrity(char* message, FILE* log);
 
   // ---- poses kept by the item
-  int ITSaveHomePose();     // the committed pose and its clearances become the home pose's
-  int ITRestoreHomePose();  // the home pose is committed with its clearances (the frame stays)
+  int ITSaveHomePose();
   int ITIsAtHomePose();
 
   // ---- versions
@@ -289,8 +288,9 @@ class CRItem {
   int ITFillRecordPose(CItemProp* record);
   int ITSetPoseFromRecord(const CItemProp* record);
   // The item stands committed where `before` did, with its home pose: a replacement whose
-  // statements run on from where the old item's left it. The clearances at each are its own there
-  // (its size or shape may not be the old item's), as a load that finds it there builds them.
+  // statements run on from where the old item's left it. The clearances committed are its own there
+  // (its size or shape may not be the old item's), as a load that finds it there builds them; it
+  // takes its own at home when it goes back there (ITRevertToHome).
   int ITKeepPlaceOf(const CRItem& before, CRFootPrint* floor);
   int ITCopyLaunchFields(const CItemProp* record);
   int ITExpandPathTokens(const char* token, const char* folder);
@@ -342,9 +342,6 @@ class CRItem {
   // a move not committed (a statement's, which no save keeps) changes nothing of its file.
   tagItemClearance committedClearance;
   tagItemPose homePose;                 // where recovery returns the item
-  // The clearances committed with the home pose: a pose goes home with its own, never with those
-  // of a place it was tried at since (what a load builds there is what its block writes).
-  tagItemClearance homeClearance;
   D3DVECTOR panelSize;                  // of a wall, floor or ceiling panel
   int32_t parentFrameId;                // the scene frame the item's frame hangs under
   int32_t frameId;                      // -1 while the item has no frame

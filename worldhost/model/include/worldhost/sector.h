@@ -151,6 +151,8 @@ class CRSector {
   // Crossing into another room queues command 47 for the item.
   int SECollide(CRItem* item, CRSector* firstRoom, D3DVECTOR* move, int count, int flags);
   int SEIsPointInRoom(const D3DVECTOR* point);
+  // 1 when the room has the complete outline and bounds that SEIsPointInRoom judges by.
+  int SEHasOutline();
   int SESendCollisionEvent(CRItem* item, int impact);
   int SESetContact(CRItem* item, CRItem* other, int state);
   int SEPlayStepSound(CRItem* item);
@@ -265,7 +267,7 @@ class CRSector {
   // pose (a fixed one at its home pose), frames and footprints rebuilt.
   int SERestartGroup(CRItem* group);
   int SECommitGroupPoses(CRItem* group);
-  int SERevertGroupPoses(CRItem* group);  // frames stay where they are
+  int SERevertGroupPoses(CRItem* group);  // each home, drawn there (ITRevertToHome)
   int SEMarkGroupArranged(CRItem* group);
 
   // ---- group files (groupfile.cpp): the group item at the origin, members relative to it
