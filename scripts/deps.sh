@@ -17,8 +17,11 @@ for p in "${packages[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # A locale with a decimal comma, so the tests can show that files keep a decimal point under it.
+# The whole list is read before it is searched: grep -q ends at the first match, and a locale that
+# still had lines to write would end on SIGPIPE, which pipefail would take for the locale missing.
 locale_missing=false
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then locale_missing=true; fi
+locales=$(locale -a 2>/dev/null || true)
+if ! grep -qi '^de_DE\.utf-\?8$' <<<"$locales"; then locale_missing=true; fi
 [ ${#missing[@]} -gt 0 ] || [ "$locale_missing" = true ] || exit 0
 
 # What is missing is root's to install: run as root, or through sudo; without sudo, the commands to

@@ -31,7 +31,12 @@ for p in "$@"; do
 done
 exit $known'
 stub id '[ "$1" = -u ] && echo "$FAKE_UID"'
-stub locale 'if [ "$FAKE_LOCALE" = yes ]; then printf "C\nC.utf8\nde_DE.utf8\nPOSIX\n"; else printf "C\nPOSIX\n"; fi'
+# locale -a as on a machine with many locales: the list written a line at a time, far more of it
+# after de_DE than a pipe holds, so that a reader that stops at the match ends it on SIGPIPE.
+stub locale 'printf "C\nC.utf8\n"
+[ "$FAKE_LOCALE" != yes ] || printf "de_DE.utf8\n"
+for ((i = 0; i < 10000; ++i)); do printf "xx_XX%05d.utf8\n" "$i"; done
+printf "POSIX\n"'
 stub apt-get 'echo "apt-get $*" >>"$ASKED"'
 stub locale-gen 'echo "locale-gen $*" >>"$ASKED"'
 failed=0
