@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/sys/knownversion.h"
+#include "platform/sys/readlease.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
 #include "savenames.h"
@@ -167,19 +168,28 @@ KeepResult PlaceCopy(const HeldFolder& folder, const std::string& temp, const Fi
         // No rename that spares a name: the name as it was looked at.
         if (RenameUnsupported(errno) && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0) break;
         return dropped(Failed(errno));
-      case AtCopy::kGivesWay:
+      case AtCopy::kGivesWay: {
+        // A file that gives way is held by a read lease from its judging until it is gone: judged
+        // again once the lease stands, so that a write before it shows, and one after it is told.
+        ReadLease lease;
+        if (S_ISREG(there.st.st_mode)) {
+          lease = ReadLease::At(dir, copy);
+          struct stat leased {};
+          if (lease.Fd() >= 0 && (fstat(lease.Fd(), &leased) != 0 || !SameAsJudged(leased, there.st))) continue;
+        }
         if (renameat2(dir, temp.c_str(), dir, copy.c_str(), RENAME_EXCHANGE) == 0) {
           // What came out under the temporary name gave way, unless it changed since it was judged
-          // (the swap itself moved the time it was changed): then it is kept, under a numbered name
-          // where one is free, else where it is.
+          // (the swap itself moved the time it was changed) or someone opened it for writing
+          // meanwhile: then it is kept, under a numbered name where one is free, else where it is.
           struct stat out {};
           if (fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) break;
-          if (SameAsJudgedThroughOwnSteps(out, there.st)) unlinkat(dir, temp.c_str(), 0);
+          if (SameAsJudgedThroughOwnSteps(out, there.st) && !lease.Written()) unlinkat(dir, temp.c_str(), 0);
           else MoveToFreeName(folder, temp, leaf, kFirstNumbered, earlierKeptAs);
           break;
         }
         if (RenameUnsupported(errno) && renameat(dir, temp.c_str(), dir, copy.c_str()) == 0) break;
         return dropped(Failed(errno));
+      }
     }
     SyncFolder(folder);
     return Kept(placed);

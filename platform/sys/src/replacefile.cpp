@@ -21,6 +21,7 @@
 #include "platform/sys/lockfolder.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
+#include "platform/sys/readlease.h"
 #include "platform/sys/savetarget.h"
 #include "pathparts.h"
 #include "savenames.h"
@@ -224,6 +225,9 @@ int MakeNamed(const HeldFolder& folder, const std::string& prefix, const SaveTar
 // save's own name, the mark of a save's own file at that name: a save killed with it there leaves
 // nothing the next save's leftover rule would spare, and while the save runs no other save's rule
 // takes it. The mark goes as the file is let go. A file this user cannot open, no rule can open.
+// From before it is judged until it is let go, the file is held by a read lease as well, so that
+// a writer meanwhile is known whatever times it gives the file: a file written into so, or held
+// open for writing, is kept, never removed (where no lease can be had, the judgement alone holds).
 class FoundFile {
  public:
   FoundFile() = default;
@@ -237,7 +241,9 @@ class FoundFile {
     Release();
     fd_ = OpenRegularAt(dir, name, kAnySize);
     struct stat st {};
+    if (fd_ >= 0) lease_ = ReadLease(fd_);
     if (fd_ >= 0 && (flock(fd_, kHeldBySave) != 0 || fstat(fd_, &st) != 0)) {
+      lease_.Release();
       close(fd_);
       fd_ = -1;
     }
@@ -257,11 +263,17 @@ class FoundFile {
     asTaken.st_ctim = st_.st_ctim;
     return expected(asTaken);
   }
+  // Whether the file as it stands now (st) is the one held, and someone opened it for writing
+  // since it was taken, or held it open so then: its lease tells.
+  bool Written(const struct stat& st) const {
+    return fd_ >= 0 && IdentityOf(st) == IdentityOf(st_) && lease_.Written();
+  }
 
  private:
   void Release() {
     if (fd_ < 0) return;
     if (marked_) Unmark(fd_);
+    lease_.Release();  // a writer the kernel held goes on, into the file as it now stands
     close(fd_);
     fd_ = -1;
     marked_ = false;
@@ -269,6 +281,7 @@ class FoundFile {
   int fd_ = -1;
   bool marked_ = false;
   struct stat st_ {};  // the file held, as it stood when taken
+  ReadLease lease_;
 };
 
 // A save's turn to put a file in place in a folder: first the user's own turn (kOwnTurnFile), then
@@ -362,26 +375,39 @@ void KeepWhatCame(const HeldFolder& folder, const std::string& at, const std::st
   if (!MoveAside(folder, at, to, &result->cameAs) && at != to) result->cameAs = at;
 }
 
+// A lease on the save's new file, open as written, where the save holds it read-only: a writer of
+// its own would refuse every lease, and tell nothing of anyone else.
+ReadLease NewFileLease(int written) {
+  const int flags = fcntl(written, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? ReadLease(written) : ReadLease();
+}
+
 // The new file, gone back to from after standing at the name a moment: where someone wrote into it
-// there (it is not as it was made), what they wrote is theirs, kept beside the name and said, never
-// dropped with the save's file.
+// there (it is not as it was made, or its lease tells of a writer), what they wrote is theirs, kept
+// beside the name and said, never dropped with the save's file.
 void KeepWrittenNewFile(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
-                        const struct stat& made, PutResult* result) {
+                        const struct stat& made, const ReadLease& lease, PutResult* result) {
   struct stat now {}, there {};
   // Its own swaps moved the time it was changed.
-  if (fstat(written, &now) != 0 || SameAsJudgedThroughOwnSteps(now, made)) return;
+  if (fstat(written, &now) != 0 || (SameAsJudgedThroughOwnSteps(now, made) && !lease.Written())) return;
   if (fstatat(folder.Fd(), from.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !(IdentityOf(there) == IdentityOf(now)))
     return;
   Unmark(written);  // no save's leftover
   if (!MoveAside(folder, from, to, &result->writtenAs)) result->writtenAs = from;
 }
 
+// The file found at the name, kept beside it or left there: which it is, whose and what, for the caller.
+void NoteFound(const struct stat& st, PutResult* result) {
+  result->keptFile = IdentityOf(st);
+  result->keptOwner = st.st_uid;
+  result->keptType = st.st_mode & S_IFMT;
+}
+
 // A file not expected at the name that stays there: whose and what it is, and why, for the caller.
 void LeftAlone(const struct stat& st, int error, PutResult* result) {
   result->leftAlone = true;
   result->error = error;
-  result->keptOwner = st.st_uid;
-  result->keptType = st.st_mode & S_IFMT;
+  NoteFound(st, result);
 }
 
 // Whether a swap that a rename refused failed for what stands at the name: a file another user
@@ -454,6 +480,20 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
 
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd) { RemoveOwn(folder.Fd(), leaf, fd); }
 
+int ReadOnlyHold(int fd) {
+  const int held = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (held < 0) return -1;
+  struct stat a {}, b {};
+  // The very file, locked as the save's own before the writable descriptor goes with its lock.
+  if (fstat(fd, &a) != 0 || fstat(held, &b) != 0 || !(IdentityOf(a) == IdentityOf(b)) || flock(held, kHeldBySave) != 0) {
+    const int error = errno ? errno : EIO;
+    close(held);
+    errno = error;
+    return -1;
+  }
+  return held;
+}
+
 void DropUnputFile(const HeldFolder& folder, const std::string& from, int written, const PutResult& result) {
   if (result.writtenAs.empty()) DropNewFile(folder, from, written);
 }
@@ -490,7 +530,8 @@ std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, co
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
-                     const std::function<bool(const struct stat&)>& expected, AtName unexpected) {
+                     const std::function<bool(const struct stat&)>& expected, AtName unexpected,
+                     const std::function<bool(const struct stat&)>& keptBeside) {
   const int dir = folder.Fd();
   const char* fromName = from.c_str();
   const char* toName = to.c_str();
@@ -512,7 +553,17 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     return result;
   };
   const PutTurn turn(folder);
+  const ReadLease newFile = NewFileLease(written);
   FoundFile found;  // what stands at to, held while the swap may bring it to from
+  // Whether the file found, as it stands now (st), goes from the name: a plain file expected there,
+  // unless someone opened it for writing as the save took it and the caller keeps it under no other
+  // name that holds what they write (said in foundWritten either way).
+  const auto goes = [&](const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || !found.Expected(st, expected)) return false;
+    if (!found.Written(st)) return true;
+    result.foundWritten = true;
+    return keptBeside && keptBeside(st);
+  };
   for (int tries = 0; tries < kPutTries; ++tries) {
     found.Take(dir, toName, from, expected);
     // A file to stay, judged so as it stands at the name, stays without a swap: one would show the
@@ -527,13 +578,13 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       if (!holdsWritten()) {
         PutBack(dir, fromName, toName);
         KeepWhatCame(folder, from, to, ours, &result);
-        KeepWrittenNewFile(folder, from, to, written, made, &result);
+        KeepWrittenNewFile(folder, from, to, written, made, newFile, &result);
         result.replaced = true;
         return result;
       }
       struct stat old {};
       if (fstatat(dir, fromName, &old, AT_SYMLINK_NOFOLLOW) != 0) return put();  // someone removed it meanwhile
-      if (S_ISREG(old.st_mode) && found.Expected(old, expected)) {
+      if (goes(old)) {
         unlinkat(dir, fromName, 0);
         return put();
       }
@@ -541,15 +592,14 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       // it goes back to its own name, and a file that came there meanwhile comes out in the new
       // file's place, kept as any file that took it is.
       if (unexpected == AtName::kKeepAside && MoveAside(folder, from, to, &result.keptAs)) {
-        result.keptOwner = old.st_uid;
-        result.keptType = old.st_mode & S_IFMT;
+        NoteFound(old, &result);
         return put();
       }
       const int error = unexpected == AtName::kKeepAside ? errno : 0;
       if (PutBack(dir, fromName, toName)) {
         LeftAlone(old, error, &result);
         KeepWhatCame(folder, from, to, ours, &result);
-        KeepWrittenNewFile(folder, from, to, written, made, &result);
+        KeepWrittenNewFile(folder, from, to, written, made, newFile, &result);
         return result;
       }
       // Not back either: the names changed under the save meanwhile. The file found is kept aside
@@ -558,8 +608,7 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
       struct stat still {};
       if (fstatat(dir, fromName, &still, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(still) == IdentityOf(old)) {
         if (!MoveAside(folder, from, to, &result.keptAs)) result.keptAs = from;
-        result.keptOwner = old.st_uid;
-        result.keptType = old.st_mode & S_IFMT;
+        NoteFound(old, &result);
       }
       if (holdsWritten()) return put();
       result.error = error ? error : EBUSY;
@@ -594,14 +643,12 @@ PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const st
     }
     // No rename that swaps or spares names: what stands there is judged first, then replaced.
     struct stat there {};
-    if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !(S_ISREG(there.st_mode) && found.Expected(there, expected))) {
+    if (fstatat(dir, toName, &there, AT_SYMLINK_NOFOLLOW) == 0 && !goes(there)) {
       if (unexpected == AtName::kLeaveAlone || !KeepUnderFreeName(folder, to, &result.keptAs)) {
         LeftAlone(there, unexpected == AtName::kLeaveAlone ? 0 : errno, &result);
         return result;
       }
-      result.keptOwner = there.st_uid;
-      result.keptType = there.st_mode & S_IFMT;
+      NoteFound(there, &result);
     }
     if (renameat(dir, fromName, dir, toName) != 0) break;
     if (holdsWritten()) return put();

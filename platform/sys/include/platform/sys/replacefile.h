@@ -112,7 +112,8 @@ struct PutResult {
                            // put: as asked (AtName::kLeaveAlone), or where it could not be kept (error
                            // says why)
   std::string keptAs;      // the name the file found is kept under beside it, where it is not there
-  uid_t keptOwner = uid_t(-1);  // whose the file found is
+  FileIdentity keptFile;        // which file the file found is (kept or left alone)
+  uid_t keptOwner = uid_t(-1);  // whose it is
   mode_t keptType = 0;          // and what it is (S_IFREG, S_IFLNK, ...)
   bool replaced = false;   // another file took the new one's place as it was put (not put)
   std::string cameAs;      // the name that file is kept under beside it, where it is not at the name
@@ -121,6 +122,10 @@ struct PutResult {
   std::string writtenAs;   // not put, the new file went back from the name where it stood a moment,
                            // and someone wrote into it there: it is theirs now, kept under this name
                            // (DropUnputFile leaves it)
+  bool foundWritten = false;  // the file expected at the name, which the save would have taken from
+                              // it, was opened for writing as the save ran (or held open so): it is
+                              // kept under keptAs, or stays (leftAlone), or, where the caller keeps
+                              // it under another name, went from this name alone
 };
 // What becomes of a file that stands at the name, where the caller does not expect it.
 enum class AtName { kKeepAside, kLeaveAlone };
@@ -141,8 +146,21 @@ enum class AtName { kKeepAside, kLeaveAlone };
 // through FUSE) what stands at `to` is judged just before a plain rename. Afterwards `to` must hold
 // the file written: if another file took its place, that is said (replaced). Put in place, the new
 // file bears no save's mark.
+// The file found is held by a read lease (readlease.h) from before it is judged until it is
+// removed or kept: one that someone opened for writing meanwhile, or held open so, is not removed
+// but kept as any unexpected file is (foundWritten says so), unless keptBeside(its lstat) says the
+// caller keeps it under another name already (a hard link), which holds what they write. So is the
+// new file, where the caller holds it read-only (ReadOnlyHold): a writer into it as it stood at the
+// name a moment is known whatever times they gave it.
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,
-                     const std::function<bool(const struct stat&)>& expected, AtName unexpected);
+                     const std::function<bool(const struct stat&)>& expected, AtName unexpected,
+                     const std::function<bool(const struct stat&)>& keptBeside = {});
+
+// A save's new file, written whole, held read-only from then on: a new read-only descriptor of the
+// file open as fd, locked as the save's own as MakeNewFile's is, for the caller to use in fd's place
+// once it closed fd. No descriptor of the program's own may then write the file, so that a lease on
+// it tells of anyone else's writes. -1, with errno, where it cannot be had (no /proc): fd will do.
+int ReadOnlyHold(int fd);
 // After a put that did not put the new file (open as written) in place: removes it from `from`
 // (DropNewFile), unless someone wrote into it as it stood at the name and it is kept as theirs
 // (result.writtenAs).
