@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/sys/replacefile.h"
+
 namespace {
 
 constexpr std::size_t kWriteBuffer = 65536;
@@ -39,7 +41,19 @@ WHSaveStream::WHSaveStream(int fd) : written_{fd, 0}, buffer_(kWriteBuffer) {
 
 WHSaveStream::~WHSaveStream() { Close(); }
 
+void WHSaveStream::HoldReadOnly() {
+  if (!file_) return;
+  const int held = platform::sys::ReadOnlyHold(written_.fd);
+  if (held < 0) return;
+  std::fclose(file_);  // closes the writable descriptor
+  file_ = nullptr;
+  written_.fd = held;
+  readOnly_ = true;
+}
+
 void WHSaveStream::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  if (readOnly_) close(written_.fd);
+  readOnly_ = false;
 }

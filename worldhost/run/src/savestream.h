@@ -15,6 +15,12 @@ class WHSaveStream {
   WHSaveStream& operator=(const WHSaveStream&) = delete;
 
   FILE* File() const { return file_; }
+  // The descriptor of the file written: fd, or the read-only one HoldReadOnly took.
+  int Fd() const { return written_.fd; }
+  // Once the file is written whole (flushed): holds it read-only from then on
+  // (platform::sys::ReadOnlyHold), the writable descriptor closed with the stream, so that no
+  // descriptor of the save's own may write it. Where none can be had, the stream stays as it is.
+  void HoldReadOnly();
   void Close();
 
  private:
@@ -25,4 +31,5 @@ class WHSaveStream {
   Written written_;
   std::vector<char> buffer_;
   FILE* file_ = nullptr;
+  bool readOnly_ = false;  // written_.fd is the read-only hold, the stream gone
 };

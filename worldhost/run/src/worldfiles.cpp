@@ -814,7 +814,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   std::string temp;
   const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp);
   WHSaveStream file(fd);
-  const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, fd); };
+  const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, file.Fd()); };
   if (!file.File()) {
     const int error = errno;
     if (fd >= 0) {
@@ -843,17 +843,21 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
+  // Written whole: from here on the save holds its file read-only, so that no descriptor of its own
+  // may write it, and the lease on it as it is put tells of anyone else's writes.
+  file.HoldReadOnly();
+  const int held = file.Fd();
   // The file as written, known before it has its name: what is written into it later is not the
   // save's.
   platform::sys::KnownVersion asWritten;
-  if (!platform::sys::SealOwnFile(fd, &asWritten)) {
+  if (!platform::sys::SealOwnFile(held, &asWritten)) {
     const int error = errno;
     dropTemp();
     WHSetInfoMessage(kMsgNotSaved, WHFileFailure(target, error).c_str());
     return 2;
   }
   // A file the next load would refuse never takes the old one's place: what was written is read
-  // back through the descriptor that wrote it, as the load reads it, and judged by the load's rules;
+  // back through the save's own descriptor of it, as the load reads it, and judged by the load's rules;
   // the user's world is hashed in that same read (the engine's own files need no record).
   corekit::SavedRecordReading reading(session ? corekit::SavedRecordReading::Keep::kBytes
                                              : corekit::SavedRecordReading::Keep::kNo);
@@ -861,7 +865,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   if (session)
     hashed = [&reading](std::uint64_t at, const char* piece, std::size_t size) { reading.Take(at, piece, size); };
   if (const std::string refusal =
-          RefusalOf(platform::sys::StreamFromStart(fd, corekit::kMostWorldFileBytes, std::move(hashed)));
+          RefusalOf(platform::sys::StreamFromStart(held, corekit::kMostWorldFileBytes, std::move(hashed)));
       !refusal.empty()) {
     dropTemp();
     WHSetInfoMessage(kMsgNotSaved, (target + ": its next load would refuse " + refusal).c_str());
@@ -870,7 +874,7 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   // Its bytes as the version known holds them, by which the session still knows the file where the
   // file system stamps it anew as it is put in place.
   const std::optional<corekit::SavedRecord> bytes =
-      session ? BytesAsKnown(fd, asWritten, reading) : std::nullopt;
+      session ? BytesAsKnown(held, asWritten, reading) : std::nullopt;
   // What a load could not read whole survives the save: the file is kept before it is replaced,
   // once the new one is written whole (a save that fails keeps nothing, and needs nothing kept).
   WHKeepBeforeSave(save);
@@ -878,16 +882,16 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   // own; renamed while still open, so that its lock tells another save that this ".wsv" is no
   // leftover. Afterwards the name must hold the file written.
   const platform::sys::PutResult put =
-      platform::sys::PutInPlace(folder, temp, leaf, fd, save.replaces, platform::sys::AtName::kKeepAside);
+      platform::sys::PutInPlace(folder, temp, leaf, held, save.replaces, platform::sys::AtName::kKeepAside, save.keptBeside);
   if (!put.put) {
-    platform::sys::DropUnputFile(folder, temp, fd, put);
+    platform::sys::DropUnputFile(folder, temp, held, put);
     std::string cause = WHFoundFileCause(save, put);
     if (cause.empty()) cause = WHFileFailure(target, put.error ? put.error : EIO);
     WHSetInfoMessage(kMsgNotSaved, cause.c_str());
     return 2;
   }
   platform::sys::SyncFolder(folder);
-  WHNoteSaveReplaced(native, save, fd, reading.Kept(), bytes, put);
+  WHNoteSaveReplaced(native, save, held, reading.Kept(), bytes, put);
   file.Close();
   if (saved) *saved = std::move(save);
   return 1;
@@ -944,7 +948,7 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
   const platform::sys::HeldFolder& folder = *save.plan.place.folder;
   const std::string leaf = WHPictureName(save.plan.place.leaf);
   const std::string image = WHPictureName(save.plan.file);
-  const WHPictureThere there = WHJudgePicture(save);
+  WHPictureThere there = WHJudgePicture(save);
   if (*why = there.stays; !why->empty()) return false;
   std::vector<char> bytes;
   if (!CaptureView(world, &bytes, why)) {
@@ -964,25 +968,32 @@ bool SaveWorldPicture(CRWorld& world, const WHWorldSave& save, std::string* why)
     if (n > 0) at += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
+  // Written whole, it is held read-only from here on, as the world's file is.
+  int held = fd;
+  if (const int readOnly = ok ? platform::sys::ReadOnlyHold(fd) : -1; readOnly >= 0) {
+    close(fd);
+    held = readOnly;
+  }
   // A picture of the user's at the name is kept before the world's replaces it, or left as it is;
   // a save that wrote no picture keeps nothing.
   std::string notKept;
   const bool keptOrNone = !ok || WHKeepPicture(save, there, &notKept);
   platform::sys::PutResult put;
   if (ok && keptOrNone)
-    put = platform::sys::PutInPlace(folder, temp, leaf, fd, there.goes, platform::sys::AtName::kLeaveAlone);
+    put = platform::sys::PutInPlace(folder, temp, leaf, held, there.goes, platform::sys::AtName::kLeaveAlone,
+                                    there.keptBeside);
   if (put.put) {
     platform::sys::SyncFolder(folder);
-    WHNotePictureWritten(save, fd, bytes);
+    WHNotePictureWritten(save, held, bytes);
   } else {
     const int error = errno;
-    platform::sys::DropUnputFile(folder, temp, fd, put);
+    platform::sys::DropUnputFile(folder, temp, held, put);
     // Where a file that stood at the picture's name, or came there as the picture was put, is now
     // is said as well.
-    const std::string cause = keptOrNone ? WHPictureFoundFileCause(image, put) : notKept;
+    const std::string cause = keptOrNone ? WHPictureFoundFileCause(image, there, put) : notKept;
     *why = cause.empty() ? WHFileFailure(image, put.error ? put.error : error ? error : EIO) : cause;
   }
-  close(fd);
+  close(held);
   return put.put;
 }
 

@@ -193,6 +193,22 @@ FilePlace PictureBeside(const FilePlace& world) { return {world.folder, WHPictur
 // The copy's name beside the world at a place.
 FilePlace CopyBeside(const FilePlace& world) { return {world.folder, platform::sys::KeptCopyName(world.leaf)}; }
 
+// Whether the save under way at the place kept the file (as lstat shows it) as "<name>~" by a
+// link: that file is the copy itself.
+bool KeptByLink(const FilePlace& place, const struct stat& st) {
+  const std::optional<Pending>& pending = TheSession().pending;
+  return pending && pending->place.SameAs(place) && pending->kept && pending->copy == IdentityOf(st);
+}
+
+// Whether "<name>~" beside the world at the place holds the file (as lstat shows it) still: what
+// is written into it, it holds too.
+bool CopyHolds(const FilePlace& place, const struct stat& st) {
+  const FilePlace copy = CopyBeside(place);
+  struct stat there {};
+  return fstatat(copy.folder->Fd(), copy.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         IdentityOf(there) == IdentityOf(st) && there.st_uid == st.st_uid;
+}
+
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
 std::optional<OwnedFile> UsersPictureAt(const FilePlace& world, const std::optional<SavedRecord>& written) {
@@ -317,6 +333,20 @@ std::string WrittenIntoTheNewFile(const std::string& file, const platform::sys::
 // What the user is told of a file of theirs at the picture's name that is not the world's picture.
 std::string NotTheWorldsPicture(const std::string& image) {
   return image + ": not this world's picture; it stays as it is";
+}
+
+// What the file found at the world's name, which the save kept beside it or left there (put), is to
+// the session that knew the place as before (known): the file its last save wrote there, written
+// into since; either, opened for writing by another program as the save replaced it; or the file
+// it loaded, no longer held by the copy kept of it as the save began. Said as what follows the world's path (file), which what
+// became of it follows in turn; "" for any other file, which is said by what it is.
+std::string KnownFileFound(const std::string& file, const FilePlace& place, const KnownPlace& known,
+                           const platform::sys::PutResult& put) {
+  if (!(put.keptFile == known.file.file) || put.keptOwner != known.file.owner) return "";
+  if (put.foundWritten) return " was opened for writing by another program as this save replaced it";
+  if (known.saved) return " was changed by another program since it was saved here";
+  return ", as this session loaded it, is no longer held by " + Beside(file, CopyName(place)) +
+         " (removed or replaced meanwhile)";
 }
 
 // What stands at the name in place of the file that was loaded.
@@ -493,13 +523,19 @@ WHWorldSave WHPlanWorldSave(const std::string& name, bool session) {
   platform::sys::PlanGrant(plan, known && known->file.owner == geteuid() ? known->file.grant : std::nullopt);
   if (!plan.Allowed()) return save;
   if (known) {
-    // The file the session loaded there, as it stands (its first save keeps it as "<name>~"), or
-    // the file its last save wrote, as that save left it.
+    // The file the session loaded there, as it stands (its first save keeps it as "<name>~": where
+    // it kept it by a link, only while that name holds it still, so that no user's removal of the
+    // copy meanwhile leaves it in no file), or the file its last save wrote, as that save left it.
     const SeenFile file = known->file;
     const bool loaded = !known->saved;
-    save.replaces = [file, loaded](const struct stat& st) {
-      return Is(st, file) && (loaded || Unwritten(st, file) || HoldsSavedBytes(st, file));
+    const FilePlace place = plan.place;
+    save.replaces = [file, loaded, place](const struct stat& st) {
+      if (!Is(st, file)) return false;
+      if (loaded) return !KeptByLink(place, st) || CopyHolds(place, st);
+      return Unwritten(st, file) || HoldsSavedBytes(st, file);
     };
+    // Whatever is written into the file loaded as it goes, its copy holds.
+    save.keptBeside = [place](const struct stat& st) { return KeptByLink(place, st) && CopyHolds(place, st); };
     save.pictureIsTheWorlds = true;
     return save;
   }
@@ -549,14 +585,18 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   if (!done.place.SameAs(place)) done = Pending{.place = place};
   const KnownPlace* there = At(place);
   // For the sessions to come, the copy kept as the save left it (the save's own steps changed its
-  // version): the program's to replace while it stays so.
+  // version): the program's to replace while it stays so. A copy that someone opened for writing
+  // as the save took the file from the world's name (it went as the copy holds it) is theirs.
   KeptCopyAsLeft keptCopy;
   if (done.kept && there) {
     keptCopy = KeptCopyRecord(place, done, *there);
+    if (put.foundWritten && put.keptAs.empty()) keptCopy = {std::nullopt, true};
     if (!keptCopy.record || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *keptCopy.record))
       corekit::ForgetRecord(CopyBeside(place), SavedKind::kCopy);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
+  // What the file found at the name was to the session before this save.
+  const std::string known = there && !put.keptAs.empty() ? KnownFileFound(save.plan.file, place, *there, put) : "";
   Note(KnownPlace{place,
                   Seen(fd, bytes, Written::kBySave, held),
                   there ? there->pictureFound : std::nullopt,
@@ -566,10 +606,12 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   const std::string& file = save.plan.file;
   if (!copyMovedTo.empty()) {
     const std::string copy = CopyName(place);
+    // Where the file loaded was changed since, what the copy holds is said next.
     Tell(corekit::enginemsg::kMsgKeptAside,
          Said(file, "the file at " + copy + " was not the copy this program kept there: it is kept as " +
                         Beside(file, copyMovedTo) +
-                        (done.kept ? ", and " + copy + " holds the file as this session loaded it." : ".")));
+                        (done.kept && !keptCopy.changed ? ", and " + copy + " holds the file as this session loaded it."
+                                                        : ".")));
   }
   if (keptCopy.changed) {
     // As editors warn of a file changed on disk: what it held is the user's, kept, and said at once.
@@ -579,7 +621,11 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
     const std::string whole = file + " " + rest;
     Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest);
   }
-  if (!put.keptAs.empty()) {
+  if (!known.empty()) {
+    const std::string rest = known + ": what it held is kept as " + Beside(file, put.keptAs) + ".";
+    const std::string whole = file + rest;
+    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It" + rest);
+  } else if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
     // stand in its place.
     const std::string where = done.cause.empty() ? " stood in its place, neither loaded nor saved here"
@@ -605,6 +651,13 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
     const std::optional<Pending>& pending = TheSession().pending;
     const bool firstSave = pending && pending->place.SameAs(save.plan.place) && !pending->cause.empty();
     const std::string what = Described(put.keptType, put.keptOwner);
+    const KnownPlace* there = At(save.plan.place);
+    if (const std::string known = there ? KnownFileFound(file, save.plan.place, *there, put) : ""; !known.empty())
+      return file + known + (put.leftAlone ? "; it stays there, as it cannot be kept beside it: " +
+                                          WhyNotAside(put, save.plan.place, file)
+                                    : ": what it held is kept as " + Beside(file, put.keptAs)) +
+             (put.replaced ? "; " + WhatCame(file, put) : "") +
+             (put.writtenAs.empty() ? "" : "; " + WrittenIntoTheNewFile(file, put));
     if (put.leftAlone)
       cause = what + (firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here") +
               "; it stays there, as it cannot be kept beside it: " + WhyNotAside(put, save.plan.place, file);
@@ -673,7 +726,7 @@ WHPictureThere WHJudgePicture(const WHWorldSave& save) {
   return there;
 }
 
-bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why) {
+bool WHKeepPicture(const WHWorldSave& save, WHPictureThere& there, std::string* why) {
   const FilePlace& place = save.plan.place;
   if (!there.keep || !place.folder) return true;
   const FilePlace picture = PictureBeside(place);
@@ -695,6 +748,17 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
     *why = Said(image, "it could not be kept beside it (" + cause + "); it stays as it is");
     return false;
   }
+  // Kept by a link: the file goes from the picture's name only while the name it is kept under
+  // holds it still, whatever the user did with that name meanwhile; what is written into it as it
+  // goes, that name holds.
+  there.keptAs = keptAs;
+  const auto keptThere = [folder = place.folder, keptAs](const struct stat& st) {
+    struct stat kept {};
+    return fstatat(folder->Fd(), keptAs.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(kept) == IdentityOf(st) &&
+           kept.st_uid == st.st_uid;
+  };
+  there.goes = [goes = there.goes, keptThere](const struct stat& st) { return goes(st) && keptThere(st); };
+  there.keptBeside = keptThere;
   const KnownPlace* known = At(place);
   const bool found = known && known->pictureFound && known->pictureFound->file == *there.keep;
   Tell(corekit::enginemsg::kMsgPictureKept,
@@ -717,8 +781,17 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
     corekit::ForgetRecord(PictureBeside(place), SavedKind::kPicture);
 }
 
-std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put) {
-  std::string cause = put.leftAlone        ? NotTheWorldsPicture(image)
+std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThere& there,
+                                    const platform::sys::PutResult& put) {
+  // The file found as the save judged it: written into since, or no longer kept where it was.
+  const bool judged = put.leftAlone && (put.foundWritten || (there.keep && put.keptFile == *there.keep));
+  std::string stays = NotTheWorldsPicture(image);
+  if (judged && put.foundWritten)
+    stays = image + ": it was opened for writing by another program as the save replaced it; it stays as it is";
+  else if (judged && !there.keptAs.empty())
+    stays = image + ": it is no longer kept as " + Beside(image, there.keptAs) +
+            " (removed or replaced meanwhile); it stays as it is";
+  std::string cause = put.leftAlone        ? stays
                       : put.keptAs.empty() ? ""
                                            : image + ": the file that stood there is kept as " + Beside(image, put.keptAs);
   if (put.replaced) cause = image + ": " + WhatCame(image, put) + (cause.empty() ? "" : "; " + cause);

@@ -101,6 +101,8 @@ struct WHWorldSave {
   platform::sys::SaveTarget plan;
   bool session = false;  // a save of the user's world: the session learns from it, and keeps
   std::function<bool(const struct stat&)> replaces;  // what may go from the world's name
+  std::function<bool(const struct stat&)> keptBeside;  // what goes from it kept under another name
+                                                       // that holds whatever is written into it
   bool pictureIsTheWorlds = false;  // the picture's name beside it is the world's picture's
 };
 // Plans the save of a world under name (native). session: a save of the user's world, which the
@@ -139,13 +141,16 @@ std::string WHPictureName(const std::string& world);
 struct WHPictureThere {
   std::string stays;  // why the picture is not written, for the user; "" when it may be
   std::function<bool(const struct stat&)> goes;  // what may go from the name as the picture is put there
+  std::function<bool(const struct stat&)> keptBeside;  // what goes from it kept under another name
   std::optional<platform::sys::FileIdentity> keep;  // the user's file to keep beside it first
+  std::string keptAs;  // the name it was kept under beside it, once kept
 };
 WHPictureThere WHJudgePicture(const WHWorldSave& save);
 // Keeps the user's file that stands at the picture's name (there.keep), as "<picture>~" where that
-// is free, else as the first free "<picture>.~N~", and tells the user where. False, with why, when
-// it could not be kept: it stays, and the picture is not written.
-bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::string* why);
+// is free, else as the first free "<picture>.~N~", and tells the user where; from then on it goes
+// from the picture's name only while the name it is kept under holds it still. False, with why,
+// when it could not be kept: it stays, and the picture is not written.
+bool WHKeepPicture(const WHWorldSave& save, WHPictureThere& there, std::string* why);
 // After a save wrote the world's picture at its name beside the world (the file open as fd, of the
 // bytes given): what it wrote is recorded as the program's picture there, as it left it (its bytes
 // read back and its version taken now that the rename is behind), for the session and for the
@@ -153,10 +158,12 @@ bool WHKeepPicture(const WHWorldSave& save, const WHPictureThere& there, std::st
 // recorded.
 void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
 // Why the world's picture (image: its path) was not put in place, where put says what a file found
-// at its name came to: it stays, not the world's picture, or it is kept where put says (the names
+// at its name came to: it stays, not the world's picture, written into as the save replaced it, or
+// no longer held by the name it was kept under (there), or it is kept where put says (the names
 // changed under the save); and what a file that replaced the picture as it was put came to, said
 // first. "" for any other failure.
-std::string WHPictureFoundFileCause(const std::string& image, const platform::sys::PutResult& put);
+std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThere& there,
+                                    const platform::sys::PutResult& put);
 
 // What a notice about the world file loaded from path says of its kept copy: that a save keeps the
 // file as it was loaded, or that it was kept already.

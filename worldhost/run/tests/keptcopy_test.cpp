@@ -172,7 +172,8 @@ TEST(KeptCopy, AFileWrittenSinceTheLoadIsKeptAsItStands) {
 // A file that takes the world's place after the session loaded or saved it (a backup put back with
 // mv, a sync tool's copy, or bytes written into the saved file since) is none of the session's: the
 // save keeps it beside the world as itself, under the first free name of "mine.rwq.~N~", before its
-// own takes the place, and tells the user where.
+// own takes the place, and tells the user where, and what it is: the file saved here, changed by
+// another program since, is said to be so.
 TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
   const fs::path folder = whtest::FreshFolder("keptmovedin");
   const std::string world = UsersWorld(folder);
@@ -183,17 +184,17 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
     const char* what;
     std::function<void()> since;
     std::string bytes;  // what stood at the world's name before the save
-    std::string cause;  // the end of what the user is told
+    std::string cause;  // what the user is told after the world's path
   } cases[] = {
       {"a backup moved in before the first save",
        [&] { fs::rename(whtest::WriteFile(folder / "backup1", "backup one"), world); }, "backup one",
-       "another file stood in place of the file loaded: it is kept as " + world + ".~1~."},
+       ": another file stood in place of the file loaded: it is kept as " + world + ".~1~."},
       {"a backup moved in after a save", [&] { fs::rename(whtest::WriteFile(folder / "backup2", "backup two"), world); },
-       "backup two", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~2~."},
+       "backup two", ": another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~2~."},
       {"the saved file written since", [&] { std::ofstream(world, std::ios::binary | std::ios::in) << "written"; },
-       "", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~3~."},
+       "", " was changed by another program since it was saved here: what it held is kept as " + world + ".~3~."},
       {"the saved file written since, of the same size, its times put back", [&] { WriteVariantTimesKept(world); },
-       "", "another file stood in its place, neither loaded nor saved here: it is kept as " + world + ".~4~."},
+       "", " was changed by another program since it was saved here: what it held is kept as " + world + ".~4~."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,7 +209,7 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
     EXPECT_EQ(InodeOf(kept), inode) << "kept as a copy, not as itself";
     EXPECT_NE(whtest::ReadFile(world), standing);
     ASSERT_EQ(engine.Notices().size(), told + 1);
-    EXPECT_EQ(engine.Notices().back(), world + ": " + c.cause);
+    EXPECT_EQ(engine.Notices().back(), world + c.cause);
   }
   EXPECT_FALSE(fs::exists(world + "~"));
 }
@@ -634,6 +635,28 @@ TEST(KeptCopy, AWorldWrittenIntoItsFileSinceTheLoadIsKeptToldAndNeverTakenForThe
     EXPECT_EQ(SessionSaves(world, 1), std::vector<std::string>{CopyKeptAs(world, aside)});
     EXPECT_TRUE(whtest::ReadFile(aside) == written) << "what was written into mine.rwq is lost";
   }
+}
+
+// A file of the user's stands at mine.rwq~ when the session loads mine.rwq, and another program
+// writes into mine.rwq before the first save. The save keeps the user's file as mine.rwq.~1~ and
+// the file as it stands as mine.rwq~, and its two notices agree: the first says where the user's
+// file went and no more, the second that mine.rwq~ holds what another program wrote.
+TEST(KeptCopy, TheNoticesOfAFirstSaveAfterAWriteAgreeOnWhatTheCopyHolds) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("copynoticesagree");
+  const std::string world = UsersWorld(folder), copy = world + "~", aside = world + ".~1~";
+  whtest::WriteFile(copy, "a save of the user's, kept by hand");
+  whtest::SessionProcess session(world);
+  ASSERT_TRUE(session.Loaded());
+  whtest::WriteFile(world, "an older world of the user's");
+  const whtest::SessionProcess::Saved saved = session.Save(/*changed=*/true);
+  EXPECT_EQ(saved.result, 1);
+  EXPECT_EQ(saved.notices,
+            (std::vector<std::string>{
+                Said(world, "the file at mine.rwq~ was not the copy this program kept there: it is kept as " + aside + "."),
+                ChangedSinceLoaded(world)}));
+  EXPECT_EQ(whtest::ReadFile(aside), "a save of the user's, kept by hand");
+  EXPECT_EQ(whtest::ReadFile(copy), "an older world of the user's");
 }
 
 // Another program writes a world of the user's into the copy in place the moment the first
