@@ -131,6 +131,8 @@ inline constexpr int kMsgAnotherUsersWorld = 1045;       // the world's file loa
 inline constexpr int kMsgWorldPastItsBound = 1047;       // the world loaded would be saved past the bound
 inline constexpr int kMsgOthersWorldRefused = 1048;      // the world's file loaded is another user's, and
                                                          // its folder refuses the user's saves of it
+inline constexpr int kMsgSavesNotRecorded = 1049;        // saved, but the settings take no record of
+                                                         // what the save left beside the world
 
 // Records handed in by the world file reader and by helpers.
 inline constexpr int kMsgAdded = 61;

@@ -23,7 +23,7 @@ constexpr int kEngineMessages[] = {
     // world files: opening, saving, reloading
     kMsgFileUnreadable, kMsgNoTempName, kMsgCannotOpen, kMsgNotAWorld, kMsgDefaultUnreadable, kMsgNoWorldsFolder,
     kMsgStartWorldMissing, kMsgNotKept, kMsgPictureNotWritten, kMsgPictureKept, kMsgAnotherUsersWorld,
-    kMsgWorldPastItsBound, kMsgOthersWorldRefused,
+    kMsgWorldPastItsBound, kMsgOthersWorldRefused, kMsgSavesNotRecorded,
     // records handed in by helpers and their answers
     kMsgAdded, kMsgReplaced, kMsgNoWorldForRecord, kMsgNoRoomForItem, kMsgNoCurrentRoomForRecord, kMsgNoFigure,
     kMsgBadRoom, kMsgBadItem, kMsgNoPlace, kMsgNotRemoved,

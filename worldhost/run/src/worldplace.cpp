@@ -25,6 +25,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/settings.h"
 #include "report.h"
 #include "corekit/savedrecord.h"
 #include "worldnames.h"
@@ -146,6 +147,7 @@ struct Session {
   std::vector<KnownPlace> places;
   std::vector<Spelling> spellings;
   std::optional<Pending> pending;
+  bool unrecordedSaid = false;  // the user was told that the settings take no record of the saves
 };
 
 Session& TheSession() {
@@ -410,6 +412,21 @@ void Tell(unsigned int message, const std::string& comment) {
   RAPCheckError();
 }
 
+// Records a file a save left at a place as the program's, for the sessions to come; where the save
+// left none of its own there (record: none), whatever was recorded there goes. Where the user's
+// settings cannot take the record, the user is told, once a session, that the sessions to come will
+// keep what this one left as files of theirs.
+void RecordForLater(const FilePlace& at, SavedKind kind, const std::optional<SavedRecord>& record) {
+  if (record && corekit::StoreRecord(at, kind, *record)) return;
+  corekit::ForgetRecord(at, kind);
+  Session& session = TheSession();
+  if (!record || !record->version || session.unrecordedSaid) return;
+  session.unrecordedSaid = true;
+  Tell(corekit::enginemsg::kMsgSavesNotRecorded,
+       platform::sys::SettingsFailureText(platform::sys::LastSettingsFailure()) +
+           ": the sessions to come keep what this one's saves leave beside its worlds as files of yours.");
+}
+
 std::string ModeText(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -591,8 +608,7 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   if (done.kept && there) {
     keptCopy = KeptCopyRecord(place, done, *there);
     if (put.foundWritten && put.keptAs.empty()) keptCopy = {std::nullopt, true};
-    if (!keptCopy.record || !corekit::StoreRecord(CopyBeside(place), SavedKind::kCopy, *keptCopy.record))
-      corekit::ForgetRecord(CopyBeside(place), SavedKind::kCopy);
+    RecordForLater(CopyBeside(place), SavedKind::kCopy, keptCopy.record);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
   // What the file found at the name was to the session before this save.
@@ -777,8 +793,7 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
       corekit::RecordAsLeft(fd, corekit::SavedRecordOf(bytes.data(), bytes.size()), bytes);
   if (KnownPlace* there = At(place)) there->pictureWritten = record;
   // For the sessions to come; one that finds no record keeps the picture, as the user's.
-  if (!record || !corekit::StoreRecord(PictureBeside(place), SavedKind::kPicture, *record))
-    corekit::ForgetRecord(PictureBeside(place), SavedKind::kPicture);
+  RecordForLater(PictureBeside(place), SavedKind::kPicture, record);
 }
 
 std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThere& there,

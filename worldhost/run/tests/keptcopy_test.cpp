@@ -770,4 +770,33 @@ TEST(KeptCopy, TheNoticeOfAWorldLoadedWithAFigureLeftOutNamesTheFileAndTheKeptCo
   }
 }
 
+// Where the user's settings store cannot be made (a file stands where its folder would be), the
+// saves cannot record what they keep beside the world, so that the sessions to come take it for
+// files of the user's: the first save that has something to record says so, naming the store and
+// why, once a session; the next save says nothing of it.
+TEST(KeptCopy, WhereTheSettingsCannotRecordTheSavesTheUserIsToldOnceASession) {
+  if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
+  const fs::path folder = whtest::FreshFolder("unrecorded");
+  const std::string world = UsersWorld(folder);
+  const std::string store = whtest::WriteFile(folder / "config", "no folder") + "/user-settings.db";
+  const char* const set = std::getenv("TALVO_USER_SETTINGS");
+  const std::string before = set ? set : "";
+  setenv("TALVO_USER_SETTINGS", store.c_str(), 1);
+  std::vector<std::string> notices;
+  {
+    whtest::SessionProcess session(world);
+    if (set) setenv("TALVO_USER_SETTINGS", before.c_str(), 1);
+    else unsetenv("TALVO_USER_SETTINGS");
+    ASSERT_TRUE(session.Loaded());
+    for (int save = 0; save < 2; ++save) {
+      const whtest::SessionProcess::Saved saved = session.Save(/*changed=*/true);
+      EXPECT_EQ(saved.result, 1);
+      notices.insert(notices.end(), saved.notices.begin(), saved.notices.end());
+    }
+  }
+  const std::string said = "the settings store " + store + " cannot be";
+  EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [&](const std::string& n) { return n.rfind(said, 0) == 0; }), 1)
+      << testing::PrintToString(notices);
+}
+
 }  // namespace
