@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QtEndian>
 
@@ -18,6 +17,7 @@
 #include "corekit/texthelp.h"
 #include "envkit/installdirs.h"
 #include "platform/sys/desktop.h"
+#include "platform/sys/folders.h"
 #include "platform/sys/paths.h"
 
 namespace common {
@@ -29,8 +29,8 @@ constexpr char kFallbackTheme[] = "hicolor";
 
 // Where themes lie, by the desktop's base folders (the platform may name none).
 QStringList ThemeFolders() {
-  QStringList folders{QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons",
-                      QDir::homePath() + "/.icons"};
+  QStringList folders{QString::fromStdString(platform::sys::UserDataFolder() + "/icons"),
+                      QString::fromStdString(platform::sys::InUserHome(".icons"))};
   QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
   if (dirs.isEmpty()) dirs = "/usr/local/share:/usr/share";
   for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) folders << dir + "/icons";
@@ -90,7 +90,7 @@ QString FileNameFor(const std::string& location) {
 }  // namespace
 
 std::string ThemeIconFolder() {
-  return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/talvo3d/icons").toStdString();
+  return platform::sys::UserDataFolder() + "/talvo3d/icons";
 }
 
 std::string IconFileFor(const std::string& location) {

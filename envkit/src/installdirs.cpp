@@ -230,9 +230,7 @@ int RSGetTempDir(char* out) {
                             ? S_ISDIR(st.st_mode) && access(native.c_str(), W_OK | X_OK) == 0
                             : errno == ENOENT && access(platform::sys::NativePath(home).c_str(), W_OK | X_OK) == 0;
     if (usable) return Put(out, temp);
-    const std::string cache =
-        platform::sys::EnvOr("XDG_CACHE_HOME", platform::sys::EnvOr("HOME", "/tmp") + "/.cache");
-    return Put(out, cache + "/talvo3d/temp");
+    return Put(out, platform::sys::UserCacheFolder() + "/talvo3d/temp");
   }
   // The presentation player runs from a disc that cannot be written: its temp folder is the one of
   // the install folder registered for it, else a fixed one under the programs folder.

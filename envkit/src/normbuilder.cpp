@@ -179,7 +179,7 @@ int RSAppendNormaliserLog(const char* text, int flag) {
   if (path.empty()) {
     char temp[RU_MAX_PATH + 1];
     path = RSGetTempDir(temp) ? std::string(temp) + "/" + envkit::kNormaliserLog
-                              : platform::sys::EnvOr("HOME", ".") + "/TALVNORM.LOG";
+                              : platform::sys::InUserHome("TALVNORM.LOG");
   }
   if (flag == 0) return RURawRunSysCmd(nullptr, "open", path.c_str(), "", "");
   FILE* f = platform::sys::OpenForAppending(path);  // in the install's temp folder, maybe shared

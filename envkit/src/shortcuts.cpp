@@ -203,10 +203,7 @@ int RSGetShortcutFile(void* window, char* out) {
 }
 
 int RSConstructShortcutFile(char* out, int size) {
-  std::string home = platform::sys::EnvOr("HOME", "");
-  std::string config = platform::sys::EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
-  if (config.empty()) return 0;
-  return Put(out, config + "/autostart/" + kStartupLink, size);
+  return Put(out, platform::sys::UserConfigFolder() + "/autostart/" + kStartupLink, size);
 }
 
 int RSIsShortcutInStartUp(void* window) {

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 constexpr const char* kMenuCategory = "X-Talvo";
 constexpr const char* kDirectoryName = "talvo3d.directory";
 
-std::string Home() { return platform::sys::EnvOr("HOME", ""); }
-
 // An install folder as an absolute native path; "" when it cannot be had.
 std::string InstallFolder(int (*get)(char*)) {
   char folder[RU_MAX_PATH + 1];
@@ -48,22 +46,14 @@ bool WriteText(const std::string& file, const std::string& text) {
 
 }  // namespace
 
-std::string UserApplications() {
-  const std::string home = Home();
-  std::string data = platform::sys::EnvOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
-  return data.empty() ? std::string() : data + "/applications";
-}
+std::string UserApplications() { return platform::sys::UserDataFolder() + "/applications"; }
 
 std::string TalvoMenuFile() {
-  const std::string home = Home();
-  const std::string config = platform::sys::EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
-  return config.empty() ? std::string() : config + "/menus/applications-merged/talvo3d.menu";
+  return platform::sys::UserConfigFolder() + "/menus/applications-merged/talvo3d.menu";
 }
 
 std::string TalvoMenuDirectoryFile() {
-  const std::string home = Home();
-  const std::string data = platform::sys::EnvOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
-  return data.empty() ? std::string() : data + "/desktop-directories/" + kDirectoryName;
+  return platform::sys::UserDataFolder() + "/desktop-directories/" + kDirectoryName;
 }
 
 bool WriteTalvoMenu() {

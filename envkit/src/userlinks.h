@@ -10,14 +10,13 @@ namespace envkit {
 // The screen saver's settings program in the user's menu, written when the saver is installed.
 inline constexpr const char* kSaverSetupEntry = "nimbrelprefs.desktop";
 
-// The user's applications folder ($XDG_DATA_HOME/applications), where the menu shows entries of the
-// user's own; "" without a home.
+// The user's applications folder ($XDG_DATA_HOME/applications, platform::sys::UserDataFolder), where
+// the menu shows entries of the user's own.
 std::string UserApplications();
 
 // The files that give the system's programs a submenu of their own: a menu merged into the
 // desktop's applications menu ($XDG_CONFIG_HOME/menus/applications-merged) that gathers the entries
-// of the Talvo category, and its title and icon ($XDG_DATA_HOME/desktop-directories); "" without a
-// home.
+// of the Talvo category, and its title and icon ($XDG_DATA_HOME/desktop-directories).
 std::string TalvoMenuFile();
 std::string TalvoMenuDirectoryFile();
 // Writes both; false when either could not be written.

@@ -1,9 +1,6 @@
 // The saver in xscreensaver's list of hacks. The list is the "programs:" resource of
 // ~/.xscreensaver: one entry a line, each line continued with a backslash, starting on the line
 // after "programs:". The daemon hands each entry to a shell, so only a plain path is written.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "corekit/shell.h"
 #include "envkit/saversettings.h"
 #include "fitcopy.h"
+#include "platform/sys/folders.h"
 #include "platform/sys/replacefile.h"
 
 namespace {
@@ -23,12 +21,8 @@ namespace {
 constexpr const char* kListResource = "programs:";
 
 std::string HomeFile() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  return home && *home ? std::string(home) + "/.xscreensaver" : std::string();
+  const std::string home = platform::sys::HomeFolder("");
+  return home.empty() ? std::string() : home + "/.xscreensaver";
 }
 
 bool PlainPath(const std::string& path) {

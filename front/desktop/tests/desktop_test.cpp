@@ -372,6 +372,32 @@ TEST(Desktop, AStoreOthersMayPutFilesBesideIsNotUsedAndTheStartSaysWhy) {
   }
 }
 
+// A session that sets HOME empty starts TALVO in a folder the user may write. The error log went to
+// .local/share/talvo3d/logs under that folder. It goes to the user's data folder in the home the
+// account names, where the settings go, and nothing is made in the folder the start was made in.
+TEST(Desktop, WithHomeEmptyTheErrorLogIsKeptInTheAccountsHomeNotInTheCurrentFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a user of the system of its own, which only root can make";
+  const systest::ScratchFolder scratch("talvo_emptyhome");
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const fs::path home = scratch.path() / "home", here = scratch.path() / "here";
+  const systest::ThrowawayUser user(home.string());
+  ASSERT_TRUE(user.Made()) << "useradd could not make the test's user";
+  for (const fs::path& folder : {home, here}) {
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(chown(folder.c_str(), user.Uid(), user.Gid()), 0);
+  }
+  const fs::path store = scratch.path() / "machine-settings.db";
+  fs::copy_file(fs::path(TALVO_BINARY_DIR) / "machine-settings.db", store);
+  ASSERT_EQ(chmod(store.c_str(), 0644), 0);
+  const dktest::UserStart start = dktest::StartAsUser(user.Uid(), user.Gid(), home, store.string(), {}, "", here);
+  EXPECT_TRUE(start.shown) << start.said;
+  EXPECT_EQ(start.exit, 0) << start.said;
+  const fs::path log = home / ".local/share/talvo3d/logs" / platform::sys::kErrorLogName;
+  EXPECT_NE(Bytes(log).find("Logging system loaded"), std::string::npos) << log << " holds no entry of the start";
+  for (const auto& made : fs::recursive_directory_iterator(here))
+    ADD_FAILURE() << "made in the start's folder: " << made.path();
+}
+
 // An install whose bin or plugins folder a team may add names to (2775, its group another user's),
 // opened to the team after the install: a member could put a program of theirs in place of
 // bin/storepanel, which the desktop starts as its user at File > Save as..., or a plug-in in plugins,

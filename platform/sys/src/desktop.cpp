@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/sys/folders.h"
+
 namespace platform::sys {
 namespace {
 
@@ -31,9 +33,15 @@ const char* OwnFolderName(ShellFolder folder) {
   }
 }
 
+// Whether GLib's folders are the user's. GLib takes $HOME and $XDG_CONFIG_HOME as they stand: an
+// empty or relative one gives it folders under the current one, and user-dirs.dirs read from there.
+bool GLibHasTheUsersFolders() {
+  return g_get_home_dir() == InUserHome("") && g_get_user_config_dir() == UserConfigFolder();
+}
+
 std::string OwnFolder(ShellFolder kind) {
   // The data folder itself may not exist yet on a new account: made as the XDG rules ask, 0700.
-  std::string base = g_get_user_data_dir();
+  std::string base = UserDataFolder();
   for (size_t slash = base.find('/', 1); slash != std::string::npos; slash = base.find('/', slash + 1))
     mkdir(base.substr(0, slash).c_str(), 0700);
   mkdir(base.c_str(), 0700);
@@ -58,6 +66,7 @@ bool MakeUsableFolder(const std::string& folder) {
 // named or it cannot be made.
 template <typename Fallback>
 std::string UserSpecialFolder(GUserDirectory kind, Fallback fallback) {
+  if (!GLibHasTheUsersFolders()) return fallback();
   g_reload_user_special_dirs_cache();
   const char* dir = g_get_user_special_dir(kind);
   return dir && *dir && MakeUsableFolder(dir) ? std::string(dir) : fallback();
@@ -101,18 +110,21 @@ std::string ErrorLogPath() {
 
 std::string OwnFolderPlace(ShellFolder folder) {
   const char* name = OwnFolderName(folder);
-  return name ? std::string(g_get_user_data_dir()) + "/talvo3d/" + name : std::string();
+  return name ? UserDataFolder() + "/talvo3d/" + name : std::string();
 }
 
 std::string ShellFolderPath(ShellFolder folder) {
   switch (folder) {
     case ShellFolder::Desktop: {
-      g_reload_user_special_dirs_cache();
-      const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
-      return dir ? dir : std::string(g_get_home_dir()) + "/Desktop";
+      const char* dir = nullptr;
+      if (GLibHasTheUsersFolders()) {
+        g_reload_user_special_dirs_cache();
+        dir = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+      }
+      return dir ? dir : InUserHome("Desktop");
     }
     case ShellFolder::Startup:
-      return std::string(g_get_user_config_dir()) + "/autostart";
+      return UserConfigFolder() + "/autostart";
     case ShellFolder::CommonStartMenu: {
       const char* const* dirs = g_get_system_data_dirs();
       if (!dirs || !dirs[0]) return {};
@@ -130,7 +142,7 @@ std::string ShellFolderPath(ShellFolder folder) {
     case ShellFolder::Films:
       return UserSpecialFolder(G_USER_DIRECTORY_VIDEOS, [] { return OwnFolder(ShellFolder::Films); });
     case ShellFolder::Documents:
-      return UserSpecialFolder(G_USER_DIRECTORY_DOCUMENTS, [] { return std::string(g_get_home_dir()); });
+      return UserSpecialFolder(G_USER_DIRECTORY_DOCUMENTS, [] { return InUserHome(""); });
   }
   return {};
 }

@@ -14,11 +14,35 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return v && *v ? std::string(v) : fallback;
 }
 
-std::string HomeFolder(const std::string& fallback) {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  const std::string account = AccountHome(geteuid());
-  return account.empty() ? fallback : account;
+namespace {
+
+constexpr const char* kNoHome = "/";  // where the user's folders lie when no home is known
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+// $name when it is an absolute path, else below in the user's home.
+std::string AbsoluteEnvOr(const char* name, const char* below) {
+  const char* set = std::getenv(name);
+  return IsAbsolute(set) ? std::string(set) : InUserHome(below);
 }
+
+}  // namespace
+
+std::string HomeFolder(const std::string& fallback) {
+  if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
+  const std::string account = AccountHome(geteuid());
+  return IsAbsolute(account.c_str()) ? account : fallback;
+}
+
+std::string InUserHome(const std::string& below) {
+  const std::string home = HomeFolder(kNoHome);
+  if (below.empty()) return home;
+  return home + (home.back() == '/' ? "" : "/") + below;
+}
+
+std::string UserDataFolder() { return AbsoluteEnvOr("XDG_DATA_HOME", ".local/share"); }
+std::string UserConfigFolder() { return AbsoluteEnvOr("XDG_CONFIG_HOME", ".config"); }
+std::string UserCacheFolder() { return AbsoluteEnvOr("XDG_CACHE_HOME", ".cache"); }
 
 std::string InstallFolder() {
   Dl_info info{};

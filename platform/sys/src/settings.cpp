@@ -651,8 +651,7 @@ SettingsStatus NoBody(sqlite3*) { return SettingsStatus::Ok; }
 }  // namespace
 
 std::string SettingsFile(SettingsRoot root) {
-  std::string config = EnvOr("XDG_CONFIG_HOME", HomeFolder(".") + "/.config");
-  const std::string user = EnvOr("TALVO_USER_SETTINGS", config + "/talvo3d/user-settings.db");
+  const std::string user = EnvOr("TALVO_USER_SETTINGS", UserConfigFolder() + "/talvo3d/user-settings.db");
   if (g_presentation) {
     const size_t slash = user.rfind('/');
     return (slash == std::string::npos ? std::string(".") : user.substr(0, slash)) + "/" + kPresentationFile;

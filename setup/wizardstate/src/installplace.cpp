@@ -51,8 +51,7 @@ void ForgetUninstallEntry(const std::string& folder) {
 }
 
 std::string DefaultInstallFolder() {
-  const std::string home = platform::sys::EnvOr("HOME", "");
-  return WithSlash(platform::sys::EnvOr("XDG_DATA_HOME", home + "/.local/share") + "/talvo3d");
+  return WithSlash(platform::sys::UserDataFolder() + "/talvo3d");
 }
 
 ScopedMachineStore::ScopedMachineStore(const std::string& folder) {

@@ -291,12 +291,16 @@ int CRSector::SEFindEscapee(int kind) {
   return 0;
 }
 
+int CRSector::SEKeepPointWithinWalls(D3DVECTOR* point, float size) {
+  if (!point || !SEHasOutline()) return 0;
+  if (SEIsPointInRoom(point)) return 1;
+  return StepIn(*this, point, size / 2.0f) || StepIn(*this, point, kLeastClearance) ? 1 : 0;
+}
+
 int CRSector::SEKeepWithinWalls(CRItem* item) {
   if (!item || !SEHasOutline()) return 0;
   if (SEIsPointInRoom(&item->pose.position)) return 1;
-  D3DVECTOR at = item->pose.position;
-  if (!StepIn(*this, &at, item->size / 2.0f) && !StepIn(*this, &at, kLeastClearance)) return 0;
-  item->pose.position = at;
+  if (!SEKeepPointWithinWalls(&item->pose.position, item->size)) return 0;
   Settle(item, this);
   return 1;
 }

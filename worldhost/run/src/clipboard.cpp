@@ -11,7 +11,6 @@
 #include "corekit/statementtable.h"
 #include "corekit/textcopy.h"
 #include "engine.h"
-#include "groupwalk.h"
 #include "recordsin.h"
 #include "snapshots.h"
 #include "statementread.h"
@@ -72,10 +71,6 @@ CRItem* WHFindItemOf(const CItemProp& record, CRSector** room) {
 bool WHIsStillItem(const CItemProp& record, uint64_t serial) {
   const CRItem* item = WHFindItemOf(record, nullptr);
   return serial && item && item->serial == serial;
-}
-
-void WHKeepPastedWithinWalls(CRSector* room, CRItem* item) {
-  if (room && item) ForGroupMembers(item, [room](CRItem* each) { return room->SEKeepWithinWalls(each), 1; });
 }
 
 // ------------------------------------------------------------------------------ statement slots
@@ -244,7 +239,7 @@ int CRWorld::WOPasteItem() {
     WHSetClipState(record, WO_CLIP_PASTED, 0);
     CRSector* room = nullptr;
     CRItem* pasted = WHFindItemOf(record, &room);
-    WHKeepPastedWithinWalls(room, pasted);
+    WHKeepWithinWalls(room, pasted);
     m_pastedSerial = pasted ? pasted->serial : 0;
     result = 1;
   }

@@ -24,6 +24,3 @@ CRItem* WHFindItemOf(const CItemProp& record, CRSector** room);
 // Whether the item the record's ids name is still the item with that serial.
 bool WHIsStillItem(const CItemProp& record, uint64_t serial);
 std::unique_ptr<CRDecide> WHCopyStatements(CRDecide* statements);  // null without or on failure
-// A pasted item, a group with each of its members, that would stand outside the walls of the room
-// that holds it stands just inside them (CRSector::SEKeepWithinWalls).
-void WHKeepPastedWithinWalls(CRSector* room, CRItem* item);

@@ -119,7 +119,7 @@ int CRWorld::WOPasteGroup() {
   if (result) {
     CRSector* room = nullptr;
     CRItem* group = WHFindItemOf(first, &room);
-    WHKeepPastedWithinWalls(room, group);
+    WHKeepWithinWalls(room, group);
   }
   WHResetDragLocation();
   if (result && !door.Passed()) {

@@ -20,6 +20,7 @@
 #include "envkit/filetype.h"
 #include "envkit/filetypelist.h"
 #include "envkit/installdirs.h"
+#include "platform/sys/folders.h"
 #include "platform/sys/process.h"
 #include "recordsin.h"
 #include "report.h"
@@ -49,8 +50,8 @@ bool IsWindowsProgram(const std::string& name) {
 std::string ExpandHome(const char* path) {
   const std::string text = path ? path : "";
   if (text.empty() || text[0] != '~' || (text.size() > 1 && text[1] != '/' && text[1] != '\\')) return text;
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::string(home) + text.substr(1) : text;
+  const std::string home = platform::sys::HomeFolder("");
+  return home.empty() ? text : home + text.substr(1);
 }
 
 // The file type's command line as arguments, the first "%" standing for the target. The line is

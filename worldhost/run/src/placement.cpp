@@ -1,6 +1,8 @@
 // Placing new items and groups with a room's arrangement walk: the first slot or a given place,
-// the next free slot after it, and a group read from a file carried to its item's place.
+// the next free slot after it, a group read from a file carried to its item's place, and a new
+// item kept within its room's walls.
 #include "engine.h"
+#include "groupwalk.h"
 #include "recordkit/itemprop.h"
 #include "recordsin.h"
 #include "worldhost/item.h"
@@ -44,6 +46,10 @@ int RAPFindNextPlace(CRSector* room, float size, D3DVECTOR* position, D3DVECTOR*
 
 int RAPFindNextPlaceHere(float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up) {
   return RAPFindNextPlace(WHState().currentRoom, size, position, front, up);
+}
+
+void WHKeepWithinWalls(CRSector* room, CRItem* item) {
+  if (room && item) ForGroupMembers(item, [room](CRItem* each) { return room->SEKeepWithinWalls(each), 1; });
 }
 
 int RAPPlaceGroup(CItemProp* record) {

@@ -314,7 +314,8 @@ int RAPAddItemFromRecord(CItemProp* record) {
     return RAPPutItemFromRecord(record);
   }
   if (RUFileHasEnding(record->shapeFile, ".riq")) {  // an item that stands for a group file
-    if (!record->isg && record->roomIndex == -1) RAPPlaceNewItem(record);
+    const bool placedNew = !record->isg && record->roomIndex == -1;
+    if (placedNew) RAPPlaceNewItem(record);
     // The group file read further out, if any, goes on with its own group, and its own folder for
     // the paths of its items, after this one.
     const int outerGroup = state.groupItemId, outerRoom = state.groupRoomId;
@@ -337,6 +338,11 @@ int RAPAddItemFromRecord(CItemProp* record) {
       result = 2;
     } else if (result == 1) {
       result = RAPPlaceGroup(&copy);
+      // A group placed as a new item stands within the walls with every member, as a pasted one does.
+      CRSector* room = RoomOf(state.groupRoomId);
+      CRItem* group = nullptr;
+      if (result == 1 && placedNew && room && room->SEFindItem(state.groupItemId, &group))
+        WHKeepWithinWalls(room, group);
     }
     // The group stays only where the world's file can take it in place of the item it stands in for.
     if (const std::vector<CRItem*> leaving = ItemWithMembers(RoomOf(copy.roomIndex), copy.itemIndex);
@@ -410,6 +416,10 @@ int RAPPlaceNewItem(CItemProp* record) {
     up = user->pose.up;
     if (RAPPointBeforeUser(&at.x, &at.y, &at.z, record->scale) != 1)
       RAPFindPlace(WHState().currentRoom, record->scale, &at, &front, &up, kFirstSlot);
+    // It stands within the walls of its room, as a pasted item does: in by the least amount.
+    CRSector* room = RoomOf(record->roomIndex);
+    if (!room) room = WHState().currentRoom;
+    if (room) room->SEKeepPointWithinWalls(&at, record->scale);
     front = {-user->pose.front.x, -user->pose.front.y, -user->pose.front.z};
     // The further files of the same drop go on from here.
     if (RAPFindPlaceNear(record->scale, &at, &front, &up) != 1) return 2;

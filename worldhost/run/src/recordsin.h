@@ -9,6 +9,7 @@
 class CWorldProp;
 class CRoomProp;
 class CItemProp;
+class CRItem;
 class CRSector;
 struct D3DVECTOR;
 
@@ -34,8 +35,9 @@ int WHIsSecondFigure(const CItemProp* record);
 int RAPAddFigures();  // the user, the Sidekin, and the icons of the room's folder gathered
 int RAPAddUser();
 int RAPAddSidekin();
-// A new item's place: the first file of a drop in front of the user, facing the user; a further
-// file of the same drop on the next free slot of the current room's arrangement walk.
+// A new item's place: the first file of a drop in front of the user, facing the user, and within
+// the walls of its room as a paste is (moved in by the least amount); a further file of the same
+// drop on the next free slot of the current room's arrangement walk, which goes on from there.
 int RAPPlaceNewItem(CItemProp* record);
 int RAPRefreshUserFootprint();
 int RAPPointBeforeUser(float* x, float* y, float* z, float distance);
@@ -48,6 +50,9 @@ int RAPFindPlaceNear(float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTO
 // The walk's next slot that no item takes; 2 when the walk ends first.
 int RAPFindNextPlace(CRSector* room, float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up);
 int RAPFindNextPlaceHere(float size, D3DVECTOR* position, D3DVECTOR* front, D3DVECTOR* up);
+// A new or pasted item, a group with each of its members, that would stand outside the walls of the
+// room that holds it stands just inside them (CRSector::SEKeepWithinWalls).
+void WHKeepWithinWalls(CRSector* room, CRItem* item);
 // The group item added last while a group was read (the engine's group ids) moves with its members
 // to the record's place and takes its launch fields.
 int RAPPlaceGroup(CItemProp* record);

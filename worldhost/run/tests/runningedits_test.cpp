@@ -30,12 +30,14 @@
 #include "recordkit/worldprop.h"
 #include "support/answerfiles.h"
 #include "support/enginehome.h"
+#include "support/groupfiles.h"
 #include "support/mockdriver.h"
 #include "support/runningengine.h"
 #include "support/worldwriter.h"
 #include "worldhost/display.h"
 #include "worldhost/editcalls.h"
 #include "worldhost/item.h"
+#include "worldhost/itemcalls.h"
 #include "worldhost/modes.h"
 #include "worldhost/pointer.h"
 #include "worldhost/recording.h"
@@ -178,13 +180,14 @@ class RunningEdits : public ::testing::Test {
     EXPECT_EQ(whtest::ReadFile(again), written) << "the world opened saves what the session saved";
   }
 
-  static void AddMarker(CWorldProp& world, const char* name, int room, D3DVECTOR at = {-1.0f, 1.4f, 1.0f}) {
+  static void AddMarker(CWorldProp& world, const char* name, int room, D3DVECTOR at = {-1.0f, 1.4f, 1.0f},
+                        D3DVECTOR look = {0.0f, 0.0f, 1.0f}) {
     tagMarkerItem marker;
     world.markers->MLInitMarker(&marker);
     RUSafeStrncpy(marker.name, name, RU_MAX_MARKERNAME);
     marker.room = room;
     marker.position = at;
-    marker.direction = {0.0f, 0.0f, 1.0f};
+    marker.direction = look;
     marker.up = {0.0f, 1.0f, 0.0f};
     world.markers->MLAddMarker(&marker);
   }
@@ -686,6 +689,104 @@ TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedI
   EXPECT_NEAR(lamp->pose.position.z, garden->boundsMax.z - lamp->size / 2.0f, 1e-3f) << "half its size from the hedge";
   EXPECT_NEAR(lamp->pose.position.x, WHState().user->pose.position.x, 1e-3f) << "straight before the user";
   EXPECT_EQ(FirstFault(), "");
+}
+
+// Design > New icon... finished with the user by the Garden's far hedge, looking at it or into a
+// corner, and the other ways a new item comes in there (a file dropped, two dropped at once, a
+// group file by each of its ways in, with a member far to the group's side): each new item and
+// member stands within the hedge and stays there through a tick, so that no recovery is offered for
+// it. A new item the user faces the hedge for stands straight before the user, half its size from
+// the hedge. (The walk that places a drop's further files finds no slot in a corner.)
+TEST_F(RunningEdits, ANewItemStandsWithinTheWallsOfItsRoomWhicheverWayItComesIn) {
+  constexpr int kGarden = 1000;  // the world's one room
+  const fs::path file = folder / "garden.rwq";
+  whtest::WorldWriter writer(file, [](CWorldProp& w) {
+    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 4.5f});  // 1.5 before the far hedge, looking at it
+    AddMarker(w, "Corner", kGarden, {-1.0f, 1.4f, 4.5f}, {0.7071f, 0.0f, 0.7071f});
+  });
+  writer.Room("Garden", 6.0f);
+  writer.Close();
+  const std::string wide = whtest::GroupFile(folder / "wide.riq")
+                               .Item("Wide", [](CItemProp& r) { r.isg = 1; })
+                               .Item("Far", [](CItemProp& r) {
+                                 r.groupIndex = whtest::kGroupMember;
+                                 r.position = {8.0f, 0.0f, 0.0f};
+                               })
+                               .Close();
+  auto newIcon = [this](const char* target) {
+    CItemProp record;  // as the icon wizard answers for a new icon
+    record.IPInitialise();
+    RUSafeStrncpy(record.title, "New icon", RK_TEXT - 1);
+    RUSafeStrncpy(record.target, target, RK_TEXT - 1);
+    record.scale = 1.0f;
+    return whtest::ApplyItemAnswer(folder, record);
+  };
+  // Files dropped on the view, as the main window hands them over.
+  auto drop = [this](const std::vector<std::string>& names) {
+    CRDisplay& display = engine.Display();
+    display.RDSetDragLoc(kClickX, kClickY, 0);
+    int result = 1;
+    for (const std::string& name : names) {
+      if (RAPNewItem(whtest::WriteFile(folder / name, "x").c_str()) != 1) result = 2;
+      display.RDSetDragLoc(0, 0, 1);
+    }
+    display.RDSetDragLoc(kClickX, kClickY, 2);
+    return result;
+  };
+  struct Way {
+    std::string what;
+    std::function<int()> bring;
+    bool single = false;  // one item, placed by its own size
+    bool inCorner = true;
+  };
+  std::vector<Way> ways = {
+      {"Design > New icon...", [&] { return newIcon(""); }, true},
+      {"Design > New icon... of a program", [&] { return newIcon("/bin/true"); }, true},
+      {"a file dropped", [&] { return drop({"notes.txt"}); }, true},
+      {"two files dropped at once", [&] { return drop({"notes.txt", "plans.txt"}); }, false, false},
+  };
+  for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
+    ways.push_back({door.what, [door, wide] { return door.bring(wide); }});
+
+  for (const std::string stand : {"Hedge", "Corner"}) {
+    for (const Way& way : ways) {
+      if (stand == "Corner" && !way.inCorner) continue;
+      SCOPED_TRACE(way.what + " by the " + stand);
+      ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1) << engine.InfoMessage() << " " << engine.Comment();
+      world = WHState().world;
+      ASSERT_EQ(RAPGoToMarker(stand.c_str()), 1);
+      Tick();
+      const std::uint64_t since = CRItem::ITNextSerial();
+      ASSERT_EQ(way.bring(), 1) << engine.InfoMessage() << " " << engine.Comment();
+      std::vector<CRItem*> added;
+      for (CRItem* item : Items())
+        if (item->serial >= since && !item->ITIsArchitecture()) added.push_back(item);
+      ASSERT_FALSE(added.empty());
+      CRSector* garden = WHState().currentRoom;
+      if (way.single && stand == "Hedge") {
+        const CRItem* item = added.front();
+        EXPECT_NEAR(item->pose.position.z, garden->boundsMax.z - item->size / 2.0f, 1e-3f) << "half its size from it";
+        EXPECT_NEAR(item->pose.position.x, WHState().user->pose.position.x, 1e-3f) << "straight before the user";
+      }
+      for (const char* when : {"come in", "a tick later"}) {
+        SCOPED_TRACE(when);
+        for (CRItem* item : added) {
+          const D3DVECTOR& p = item->pose.position;
+          EXPECT_EQ(item->roomIndex, garden->id) << item->name;
+          EXPECT_EQ(garden->SEIsPointInRoom(&p), 1)
+              << item->name << " at x " << p.x << ", z " << p.z << " stands within the Garden's walls, from x "
+              << garden->boundsMin.x << " to " << garden->boundsMax.x << " and z " << garden->boundsMin.z << " to "
+              << garden->boundsMax.z;
+          EXPECT_LT(std::hypot(item->committedPose.position.x - p.x, item->committedPose.position.z - p.z), 1e-3f)
+              << item->name << " stays there";
+        }
+        EXPECT_EQ(RAPAreThereEscapees(1), 0) << "Recover icons is offered";
+        EXPECT_EQ(RAPAreThereEscapees(2), 0) << "Recover features is offered";
+        Tick();
+      }
+      EXPECT_EQ(FirstFault(), "");
+    }
+  }
 }
 
 // The Shelf's vase, sent to the Yard by its statements, and two of the Stool's legs, sent to the

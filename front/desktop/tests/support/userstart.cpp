@@ -31,7 +31,8 @@ int Reaped(pid_t pid) {
 }  // namespace
 
 UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore,
-                      const std::filesystem::path& program) {
+                      const std::filesystem::path& program, const std::optional<std::string>& homeVariable,
+                      const std::filesystem::path& startIn) {
   UserStart start;
   // The user's runtime folder, gone with the start: without one, Qt makes /tmp/runtime-<user>,
   // which would outlive the user.
@@ -50,14 +51,15 @@ UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, c
                                    program.empty() ? std::string(TALVO_BINARY_DIR) + "/bin/talvo" : program.string(),
                                    "--window",
                                    "320x240"};
-  std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen",
-                                  "SDL_AUDIODRIVER=dummy", "TALVO_MACHINE_SETTINGS=" + machineStore,
+  std::vector<std::string> env = {"HOME=" + homeVariable.value_or(home.string()), "PATH=/usr/bin:/bin",
+                                  "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy",
+                                  "TALVO_MACHINE_SETTINGS=" + machineStore,
                                   "XDG_RUNTIME_DIR=" + runtime.path().string(),
                                   "TALVO_FIRST_FRAME_FD=" + std::to_string(kReportFd)};
   const pid_t pid = SpawnProgram(setpriv, std::move(args), std::move(env), [&](posix_spawn_file_actions_t& actions) {
     posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, (startIn.empty() ? home : startIn).c_str());
   });
   close(report[1]);
   if (pid > 0) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace dktest {
@@ -17,9 +18,12 @@ struct UserStart {
 };
 
 // Runs the build's talvo (or the program given, an installed one) as uid with gid (and no other
-// group), HOME home, its lock folder and settings below that home, the machine's store at
-// machineStore.
+// group), HOME home (or homeVariable where given, as a session that sets it empty does), its lock
+// folder and settings below that home, the machine's store at machineStore, in the folder startIn
+// (the home where none is given).
 UserStart StartAsUser(uid_t uid, gid_t gid, const std::filesystem::path& home, const std::string& machineStore,
-                      const std::filesystem::path& program = {});
+                      const std::filesystem::path& program = {},
+                      const std::optional<std::string>& homeVariable = std::nullopt,
+                      const std::filesystem::path& startIn = {});
 
 }  // namespace dktest

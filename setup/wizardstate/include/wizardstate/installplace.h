@@ -26,7 +26,8 @@ bool HoldsInstall(const std::string& folder);
 // Takes this user's uninstall entry out of the user's settings when it names the installation in
 // folder (an entry another installation wrote since stays).
 void ForgetUninstallEntry(const std::string& folder);
-// ${XDG_DATA_HOME:-$HOME/.local/share}/talvo3d/
+// talvo3d/ in the user's data folder (platform::sys::UserDataFolder: $XDG_DATA_HOME, else
+// ~/.local/share).
 std::string DefaultInstallFolder();
 // folder with one final '/'.
 std::string WithSlash(std::string folder);

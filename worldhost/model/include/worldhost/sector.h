@@ -243,6 +243,10 @@ class CRSector {
   // pose follow. 1 when it stands inside, moved or not; 0 when the room has no complete outline
   // and bounds to judge by, or no place within them was found (the item then stays where it is).
   int SEKeepWithinWalls(CRItem* item);
+  // The same rule for the place of an item of that size not yet in the room (a new item's place):
+  // the point moves in by the least amount; 1 when it lies inside, moved or not, 0 as above (the
+  // point then stays as it was).
+  int SEKeepPointWithinWalls(D3DVECTOR* point, float size);
   // Whether a cube of side size at position touches another item's box (a group: the group at
   // position, each member where it stands). item may be null. all 1: every item with a box is in
   // the way; else launchable items only when they are the figures, already arranged or, with big,

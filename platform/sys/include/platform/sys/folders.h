@@ -17,9 +17,20 @@ std::string ProgramFilesFolder();  // $TALVO_PROGRAMS_DIR, else "/opt"
 // $name when set and not empty, else fallback.
 std::string EnvOr(const char* name, const std::string& fallback);
 
-// The user's home: $HOME when set and not empty, else the home the password database gives the
-// user this process runs as (a program started with no environment: by env -i, a service, a
-// package's scripts), else fallback.
+// The user's home: $HOME when it is an absolute path, else the home the password database gives
+// the user this process runs as (a program started with no environment or an empty HOME: by env -i,
+// a service, a package's scripts), else fallback. The one way to find the home.
 std::string HomeFolder(const std::string& fallback);
+
+// The path below in the user's home (HomeFolder; under / where no home is known); the home itself
+// for an empty below.
+std::string InUserHome(const std::string& below);
+
+// The user's data, configuration and cache folders: $XDG_DATA_HOME, $XDG_CONFIG_HOME and
+// $XDG_CACHE_HOME where they are absolute paths (the XDG rules ignore a relative one), else the
+// home's .local/share, .config and .cache: never a folder under the current one.
+std::string UserDataFolder();
+std::string UserConfigFolder();
+std::string UserCacheFolder();
 
 }  // namespace platform::sys

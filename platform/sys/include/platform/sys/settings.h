@@ -1,6 +1,6 @@
 // The settings store: a tree of keys holding named, typed values, in two SQLite files that several
 // programs share. The per-user file is $TALVO_USER_SETTINGS, else
-// $XDG_CONFIG_HOME/talvo3d/user-settings.db, the user's home's .config without it (HomeFolder:
+// $XDG_CONFIG_HOME/talvo3d/user-settings.db, the user's home's .config without it (UserConfigFolder:
 // without HOME, the home the user's account names); the machine-wide file is $TALVO_MACHINE_SETTINGS, else
 // machine-settings.db in the install folder (the folder above the one this library lies in).
 //
