@@ -16,6 +16,7 @@
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/settings.h"
 #include "recordkit/wholeworld.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,17 @@ void RemoveUnfinishedSavesOf(const platform::sys::FilePlace& place, const fs::pa
     say->push_back("Kept " + outcome->kept.back().string() + ", not known as what a save of " + place.leaf +
                    " left unfinished");
   }
+}
+
+// Where the saves' record of the user running the removal cannot be read, that said: no copy or
+// picture beside a world is known as a save's by it then.
+void SayIfRecordUnread(std::vector<std::string>* say) {
+  using platform::sys::SettingsRoot;
+  if (platform::sys::CheckSettingsStore(SettingsRoot::CurrentUser, platform::sys::SettingsUse::Read) ==
+      platform::sys::SettingsStatus::Ok)
+    return;
+  say->push_back("The saves' records were not read: " +
+                 platform::sys::SettingsFailureText(platform::sys::LastSettingsFailure()));
 }
 
 }  // namespace
@@ -265,6 +277,7 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
 WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::string>* say) {
   WorldsOutcome outcome;
   const WorldDigests installed = ReadWorldRecord(folder);
+  if (!installed.empty()) SayIfRecordUnread(say);
   std::vector<fs::path> saved;  // the saves' own copies and pictures beside the worlds that stay
   for (const auto& [name, digest] : installed) {
     const fs::path world = folder / name;

@@ -64,8 +64,10 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
 // every world, changed or not, what its saves left unfinished goes (RemoveUnfinishedSaves);
 // anything else at those names stays, said on `say`. The user's worlds stay, with what saves made
 // beside them, each said on `say`, and so does a file of theirs at a removed world's "<world>~" or
-// picture's name. The copies and pictures the saves know as their own beside the worlds that stay
-// are recorded in the programs' copy list, for the package's purge.
+// picture's name. Where the saves' record cannot be read (a settings store that is not the user's
+// own, or is locked), that is said first: nothing is known by it. The copies and pictures the saves
+// know as their own beside the worlds that stay are recorded in the programs' copy list, for the
+// package's purge.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
 
 // Removes what saves of the world at place left unfinished beside it, by the rule the next save
