@@ -151,9 +151,16 @@ leftover() {
            syscall(&SYS_setxattr, $file, $mark, $name, length $name, 0) == 0 or die "setxattr $file: $!\n"' \
     "$1" "${1##*/}"
 }
+# earlier_save WORLD: what a save of an earlier version, which wrote its new file at "<world>.wsv"
+# and marked nothing, left there when it was killed before it put the file in place, the world
+# saved since: a whole world file, older than the world.
+earlier_save() {
+  cp /usr/share/talvo3d/worlds/TALVO480/desktop480.rwq "$1.wsv"
+  touch -m -d "@$(($(stat -c %Y "$1") - 60))" "$1.wsv"
+}
 find /opt/talvo3d/worlds -iname '*.rwq' | while IFS= read -r world; do
   leftover "$(dirname "$world")/.$(basename "$world")~.talvo-save.Ij56Kl"
-  : >"$world.wsv"
+  earlier_save "$world"
   leftover "$world.Uv12Wx.wsv"
   picture=${world%.*}.bmp
   leftover "$(dirname "$picture")/.$(basename "$picture").talvo-save.Mn78Op"
@@ -359,15 +366,17 @@ echo "installed, listed as the manifest says, removed without a trace; a saved w
 # what the purge takes of root's, as `dpkg -r` and `dpkg --purge` meet them while root's desktop
 # runs. The removal takes what a save left unfinished only by the mark the save made it with (the
 # saves' own rule): root's "desktop480.rwq.backup.wsv" (six letters where a save's random part
-# goes) and a copy's link a save left stay, said. It says what the folder of the desktop still
-# running in the temporary folder is, and the purge, the desktop ended, takes it. The purge takes
-# root's saved world with the copy and the picture its save made, naming each.
+# goes), root's own "desktop480.rwq.wsv" (the name earlier versions' saves wrote their new file
+# under, unmarked, which holds no world) and a copy's link a save left stay, said. It says what the
+# folder of the desktop still running in the temporary folder is, and the purge, the desktop ended,
+# takes it. The purge takes root's saved world with the copy and the picture its save made, naming
+# each.
 dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 save_as_root "$world"
 sed -i '0,/\[NAM\]\[13\]Talvo Desktop/s//[NAM][13]Saved Desktop/' "$world"
 folder=${world%/*}
 leftover "$world.Ab12Cd.wsv"
-unfinished=("$world.backup.wsv" "$folder/.desktop480.rwq~.talvo-keep.Qr90St")
+unfinished=("$world.backup.wsv" "$world.wsv" "$folder/.desktop480.rwq~.talvo-keep.Qr90St")
 for file in "${unfinished[@]}"; do echo "root's own" >"$file"; done
 # The desktop, running on as the package goes, with its folder in the temporary folder.
 set_root_settings Autosave=0
@@ -385,9 +394,9 @@ dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 [ ! -e "$world.Ab12Cd.wsv" ] || { echo "removing the package left what a save left unfinished"; exit 1; }
 for file in "${unfinished[@]}"; do
   [ "$(cat "$file" 2>/dev/null)" = "root's own" ] || { echo "removing the package took root's $file"; exit 1; }
+  grep -qxF -- "-- Kept $file, not known as what a save of desktop480.rwq left unfinished" "$work/remove.log" ||
+    { cat "$work/remove.log"; echo "removing the package did not say it kept $file"; exit 1; }
 done
-grep -qxF -- "-- Kept $world.backup.wsv, not known as what a save of desktop480.rwq left unfinished" "$work/remove.log" ||
-  { cat "$work/remove.log"; echo "removing the package did not say it kept $world.backup.wsv"; exit 1; }
 grep -qxF -- "-- Kept $running, a running program's folder" "$work/remove.log" && [ -d "$running" ] ||
   { cat "$work/remove.log"; echo "removing the package did not keep $running as a running program's folder"; exit 1; }
 kill -KILL "$desktop"

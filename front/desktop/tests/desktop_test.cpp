@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1381,9 +1382,10 @@ TEST(Desktop, TheEndsBoxSaysSaveAsInTheMenusWords) {
   EXPECT_EQ(said.find("Save As"), std::string::npos) << said;
 }
 
-// Closing with autosave on saves, and removes what a killed save left ("<world>.wsv"); a save that
-// cannot happen says so in the error log and in the end's box, which asks how to go on (here: End
-// without saving) before the world ends.
+// Closing with autosave on saves, and removes what a killed save of an earlier version left
+// ("<world>.wsv", a whole world older than the world); a save that cannot happen says so in the
+// error log and in the end's box, which asks how to go on (here: End without saving) before the
+// world ends.
 TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
   const std::string log = platform::sys::ShellFolderPath(platform::sys::ShellFolder::Logs) + "/TalvoErr.txt";
   const struct {
@@ -1401,7 +1403,9 @@ TEST(Desktop, AutosaveSavesOverAKilledSavesLeftoverAndSaysWhenItFails) {
       fs::rename(world, fs::path(world).concat(".moved"));
       ASSERT_EQ(mkfifo(world.c_str(), 0600), 0);
     } else {
-      std::ofstream(temp) << "[WOR";  // half a world; the save that wrote it is gone
+      // The save that wrote it is gone, and the world was saved since.
+      fs::copy_file(world, temp);
+      fs::last_write_time(temp, fs::last_write_time(world) - std::chrono::hours(1));
     }
     desktop.ForgetStarts();
     desktop.seams.prompter.Answer(kDKEndWithoutSaving);

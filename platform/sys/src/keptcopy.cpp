@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -370,6 +371,12 @@ KeepResult KeepFileUnderFreeName(const HeldFolder& folder, const std::string& le
     return Outcome(KeepOutcome::kKept);
   }
   return Failed(EEXIST);
+}
+
+std::vector<std::string> KeepLeftovers(const HeldFolder& folder, const std::string& copy) {
+  std::vector<std::string> names = NamesDrawn(folder.Fd(), KeepPrefix(folder.Fd(), copy), "");
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace platform::sys

@@ -1,6 +1,5 @@
 #include "platform/sys/replacefile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "platform/sys/readfile.h"
 #include "platform/sys/readlease.h"
 #include "platform/sys/savetarget.h"
+#include "earliersave.h"
 #include "pathparts.h"
 #include "savenames.h"
 #include "regularfd.h"
@@ -107,20 +107,23 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// How a save's leftover is known: by the mark it was made with at its name, or, at the one fixed
-// name earlier saves used (where no save of this program puts a file found in a place), by the name.
-enum class KnownBy { kMark, kName };
+// How a save's leftover is known, open as fd (st: as it stood when judged): by the mark it was made
+// with at its name, or, at the one fixed name earlier versions' saves used, by what it is
+// (earliersave.h).
+using KnownBy = std::function<bool(int fd, const struct stat& st)>;
 
-// Removes a save's temporary file that an interrupted save left: a plain file of this user's, known
-// as a save's own, older than the save now starting and not locked by a save still running. The
-// age keeps a file that a running save has made but not yet locked.
-bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started, KnownBy known) {
+// Removes a save's temporary file that an interrupted save left: a plain file of this user's, older
+// than the save now starting, known as a save's own and not locked by a save still running, while
+// the name holds it as it was judged. The age keeps a file that a running save has made but not
+// yet locked.
+bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started, const KnownBy& known) {
   const int fd = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
-  struct stat st;
+  struct stat st, now;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-      (known == KnownBy::kName || MarkedAs(fd, leaf)) && flock(fd, kHeldByNoSave) == 0 && Holds(folder, leaf, fd))
+      known(fd, st) && flock(fd, kHeldByNoSave) == 0 && fstat(fd, &now) == 0 && SameAsJudged(now, st) &&
+      Holds(folder, leaf, fd))
     removed = unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
   close(fd);
   return removed;
@@ -128,30 +131,30 @@ bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started,
 
 // Removes the file at leaf where it is a save's leftover known so; where something stays at that
 // name, the name goes into *left (when given).
-void RemoveOrTell(int folder, const std::string& leaf, const timespec& started, KnownBy known,
+void RemoveOrTell(int folder, const std::string& leaf, const timespec& started, const KnownBy& known,
                   std::vector<std::string>* left) {
   struct stat st;
   if (!RemoveIfStale(folder, leaf, started, known) && left && fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     left->push_back(leaf);
 }
 
-// Removes what interrupted saves left in the folder under the names MakeNewFile draws with prefix
-// and ending, and at the fixed name of earlier saves where there is one; the names of those forms
-// that stay go into *left (when given).
+// Removes what interrupted saves of the file at leaf left in the folder under the names MakeNewFile
+// draws with prefix and ending, and, where earlier versions' saves of it had one (leaf is given), at
+// their fixed name "<leaf><ending>", as wrote judges it; the names of those forms that stay go into
+// *left (when given).
 void RemoveStaleTemps(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                      const std::string& fixed, const timespec& started, std::vector<std::string>* left) {
-  if (!fixed.empty()) RemoveOrTell(folder.Fd(), fixed, started, KnownBy::kName, left);
-  const int list = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
-  if (!dir) {
-    if (list >= 0) close(list);
-    return;
+                      const std::string& leaf, const EarlierSaveJudge& wrote, const timespec& started,
+                      std::vector<std::string>* left) {
+  const int dir = folder.Fd();
+  if (!leaf.empty()) {
+    const KnownBy earlier = [&](int fd, const struct stat& st) {
+      return IsEarlierSaveLeftover(dir, leaf, fd, st, wrote);
+    };
+    RemoveOrTell(dir, leaf + ending, started, earlier, left);
   }
-  std::vector<std::string> names;  // the names first: the removals change the folder being listed
-  while (const dirent* entry = readdir(dir))
-    if (IsRandomName(entry->d_name, prefix, ending)) names.emplace_back(entry->d_name);
-  closedir(dir);
-  for (const std::string& name : names) RemoveOrTell(folder.Fd(), name, started, KnownBy::kMark, left);
+  // The names first: the removals change the folder being listed.
+  for (const std::string& name : NamesDrawn(dir, prefix, ending))
+    RemoveOrTell(dir, name, started, [&name](int fd, const struct stat&) { return MarkedAs(fd, name); }, left);
 }
 
 timespec Now() {
@@ -437,10 +440,10 @@ int MakeFile(const HeldFolder& folder, const std::string& prefix, const SaveTarg
 }
 
 // A save's new file under prefix and ending, marked as its own, once what interrupted saves left
-// under that form (and at the fixed name of earlier saves, where there is one) went.
+// under that form (and at the fixed name of earlier saves of the file at leaf, where given) went.
 int OpenTempBeside(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                   const std::string& fixed, const SaveTarget& plan, std::string* temp) {
-  RemoveStaleTemps(folder, prefix, ending, fixed, Now(), nullptr);
+                   const std::string& leaf, const EarlierSaveJudge& wrote, const SaveTarget& plan, std::string* temp) {
+  RemoveStaleTemps(folder, prefix, ending, leaf, wrote, Now(), nullptr);
   return MakeFile(folder, prefix, plan, temp, ending, true);
 }
 
@@ -499,21 +502,21 @@ void DropUnputFile(const HeldFolder& folder, const std::string& from, int writte
 }
 
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
-                 std::string* temp) {
-  return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending, plan, temp);
+                 std::string* temp, const EarlierSaveJudge& wrote) {
+  return OpenTempBeside(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf, wrote, plan, temp);
 }
 
 int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const SaveTarget& plan, std::string* temp) {
-  return OpenTempBeside(folder, TempPrefix(folder, leaf), "", "", plan, temp);
+  return OpenTempBeside(folder, TempPrefix(folder, leaf), "", "", {}, plan, temp);
 }
 
 namespace {
 
 // What interrupted saves left under that form goes; the names of that form that stay, in order.
 std::vector<std::string> LeftoversThatStay(const HeldFolder& folder, const std::string& prefix, const std::string& ending,
-                                           const std::string& fixed) {
+                                           const std::string& leaf, const EarlierSaveJudge& wrote) {
   std::vector<std::string> left;
-  RemoveStaleTemps(folder, prefix, ending, fixed, Now(), &left);
+  RemoveStaleTemps(folder, prefix, ending, leaf, wrote, Now(), &left);
   std::sort(left.begin(), left.end());
   return left;
 }
@@ -521,12 +524,12 @@ std::vector<std::string> LeftoversThatStay(const HeldFolder& folder, const std::
 }  // namespace
 
 std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
-                                                 const std::string& ending) {
-  return LeftoversThatStay(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf + ending);
+                                                 const std::string& ending, const EarlierSaveJudge& wrote) {
+  return LeftoversThatStay(folder, SaveTempPrefix(folder, leaf, ending), ending, leaf, wrote);
 }
 
 std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, const std::string& leaf) {
-  return LeftoversThatStay(folder, TempPrefix(folder, leaf), "", "");
+  return LeftoversThatStay(folder, TempPrefix(folder, leaf), "", "", {});
 }
 
 PutResult PutInPlace(const HeldFolder& folder, const std::string& from, const std::string& to, int written,

@@ -1,9 +1,11 @@
 // What the savers share of the names they make beside the file they write: their own new files'
 // names (a prefix, six random characters, as mkstemp's, and an ending, taken with O_EXCL or a link
-// that fails where the name is taken), fitted to the longest name the folder takes, their removal
-// while the name is still theirs, and which file systems lack the renames that swap or spare a name.
+// that fails where the name is taken), fitted to the longest name the folder takes, found again in
+// the folder, their removal while the name is still theirs, and which file systems lack the renames
+// that swap or spare a name.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::sys {
 
@@ -68,6 +71,22 @@ inline bool IsRandomName(std::string_view leaf, std::string_view prefix, std::st
       !leaf.ends_with(ending))
     return false;
   return leaf.substr(prefix.size(), kRandomPart).find_first_not_of(kRandomLetters) == std::string_view::npos;
+}
+
+// The names in the folder (a descriptor of it) that RandomName(prefix, ending) could have drawn, as
+// it lists them now; none where it cannot be listed.
+inline std::vector<std::string> NamesDrawn(int folder, std::string_view prefix, std::string_view ending) {
+  std::vector<std::string> names;
+  const int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = list >= 0 ? fdopendir(list) : nullptr;
+  if (!dir) {
+    if (list >= 0) close(list);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir))
+    if (IsRandomName(entry->d_name, prefix, ending)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
 }
 
 // Whether the name in the folder holds the file open as fd.

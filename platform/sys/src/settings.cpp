@@ -556,6 +556,9 @@ SettingsStatus RunSharedWriter(const std::string& file, Use use, Body body) {
   return ReplaceWithChanged(copy.get(), place.file, *known, body);
 }
 
+// The folder an absolute path lies in ("/" for one at the top).
+std::string FolderOfPath(const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); }
+
 // Why the machine's file may not be used, "" when it may: the install folder or the store's folder
 // (the folder of the file a link there leads to as well) another user may add names to or change the
 // way to, or beside the file something else than a plain file of its owner's or the administrator's
@@ -567,15 +570,14 @@ std::string MachineStoreDistrust(const std::string& file) {
   struct stat st {};
   auto ownerOf = [&st](const std::string& path) { return stat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(0); };
   const std::string named = AbsolutePath(file);
-  auto folderOf = [](const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); };
-  std::vector<std::string> folders = {install, folderOf(named)};
+  std::vector<std::string> folders = {install, FolderOfPath(named)};
   // SQLite names the files beside a store after the file a link there leads to.
   std::string real = named;
   if (lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     const std::unique_ptr<char, decltype(&std::free)> target(realpath(named.c_str(), nullptr), &std::free);
     if (!target) return named + " is a link that leads nowhere";
     real = target.get();
-    folders.push_back(folderOf(real));
+    folders.push_back(FolderOfPath(real));
   }
   // Whose the install and the store are: what they hold is in those users' hands whatever is checked.
   const std::vector<uid_t> trusted = {ownerOf(install), ownerOf(folders.back())};
@@ -598,6 +600,35 @@ std::string MachineStoreDistrust(const std::string& file) {
     if (st.st_uid != owner && st.st_uid != 0)
       return path + " stands beside it and belongs to another user, " + UserNameOrNumber(st.st_uid);
   }
+  return "";
+}
+
+// Why the user's own file may not be used, "" when it may: a file of another user's, or one in a
+// folder of another user's (the folder its name lies in, or the nearest on the way to it where that
+// is still missing, or the folder a link at its name leads to), which that user may swap for a file
+// of theirs. What it holds is in that user's hands: a program run with another user's home (root's
+// removal with HOME=/home/ann) believes none of it and writes nothing there.
+std::string UserStoreDistrust(const std::string& file) {
+  const uid_t self = geteuid();
+  const auto whose = [](const std::string& what, const struct stat& st) {
+    return what + " belongs to another user, " + UserNameOrNumber(st.st_uid);
+  };
+  const std::string named = AbsolutePath(file);
+  struct stat st {};
+  std::vector<std::string> folders;
+  if (stat(named.c_str(), &st) == 0) {
+    if (st.st_uid != self) return whose("it", st);
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(named.c_str(), nullptr), &std::free);
+    if (!real) return named + " cannot be followed to its file";
+    folders = {FolderOfPath(named), FolderOfPath(real.get())};
+  } else {
+    // No store yet: the nearest folder on the way to it that stands, where one would be made.
+    std::string folder = FolderOfPath(named);
+    while (stat(folder.c_str(), &st) != 0 && folder != "/") folder = FolderOfPath(folder);
+    folders = {folder};
+  }
+  for (const std::string& folder : folders)
+    if (stat(folder.c_str(), &st) == 0 && st.st_uid != self && st.st_uid != 0) return whose("its folder " + folder, st);
   return "";
 }
 
@@ -634,7 +665,7 @@ SettingsStatus WithStore(SettingsRoot root, Use use, Body body) {
   wait.writes = Writes(use);
   g_wait = &wait;
   const bool shared = !g_presentation && !IsUserRoot(root);
-  if (shared) wait.cause = MachineStoreDistrust(file);
+  wait.cause = shared ? MachineStoreDistrust(file) : UserStoreDistrust(file);
   SettingsStatus status = !wait.cause.empty() ? SettingsStatus::Untrusted
                           : shared            ? RunShared(file, use, body)
                                               : RunPrivate(file, use, body);

@@ -219,9 +219,9 @@ TEST_F(ReplaceFileTest, TheNextSaveRemovesWhatAnInterruptedSaveLeft) {
 }
 
 // Whoever removes what saves made (the package's removal) takes what killed saves left by the saves'
-// own rule: only a file a save marked as its own, at the name it was made as, or at the one fixed
-// name of earlier saves. A file of the user's at a name of the same form ("w.rwq.backup.wsv", six
-// letters where a save's random part goes), and a file a save still running holds, stay and are named.
+// own rule: only a file a save marked as its own, at the name it was made as. A file of the user's
+// at a name of the same form ("w.rwq.backup.wsv", six letters where a save's random part goes), and
+// a file a save still running holds, stay and are named.
 TEST_F(ReplaceFileTest, WhatKilledSavesLeftGoesByTheirMarkAndAnythingElseIsNamed) {
   const fs::path world = dir / "w.rwq";
   Write(world, "world");
@@ -247,7 +247,6 @@ TEST_F(ReplaceFileTest, WhatKilledSavesLeftGoesByTheirMarkAndAnythingElseIsNamed
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().filename() != "w.rwq") killed.push_back(entry.path().filename().string());
   ASSERT_EQ(killed.size(), 2u);
-  Write(dir / "w.rwq.wsv", "an earlier save's");
   const std::vector<std::string> users = {"w.rwq.backup.wsv", ".w.bmp.talvo-save.Ab12Cd", "w.rwq.Cd34Ef.wsv.txt"};
   for (const std::string& name : users) Write(dir / name, "the user's");
   platform::sys::ReplaceFile running;  // a save of the picture now
@@ -267,10 +266,70 @@ TEST_F(ReplaceFileTest, WhatKilledSavesLeftGoesByTheirMarkAndAnythingElseIsNamed
   std::sort(picture.begin(), picture.end());
   EXPECT_EQ(platform::sys::RemoveReplacementLeftovers(*folder, "w.bmp"), picture);
   for (const std::string& name : killed) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  EXPECT_FALSE(fs::exists(dir / "w.rwq.wsv"));
   for (const std::string& name : users) EXPECT_EQ(Read(dir / name), "the user's") << name;
   EXPECT_TRUE(fs::exists(dir / runningTemp));
   EXPECT_EQ(Read(world), "world");
+}
+
+// Earlier versions' saves wrote their new file at the one fixed name "<world>.wsv" and marked
+// nothing. The save and the removal alike take a file there only where it is what such a save left:
+// the user's own single link, older than the world beside it (a save wrote that since) and holding
+// what such a save writes, as the caller's judge says. Anything else there (the user's own file, a
+// leftover newer than the world, which may hold changes the world lacks, a second name of a file)
+// stays, and the removal names it.
+TEST_F(ReplaceFileTest, TheEarlierSavesNameGoesOnlyWhereSuchASaveLeftIt) {
+  const std::string earlier = "w.rwq.wsv";
+  const fs::path world = dir / "w.rwq";
+  const std::string saved = "a world as a save writes it";
+  const platform::sys::EarlierSaveJudge wrote = [&saved](int fd) {
+    char bytes[64];
+    const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
+    return n >= 0 && std::string(bytes, static_cast<size_t>(n)) == saved;
+  };
+  const auto now = fs::file_time_type::clock::now();
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::chrono::seconds age;  // before now; the world's is 10 s
+    bool judged;               // the caller has a judge
+    bool linked;               // the file has a second name
+    bool goes;
+  } cases[] = {
+      {"what an earlier save left", saved, std::chrono::seconds(20), true, false, true},
+      {"the user's own file", "the user's notes", std::chrono::seconds(20), true, false, false},
+      {"a leftover newer than the world", saved, std::chrono::seconds(5), true, false, false},
+      {"a leftover with a second name", saved, std::chrono::seconds(20), true, true, false},
+      {"a caller without a judge", saved, std::chrono::seconds(20), false, false, false},
+  };
+  const std::shared_ptr<const platform::sys::HeldFolder> folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
+  for (const auto& c : cases) {
+    for (const bool removal : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (removal ? ", at the removal" : ", at the next save"));
+      for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+      Write(world, "the world");
+      fs::last_write_time(world, now - std::chrono::seconds(10));
+      Write(dir / earlier, c.bytes);
+      fs::last_write_time(dir / earlier, now - c.age);
+      if (c.linked) fs::create_hard_link(dir / earlier, dir / "w.rwq.wsv.link");
+      const platform::sys::EarlierSaveJudge judge = c.judged ? wrote : platform::sys::EarlierSaveJudge{};
+      if (removal) {
+        EXPECT_EQ(platform::sys::RemoveSaveTempLeftovers(*folder, "w.rwq", ".wsv", judge),
+                  c.goes ? std::vector<std::string>{} : std::vector<std::string>{earlier});
+      } else {
+        platform::sys::SaveTarget plan;
+        plan.mode = 0600;
+        std::string temp;
+        const int fd = platform::sys::OpenSaveTemp(*folder, "w.rwq", ".wsv", plan, &temp, judge);
+        ASSERT_GE(fd, 0);
+        platform::sys::DropNewFile(*folder, temp, fd);
+        close(fd);
+      }
+      EXPECT_EQ(fs::exists(dir / earlier), !c.goes);
+      EXPECT_EQ(Read(dir / earlier), c.goes ? std::string() : c.bytes);
+      EXPECT_EQ(Read(world), "the world");
+    }
+  }
 }
 
 // The new version keeps the old file's permission bits and group; a new file takes 0666 less the

@@ -397,6 +397,42 @@ TEST_F(SettingsTest, TheUsersStoreIsTheUsersAlone) {
   umask(mask);
 }
 
+// A per-user store is used only where it is the user's own: another user's file (root run with
+// HOME left at that user's home), or a folder of theirs where the store would be made, is neither
+// read nor written, and the failure says whose it is.
+TEST_F(SettingsTest, AnotherUsersStoreIsNeitherBelievedNorWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  const fs::path theirs = root / "theirs" / "user.db";
+  fs::create_directories(theirs.parent_path());
+  setenv("TALVO_USER_SETTINGS", theirs.c_str(), 1);
+  ASSERT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "Home", "/opt/theirs/"), SettingsStatus::Ok);
+  ASSERT_EQ(chown(theirs.c_str(), systest::kNobody, systest::kNobody), 0);
+  const fs::path unmade = root / "their folder" / "user.db";
+  fs::create_directories(unmade.parent_path());
+  ASSERT_EQ(chown(unmade.parent_path().c_str(), systest::kNobody, systest::kNobody), 0);
+  const struct {
+    const fs::path& file;
+    std::string cause;
+  } cases[] = {{theirs, "it belongs to another user, "},
+               {unmade, "its folder " + unmade.parent_path().string() + " belongs to another user, "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    setenv("TALVO_USER_SETTINGS", c.file.c_str(), 1);
+    std::string v;
+    EXPECT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "Home", v), SettingsStatus::Untrusted);
+    EXPECT_EQ(WriteSettingText(SettingsRoot::CurrentUser, kKey, "Home", "/opt/root/"), SettingsStatus::Untrusted);
+    const SettingsFailure failure = LastSettingsFailure();
+    EXPECT_EQ(failure.file, c.file.string());
+    EXPECT_EQ(failure.cause.rfind(c.cause, 0), 0u) << failure.cause;
+  }
+  EXPECT_FALSE(fs::exists(unmade));
+  setenv("TALVO_USER_SETTINGS", theirs.c_str(), 1);
+  ASSERT_EQ(chown(theirs.c_str(), 0, 0), 0);
+  std::string v;
+  ASSERT_EQ(ReadSettingText(SettingsRoot::CurrentUser, kKey, "Home", v), SettingsStatus::Ok);
+  EXPECT_EQ(v, "/opt/theirs/") << "written while it was another user's";
+}
+
 TEST(SettingsFiles, DefaultPlaces) {
   unsetenv("TALVO_USER_SETTINGS");
   unsetenv("TALVO_MACHINE_SETTINGS");

@@ -167,6 +167,8 @@ std::string StayedText(const InstallStayed& item) {
     case InstallStayed::Why::NotEmpty: return "A folder of Talvo's that still holds files, so it stays: " + path;
     case InstallStayed::Why::UsersCopy: return "Your file, not the copy a save kept of the world beside it: " + path;
     case InstallStayed::Why::UsersPicture: return "Your file, not the picture a save made of the world beside it: " + path;
+    case InstallStayed::Why::NotUnfinishedSave:
+      return "Not known as what a save of the world beside it left unfinished, so left as it is: " + path;
     case InstallStayed::Why::NotTalvos:
       if (item.tag == "[REG]") return "Settings that are not Talvo's own, so left as they are: " + path;
       return std::string(folder ? "A folder" : "A file") + " that is not Talvo's own, so left as it is: " + path;
@@ -234,6 +236,20 @@ bool CRInstallList::IsUsersWorld(const std::string& path) {
 
 bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
   if (entry.tag == "[FIL]") {
+    // What a save made is only ever taken below the install folder.
+    const std::optional<platform::sys::FilePlace> world =
+        RUFileHasEnding(entry.value.c_str(), ".rwq") ? PlaceBelow(installFolder, entry.value) : std::nullopt;
+    const auto stays = [&](InstallStayed::Why why, const std::string& path) {
+      tagInstallEntry file = entry;
+      file.value = path;
+      Stays(why, file);
+    };
+    // Beside an installed world, changed or not, what its saves left unfinished goes as the
+    // package's removal takes it, by the saves' own rule; anything else at those names stays.
+    if (world)
+      for (const std::string& name : setup::RemoveUnfinishedSaves(*world))
+        stays(InstallStayed::Why::NotUnfinishedSave,
+              (std::filesystem::path(platform::sys::NativePath(entry.value)).parent_path() / name).string());
     if (IsUsersWorld(entry.value)) {
       // The user's world stays with what its saves made beside it; the shipped version an install
       // put beside it goes.
@@ -244,15 +260,10 @@ bool CRInstallList::UndoEntry(const tagInstallEntry& entry) {
     if (RemovePath(installFolder, entry.value, false) != Undo::Done) return false;
     // An installed world goes with the copy a save kept of it and the picture a save wrote of it,
     // as the saves know their own; a file of the user's at either name stays, and is said to be
-    // theirs. What a save made is only ever taken below the install folder.
-    const std::optional<platform::sys::FilePlace> world =
-        RUFileHasEnding(entry.value.c_str(), ".rwq") ? PlaceBelow(installFolder, entry.value) : std::nullopt;
+    // theirs.
     if (!world) return true;
     const auto staysIfUsers = [&](setup::SavedBeside what, InstallStayed::Why why, const std::string& path) {
-      if (what != setup::SavedBeside::kUsers) return;
-      tagInstallEntry file = entry;
-      file.value = path;
-      Stays(why, file);
+      if (what == setup::SavedBeside::kUsers) stays(why, path);
     };
     staysIfUsers(setup::RemoveProgramsCopy(*world), InstallStayed::Why::UsersCopy,
                  platform::sys::KeptCopyPath(entry.value));

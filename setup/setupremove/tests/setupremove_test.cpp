@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/ui/harness.h"
 #include "setupremove/setupremove.h"
 #include "setupscratch.h"
+#include "shippedworlds/shippedworlds.h"
 #include "wizardstate/installplace.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +249,46 @@ TEST_F(SetupRemove, TheWholeProductTakesWhatItsProgramsMadeBesideTheList) {
     EXPECT_NE((closing + "\n").find(line + "\n"), std::string::npos) << line << "\n" << closing;
   EXPECT_EQ(closing.find("savers"), std::string::npos) << closing;
   EXPECT_TRUE(RUIsRegKeyReadable(entry.c_str())) << "another install's entry was taken";
+}
+
+// Beside an installed world, the whole product takes what a save of it left unfinished, known by
+// the mark the save made it with, as the package's removal takes it; anything else at those names
+// (the user's own "<world>.wsv", what a keep of the world's copy cut short left, which no save
+// marks) stays, and the closing box says what it is, as the package's removal does.
+TEST_F(SetupRemove, WhatASaveLeftUnfinishedGoesAndAnythingElseThereIsSaid) {
+  const std::string world = "worlds/TALVO480/desktop480.rwq";
+  Put(world, "the installed world");
+  Put("worlds/shipped.sha256", setup::FileDigest(Inst(world)) + "  TALVO480/desktop480.rwq\n");
+  // A save killed as it wrote its new file, marked with the name it was made as.
+  const std::string killed = "desktop480.rwq.Ab12Cd.wsv";
+  Put("worlds/TALVO480/" + killed, "half a wor");
+  const std::string at = Inst("worlds/TALVO480/" + killed);
+  ASSERT_EQ(::setxattr(at.c_str(), "user.talvo3d.made-as", killed.data(), killed.size(), 0), 0);
+  const std::string keep = "worlds/TALVO480/.desktop480.rwq~.talvo-keep.Cd34Ef";
+  const std::vector<std::string> stay = {Inst(world + ".wsv"), Inst(keep)};
+  Put(world + ".wsv", "the user's notes");
+  Put(keep, "the installed world");
+  for (const auto& entry : fs::directory_iterator(Inst("worlds/TALVO480")))
+    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(10));
+  WriteList(Package("FREEWARE", "Talvo 3D Desktop") + Entry("[DIR]", Inst("worlds"), "FREEWARE") +
+            Entry("[DIR]", Inst("worlds/TALVO480"), "FREEWARE") + Entry("[FIL]", Inst(world), "FREEWARE") +
+            Entry("[FIL]", Inst("worlds/shipped.sha256"), "FREEWARE"));
+  runs.Then([](Driver& d) {
+    d.Select(IDC_PACKAGES, 0);
+    d.Click(IDC_UNINSTALL);
+  });
+  seams.prompter.Answer(IDYES).Answer(IDYES).Answer(platform::ui::IDOK);
+  EXPECT_EQ(RunOnList(), 0);
+  EXPECT_FALSE(fs::exists(Inst(world)));
+  EXPECT_FALSE(fs::exists(Inst("worlds/TALVO480/" + killed)));
+  ASSERT_EQ(seams.prompter.shown.size(), 3u);
+  const std::string closing = seams.prompter.shown[2].text + "\n";
+  for (const std::string& path : stay) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+    const std::string said = "Not known as what a save of the world beside it left unfinished, so left as it is: ";
+    EXPECT_NE(closing.find(said + path + "\n"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("Your file: " + path), std::string::npos) << closing;
+  }
 }
 
 // An install without its temp folder: the record of what was removed and what stayed still goes

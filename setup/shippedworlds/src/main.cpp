@@ -7,8 +7,12 @@
 // know them as their own; anything else at those names stays, said on a line "-- Kept PATH, not
 // known as the copy a save of WORLD kept" or "-- Kept PATH, not known as the picture a save of
 // WORLD made". Beside every shipped world it removes what saves left unfinished, by the saves' own
-// rule (the mark a save makes its files with); anything else at those names stays: "-- Kept PATH,
-// not known as what a save of WORLD left unfinished".
+// rule (the mark a save makes its files with; at "<world>.wsv", a whole world file an earlier
+// version's save left there, older than the world); anything else at those names, and what a keep
+// of the copy cut short left, stays: "-- Kept PATH, not known as what a save of WORLD left
+// unfinished". Where the saves' record of the user who runs it cannot be read (a settings store
+// that is not that user's own), it says so first ("-- The saves' records were not read: ..."),
+// and nothing is known by it.
 // installworlds temp FOLDER: removes from an install's temp folder FOLDER what the programs made
 // there (envkit's RSRemoveProgramsTempFiles: their files by their names, a program's own folder by
 // the mark it made it with), and the folder once empty; each file that stays is named on a line

@@ -16,6 +16,8 @@
 #include "platform/sys/keptcopy.h"
 #include "platform/sys/readfile.h"
 #include "platform/sys/replacefile.h"
+#include "platform/sys/settings.h"
+#include "recordkit/wholeworld.h"
 
 namespace fs = std::filesystem;
 
@@ -86,24 +88,26 @@ SavedBeside RemoveJudged(const platform::sys::FilePlace& world, const std::strin
   return SavedBeside::kRemoved;
 }
 
-// Removes what saves of the world at place (its path: world) left unfinished beside it: the save's
-// new file and the new versions of the world's copy and picture, by the rule the next save follows
-// (platform/sys/replacefile.h), which takes only the files a save marked as its own. Anything else at
-// those names stays, said on `say`.
-void RemoveUnfinishedSaves(const platform::sys::FilePlace& place, const fs::path& world, WorldsOutcome* outcome,
-                           std::vector<std::string>* say) {
-  const platform::sys::HeldFolder& folder = *place.folder;
-  std::vector<std::string> left =
-      platform::sys::RemoveSaveTempLeftovers(folder, place.leaf, std::string(corekit::kWorldSaveEnding));
-  for (const std::string& beside : {platform::sys::KeptCopyName(place.leaf), corekit::PictureNameBeside(place.leaf)}) {
-    const std::vector<std::string> more = platform::sys::RemoveReplacementLeftovers(folder, beside);
-    left.insert(left.end(), more.begin(), more.end());
-  }
-  for (const std::string& name : left) {
+// What saves of the world at place (its path: world) left unfinished beside it goes; anything else
+// at those names stays, said on `say`.
+void RemoveUnfinishedSavesOf(const platform::sys::FilePlace& place, const fs::path& world, WorldsOutcome* outcome,
+                             std::vector<std::string>* say) {
+  for (const std::string& name : RemoveUnfinishedSaves(place)) {
     outcome->kept.push_back(world.parent_path() / name);
     say->push_back("Kept " + outcome->kept.back().string() + ", not known as what a save of " + place.leaf +
                    " left unfinished");
   }
+}
+
+// Where the saves' record of the user running the removal cannot be read, that said: no copy or
+// picture beside a world is known as a save's by it then.
+void SayIfRecordUnread(std::vector<std::string>* say) {
+  using platform::sys::SettingsRoot;
+  if (platform::sys::CheckSettingsStore(SettingsRoot::CurrentUser, platform::sys::SettingsUse::Read) ==
+      platform::sys::SettingsStatus::Ok)
+    return;
+  say->push_back("The saves' records were not read: " +
+                 platform::sys::SettingsFailureText(platform::sys::LastSettingsFailure()));
 }
 
 }  // namespace
@@ -141,6 +145,22 @@ bool ChangedByUser(const fs::path& worldsFolder, const WorldDigests& record, con
   const auto recorded = record.find(name);
   if (recorded != record.end() && now == recorded->second) return false;
   return now != shipped;
+}
+
+std::vector<std::string> RemoveUnfinishedSaves(const platform::sys::FilePlace& world) {
+  if (!world.folder) return {};
+  const platform::sys::HeldFolder& folder = *world.folder;
+  const std::string copy = platform::sys::KeptCopyName(world.leaf);
+  std::vector<std::string> left = platform::sys::RemoveSaveTempLeftovers(
+      folder, world.leaf, std::string(corekit::kWorldSaveEnding), recordkit::HoldsWholeWorld);
+  for (const std::string& beside : {copy, corekit::PictureNameBeside(world.leaf)}) {
+    const std::vector<std::string> more = platform::sys::RemoveReplacementLeftovers(folder, beside);
+    left.insert(left.end(), more.begin(), more.end());
+  }
+  const std::vector<std::string> keeps = platform::sys::KeepLeftovers(folder, copy);
+  left.insert(left.end(), keeps.begin(), keeps.end());
+  std::sort(left.begin(), left.end());
+  return left;
 }
 
 SavedBeside RemoveProgramsCopy(const platform::sys::FilePlace& world) {
@@ -257,6 +277,7 @@ WorldsOutcome PlaceShippedWorlds(const fs::path& from, const fs::path& to, std::
 WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::string>* say) {
   WorldsOutcome outcome;
   const WorldDigests installed = ReadWorldRecord(folder);
+  if (!installed.empty()) SayIfRecordUnread(say);
   std::vector<fs::path> saved;  // the saves' own copies and pictures beside the worlds that stay
   for (const auto& [name, digest] : installed) {
     const fs::path world = folder / name;
@@ -265,7 +286,7 @@ WorldsOutcome RemoveShippedWorlds(const fs::path& folder, std::vector<std::strin
     const fs::path copy = platform::sys::KeptCopyPath(world.string());
     const fs::path picture = corekit::PictureNameBeside(world.string());
     std::vector<fs::path> gone{Beside(world, kBesideShippedEnding)};
-    if (place) RemoveUnfinishedSaves(*place, world, &outcome, say);
+    if (place) RemoveUnfinishedSavesOf(*place, world, &outcome, say);
     if (ChangedByUser(folder, installed, name)) {
       outcome.kept.push_back(world);
       say->push_back("Kept " + world.string() + ", changed since it was installed, with what its saves made beside it");

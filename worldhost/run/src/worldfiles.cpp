@@ -43,6 +43,7 @@
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
 #include "recordkit/tagfile.h"
+#include "recordkit/wholeworld.h"
 #include "recordsin.h"
 #include "report.h"
 #include "saveplace.h"
@@ -810,9 +811,9 @@ int SaveWorldFile(const char* name, bool session, WHWorldSave* saved = nullptr) 
   }
   // A new file of our own beside the target, under a name nobody can take in advance
   // ("<name>.XXXXXX.wsv"), with the world's grant before its first byte; what interrupted saves
-  // left beside it goes.
+  // left beside it goes (at "<name>.wsv", earlier versions' name, a whole world file they left).
   std::string temp;
-  const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp);
+  const int fd = platform::sys::OpenSaveTemp(folder, leaf, kSaveEnding, plan, &temp, recordkit::HoldsWholeWorld);
   WHSaveStream file(fd);
   const auto dropTemp = [&] { platform::sys::DropNewFile(folder, temp, file.Fd()); };
   if (!file.File()) {

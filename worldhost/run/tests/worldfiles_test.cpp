@@ -408,9 +408,11 @@ TEST(WorldFiles, LinkTargetsSurviveLoadAndSave) {
 
 // A save's new file takes a name nobody can take in advance: nothing another user, a link or a
 // folder puts beside the world, nor a save still running, blocks the next save or is touched by it.
-// What a killed save left (its own new file, or the user's own under the one name earlier saves
-// used) goes; a file of the user's under a name of a save's form (one a killed save had swapped out
-// of the world's place) is none a save made there, and stays.
+// What a killed save left (its own new file, or at the one name earlier versions' saves used a whole
+// world such a save left, older than the world) goes; a file of the user's under a name of a save's
+// form (one a killed save had swapped out of the world's place, the user's own at the earlier name,
+// half a world there, which no load takes, or a world there newer than the world, which may hold
+// changes the world lacks) is none known as a save's, and stays.
 TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
   const fs::path folder = whtest::FreshFolder("blockedsave");
   RunningEngine engine(64, 48, "Mock");
@@ -430,13 +432,18 @@ TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
     const auto place = platform::sys::HeldFolder::Open(folder.string());
     return place ? platform::sys::OpenSaveTemp(*place, "w.rwq", ".wsv", plan, temp) : -1;
   };
-  enum class Beside { KilledSave, KilledEarlierSave, UsersFile, RunningSave, Link, Folder, OthersFile };
+  enum class Beside { KilledSave, KilledEarlierSave, EarlierName, UsersFile, RunningSave, Link, Folder, OthersFile };
   const struct {
     const char* what;
     Beside beside;
-    bool goes;  // the save removes it
+    bool goes;                 // the save removes it
+    std::string bytes = "";    // at the earlier name
+    bool newerThanWorld = false;
   } cases[] = {{"a killed save's new file", Beside::KilledSave, true},
                {"an earlier save's \"w.rwq.wsv\", killed", Beside::KilledEarlierSave, true},
+               {"the user's own \"w.rwq.wsv\"", Beside::EarlierName, false, "the user's notes"},
+               {"half a world at \"w.rwq.wsv\"", Beside::EarlierName, false, "\r\n[WORL]\r\n[MAP][1]0[IC"},
+               {"an earlier save's \"w.rwq.wsv\" newer than the world", Beside::KilledEarlierSave, false, "", true},
                {"the user's backup at a save's name", Beside::UsersFile, false},
                {"a save still running", Beside::RunningSave, false},
                {"a link at \"w.rwq.wsv\"", Beside::Link, false},
@@ -474,7 +481,8 @@ TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
         ASSERT_EQ(whtest::ReadFile(folder / temp), "[WOR");
         break;
       }
-      case Beside::KilledEarlierSave: whtest::WriteFile(folder / temp, "[WOR"); break;
+      case Beside::KilledEarlierSave: whtest::WriteFile(folder / temp, expected); break;
+      case Beside::EarlierName: whtest::WriteFile(folder / temp, c.bytes); break;
       case Beside::UsersFile:
         temp = "w.rwq.Ab12Cd.wsv";
         whtest::WriteFile(folder / temp, "a backup of the world");
@@ -490,8 +498,10 @@ TEST(WorldFiles, NothingBesideTheWorldBlocksASaveAndAKilledSavesLeftoverGoes) {
         ASSERT_EQ(chown((folder / temp).c_str(), systest::kNobody, systest::kNobody), 0);
         break;
     }
-    // Left there long before this save, as a killed save's file is by the time the user saves again.
+    // Left there long before this save, as a killed save's file is by the time the user saves again,
+    // and, but where said, before the world was saved last.
     if (c.beside != Beside::Link) fs::last_write_time(folder / temp, past);
+    if (c.newerThanWorld) fs::last_write_time(target, past - std::chrono::hours(1));
     engine.Info().RISetInfoMessage(5);
     EXPECT_EQ(RAPSaveWorld(target.c_str()), 1) << engine.Comment();
     EXPECT_EQ(whtest::ReadFile(target), expected);

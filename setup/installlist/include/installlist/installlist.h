@@ -50,6 +50,8 @@ struct InstallStayed {
     ChangedWorld,  // a world of the install's worlds folder the user changed since it was installed
     UsersCopy,     // a file of the user's at the name of the copy a save keeps beside a world
     UsersPicture,  // a file of the user's at the name of the picture a save writes beside a world
+    NotUnfinishedSave,  // a file at a name where saves of a world leave what they left unfinished,
+                        // not known as that (setup::RemoveUnfinishedSaves)
   };
   std::string value;
   std::string tag;

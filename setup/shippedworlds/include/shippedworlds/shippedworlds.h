@@ -61,13 +61,22 @@ WorldsOutcome PlaceShippedWorlds(const std::filesystem::path& from, const std::f
 // Removes the worlds the record of `folder` names that are as installed, with what saves made
 // beside them where the saves' record knows it as their own (RemoveProgramsCopy,
 // RemoveProgramsPicture), the ".new" versions placed beside changed ones, and the record. Beside
-// every world, changed or not, what its saves left unfinished goes, by the mark a save makes its
-// own files with (the saves' own rule); anything else at those names stays, said on `say`. The
-// user's worlds stay, with what saves made beside them, each said on `say`, and so does a file of
-// theirs at a removed world's "<world>~" or picture's name. The copies and pictures the saves know
-// as their own beside the worlds that stay are recorded in the programs' copy list, for the
+// every world, changed or not, what its saves left unfinished goes (RemoveUnfinishedSaves);
+// anything else at those names stays, said on `say`. The user's worlds stay, with what saves made
+// beside them, each said on `say`, and so does a file of theirs at a removed world's "<world>~" or
+// picture's name. Where the saves' record cannot be read (a settings store that is not the user's
+// own, or is locked), that is said first: nothing is known by it. The copies and pictures the saves
+// know as their own beside the worlds that stay are recorded in the programs' copy list, for the
 // package's purge.
 WorldsOutcome RemoveShippedWorlds(const std::filesystem::path& folder, std::vector<std::string>* say);
+
+// Removes what saves of the world at place left unfinished beside it, by the rule the next save
+// follows (platform/sys/replacefile.h): the save's new file and the new versions of the world's
+// copy and picture, each known by the mark a save made it with, and, at "<world>.wsv", what a save
+// of earlier versions left there (a whole world file older than the world). Anything else at those
+// names stays, and so does what a keep of the copy cut short left (platform::sys::KeepLeftovers),
+// which no save marks: the names that stay, sorted.
+std::vector<std::string> RemoveUnfinishedSaves(const platform::sys::FilePlace& world);
 
 // The record the package's removal leaves in the worlds folder of the copies "<world>~" and the
 // pictures beside the worlds it kept that it found to be the saves' own, in the form of the shipped

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/paths.h"
@@ -103,6 +104,12 @@ bool MoveAside(const HeldFolder& folder, const std::string& from, const std::str
 // when every name is taken.
 KeepResult KeepFileUnderFreeName(const HeldFolder& folder, const std::string& leaf, const FileIdentity& file,
                                  uid_t owner, std::string* keptAs);
+
+// What keeps cut short left beside the copy's name (".<copy>.talvo-keep.XXXXXX": the file linked or
+// streamed under a name of its own before it takes the copy's). A keep marks nothing, so no rule
+// knows such a file as its own and none is taken: their names, sorted, for whoever removes what
+// the saves made to name as staying.
+std::vector<std::string> KeepLeftovers(const HeldFolder& folder, const std::string& copy);
 
 // Whether a hard link was refused because the file system takes none, or the file takes no more
 // (another user's file under the kernel's protected links, a file at its most links): a copy will do.

@@ -79,15 +79,23 @@ int MakeNewFile(const HeldFolder& folder, const std::string& prefix, const SaveT
 // fd): another user's file renamed over it stays.
 void DropNewFile(const HeldFolder& folder, const std::string& leaf, int fd);
 
+// Whether the file open as fd holds what a save of earlier versions wrote at "<leaf><ending>", the
+// one fixed name they gave their new file (for a world, recordkit::HoldsWholeWorld). Those saves
+// marked nothing: what they left is known by what it is.
+using EarlierSaveJudge = std::function<bool(int fd)>;
+
 // A save's temporary file beside the file at leaf in the folder, under a name nobody can take in
 // advance: "<leaf>.XXXXXX<ending>" (a world's "mine.rwq.Ab12Cd.wsv"), made as MakeNewFile makes a
 // file and marked as the save's own under that name, into *temp. What interrupted saves of that
 // file left first goes: a file of this user's, older than this save and locked by no save, at a
-// name of that form that it bears the mark of, or at "<leaf><ending>", the one name earlier saves
-// used; anything else at those names (a file of the user's that a killed save had swapped there)
-// stays as it is and never stops the save. The descriptor, or -1 with errno set.
+// name of that form that it bears the mark of, or at "<leaf><ending>", the name earlier versions'
+// saves used, where it is what such a save left: one link, older than the file at leaf (a save
+// wrote that since, so nothing in it is newer) and holding what wrote judges such a save wrote
+// (none: nothing there is). Anything else at those names (a file of the user's that a killed save
+// had swapped there, the user's own at the earlier name) stays as it is and never stops the save.
+// The descriptor, or -1 with errno set.
 int OpenSaveTemp(const HeldFolder& folder, const std::string& leaf, const std::string& ending, const SaveTarget& plan,
-                 std::string* temp);
+                 std::string* temp, const EarlierSaveJudge& wrote = {});
 
 // The same for a new version of the file at leaf, under ".<leaf>.talvo-save.XXXXXX" (a world's
 // picture; ReplaceFile's), what interrupted saves left under that form going first.
@@ -95,11 +103,11 @@ int OpenReplacementTemp(const HeldFolder& folder, const std::string& leaf, const
 
 // What interrupted saves of the file at leaf left beside it, removed by the rule those saves' next
 // one follows, for whoever removes what the saves made (the package's removal): OpenSaveTemp's
-// forms with that ending, OpenReplacementTemp's. Anything else at names of those forms (a file of
-// the user's no save marked, another user's, a link, a folder, a file a running save holds) stays:
-// its names, sorted.
+// forms with that ending (the earlier versions' name judged by wrote, as there),
+// OpenReplacementTemp's. Anything else at names of those forms (a file of the user's no save
+// marked, another user's, a link, a folder, a file a running save holds) stays: its names, sorted.
 std::vector<std::string> RemoveSaveTempLeftovers(const HeldFolder& folder, const std::string& leaf,
-                                                 const std::string& ending);
+                                                 const std::string& ending, const EarlierSaveJudge& wrote = {});
 std::vector<std::string> RemoveReplacementLeftovers(const HeldFolder& folder, const std::string& leaf);
 
 // What putting a new file in place came to. A file that no longer stands at the name is kept

@@ -20,7 +20,11 @@
 // the user and the owners of those folders (folderway.h); and beside the store no journal, log,
 // index or writers' lock file but a plain file of the store's owner or the administrator's. Another
 // user who may add names there could plant a journal that SQLite rolls back into the store, or hold
-// every writer's turn; a call finds such a store Untrusted and touches none of its files.
+// every writer's turn; a call finds such a store Untrusted and touches none of its files. The
+// per-user file is used only where it is the user's own, in folders of the user's or the
+// administrator's (a link at its name followed): another user's file, or one in their folder, is
+// Untrusted too, so that a program run with another user's home (root with HOME=/home/ann) neither
+// believes what that user wrote there nor writes there.
 //
 // A call that meets another program's lock waits for as long as the store keeps changing (the
 // others' writes going through) and gives up (Locked) once it has stood still for a few seconds: a
@@ -56,7 +60,7 @@ enum class SettingsStatus {
   WrongType,  // the value is not of the type asked for
   Failed,     // the store refused the change
   Locked,     // another program held the store locked past the wait (see the top of this file)
-  Untrusted,  // the machine's store, its folders or a file beside it may be changed by other users
+  Untrusted,  // the store, its folders or a file beside it may be changed by other users
 };
 
 // Path of the file that holds root (environment first, then the default place).
