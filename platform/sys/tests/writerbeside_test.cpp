@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -217,4 +218,45 @@ TEST_F(WriterBesideASave, ANewFileWrittenWholeIsHeldReadOnlyAndLocked) {
     EXPECT_EQ(lease.State(), platform::sys::ReadLease::Hold::kHeld);
   }
   close(held);
+}
+
+// What a killed save left beside the world goes with the next save of it, but not while another
+// program holds it open for writing: it stays, and goes with a later save once nobody does.
+TEST_F(WriterBesideASave, ALeftoverHeldOpenForWritingStays) {
+  Write(dir / "world.rwq", kOld);
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    const auto folder = platform::sys::HeldFolder::Open(dir.string());
+    platform::sys::SaveTarget plan;
+    plan.mode = 0600;
+    std::string temp;
+    const int fd = folder ? platform::sys::OpenSaveTemp(*folder, "world.rwq", ".wsv", plan, &temp) : -1;
+    _exit(fd >= 0 && write(fd, "half a world", 12) == 12 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::path leftover;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".wsv") leftover = entry.path();
+  ASSERT_FALSE(leftover.empty());
+  const auto folder = platform::sys::HeldFolder::Open(dir.string());
+  ASSERT_TRUE(folder);
+  const auto nextSave = [&] {
+    platform::sys::SaveTarget plan;
+    plan.mode = 0600;
+    std::string temp;
+    const int fd = platform::sys::OpenSaveTemp(*folder, "world.rwq", ".wsv", plan, &temp);
+    ASSERT_GE(fd, 0);
+    platform::sys::DropNewFile(*folder, temp, fd);
+    close(fd);
+  };
+  const int writer = open(leftover.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  nextSave();
+  EXPECT_TRUE(fs::exists(leftover)) << "a file held open for writing was taken";
+  close(writer);
+  nextSave();
+  EXPECT_FALSE(fs::exists(leftover)) << "the leftover stayed once nobody held it";
 }
