@@ -5,7 +5,8 @@
 set -euo pipefail
 # What it builds and installs is for later, and the install for others to read: nobody else may
 # write in any of it from its first byte, whatever your umask (what else your umask keeps closed stays
-# closed).
+# closed). Talvo itself starts under your own umask, for the files you make with it.
+yours=$(umask)
 umask go-w
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -46,6 +47,7 @@ echo "Talvo is installed in $prefix (the files installed are listed in $log)"
 world="$prefix/worlds/TALVO480/desktop480.rwq"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting Talvo on the default world: right click for its menu, \"Shutdown TALVO\" ends it."
+  umask "$yours"
   exec "$prefix/bin/talvo"
 fi
 shot="$PWD/talvo-default-world.png"
