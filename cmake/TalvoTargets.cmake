@@ -12,6 +12,11 @@ endif()
 # own.
 set(TALVO_SCRATCH_HOME ${CMAKE_CURRENT_LIST_DIR}/scratchhome.sh)
 
+# TALVO_CLOSED_UMASK: runs a command under umask 022, for a build step that makes files for others
+# (CMake has no umask of its own to set): nothing it makes is open to others' writes from its first
+# byte, whatever the umask of whoever builds.
+set(TALVO_CLOSED_UMASK sh -c "umask 022 && exec \"$@\"" sh)
+
 # talvo_packed(<target>...): targets that make what the install rules copy from the build tree. The
 # targets that pack an install (the installer kit, the Debian package) build them first, so that
 # they work in a fresh tree.

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the whole tree into build/.
 set -euo pipefail
+# The build tree is what the install, the kit and the package copy: nobody else may write in any of it
+# from its first byte, whatever your umask (what else your umask keeps closed stays closed).
+umask go-w
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVO_BUILD_DIR:-$top/build}
 if [ ! -f "$build/build.ninja" ]; then

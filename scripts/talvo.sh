@@ -3,6 +3,11 @@
 # ~/.local/share/talvo3d (bin, media, plugins, worlds, temp) and starts the desktop on the default
 # world. Without a display it says so and renders the default world into a PNG file instead.
 set -euo pipefail
+# What it builds and installs is for later, and the install for others to read: nobody else may
+# write in any of it from its first byte, whatever your umask (what else your umask keeps closed stays
+# closed). Talvo itself starts under your own umask, for the files you make with it.
+yours=$(umask)
+umask go-w
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh"
@@ -19,7 +24,10 @@ build=${TALVO_BUILD_DIR:-$top/build}
 # ended, in whole lines (CMake and the install's helpers write as they go, so that what they write
 # into one output comes cut into pieces), and goes to the end of the log too.
 log=${XDG_STATE_HOME:-$HOME/.local/state}/talvo3d/install.log
-mkdir -p "${log%/*}"
+# The log's folder is made as the install's are, and refused where others may add names to it (as
+# one made under umask 000 by an earlier talvo.sh lets them): a link of theirs in the log's place
+# would have the install write over a file of yours.
+"$build/bin/installdefaults" --make-log-folder "${log%/*}"
 said=$(mktemp)
 trap 'rm -f "$said"' EXIT
 worth_saying() { grep -v -e '^-- Installing: ' -e '^-- Up-to-date: ' "$said" || true; }
@@ -33,12 +41,13 @@ if [ "$installed" != 0 ]; then
 fi
 worth_saying
 rm -f "$said"
-mkdir -p "$prefix/temp" && chmod 700 "$prefix/temp"
+(umask 077 && mkdir -p "$prefix/temp") && chmod 700 "$prefix/temp"
 echo "Talvo is installed in $prefix (the files installed are listed in $log)"
 
 world="$prefix/worlds/TALVO480/desktop480.rwq"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting Talvo on the default world: right click for its menu, \"Shutdown TALVO\" ends it."
+  umask "$yours"
   exec "$prefix/bin/talvo"
 fi
 shot="$PWD/talvo-default-world.png"

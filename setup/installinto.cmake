@@ -10,6 +10,20 @@ foreach(variable IN ITEMS BUILD PREFIX MANIFEST WORK)
   endif()
 endforeach()
 
+# The install rules run under a umask that leaves the group and others no write right, whatever the
+# caller's (what else it closes stays closed), so that nothing they copy is open to another user's
+# write at any moment: CMake cannot set its umask, so the script runs itself again under one.
+if(NOT INSTALLINTO_CLOSED)
+  execute_process(COMMAND sh -c "umask go-w && exec \"$@\"" sh ${CMAKE_COMMAND} -DINSTALLINTO_CLOSED=1
+                          -DBUILD=${BUILD} -DPREFIX=${PREFIX} -DMANIFEST=${MANIFEST} -DWORK=${WORK}
+                          -P ${CMAKE_CURRENT_LIST_FILE}
+                  RESULT_VARIABLE installed)
+  if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "installinto.cmake: the install rules failed")
+  endif()
+  return()
+endif()
+
 set(script ${BUILD}/cmake_install.cmake)
 file(READ ${script} rules)
 # The ending begins with the first test of the component or of a local-only install that is not

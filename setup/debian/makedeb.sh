@@ -9,6 +9,10 @@
 # finds them with "set debug-file-directory OUT/debug"). OUT/talvo3d.manifest lists every file the
 # package must hold, one path a line.
 set -euo pipefail
+# What makedeb makes is for others to read and never to write, from its first byte, whatever the
+# umask of whoever makes the package: a file another user may open for writing as it is made is
+# theirs to write from then on, through the descriptor they keep, whatever mode it ends with.
+umask 022
 # ldconfig lies in sbin, which a user's PATH on Debian leaves out; the package is made by any user.
 export PATH="$PATH:/usr/sbin:/sbin"
 build=$(cd "$1" && pwd)
@@ -21,6 +25,10 @@ prefix=/opt/talvo3d
 # it: the install rules write the package's files below it, and refuse a way others may change.
 "$build/bin/installdefaults" --make-install-folder "$out"
 out=$(cd "$out" && pwd)
+# Everything is made in a folder of makedeb's alone (0700, which no default ACL above opens), its
+# modes set there, and what it hands out (the package, its manifest, the debug symbols) is moved
+# into OUT by one rename each once closed: nothing of it is ever open in OUT, and no mode is set by
+# a path another user may change.
 work=$(mktemp -d "$out/debwork.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
@@ -80,11 +88,11 @@ close_modes() {  # close_modes PATH...: the folders and files there and below
 close_modes "$root"
 sed -e "s|^$prefix/share/|/usr/share/|" -e "s|^$prefix/worlds/|$shipped/|" "$work/installed" >"$work/expected"
 printf '%s\n' /usr/share/applications/talvo3d.desktop "$doc/copyright" "$doc/changelog.gz" >>"$work/expected"
-sort -u "$work/expected" >"$out/talvo3d.manifest"
+sort -u "$work/expected" >"$work/talvo3d.manifest"
 
 # Every listed file is there, and nothing else is.
 (cd "$root" && find . -type f | sed 's|^\.||' | sort) >"$work/packed"
-if ! diff -u "$out/talvo3d.manifest" "$work/packed"; then
+if ! diff -u "$work/talvo3d.manifest" "$work/packed"; then
   echo "makedeb: the package's files differ from the manifest" >&2
   exit 1
 fi
@@ -92,7 +100,6 @@ fi
 # Our ELF files (programs, libraries, plug-ins), stripped as Debian strips them: a program of
 # everything, a library of what linking does not need. The debug symbols are kept apart, by build id.
 elves=()
-rm -rf "$out/debug"
 # The shell itself tells an ELF file by its first bytes, and one readelf gives a file's build id
 # and whether it is a program: the processes started for each file took a third of the package's
 # time on a busy machine.
@@ -104,8 +111,8 @@ while IFS= read -r -d '' file; do
   id=
   if [[ $headers =~ Build\ ID:\ *([0-9a-f]+) ]]; then id=${BASH_REMATCH[1]}; fi
   if [ -n "$id" ]; then
-    mkdir -p "$out/debug/.build-id/${id:0:2}"
-    objcopy --only-keep-debug --compress-debug-sections "$file" "$out/debug/.build-id/${id:0:2}/${id:2}.debug"
+    mkdir -p "$work/debug/.build-id/${id:0:2}"
+    objcopy --only-keep-debug --compress-debug-sections "$file" "$work/debug/.build-id/${id:0:2}/${id:2}.debug"
   fi
   if [[ $headers == *"program interpreter"* ]]; then
     strip --remove-section=.comment --remove-section=.note "$file"
@@ -402,8 +409,10 @@ tarball() {  # tarball DIR ARCHIVE: the entries listed on standard input, from D
 (cd "$root" && printf './\0' && find . -mindepth 1 ! -path ./opt -printf './%P\0' | LC_ALL=C sort -z) |
   tarball "$root" "$work/data.tar.gz"
 echo 2.0 >"$work/debian-binary"
-rm -f "$out/talvo3d.deb"
-(cd "$work" && ar -rcD "$out/talvo3d.deb" debian-binary control.tar.gz data.tar.gz)
-close_modes "$out/talvo3d.deb" "$out/talvo3d.manifest"
-if [ -d "$out/debug" ]; then close_modes "$out/debug"; fi
+(cd "$work" && ar -rcD talvo3d.deb debian-binary control.tar.gz data.tar.gz)
+handed_out=("$work/talvo3d.deb" "$work/talvo3d.manifest")
+if [ -d "$work/debug" ]; then handed_out+=("$work/debug"); fi
+close_modes "${handed_out[@]}"
+rm -rf "$out/debug"
+for made in "${handed_out[@]}"; do mv -T "$made" "$out/${made##*/}"; done
 echo "$out/talvo3d.deb"

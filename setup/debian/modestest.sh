@@ -5,12 +5,18 @@
 # 0644; in its data every folder 0755 and every file 0644 or 0755; all of them root's. The package
 # and its manifest are 0644. DEB and MANIFEST were made under umask 002 (debpackage_build); the
 # package is made again here from BUILD under umask 000 and 077, each into a scratch folder.
+#
+# Under umask 000 another local user watches the folder it is made in (watchedfolder.sh), as any user
+# may: they once opened the package for writing while ar made it 0666, kept the descriptor, and
+# once makedeb had ended (the package root's and 0644) wrote a package of theirs through it, whose
+# postinst root's install then ran; and they added names to the debug symbols' folders, 0777 while
+# the programs were stripped, in which root then set modes by path. Nothing makedeb makes is open to
+# their writes or names at any moment.
 set -euo pipefail
 build=$1
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/debmodes.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$here/../tests/watchedfolder.sh"
 failed=0
 
 # The entries of a tar stream on standard input that break the rule, one a line: each line of
@@ -54,13 +60,25 @@ check() {  # check UMASK DEB MANIFEST
 }
 
 check 002 "$3" "$4"
+watching=1
+if ! watcher_stands; then
+  echo "SKIP: no other user can watch the folder the packages are made in here (not root, or TMPDIR is closed)"
+  watching=0
+fi
 for made in 000 077; do
-  if ! (umask "$made" && "$here/makedeb.sh" "$build" "$scratch/$made" "$version") >"$scratch/$made.log" 2>&1; then
-    cat "$scratch/$made.log"
+  make=("$here/makedeb.sh" "$build" "$watched/$made" "$version")
+  status=0
+  if [ "$made" = 000 ] && [ "$watching" = 1 ]; then
+    made_under_000 makedeb "${make[@]}" || status=$?
+  else
+    (umask "$made" && exec "${make[@]}") >"$scratch/makedeb.log" 2>&1 || status=$?
+  fi
+  if [ "$status" != 0 ]; then
+    cat "$scratch/makedeb.log"
     echo "FAIL: the package could not be made under umask $made"
     failed=1
     continue
   fi
-  check "$made" "$scratch/$made/talvo3d.deb" "$scratch/$made/talvo3d.manifest"
+  check "$made" "$watched/$made/talvo3d.deb" "$watched/$made/talvo3d.manifest"
 done
 exit "$failed"

@@ -124,6 +124,7 @@ TEST(CommandLines, EveryProgramRefusesWhatItDoesNotTakeWithItsUsageAndWritesNoth
       {"worldpacker", {"a.rwq", "b.rwq"}},
       {"installdefaults", {"--check-install-folder", "folder"}},
       {"installdefaults", {"--no-such-option"}},
+      {"installdefaults", {"--make-log-folder"}},
       {"installworlds", {"--no-such-option", "a", "b"}},
       {"setupremove", {"--no-such-option"}},
       {"setupremove", {"-f"}},

@@ -5,6 +5,9 @@
 // an install is made (only its owner may write in it, platform/sys/installfolders.h) and says whether
 // it may take an install (platform::sys::InstallFolderRefusal), judged before anything is made and
 // again as made: scripts/talvo.sh asks so before it copies the first file there.
+// "installdefaults --make-log-folder FOLDER" makes the folder of the install's log the same way and
+// says whether others may add names to it (platform::sys::OthersMayChangeFolder): talvo.sh asks so
+// before it writes its log there.
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,16 +35,26 @@ int Refuse(const char* what) {
   return 1;
 }
 
-// Makes the install folder as it will hold the install and judges it, the way to it first: nothing is
-// made on a way others may change, and what was made for a folder refused as made is removed again.
-int MakeInstallFolder(const std::string& folder) {
+// Why the install's log may not be kept in folder, in words for the user; "" when it may.
+std::string LogFolderRefusal(const std::string& folder) {
+  const std::string problem = platform::sys::OthersMayChangeFolder(folder);
+  if (problem.empty()) return "";
+  return "The install's log cannot be kept in " + folder + ": " + problem +
+         ".\n\nWhoever may add names there could put a link to a file of yours in the log's place, which the "
+         "install would then write over. Make the folder yours alone to write in, and install again.";
+}
+
+// Makes a folder (what, for the messages) as every folder of an install is made, and judges it by
+// refusal, the way to it first: nothing is made on a way others may change, and what was made for a
+// folder refused as made is removed again.
+int MakeJudgedFolder(const std::string& folder, const char* what, std::string (*refusal)(const std::string&)) {
   const std::string absolute = std::filesystem::absolute(folder).lexically_normal().string();
-  std::string refused = platform::sys::InstallFolderRefusal(absolute);
+  std::string refused = refusal(absolute);
   std::vector<std::string> made;
   if (refused.empty()) {
     refused = platform::sys::MakeInstallFolders(absolute, &made)
-                  ? platform::sys::InstallFolderRefusal(absolute)
-                  : "installdefaults: cannot make the install folder " + absolute + ": " + std::strerror(errno);
+                  ? refusal(absolute)
+                  : "installdefaults: cannot make " + std::string(what) + " " + absolute + ": " + std::strerror(errno);
   }
   if (refused.empty()) return 0;
   for (auto gone = made.rbegin(); gone != made.rend(); ++gone) rmdir(gone->c_str());
@@ -53,8 +66,12 @@ int MakeInstallFolder(const std::string& folder) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 2 && args[0] == "--make-install-folder") return MakeInstallFolder(args[1]);
-  if (!args.empty()) return platform::sys::SayUsage("installdefaults [--make-install-folder FOLDER]");
+  if (args.size() == 2 && args[0] == "--make-install-folder")
+    return MakeJudgedFolder(args[1], "the install folder", platform::sys::InstallFolderRefusal);
+  if (args.size() == 2 && args[0] == "--make-log-folder")
+    return MakeJudgedFolder(args[1], "the log's folder", LogFolderRefusal);
+  if (!args.empty())
+    return platform::sys::SayUsage("installdefaults [--make-install-folder FOLDER | --make-log-folder FOLDER]");
   // A store another program holds locked is waited for once, not once for every value.
   if (platform::sys::CheckSettingsStore(platform::sys::SettingsRoot::LocalMachine, platform::sys::SettingsUse::Write) !=
       platform::sys::SettingsStatus::Ok)

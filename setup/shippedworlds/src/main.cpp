@@ -20,6 +20,8 @@
 // version's programs named their own that holds no mark, "-- Kept PATH, in a folder named as ...";
 // a program's own folder that stays, as its program still runs, is named once: "-- Kept FOLDER, a
 // running program's folder".
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,6 +33,8 @@
 #include "shippedworlds/shippedworlds.h"
 
 namespace {
+
+constexpr mode_t kClosedUmask = 022;
 
 int Finish(const setup::WorldsOutcome& outcome, const std::vector<std::string>& said) {
   for (const std::string& line : said) std::printf("-- %s\n", line.c_str());
@@ -69,6 +73,9 @@ int RemoveTemp(const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What it places is the install's, for every user to read and only its owner to write, from its
+  // first byte whatever the umask of whoever installs (the package's scripts, the install rules).
+  umask(kClosedUmask);
   if (argc < 3) return Usage();
   const std::string_view verb = argv[1];
   std::vector<std::string> said;

@@ -28,6 +28,7 @@
 #include "platform/sys/settings.h"
 #include "scratchfolder.h"
 #include "throwawayuser.h"
+#include "watchinguser.h"
 
 namespace fs = std::filesystem;
 using platform::sys::SettingsRoot;
@@ -93,7 +94,9 @@ TEST_F(InstallDefaults, APerUserInstallsStoreIsItsOwnersAlone) {
     if (c.as != uid_t(-1) && !root) continue;  // only root can be another user
     SCOPED_TRACE(c.whose);
     fs::remove(store);
-    if (c.as != uid_t(-1)) ASSERT_EQ(chown(folder.path().c_str(), c.as, c.as), 0);
+    if (c.as != uid_t(-1)) {
+      ASSERT_EQ(chown(folder.path().c_str(), c.as, c.as), 0);
+    }
     const int status = RunInstallDefaults(store, c.as);
     if (status == kNotStarted) GTEST_SKIP() << "the build's installdefaults cannot be run as another user here";
     ASSERT_EQ(status, 0);
@@ -178,7 +181,9 @@ TEST_F(InstallDefaults, FilesAnotherUserPutBesideTheStoreAreNeverUsed) {
       ASSERT_EQ(chmod(lock.c_str(), c.planted == Planted::HeldLock ? 0666 : 0600), 0);
     }
     ASSERT_EQ(chown(planted.c_str(), member.Uid(), member.Gid()), 0);
-    if (!c.teamFolder) ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    if (!c.teamFolder) {
+      ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    }
     const int held = c.planted == Planted::HeldLock ? open(lock.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     ASSERT_TRUE(c.planted != Planted::HeldLock || flock(held, LOCK_SH) == 0);
     const std::string before = FileBytes(store);
@@ -328,7 +333,9 @@ TEST(TalvoScript, EveryFolderOfTheInstallIsTheUsersAloneToWriteInWhateverTheUmas
       EXPECT_EQ(mode.bits & S_ISGID, 0u) << folder << " is " << std::oct << mode.bits;
       EXPECT_EQ(mode.group, getegid()) << folder;
     }
-    if (mate) EXPECT_FALSE(MayAddName(*mate, c.prefix / "bin"));
+    if (mate) {
+      EXPECT_FALSE(MayAddName(*mate, c.prefix / "bin"));
+    }
     for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
   }
 }
@@ -374,6 +381,51 @@ TEST(TalvoScript, EveryFileOfTheInstallIsTheUsersAloneWhereTheFolderAboveGivesAT
     EXPECT_TRUE(open.empty()) << open.size() << " of " << judged << " may be changed by others:\n" << testing::PrintToString(open);
     for (const auto& entry : fs::directory_iterator(mine)) fs::remove_all(entry.path());
   }
+}
+
+// A user runs scripts/talvo.sh under umask 000 while another local user watches their home (open to
+// others, as a new account's is), as any user may. It once made the log's folder
+// ~/.local/state/talvo3d 0777 and the log 0666, in which the other user could put a link in the
+// log's place to a file of the user's, which the next install wrote over. Nothing the script makes
+// there, the install or its log, is open to the other user's writes or names at any moment.
+TEST(TalvoScript, AnotherUserWatchingTheInstallUnderUmask000ManagesNothing) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  const fs::path home = scratch.path() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+  systest::WatchingUser other(home);
+  if (!other.Ready()) GTEST_SKIP() << "no other user can watch " << home << " here (not root, or TMPDIR is closed)";
+  const ScriptRun run = RunTalvoScript(scratch.path(), home / ".local" / "share" / "talvo3d", 000, nullptr, home);
+  const std::vector<std::string> managed = other.Managed();
+  EXPECT_TRUE(run.ended && run.status == 0) << run.Told();
+  EXPECT_TRUE(fs::is_regular_file(home / ".local" / "state" / "talvo3d" / "install.log")) << run.Told();
+  EXPECT_TRUE(managed.empty()) << "the other user " << testing::PrintToString(managed);
+}
+
+// An earlier talvo.sh, run under umask 000, left the log's folder open to every user (0777); another
+// user put a link there in the log's place to a file of the user's, and the next talvo.sh wrote its
+// log into that file. The script refuses the folder, saying who may add names to it, before it
+// installs anything, and the file stays as it was.
+TEST(TalvoScript, ALogFolderOthersMayAddNamesToIsRefused) {
+  const systest::ScratchFolder scratch("talvo_talvoscript");
+  const fs::path home = scratch.path() / "home", state = home / ".local" / "state" / "talvo3d";
+  const fs::path precious = home / "precious.txt", prefix = home / ".local" / "share" / "talvo3d";
+  fs::create_directories(state);
+  ASSERT_EQ(chmod(state.c_str(), 0777), 0);
+  std::ofstream(precious) << "the user's own\n";
+  fs::create_symlink(precious, state / "install.log");
+  // The link is the other user's where this test may make it so.
+  systest::GiveLinkToAnotherUser((state / "install.log").string());
+  const ScriptRun run = RunTalvoScript(scratch.path(), prefix, 022, nullptr, home);
+  EXPECT_TRUE(run.ended && run.status != 0) << run.Told();
+  EXPECT_NE(run.said.find("The install's log cannot be kept in " + state.string() +
+                          ": other users may add names to the folder " + state.string() + ": "),
+            std::string::npos)
+      << run.Told();
+  EXPECT_NE(run.said.find("every user (by its mode)"), std::string::npos) << run.Told();
+  EXPECT_EQ(FileBytes(precious), "the user's own\n");
+  EXPECT_FALSE(fs::exists(prefix / "bin")) << run.Told();
 }
 
 // A user who changed the default world runs scripts/talvo.sh again. It once printed some 150 of
