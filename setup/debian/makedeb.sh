@@ -192,8 +192,9 @@ fi
 # "<world>.XXXXXX.wsv" ("<world>.wsv" of earlier versions), and the new version of the kept copy
 # (".<world>~.talvo-save.XXXXXX", or its link ".<world>~.talvo-keep.XXXXXX") and of the picture
 # (".<picture>.talvo-save.XXXXXX", the picture "<world without .rwq>.bmp"). The removal
-# (installworlds remove) takes what saves left there by the saves' own rule, the mark a save makes
-# its files with, never by these names: what stays at them is not known as a save's.
+# (installworlds remove) takes what saves left there by the saves' own rule, never by these names:
+# the mark a save makes its files with, and at "<world>.wsv" a whole world file of one link, older
+# than the world beside it, as such a save left it; what stays at them is not known as a save's.
 interrupted_save() {  # interrupted_save WORLD
   local file=$1 folder=${1%/*} name=${1##*/}
   printf "'%s.wsv' | '%s.'$random'.wsv' | '%s/.%s~.talvo-save.'$random | '%s/.%s~.talvo-keep.'$random | '%s/.%s.talvo-save.'$random" \
