@@ -605,9 +605,13 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   // version): the program's to replace while it stays so. A copy that someone opened for writing
   // as the save took the file from the world's name (it went as the copy holds it) is theirs.
   KeptCopyAsLeft keptCopy;
+  bool openedAsTaken = false;  // held open for writing as it went, holding what the load read then
   if (done.kept && there) {
     keptCopy = KeptCopyRecord(place, done, *there);
-    if (put.foundWritten && put.keptAs.empty()) keptCopy = {std::nullopt, true};
+    if (put.foundWritten && put.keptAs.empty() && !keptCopy.changed) {
+      keptCopy = {std::nullopt, true};
+      openedAsTaken = true;
+    }
     RecordForLater(CopyBeside(place), SavedKind::kCopy, keptCopy.record);
   }
   const std::string copyMovedTo = there ? there->copyMovedTo : "";
@@ -633,7 +637,8 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
     // As editors warn of a file changed on disk: what it held is the user's, kept, and said at once.
     const std::string kept = Beside(file, CopyName(place));
     const std::string rest =
-        "was changed by another program since it was loaded: what it held is kept as " + kept + ".";
+        openedAsTaken ? "was opened for writing by another program as this save replaced it: what it holds is kept as " + kept + "."
+                      : "was changed by another program since it was loaded: what it held is kept as " + kept + ".";
     const std::string whole = file + " " + rest;
     Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest);
   }

@@ -131,11 +131,14 @@ std::string WriteVariantInPlace(const std::string& path, char mark) {
 // editor, a sync tool, a `cp` under way), and writes through it afterwards: the world's file at the
 // session's second save, its picture then, and the copy "mine.rwq~" at the next session's first
 // save. Each is kept, never removed, the user is told, and what was written is in the file kept.
+// The world's file at the first save goes from its name as the copy it is kept as, which then holds
+// what is written, and is said to.
 TEST(SaveWriters, AFileHeldOpenForWritingAsASaveTakesItIsKeptAndWhatIsWrittenLandsThere) {
   if (!whtest::SingleThreaded()) GTEST_SKIP() << "this process rendered already: run the test in a process of its own";
-  enum class Held { kWorld, kPicture, kCopy };
-  for (const Held held : {Held::kWorld, Held::kPicture, Held::kCopy}) {
-    const char* names[] = {"the world's file", "its picture", "the copy a later session replaces"};
+  enum class Held { kWorld, kPicture, kCopy, kLoaded };
+  for (const Held held : {Held::kWorld, Held::kPicture, Held::kCopy, Held::kLoaded}) {
+    const char* names[] = {"the world's file", "its picture", "the copy a later session replaces",
+                           "the world's file at the first save"};
     SCOPED_TRACE(names[static_cast<int>(held)]);
     const fs::path folder = whtest::FreshFolder("heldforwriting-" + std::to_string(static_cast<int>(held)));
     const std::string world = UsersWorld(folder), picture = PictureOf(world), copy = world + "~";
@@ -146,8 +149,15 @@ TEST(SaveWriters, AFileHeldOpenForWritingAsASaveTakesItIsKeptAndWhatIsWrittenLan
     {
       whtest::SessionProcess session(world);
       ASSERT_TRUE(session.Loaded());
-      ASSERT_EQ(session.Save(/*changed=*/true).result, 1);
-      if (held != Held::kCopy) {
+      if (held == Held::kLoaded) {
+        path = world;
+        fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+      }
+      const whtest::SessionProcess::Saved first = session.Save(/*changed=*/true);
+      ASSERT_EQ(first.result, 1);
+      if (held == Held::kLoaded) notices = first.notices;
+      if (held == Held::kWorld || held == Held::kPicture) {
         path = held == Held::kWorld ? world : picture;
         fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -163,6 +173,10 @@ TEST(SaveWriters, AFileHeldOpenForWritingAsASaveTakesItIsKeptAndWhatIsWrittenLan
     } else if (held == Held::kPicture) {
       kept = picture;  // it stays where it is
       told = picture + ": it was opened for writing by another program as the save replaced it; it stays as it is";
+    } else if (held == Held::kLoaded) {
+      kept = copy;
+      told = Told(world, " was opened for writing by another program as this save replaced it: what it holds is kept as " +
+                             copy + ".");
     } else {
       path = copy;
       fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
