@@ -5,8 +5,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -96,6 +94,10 @@ int CTalvoApp::OnIdle(long count) {
   if (!display) return 0;
 
   if (!display->RDIsReadyForGraphics()) {
+    // The world loads here, and the event loop waits for the load; a window that a window manager
+    // maps in its own time would stay black for the whole load, its splash unseen. So the start
+    // waits until the window is on the screen: its expose event, or the wait's timer, starts the
+    // idle calls again.
     if (!WindowOnScreen()) return 0;
     // The world's start; never tried again, whatever happens.
     display->RDSetReadyForGraphics(1);
@@ -112,21 +114,6 @@ int CTalvoApp::OnIdle(long count) {
   const int result = RunTick();
   idleTickShowedNothing = view && view->FramesShown() == shown;
   return result;
-}
-
-// The world loads in the first idle call, and the event loop waits for the load; a window that a
-// window manager maps in its own time would stay black for the whole load, its splash unseen. So
-// the start waits until the window is on the screen: its expose event starts the idle calls again.
-// A window that never shows (opened on another workspace) holds the start back a few seconds at
-// most.
-bool CTalvoApp::WindowOnScreen() {
-  const QWindow* window = frame ? frame->windowHandle() : nullptr;
-  if (!window || window->isExposed()) return true;
-  if (!exposeWait.isValid()) {
-    exposeWait.start();
-    QTimer::singleShot(kExposePatienceMs, this, [] {});  // a message of its own when it runs out
-  }
-  return exposeWait.elapsed() >= kExposePatienceMs;
 }
 
 bool CTalvoApp::WorldToCome() const { return display && !display->RDIsReadyForGraphics(); }
@@ -251,6 +238,14 @@ void CTalvoApp::ResumeIdle() {
   idleCount = 0;
   idlePumping = true;
   idlePump.start();
+}
+
+void CTalvoApp::StartIdleCalls() {
+  if (eventFilterInstalled) return;
+  qApp->installEventFilter(this);
+  eventFilterInstalled = true;
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          &CTalvoApp::ResumeIdle);
 }
 
 bool CTalvoApp::eventFilter(QObject* watched, QEvent* event) {

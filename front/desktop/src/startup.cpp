@@ -2,7 +2,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -342,10 +341,7 @@ int CTalvoApp::Run() {
     return kFailedStartExitCode;
   }
   const DKKeyboardKeeper keyboardKeeper(frame.get());
-  qApp->installEventFilter(this);
-  eventFilterInstalled = true;
-  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-          &CTalvoApp::ResumeIdle);
+  StartIdleCalls();
   if (!quitting) {
     inMainLoop = true;
     exitCode = QApplication::exec();

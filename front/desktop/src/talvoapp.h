@@ -11,7 +11,6 @@
 // timer, painting, the right click and its popups).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "commands.h"
 #include "envkit/inputbindings.h"
+#include "exposewait.h"
 #include "mainframe.h"
 #include "platform/media/joystick.h"
 #include "platform/ui/virtualkeys.h"
@@ -81,11 +81,13 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
   int RunTick() override;
   // Idle calls are made whenever the event queue has run empty after a message.
   void ResumeIdle();
+  // From now on the event loop's messages start the idle calls again (Run does this before its loop).
+  void StartIdleCalls();
   // How long an idle tick that showed nothing waits for the next: one refresh of the screen.
   int RestingTickInterval() const;
   // Whether the main window shows on the screen, so that the world's load can show its progress
-  // there; true as well once the window has kept the start waiting too long.
-  bool WindowOnScreen();
+  // there; true as well once the window has kept the start waiting too long (DKExposeWait).
+  bool WindowOnScreen() { return exposeWait.Over(frame ? frame->windowHandle() : nullptr); }
 
   // ---- keys and joystick (inputpoll.cpp)
   void FocusStart() override;
@@ -234,7 +236,7 @@ class CTalvoApp : public QObject, public DKFrameOwner, public DKDocumentOwner {
  private:
   // Idle processing.
   static constexpr int kExposePatienceMs = 3000;
-  QElapsedTimer exposeWait;  // since the world's start began waiting for the window to show
+  DKExposeWait exposeWait{kExposePatienceMs};  // the world's start waiting for the window to show
   QTimer idlePump;
   long idleCount = 0;
   bool idlePumping = false;

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -33,12 +35,14 @@
 #include "corekit/texthelp.h"
 #include "engine.h"
 #include "envkit/installdirs.h"
+#include "exposewait.h"
 #include "fileowners.h"
 #include "installedbuild.h"
 #include "film.h"
 #include "lockedstore.h"
 #include "mainframe.h"
 #include "notafile.h"
+#include "patience.h"
 #include "peer.h"
 #include "platform/sys/desktop.h"
 #include "platform/sys/heldfolder.h"
@@ -105,6 +109,23 @@ class EventCounter : public QObject {
   QEvent::Type type;
 };
 
+// Runs an event loop, as the program's own runs, until done() holds as the loop is about to wait;
+// false when the patience ran out first. It arms no timer that fires meanwhile: whatever starts the
+// program's idle calls again is the program's own.
+bool RunEventLoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  bool held = false;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+    if (!held && done()) {
+      held = true;
+      loop.quit();
+    }
+  });
+  QTimer::singleShot(std::chrono::milliseconds(systest::kPatience), &loop, &QEventLoop::quit);
+  loop.exec();
+  return held;
+}
+
 }  // namespace
 
 TEST(Desktop, StartsOnTheDefaultWorldAndPresentsFrames) {
@@ -140,6 +161,37 @@ TEST(Desktop, TheLoadsProgressShowsOverTheWindow) {
   const QPalette palette = QGuiApplication::palette();
   EXPECT_EQ(QColor(shown.pixel(290, 135)), palette.color(QPalette::HighlightedText));  // half a bar
   EXPECT_EQ(QColor(shown.pixel(310, 135)), palette.color(QPalette::Highlight));
+}
+
+// A main window that is never exposed (one a window manager starting beside the desktop leaves
+// unmapped) holds the world's start back a few seconds at most, however early the timer of that
+// wait fires (Qt fires a coarse one up to 5 % early): the start once found the time not yet up and
+// waited for good, with no world, no box and no end. The program's own idle calls now start the
+// world, or, with nothing to start on, end in the box that says why.
+TEST(Desktop, AWindowNeverExposedHoldsTheStartBackAFewSecondsHoweverEarlyItsTimerFires) {
+  const DKExposeWait::Arm before =
+      DKExposeWait::SetArmForTests([](QTimer& timer, int msLeft) { timer.start(msLeft - msLeft / 20); });
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "nothing to start on" : "the install's default world");
+    const dktest::OwnInstallWorlds install;
+    if (damaged) std::ofstream(install.world, std::ios::binary | std::ios::trunc) << kGarbageWorld;
+    RSSetUserDesktop("");
+    Desktop desktop("", /*startWorld=*/false);
+    ASSERT_TRUE(desktop.started);
+    desktop.app.MainFrame()->hide();
+    desktop.app.StartIdleCalls();
+    if (!damaged) {
+      EXPECT_TRUE(RunEventLoopUntil([&] { return desktop.app.Display()->RDGetLoadType() == 1; }));
+      EXPECT_EQ(WorldName(*desktop.app.Display()), install.world.string());
+      continue;
+    }
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !desktop.seams.prompter.shown.empty(); }));
+    EXPECT_NE(desktop.seams.prompter.shown[0].text.find(install.world.string()), std::string::npos)
+        << desktop.seams.prompter.shown[0].text;
+    desktop.app.MainFrame()->CloseDocument();
+    EXPECT_EQ(desktop.app.ExitInstance(), 20);
+  }
+  DKExposeWait::SetArmForTests(before);
 }
 
 // A world at rest is not drawn again, whatever the user did last: the pointer left resting over

@@ -2738,6 +2738,37 @@ TEST_F(RunningDesktop, AnAutosaveTheStoreCannotTakeIsToldAndTheEndSavesAsClicked
   EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the walk and its marker were not saved";
 }
 
+// The world's file written over while the desktop runs on it (half a world, cut short in a field's
+// length, as another program left it), with a go-to marker added and not saved, Autosave on: File >
+// Reload says in a notice why the file cannot be loaded, naming it, and the world runs on. The
+// reload once closed the world first and ended the desktop (20), the marker lost. Shutdown TALVO
+// then saves the world that ran, the marker with it; what the other program wrote in the file is
+// kept beside it.
+TEST_F(RunningDesktop, AReloadOfAWorldFileWrittenOverSaysWhyAndTheWorldRunsOn) {
+  if (platform::sys::FindProgram("xdotool").empty()) GTEST_SKIP() << "no xdotool";
+  RUSetRegAutosave(1);
+  const std::filesystem::path world = dktest::CopyDefaultWorld(dktest::FreshFolder("reloadover"));
+  const std::string bytes = FileText(world);
+  const std::string half = bytes.substr(0, bytes.find("][", bytes.size() / 2) + 3);
+  const size_t markers = Occurrences(bytes, "[MKJ]");
+  const pid_t desktop = DesktopShowing(world, dktest::FreshFolder("reloadover-stderr") / "stderr.txt");
+  ASSERT_GT(desktop, 0);
+  ASSERT_TRUE(MainMenu(desktop, {"m", "g"}));  // Motion, Add goto marker
+  std::ofstream(world, std::ios::binary | std::ios::trunc) << half;
+  ASSERT_TRUE(WaitWhileRunning(desktop, [] { return OpenMenus() == 0; }));
+  ASSERT_TRUE(FileMenu(desktop, "r"));  // Reload
+  ASSERT_TRUE(WaitWhileRunning(desktop, [&] {
+    return ANoticeSays({world.string(), "a length in it has no closing bracket."}) || WindowId("TALVO Message") != 0;
+  })) << HowItEnded(desktop);
+  ASSERT_EQ(WindowId("TALVO Message"), 0u) << "the desktop ends";
+  ASSERT_TRUE(CloseNotices(desktop));
+  ASSERT_TRUE(MainMenu(desktop, {"Up Return"}));  // Shutdown TALVO, the last entry
+  EXPECT_EQ(WaitForExit(desktop), 0);
+  RUSetRegAutosave(0);
+  EXPECT_EQ(Occurrences(FileText(world), "[MKJ]"), markers + 1) << "the world that ran was not saved";
+  EXPECT_EQ(FileText(world.string() + "~"), half);
+}
+
 // The render driver the settings choose missing from the install's bin: the end says that the
 // driver did not load, and names its file with the cause.
 TEST_F(RunningDesktop, AMissingRenderDriverIsNamedAtTheEnd) {

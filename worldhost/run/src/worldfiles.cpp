@@ -1019,9 +1019,24 @@ int RAPSaveWorldWithImage(const char* name) {
 }
 
 int RAPReLoadWorld() {
-  RAPTerminate();  // 2 only tells that no world ran
-  if (RAPInit() != 1) return 2;
-  const int result = RAPLoadWorld();
+  const std::string name = WorldName();
+  int result = 2;
+  if (WHState().world && WHIsNamedWorld(name.c_str()) && WHIsWorldFileName(name.c_str())) {
+    // The running world's file is loaded as File > Open loads a file, through a save of the world:
+    // a file that cannot be loaded now (written over with garbage or half a world, gone) is said,
+    // and the world that ran runs on, unsaved changes and all. The user asked for the reload: a
+    // world that now launches is asked about as at its first load.
+    bool loaded = false;
+    // A reload that failed before the world closed (the file unreadable, no save of the world)
+    // left it running: said, not fatal.
+    if (WHReloadThroughTemp(name.c_str(), 0, &loaded, 1) != 1 && WHState().world) WHShowPendingFailure();
+    result = loaded ? 1 : 2;
+    if (WHState().currentRoom) WHRefreshSnapshots();
+  } else {
+    RAPTerminate();  // 2 only tells that no world ran
+    if (RAPInit() != 1) return 2;
+    result = RAPLoadWorld();
+  }
   RAPSendBPPMesg(1);
   return result;
 }
@@ -1123,7 +1138,7 @@ int WHReadIntoWorld(const char* path) { return path && ReadTagFile(path, &RAPAdd
 
 int WHLoadOwnCopy(const char* path) { return LoadWorldFile(path, LoadOf::kOwnCopy); }
 
-int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
+int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded, int mayAsk) {
   *loaded = false;
   WHSetInfoType(kTypeFatal);
   const std::string previous = WorldName();
@@ -1165,7 +1180,7 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded) {
       if (undo)
         KeepTrust(trusted);
       else
-        RAPDecideWorldTrust(given.c_str(), 0);
+        RAPDecideWorldTrust(given.c_str(), mayAsk);
       result = 1;
       *loaded = true;
     } else {

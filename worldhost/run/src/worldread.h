@@ -27,8 +27,10 @@ std::string WHWhyNoFileTakesTheWorld();
 // RAPReloadThroughTemp, telling apart a load of file (loaded true) from the fall-back to the
 // running world's saved copy (loaded false), which also answers 1 and takes the statement files as
 // they were weighed before the world closed. When neither loads the answer is 2 (fatal), and the
-// saved copy is kept for the user (keptsession.h) where the message says first.
-int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded);
+// saved copy is kept for the user (keptsession.h) where the message says first. mayAsk: whether a
+// file that loads may ask the user whether to trust it (a reload the user asked for, not one the
+// timer runs).
+int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded, int mayAsk = 0);
 // The running world saved to a temporary file and loaded from it after RAPTerminate and RAPInit
 // (for a change of display mode); its name and trust stay, the file is deleted. The load takes the
 // statement files as they were weighed before the world closed. 1 reloaded; 0 when the save failed

@@ -41,6 +41,7 @@
 #include "worldhost/item.h"
 #include "worldhost/lifecycle.h"
 #include "worldhost/modes.h"
+#include "worldhost/recording.h"
 #include "worldhost/sector.h"
 #include "worldhost/viewpoint.h"
 #include "worldhost/world.h"
@@ -1052,6 +1053,71 @@ TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
   EXPECT_EQ(copy, name);
   EXPECT_EQ(RAPReloadThroughTemp((folder / "missing.rwq").c_str(), 0), 2);
   EXPECT_EQ(engine.InfoMessage(), 77u);
+}
+
+// File > Reload of a world whose file was written over since it loaded (garbage, half a world) or
+// removed: the load's failure is shown in a notice naming the file, and the world that ran runs on
+// under its name, with what the session changed and did not save (a go-to marker); nothing is
+// fatal. The reload once closed the world first, and ended the program with it.
+TEST(WorldFiles, AReloadOfAFileThatCannotLoadKeepsTheRunningWorldAndSaysWhy) {
+  const fs::path folder = whtest::FreshFolder("filereload");
+  const std::string world = (folder / "hall.rwq").string();
+  fs::copy_file(whtest::DefaultWorld(), world);
+  const std::string bytes = whtest::ReadFile(world);
+  const struct {
+    const char* name;
+    std::optional<std::string> written;  // none: the file removed
+  } cases[] = {
+      {"garbage", std::string("[WORL]\r\n[MAP][9999999999]0\r\n\x01\x02")},
+      {"half a world", bytes.substr(0, bytes.size() / 2)},
+      {"removed", std::nullopt},
+  };
+  RunningEngine engine(64, 48, "Mock");
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(world), 1);
+  const auto markers = [] {
+    char name[RU_MAX_PATH + 1] = "";
+    int count = 0;
+    for (int found = RAPGetFirstMarkerName(name); found; found = RAPGetNextMarkerName(name)) ++count;
+    return count;
+  };
+  const int saved = markers();
+  ASSERT_EQ(RAPSetMarker(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.written)
+      whtest::WriteFile(world, *c.written);
+    else
+      fs::remove(world);
+    const std::size_t shown = engine.Notices().size();
+    EXPECT_EQ(RAPReLoadWorld(), 2);
+    EXPECT_EQ(engine.InfoType(), 0) << engine.InfoMessage() << " " << engine.Comment();
+    ASSERT_NE(WHState().world, nullptr);
+    char name[RU_MAX_PATH + 1] = "";
+    engine.Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_EQ(name, world);
+    EXPECT_EQ(markers(), saved + 1) << "the world that ran, with its marker";
+    const std::vector<std::string> notices = engine.Notices();
+    ASSERT_EQ(notices.size(), shown + 1);
+    EXPECT_EQ(notices.back(), world);
+  }
+  // A file that loads is the world again, as it was saved.
+  whtest::WriteFile(world, bytes);
+  EXPECT_EQ(RAPReLoadWorld(), 1);
+  EXPECT_EQ(markers(), saved);
+  // Where neither the file nor the world's save can load (the render driver chosen meanwhile does
+  // not start), the reload is fatal, and the world as it ran is kept for the user.
+  ASSERT_EQ(RAPSetMarker(), 1);
+  RAPSetGLibrary("No such library", 99);
+  EXPECT_EQ(RAPReLoadWorld(), 2);
+  RAPSetGLibrary("Mock", 99);
+  EXPECT_EQ(engine.InfoType(), 8);
+  const std::string kept = (folder / "hall as it ran.rwq").string();
+  ASSERT_TRUE(fs::is_regular_file(kept));
+  EXPECT_EQ(whtest::ReadFile(world), bytes) << "the world's file as it was";
+  ASSERT_EQ(engine.Start(), 1);
+  ASSERT_EQ(engine.Load(kept), 1);
+  EXPECT_EQ(markers(), saved + 1) << "the world as it ran, with its marker";
 }
 
 // A reload that closed the world and could then neither load the file asked for nor go back (the

@@ -28,7 +28,11 @@ std::string WHWorldFileRefusal(const char* path);
 // RAPSaveWorld, then the view as a bitmap: the name with a final ".rwq" (any case) replaced by
 // ".bmp", else with ".bmp" appended.
 int RAPSaveWorldWithImage(const char* name);
-// RAPTerminate, RAPInit and RAPLoadWorld; the low-colour warning armed after the load.
+// Loads the world again from its file, the low-colour warning armed after the load; 1 when the
+// file loaded. A running world file reloads as RAPReloadThroughTemp loads a file: when its file
+// cannot be loaded now, the failure is shown and the world that ran comes back (2); only when
+// neither loads is the failure fatal, the world as it ran kept for the user. Any other world
+// (none running, a folder) is RAPTerminate, RAPInit and RAPLoadWorld.
 int RAPReLoadWorld();
 // Saves a named world (with its image): the save's answer, out 1 when saved, 0 when not. Any
 // other world starts the Save As helper: 1 and out 2 when it started, else 2 and out 0; for a world
