@@ -180,10 +180,7 @@ bool SaverProgram(char* path) {
 // (the desktop's saver daemon cannot start a saver's own settings program).
 constexpr const char* kSetupProgram = "nimbrelprefs";
 
-std::string SetupEntry() {
-  const std::string folder = envkit::UserApplications();
-  return folder.empty() ? std::string() : folder + "/" + envkit::kSaverSetupEntry;
-}
+std::string SetupEntry() { return envkit::UserApplications() + "/" + envkit::kSaverSetupEntry; }
 
 bool WriteSetupEntry() {
   return envkit::WriteProgramEntry(SetupEntry(), "Nimbrel Screensaver setup",
@@ -350,8 +347,7 @@ int RSInstallScreensaver() {
 }
 
 int RSUnInstallScreensaver() {
-  const std::string entry = SetupEntry();
-  if (!entry.empty()) unlink(entry.c_str());
+  unlink(SetupEntry().c_str());
   char saver[RU_MAX_PATH + 1];
   if (!SaverProgram(saver)) return 0;
   RSRemoveFromXScreensaver();

@@ -226,8 +226,7 @@ int RSAddShortcutToStartUp(void* window) {
 }
 
 int RSGetCommonShortcutFile(void*, char* out) {
-  std::string folder = UserApplications();
-  return folder.empty() ? 0 : Put(out, folder + "/" + kSetupLink);
+  return Put(out, UserApplications() + "/" + kSetupLink);
 }
 
 int RSIsShortcutInStartMenu(void* window) {
@@ -254,8 +253,7 @@ int RSDeleteShortcutFromStartMenu(void* window) {
   const std::string menu = UserApplications() + "/" + kMenuFolder;
   for (const MenuLink& l : kMenuLinks) unlink((UserApplications() + "/" + l.file).c_str());
   rmdir(menu.c_str());  // only when nothing else is left in it
-  for (const std::string& file : {envkit::TalvoMenuFile(), envkit::TalvoMenuDirectoryFile()})
-    if (!file.empty()) unlink(file.c_str());
+  for (const std::string& file : {envkit::TalvoMenuFile(), envkit::TalvoMenuDirectoryFile()}) unlink(file.c_str());
   return 1;
 }
 
@@ -269,8 +267,8 @@ int RSGetSystemLinkFiles(void* window, std::vector<std::string>* files, std::str
   *menuFolder = UserApplications() + "/" + kMenuFolder;
   for (const MenuLink& l : kMenuLinks) files->push_back(UserApplications() + "/" + l.file);
   files->push_back(UserApplications() + "/" + envkit::kSaverSetupEntry);
-  for (const std::string& file : {envkit::TalvoMenuFile(), envkit::TalvoMenuDirectoryFile()})
-    if (!file.empty()) files->push_back(file);
+  files->push_back(envkit::TalvoMenuFile());
+  files->push_back(envkit::TalvoMenuDirectoryFile());
   return 1;
 }
 

@@ -59,7 +59,6 @@ std::string TalvoMenuDirectoryFile() {
 bool WriteTalvoMenu() {
   const std::string menu = TalvoMenuFile();
   const std::string directory = TalvoMenuDirectoryFile();
-  if (menu.empty() || directory.empty()) return false;
   // Menu readers need no document type line: the root element names the format.
   const std::string text = std::string(
                                "<Menu>\n"

@@ -61,14 +61,20 @@ bool MakeUsableFolder(const std::string& folder) {
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// The folder the user's user-dirs.dirs names for this kind, as it says now; nullptr where it names
+// none, or GLib would read another home's.
+const char* NamedUserDir(GUserDirectory kind) {
+  if (!GLibHasTheUsersFolders()) return nullptr;
+  g_reload_user_special_dirs_cache();
+  return g_get_user_special_dir(kind);
+}
+
 // The folder user-dirs.dirs names for this kind, made when it is missing (a new account, a folder
 // renamed or removed): files the user makes are written there at once. fallback() when none is
 // named or it cannot be made.
 template <typename Fallback>
 std::string UserSpecialFolder(GUserDirectory kind, Fallback fallback) {
-  if (!GLibHasTheUsersFolders()) return fallback();
-  g_reload_user_special_dirs_cache();
-  const char* dir = g_get_user_special_dir(kind);
+  const char* dir = NamedUserDir(kind);
   return dir && *dir && MakeUsableFolder(dir) ? std::string(dir) : fallback();
 }
 
@@ -116,11 +122,7 @@ std::string OwnFolderPlace(ShellFolder folder) {
 std::string ShellFolderPath(ShellFolder folder) {
   switch (folder) {
     case ShellFolder::Desktop: {
-      const char* dir = nullptr;
-      if (GLibHasTheUsersFolders()) {
-        g_reload_user_special_dirs_cache();
-        dir = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
-      }
+      const char* dir = NamedUserDir(G_USER_DIRECTORY_DESKTOP);
       return dir ? dir : InUserHome("Desktop");
     }
     case ShellFolder::Startup:

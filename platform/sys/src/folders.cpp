@@ -43,6 +43,7 @@ std::string InUserHome(const std::string& below) {
 std::string UserDataFolder() { return AbsoluteEnvOr("XDG_DATA_HOME", ".local/share"); }
 std::string UserConfigFolder() { return AbsoluteEnvOr("XDG_CONFIG_HOME", ".config"); }
 std::string UserCacheFolder() { return AbsoluteEnvOr("XDG_CACHE_HOME", ".cache"); }
+std::string UserStateFolder() { return AbsoluteEnvOr("XDG_STATE_HOME", ".local/state"); }
 
 std::string InstallFolder() {
   Dl_info info{};

@@ -118,19 +118,13 @@ using KnownBy = std::function<bool(int fd, const struct stat& st)>;
 // from before the judging until it is gone, tells; one that anyone holds open for writing stays).
 // The age keeps a file that a running save has made but not yet locked.
 bool RemoveIfStale(int folder, const std::string& leaf, const timespec& started, const KnownBy& known) {
-  const int fd = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool removed = false;
-  {
-    const ReadLease lease(fd);
-    struct stat st, now;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && Before(st.st_mtim, started) &&
-        known(fd, st) && flock(fd, kHeldByNoSave) == 0 && fstat(fd, &now) == 0 && SameAsJudged(now, st) &&
-        Holds(folder, leaf, fd) && !lease.Written())
-      removed = unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
-  }
-  close(fd);
-  return removed;
+  const ReadLease lease = ReadLease::At(folder, leaf);
+  const int fd = lease.Fd();
+  struct stat st, now;
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+         Before(st.st_mtim, started) && known(fd, st) && flock(fd, kHeldByNoSave) == 0 && fstat(fd, &now) == 0 &&
+         SameAsJudged(now, st) && Holds(folder, leaf, fd) && !lease.Written() &&
+         unlinkat(folder, leaf.c_str(), 0) == 0;  // the stale copy only
 }
 
 // Removes the file at leaf where it is a save's leftover known so; where something stays at that

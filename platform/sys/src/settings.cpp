@@ -27,6 +27,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/replacefile.h"
 #include "platform/sys/savetarget.h"
+#include "pathparts.h"
 #include "regularfd.h"
 #include "writersturn.h"
 
@@ -556,9 +557,6 @@ SettingsStatus RunSharedWriter(const std::string& file, Use use, Body body) {
   return ReplaceWithChanged(copy.get(), place.file, *known, body);
 }
 
-// The folder an absolute path lies in ("/" for one at the top).
-std::string FolderOfPath(const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); }
-
 // Why the machine's file may not be used, "" when it may: the install folder or the store's folder
 // (the folder of the file a link there leads to as well) another user may add names to or change the
 // way to, or beside the file something else than a plain file of its owner's or the administrator's
@@ -570,14 +568,14 @@ std::string MachineStoreDistrust(const std::string& file) {
   struct stat st {};
   auto ownerOf = [&st](const std::string& path) { return stat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(0); };
   const std::string named = AbsolutePath(file);
-  std::vector<std::string> folders = {install, FolderOfPath(named)};
+  std::vector<std::string> folders = {install, FolderOf(named)};
   // SQLite names the files beside a store after the file a link there leads to.
   std::string real = named;
   if (lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     const std::unique_ptr<char, decltype(&std::free)> target(realpath(named.c_str(), nullptr), &std::free);
     if (!target) return named + " is a link that leads nowhere";
     real = target.get();
-    folders.push_back(FolderOfPath(real));
+    folders.push_back(FolderOf(real));
   }
   // Whose the install and the store are: what they hold is in those users' hands whatever is checked.
   const std::vector<uid_t> trusted = {ownerOf(install), ownerOf(folders.back())};
@@ -620,11 +618,12 @@ std::string UserStoreDistrust(const std::string& file) {
     if (st.st_uid != self) return whose("it", st);
     const std::unique_ptr<char, decltype(&std::free)> real(realpath(named.c_str(), nullptr), &std::free);
     if (!real) return named + " cannot be followed to its file";
-    folders = {FolderOfPath(named), FolderOfPath(real.get())};
+    folders = {FolderOf(named), FolderOf(real.get())};
   } else {
-    // No store yet: the nearest folder on the way to it that stands, where one would be made.
-    std::string folder = FolderOfPath(named);
-    while (stat(folder.c_str(), &st) != 0 && folder != "/") folder = FolderOfPath(folder);
+    // No store yet: the nearest folder on the way to it that stands, where one would be made (the
+    // top, "/" or ".", where none does).
+    std::string folder = FolderOf(named);
+    while (stat(folder.c_str(), &st) != 0 && FolderOf(folder) != folder) folder = FolderOf(folder);
     folders = {folder};
   }
   for (const std::string& folder : folders)

@@ -433,6 +433,25 @@ TEST_F(SettingsTest, AnotherUsersStoreIsNeitherBelievedNorWritten) {
   EXPECT_EQ(v, "/opt/theirs/") << "written while it was another user's";
 }
 
+// A program started in a folder removed since, with its store named by a relative path
+// (TALVO_USER_SETTINGS=settings/user.db) whose folder does not stand: each call once looked for
+// the store's nearest folder for ever, and the program hung at its first setting. Each call ends:
+// nothing is read there, and no store can be made there.
+TEST_F(SettingsTest, AStoreNamedFromACurrentFolderRemovedSinceIsLookedForOnce) {
+  const fs::path gone = root / "gone";
+  fs::create_directory(gone);
+  const fs::path was = fs::current_path();
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  fs::remove(gone);
+  setenv("TALVO_USER_SETTINGS", "settings/user.db", 1);
+  std::string v;
+  const SettingsStatus read = ReadSettingText(SettingsRoot::CurrentUser, kKey, "Home", v);
+  const SettingsStatus written = WriteSettingText(SettingsRoot::CurrentUser, kKey, "Home", "/opt/talvo/");
+  ASSERT_EQ(chdir(was.c_str()), 0);
+  EXPECT_EQ(read, SettingsStatus::NoKey);
+  EXPECT_EQ(written, SettingsStatus::NoStore);
+}
+
 TEST(SettingsFiles, DefaultPlaces) {
   unsetenv("TALVO_USER_SETTINGS");
   unsetenv("TALVO_MACHINE_SETTINGS");

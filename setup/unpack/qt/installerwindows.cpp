@@ -34,11 +34,7 @@ ActionLog::ActionLog(std::string logFile) : logFile_(std::move(logFile)) {}
 
 ActionLog::~ActionLog() { delete window_; }
 
-std::string ActionLog::DefaultLogFile() {
-  std::string home = platform::sys::EnvOr("HOME", "");
-  std::string state = platform::sys::EnvOr("XDG_STATE_HOME", home.empty() ? "" : home + "/.local/state");
-  return state.empty() ? std::string() : state + "/talvo3d/setuplaunch.log";
-}
+std::string ActionLog::DefaultLogFile() { return platform::sys::UserStateFolder() + "/talvo3d/setuplaunch.log"; }
 
 namespace {
 

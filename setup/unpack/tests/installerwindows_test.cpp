@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProgressBar>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/harness.h"
 #include "unpack/installerwindows.h"
@@ -68,6 +75,41 @@ TEST(InstallerWindows, ActionLogShowsCopiesAndKeepsItsLines) {
   std::stringstream t;
   t << again.rdbuf();
   EXPECT_EQ(t.str(), "1: Refused file name in archive: a\\x0A2: Found checksum tag.\\x0D\\x1B[2Kb\\x7F\n");
+}
+
+// The installer started by a session or a service that leaves HOME empty or relative, or sets a
+// relative XDG_STATE_HOME, keeps its action log in the user's home all the same: once it went to a
+// folder below the one it was started in (or, with HOME empty, to no file at all).
+TEST(InstallerWindows, TheActionLogLiesInTheUsersHomeWhateverHomeAndStateSay) {
+  const systest::ScratchFolder scratch("setupunpack_loghome");
+  // HOME and XDG_STATE_HOME as they were, put back after.
+  std::vector<std::pair<const char*, std::optional<std::string>>> was;
+  for (const char* name : {"HOME", "XDG_STATE_HOME"})
+    was.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+  const passwd* account = getpwuid(geteuid());
+  ASSERT_TRUE(account && account->pw_dir && account->pw_dir[0] == '/');
+  const std::string accounts = account->pw_dir, given = scratch.path().string();
+  const struct {
+    const char* home;
+    std::optional<std::string> state;
+    std::string folder;  // where the log's talvo3d folder lies
+  } cases[] = {
+      {"", std::nullopt, accounts + "/.local/state"},
+      {"home", std::nullopt, accounts + "/.local/state"},
+      {given.c_str(), "state", given + "/.local/state"},
+      {given.c_str(), given + "/state", given + "/state"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("HOME=\"") + c.home + "\" XDG_STATE_HOME=" + c.state.value_or("(unset)"));
+    setenv("HOME", c.home, 1);
+    if (c.state) setenv("XDG_STATE_HOME", c.state->c_str(), 1);
+    else unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(setup::ActionLog::DefaultLogFile(), c.folder + "/talvo3d/setuplaunch.log");
+  }
+  for (const auto& [name, value] : was) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
 }
 
 TEST(InstallerWindows, BoxesCarryTheirCaptionAndText) {

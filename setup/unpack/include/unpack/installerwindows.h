@@ -27,9 +27,9 @@ void ShowInstallerBox(InstallerBox box);
 void ShowInstallerBox(const std::string& text);
 
 // The action log. Its window opens on the first line, at the screen's top-left corner; each line
-// also goes to a file ($XDG_STATE_HOME/talvo3d/setuplaunch.log), since the window and the
-// clipboard it copies to go when the installer ends. Control bytes of a line are written as \xNN.
-// Logging never fails.
+// also goes to a file ($XDG_STATE_HOME/talvo3d/setuplaunch.log, platform::sys::UserStateFolder),
+// since the window and the clipboard it copies to go when the installer ends. Control bytes of a
+// line are written as \xNN. Logging never fails.
 class ActionLog {
  public:
   explicit ActionLog(std::string logFile = DefaultLogFile());

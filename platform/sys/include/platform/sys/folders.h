@@ -26,11 +26,13 @@ std::string HomeFolder(const std::string& fallback);
 // for an empty below.
 std::string InUserHome(const std::string& below);
 
-// The user's data, configuration and cache folders: $XDG_DATA_HOME, $XDG_CONFIG_HOME and
-// $XDG_CACHE_HOME where they are absolute paths (the XDG rules ignore a relative one), else the
-// home's .local/share, .config and .cache: never a folder under the current one.
+// The user's data, configuration, cache and state folders: $XDG_DATA_HOME, $XDG_CONFIG_HOME,
+// $XDG_CACHE_HOME and $XDG_STATE_HOME where they are absolute paths (the XDG rules ignore a
+// relative one), else the home's .local/share, .config, .cache and .local/state: never a folder
+// under the current one.
 std::string UserDataFolder();
 std::string UserConfigFolder();
 std::string UserCacheFolder();
+std::string UserStateFolder();
 
 }  // namespace platform::sys
