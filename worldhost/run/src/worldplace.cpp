@@ -202,14 +202,16 @@ bool KeptByLink(const FilePlace& place, const struct stat& st) {
   return pending && pending->place.SameAs(place) && pending->kept && pending->copy == IdentityOf(st);
 }
 
-// Whether "<name>~" beside the world at the place holds the file (as lstat shows it) still: what
-// is written into it, it holds too.
-bool CopyHolds(const FilePlace& place, const struct stat& st) {
-  const FilePlace copy = CopyBeside(place);
+// Whether the name at a place holds the file (as lstat shows it) still, the same file of the same
+// owner: what is written into the file, the name holds too.
+bool NameHolds(const FilePlace& at, const struct stat& st) {
   struct stat there {};
-  return fstatat(copy.folder->Fd(), copy.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return fstatat(at.folder->Fd(), at.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
          IdentityOf(there) == IdentityOf(st) && there.st_uid == st.st_uid;
 }
+
+// Whether "<name>~" beside the world at the place holds the file still.
+bool CopyHolds(const FilePlace& place, const struct stat& st) { return NameHolds(CopyBeside(place), st); }
 
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
@@ -773,11 +775,8 @@ bool WHKeepPicture(const WHWorldSave& save, WHPictureThere& there, std::string* 
   // holds it still, whatever the user did with that name meanwhile; what is written into it as it
   // goes, that name holds.
   there.keptAs = keptAs;
-  const auto keptThere = [folder = place.folder, keptAs](const struct stat& st) {
-    struct stat kept {};
-    return fstatat(folder->Fd(), keptAs.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(kept) == IdentityOf(st) &&
-           kept.st_uid == st.st_uid;
-  };
+  const FilePlace kept{place.folder, keptAs};
+  const auto keptThere = [kept](const struct stat& st) { return NameHolds(kept, st); };
   there.goes = [goes = there.goes, keptThere](const struct stat& st) { return goes(st) && keptThere(st); };
   there.keptBeside = keptThere;
   const KnownPlace* known = At(place);
