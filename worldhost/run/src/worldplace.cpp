@@ -372,6 +372,13 @@ std::string Said(const std::string& file, const std::string& rest) {
   return alone;
 }
 
+// The comment: the world's path, then what is said of it (rest, begun with its own " " or ", ");
+// where both would not fit, "It" in the path's place.
+std::string SaidOfIt(const std::string& file, const std::string& rest) {
+  const std::string whole = file + rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : "It" + rest;
+}
+
 // Why a file in the place's folder could not be moved or linked to a name beside it, as error says.
 std::string WhyNotMoved(int error, const FilePlace& place) {
   struct stat folder {};
@@ -637,17 +644,14 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   }
   if (keptCopy.changed) {
     // As editors warn of a file changed on disk: what it held is the user's, kept, and said at once.
-    const std::string kept = Beside(file, CopyName(place));
-    const std::string rest =
-        openedAsTaken ? "was opened for writing by another program as this save replaced it: what it holds is kept as " + kept + "."
-                      : "was changed by another program since it was loaded: what it held is kept as " + kept + ".";
-    const std::string whole = file + " " + rest;
-    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest);
+    const std::string what = openedAsTaken
+                                 ? " was opened for writing by another program as this save replaced it: what it holds"
+                                 : " was changed by another program since it was loaded: what it held";
+    Tell(corekit::enginemsg::kMsgKeptAside, SaidOfIt(file, what + " is kept as " + Beside(file, CopyName(place)) + "."));
   }
   if (!known.empty()) {
-    const std::string rest = known + ": what it held is kept as " + Beside(file, put.keptAs) + ".";
-    const std::string whole = file + rest;
-    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It" + rest);
+    Tell(corekit::enginemsg::kMsgKeptAside,
+         SaidOfIt(file, known + ": what it held is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
     // stand in its place.
