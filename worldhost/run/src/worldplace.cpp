@@ -680,11 +680,12 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
     const std::string what = Described(put.keptType, put.keptOwner);
     const KnownPlace* there = At(save.plan.place);
     if (const std::string known = there ? KnownFileFound(file, save.plan.place, *there, put) : ""; !known.empty())
-      return file + known + (put.leftAlone ? "; it stays there, as it cannot be kept beside it: " +
-                                          WhyNotAside(put, save.plan.place, file)
-                                    : ": what it held is kept as " + Beside(file, put.keptAs)) +
-             (put.replaced ? "; " + WhatCame(file, put) : "") +
-             (put.writtenAs.empty() ? "" : "; " + WrittenIntoTheNewFile(file, put));
+      return SaidOfIt(file, known +
+                                (put.leftAlone ? "; it stays there, as it cannot be kept beside it: " +
+                                                     WhyNotAside(put, save.plan.place, file)
+                                               : ": what it held is kept as " + Beside(file, put.keptAs)) +
+                                (put.replaced ? "; " + WhatCame(file, put) : "") +
+                                (put.writtenAs.empty() ? "" : "; " + WrittenIntoTheNewFile(file, put)));
     if (put.leftAlone)
       cause = what + (firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here") +
               "; it stays there, as it cannot be kept beside it: " + WhyNotAside(put, save.plan.place, file);
