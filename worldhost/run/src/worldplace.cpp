@@ -807,12 +807,12 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
 
 std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThere& there,
                                     const platform::sys::PutResult& put) {
-  // The file found as the save judged it: written into since, or no longer kept where it was.
-  const bool judged = put.leftAlone && (put.foundWritten || (there.keep && put.keptFile == *there.keep));
+  // What stays at the name: the file the save judged, opened for writing as it was put or no longer
+  // kept where the save kept it; else a file of the user's that is no world's picture.
   std::string stays = NotTheWorldsPicture(image);
-  if (judged && put.foundWritten)
+  if (put.foundWritten)
     stays = image + ": it was opened for writing by another program as the save replaced it; it stays as it is";
-  else if (judged && !there.keptAs.empty())
+  else if (!there.keptAs.empty() && there.keep && put.keptFile == *there.keep)
     stays = image + ": it is no longer kept as " + Beside(image, there.keptAs) +
             " (removed or replaced meanwhile); it stays as it is";
   std::string cause = put.leftAlone        ? stays
