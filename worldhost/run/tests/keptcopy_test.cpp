@@ -42,13 +42,7 @@ using whtest::RunningEngine;
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
-// The default world copied to a world file of the user's, with the mode given.
-std::string UsersWorld(const fs::path& folder, mode_t mode = 0644) {
-  const fs::path world = folder / "mine.rwq";
-  fs::copy_file(whtest::DefaultWorld(), world);
-  chmod(world.c_str(), mode);
-  return world.string();
-}
+using whtest::UsersWorld;
 
 // The running world changed: its first item renamed, each time anew.
 void ChangeTheWorld() {
