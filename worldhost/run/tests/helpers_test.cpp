@@ -110,6 +110,14 @@ class Helpers : public ::testing::Test {
     if (!answerFile.empty()) options.insert(options.end(), {"--answer", answerFile});
     Host().RunHelpersWith(kFakeHelper, options);
   }
+  // The helpers started from now on finish, answering with the record (the answer file written
+  // anew in the folder), as a box answers with the file chosen.
+  void AnswerFinished(CItemProp& record, const fs::path& folder) {
+    const std::string answer = (folder / "answer.riq").string();
+    fs::remove(answer);
+    ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
+    Answer("--finish", answer);
+  }
 
   std::string name;
   std::unique_ptr<RunningEngine> engine;
@@ -358,9 +366,7 @@ TEST_F(Helpers, ASaveAsAnswerOntoAReadOnlyFileSaysWhyAndAsksAgain) {
     CItemProp record;
     record.IPInitialise();
     RUSafeStrncpy(record.target, locked.c_str(), RU_MAX_PATH);
-    const std::string answer = (folder / "answer.riq").string();
-    ASSERT_TRUE(FFSaveItemProp(answer.c_str(), &record));
-    Answer("--finish", answer);
+    AnswerFinished(record, folder);
     ASSERT_EQ(WIZFileSaveAs(), 1);
     Host().WaitForHelpers();
     Answer("--leave");  // the box asked again stays open
@@ -579,9 +585,7 @@ TEST_F(Helpers, ANewWorldHasItsRoomAndNoNameUntilItIsSaved) {
   CItemProp chosen;
   chosen.IPInitialise();
   RUSafeStrncpy(chosen.target, saved.c_str(), RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &chosen), 1);
-  Answer("--finish", answer);
+  AnswerFinished(chosen, folder);
   int out = 0;
   ASSERT_EQ(RAPFileSave(&out), 1);
   EXPECT_EQ(out, 2);
@@ -668,10 +672,7 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
     record.IPInitialise();
     RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
     record.roomIndex = 4242;  // no such room: no group to export
-    const std::string answer = (folder / "answer.riq").string();
-    fs::remove(answer);
-    ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-    Answer("--finish", answer);
+    AnswerFinished(record, folder);
     ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
     Host().WaitForHelpers();
     EXPECT_EQ(RAPProcessPickup(), c.pickup);
@@ -751,9 +752,7 @@ TEST_F(Helpers, TheIconWizardsItemIsAddedSelectedAndItsFontRemembered) {
   RUSafeStrncpy(record.title, "Lamp", RU_MAX_PATH);
   record.roomIndex = room->id;
   RUSafeStrncpy(record.font, "/fonts/tips.ttf", RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-  Answer("--finish", answer);
+  AnswerFinished(record, folder);
   ASSERT_EQ(WIZGlyphsmith(0), 1);
   Host().WaitForHelpers();
   ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
@@ -835,9 +834,7 @@ TEST_F(Helpers, AGroupIsExportedToTheChosenFile) {
   WHSnap().selected.IPCopyFrom(&record);
   const std::string target = whtest::WriteFile(folder / "Exported.riq", "old");
   RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-  Answer("--finish", answer);
+  AnswerFinished(record, folder);
   ASSERT_EQ(WIZExportGroup(), 1);
   Host().WaitForHelpers();
   ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
