@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "worldhost/messages.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/tick.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
 #include "worldhost/world.h"
@@ -686,6 +688,54 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
   char first[RU_MAX_PATH + 1] = "";
   ASSERT_EQ(RAPGetFirstRUDFile(first), 1);
   EXPECT_STREQ(first, undo);
+}
+
+// A world file that cannot be read, asked for while a world runs: chosen in File > Open and gone
+// before the load, named by an item's LOAD, or a room's undo file gone from the temporary folder.
+// The world runs on as it was, and a notice says why, naming the file. File > Open and LOAD once
+// said nothing at all, and the undo left the failure fatal, ending the program with the world
+// running.
+TEST_F(Helpers, AWorldFileThatCannotBeReadWhileAWorldRunsIsSaidAndTheWorldRunsOn) {
+  const fs::path folder = whtest::FreshFolder("unreadworld");
+  const std::string gone = (folder / "gone.rwq").string();
+  const struct {
+    const char* way;
+    std::function<void()> ask;
+  } ways[] = {
+      {"File > Open",
+       [&] {
+         CItemProp record;
+         record.IPInitialise();
+         RUSafeStrncpy(record.target, gone.c_str(), RU_MAX_PATH);
+         AnswerFinished(record, folder);
+         EXPECT_EQ(WIZFileOpen(0), 1) << engine->InfoMessage();
+         Host().WaitForHelpers();
+         EXPECT_EQ(RAPProcessPickup(), 0);
+       }},
+      {"a statement's LOAD",
+       [&] {
+         RAPSetControlTask(0, gone.c_str());
+         RAPRunControlTasks();
+       }},
+      {"a room's undo",
+       [&] {
+         EXPECT_EQ(RAPAddRUDFile(gone.c_str()), 1);
+         EXPECT_EQ(RAPPerformSectorUndo(1), 2);
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::size_t shown = engine->Notices().size();
+    w.ask();
+    EXPECT_NE(engine->InfoType(), 8) << "fatal, with the world running";
+    ASSERT_NE(WHState().world, nullptr);
+    char name[RU_MAX_PATH + 1] = "";
+    engine->Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_EQ(name, whtest::DefaultWorld());
+    const std::vector<std::string> notices = engine->Notices();
+    EXPECT_EQ(notices.size(), shown + 1);
+    EXPECT_EQ(notices.size() > shown ? notices.back() : "(nothing said)", gone);
+  }
 }
 
 // The display settings and the volume control open through the first installed command of their
