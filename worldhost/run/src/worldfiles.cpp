@@ -1027,9 +1027,7 @@ int RAPReLoadWorld() {
     // and the world that ran runs on, unsaved changes and all. The user asked for the reload: a
     // world that now launches is asked about as at its first load.
     bool loaded = false;
-    // A reload that failed before the world closed (the file unreadable, no save of the world)
-    // left it running: said, not fatal.
-    if (WHReloadThroughTemp(name.c_str(), 0, &loaded, 1) != 1 && WHState().world) WHShowPendingFailure();
+    WHReloadThroughTemp(name.c_str(), 0, &loaded, 1);
     result = loaded ? 1 : 2;
     if (WHState().currentRoom) WHRefreshSnapshots();
   } else {
@@ -1142,20 +1140,25 @@ int WHReloadThroughTemp(const char* file, int withFigures, bool* loaded, int may
   *loaded = false;
   WHSetInfoType(kTypeFatal);
   const std::string previous = WorldName();
+  // A failure before the world closes leaves it running: said, not fatal.
+  const auto runsOn = [] {
+    if (WHState().world) WHShowPendingFailure();
+    return 2;
+  };
   if (!Readable(file)) {
     WHSetInfoMessage(kMsgFileUnreadable, file ? file : "");
-    return 2;
+    return runsOn();
   }
   char temp[RU_MAX_PATH + 1] = "";
   if (!RSGetProcessTempName(temp)) {
     WHSetInfoMessage(kMsgNoTempName, "");
-    return 2;
+    return runsOn();
   }
   // The name was made as an empty file of this process's own folder; the save makes its own
   // beside it and renames it over.
   if (WHSaveWorldAside(temp) != 1) {
     unlink(temp);
-    return 2;
+    return runsOn();
   }
   const std::string given = file;
   const bool undo = RUFileHasEnding(file, ".rud");

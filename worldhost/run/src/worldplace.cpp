@@ -202,14 +202,16 @@ bool KeptByLink(const FilePlace& place, const struct stat& st) {
   return pending && pending->place.SameAs(place) && pending->kept && pending->copy == IdentityOf(st);
 }
 
-// Whether "<name>~" beside the world at the place holds the file (as lstat shows it) still: what
-// is written into it, it holds too.
-bool CopyHolds(const FilePlace& place, const struct stat& st) {
-  const FilePlace copy = CopyBeside(place);
+// Whether the name at a place holds the file (as lstat shows it) still, the same file of the same
+// owner: what is written into the file, the name holds too.
+bool NameHolds(const FilePlace& at, const struct stat& st) {
   struct stat there {};
-  return fstatat(copy.folder->Fd(), copy.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return fstatat(at.folder->Fd(), at.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
          IdentityOf(there) == IdentityOf(st) && there.st_uid == st.st_uid;
 }
+
+// Whether "<name>~" beside the world at the place holds the file still.
+bool CopyHolds(const FilePlace& place, const struct stat& st) { return NameHolds(CopyBeside(place), st); }
 
 // The file of the user's at the picture's name beside the world, where it is not the picture this
 // program wrote there.
@@ -368,6 +370,13 @@ std::string Said(const std::string& file, const std::string& rest) {
   std::string alone = rest;
   if (!alone.empty()) alone[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(alone[0])));
   return alone;
+}
+
+// The comment: the world's path, then what is said of it (rest, begun with its own " " or ", ");
+// where both would not fit, "It" in the path's place.
+std::string SaidOfIt(const std::string& file, const std::string& rest) {
+  const std::string whole = file + rest;
+  return whole.size() <= CTalvoInfo::kMostComment ? whole : "It" + rest;
 }
 
 // Why a file in the place's folder could not be moved or linked to a name beside it, as error says.
@@ -635,17 +644,14 @@ void WHNoteSaveReplaced(const std::string& name, const WHWorldSave& save, int fd
   }
   if (keptCopy.changed) {
     // As editors warn of a file changed on disk: what it held is the user's, kept, and said at once.
-    const std::string kept = Beside(file, CopyName(place));
-    const std::string rest =
-        openedAsTaken ? "was opened for writing by another program as this save replaced it: what it holds is kept as " + kept + "."
-                      : "was changed by another program since it was loaded: what it held is kept as " + kept + ".";
-    const std::string whole = file + " " + rest;
-    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It " + rest);
+    const std::string what = openedAsTaken
+                                 ? " was opened for writing by another program as this save replaced it: what it holds"
+                                 : " was changed by another program since it was loaded: what it held";
+    Tell(corekit::enginemsg::kMsgKeptAside, SaidOfIt(file, what + " is kept as " + Beside(file, CopyName(place)) + "."));
   }
   if (!known.empty()) {
-    const std::string rest = known + ": what it held is kept as " + Beside(file, put.keptAs) + ".";
-    const std::string whole = file + rest;
-    Tell(corekit::enginemsg::kMsgKeptAside, whole.size() <= CTalvoInfo::kMostComment ? whole : "It" + rest);
+    Tell(corekit::enginemsg::kMsgKeptAside,
+         SaidOfIt(file, known + ": what it held is kept as " + Beside(file, put.keptAs) + "."));
   } else if (!put.keptAs.empty()) {
     // Where the first save's copy was due, the file loaded was gone: the one found is said to
     // stand in its place.
@@ -674,11 +680,12 @@ std::string WHFoundFileCause(const WHWorldSave& save, const platform::sys::PutRe
     const std::string what = Described(put.keptType, put.keptOwner);
     const KnownPlace* there = At(save.plan.place);
     if (const std::string known = there ? KnownFileFound(file, save.plan.place, *there, put) : ""; !known.empty())
-      return file + known + (put.leftAlone ? "; it stays there, as it cannot be kept beside it: " +
-                                          WhyNotAside(put, save.plan.place, file)
-                                    : ": what it held is kept as " + Beside(file, put.keptAs)) +
-             (put.replaced ? "; " + WhatCame(file, put) : "") +
-             (put.writtenAs.empty() ? "" : "; " + WrittenIntoTheNewFile(file, put));
+      return SaidOfIt(file, known +
+                                (put.leftAlone ? "; it stays there, as it cannot be kept beside it: " +
+                                                     WhyNotAside(put, save.plan.place, file)
+                                               : ": what it held is kept as " + Beside(file, put.keptAs)) +
+                                (put.replaced ? "; " + WhatCame(file, put) : "") +
+                                (put.writtenAs.empty() ? "" : "; " + WrittenIntoTheNewFile(file, put)));
     if (put.leftAlone)
       cause = what + (firstSave ? " stands in place of the file loaded" : " stands in its place, neither loaded nor saved here") +
               "; it stays there, as it cannot be kept beside it: " + WhyNotAside(put, save.plan.place, file);
@@ -773,11 +780,8 @@ bool WHKeepPicture(const WHWorldSave& save, WHPictureThere& there, std::string* 
   // holds it still, whatever the user did with that name meanwhile; what is written into it as it
   // goes, that name holds.
   there.keptAs = keptAs;
-  const auto keptThere = [folder = place.folder, keptAs](const struct stat& st) {
-    struct stat kept {};
-    return fstatat(folder->Fd(), keptAs.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(kept) == IdentityOf(st) &&
-           kept.st_uid == st.st_uid;
-  };
+  const FilePlace kept{place.folder, keptAs};
+  const auto keptThere = [kept](const struct stat& st) { return NameHolds(kept, st); };
   there.goes = [goes = there.goes, keptThere](const struct stat& st) { return goes(st) && keptThere(st); };
   there.keptBeside = keptThere;
   const KnownPlace* known = At(place);
@@ -803,12 +807,12 @@ void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<cha
 
 std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThere& there,
                                     const platform::sys::PutResult& put) {
-  // The file found as the save judged it: written into since, or no longer kept where it was.
-  const bool judged = put.leftAlone && (put.foundWritten || (there.keep && put.keptFile == *there.keep));
+  // What stays at the name: the file the save judged, opened for writing as it was put or no longer
+  // kept where the save kept it; else a file of the user's that is no world's picture.
   std::string stays = NotTheWorldsPicture(image);
-  if (judged && put.foundWritten)
+  if (put.foundWritten)
     stays = image + ": it was opened for writing by another program as the save replaced it; it stays as it is";
-  else if (judged && !there.keptAs.empty())
+  else if (!there.keptAs.empty() && there.keep && put.keptFile == *there.keep)
     stays = image + ": it is no longer kept as " + Beside(image, there.keptAs) +
             " (removed or replaced meanwhile); it stays as it is";
   std::string cause = put.leftAlone        ? stays

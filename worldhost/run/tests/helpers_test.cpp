@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "worldhost/messages.h"
 #include "worldhost/recording.h"
 #include "worldhost/sector.h"
+#include "worldhost/tick.h"
 #include "worldhost/undo.h"
 #include "worldhost/wizards.h"
 #include "worldhost/world.h"
@@ -109,6 +111,14 @@ class Helpers : public ::testing::Test {
     std::vector<std::string> options{"--channel", name, mode};
     if (!answerFile.empty()) options.insert(options.end(), {"--answer", answerFile});
     Host().RunHelpersWith(kFakeHelper, options);
+  }
+  // The helpers started from now on finish, answering with the record (the answer file written
+  // anew in the folder), as a box answers with the file chosen.
+  void AnswerFinished(CItemProp& record, const fs::path& folder) {
+    const std::string answer = (folder / "answer.riq").string();
+    fs::remove(answer);
+    ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
+    Answer("--finish", answer);
   }
 
   std::string name;
@@ -358,9 +368,7 @@ TEST_F(Helpers, ASaveAsAnswerOntoAReadOnlyFileSaysWhyAndAsksAgain) {
     CItemProp record;
     record.IPInitialise();
     RUSafeStrncpy(record.target, locked.c_str(), RU_MAX_PATH);
-    const std::string answer = (folder / "answer.riq").string();
-    ASSERT_TRUE(FFSaveItemProp(answer.c_str(), &record));
-    Answer("--finish", answer);
+    AnswerFinished(record, folder);
     ASSERT_EQ(WIZFileSaveAs(), 1);
     Host().WaitForHelpers();
     Answer("--leave");  // the box asked again stays open
@@ -579,9 +587,7 @@ TEST_F(Helpers, ANewWorldHasItsRoomAndNoNameUntilItIsSaved) {
   CItemProp chosen;
   chosen.IPInitialise();
   RUSafeStrncpy(chosen.target, saved.c_str(), RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &chosen), 1);
-  Answer("--finish", answer);
+  AnswerFinished(chosen, folder);
   int out = 0;
   ASSERT_EQ(RAPFileSave(&out), 1);
   EXPECT_EQ(out, 2);
@@ -668,10 +674,7 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
     record.IPInitialise();
     RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
     record.roomIndex = 4242;  // no such room: no group to export
-    const std::string answer = (folder / "answer.riq").string();
-    fs::remove(answer);
-    ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-    Answer("--finish", answer);
+    AnswerFinished(record, folder);
     ASSERT_EQ(c.request(), 1) << engine->InfoMessage();
     Host().WaitForHelpers();
     EXPECT_EQ(RAPProcessPickup(), c.pickup);
@@ -685,6 +688,54 @@ TEST_F(Helpers, AChosenFileIsTouchedOnlyByAnAnswerThatApplies) {
   char first[RU_MAX_PATH + 1] = "";
   ASSERT_EQ(RAPGetFirstRUDFile(first), 1);
   EXPECT_STREQ(first, undo);
+}
+
+// A world file that cannot be read, asked for while a world runs: chosen in File > Open and gone
+// before the load, named by an item's LOAD, or a room's undo file gone from the temporary folder.
+// The world runs on as it was, and a notice says why, naming the file. File > Open and LOAD once
+// said nothing at all, and the undo left the failure fatal, ending the program with the world
+// running.
+TEST_F(Helpers, AWorldFileThatCannotBeReadWhileAWorldRunsIsSaidAndTheWorldRunsOn) {
+  const fs::path folder = whtest::FreshFolder("unreadworld");
+  const std::string gone = (folder / "gone.rwq").string();
+  const struct {
+    const char* way;
+    std::function<void()> ask;
+  } ways[] = {
+      {"File > Open",
+       [&] {
+         CItemProp record;
+         record.IPInitialise();
+         RUSafeStrncpy(record.target, gone.c_str(), RU_MAX_PATH);
+         AnswerFinished(record, folder);
+         EXPECT_EQ(WIZFileOpen(0), 1) << engine->InfoMessage();
+         Host().WaitForHelpers();
+         EXPECT_EQ(RAPProcessPickup(), 0);
+       }},
+      {"a statement's LOAD",
+       [&] {
+         RAPSetControlTask(0, gone.c_str());
+         RAPRunControlTasks();
+       }},
+      {"a room's undo",
+       [&] {
+         EXPECT_EQ(RAPAddRUDFile(gone.c_str()), 1);
+         EXPECT_EQ(RAPPerformSectorUndo(1), 2);
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::size_t shown = engine->Notices().size();
+    w.ask();
+    EXPECT_NE(engine->InfoType(), 8) << "fatal, with the world running";
+    ASSERT_NE(WHState().world, nullptr);
+    char name[RU_MAX_PATH + 1] = "";
+    engine->Display().RDGetRWQFile(name, sizeof name);
+    EXPECT_EQ(name, whtest::DefaultWorld());
+    const std::vector<std::string> notices = engine->Notices();
+    EXPECT_EQ(notices.size(), shown + 1);
+    EXPECT_EQ(notices.size() > shown ? notices.back() : "(nothing said)", gone);
+  }
 }
 
 // The display settings and the volume control open through the first installed command of their
@@ -751,9 +802,7 @@ TEST_F(Helpers, TheIconWizardsItemIsAddedSelectedAndItsFontRemembered) {
   RUSafeStrncpy(record.title, "Lamp", RU_MAX_PATH);
   record.roomIndex = room->id;
   RUSafeStrncpy(record.font, "/fonts/tips.ttf", RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-  Answer("--finish", answer);
+  AnswerFinished(record, folder);
   ASSERT_EQ(WIZGlyphsmith(0), 1);
   Host().WaitForHelpers();
   ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();
@@ -835,9 +884,7 @@ TEST_F(Helpers, AGroupIsExportedToTheChosenFile) {
   WHSnap().selected.IPCopyFrom(&record);
   const std::string target = whtest::WriteFile(folder / "Exported.riq", "old");
   RUSafeStrncpy(record.target, target.c_str(), RU_MAX_PATH);
-  const std::string answer = (folder / "answer.riq").string();
-  ASSERT_EQ(FFSaveItemProp(answer.c_str(), &record), 1);
-  Answer("--finish", answer);
+  AnswerFinished(record, folder);
   ASSERT_EQ(WIZExportGroup(), 1);
   Host().WaitForHelpers();
   ASSERT_EQ(RAPProcessPickup(), 1) << engine->InfoMessage();

@@ -42,13 +42,7 @@ using whtest::RunningEngine;
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
-// The default world copied to a world file of the user's, with the mode given.
-std::string UsersWorld(const fs::path& folder, mode_t mode = 0644) {
-  const fs::path world = folder / "mine.rwq";
-  fs::copy_file(whtest::DefaultWorld(), world);
-  chmod(world.c_str(), mode);
-  return world.string();
-}
+using whtest::UsersWorld;
 
 // The running world changed: its first item renamed, each time anew.
 void ChangeTheWorld() {
@@ -218,8 +212,9 @@ TEST(KeptCopy, AFileThatTookTheWorldsPlaceIsKeptAndTheUserToldWhere) {
 // "mine.rwq.~N~" in a team folder), the file stays at the world's name as it was, and every save
 // fails saying what stands there and why it stays; never is it kept under a name a later save
 // removes. Once a name is free the save keeps it there, and later saves leave it and every file
-// kept before it as they are. Where the world's path is too long to be said twice in the comment,
-// the cause is said whole, naming the names taken by their path.
+// kept before it as they are; the file saved there, written into by another program since, stays
+// likewise. Where the world's path is too long to be said twice in the comment, the cause is said
+// whole, naming the names taken by their path.
 TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) {
   const fs::path base = whtest::FreshFolder("keptnoname");
   constexpr std::size_t kLongPath = 100;  // of the world file: said once, not twice, in the comment
@@ -281,6 +276,16 @@ TEST(KeptCopy, AFileFoundWhereNoNameBesideItIsFreeStaysAndNoLaterSaveRemovesIt) 
     EXPECT_EQ(InodeOf(numbered(500)), backup);
     EXPECT_EQ(whtest::ReadFile(numbered(500)), "a backup put back with mv");
     whtest::WriteFile(numbered(500), "kept 500");
+    EXPECT_TRUE(everythingKept());
+    std::ofstream(world, std::ios::binary | std::ios::in) << "written";
+    const std::string written = whtest::ReadFile(world);
+    ChangeTheWorld();
+    EXPECT_EQ(RAPSaveWorld(world.c_str()), 2);
+    const std::string stays = " was changed by another program since it was saved here; it stays there, as it "
+                              "cannot be kept beside it: every name from " +
+                              world + ".~1~ to .~999~ is taken";
+    EXPECT_EQ(engine.Comment(), (c.pathFirst ? world : "It") + stays);
+    EXPECT_TRUE(whtest::ReadFile(world) == written) << "the file written since was not left as it was";
     EXPECT_TRUE(everythingKept());
   }
 }

@@ -30,13 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The default world copied to a world file of the user's.
-std::string UsersWorld(const fs::path& folder) {
-  const fs::path world = folder / "mine.rwq";
-  fs::copy_file(whtest::DefaultWorld(), world);
-  chmod(world.c_str(), 0644);
-  return world.string();
-}
+using whtest::UsersWorld;
 
 std::string PictureOf(const std::string& world) { return world.substr(0, world.size() - 4) + ".bmp"; }
 

@@ -1051,8 +1051,15 @@ TEST(WorldFiles, AFailedReloadRestoresThePreviousWorld) {
   EXPECT_EQ(RAPReloadThroughTemp(copy.c_str(), 0), 1);
   engine.Display().RDGetRWQFile(name, sizeof name);
   EXPECT_EQ(copy, name);
-  EXPECT_EQ(RAPReloadThroughTemp((folder / "missing.rwq").c_str(), 0), 2);
-  EXPECT_EQ(engine.InfoMessage(), 77u);
+  // A file gone: said at once (message 77), naming it, and the world runs on.
+  const std::string missing = (folder / "missing.rwq").string();
+  const std::size_t shown = engine.Notices().size();
+  EXPECT_EQ(RAPReloadThroughTemp(missing.c_str(), 0), 2);
+  const std::vector<std::string> notices = engine.Notices();
+  ASSERT_EQ(notices.size(), shown + 1);
+  EXPECT_EQ(notices.back(), missing);
+  engine.Display().RDGetRWQFile(name, sizeof name);
+  EXPECT_EQ(copy, name);
 }
 
 // File > Reload of a world whose file was written over since it loaded (garbage, half a world) or

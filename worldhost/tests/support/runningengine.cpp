@@ -1,5 +1,7 @@
 #include "support/runningengine.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "engine.h"
@@ -35,6 +37,13 @@ void InstallMedia() {
 }  // namespace
 
 std::string DefaultWorld() { return std::string(TALVO_BINARY_DIR) + "/worlds/TALVO480/desktop480.rwq"; }
+
+std::string UsersWorld(const std::filesystem::path& folder, mode_t mode) {
+  const std::filesystem::path world = folder / "mine.rwq";
+  std::filesystem::copy_file(DefaultWorld(), world);
+  chmod(world.c_str(), mode);
+  return world.string();
+}
 
 void DesktopTick() {
   if (RAPIsWorldActive() && RAPRunWorld()) RAPRunControlTasks();

@@ -5,6 +5,9 @@
 // RAPInit; the end of the scope runs RAPTerminate.
 #pragma once
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,9 @@ class RunningEngine {
 
 // The default world as the build makes it.
 std::string DefaultWorld();
+// The default world copied to a world file of the user's, "mine.rwq" in the folder, with the mode
+// given: its path.
+std::string UsersWorld(const std::filesystem::path& folder, mode_t mode = 0644);
 
 // One tick of the desktop's timer: the world run, then, when it ran, its tasks.
 void DesktopTick();

@@ -68,6 +68,8 @@ int RAPIsDefaultWorldActive();  // 1 when the world name is the user's desktop w
 // file is a wizard's room for a new world, which has no name until it is saved. A load of a copy
 // of the world's own (the saved one, or an undo file) does not tell again that the world is past
 // its bound (message 1047): the world that ran comes back, and its load told it by its own name.
+// Where file cannot be read, or the world cannot be saved, the world runs on as it was, and the
+// failure is shown (2).
 int RAPReloadThroughTemp(const char* file, int withFigures);
 // Reads a group file (".riq") into the running world, its records through the group-aware path.
 int RAPReadGroupFile(const char* file);
