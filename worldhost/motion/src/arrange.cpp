@@ -113,6 +113,43 @@ bool StepIn(CRSector& room, D3DVECTOR* point, float clearance) {
   return false;
 }
 
+// Whether a cube of side size at p overlaps the user standing in the room: an item there would
+// hold the user fast, as every move of theirs would collide with it.
+bool OnTheUser(const CRSector& room, const D3DVECTOR& p, float size) {
+  const float h = size / 2.0f;
+  for (CRItem* other = room.items; other; other = other->next) {
+    D3DRMBOX* box = nullptr;
+    if (!other->ITIsTheUser() || !other->footprint || !other->footprint->FPGetBox(&box) || !box) continue;
+    return p.x - h < box->max.x && p.x + h > box->min.x && p.y - h < box->max.y && p.y + h > box->min.y &&
+           p.z - h < box->max.z && p.z + h > box->min.z;
+  }
+  return false;
+}
+
+// The first place of the room's arrangement walk where an item of that size (item itself, where it
+// is in the room already, aside) is in nobody's way, the user's included, as Arrange gives it.
+bool FirstFreePlace(CRSector& room, CRItem* item, float size, D3DVECTOR* at) {
+  room.SEArrangeReset();
+  room.SEArrangeStart();
+  tagRoomSlot slot{};
+  if (!room.SEFirstSlot(size, &slot)) return false;
+  while (room.SEOverlapsAt(item, &slot.position, size + kClearance, 0, 1))
+    if (!room.SENextSlot(size, &slot)) return false;
+  *at = item ? PlaceFor(item, slot.position) : slot.position;
+  return true;
+}
+
+// The walls rule for an item of that size at point (item: where it is in the room already): in by
+// the least amount, unless that would put it on the user, who stands by that wall; then at the
+// first free place of the room's arrangement walk (in by the least amount still where none is free).
+bool KeepWithin(CRSector& room, CRItem* item, D3DVECTOR* point, float size) {
+  D3DVECTOR at = *point;
+  if (!StepIn(room, &at, size / 2.0f) && !StepIn(room, &at, kLeastClearance)) return false;
+  if (OnTheUser(room, at, size)) FirstFreePlace(room, item, size, &at);
+  *point = at;
+  return true;
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------------- place test
@@ -294,13 +331,13 @@ int CRSector::SEFindEscapee(int kind) {
 int CRSector::SEKeepPointWithinWalls(D3DVECTOR* point, float size) {
   if (!point || !SEHasOutline()) return 0;
   if (SEIsPointInRoom(point)) return 1;
-  return StepIn(*this, point, size / 2.0f) || StepIn(*this, point, kLeastClearance) ? 1 : 0;
+  return KeepWithin(*this, nullptr, point, size) ? 1 : 0;
 }
 
 int CRSector::SEKeepWithinWalls(CRItem* item) {
   if (!item || !SEHasOutline()) return 0;
   if (SEIsPointInRoom(&item->pose.position)) return 1;
-  if (!SEKeepPointWithinWalls(&item->pose.position, item->size)) return 0;
+  if (!KeepWithin(*this, item, &item->pose.position, item->size)) return 0;
   Settle(item, this);
   return 1;
 }

@@ -243,6 +243,18 @@ class RunningEdits : public ::testing::Test {
   }
   // One tick of the desktop's timer.
   static void Tick() { whtest::DesktopTick(); }
+  // How far the user walks on the floor plan, backwards a few steps of kStep through the tick.
+  static constexpr float kStep = 0.2f;
+  static float StepBack() {
+    constexpr int kSteps = 5;
+    CRItem* user = WHState().user;
+    const D3DVECTOR stood = user->pose.position;
+    for (int step = 0; step < kSteps; ++step) {
+      user->inputQueue->FIPushFIFOCommand(CMD_BACKWARD, kStep);
+      Tick();
+    }
+    return std::hypot(user->pose.position.x - stood.x, user->pose.position.z - stood.z);
+  }
 
   // The first way in which the world does not hold together, or "": every item in one room's
   // list, as its room knows it; every member naming a group item that holds it, every group's
@@ -603,13 +615,15 @@ TEST_F(RunningEdits, PasteOfAGroupWithoutMembersPlacesItAndSucceeds) {
 // Documents, 8 to the right of Home, would stand past the Garden's wall: it stands just inside it,
 // moved straight in from that wall, half its size from it, and still Home's member; Notes, which
 // fits, keeps its place by Home. Nothing is lost, and a tick leaves each where it stands. A single
-// item pasted with the user by the Garden's hedge, which it would land beyond, stands inside it too.
+// item pasted with the user by the Garden's hedge, which it would land beyond, stands inside it too;
+// with the user so near the hedge that it would stand on them, it stands where it leaves them free.
 TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedIn) {
   constexpr int kGarden = 1001;
   const fs::path file = folder / "garden.rwq";
   whtest::WorldWriter writer(file, [](CWorldProp& w) {
     AddMarker(w, "Garden", kGarden);
-    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 4.5f});  // 1.5 before the far wall, looking at it
+    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 3.5f});  // 2.5 before the far wall, looking at it
+    AddMarker(w, "Close", kGarden, {-3.0f, 1.4f, 4.6f});  // so near it the user's reach is at it
   });
   writer.Room("Hall", 12.0f);
   writer.Item([](CItemProp& i) { Named(i, "Home", -9.0f, 6.0f).isg = 1; });  // 100
@@ -672,15 +686,20 @@ TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedI
     EXPECT_EQ(FirstFault(), "");
   }
 
+  // The Lamp cut from the Hall and pasted with the user at the marker.
+  auto pasteLampAt = [&](const char* marker) {
+    ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
+    world = WHState().world;
+    Click(Item("Lamp"));
+    ASSERT_EQ(RAPRunTimeEdit(kCut), 1);
+    Tick();
+    ASSERT_EQ(RAPGoToMarker(marker), 1);
+    Tick();
+    ASSERT_EQ(RAPRunTimeEdit(kPaste), 1);
+  };
   SCOPED_TRACE("a single item by the hedge");
-  ASSERT_EQ(RAPReloadThroughTemp(file.c_str(), 0), 1);
-  world = WHState().world;
-  Click(Item("Lamp"));
-  ASSERT_EQ(RAPRunTimeEdit(kCut), 1);
-  Tick();
-  ASSERT_EQ(RAPGoToMarker("Hedge"), 1);
-  Tick();
-  ASSERT_EQ(RAPRunTimeEdit(kPaste), 1);
+  pasteLampAt("Hedge");
+  if (HasFatalFailure()) return;
   const CRItem* lamp = Item("Copy 1 of: Lamp");
   ASSERT_NE(lamp, nullptr);
   CRSector* garden = WHState().currentRoom;
@@ -688,6 +707,11 @@ TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedI
   EXPECT_EQ(garden->SEIsPointInRoom(&lamp->pose.position), 1) << "at z " << lamp->pose.position.z;
   EXPECT_NEAR(lamp->pose.position.z, garden->boundsMax.z - lamp->size / 2.0f, 1e-3f) << "half its size from the hedge";
   EXPECT_NEAR(lamp->pose.position.x, WHState().user->pose.position.x, 1e-3f) << "straight before the user";
+
+  SCOPED_TRACE("again, with the user so near the hedge that the lamp would stand on them");
+  pasteLampAt("Close");
+  if (HasFatalFailure()) return;
+  EXPECT_GT(StepBack(), kStep) << "the user steps back from the hedge";
   EXPECT_EQ(FirstFault(), "");
 }
 
@@ -696,13 +720,16 @@ TEST_F(RunningEdits, APastedGroupsMembersStandWithinTheWallsOfTheRoomItIsPastedI
 // group file by each of its ways in, with a member far to the group's side): each new item and
 // member stands within the hedge and stays there through a tick, so that no recovery is offered for
 // it. A new item the user faces the hedge for stands straight before the user, half its size from
-// the hedge. (The walk that places a drop's further files finds no slot in a corner.)
+// the hedge. With the user so near the hedge that it would stand on them, a new item (not a group's
+// member) stands where it leaves them free: they step back. (The walk that places a drop's further
+// files finds no slot in a corner.)
 TEST_F(RunningEdits, ANewItemStandsWithinTheWallsOfItsRoomWhicheverWayItComesIn) {
   constexpr int kGarden = 1000;  // the world's one room
   const fs::path file = folder / "garden.rwq";
   whtest::WorldWriter writer(file, [](CWorldProp& w) {
-    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 4.5f});  // 1.5 before the far hedge, looking at it
+    AddMarker(w, "Hedge", kGarden, {-3.0f, 1.4f, 3.5f});  // 2.5 before the far hedge, looking at it
     AddMarker(w, "Corner", kGarden, {-1.0f, 1.4f, 4.5f}, {0.7071f, 0.0f, 0.7071f});
+    AddMarker(w, "Close", kGarden, {-3.0f, 1.4f, 4.6f});  // so near the hedge the user's reach is at it
   });
   writer.Room("Garden", 6.0f);
   writer.Close();
@@ -738,6 +765,7 @@ TEST_F(RunningEdits, ANewItemStandsWithinTheWallsOfItsRoomWhicheverWayItComesIn)
     std::function<int()> bring;
     bool single = false;  // one item, placed by its own size
     bool inCorner = true;
+    bool group = false;  // a group read from a file: its members stand where the group file puts them
   };
   std::vector<Way> ways = {
       {"Design > New icon...", [&] { return newIcon(""); }, true},
@@ -746,9 +774,9 @@ TEST_F(RunningEdits, ANewItemStandsWithinTheWallsOfItsRoomWhicheverWayItComesIn)
       {"two files dropped at once", [&] { return drop({"notes.txt", "plans.txt"}); }, false, false},
   };
   for (const whtest::GroupDoor& door : whtest::GroupDoors(folder))
-    ways.push_back({door.what, [door, wide] { return door.bring(wide); }});
+    ways.push_back({door.what, [door, wide] { return door.bring(wide); }, false, true, true});
 
-  for (const std::string stand : {"Hedge", "Corner"}) {
+  for (const std::string stand : {"Hedge", "Corner", "Close"}) {
     for (const Way& way : ways) {
       if (stand == "Corner" && !way.inCorner) continue;
       SCOPED_TRACE(way.what + " by the " + stand);
@@ -785,6 +813,9 @@ TEST_F(RunningEdits, ANewItemStandsWithinTheWallsOfItsRoomWhicheverWayItComesIn)
         Tick();
       }
       EXPECT_EQ(FirstFault(), "");
+      if (way.group) continue;
+      // What came in leaves the user free: a step back from the hedge moves them.
+      EXPECT_GT(StepBack(), kStep) << "the user stays held by what came in";
     }
   }
 }

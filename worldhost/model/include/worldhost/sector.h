@@ -240,8 +240,10 @@ class CRSector {
   // An item whose place lies outside the room (SEIsPointInRoom) moves in by the least amount:
   // straight in from the nearest wall to half its size [DSF] from it (less where the room is
   // narrower), and within the room's height likewise; its frame, footprint, committed and home
-  // pose follow. 1 when it stands inside, moved or not; 0 when the room has no complete outline
-  // and bounds to judge by, or no place within them was found (the item then stays where it is).
+  // pose follow. Where that step would put it on the user, who stands by that wall (and could then
+  // move no way), it takes the first free place of the room's arrangement walk instead. 1 when it
+  // stands inside, moved or not; 0 when the room has no complete outline and bounds to judge by, or
+  // no place within them was found (the item then stays where it is).
   int SEKeepWithinWalls(CRItem* item);
   // The same rule for the place of an item of that size not yet in the room (a new item's place):
   // the point moves in by the least amount; 1 when it lies inside, moved or not, 0 as above (the
