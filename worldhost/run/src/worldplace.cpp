@@ -341,7 +341,7 @@ std::string NotTheWorldsPicture(const std::string& image) {
 
 // What the file found at the world's name, which the save kept beside it or left there (put), is to
 // the session that knew the place as before (known): the file its last save wrote there, written
-// into since; either, opened for writing by another program as the save replaced it; or the file
+// into since; either, opened for writing by another program as the save was to replace it; or the file
 // it loaded, no longer held by the copy kept of it as the save began. Said as what follows the world's path (file), which what
 // became of it follows in turn; "" for any other file, which is said by what it is.
 std::string KnownFileFound(const std::string& file, const FilePlace& place, const KnownPlace& known,
@@ -811,7 +811,7 @@ std::string WHPictureFoundFileCause(const std::string& image, const WHPictureThe
   // kept where the save kept it; else a file of the user's that is no world's picture.
   std::string stays = NotTheWorldsPicture(image);
   if (put.foundWritten)
-    stays = image + ": it was opened for writing by another program as the save replaced it; it stays as it is";
+    stays = image + ": it was opened for writing by another program as the save was to replace it; it stays as it is";
   else if (!there.keptAs.empty() && there.keep && put.keptFile == *there.keep)
     stays = image + ": it is no longer kept as " + Beside(image, there.keptAs) +
             " (removed or replaced meanwhile); it stays as it is";

@@ -158,7 +158,7 @@ bool WHKeepPicture(const WHWorldSave& save, WHPictureThere& there, std::string* 
 // recorded.
 void WHNotePictureWritten(const WHWorldSave& save, int fd, const std::vector<char>& bytes);
 // Why the world's picture (image: its path) was not put in place, where put says what a file found
-// at its name came to: it stays, not the world's picture, written into as the save replaced it, or
+// at its name came to: it stays, not the world's picture, written into as the save was to replace it, or
 // no longer held by the name it was kept under (there), or it is kept where put says (the names
 // changed under the save); and what a file that replaced the picture as it was put came to, said
 // first. "" for any other failure.

@@ -166,7 +166,7 @@ TEST(SaveWriters, AFileHeldOpenForWritingAsASaveTakesItIsKeptAndWhatIsWrittenLan
                              numbered + ".");
     } else if (held == Held::kPicture) {
       kept = picture;  // it stays where it is
-      told = picture + ": it was opened for writing by another program as the save replaced it; it stays as it is";
+      told = picture + ": it was opened for writing by another program as the save was to replace it; it stays as it is";
     } else if (held == Held::kLoaded) {
       kept = copy;
       told = Told(world, " was opened for writing by another program as this save replaced it: what it holds is kept as " +
