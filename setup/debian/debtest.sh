@@ -169,7 +169,8 @@ done
 # /opt is the system's: the package never owns it, so removing it never tries to remove /opt.
 if grep -qx /opt <(dpkg -L talvo3d); then echo "the package lists /opt itself"; exit 1; fi
 [ -s /usr/share/doc/talvo3d/copyright ] || { echo "no copyright file"; exit 1; }
-zcat /usr/share/doc/talvo3d/changelog.gz | head -n 1 | grep -q '^talvo3d (' || { echo "no changelog"; exit 1; }
+changelog=$(zcat /usr/share/doc/talvo3d/changelog.gz)
+[[ $changelog == "talvo3d ("* ]] || { echo "no changelog"; exit 1; }
 
 dpkg -r talvo3d >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }
 # The machine's settings are the machine's state: removing the package keeps them, without a word

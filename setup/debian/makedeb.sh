@@ -183,7 +183,8 @@ shipped_files() { grep "^$prefix/worlds/" "$work/installed"; }
 # The six letters or digits the programs draw for a name of their own (a save's new version, a lock
 # file being made), as a shell pattern: what they leave is matched by that, never by a wider "*".
 random=$(printf '[A-Za-z0-9]%.0s' 1 2 3 4 5 6)
-if shipped_files | grep -q "'"; then
+# Searched in the list itself: a pipe whose reader stops at its first match may fail by chance.
+if grep -q "^$prefix/worlds/.*'" "$work/installed"; then
   echo "makedeb: a shipped world's path holds a quote, which the maintainer scripts cannot name" >&2
   exit 1
 fi

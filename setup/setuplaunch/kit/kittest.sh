@@ -7,7 +7,8 @@ for file in setuplaunch libsetupsteps.so setuplaunch.eia setuplaunch.chk setupla
   [ -f "$kit/$file" ] || { echo "missing from the kit: $file"; exit 1; }
 done
 for program in setuplaunch libsetupsteps.so; do
-  readelf -d "$kit/$program" | grep -q 'RUNPATH.*\[\$ORIGIN\]' || { echo "$program: run path is not \$ORIGIN"; exit 1; }
+  dynamic=$(readelf -d "$kit/$program")
+  grep -q 'RUNPATH.*\[\$ORIGIN\]' <<<"$dynamic" || { echo "$program: run path is not \$ORIGIN"; exit 1; }
 done
 missing=$(env -u LD_LIBRARY_PATH ldd "$kit/setuplaunch" | grep 'not found' || true)
 [ -z "$missing" ] || { echo "setuplaunch cannot find: $missing"; exit 1; }
