@@ -12,9 +12,11 @@ endforeach()
 
 # The install rules run under a umask that leaves the group and others no write right, whatever the
 # caller's (what else it closes stays closed), so that nothing they copy is open to another user's
-# write at any moment: CMake cannot set its umask, so the script runs itself again under one.
+# write at any moment: CMake cannot set its umask, so the script runs itself again under one. Its
+# errors go into its output stream: CMake passes a child's two streams on in pieces as they come,
+# which would cut a line of one with the other's.
 if(NOT INSTALLINTO_CLOSED)
-  execute_process(COMMAND sh -c "umask go-w && exec \"$@\"" sh ${CMAKE_COMMAND} -DINSTALLINTO_CLOSED=1
+  execute_process(COMMAND sh -c "umask go-w && exec \"$@\" 2>&1" sh ${CMAKE_COMMAND} -DINSTALLINTO_CLOSED=1
                           -DBUILD=${BUILD} -DPREFIX=${PREFIX} -DMANIFEST=${MANIFEST} -DWORK=${WORK}
                           -P ${CMAKE_CURRENT_LIST_FILE}
                   RESULT_VARIABLE installed)
